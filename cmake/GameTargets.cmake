@@ -1,0 +1,33 @@
+# Helpers that every folder's CMakeLists.txt uses, so that adding a source file needs no edit.
+
+set_property(GLOBAL PROPERTY GAME_LIBRARIES "")
+
+# game_library(<name> [SOURCES extra files...] [DEPS libs...] [PRIVATE_DEPS libs...])
+# Builds every .cpp of the calling folder (not of its subfolders) into the static library game_<name>.
+function(game_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(APPEND srcs ${ARG_SOURCES})
+  add_library(game_${name} STATIC ${srcs})
+  target_include_directories(game_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_link_libraries(game_${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  set_property(GLOBAL APPEND PROPERTY GAME_LIBRARIES game_${name})
+endfunction()
+
+# game_tests(<name> [DEPS libs...])
+# Builds every .cpp of the calling folder into the test program test_<name>, labelled <name>.
+function(game_tests name)
+  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  list(APPEND srcs ${ARG_SOURCES})
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" exe "test_${name}")
+  add_executable(${exe} ${srcs})
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${exe} PRIVATE GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                            GAME_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${exe} PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+endfunction()

@@ -1,0 +1,128 @@
+#include "engine/compression.h"
+
+#include <zlib.h>
+#include <zstd.h>
+
+#include <algorithm>
+
+#include "engine/text.h"
+
+namespace engine {
+
+std::string Deflate::compress(std::string_view bytes, int level) {
+    uLongf cap = compressBound(uLong(bytes.size()));
+    std::string out(cap, '\0');
+    int rc = compress2(reinterpret_cast<Bytef*>(out.data()), &cap,
+                       reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size()), level);
+    if (rc != Z_OK) return "";
+    out.resize(cap);
+    return out;
+}
+
+Unpacked Deflate::inflate(std::string_view stream, size_t max_out) {
+    Unpacked r;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        r.error = "cannot start inflating";
+        return r;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
+    z.avail_in = uInt(std::min<size_t>(stream.size(), UINT32_MAX));
+    // One byte more than allowed tells "too large" from "exactly the bound".
+    std::string out;
+    out.resize(std::min<size_t>(max_out + 1, 1 << 16));
+    int rc = Z_OK;
+    for (;;) {
+        if (z.total_out == out.size()) {
+            if (out.size() > max_out) break;
+            out.resize(std::min(out.size() * 2, max_out + 1));
+        }
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + z.total_out);
+        z.avail_out = uInt(out.size() - z.total_out);
+        rc = ::inflate(&z, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END) break;
+        if (rc == Z_BUF_ERROR && z.avail_in == 0 && z.avail_out > 0) break;  // input ran out
+        if (rc != Z_OK && rc != Z_BUF_ERROR) break;
+    }
+    size_t produced = z.total_out;
+    inflateEnd(&z);
+    if (produced > max_out) {
+        out.resize(max_out);
+        r.bytes = std::move(out);
+        r.status = Unpacked::Status::TOO_LARGE;
+        r.error = Text::format("unpacks to more than %d bytes", max_out);
+        return r;
+    }
+    out.resize(produced);
+    if (rc != Z_STREAM_END) {
+        r.status = Unpacked::Status::CORRUPT;
+        r.error = (rc == Z_OK || rc == Z_BUF_ERROR) ? "the stream ends early"
+                                                    : "the stream is damaged";
+        r.bytes = std::move(out);
+        return r;
+    }
+    r.status = Unpacked::Status::OK;
+    r.bytes = std::move(out);
+    return r;
+}
+
+std::string Zstd::compress(std::string_view bytes, int level) {
+    size_t cap = ZSTD_compressBound(bytes.size());
+    std::string out(cap, '\0');
+    size_t n = ZSTD_compress(out.data(), cap, bytes.data(), bytes.size(), level);
+    if (ZSTD_isError(n)) return "";
+    out.resize(n);
+    return out;
+}
+
+Unpacked Zstd::decompress(std::string_view frame, size_t max_out) {
+    Unpacked r;
+    ZSTD_DStream* ds = ZSTD_createDStream();
+    if (!ds) {
+        r.error = "cannot start unpacking";
+        return r;
+    }
+    ZSTD_initDStream(ds);
+    std::string out;
+    ZSTD_inBuffer in{frame.data(), frame.size(), 0};
+    size_t last = 1;
+    char buf[1 << 16];
+    bool too_large = false;
+    while (in.pos < in.size || last != 0) {
+        ZSTD_outBuffer ob{buf, sizeof buf, 0};
+        size_t before = in.pos;
+        last = ZSTD_decompressStream(ds, &ob, &in);
+        if (ZSTD_isError(last)) {
+            ZSTD_freeDStream(ds);
+            r.status = Unpacked::Status::CORRUPT;
+            r.error = Text::format("the data is damaged (%s)", ZSTD_getErrorName(last));
+            return r;
+        }
+        if (out.size() + ob.pos > max_out) {
+            out.append(buf, max_out - out.size());
+            too_large = true;
+            break;
+        }
+        out.append(buf, ob.pos);
+        if (ob.pos == 0 && in.pos == before) break;  // no progress: the input ended early
+        if (last == 0 && in.pos == in.size) break;
+    }
+    ZSTD_freeDStream(ds);
+    if (too_large) {
+        r.status = Unpacked::Status::TOO_LARGE;
+        r.error = Text::format("unpacks to more than %d bytes", max_out);
+        r.bytes = std::move(out);
+        return r;
+    }
+    if (last != 0) {
+        r.status = Unpacked::Status::CORRUPT;
+        r.error = "the data ends early";
+        r.bytes = std::move(out);
+        return r;
+    }
+    r.status = Unpacked::Status::OK;
+    r.bytes = std::move(out);
+    return r;
+}
+
+}  // namespace engine

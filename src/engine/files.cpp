@@ -1,0 +1,244 @@
+#include "engine/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/os.h"
+#include "engine/random.h"
+#include "engine/text.h"
+
+namespace engine {
+
+namespace {
+
+std::string sys_error(int err) { return std::strerror(err); }
+
+std::string problem(std::string_view what, const std::string& path, int err) {
+    return Text::format("%s %s (%s)", what, path, sys_error(err));
+}
+
+}  // namespace
+
+FileRead Files::read_all(const std::string& path) {
+    FileRead r;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        r.error = problem("cannot read", path, errno);
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        r.error = problem("cannot read", path, EISDIR);
+        return r;
+    }
+    if (st.st_size > 0) r.bytes.reserve(size_t(st.st_size));
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            r.error = problem("cannot read", path, errno);
+            ::close(fd);
+            r.bytes.clear();
+            return r;
+        }
+        if (n == 0) break;
+        r.bytes.append(buf, size_t(n));
+    }
+    ::close(fd);
+    r.ok = true;
+    return r;
+}
+
+std::string Files::write_atomic(const std::string& path, std::string_view bytes, int mode) {
+    std::string dir = parent(path);
+    uint8_t salt[6];
+    SecureRandom::fill(salt, sizeof salt);
+    std::string tmp = Text::format("%s.tmp-%d-%02x%02x%02x%02x%02x%02x", path, Os::process_id(),
+                                   int(salt[0]), int(salt[1]), int(salt[2]), int(salt[3]),
+                                   int(salt[4]), int(salt[5]));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) return problem("cannot write", path, errno);
+    ::fchmod(fd, mode_t(mode));
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            ::unlink(tmp.c_str());
+            return problem("cannot write", path, err);
+        }
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return problem("cannot write", path, err);
+    }
+    if (::close(fd) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return problem("cannot write", path, err);
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        return problem("cannot write", path, err);
+    }
+    // Make the rename itself durable.
+    int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return "";
+}
+
+bool Files::exists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+bool Files::is_dir(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Files::make_dirs(const std::string& path) {
+    if (path.empty() || is_dir(path)) return "";
+    std::string partial;
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t slash = path.find('/', i);
+        if (slash == std::string::npos) slash = path.size();
+        partial = path.substr(0, slash);
+        if (!partial.empty() && !is_dir(partial)) {
+            if (::mkdir(partial.c_str(), 0755) != 0 && errno != EEXIST) {
+                return problem("cannot make the folder", path, errno);
+            }
+        }
+        i = slash + 1;
+    }
+    return is_dir(path) ? "" : problem("cannot make the folder", path, ENOTDIR);
+}
+
+std::string Files::rename(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        return Text::format("cannot rename %s to %s (%s)", from, to, sys_error(errno));
+    }
+    return "";
+}
+
+std::string Files::remove(const std::string& path) {
+    if (::remove(path.c_str()) != 0) return problem("cannot delete", path, errno);
+    return "";
+}
+
+std::string Files::remove_tree(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return problem("cannot delete", path, errno);
+    if (S_ISDIR(st.st_mode)) {
+        std::vector<DirEntry> entries;
+        std::string err;
+        if (!list(path, entries, &err)) return err;
+        for (const DirEntry& e : entries) {
+            std::string sub = remove_tree(join(path, e.name));
+            if (!sub.empty()) return sub;
+        }
+    }
+    return remove(path);
+}
+
+bool Files::list(const std::string& dir, std::vector<DirEntry>& out, std::string* error) {
+    out.clear();
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) {
+        if (error) *error = problem("cannot list", dir, errno);
+        return false;
+    }
+    while (struct dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        out.push_back({name, is_dir(join(dir, name))});
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+int64_t Files::modified_unix_msec(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+int64_t Files::size(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return -1;
+    return int64_t(st.st_size);
+}
+
+std::string Files::join(std::string_view a, std::string_view b) {
+    if (a.empty()) return std::string(b);
+    if (b.empty()) return std::string(a);
+    if (b.front() == '/') return std::string(b);
+    std::string out(a);
+    if (out.back() != '/') out.push_back('/');
+    out.append(b);
+    return out;
+}
+
+std::string Files::parent(std::string_view path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return "";
+    if (slash == 0) return "/";
+    return std::string(path.substr(0, slash));
+}
+
+std::string Files::file_name(std::string_view path) {
+    size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+bool Files::is_safe_relative(std::string_view relative) {
+    if (relative.empty() || relative.front() == '/') return false;
+    size_t i = 0;
+    while (i <= relative.size()) {
+        size_t slash = relative.find('/', i);
+        if (slash == std::string_view::npos) slash = relative.size();
+        std::string_view part = relative.substr(i, slash - i);
+        if (part.empty() || part == "..") return false;
+        if (part.find('\0') != std::string_view::npos) return false;
+        i = slash + 1;
+    }
+    return true;
+}
+
+std::string Paths::default_user_dir(std::string_view app_name) {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return Files::join(xdg, app_name);
+    const char* home = std::getenv("HOME");
+    std::string base = (home && home[0]) ? Files::join(home, ".local/share") : "/tmp";
+    return Files::join(base, app_name);
+}
+
+std::string Paths::default_data_root() {
+    std::string exe_dir = Files::parent(Os::executable_path());
+    // An installed game keeps data/ beside the executable; a build tree uses the sources.
+    if (!exe_dir.empty() && Files::is_dir(Files::join(exe_dir, "data"))) return exe_dir;
+    return Os::source_root();
+}
+
+}  // namespace engine

@@ -1,0 +1,66 @@
+#pragma once
+// Files and folders. Every failure comes back as a text that ends with the system's own error
+// text in parentheses; nothing throws. Whole-file writes are atomic: the bytes go to a temporary
+// file in the same folder, are flushed to disk and then renamed over the target, so a crash
+// leaves either the old file or the new one, never half of one.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+struct FileRead {
+    bool ok = false;
+    std::string bytes;  // the whole file when ok
+    std::string error;  // e.g. "cannot read data/x.json (No such file or directory)"
+};
+
+struct DirEntry {
+    std::string name;  // the entry's name within the folder
+    bool is_dir = false;
+};
+
+class Files {
+public:
+    static FileRead read_all(const std::string& path);
+    // Writes the whole file atomically; gives "" on success, else the problem text.
+    static std::string write_atomic(const std::string& path, std::string_view bytes,
+                                    int mode = 0644);
+    static bool exists(const std::string& path);
+    static bool is_dir(const std::string& path);
+    static std::string make_dirs(const std::string& path);  // with parents; "" on success
+    static std::string rename(const std::string& from, const std::string& to);  // replaces `to`
+    static std::string remove(const std::string& path);  // a file or an empty folder
+    static std::string remove_tree(const std::string& path);  // a folder and all it holds
+    static bool list(const std::string& dir, std::vector<DirEntry>& out, std::string* error);
+    static int64_t modified_unix_msec(const std::string& path);  // -1 when missing
+    static int64_t size(const std::string& path);                // -1 when missing
+    static std::string join(std::string_view a, std::string_view b);  // a "/" b
+    static std::string parent(std::string_view path);  // the folder part ("" for none)
+    static std::string file_name(std::string_view path);  // the last part
+    // True when `relative` is a plain relative path that cannot leave the folder it is
+    // joined to (no leading "/", no ".." part, no empty part).
+    static bool is_safe_relative(std::string_view relative);
+};
+
+// Where the game's packaged data and the user's files live. One object, made at start-up.
+class Paths {
+public:
+    Paths(std::string data_root, std::string user_dir)
+        : _data_root(std::move(data_root)), _user_dir(std::move(user_dir)) {}
+    const std::string& data_root() const { return _data_root; }  // holds data/ and assets/
+    const std::string& user_dir() const { return _user_dir; }
+    std::string data(std::string_view relative) const { return Files::join(_data_root, relative); }
+    std::string user(std::string_view relative) const { return Files::join(_user_dir, relative); }
+
+    static std::string default_user_dir(std::string_view app_name);  // $XDG_DATA_HOME/<app>
+    static std::string default_data_root();  // beside the executable, else the source tree
+
+private:
+    std::string _data_root;
+    std::string _user_dir;
+};
+
+}  // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+// A pool of worker threads sized to the machine. Tasks get handles that the main thread can ask
+// (is_complete) or wait for; a task hands results back to the main thread with post_to_main, and
+// the main thread runs those posts once a frame with run_main_posts. A pool made with
+// synchronous() runs every task inside add(), for tests that want no threads.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+namespace engine {
+
+class WorkerPool {
+public:
+    using TaskId = int64_t;
+    using Task = std::function<void()>;
+
+    explicit WorkerPool(int threads = 0);  // 0: the machine's cores less one (at least 1)
+    static WorkerPool* synchronous();      // a process-wide pool that runs tasks at once
+    ~WorkerPool();                          // finishes the queued tasks, then joins
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    TaskId add(Task task);               // queues a task; its handle is never 0
+    bool is_complete(TaskId id) const;   // true once the task has run (or for an unknown id)
+    void wait(TaskId id);                // blocks until the task has run
+    void wait_all();                     // blocks until every queued task has run
+    void post_to_main(Task call);        // any thread: run `call` on the main thread later
+    int run_main_posts();                // main thread: runs the posts so far; gives how many
+    int thread_count() const { return int(_threads.size()); }
+    bool is_synchronous() const { return _sync; }
+
+private:
+    struct SyncTag {};
+    explicit WorkerPool(SyncTag);
+    void worker_loop();
+
+    bool _sync = false;
+    mutable std::mutex _mutex;
+    std::condition_variable _wake;
+    std::condition_variable _done;
+    std::deque<std::pair<TaskId, Task>> _queue;
+    std::unordered_set<TaskId> _pending;  // queued or running
+    TaskId _next_id = 1;
+    bool _stopping = false;
+    std::vector<std::thread> _threads;
+
+    std::mutex _posts_mutex;
+    std::vector<Task> _posts;
+};
+
+}  // namespace engine
