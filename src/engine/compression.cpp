@@ -4,6 +4,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/text.h"
 
@@ -29,16 +30,17 @@ Unpacked Deflate::inflate(std::string_view stream, size_t max_out) {
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data()));
     z.avail_in = uInt(std::min<size_t>(stream.size(), UINT32_MAX));
     // One byte more than allowed tells "too large" from "exactly the bound".
+    const size_t cap = max_out < SIZE_MAX ? max_out + 1 : max_out;
     std::string out;
-    out.resize(std::min<size_t>(max_out + 1, 1 << 16));
+    out.resize(std::min<size_t>(cap, 1 << 16));
     int rc = Z_OK;
     for (;;) {
         if (z.total_out == out.size()) {
             if (out.size() > max_out) break;
-            out.resize(std::min(out.size() * 2, max_out + 1));
+            out.resize(std::min(out.size() * 2, cap));
         }
         z.next_out = reinterpret_cast<Bytef*>(out.data() + z.total_out);
-        z.avail_out = uInt(out.size() - z.total_out);
+        z.avail_out = uInt(std::min<size_t>(out.size() - z.total_out, UINT32_MAX));
         rc = ::inflate(&z, Z_NO_FLUSH);
         if (rc == Z_STREAM_END) break;
         if (rc == Z_BUF_ERROR && z.avail_in == 0 && z.avail_out > 0) break;  // input ran out

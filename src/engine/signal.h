@@ -24,8 +24,15 @@ struct SignalCore {
     int emitting = 0;    // nesting depth of emits in progress
     bool dirty = false;  // a slot was disconnected during an emit: compact afterwards
 
+    // Dropped listeners are destroyed only after `slots` is whole again: a listener's captures
+    // may disconnect other listeners of this signal as they die.
     void compact() {
-        std::erase_if(slots, [](const std::shared_ptr<SlotBase>& s) { return !s->connected; });
+        std::vector<std::shared_ptr<SlotBase>> gone;
+        std::vector<std::shared_ptr<SlotBase>> kept;
+        kept.reserve(slots.size());
+        for (std::shared_ptr<SlotBase>& s : slots)
+            (s->connected ? kept : gone).push_back(std::move(s));
+        slots = std::move(kept);
         dirty = false;
     }
 };
@@ -115,7 +122,8 @@ public:
     void disconnect_all() {
         for (auto& s : _core->slots) s->connected = false;
         if (_core->emitting == 0) {
-            _core->slots.clear();
+            std::vector<std::shared_ptr<detail::SlotBase>> gone;
+            gone.swap(_core->slots);  // destroyed after the signal is consistent again
         } else {
             _core->dirty = true;
         }

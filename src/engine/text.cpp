@@ -1,6 +1,8 @@
 #include "engine/text.h"
 
+#include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -15,6 +17,15 @@ std::string as_text(const TextArg& arg) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", std::get<double>(v));
     return buf;
+}
+
+// A real cut to a whole number, held within the 64-bit range (a plain cast of a huge or NaN
+// value is undefined behaviour).
+int64_t whole_of(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 9.2e18) return INT64_MAX;
+    if (d <= -9.2e18) return INT64_MIN;
+    return int64_t(d);
 }
 
 std::string padded(std::string body, int width, bool zero) {
@@ -91,7 +102,7 @@ std::string Text::fill(std::string_view templ, std::initializer_list<TextArg> ar
             case 'i':
             case 'u':
                 if (const double* d = std::get_if<double>(&v)) {
-                    body = std::to_string(int64_t(*d));
+                    body = std::to_string(whole_of(*d));
                 } else {
                     body = as_text(arg);
                 }
@@ -118,8 +129,11 @@ std::string Text::fill(std::string_view templ, std::initializer_list<TextArg> ar
                     break;
                 }
                 int prec = precision < 0 ? 6 : precision;
-                std::snprintf(buf, sizeof buf, conv == 'f' ? "%.*f" : "%.*g", prec, d);
-                body = buf;
+                // A huge real in %f spells hundreds of digits: size the text to fit.
+                int need = std::snprintf(nullptr, 0, conv == 'f' ? "%.*f" : "%.*g", prec, d);
+                body.assign(size_t(std::max(need, 0)) + 1, '\0');
+                std::snprintf(body.data(), body.size(), conv == 'f' ? "%.*f" : "%.*g", prec, d);
+                body.resize(size_t(std::max(need, 0)));
                 break;
             }
             default:

@@ -1,0 +1,414 @@
+#pragma once
+// The retained 2D canvas: a tree of items, each with a transform, a signed draw index, a
+// visibility, an opacity, a modulation colour, an optional clip, a blend mode and an optional
+// material, holding drawing commands (rectangles, texture regions, triangle lists, polygons,
+// polylines, arcs, rounded boxes, text). Items keep their geometry until it is replaced, so a
+// frame in which nothing changed costs nothing: only items that changed are rebuilt, and only
+// their vertices are sent again. Group items compose their children into an off-screen layer
+// drawn at an opacity or through a material. The canvas itself knows no GPU: a display's
+// renderer draws it, a headless run just keeps it. Main thread only.
+//
+// Order: siblings draw by draw index (any int), ties in the order they were added; an item
+// draws its own commands before its children. Coordinates are pixels, y down.
+//
+// Sections: value types · shaders and materials · items · trees · the canvas
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/font.h"
+#include "engine/glyph_cache.h"
+#include "engine/image.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+class Canvas;
+class CanvasTree;
+class CanvasGlyphAtlas;
+class RenderTarget;
+
+// --- value types -------------------------------------------------------------------------
+
+struct Vec2 {
+    float x = 0;
+    float y = 0;
+    bool operator==(const Vec2&) const = default;
+};
+
+struct RectF {
+    float x = 0;
+    float y = 0;
+    float w = 0;
+    float h = 0;
+    bool empty() const { return w <= 0 || h <= 0; }
+    bool operator==(const RectF&) const = default;
+};
+
+// x' = a x + c y + tx, y' = b x + d y + ty.
+struct Transform2D {
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    static Transform2D translation(float x, float y) { return {1, 0, 0, 1, x, y}; }
+    static Transform2D scaling(float sx, float sy) { return {sx, 0, 0, sy, 0, 0}; }
+    static Transform2D rotation(float radians);
+    Transform2D operator*(const Transform2D& o) const;  // applies o first, then this
+    Vec2 apply(Vec2 p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    bool operator==(const Transform2D&) const = default;
+};
+
+// How an item's pixels meet what is under them. Colours in targets are premultiplied.
+enum class BlendMode {
+    ALPHA,          // source-over, straight-alpha source
+    MULTIPLY,       // the colour under is multiplied by the source (by its alpha, towards white)
+    ADD,            // the source, times its alpha, is added; the alpha under is kept
+    PREMULTIPLIED,  // source-over of a source whose colours are already times alpha
+    REPLACE,        // the source replaces what is under, alpha included
+};
+
+// One vertex of a triangle list: position in item space, texture coordinates 0..1.
+struct Vertex2D {
+    float x = 0, y = 0;
+    float u = 0, v = 0;
+    Color color = {255, 255, 255, 255};
+};
+
+// --- shaders and materials ---------------------------------------------------------------
+
+// A fragment program for canvas items. The source is the body after this prelude:
+//   #version 330 core
+//   in vec2 v_uv; in vec4 v_color; in vec2 v_pos;   // v_pos: target pixels
+//   uniform sampler2D u_texture; uniform vec2 u_texture_size; uniform bool u_premultiplied;
+//   out vec4 frag_color;                              // write premultiplied colour
+//   vec4 canvas_texel(vec2 uv);                       // the texel, premultiplied
+// Compiled by the renderer on first use; a failed compile logs the problem once and the
+// items draw as if they had no material.
+class Shader {
+public:
+    Shader(std::string name, std::string fragment_body)
+        : _name(std::move(name)), _body(std::move(fragment_body)) {}
+    const std::string& name() const { return _name; }
+    const std::string& body() const { return _body; }
+    GpuObjects& gpu() { return _gpu; }  // for the renderer (the program in `texture`)
+    bool failed = false;                // for the renderer
+    std::string problem;                // the compile or link log, when failed
+
+private:
+    std::string _name;
+    std::string _body;
+    GpuObjects _gpu;
+};
+
+// A shader with named parameter values (uniforms, arrays included). Values persist until set
+// again; names the program does not have are ignored.
+class Material {
+public:
+    static constexpr size_t MAX_ARRAY = 256;  // longer arrays are cut
+    static constexpr int MAX_TEXTURES = 7;    // texture parameters beyond this are ignored
+
+    enum class Kind { FLOAT, INT, TEXTURE };
+    struct Param {
+        std::string name;
+        Kind kind = Kind::FLOAT;
+        int components = 1;  // 1..4 (vec2, vec3, vec4; ivec for INT)
+        std::vector<float> floats;
+        std::vector<int32_t> ints;
+        Texture* texture = nullptr;
+        TextureFilter filter = TextureFilter::LINEAR;
+    };
+
+    explicit Material(Shader& shader) : _shader(&shader) {}
+    Shader& shader() const { return *_shader; }
+    void set(std::string_view name, float v) { set_floats(name, {&v, 1}, 1); }
+    void set(std::string_view name, int32_t v) { set_ints(name, {&v, 1}, 1); }
+    void set(std::string_view name, bool v) { set(name, int32_t(v ? 1 : 0)); }
+    void set(std::string_view name, Vec2 v);
+    void set(std::string_view name, float x, float y, float z);
+    void set(std::string_view name, float x, float y, float z, float w);
+    void set(std::string_view name, Color c);  // a vec4 of 0..1 values
+    void set(std::string_view name, Texture& texture, TextureFilter f = TextureFilter::LINEAR);
+    // An array of `components`-wide values (1..4), values.size() / components of them.
+    void set_floats(std::string_view name, std::span<const float> values, int components);
+    void set_ints(std::string_view name, std::span<const int32_t> values, int components);
+    const std::vector<Param>& params() const { return _params; }
+    const Param* find(std::string_view name) const;
+    uint64_t version() const { return _version; }  // changes with every set
+
+private:
+    Param& slot(std::string_view name);
+    Shader* _shader;
+    std::vector<Param> _params;
+    uint64_t _version = 1;
+};
+
+// --- items -------------------------------------------------------------------------------
+
+struct GroupOptions {
+    float margin = 0;              // pixels of room around the children's bounds
+    Material* material = nullptr;  // draws the layer; null: plain premultiplied copy
+};
+
+// Text ink on the canvas: the glyphs' colour and an optional outline drawn under them.
+struct CanvasInk {
+    Color color = {255, 255, 255, 255};
+    int outline_px = 0;
+    Color outline_color = {0, 0, 0, 255};
+    float extra_per_space = 0;
+};
+
+class CanvasItem {
+public:
+    static constexpr size_t MAX_VERTICES = 1u << 22;  // per item; commands past it are dropped
+
+    struct Run {
+        const Texture* texture = nullptr;  // null: plain colour
+        TextureFilter filter = TextureFilter::NEAREST;
+        uint32_t count = 0;  // vertices (three per triangle)
+        bool operator==(const Run&) const = default;
+    };
+
+    ~CanvasItem();
+    CanvasItem(const CanvasItem&) = delete;
+    CanvasItem& operator=(const CanvasItem&) = delete;
+
+    // Tree.
+    CanvasItem& add_child(int32_t draw_index = 0);  // owned by this item
+    void remove_child(CanvasItem& child);           // destroys it and its children
+    void remove_children();
+    CanvasItem* parent() const { return _parent; }
+    size_t child_count() const { return _children.size(); }
+    CanvasItem& child(size_t i) const { return *_children[i]; }  // in draw order
+    Canvas& canvas() const;
+
+    // State.
+    void set_draw_index(int32_t index);
+    int32_t draw_index() const { return _draw_index; }
+    void set_visible(bool visible);
+    bool visible() const { return _visible; }
+    void set_opacity(float opacity);  // 0..1, multiplies down the tree
+    float opacity() const { return _opacity; }
+    void set_modulate(Color color);   // multiplies this item's and its children's colours
+    Color modulate() const { return _modulate; }
+    void set_transform(const Transform2D& t);
+    const Transform2D& transform() const { return _transform; }
+    void set_position(float x, float y) { set_transform(Transform2D::translation(x, y)); }
+    void set_clip(const RectF& rect);  // in item space; children are clipped too
+    void clear_clip();
+    void set_blend(BlendMode mode);
+    BlendMode blend() const { return _blend; }
+    void set_material(Material* material);  // for this item's own commands; null: none
+    Material* material() const { return _material; }
+    // Makes this item a group: it and its children are drawn into a layer first, and the layer
+    // is drawn with this item's opacity, modulation and blend, through options.material.
+    void set_group(bool on, const GroupOptions& options = {});
+    bool is_group() const { return _group != nullptr; }
+    void touch();  // asks for a redraw of the layers this item is in (materials changed...)
+
+    // Commands: each adds to what the item draws; clear() forgets them all.
+    void clear();
+    void rect(const RectF& r, Color color);
+    // The region `src` of the texture, in texels, drawn over `dst`. With `transpose`, rows of
+    // the region become columns (texel (u, v) lands at (v, u)).
+    void texture_rect(const Texture& texture, const RectF& dst, const RectF& src,
+                      Color modulate = {255, 255, 255, 255},
+                      TextureFilter filter = TextureFilter::NEAREST, bool transpose = false);
+    void texture_rect(const Texture& texture, const RectF& dst,
+                      Color modulate = {255, 255, 255, 255},
+                      TextureFilter filter = TextureFilter::NEAREST);
+    // Triangles by index into `vertices`; indices out of range drop their triangle.
+    void triangles(const Texture* texture, std::span<const Vertex2D> vertices,
+                   std::span<const uint32_t> indices, TextureFilter filter = TextureFilter::NEAREST);
+    // A filled simple polygon (concave allowed); colors: one for all, or one per point.
+    void polygon(std::span<const Vec2> points, std::span<const Color> colors);
+    void polyline(std::span<const Vec2> points, Color color, float width, bool closed = false);
+    // From `start` to `end` radians (clockwise on screen, 0 along +x); width <= 0 fills a pie.
+    void arc(Vec2 centre, float radius, float start, float end, Color color, float width,
+             int segments = 0);
+    void rounded_box(const RectF& r, float radius, Color fill, Color border = {},
+                     float border_width = 0);
+    // Shaped text with its pen starting at (x, baseline); outlines under the glyphs.
+    void text(Font& font, const ShapedText& text, float x, float baseline,
+              const CanvasInk& ink = {});
+
+    // Geometry, for the renderer and tests.
+    const std::vector<Vertex2D>& local_vertices() const { return _local; }
+    const std::vector<Run>& runs() const { return _runs; }
+
+private:
+    friend class CanvasTree;
+    friend class Canvas;
+    CanvasItem(CanvasTree* tree, CanvasItem* parent, int32_t draw_index, uint64_t order);
+    void add_vertices(const Texture* texture, TextureFilter filter, const Vertex2D* v, size_t n);
+    void add_triangle(Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc);
+    void changed_commands();
+    void changed_state();      // transform, colour: this item and its children rebake
+    void changed_structure();  // order, visibility, clip, blend, material
+    void sort_children();
+    CanvasTree* content_tree() const;  // the tree its commands and children draw in
+
+    CanvasTree* _tree;  // where this item is an entry
+    CanvasItem* _parent;
+    std::vector<std::unique_ptr<CanvasItem>> _children;
+    int32_t _draw_index;
+    uint64_t _order;
+    bool _visible = true;
+    float _opacity = 1;
+    Color _modulate = {255, 255, 255, 255};
+    Transform2D _transform;
+    bool _clipped = false;
+    RectF _clip;
+    BlendMode _blend = BlendMode::ALPHA;
+    Material* _material = nullptr;
+    std::unique_ptr<CanvasTree> _group;
+    GroupOptions _group_options;
+
+    std::vector<Vertex2D> _local;
+    std::vector<Run> _runs;
+
+    // Derived when the tree is prepared.
+    bool _dirty_listed = false;
+    bool _rebake = true;
+    Transform2D _world;
+    float _world_color[4] = {1, 1, 1, 1};
+    bool _world_clipped = false;
+    Rect _world_clip;
+    std::vector<Vertex2D> _baked;
+    std::vector<Run> _baked_runs;
+    uint32_t _offset = 0;  // into the tree's vertices
+};
+
+// --- trees -------------------------------------------------------------------------------
+
+// One list of draws into one picture: the canvas's root, a render target's root, or a group's
+// layer. Items are flattened into draw order, their vertices put in target space in one array,
+// and neighbouring runs with the same state merged into batches.
+class CanvasTree {
+public:
+    struct Batch {
+        uint32_t first = 0;
+        uint32_t count = 0;
+        const Texture* texture = nullptr;
+        TextureFilter filter = TextureFilter::NEAREST;
+        BlendMode blend = BlendMode::ALPHA;
+        Material* material = nullptr;
+        bool clipped = false;
+        Rect clip;  // target pixels
+        CanvasTree* layer = nullptr;  // a group's layer to draw (its texture is the layer's)
+    };
+
+    CanvasTree(Canvas& canvas, CanvasItem* root_or_null);
+    ~CanvasTree();
+    CanvasItem& root() { return *_root; }
+    Canvas& canvas() { return _canvas; }
+
+    // Brings vertices and batches up to date; gives true when anything changed.
+    bool prepare();
+    const std::vector<Vertex2D>& vertices() const { return _vertices; }
+    const std::vector<Batch>& batches() const { return _batches; }
+    // The range of vertices changed by the last prepare (all when rebuilt; empty when none).
+    uint32_t changed_first() const { return _changed_first; }
+    uint32_t changed_end() const { return _changed_end; }
+    bool rebuilt() const { return _rebuilt; }
+    // Render targets whose textures this tree samples (for nesting order).
+    const std::vector<RenderTarget*>& sampled_targets() const { return _sampled; }
+    // Groups: the layer's rectangle in target pixels, and whether its picture is out of date.
+    Rect layer_rect() const { return _layer_rect; }
+    bool needs_draw() const { return _needs_draw; }
+    void drawn() { _needs_draw = false; }
+    bool uses_live_inputs() const { return _live; }  // samples targets or has materials
+    GpuObjects& gpu() { return _gpu; }
+    GpuObjects& layer_gpu() { return _layer_gpu; }
+    size_t item_count() const { return _entries.size(); }
+
+private:
+    friend class CanvasItem;
+    struct Entry {
+        CanvasItem* item = nullptr;
+        bool layer = false;  // the item is a group: its layer quad, not its content
+    };
+    void list_dirty(CanvasItem& item);
+    void unlist(CanvasItem& item);
+    void flatten(CanvasItem& item, bool is_root);
+    void bake(CanvasItem& item, bool recurse);
+    void bake_layer_quad(CanvasItem& group);
+    void rebuild();
+
+    Canvas& _canvas;
+    std::unique_ptr<CanvasItem> _owned_root;
+    CanvasItem* _root;
+    std::vector<CanvasItem*> _dirty;
+    bool _structure_dirty = true;
+    bool _rebake_all = true;
+    std::vector<Entry> _entries;
+    std::vector<Vertex2D> _vertices;
+    std::vector<Batch> _batches;
+    std::vector<RenderTarget*> _sampled;
+    uint32_t _changed_first = 0;
+    uint32_t _changed_end = 0;
+    bool _rebuilt = false;
+    bool _needs_draw = true;
+    bool _live = false;
+    Rect _layer_rect;
+    GpuObjects _gpu;
+    GpuObjects _layer_gpu;
+};
+
+// --- the canvas --------------------------------------------------------------------------
+
+struct CanvasStats {
+    int items_rebuilt = 0;  // items whose vertices were made again in the last frame
+    int trees_rebuilt = 0;  // trees flattened again
+    int batches = 0;        // draw calls of the last frame
+    size_t bytes_sent = 0;  // vertex bytes sent to the GPU in the last frame
+    int targets_drawn = 0;
+    int layers_drawn = 0;
+};
+
+// What draws the canvas; set by the display that owns the GPU.
+class CanvasBackend {
+public:
+    virtual ~CanvasBackend() = default;
+    virtual Image read_target(RenderTarget& target) = 0;  // draws it first if it never was
+};
+
+class Canvas {
+public:
+    Canvas(int width, int height);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    CanvasItem& root() { return _tree->root(); }
+    CanvasTree& tree() { return *_tree; }
+    int width() const { return _width; }
+    int height() const { return _height; }
+    void set_size(int width, int height);  // the display follows its window
+    Color clear_color = {0, 0, 0, 255};
+
+    GlyphCache& glyph_cache() { return _glyph_cache; }
+    CanvasGlyphAtlas& glyphs() { return *_glyphs; }
+    const std::vector<RenderTarget*>& targets() const { return _targets; }
+    CanvasStats& stats() { return _stats; }
+    void set_backend(CanvasBackend* backend) { _backend = backend; }
+    CanvasBackend* backend() const { return _backend; }
+    // A headless frame: brings every tree up to date without drawing.
+    void prepare_all();
+
+private:
+    friend class RenderTarget;
+    friend class CanvasItem;
+    int _width;
+    int _height;
+    GlyphCache _glyph_cache;
+    std::unique_ptr<CanvasGlyphAtlas> _glyphs;
+    std::unique_ptr<CanvasTree> _tree;
+    std::vector<RenderTarget*> _targets;
+    CanvasStats _stats;
+    CanvasBackend* _backend = nullptr;
+    uint64_t _next_order = 1;
+};
+
+}  // namespace engine

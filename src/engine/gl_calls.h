@@ -1,0 +1,24 @@
+#pragma once
+// The OpenGL 3.3 core entry points, straight from the GL dispatch library (which forwards to
+// whichever context is current: GLX in a window, EGL off-screen). Engine sources only.
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace engine {
+
+// GL names dropped while their context may not be current; the renderer deletes them at the
+// start of its next frame.
+struct GlGarbage {
+    std::vector<uint32_t> textures;
+    std::vector<uint32_t> framebuffers;
+    std::vector<uint32_t> vertex_arrays;
+    std::vector<uint32_t> buffers;
+    std::vector<uint32_t> programs;
+    void collect();  // deletes everything listed (the context must be current)
+};
+
+}  // namespace engine

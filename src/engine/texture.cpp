@@ -1,0 +1,58 @@
+#include "engine/texture.h"
+
+#include <utility>
+
+#include "engine/gl_calls.h"
+
+namespace engine {
+
+GpuObjects::~GpuObjects() {
+    std::shared_ptr<GlGarbage> bin = garbage.lock();
+    if (!bin) return;  // the renderer and its context are gone, and the names with them
+    if (texture) bin->textures.push_back(texture);
+    if (framebuffer) bin->framebuffers.push_back(framebuffer);
+    if (vertex_array) bin->vertex_arrays.push_back(vertex_array);
+    if (buffer) bin->buffers.push_back(buffer);
+}
+
+std::unique_ptr<Texture> Texture::from_image(Image image, GreyAs grey) {
+    auto t = std::make_unique<Texture>(Private{});
+    t->_grey = grey;
+    t->replace(std::move(image));
+    return t;
+}
+
+void Texture::update(const Image& part, int x, int y) {
+    if (_target) return;
+    Rect changed = Rect{x, y, part.width(), part.height()}.intersected(_image.rect());
+    if (changed.empty()) return;
+    _image.blit(part, x, y);
+    _pending = _pending.united(changed);
+    _version++;
+}
+
+void Texture::replace(Image image) {
+    if (_target) return;
+    if (image.empty()) image = Image::make(1, 1, image.format());
+    _image = std::move(image);
+    _width = _image.width();
+    _height = _image.height();
+    _pending = _image.rect();
+    _version++;
+}
+
+std::unique_ptr<Texture> Texture::for_target(RenderTarget& target, int w, int h) {
+    auto t = std::make_unique<Texture>(Private{});
+    t->_target = &target;
+    t->_width = w;
+    t->_height = h;
+    return t;
+}
+
+void Texture::resize_target(int w, int h) {
+    _width = w;
+    _height = h;
+    _version++;
+}
+
+}  // namespace engine

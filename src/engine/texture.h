@@ -1,0 +1,83 @@
+#pragma once
+// Textures for the canvas. A Texture keeps its picture on the CPU (an Image, which code may read
+// back at any time) and the renderer mirrors it on the GPU lazily: it is uploaded when first
+// drawn, and update() sends only the changed rectangle. A render target's texture has no CPU
+// picture; its pixels live on the GPU only (read them with RenderTarget::read_back). Sampling,
+// nearest or linear, is chosen per draw, not per texture. Textures may outlive or predecease
+// the renderer in either order.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/image.h"
+
+namespace engine {
+
+class RenderTarget;
+struct GlGarbage;
+
+enum class TextureFilter { NEAREST, LINEAR };
+
+// How a grey picture reads: as an opaque grey, or as coverage (white with that alpha).
+enum class GreyAs { COLOR, COVERAGE };
+
+// GL object names owned on behalf of the renderer; given back to it when dropped.
+struct GpuObjects {
+    uint32_t texture = 0;
+    uint32_t framebuffer = 0;
+    uint32_t vertex_array = 0;
+    uint32_t buffer = 0;
+    size_t buffer_bytes = 0;
+    int width = 0;  // the size of the GPU storage of `texture`
+    int height = 0;
+    std::weak_ptr<GlGarbage> garbage;
+    GpuObjects() = default;
+    GpuObjects(const GpuObjects&) = delete;
+    GpuObjects& operator=(const GpuObjects&) = delete;
+    ~GpuObjects();
+};
+
+class Texture {
+public:
+    // An empty image gives a 1 x 1 transparent texture, so a texture is never without pixels.
+    static std::unique_ptr<Texture> from_image(Image image, GreyAs grey = GreyAs::COLOR);
+
+    int width() const { return _width; }
+    int height() const { return _height; }
+    const Image& image() const { return _image; }  // empty for a render target's texture
+    PixelFormat format() const { return _image.format(); }
+    GreyAs grey_as() const { return _grey; }
+    bool premultiplied() const { return _target != nullptr; }  // render targets hold premultiplied
+    RenderTarget* target() const { return _target; }  // the target that draws it, or null
+    uint64_t version() const { return _version; }       // changes with every update
+
+    // Copies `part` into the picture at (x, y) (clipped; converted to this format) and marks
+    // that rectangle for upload.
+    void update(const Image& part, int x, int y);
+    // Replaces the whole picture, size and format included (render targets: ignored).
+    void replace(Image image);
+    Rect pending_rect() const { return _pending; }  // what the next upload must send
+
+    GpuObjects& gpu() { return _gpu; }  // for the renderer
+    void uploaded() { _pending = {}; }  // for the renderer
+    static std::unique_ptr<Texture> for_target(RenderTarget& target, int w, int h);
+    void resize_target(int w, int h);  // for RenderTarget
+
+private:
+    struct Private {};
+
+public:
+    explicit Texture(Private) {}
+
+private:
+    Image _image;
+    int _width = 0;
+    int _height = 0;
+    GreyAs _grey = GreyAs::COLOR;
+    RenderTarget* _target = nullptr;
+    uint64_t _version = 1;
+    Rect _pending;
+    GpuObjects _gpu;
+};
+
+}  // namespace engine

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/record_file.h"
+#include "temp_dir.h"
+
+using engine::Files;
+using engine::RecordFile;
+using engine::RecordRead;
+
+namespace {
+
+std::vector<std::string> names_in(const std::string& dir) {
+    std::vector<engine::DirEntry> entries;
+    std::vector<std::string> out;
+    Files::list(dir, entries, nullptr);
+    for (const auto& e : entries) out.push_back(e.name);
+    return out;
+}
+
+std::string content_of(const std::string& path) {
+    return Files::read_all(path).bytes;
+}
+
+}  // namespace
+
+TEST(Files, AtomicWriteReplacesAndSetsTheMode) {
+    TempDir dir;
+    std::string path = dir.file("a.cfg");
+    ASSERT_EQ(Files::write_atomic(path, "old"), "");
+    ASSERT_EQ(Files::write_atomic(path, "new", 0600), "");
+    EXPECT_EQ(content_of(path), "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"a.cfg"});
+}
+
+TEST(Files, AtomicWriteThatCannotRenameKeepsTheOldAndLeavesNoTemporaryFile) {
+    TempDir dir;
+    // The target is a folder with content: no rename can put a file in its place.
+    std::string target = dir.file("settings.cfg");
+    ASSERT_EQ(Files::make_dirs(target), "");
+    ASSERT_EQ(Files::write_atomic(Files::join(target, "inner"), "old content"), "");
+    std::string problem = Files::write_atomic(target, "new content");
+    EXPECT_EQ(problem.rfind("cannot write " + target + " (", 0), 0u) << problem;
+    EXPECT_EQ(content_of(Files::join(target, "inner")), "old content");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"settings.cfg"});
+}
+
+TEST(Files, AtomicWriteThatFailsHalfWayKeepsTheOldFileWhole) {
+    TempDir dir;
+    std::string path = dir.file("installed.cfg");
+    std::string old(1000, 'o');
+    ASSERT_EQ(Files::write_atomic(path, old), "");
+    // A file-size limit makes the write fail part way through, even for a privileged user.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string problem = Files::write_atomic(path, std::string(100000, 'n'));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(problem.rfind("cannot write " + path + " (File too large)", 0), 0u) << problem;
+    EXPECT_EQ(content_of(path), old);
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"installed.cfg"});
+}
+
+TEST(Files, AtomicWriteIntoAMissingOrUnwritableFolderFailsCleanly) {
+    TempDir dir;
+    EXPECT_NE(Files::write_atomic(dir.file("no/such/folder/x"), "x"), "");
+    ASSERT_EQ(Files::write_atomic(dir.file("plain"), "x"), "");
+    EXPECT_NE(Files::write_atomic(dir.file("plain/x"), "x"), "");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plain"});
+}
+
+TEST(Files, PathHelpers) {
+    EXPECT_EQ(Files::join("a", "b"), "a/b");
+    EXPECT_EQ(Files::join("a/", "b"), "a/b");
+    EXPECT_EQ(Files::join("a", "/abs"), "/abs");
+    EXPECT_EQ(Files::parent("a/b/c"), "a/b");
+    EXPECT_EQ(Files::parent("/c"), "/");
+    EXPECT_EQ(Files::parent("c"), "");
+    EXPECT_EQ(Files::file_name("a/b/c.txt"), "c.txt");
+    for (const char* bad : {"", "/etc/passwd", "../x", "a/../../x", "a//b", "a/", ".."}) {
+        EXPECT_FALSE(Files::is_safe_relative(bad)) << bad;
+    }
+    for (const char* good : {"data/items.json", "a", "a/b.c/d", "...x"}) {
+        EXPECT_TRUE(Files::is_safe_relative(good)) << good;
+    }
+}
+
+TEST(Files, FoldersAreMadeListedAndRemoved) {
+    TempDir dir;
+    std::string deep = dir.file("a/b/c");
+    ASSERT_EQ(Files::make_dirs(deep), "");
+    ASSERT_EQ(Files::write_atomic(Files::join(deep, "f"), "1"), "");
+    ASSERT_EQ(Files::write_atomic(dir.file("a/z"), "1"), "");
+    std::vector<engine::DirEntry> entries;
+    ASSERT_TRUE(Files::list(dir.file("a"), entries, nullptr));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "b");
+    EXPECT_TRUE(entries[0].is_dir);
+    EXPECT_FALSE(entries[1].is_dir);
+    EXPECT_EQ(Files::size(dir.file("a/z")), 1);
+    EXPECT_GT(Files::modified_unix_msec(dir.file("a/z")), 0);
+    EXPECT_EQ(Files::remove_tree(dir.file("a")), "");
+    EXPECT_FALSE(Files::exists(dir.file("a")));
+    std::string err;
+    EXPECT_FALSE(Files::list(dir.file("a"), entries, &err));
+    EXPECT_NE(err.find("No such file or directory"), std::string::npos);
+}
+
+TEST(RecordFile, RoundTripAndBounds) {
+    TempDir dir;
+    std::string path = dir.file("cache.rec");
+    std::string record;
+    for (int i = 0; i < 5000; i++) record += std::to_string(i * 7919 % 1000) + ",";
+    ASSERT_EQ(RecordFile::write(path, record), "");
+    RecordRead r = RecordFile::read(path, record.size());
+    ASSERT_TRUE(r.ok()) << r.problem;
+    EXPECT_EQ(r.bytes, record);
+    r = RecordFile::read(path, record.size() - 1);
+    EXPECT_EQ(r.status, RecordRead::Status::TOO_LARGE);
+    EXPECT_TRUE(r.bytes.empty());
+
+    ASSERT_EQ(RecordFile::write(path, ""), "");
+    r = RecordFile::read(path, 0);
+    EXPECT_TRUE(r.ok()) << r.problem;
+    EXPECT_EQ(r.bytes, "");
+}
+
+TEST(RecordFile, ForeignDamagedAndMissingFilesAreRefused) {
+    using S = RecordRead::Status;
+    std::string good = RecordFile::encode(std::string(3000, 'r') + "tail");
+    std::string other_version = good;
+    other_version[4] = 2;
+    std::string flipped = good;
+    flipped[good.size() - 6] = char(flipped[good.size() - 6] ^ 0x10);
+    std::string wrong_digest = good;
+    wrong_digest[17] = char(wrong_digest[17] ^ 1);
+    std::string longer = good;
+    longer[8] = char(longer[8] + 1);  // claims one byte more than the frame holds
+    struct Case {
+        std::string bytes;
+        S status;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"", S::FOREIGN, "is not a record file"},
+        {"{\"json\": true}", S::FOREIGN, "is not a record file"},
+        {other_version, S::FOREIGN, "of version 2, not 1"},
+        {good.substr(0, good.size() - 5), S::DAMAGED, "is damaged"},
+        {good.substr(0, 24), S::DAMAGED, "is damaged"},
+        {flipped, S::DAMAGED, "is damaged"},
+        {wrong_digest, S::DAMAGED, "its digest is wrong"},
+        {longer, S::DAMAGED, "is damaged"},
+    };
+    for (const Case& c : cases) {
+        RecordRead r = RecordFile::decode(c.bytes, 1 << 20, "x.rec");
+        EXPECT_EQ(r.status, c.status) << c.words << ": " << r.problem;
+        EXPECT_NE(r.problem.find(c.words), std::string::npos) << r.problem;
+        EXPECT_EQ(r.problem.rfind("x.rec ", 0), 0u);
+    }
+    TempDir dir;
+    RecordRead r = RecordFile::read(dir.file("absent.rec"), 100);
+    EXPECT_EQ(r.status, S::MISSING);
+    EXPECT_NE(r.problem.find("No such file or directory"), std::string::npos);
+    ASSERT_EQ(Files::write_atomic(dir.file("big.rec"), std::string(100000, 'x')), "");
+    EXPECT_EQ(RecordFile::read(dir.file("big.rec"), 100).status, S::TOO_LARGE);
+}

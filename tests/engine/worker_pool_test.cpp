@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "engine/worker_pool.h"
+
+using engine::WorkerPool;
+
+TEST(WorkerPool, HandlesTellWhenTasksAreDone) {
+    WorkerPool pool(2);
+    EXPECT_EQ(pool.thread_count(), 2);
+    std::mutex m;
+    std::condition_variable cv;
+    bool release = false;
+    WorkerPool::TaskId blocked = pool.add([&] {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return release; });
+    });
+    EXPECT_NE(blocked, 0);
+    EXPECT_FALSE(pool.is_complete(blocked));
+    std::atomic<int> done{0};
+    WorkerPool::TaskId quick = pool.add([&] { done++; });
+    EXPECT_NE(quick, blocked);
+    pool.wait(quick);
+    EXPECT_TRUE(pool.is_complete(quick));
+    EXPECT_EQ(done.load(), 1);
+    EXPECT_FALSE(pool.is_complete(blocked));
+    {
+        std::lock_guard<std::mutex> lock(m);
+        release = true;
+    }
+    cv.notify_all();
+    pool.wait(blocked);
+    EXPECT_TRUE(pool.is_complete(blocked));
+    EXPECT_TRUE(pool.is_complete(987654));  // an unknown handle counts as done
+}
+
+TEST(WorkerPool, ManyTasksAllRunAndPostsComeBackInOrder) {
+    WorkerPool pool(4);
+    const int COUNT = 2000;
+    std::atomic<int> ran{0};
+    std::vector<int> results;
+    for (int i = 0; i < COUNT; i++) {
+        pool.add([&, i] {
+            ran++;
+            if (i % 100 == 0) pool.post_to_main([&results, i] { results.push_back(i); });
+        });
+    }
+    pool.wait_all();
+    EXPECT_EQ(ran.load(), COUNT);
+    EXPECT_EQ(pool.run_main_posts(), COUNT / 100);
+    EXPECT_EQ(results.size(), size_t(COUNT / 100));
+    EXPECT_EQ(pool.run_main_posts(), 0);
+
+    // Posts from one thread keep their order; a post made while posts run waits for the next run.
+    std::vector<int> order;
+    pool.add([&] {
+        for (int i = 0; i < 5; i++) pool.post_to_main([&order, i] { order.push_back(i); });
+    });
+    pool.wait_all();
+    pool.post_to_main([&] { pool.post_to_main([&] { order.push_back(99); }); });
+    EXPECT_EQ(pool.run_main_posts(), 6);
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(pool.run_main_posts(), 1);
+    EXPECT_EQ(order.back(), 99);
+}
+
+TEST(WorkerPool, DestructionFinishesQueuedTasks) {
+    std::atomic<int> ran{0};
+    {
+        WorkerPool pool(1);
+        for (int i = 0; i < 50; i++) pool.add([&] { ran++; });
+    }
+    EXPECT_EQ(ran.load(), 50);
+}
+
+TEST(WorkerPool, SynchronousPoolRunsTasksInsideAdd) {
+    WorkerPool* pool = WorkerPool::synchronous();
+    EXPECT_TRUE(pool->is_synchronous());
+    std::thread::id ran_on;
+    bool posted = false;
+    WorkerPool::TaskId id = pool->add([&] {
+        ran_on = std::this_thread::get_id();
+        pool->post_to_main([&] { posted = true; });
+    });
+    EXPECT_EQ(ran_on, std::this_thread::get_id());
+    EXPECT_TRUE(pool->is_complete(id));
+    pool->wait(id);
+    pool->wait_all();
+    EXPECT_FALSE(posted);  // posts still wait for the main thread's turn
+    EXPECT_EQ(pool->run_main_posts(), 1);
+    EXPECT_TRUE(posted);
+}
