@@ -92,9 +92,10 @@ public:
         : _name(std::move(name)), _body(std::move(fragment_body)) {}
     const std::string& name() const { return _name; }
     const std::string& body() const { return _body; }
-    GpuObjects& gpu() { return _gpu; }  // for the renderer (the program in `texture`)
+    GpuObjects& gpu() { return _gpu; }  // for the renderer
     bool failed = false;                // for the renderer
     std::string problem;                // the compile or link log, when failed
+    std::vector<std::pair<std::string, int>> locations;  // for the renderer: uniform cache
 
 private:
     std::string _name;
@@ -170,6 +171,12 @@ public:
         bool operator==(const Run&) const = default;
     };
 
+    class Key {  // only the canvas makes items
+        friend class CanvasItem;
+        friend class CanvasTree;
+        Key() = default;
+    };
+    CanvasItem(Key, CanvasTree* tree, CanvasItem* parent, int32_t draw_index, uint64_t order);
     ~CanvasItem();
     CanvasItem(const CanvasItem&) = delete;
     CanvasItem& operator=(const CanvasItem&) = delete;
@@ -240,11 +247,11 @@ public:
 private:
     friend class CanvasTree;
     friend class Canvas;
-    CanvasItem(CanvasTree* tree, CanvasItem* parent, int32_t draw_index, uint64_t order);
     void add_vertices(const Texture* texture, TextureFilter filter, const Vertex2D* v, size_t n);
     void add_triangle(Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc);
     void changed_commands();
-    void changed_state();      // transform, colour: this item and its children rebake
+    void changed_state(bool colour_only);  // this item (and its children) rebake
+    void content_state(float color[4], bool& clipped, Rect& clip) const;
     void changed_structure();  // order, visibility, clip, blend, material
     void sort_children();
     CanvasTree* content_tree() const;  // the tree its commands and children draw in
@@ -271,13 +278,15 @@ private:
     // Derived when the tree is prepared.
     bool _dirty_listed = false;
     bool _rebake = true;
+    bool _rebake_children = false;
     Transform2D _world;
     float _world_color[4] = {1, 1, 1, 1};
     bool _world_clipped = false;
     Rect _world_clip;
     std::vector<Vertex2D> _baked;
     std::vector<Run> _baked_runs;
-    uint32_t _offset = 0;  // into the tree's vertices
+    uint32_t _offset = 0;        // into the tree's vertices
+    uint64_t _entry_serial = 0;  // the tree's serial when it last listed this item
 };
 
 // --- trees -------------------------------------------------------------------------------
@@ -318,6 +327,7 @@ public:
     Rect layer_rect() const { return _layer_rect; }
     bool needs_draw() const { return _needs_draw; }
     void drawn() { _needs_draw = false; }
+    void mark_for_draw() { _needs_draw = true; }
     bool uses_live_inputs() const { return _live; }  // samples targets or has materials
     GpuObjects& gpu() { return _gpu; }
     GpuObjects& layer_gpu() { return _layer_gpu; }
@@ -335,6 +345,8 @@ private:
     void bake(CanvasItem& item, bool recurse);
     void bake_layer_quad(CanvasItem& group);
     void rebuild();
+    void write_slice(CanvasItem& item, bool recursive);
+    void note_changed(uint32_t first, uint32_t end);
 
     Canvas& _canvas;
     std::unique_ptr<CanvasItem> _owned_root;
@@ -351,7 +363,11 @@ private:
     bool _rebuilt = false;
     bool _needs_draw = true;
     bool _live = false;
+    uint64_t _serial = 1;  // changes with every rebuild
     Rect _layer_rect;
+    std::vector<Vertex2D> _quad;  // a group's layer as drawn in the parent tree
+    uint32_t _quad_offset = 0;
+    uint64_t _quad_serial = 0;    // the parent tree's serial when it listed the quad
     GpuObjects _gpu;
     GpuObjects _layer_gpu;
 };

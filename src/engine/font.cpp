@@ -22,12 +22,15 @@ constexpr int MAX_GLYPH_SIDE = 4096;  // a hostile outline cannot ask for a bigg
 
 std::atomic<uint64_t> next_font_id{1};
 
-long to_26_6(float px) { return std::lround(double(px) * 64.0); }
+long to_26_6(float px) {
+    return std::lround(double(px) * 64.0);
+}
 
 // Grows coverage by `radius` pixels: each pixel takes the largest neighbour coverage within
 // the radius, weighted down over the last half pixel so the rim stays anti-aliased.
 Image dilate(const Image& cov, int radius) {
-    Image out = Image::make(cov.width() + 2 * radius, cov.height() + 2 * radius, PixelFormat::GREY8);
+    Image out =
+        Image::make(cov.width() + 2 * radius, cov.height() + 2 * radius, PixelFormat::GREY8);
     if (out.empty()) return out;
     struct Tap {
         int dx, dy;
@@ -36,7 +39,8 @@ Image dilate(const Image& cov, int radius) {
     std::vector<Tap> taps;
     for (int dy = -radius; dy <= radius; ++dy) {
         for (int dx = -radius; dx <= radius; ++dx) {
-            const double w = std::clamp(radius + 0.5 - std::sqrt(double(dx * dx + dy * dy)), 0.0, 1.0);
+            const double w =
+                std::clamp(radius + 0.5 - std::sqrt(double(dx * dx + dy * dy)), 0.0, 1.0);
             if (w > 0) taps.push_back(Tap{dx, dy, int(std::lround(w * 256))});
         }
     }
@@ -159,8 +163,10 @@ struct Font::Impl {
         if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return out;
         FT_BBox box;
         FT_Outline_Get_CBox(&slot->outline, &box);
-        if ((box.xMax - box.xMin) / 64 > MAX_GLYPH_SIDE || (box.yMax - box.yMin) / 64 > MAX_GLYPH_SIDE ||
-            std::abs(box.xMin) / 64 > 4 * MAX_GLYPH_SIDE || std::abs(box.yMax) / 64 > 4 * MAX_GLYPH_SIDE) {
+        if ((box.xMax - box.xMin) / 64 > MAX_GLYPH_SIDE ||
+            (box.yMax - box.yMin) / 64 > MAX_GLYPH_SIDE ||
+            std::abs(box.xMin) / 64 > 4 * MAX_GLYPH_SIDE ||
+            std::abs(box.yMax) / 64 > 4 * MAX_GLYPH_SIDE) {
             return out;
         }
         if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return out;
@@ -189,7 +195,8 @@ struct Font::Impl {
     }
 };
 
-Font::Font(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {}
+Font::Font(std::unique_ptr<Impl> impl) : _impl(std::move(impl)) {
+}
 Font::~Font() = default;
 
 FontResult Font::load_file(const std::string& path, int face_index) {
@@ -225,7 +232,8 @@ FontResult Font::from_bytes(std::string bytes, int face_index) {
         return result;
     }
     const auto* data = reinterpret_cast<const FT_Byte*>(impl->bytes.data());
-    if (FT_New_Memory_Face(impl->library, data, FT_Long(impl->bytes.size()), face_index, &impl->face) != 0) {
+    if (FT_New_Memory_Face(impl->library, data, FT_Long(impl->bytes.size()), face_index,
+                           &impl->face) != 0) {
         impl->face = nullptr;
         result.error = "not a font file FreeType can read";
         return result;
@@ -263,18 +271,30 @@ FontResult Font::from_bytes(std::string bytes, int face_index) {
     return result;
 }
 
-uint64_t Font::id() const { return _impl->id; }
+uint64_t Font::id() const {
+    return _impl->id;
+}
 
 std::string Font::family() const {
     return _impl->face->family_name ? std::string(_impl->face->family_name) : std::string();
 }
 
-bool Font::has_weight_axis() const { return _impl->has_wght; }
-float Font::min_weight() const { return _impl->min_weight; }
-float Font::default_weight() const { return _impl->default_weight; }
-float Font::max_weight() const { return _impl->max_weight; }
+bool Font::has_weight_axis() const {
+    return _impl->has_wght;
+}
+float Font::min_weight() const {
+    return _impl->min_weight;
+}
+float Font::default_weight() const {
+    return _impl->default_weight;
+}
+float Font::max_weight() const {
+    return _impl->max_weight;
+}
 
-FontStyle Font::resolved(const FontStyle& style) const { return _impl->resolve(style); }
+FontStyle Font::resolved(const FontStyle& style) const {
+    return _impl->resolve(style);
+}
 
 FontMetrics Font::metrics(const FontStyle& requested) {
     std::lock_guard<std::mutex> lock(_impl->mutex);
@@ -307,7 +327,8 @@ float Font::text_width(std::string_view utf8, const FontStyle& style, float extr
 
 GlyphBitmap Font::rasterize(uint32_t glyph, const FontStyle& style, int outline_px) {
     std::lock_guard<std::mutex> lock(_impl->mutex);
-    return _impl->rasterize(glyph, _impl->resolve(style), std::clamp(outline_px, 0, MAX_OUTLINE_PX));
+    return _impl->rasterize(glyph, _impl->resolve(style),
+                            std::clamp(outline_px, 0, MAX_OUTLINE_PX));
 }
 
 }  // namespace engine

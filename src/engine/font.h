@@ -16,7 +16,7 @@
 namespace engine {
 
 struct FontStyle {
-    static constexpr float MIN_SIZE = 1.0f;     // sizes are clamped into this range
+    static constexpr float MIN_SIZE = 1.0f;  // sizes are clamped into this range
     static constexpr float MAX_SIZE = 1024.0f;
     float size = 16.0f;     // the em size in pixels
     float weight = 400.0f;  // the "wght" axis value, clamped to the axis; ignored without one
@@ -24,11 +24,11 @@ struct FontStyle {
 };
 
 struct FontMetrics {
-    float ascent = 0;        // above the baseline, positive
-    float descent = 0;       // below the baseline, positive
-    float line_height = 0;   // ascent + descent + line gap
-    int cap_height = 0;      // the rounded height of the bitmap top of "H" above the baseline
-    float space_advance = 0; // the advance of " "
+    float ascent = 0;         // above the baseline, positive
+    float descent = 0;        // below the baseline, positive
+    float line_height = 0;    // ascent + descent + line gap
+    int cap_height = 0;       // the rounded height of the bitmap top of "H" above the baseline
+    float space_advance = 0;  // the advance of " "
 };
 
 // One shaped glyph. Offsets and advances are in pixels, y down (a positive y_offset is lower).
@@ -53,7 +53,7 @@ struct ShapedText {
 struct GlyphBitmap {
     Image coverage;  // GREY8; empty for blank glyphs such as the space
     int left = 0;
-    int top = 0;     // usually negative: the bitmap starts above the baseline
+    int top = 0;  // usually negative: the bitmap starts above the baseline
 };
 
 class Font;
@@ -76,10 +76,10 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
-    uint64_t id() const;               // unique per Font in this process (for cache keys)
-    std::string family() const;        // the family name the file gives
+    uint64_t id() const;         // unique per Font in this process (for cache keys)
+    std::string family() const;  // the family name the file gives
     bool has_weight_axis() const;
-    float min_weight() const;          // the axis range; all 400 without an axis
+    float min_weight() const;  // the axis range; all 400 without an axis
     float default_weight() const;
     float max_weight() const;
 

@@ -6,7 +6,9 @@ namespace engine {
 
 namespace {
 
-int whole(float v) { return int(std::floor(double(v) + 0.5)); }
+int whole(float v) {
+    return int(std::floor(double(v) + 0.5));
+}
 
 // Visits every glyph's picture at its whole-pixel top left.
 template <typename Visit>

@@ -12,7 +12,7 @@ namespace engine {
 
 struct TextInk {
     Color color = {255, 255, 255, 255};
-    int outline_px = 0;        // 0: no outline
+    int outline_px = 0;  // 0: no outline
     Color outline_color = {0, 0, 0, 255};
     float extra_per_space = 0;  // pixels added after each space (a word gap)
 };
@@ -21,8 +21,8 @@ class FontPainter {
 public:
     // Draws `text` with its pen starting at x on the baseline y; gives the rectangle of pixels
     // it may have changed (clipped to the picture; empty when nothing was drawn).
-    static Rect stamp(Image& target, const ShapedText& text, Font& font, GlyphCache& cache,
-                      float x, float baseline, const TextInk& ink = {});
+    static Rect stamp(Image& target, const ShapedText& text, Font& font, GlyphCache& cache, float x,
+                      float baseline, const TextInk& ink = {});
     // The same rectangle, unclipped, without drawing.
     static Rect ink_box(const ShapedText& text, Font& font, GlyphCache& cache, float x,
                         float baseline, const TextInk& ink = {});

@@ -10,6 +10,8 @@ void GlGarbage::collect() {
         glDeleteVertexArrays(GLsizei(vertex_arrays.size()), vertex_arrays.data());
     if (!buffers.empty()) glDeleteBuffers(GLsizei(buffers.size()), buffers.data());
     for (uint32_t p : programs) glDeleteProgram(p);
+    if (!queries.empty()) glDeleteQueries(GLsizei(queries.size()), queries.data());
+    queries.clear();
     textures.clear();
     framebuffers.clear();
     vertex_arrays.clear();

@@ -18,6 +18,7 @@ struct GlGarbage {
     std::vector<uint32_t> vertex_arrays;
     std::vector<uint32_t> buffers;
     std::vector<uint32_t> programs;
+    std::vector<uint32_t> queries;
     void collect();  // deletes everything listed (the context must be current)
 };
 

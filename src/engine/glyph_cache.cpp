@@ -20,7 +20,8 @@ size_t GlyphCache::KeyHash::operator()(const Key& key) const {
     return size_t(h);
 }
 
-GlyphCache::GlyphCache(size_t max_bytes) : _max_bytes(max_bytes) {}
+GlyphCache::GlyphCache(size_t max_bytes) : _max_bytes(max_bytes) {
+}
 
 const CachedGlyph& GlyphCache::get(Font& font, uint32_t glyph, const FontStyle& style,
                                    int outline_px) {

@@ -4,6 +4,7 @@
 // GPU atlas upload just the entries it has not seen. The cache is bounded in bytes: when a new
 // entry would pass the bound, everything is dropped first and generation() changes, so holders
 // of serials know to start again. Pointers from get() stay valid until the next get() or clear().
+// Use from one thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,7 +24,7 @@ public:
     explicit GlyphCache(size_t max_bytes = 32u << 20);
     const CachedGlyph& get(Font& font, uint32_t glyph, const FontStyle& style, int outline_px = 0);
     size_t count() const { return _entries.size(); }
-    size_t bytes() const { return _bytes; }      // pixel bytes held
+    size_t bytes() const { return _bytes; }              // pixel bytes held
     uint64_t generation() const { return _generation; }  // changes whenever entries are dropped
     uint64_t last_serial() const { return _next_serial - 1; }  // 0 when none was ever made
     void clear();

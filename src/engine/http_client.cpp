@@ -141,6 +141,8 @@ bool HttpClient::start(Request request) {
     set(curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https"));
     set(curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L));
     set(curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L));
+    // A proxy from the environment never sees requests to this machine.
+    set(curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.0/8,::1"));
     // Certificate and host name checks stay on: they are curl's defaults, set here so that no
     // other default can weaken them.
     set(curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L));

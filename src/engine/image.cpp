@@ -8,7 +8,9 @@ namespace engine {
 
 namespace {
 
-uint8_t div255(unsigned value) { return uint8_t((value + 127) / 255); }
+uint8_t div255(unsigned value) {
+    return uint8_t((value + 127) / 255);
+}
 
 // Straight-alpha source-over of one pixel; see the header for the integer form.
 void over(uint8_t* d, Color s) {
@@ -32,7 +34,9 @@ void over(uint8_t* d, Color s) {
     d[3] = uint8_t((total + 127) / 255);
 }
 
-uint8_t unite(uint8_t d, uint8_t s) { return uint8_t(s + div255(unsigned(d) * (255u - s))); }
+uint8_t unite(uint8_t d, uint8_t s) {
+    return uint8_t(s + div255(unsigned(d) * (255u - s)));
+}
 
 Color source_color(const Image& src, const uint8_t* p, Color tint) {
     if (src.format() == PixelFormat::GREY8) {
@@ -78,7 +82,9 @@ Rect Rect::united(const Rect& o) const {
     return Rect{l, t, std::max(right(), o.right()) - l, std::max(bottom(), o.bottom()) - t};
 }
 
-uint8_t luma(Color c) { return uint8_t((299u * c.r + 587u * c.g + 114u * c.b + 500u) / 1000u); }
+uint8_t luma(Color c) {
+    return uint8_t((299u * c.r + 587u * c.g + 114u * c.b + 500u) / 1000u);
+}
 
 float srgb_to_linear(float v) {
     v = std::clamp(v, 0.0f, 1.0f);
@@ -143,7 +149,9 @@ void Image::set_grey(int x, int y, uint8_t v) {
     set_pixel(x, y, Color{v, v, v, 255});
 }
 
-void Image::fill(Color c) { fill_rect(rect(), c); }
+void Image::fill(Color c) {
+    fill_rect(rect(), c);
+}
 
 void Image::fill_rect(const Rect& area, Color c) {
     const Rect r = area.intersected(rect());
@@ -325,7 +333,8 @@ void Image::bleed_alpha_edges(int max_distance) {
                 for (int c = 0; c < 3; ++c) sum[c] += _pixels[4 * j + c];
                 ++count;
             });
-            for (int c = 0; c < 3; ++c) _pixels[4 * size_t(i) + c] = uint8_t((sum[c] + count / 2) / count);
+            for (int c = 0; c < 3; ++c)
+                _pixels[4 * size_t(i) + c] = uint8_t((sum[c] + count / 2) / count);
             known[size_t(i)] = 2;  // coloured in this ring; counts from the next ring on
         }
         next.clear();
@@ -358,7 +367,8 @@ void Image::unpremultiply() {
     for (size_t i = 0; i < _pixels.size(); i += 4) {
         const unsigned a = _pixels[i + 3];
         for (int c = 0; c < 3; ++c) {
-            _pixels[i + c] = a == 0 ? 0 : uint8_t(std::min(255u, (_pixels[i + c] * 255u + a / 2) / a));
+            _pixels[i + c] =
+                a == 0 ? 0 : uint8_t(std::min(255u, (_pixels[i + c] * 255u + a / 2) / a));
         }
     }
 }

@@ -35,8 +35,8 @@ struct Rect {
     int h = 0;
 
     constexpr bool empty() const { return w <= 0 || h <= 0; }
-    constexpr int right() const { return x + w; }    // one past the last column
-    constexpr int bottom() const { return y + h; }   // one past the last row
+    constexpr int right() const { return x + w; }   // one past the last column
+    constexpr int bottom() const { return y + h; }  // one past the last row
     constexpr bool contains(int px, int py) const {
         return px >= x && py >= y && px < x + w && py < y + h;
     }
@@ -77,7 +77,7 @@ public:
     uint8_t grey(int x, int y) const;            // grey: the byte; RGBA8: the alpha; 0 outside
     void set_grey(int x, int y, uint8_t value);  // grey: the byte; RGBA8: {v,v,v,255}
 
-    void fill(Color color);                   // sets every pixel (grey: luma)
+    void fill(Color color);                         // sets every pixel (grey: luma)
     void fill_rect(const Rect& rect, Color color);  // sets the clipped rectangle
     // Mixing by coverage: c <= 0 leaves the pixel, c >= 1 sets it, otherwise every channel
     // becomes old + (colour - old) * c, rounded to nearest (alpha included). RGBA8 only.
@@ -96,14 +96,15 @@ public:
     // modulated by `tint` (each channel c * t / 255, rounded); a grey source is coverage of
     // `tint` (the tint with alpha tint.a * v / 255, rounded). On a grey destination the
     // coverages unite: out = s + d*(255-s)/255, rounded.
-    void blend(const Image& src, const Rect& from, int dx, int dy, Color tint = {255, 255, 255, 255});
+    void blend(const Image& src, const Rect& from, int dx, int dy,
+               Color tint = {255, 255, 255, 255});
     void blend(const Image& src, int dx, int dy, Color tint = {255, 255, 255, 255}) {
         blend(src, src.rect(), dx, dy, tint);
     }
 
-    Image cropped(const Rect& rect) const;       // a copy of the clipped rectangle
-    Image converted(PixelFormat format) const;   // RGBA8 -> grey takes luma; grey -> RGBA8 opaque
-    Image alpha_as_grey() const;                 // the alpha channel (grey: a copy)
+    Image cropped(const Rect& rect) const;      // a copy of the clipped rectangle
+    Image converted(PixelFormat format) const;  // RGBA8 -> grey takes luma; grey -> RGBA8 opaque
+    Image alpha_as_grey() const;                // the alpha channel (grey: a copy)
     // A white RGBA8 picture whose alpha is this grey coverage (RGBA8: a copy).
     Image grey_as_alpha(Color color = {255, 255, 255, 255}) const;
     // The smallest rectangle holding every pixel with alpha > 0 (grey: value > 0); empty
@@ -126,8 +127,8 @@ private:
     std::vector<uint8_t> _pixels;
 };
 
-uint8_t luma(Color color);                 // (299 r + 587 g + 114 b + 500) / 1000
-float srgb_to_linear(float value);         // 0..1 -> 0..1
-float linear_to_srgb(float value);         // 0..1 -> 0..1
+uint8_t luma(Color color);          // (299 r + 587 g + 114 b + 500) / 1000
+float srgb_to_linear(float value);  // 0..1 -> 0..1
+float linear_to_srgb(float value);  // 0..1 -> 0..1
 
 }  // namespace engine

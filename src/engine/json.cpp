@@ -35,7 +35,8 @@ public:
     bool end_object() override { return close(); }
     bool start_array(std::size_t) override { return open(Json::array()); }
     bool end_array() override { return close(); }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
+    bool parse_error(std::size_t, const std::string&,
+                     const nlohmann::detail::exception& e) override {
         _error = e.what();
         return false;
     }
@@ -107,11 +108,21 @@ void dump_string(const std::string& s, std::string& out) {
 
 void dump_to(const Json& v, std::string& out, int indent, int depth) {
     switch (v.type()) {
-        case Json::Type::NUL: out += "null"; break;
-        case Json::Type::BOOL: out += v.as_bool() ? "true" : "false"; break;
-        case Json::Type::INT: out += std::to_string(v.as_int()); break;
-        case Json::Type::REAL: out += njson(v.as_real()).dump(); break;
-        case Json::Type::STRING: dump_string(v.as_string(), out); break;
+        case Json::Type::NUL:
+            out += "null";
+            break;
+        case Json::Type::BOOL:
+            out += v.as_bool() ? "true" : "false";
+            break;
+        case Json::Type::INT:
+            out += std::to_string(v.as_int());
+            break;
+        case Json::Type::REAL:
+            out += njson(v.as_real()).dump();
+            break;
+        case Json::Type::STRING:
+            dump_string(v.as_string(), out);
+            break;
         case Json::Type::ARRAY: {
             out.push_back('[');
             bool first = true;
@@ -185,7 +196,8 @@ std::optional<Json> Json::parse(std::string_view text, std::string* problem) {
     Builder builder(root);
     bool ok = false;
     try {
-        ok = njson::sax_parse(text.begin(), text.end(), &builder, njson::input_format_t::json, true);
+        ok =
+            njson::sax_parse(text.begin(), text.end(), &builder, njson::input_format_t::json, true);
     } catch (const std::exception& e) {
         if (problem) *problem = e.what();
         return std::nullopt;
@@ -309,12 +321,18 @@ bool Json::operator==(const Json& o) const {
     }
     if (_type != o._type) return false;
     switch (_type) {
-        case Type::NUL: return true;
-        case Type::BOOL: return _int == o._int;
-        case Type::STRING: return _str == o._str;
-        case Type::ARRAY: return _elements == o._elements;
-        case Type::OBJECT: return _members == o._members;
-        default: return false;
+        case Type::NUL:
+            return true;
+        case Type::BOOL:
+            return _int == o._int;
+        case Type::STRING:
+            return _str == o._str;
+        case Type::ARRAY:
+            return _elements == o._elements;
+        case Type::OBJECT:
+            return _members == o._members;
+        default:
+            return false;
     }
 }
 
@@ -343,8 +361,7 @@ bool JsonRead::number(const Json& obj, std::string_view key, double& out, std::s
     return true;
 }
 
-bool JsonRead::text(const Json& obj, std::string_view key, std::string& out,
-                    std::string& problem) {
+bool JsonRead::text(const Json& obj, std::string_view key, std::string& out, std::string& problem) {
     const Json* v = obj.find(key);
     if (!v || !v->is_string()) {
         problem = Text::format("\"%s\" must be a text", key);

@@ -22,7 +22,8 @@ public:
     static void error(std::string_view line);     // an error: "Component: sentence"
     static void warning(std::string_view line);   // a warning, same form, also to standard error
     static void progress(std::string_view line);  // progress on standard output
-    static LogSink* set_sink(LogSink* sink);      // nullptr restores the standard streams; gives the old
+    static LogSink* set_sink(
+        LogSink* sink);  // nullptr restores the standard streams; gives the old
 };
 
 // Collects every line while it lives, in place of the standard streams. For tests.

@@ -28,7 +28,8 @@ std::string problem(const char* what, const png_image& image) {
 
 PngResult Png::decode(std::string_view bytes, PixelFormat format, const PngLimits& limits) {
     PngResult result;
-    if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
+    if (bytes.size() < 8 ||
+        png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
         result.error = "not a PNG file (bad signature)";
         return result;
     }
@@ -54,7 +55,8 @@ PngResult Png::decode(std::string_view bytes, PixelFormat format, const PngLimit
         result.error = problem("bad or truncated PNG data", image);
         return result;
     }
-    result.image = format == PixelFormat::GREY8 ? rgba.converted(PixelFormat::GREY8) : std::move(rgba);
+    result.image =
+        format == PixelFormat::GREY8 ? rgba.converted(PixelFormat::GREY8) : std::move(rgba);
     return result;
 }
 
@@ -94,7 +96,8 @@ std::string Png::encode(const Image& source, std::string* error) {
         return {};
     }
     std::string bytes(size, '\0');
-    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, source.data(), stride, nullptr)) {
+    if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, source.data(), stride,
+                                   nullptr)) {
         if (error) *error = problem("cannot encode PNG", image);
         return {};
     }

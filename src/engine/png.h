@@ -11,8 +11,8 @@
 namespace engine {
 
 struct PngLimits {
-    int max_side = Image::MAX_SIDE;     // refuse wider or taller pictures
-    long long max_pixels = 1LL << 26;   // refuse more pixels than this (64 Mi, 256 MiB as RGBA8)
+    int max_side = Image::MAX_SIDE;    // refuse wider or taller pictures
+    long long max_pixels = 1LL << 26;  // refuse more pixels than this (64 Mi, 256 MiB as RGBA8)
 };
 
 struct PngResult {

@@ -71,8 +71,8 @@ std::vector<float> pass(const std::vector<float>& src, int w, int h, int ch, boo
             float* d = &dst[(size_t(y) * ow + x) * ch];
             for (int k = 0; k < taps.count[size_t(i)]; ++k) {
                 const int j = taps.first[size_t(i)] + k;
-                const float* s = horizontal ? &src[(size_t(y) * w + j) * ch]
-                                            : &src[(size_t(j) * w + x) * ch];
+                const float* s =
+                    horizontal ? &src[(size_t(y) * w + j) * ch] : &src[(size_t(j) * w + x) * ch];
                 for (int c = 0; c < ch; ++c) d[c] += weights[k] * s[c];
             }
         }
@@ -93,7 +93,9 @@ std::vector<float> filter(std::vector<float> buf, int w, int h, int ch, int ow, 
     return buf;
 }
 
-uint8_t to_byte(float v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
+uint8_t to_byte(float v) {
+    return uint8_t(std::clamp(std::lround(v), 0L, 255L));
+}
 
 bool valid_size(const Image& src, int w, int h) {
     return !src.empty() && w > 0 && h > 0 && w <= Image::MAX_SIDE && h <= Image::MAX_SIDE;

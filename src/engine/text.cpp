@@ -32,9 +32,11 @@ std::string padded(std::string body, int width, bool zero) {
     if (width <= 0 || int(body.size()) >= width) return body;
     size_t fill = size_t(width) - body.size();
     if (zero) {
-        size_t at = (!body.empty() && body[0] == '-') ? 1 : 0;
-        body.insert(at, fill, '0');
-        return body;
+        bool negative = !body.empty() && body[0] == '-';
+        std::string out = negative ? "-" : "";
+        out.append(fill, '0');
+        out.append(body, negative ? 1 : 0, std::string::npos);
+        return out;
     }
     return std::string(fill, ' ') + body;
 }

@@ -13,6 +13,8 @@ GpuObjects::~GpuObjects() {
     if (framebuffer) bin->framebuffers.push_back(framebuffer);
     if (vertex_array) bin->vertex_arrays.push_back(vertex_array);
     if (buffer) bin->buffers.push_back(buffer);
+    if (program) bin->programs.push_back(program);
+    if (query) bin->queries.push_back(query);
 }
 
 std::unique_ptr<Texture> Texture::from_image(Image image, GreyAs grey) {

@@ -27,6 +27,8 @@ struct GpuObjects {
     uint32_t framebuffer = 0;
     uint32_t vertex_array = 0;
     uint32_t buffer = 0;
+    uint32_t program = 0;
+    uint32_t query = 0;
     size_t buffer_bytes = 0;
     int width = 0;  // the size of the GPU storage of `texture`
     int height = 0;

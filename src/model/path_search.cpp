@@ -51,15 +51,6 @@ void PathSearch::CellTable::reset(int x0, int y0, int width, int height) {
     _used = 0;
 }
 
-int32_t PathSearch::CellTable::get(int x, int y) const {
-    const unsigned dx = unsigned(x - _x0);
-    const unsigned dy = unsigned(y - _y0);
-    if (dx < unsigned(_width) && dy < unsigned(_height)) {
-        return _dense[size_t(dy) * size_t(_width) + dx];
-    }
-    return _probe(key_of(x, y));
-}
-
 int32_t PathSearch::CellTable::_probe(uint64_t key) const {
     const size_t mask = _keys.size() - 1;
     for (size_t i = mix(key) & mask;; i = (i + 1) & mask) {
@@ -146,9 +137,7 @@ int32_t PathSearch::_make_node(int x, int y, float cost, float total, int32_t pr
     return index;
 }
 
-int32_t PathSearch::_node_at(int x, int y, int32_t current) {
-    const int32_t cell = _cells.get(x, y);
-    if (cell >= 0 || cell == BLOCKED) return cell;
+int32_t PathSearch::_new_node(int x, int y, int32_t cell, int32_t current) {
     if (cell == NO_CELL) {
         return _make_node(x, y, f32(UNSEEN_COST), f32(NOT_REACHED), current, 1);
     }
@@ -202,6 +191,9 @@ void PathSearch::run() {
 
     const float d = f32(distance(start.x, start.y, goal.x, goal.y));
     const double detour_limit = f32(double(d) + MAX_DETOUR);
+    // distance > limit exactly when distance squared > limit squared: the limit is a float of at
+    // least 10000, so its square is exact and no rounding of the root can tip the comparison.
+    const double detour_limit_squared = detour_limit * detour_limit;
     int limit = MAX_TAKEN;
     int32_t found = -1;
     while (!_heap.empty()) {
@@ -215,7 +207,8 @@ void PathSearch::run() {
             found = current;
             break;
         }
-        if (distance(cx, cy, goal.x, goal.y) > detour_limit) continue;
+        const int64_t gx = int64_t(goal.x) - cx, gy = int64_t(goal.y) - cy;
+        if (double(gx * gx + gy * gy) > detour_limit_squared) continue;
         for (int n = 0; n < 8; n++) {
             const int nx = cx + NEIGHBOUR_DX[n];
             const int ny = cy + NEIGHBOUR_DY[n];

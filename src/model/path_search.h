@@ -75,7 +75,13 @@ private:
     class CellTable {
     public:
         void reset(int x0, int y0, int width, int height);
-        int32_t get(int x, int y) const;
+        int32_t get(int x, int y) const {
+            const unsigned dx = unsigned(x - _x0);
+            const unsigned dy = unsigned(y - _y0);
+            if (dx < unsigned(_width) && dy < unsigned(_height))
+                return _dense[size_t(dy) * size_t(_width) + dx];
+            return _probe((uint64_t(uint32_t(x)) << 32) | uint32_t(y));
+        }
         void set(int x, int y, int32_t value);
 
     private:
@@ -88,7 +94,12 @@ private:
         void _grow();
     };
 
-    int32_t _node_at(int x, int y, int32_t current);  // the cell's node (made now), or BLOCKED
+    // The cell's node (made now when missing), or BLOCKED.
+    int32_t _node_at(int x, int y, int32_t current) {
+        const int32_t cell = _cells.get(x, y);
+        return cell >= 0 || cell == BLOCKED ? cell : _new_node(x, y, cell, current);
+    }
+    int32_t _new_node(int x, int y, int32_t cell, int32_t current);
     int32_t _make_node(int x, int y, float cost, float total, int32_t prev, int32_t unseen);
     void _push(int32_t node);
     int32_t _pop();

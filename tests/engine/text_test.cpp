@@ -27,7 +27,7 @@ TEST(Text, FillsTemplates) {
         {Text::format("%lld %zu", 7, 8), "7 8"},
         {Text::format("%.3s", "abcdef"), "abc"},
         {Text::format("%s and %s", "one"), "one and %s"},
-        {Text::format("no specs", 1, 2), "no specs"},
+        {Text::format("no fields", 1, 2), "no fields"},
         {Text::format("%d", std::nan("")), "0"},
         {Text::format("%d", 1e300), "9223372036854775807"},
         {Text::format("%d", -1e300), "-9223372036854775808"},

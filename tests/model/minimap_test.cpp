@@ -27,12 +27,13 @@ protected:
         s.push_back(char((v >> 8) & 0xFF));
     }
     static std::string header(int version = 2) {
-        std::string s = "OTMM";
+        const std::string signature(reinterpret_cast<const char*>(Minimap::FILE_DESCRIPTION.data()), 4);
+        std::string s = signature;
         u16(s, 22);
         u16(s, version);
         s += std::string(4, '\0');
         u16(s, 8);
-        s += "OTMM 2.0";
+        s.append(reinterpret_cast<const char*>(Minimap::FILE_DESCRIPTION.data()), 8);
         return s;
     }
     static std::string record(int x, int y, int z, const std::string& packed) {
@@ -105,7 +106,7 @@ TEST_F(MinimapTest, SaveAndLoadRoundTrip) {
 
 TEST_F(MinimapTest, UnreadableFilesAreErrors) {
     EXPECT_EQ(minimap.load_file(_path + ".missing").error, Minimap::FileResult::Error::CANNOT_OPEN);
-    EXPECT_EQ(load("OTMM").error, Minimap::FileResult::Error::UNRECOGNISED);
+    EXPECT_EQ(load(header().substr(0, 11)).error, Minimap::FileResult::Error::UNRECOGNISED);
     EXPECT_EQ(load("XXXX" + header().substr(4)).error, Minimap::FileResult::Error::UNRECOGNISED);
     EXPECT_EQ(load(header(3) + end_record()).error, Minimap::FileResult::Error::UNRECOGNISED);
 }
@@ -155,6 +156,19 @@ TEST_F(MinimapTest, WritesBatchSkipsTheUnseenEntry) {
     minimap.put(writes);
     EXPECT_EQ(minimap.revision, 2);
     EXPECT_EQ(minimap.get_tile(Position(65, 1, 7)), (Minimap::Entry{1, 3, 12}));
+}
+
+TEST_F(MinimapTest, TheShippedWorldMinimapReadsWhole) {
+    engine::LogCapture log;
+    const Minimap::FileResult read =
+        minimap.load_file(engine::Files::join(GAME_SOURCE_DIR, "data/world_minimap.mmf"));
+    ASSERT_TRUE(read.ok()) << read.text;
+    EXPECT_FALSE(read.stopped_early);
+    EXPECT_GT(read.blocks, 0);
+    EXPECT_TRUE(log.errors().empty());
+    const Minimap::Entry start = minimap.get_tile(Position(1000, 1000, 7));  // the village square
+    EXPECT_EQ(start.flags, Minimap::WAS_SEEN);
+    EXPECT_NE(start.terrain, Minimap::NULL_TERRAIN);
 }
 
 }  // namespace

@@ -1,0 +1,549 @@
+#include "engine/canvas_renderer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/gl_calls.h"
+#include "engine/log.h"
+
+// Sections: programs · textures and buffers · frames · batches · read-back
+
+namespace engine {
+
+namespace {
+
+const char* VERTEX_SOURCE = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec4 u_view;
+out vec2 v_uv;
+out vec4 v_color;
+out vec2 v_pos;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_pos = a_pos;
+    gl_Position = vec4(a_pos * u_view.xy + u_view.zw, 0.0, 1.0);
+}
+)";
+
+const char* FRAGMENT_PRELUDE = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+in vec2 v_pos;
+uniform sampler2D u_texture;
+uniform vec2 u_texture_size;
+uniform bool u_premultiplied;
+out vec4 frag_color;
+vec4 canvas_texel(vec2 uv) {
+    vec4 t = texture(u_texture, uv);
+    return u_premultiplied ? t : vec4(t.rgb * t.a, t.a);
+}
+#line 1
+)";
+
+const char* PLAIN_BODY = R"(
+void main() {
+    frag_color = canvas_texel(v_uv) * vec4(v_color.rgb * v_color.a, v_color.a);
+}
+)";
+
+std::string shader_log(uint32_t id, bool program) {
+    int len = 0;
+    program ? glGetProgramiv(id, GL_INFO_LOG_LENGTH, &len)
+            : glGetShaderiv(id, GL_INFO_LOG_LENGTH, &len);
+    std::string log(size_t(std::clamp(len, 0, 1 << 16)), '\0');
+    if (!log.empty())
+        program ? glGetProgramInfoLog(id, GLsizei(log.size()), nullptr, log.data())
+                : glGetShaderInfoLog(id, GLsizei(log.size()), nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+    return log;
+}
+
+uint32_t compile(const std::string& fragment_body, std::string& problem) {
+    auto stage = [&](GLenum kind, const std::string& src) -> uint32_t {
+        uint32_t s = glCreateShader(kind);
+        const char* text = src.c_str();
+        glShaderSource(s, 1, &text, nullptr);
+        glCompileShader(s);
+        int ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            problem = shader_log(s, false);
+            glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    uint32_t vs = stage(GL_VERTEX_SHADER, VERTEX_SOURCE);
+    if (!vs) return 0;
+    uint32_t fs = stage(GL_FRAGMENT_SHADER, std::string(FRAGMENT_PRELUDE) + fragment_body);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    uint32_t p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    int ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        problem = shader_log(p, true);
+        glDeleteProgram(p);
+        return 0;
+    }
+    glUseProgram(p);
+    glUniform1i(glGetUniformLocation(p, "u_texture"), 0);
+    return p;
+}
+
+void set_blend(BlendMode mode) {
+    glEnable(GL_BLEND);
+    switch (mode) {
+        case BlendMode::ALPHA:
+        case BlendMode::PREMULTIPLIED:
+            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::ADD:
+            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
+            break;
+        case BlendMode::MULTIPLY:
+            glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            break;
+        case BlendMode::REPLACE:
+            glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+            break;
+    }
+}
+
+void make_color_storage(GpuObjects& gpu, int w, int h) {
+    if (!gpu.texture) glGenTextures(1, &gpu.texture);
+    glBindTexture(GL_TEXTURE_2D, gpu.texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    if (!gpu.framebuffer) glGenFramebuffers(1, &gpu.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.texture, 0);
+    gpu.width = w;
+    gpu.height = h;
+}
+
+Image read_pixels(int w, int h, bool flip) {
+    Image image = Image::make(w, h);
+    if (image.empty()) return image;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    if (flip) {
+        std::vector<uint8_t> row(image.stride());
+        for (int y = 0; y < h / 2; ++y) {
+            std::memcpy(row.data(), image.row(y), row.size());
+            std::memcpy(image.row(y), image.row(h - 1 - y), row.size());
+            std::memcpy(image.row(h - 1 - y), row.data(), row.size());
+        }
+    }
+    return image;
+}
+
+}  // namespace
+
+// --- programs ----------------------------------------------------------------------------
+
+CanvasRenderer::CanvasRenderer() : _garbage(std::make_shared<GlGarbage>()) {
+    _program = compile(PLAIN_BODY, _problem);
+    if (!_program) {
+        Log::error("Canvas: the plain program does not build: " + _problem);
+        return;
+    }
+    _loc_view = glGetUniformLocation(_program, "u_view");
+    _loc_premultiplied = glGetUniformLocation(_program, "u_premultiplied");
+    _loc_texture_size = glGetUniformLocation(_program, "u_texture_size");
+    glGenTextures(1, &_white);
+    glBindTexture(GL_TEXTURE_2D, _white);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenSamplers(2, _samplers);
+    for (int i = 0; i < 2; ++i) {
+        GLint f = i == 0 ? GL_NEAREST : GL_LINEAR;
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_MIN_FILTER, f);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_MAG_FILTER, f);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+}
+
+CanvasRenderer::~CanvasRenderer() {
+    if (_canvas && _canvas->backend() == this) _canvas->set_backend(nullptr);
+    collect_garbage();
+    _garbage.reset();  // names still held elsewhere die with the context
+    if (_program) glDeleteProgram(_program);
+    if (_white) glDeleteTextures(1, &_white);
+    if (_samplers[0]) glDeleteSamplers(2, _samplers);
+}
+
+std::string CanvasRenderer::gl_renderer() const {
+    const char* s = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return s ? s : "";
+}
+
+uint32_t CanvasRenderer::program_for(Shader* shader) {
+    if (!shader || shader->failed) return _program;
+    GpuObjects& gpu = shader->gpu();
+    if (gpu.program) return gpu.program;
+    std::string problem;
+    gpu.program = compile(shader->body(), problem);
+    if (!gpu.program) {
+        shader->failed = true;
+        shader->problem = problem;
+        Log::error("Canvas: the shader \"" + shader->name() + "\" does not build: " + problem);
+        return _program;
+    }
+    gpu.garbage = _garbage;
+    shader->locations.clear();
+    return gpu.program;
+}
+
+int CanvasRenderer::location(Shader& shader, uint32_t program, const std::string& name) {
+    for (auto& [n, loc] : shader.locations)
+        if (n == name) return loc;
+    int loc = glGetUniformLocation(program, name.c_str());
+    shader.locations.emplace_back(name, loc);
+    return loc;
+}
+
+void CanvasRenderer::set_material(Material& material, uint32_t program, Shader& shader) {
+    int unit = 1;
+    for (const Material::Param& p : material.params()) {
+        int loc = location(shader, program, p.name);
+        if (loc < 0) continue;
+        switch (p.kind) {
+            case Material::Kind::FLOAT: {
+                GLsizei n = GLsizei(p.floats.size() / size_t(p.components));
+                if (n == 0) break;
+                const float* f = p.floats.data();
+                if (p.components == 1) glUniform1fv(loc, n, f);
+                if (p.components == 2) glUniform2fv(loc, n, f);
+                if (p.components == 3) glUniform3fv(loc, n, f);
+                if (p.components == 4) glUniform4fv(loc, n, f);
+                break;
+            }
+            case Material::Kind::INT: {
+                GLsizei n = GLsizei(p.ints.size() / size_t(p.components));
+                if (n == 0) break;
+                const int32_t* v = p.ints.data();
+                if (p.components == 1) glUniform1iv(loc, n, v);
+                if (p.components == 2) glUniform2iv(loc, n, v);
+                if (p.components == 3) glUniform3iv(loc, n, v);
+                if (p.components == 4) glUniform4iv(loc, n, v);
+                break;
+            }
+            case Material::Kind::TEXTURE: {
+                if (!p.texture || unit > Material::MAX_TEXTURES) break;
+                upload(*p.texture);
+                glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+                glBindTexture(GL_TEXTURE_2D, p.texture->gpu().texture);
+                glBindSampler(GLuint(unit), _samplers[p.filter == TextureFilter::LINEAR ? 1 : 0]);
+                glUniform1i(loc, unit);
+                glActiveTexture(GL_TEXTURE0);
+                unit++;
+                break;
+            }
+        }
+    }
+}
+
+// --- textures and buffers ----------------------------------------------------------------
+
+void CanvasRenderer::collect_garbage() {
+    if (_garbage) _garbage->collect();
+}
+
+void CanvasRenderer::upload(const Texture& texture_const) {
+    Texture& texture = const_cast<Texture&>(texture_const);  // the GPU mirror is not its value
+    GpuObjects& gpu = texture.gpu();
+    if (texture.target()) {
+        if (gpu.width != texture.width() || gpu.height != texture.height() || !gpu.texture) {
+            gpu.garbage = _garbage;
+            make_color_storage(gpu, texture.width(), texture.height());
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        return;
+    }
+    const Image& image = texture.image();
+    bool grey = image.format() == PixelFormat::GREY8;
+    GLenum format = grey ? GL_RED : GL_RGBA;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (!gpu.texture || gpu.width != image.width() || gpu.height != image.height()) {
+        if (!gpu.texture) glGenTextures(1, &gpu.texture);
+        gpu.garbage = _garbage;
+        glBindTexture(GL_TEXTURE_2D, gpu.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, grey ? GL_R8 : GL_RGBA8, image.width(), image.height(), 0,
+                     format, GL_UNSIGNED_BYTE, image.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        if (grey) {
+            bool coverage = texture.grey_as() == GreyAs::COVERAGE;
+            GLint swizzle[4] = {coverage ? GL_ONE : GL_RED, coverage ? GL_ONE : GL_RED,
+                                coverage ? GL_ONE : GL_RED, coverage ? GL_RED : GL_ONE};
+            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        }
+        gpu.width = image.width();
+        gpu.height = image.height();
+        texture.uploaded();
+        return;
+    }
+    Rect r = texture.pending_rect().intersected(image.rect());
+    if (r.empty()) return;
+    glBindTexture(GL_TEXTURE_2D, gpu.texture);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, image.width());
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.w, r.h, format, GL_UNSIGNED_BYTE, image.data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    texture.uploaded();
+}
+
+void CanvasRenderer::sync(CanvasTree& tree) {
+    GpuObjects& gpu = tree.gpu();
+    const std::vector<Vertex2D>& v = tree.vertices();
+    size_t bytes = v.size() * sizeof(Vertex2D);
+    if (!gpu.vertex_array) {
+        gpu.garbage = _garbage;
+        glGenVertexArrays(1, &gpu.vertex_array);
+        glGenBuffers(1, &gpu.buffer);
+        glBindVertexArray(gpu.vertex_array);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), nullptr);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
+                              reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
+                              reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+        gpu.buffer_bytes = 0;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
+    if (bytes > gpu.buffer_bytes) {
+        size_t room = std::max(bytes + bytes / 4, size_t(4096));
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(room), nullptr, GL_DYNAMIC_DRAW);
+        gpu.buffer_bytes = room;
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), v.data());
+        if (_canvas) _canvas->stats().bytes_sent += bytes;
+    } else if (tree.changed_end() > tree.changed_first()) {
+        size_t first = size_t(tree.changed_first()) * sizeof(Vertex2D);
+        size_t n = size_t(tree.changed_end() - tree.changed_first()) * sizeof(Vertex2D);
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first), GLsizeiptr(n), v.data() + tree.changed_first());
+        if (_canvas) _canvas->stats().bytes_sent += n;
+    }
+    for (const CanvasTree::Batch& b : tree.batches())
+        if (b.layer) sync(*b.layer);
+}
+
+// --- frames ------------------------------------------------------------------------------
+
+void CanvasRenderer::dependencies(CanvasTree& tree, std::vector<RenderTarget*>& out) {
+    for (RenderTarget* t : tree.sampled_targets())
+        if (std::find(out.begin(), out.end(), t) == out.end()) out.push_back(t);
+    for (const CanvasTree::Batch& b : tree.batches())
+        if (b.layer) dependencies(*b.layer, out);
+}
+
+void CanvasRenderer::render(Canvas& canvas, int w, int h) {
+    if (!ok()) return;
+    _canvas = &canvas;
+    canvas.set_backend(this);
+    _frame++;
+    collect_garbage();
+    canvas.stats() = {};
+    for (RenderTarget* t : canvas.targets()) {
+        t->tree().prepare();
+        sync(t->tree());
+    }
+    canvas.tree().prepare();
+    sync(canvas.tree());
+
+    // Targets first, each after the ones it samples.
+    std::vector<RenderTarget*> order;
+    dependencies(canvas.tree(), order);
+    for (RenderTarget* t : canvas.targets())
+        if (std::find(order.begin(), order.end(), t) == order.end()) order.push_back(t);
+    for (RenderTarget* t : order) {
+        std::vector<RenderTarget*> path;
+        draw_target(*t, path);
+    }
+
+    draw_layers(canvas.tree());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    Color c = canvas.clear_color;
+    glClearColor(c.r / 255.0f * c.a / 255.0f, c.g / 255.0f * c.a / 255.0f,
+                 c.b / 255.0f * c.a / 255.0f, c.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_batches(canvas.tree(), w, h, 0, 0, true);
+    canvas.tree().drawn();
+}
+
+void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*>& path) {
+    // Drawn already this frame, not due, or part of a loop of targets sampling each other.
+    if (target.texture().gpu().buffer_bytes == size_t(_frame) || !target.due()) return;
+    if (std::find(path.begin(), path.end(), &target) != path.end()) return;
+    path.push_back(&target);
+    std::vector<RenderTarget*> inner;
+    dependencies(target.tree(), inner);
+    for (RenderTarget* t : inner) draw_target(*t, path);
+    path.pop_back();
+
+    GpuObjects& gpu = target.texture().gpu();
+    upload(target.texture());
+    gpu.buffer_bytes = size_t(_frame);  // marks "drawn in this frame"
+
+    // The last measurement, if the GPU has it by now.
+    int64_t measured = -1;
+    if (gpu.query) {
+        GLint ready = 0;
+        glGetQueryObjectiv(gpu.query, GL_QUERY_RESULT_AVAILABLE, &ready);
+        if (ready) {
+            GLuint64 ns = 0;
+            glGetQueryObjectui64v(gpu.query, GL_QUERY_RESULT, &ns);
+            measured = int64_t(ns / 1000);
+        }
+    } else {
+        glGenQueries(1, &gpu.query);
+    }
+    draw_layers(target.tree());
+    glBeginQuery(GL_TIME_ELAPSED, gpu.query);
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
+    glViewport(0, 0, target.width(), target.height());
+    glDisable(GL_SCISSOR_TEST);
+    Color c = target.clear_color;
+    glClearColor(c.r / 255.0f * c.a / 255.0f, c.g / 255.0f * c.a / 255.0f,
+                 c.b / 255.0f * c.a / 255.0f, c.a / 255.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    draw_batches(target.tree(), target.width(), target.height(), 0, 0, false);
+    glEndQuery(GL_TIME_ELAPSED);
+    target.tree().drawn();
+    target.drawn(measured);
+    if (_canvas) _canvas->stats().targets_drawn++;
+}
+
+void CanvasRenderer::draw_layers(CanvasTree& tree) {
+    for (const CanvasTree::Batch& b : tree.batches()) {
+        if (!b.layer) continue;
+        CanvasTree& layer = *b.layer;
+        draw_layers(layer);  // inner groups first
+        if (!layer.needs_draw() && !layer.uses_live_inputs()) continue;
+        Rect r = layer.layer_rect();
+        if (r.empty()) continue;
+        GpuObjects& gpu = layer.layer_gpu();
+        if (gpu.width != r.w || gpu.height != r.h || !gpu.texture) {
+            gpu.garbage = _garbage;
+            make_color_storage(gpu, r.w, r.h);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
+        glViewport(0, 0, r.w, r.h);
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        draw_batches(layer, r.w, r.h, r.x, r.y, false);
+        layer.drawn();
+        if (_canvas) _canvas->stats().layers_drawn++;
+    }
+}
+
+// --- batches -----------------------------------------------------------------------------
+
+void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, int origin_y,
+                                  bool flip) {
+    if (tree.batches().empty()) return;
+    glBindVertexArray(tree.gpu().vertex_array);
+    float sx = 2.0f / float(w), sy = (flip ? -2.0f : 2.0f) / float(h);
+    float view[4] = {sx, sy, -1.0f - float(origin_x) * sx, (flip ? 1.0f : -1.0f) - float(origin_y) * sy};
+    uint32_t current = 0;
+    glActiveTexture(GL_TEXTURE0);
+    for (const CanvasTree::Batch& b : tree.batches()) {
+        Shader* shader = b.material ? &b.material->shader() : nullptr;
+        uint32_t program = program_for(shader);
+        bool custom = program != _program;
+        if (program != current) {
+            glUseProgram(program);
+            current = program;
+        }
+        int loc_view = custom ? location(*shader, program, "u_view") : _loc_view;
+        int loc_pre = custom ? location(*shader, program, "u_premultiplied") : _loc_premultiplied;
+        int loc_size = custom ? location(*shader, program, "u_texture_size") : _loc_texture_size;
+        glUniform4fv(loc_view, 1, view);
+
+        uint32_t name = _white;
+        int tw = 1, th = 1;
+        bool premultiplied = b.blend == BlendMode::PREMULTIPLIED;
+        if (b.layer) {
+            name = b.layer->layer_gpu().texture;
+            tw = b.layer->layer_rect().w, th = b.layer->layer_rect().h;
+            premultiplied = true;
+        } else if (b.texture) {
+            upload(*b.texture);
+            Texture& t = const_cast<Texture&>(*b.texture);
+            name = t.gpu().texture;
+            tw = t.width(), th = t.height();
+            premultiplied = premultiplied || t.premultiplied();
+        }
+        if (!name) continue;  // a layer or target never drawn
+        glBindTexture(GL_TEXTURE_2D, name);
+        glBindSampler(0, _samplers[b.filter == TextureFilter::LINEAR ? 1 : 0]);
+        glUniform1i(loc_pre, premultiplied ? 1 : 0);
+        glUniform2f(loc_size, float(tw), float(th));
+        if (custom) set_material(*b.material, program, *shader);
+        set_blend(b.layer ? (b.blend == BlendMode::ALPHA ? BlendMode::PREMULTIPLIED : b.blend)
+                          : b.blend);
+        if (b.clipped) {
+            Rect c = b.clip;
+            c.x -= origin_x;
+            c.y -= origin_y;
+            c = c.intersected(Rect{0, 0, w, h});
+            if (c.empty()) continue;
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(c.x, flip ? h - c.bottom() : c.y, c.w, c.h);
+        } else {
+            glDisable(GL_SCISSOR_TEST);
+        }
+        glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+        if (_canvas) _canvas->stats().batches++;
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+}
+
+// --- read-back ---------------------------------------------------------------------------
+
+Image CanvasRenderer::read_screen(int w, int h) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    Image image = read_pixels(w, h, true);
+    image.unpremultiply();
+    return image;
+}
+
+Image CanvasRenderer::read_target(RenderTarget& target) {
+    GpuObjects& gpu = target.texture().gpu();
+    if (!gpu.framebuffer && _canvas) {
+        std::vector<RenderTarget*> path;
+        target.tree().prepare();
+        sync(target.tree());
+        _frame++;
+        draw_target(target, path);
+    }
+    if (!gpu.framebuffer) return {};
+    glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
+    Image image = read_pixels(gpu.width, gpu.height, false);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return image;
+}
+
+}  // namespace engine

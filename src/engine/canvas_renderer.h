@@ -1,0 +1,61 @@
+#pragma once
+// Draws a Canvas with OpenGL 3.3 core: the render targets that are due (inner ones first), the
+// group layers that changed, then the canvas itself into the current framebuffer. Vertices are
+// sent only for what changed since the last frame. The GL context must be current for every
+// call, construction and destruction included. Problems (no context, a shader that does not
+// compile) are logged and leave the picture partly drawn, never a crash.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/canvas.h"
+#include "engine/image.h"
+#include "engine/render_target.h"
+
+namespace engine {
+
+struct GlGarbage;
+
+class CanvasRenderer : public CanvasBackend {
+public:
+    CanvasRenderer();
+    ~CanvasRenderer() override;
+    CanvasRenderer(const CanvasRenderer&) = delete;
+    CanvasRenderer& operator=(const CanvasRenderer&) = delete;
+
+    bool ok() const { return _program != 0; }
+    const std::string& problem() const { return _problem; }
+    std::string gl_renderer() const;  // the GL_RENDERER string
+
+    // Draws one frame of the canvas into framebuffer 0 (the window or the off-screen surface)
+    // of w x h pixels; the canvas is attached to this renderer for read-backs.
+    void render(Canvas& canvas, int w, int h);
+    // The pixels of framebuffer 0 as straight-alpha RGBA8, top row first.
+    Image read_screen(int w, int h);
+    Image read_target(RenderTarget& target) override;
+
+private:
+    struct Pass;
+    void collect_garbage();
+    void sync(CanvasTree& tree);
+    void upload(const Texture& texture);
+    void draw_target(RenderTarget& target, std::vector<RenderTarget*>& path);
+    void draw_layers(CanvasTree& tree);
+    void draw_batches(CanvasTree& tree, int w, int h, int origin_x, int origin_y, bool flip);
+    uint32_t program_for(Shader* shader);
+    void set_material(Material& material, uint32_t program, Shader& shader);
+    int location(Shader& shader, uint32_t program, const std::string& name);
+    void dependencies(CanvasTree& tree, std::vector<RenderTarget*>& out);
+
+    std::shared_ptr<GlGarbage> _garbage;
+    std::string _problem;
+    uint32_t _program = 0;  // the plain canvas program
+    int _loc_view = -1, _loc_premultiplied = -1, _loc_texture_size = -1;
+    uint32_t _white = 0;
+    uint32_t _samplers[2] = {0, 0};
+    Canvas* _canvas = nullptr;
+    int64_t _frame = 0;
+};
+
+}  // namespace engine

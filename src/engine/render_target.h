@@ -1,0 +1,57 @@
+#pragma once
+// A 2D render target: its own canvas tree drawn into a transparent texture that other items
+// sample like any texture. It draws once (until asked again), every frame, or never. A target
+// whose tree samples other targets draws after them in the same frame (inner ones first).
+// The renderer measures how long the GPU took for its last drawing.
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/canvas.h"
+#include "engine/image.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+enum class TargetUpdate { ONCE, ALWAYS, NEVER };
+
+class RenderTarget {
+public:
+    RenderTarget(Canvas& canvas, int width, int height);  // sides clamped to 1..MAX_SIDE
+    ~RenderTarget();
+    RenderTarget(const RenderTarget&) = delete;
+    RenderTarget& operator=(const RenderTarget&) = delete;
+
+    CanvasItem& root() { return _tree->root(); }
+    CanvasTree& tree() { return *_tree; }
+    Texture& texture() { return *_texture; }  // premultiplied; v = 0 is the top row
+    int width() const { return _texture->width(); }
+    int height() const { return _texture->height(); }
+    void set_size(int width, int height);  // the next drawing is at the new size
+    Color clear_color = {0, 0, 0, 0};
+
+    void set_update(TargetUpdate mode);
+    TargetUpdate update() const { return _update; }
+    void draw_again() { _drawn_once = false; }  // ONCE: draw at the next frame again
+    bool due() const;                           // draws this frame
+    void drawn(int64_t gpu_usec);               // for the renderer
+    void measured(int64_t gpu_usec) { _render_usec = gpu_usec; }  // for the renderer
+    int64_t render_usec() const { return _render_usec; }  // GPU time of the last drawing; -1 none yet
+    int64_t times_drawn() const { return _times_drawn; }
+
+    // The texture's pixels, premultiplied RGBA8 rows top first, through the display's renderer
+    // (drawing it first if it never was); empty without one (headless).
+    Image read_back();
+
+private:
+    friend class Canvas;
+    Canvas* _canvas;
+    std::unique_ptr<CanvasTree> _tree;
+    std::unique_ptr<Texture> _texture;
+    TargetUpdate _update = TargetUpdate::ALWAYS;
+    bool _drawn_once = false;
+    int64_t _render_usec = -1;
+    int64_t _times_drawn = 0;
+};
+
+}  // namespace engine

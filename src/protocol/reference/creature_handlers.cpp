@@ -1,0 +1,136 @@
+#include "protocol/reference/creature_handlers.h"
+
+#include "engine/log.h"
+#include "engine/text.h"
+#include "protocol/reference/map_handlers.h"
+#include "protocol/reference/parser_fields.h"
+#include "protocol/reference/wire_codes.h"
+
+using engine::Text;
+using Codes = ReferenceCodes;
+
+void ReferenceCreatureHandlers::register_handlers(ReferenceGameParser::HandlerTable& handlers) {
+    auto bind = [this](void (ReferenceCreatureHandlers::*method)(IncomingOp&, Outcome&)) {
+        return [this, method](IncomingOp& op, Outcome& outcome) { (this->*method)(op, outcome); };
+    };
+    handlers.put(Codes::CREATURE_HEALTH, bind(&ReferenceCreatureHandlers::_apply_health));
+    handlers.put(Codes::CREATURE_LIGHT, bind(&ReferenceCreatureHandlers::_apply_light));
+    handlers.put(Codes::CREATURE_OUTFIT, bind(&ReferenceCreatureHandlers::_apply_outfit));
+    handlers.put(Codes::CREATURE_SPEED, bind(&ReferenceCreatureHandlers::_apply_speed));
+    handlers.put(Codes::CREATURE_SKULL, bind(&ReferenceCreatureHandlers::_apply_skull));
+    handlers.put(Codes::CREATURE_SHIELD, bind(&ReferenceCreatureHandlers::_apply_shield));
+    handlers.put(Codes::CREATURE_BARRIER, bind(&ReferenceCreatureHandlers::_apply_barrier));
+    handlers.put(Codes::CREATURE_WORN, bind(&ReferenceCreatureHandlers::_apply_worn));
+    handlers.put(Codes::CREATURE_MARK, bind(&ReferenceCreatureHandlers::_apply_strike));
+}
+
+CreaturePtr ReferenceCreatureHandlers::_creature(uint32_t creature_id) const {
+    CreaturePtr creature = _state.get_creature(creature_id);
+    if (!creature) {
+        engine::Log::warning(
+            Text::format("Reference game: update for unknown creature %d", creature_id));
+    }
+    return creature;
+}
+
+void ReferenceCreatureHandlers::_apply_health(IncomingOp& op, Outcome& outcome) {
+    ParserFields fields(op, outcome);
+    const uint32_t id = fields.id(1, "creature id");
+    const int health = fields.small(2, ParserFields::U8, "health percent");
+    if (!fields.ok()) return;
+    const CreaturePtr creature = _creature(id);
+    if (!creature) return;
+    creature->health_percent = health;
+    _state.creature_changed.emit(creature);
+}
+
+void ReferenceCreatureHandlers::_apply_light(IncomingOp& op, Outcome& outcome) {
+    ParserFields fields(op, outcome);
+    const uint32_t id = fields.id(1, "creature id");
+    const int intensity = fields.small(2, ParserFields::U8, "light intensity");
+    const int color = fields.small(3, ParserFields::U8, "light colour");
+    if (!fields.ok()) return;
+    const CreaturePtr creature = _creature(id);
+    if (!creature) return;
+    creature->light_intensity = intensity;
+    creature->light_color = color;
+}
+
+void ReferenceCreatureHandlers::_apply_outfit(IncomingOp& op, Outcome& outcome) {
+    ParserFields fields(op, outcome);
+    const uint32_t id = fields.id(1, "creature id");
+    const CreatureLook* look = fields.take<CreatureLook>(2, "look");
+    if (!fields.ok()) return;
+    const CreaturePtr creature = _creature(id);
+    if (!creature) return;
+    ReferenceMapHandlers::apply_look(_state, creature, *look);
+}
+
+void ReferenceCreatureHandlers::_apply_speed(IncomingOp& op, Outcome& outcome) {
+    ParserFields fields(op, outcome);
+    const uint32_t id = fields.id(1, "creature id");
+    const int speed = fields.small(2, ParserFields::U16, "speed");
+    if (!fields.ok()) return;
+    const CreaturePtr creature = _creature(id);
+    if (!creature) return;
+    creature->speed = speed;
+}
+
+void ReferenceCreatureHandlers::_apply_skull(IncomingOp& op, Outcome& outcome) {
+    ParserFields fields(op, outcome);
+    const uint32_t id = fields.id(1, "creature id");
+    const Creature::Skull* skull = fields.take<Creature::Skull>(2, "skull");
+    if (!fields.ok()) return;
+    if (size_t(*skull) >= Codes::SKULLS.size()) return fields.refuse("skull out of range");
+    const CreaturePtr creature = _creature(id);
+    if (!creature) return;
+    creature->skull = *skull;
+    _state.creature_changed.emit(creature);
+}
+
+void ReferenceCreatureHandlers::_apply_shield(IncomingOp& op, Outcome& outcome) {
+    ParserFields fields(op, outcome);
+    const uint32_t id = fields.id(1, "creature id");
+    const Creature::Shield* shield = fields.take<Creature::Shield>(2, "shield");
+    if (!fields.ok()) return;
+    if (size_t(*shield) >= Codes::SHIELDS.size()) return fields.refuse("shield out of range");
+    const CreaturePtr creature = _creature(id);
+    if (!creature) return;
+    creature->shield = *shield;
+    _state.creature_changed.emit(creature);
+}
+
+void ReferenceCreatureHandlers::_apply_barrier(IncomingOp& op, Outcome& outcome) {
+    ParserFields fields(op, outcome);
+    const uint32_t id = fields.id(1, "creature id");
+    const int barrier = fields.small(2, ParserFields::U16, "barrier");
+    const int percent = fields.small(3, ParserFields::U8, "barrier percent");
+    if (!fields.ok()) return;
+    const CreaturePtr creature = _creature(id);
+    if (!creature) return;
+    creature->barrier = barrier;
+    creature->barrier_percent = percent;
+    _state.barrier_changed.emit(creature);
+}
+
+void ReferenceCreatureHandlers::_apply_worn(IncomingOp& op, Outcome& outcome) {
+    ParserFields fields(op, outcome);
+    const uint32_t id = fields.id(1, "creature id");
+    WornItems* worn = fields.take<WornItems>(2, "worn items");
+    if (!fields.ok()) return;
+    for (const auto& [slot, type] : *worn) {
+        if (!type || int(slot) >= LocalPlayerBase::SLOT_COUNT)
+            return fields.refuse("worn item without a type or slot");
+    }
+    const CreaturePtr creature = _creature(id);
+    if (!creature || creature->worn == *worn) return;
+    creature->worn = std::move(*worn);
+    _state.worn_changed.emit(creature);
+}
+
+void ReferenceCreatureHandlers::_apply_strike(IncomingOp& op, Outcome& outcome) {
+    ParserFields fields(op, outcome);
+    const uint32_t id = fields.id(1, "creature id");
+    if (!fields.ok()) return;
+    if (const CreaturePtr creature = _creature(id)) _state.creature_struck.emit(creature);
+}
