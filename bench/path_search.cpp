@@ -127,7 +127,8 @@ int textbook_a_star(const Floor& f, std::vector<Position>* path) {
         expanded++;
         const int x = at % SIDE, y = at / SIDE;
         if (x == gx && y == gy) {
-            for (int32_t c = at; c >= 0; c = came[size_t(c)]) path->emplace_back(c % SIDE, c / SIDE, 7);
+            for (int32_t c = at; c >= 0; c = came[size_t(c)])
+                path->emplace_back(c % SIDE, c / SIDE, 7);
             break;
         }
         for (int dy = -1; dy <= 1; dy++) {
@@ -176,10 +177,18 @@ void run_textbook(benchmark::State& state, const Floor& f) {
     state.counters["nodes/s"] = benchmark::Counter(double(taken), benchmark::Counter::kIsRate);
 }
 
-void BM_PathSearch_OpenFloor(benchmark::State& state) { run_search(state, open_floor()); }
-void BM_TextbookAStar_OpenFloor(benchmark::State& state) { run_textbook(state, open_floor()); }
-void BM_PathSearch_Maze(benchmark::State& state) { run_search(state, maze()); }
-void BM_TextbookAStar_Maze(benchmark::State& state) { run_textbook(state, maze()); }
+void BM_PathSearch_OpenFloor(benchmark::State& state) {
+    run_search(state, open_floor());
+}
+void BM_TextbookAStar_OpenFloor(benchmark::State& state) {
+    run_textbook(state, open_floor());
+}
+void BM_PathSearch_Maze(benchmark::State& state) {
+    run_search(state, maze());
+}
+void BM_TextbookAStar_Maze(benchmark::State& state) {
+    run_textbook(state, maze());
+}
 
 }  // namespace
 

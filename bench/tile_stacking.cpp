@@ -25,8 +25,8 @@ const ItemType COMMON = type_of(103, 0);
 // ground, border, two on-top items, two creatures, four common items: ten things.
 std::vector<Thing> full_stack() {
     std::vector<Thing> things = {std::make_shared<Item>(GROUND), std::make_shared<Item>(BORDER),
-                                 std::make_shared<Item>(TOP), std::make_shared<Item>(TOP),
-                                 std::make_shared<Creature>(1), std::make_shared<Creature>(2)};
+                                 std::make_shared<Item>(TOP),    std::make_shared<Item>(TOP),
+                                 std::make_shared<Creature>(1),  std::make_shared<Creature>(2)};
     for (int i = 0; i < 4; i++) things.push_back(std::make_shared<Item>(COMMON, i));
     return things;
 }
@@ -80,8 +80,8 @@ std::vector<TilePtr> describe_area() {
     for (size_t f = 0; f < FLOORS.size(); f++) {
         for (int nx = 0; nx < 19; nx++) {
             for (int ny = 0; ny < 15; ny++) {
-                auto tile = std::make_shared<Tile>(Position(CX - 9 + nx + OFFSETS[f],
-                                                            CY - 7 + ny + OFFSETS[f], FLOORS[f]));
+                auto tile = std::make_shared<Tile>(
+                    Position(CX - 9 + nx + OFFSETS[f], CY - 7 + ny + OFFSETS[f], FLOORS[f]));
                 tile->things = {std::make_shared<Item>(GROUND), std::make_shared<Item>(BORDER),
                                 std::make_shared<Item>(COMMON, nx)};
                 tiles.push_back(std::move(tile));

@@ -9,6 +9,14 @@
 
 class ActionRules {
 public:
+    static constexpr int64_t MAX_WINDOW = 255;  // container window numbers are one byte on the wire
+
+    // The window number for a request that may open a container: the smallest free one, or -1
+    // when none fits the wire's byte (then the request is refused).
+    static int64_t free_window(const GameState& state) {
+        const int64_t id = state.free_container_id();
+        return id <= MAX_WINDOW ? id : -1;
+    }
     static CreaturePtr own_creature(const GameState& state) {  // nothing before entering
         return state.player.id == 0 ? nullptr : state.get_creature(state.player.id);
     }

@@ -3,7 +3,8 @@
 #include "actions/action_rules.h"
 
 WalkAction::WalkAction(GameState& state, GameProtocol& protocol)
-    : _state(state), _protocol(protocol) {}
+    : _state(state), _protocol(protocol) {
+}
 
 WalkAction::Result WalkAction::walk(Direction direction, int64_t now_msec) {
     PlayerWalk& walk = _state.player.walk;
@@ -34,9 +35,13 @@ WalkAction::Result WalkAction::walk(Direction direction, int64_t now_msec) {
     return Result::SENT;
 }
 
-void WalkAction::turn(Direction direction) { _protocol.turn(direction); }
+void WalkAction::turn(Direction direction) {
+    _protocol.turn(direction);
+}
 
-void WalkAction::lock(int64_t msec, int64_t now_msec) { _state.player.walk.lock(msec, now_msec); }
+void WalkAction::lock(int64_t msec, int64_t now_msec) {
+    _state.player.walk.lock(msec, now_msec);
+}
 
 bool WalkAction::_can_go_down(const Position& target) const {
     const Tile* below = _state.map.find_tile(Position(target.x, target.y, target.z + 1));
@@ -53,14 +58,22 @@ bool WalkAction::_can_go_up(const Position& target) const {
 
 const char* WalkAction::name_of(Result result) {
     switch (result) {
-        case Result::SENT: return "SENT";
-        case Result::SENT_FLOOR_CHANGE: return "SENT_FLOOR_CHANGE";
-        case Result::DEAD: return "DEAD";
-        case Result::RIDING: return "RIDING";
-        case Result::LOCKED: return "LOCKED";
-        case Result::STOPPED: return "STOPPED";
-        case Result::NOT_YET: return "NOT_YET";
-        case Result::BLOCKED: return "BLOCKED";
+        case Result::SENT:
+            return "SENT";
+        case Result::SENT_FLOOR_CHANGE:
+            return "SENT_FLOOR_CHANGE";
+        case Result::DEAD:
+            return "DEAD";
+        case Result::RIDING:
+            return "RIDING";
+        case Result::LOCKED:
+            return "LOCKED";
+        case Result::STOPPED:
+            return "STOPPED";
+        case Result::NOT_YET:
+            return "NOT_YET";
+        case Result::BLOCKED:
+            return "BLOCKED";
     }
     return "?";
 }

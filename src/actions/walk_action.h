@@ -21,8 +21,8 @@ public:
     WalkAction(GameState& state, GameProtocol& protocol);
 
     Result walk(Direction direction, int64_t now_msec);  // the checks run in a fixed order
-    void turn(Direction direction);                     // no condition, nothing recorded
-    void lock(int64_t msec, int64_t now_msec);          // locks the character's walking
+    void turn(Direction direction);                      // no condition, nothing recorded
+    void lock(int64_t msec, int64_t now_msec);           // locks the character's walking
 
     static const char* name_of(Result result);  // upper case, for tests and logs
 

@@ -14,7 +14,7 @@ namespace engine {
 namespace {
 
 constexpr float PI = 3.14159265358979323846f;
-constexpr size_t MAX_POLYGON_POINTS = 4096;   // ear clipping is quadratic
+constexpr size_t MAX_POLYGON_POINTS = 4096;  // ear clipping is quadratic
 constexpr size_t MAX_POLYLINE_POINTS = 1u << 16;
 constexpr int MAX_ARC_SEGMENTS = 512;
 constexpr float MAX_COORD = 1e7f;  // geometry past this is treated as bad input
@@ -57,8 +57,8 @@ Transform2D Transform2D::rotation(float radians) {
 }
 
 Transform2D Transform2D::operator*(const Transform2D& o) const {
-    return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
-            b * o.c + d * o.d,         a * o.tx + c * o.ty + tx,  b * o.tx + d * o.ty + ty};
+    return {a * o.a + c * o.b, b * o.a + d * o.b,        a * o.c + c * o.d,
+            b * o.c + d * o.d, a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
 }
 
 // --- materials ---------------------------------------------------------------------------
@@ -125,7 +125,8 @@ void Material::set_ints(std::string_view name, std::span<const int32_t> values, 
 
 CanvasItem::CanvasItem(Key, CanvasTree* tree, CanvasItem* parent, int32_t draw_index,
                        uint64_t order)
-    : _tree(tree), _parent(parent), _draw_index(draw_index), _order(order) {}
+    : _tree(tree), _parent(parent), _draw_index(draw_index), _order(order) {
+}
 
 CanvasItem::~CanvasItem() {
     _children.clear();  // they unlist from trees that this item may own
@@ -135,14 +136,18 @@ CanvasItem::~CanvasItem() {
     _tree->_structure_dirty = true;
 }
 
-Canvas& CanvasItem::canvas() const { return _tree->canvas(); }
+Canvas& CanvasItem::canvas() const {
+    return _tree->canvas();
+}
 
-CanvasTree* CanvasItem::content_tree() const { return _group ? _group.get() : _tree; }
+CanvasTree* CanvasItem::content_tree() const {
+    return _group ? _group.get() : _tree;
+}
 
 CanvasItem& CanvasItem::add_child(int32_t draw_index) {
     CanvasTree* tree = content_tree();
-    auto child = std::make_unique<CanvasItem>(Key{}, tree, this, draw_index,
-                                              tree->canvas()._next_order++);
+    auto child =
+        std::make_unique<CanvasItem>(Key{}, tree, this, draw_index, tree->canvas()._next_order++);
     CanvasItem& ref = *child;
     _children.push_back(std::move(child));
     sort_children();
@@ -151,18 +156,21 @@ CanvasItem& CanvasItem::add_child(int32_t draw_index) {
 }
 
 void CanvasItem::remove_child(CanvasItem& child) {
-    std::erase_if(_children, [&](const std::unique_ptr<CanvasItem>& c) { return c.get() == &child; });
+    std::erase_if(_children,
+                  [&](const std::unique_ptr<CanvasItem>& c) { return c.get() == &child; });
 }
 
-void CanvasItem::remove_children() { _children.clear(); }
+void CanvasItem::remove_children() {
+    _children.clear();
+}
 
 void CanvasItem::sort_children() {
-    std::stable_sort(_children.begin(), _children.end(),
-                     [](const std::unique_ptr<CanvasItem>& l, const std::unique_ptr<CanvasItem>& r) {
-                         if (l->_draw_index != r->_draw_index)
-                             return l->_draw_index < r->_draw_index;
-                         return l->_order < r->_order;
-                     });
+    std::stable_sort(
+        _children.begin(), _children.end(),
+        [](const std::unique_ptr<CanvasItem>& l, const std::unique_ptr<CanvasItem>& r) {
+            if (l->_draw_index != r->_draw_index) return l->_draw_index < r->_draw_index;
+            return l->_order < r->_order;
+        });
 }
 
 void CanvasItem::changed_commands() {
@@ -318,7 +326,7 @@ void CanvasItem::rect(const RectF& r, Color color) {
     if (!finite_rect(r)) return;
     float x1 = r.x + r.w, y1 = r.y + r.h;
     Vertex2D v[6] = {{r.x, r.y, 0, 0, color}, {x1, r.y, 0, 0, color}, {x1, y1, 0, 0, color},
-                     {r.x, r.y, 0, 0, color}, {x1, y1, 0, 0, color}, {r.x, y1, 0, 0, color}};
+                     {r.x, r.y, 0, 0, color}, {x1, y1, 0, 0, color},  {r.x, y1, 0, 0, color}};
     add_vertices(nullptr, TextureFilter::NEAREST, v, 6);
 }
 
@@ -342,8 +350,8 @@ void CanvasItem::texture_rect(const Texture& texture, const RectF& dst, const Re
     add_vertices(&texture, filter, v, 6);
 }
 
-void CanvasItem::texture_rect(const Texture& texture, const RectF& dst, Color modulate,
-                              TextureFilter filter) {
+void CanvasItem::whole_texture(const Texture& texture, const RectF& dst, Color modulate,
+                               TextureFilter filter) {
     texture_rect(texture, dst, RectF{0, 0, float(texture.width()), float(texture.height())},
                  modulate, filter, false);
 }
@@ -477,7 +485,8 @@ void CanvasItem::arc(Vec2 centre, float radius, float start, float end, Color co
         polyline(pts, color, width, full);
         return;
     }
-    for (int i = 0; i < segments; ++i) add_triangle(centre, pts[i], pts[i + 1], color, color, color);
+    for (int i = 0; i < segments; ++i)
+        add_triangle(centre, pts[i], pts[i + 1], color, color, color);
 }
 
 void CanvasItem::rounded_box(const RectF& r, float radius, Color fill, Color border,
@@ -489,8 +498,8 @@ void CanvasItem::rounded_box(const RectF& r, float radius, Color fill, Color bor
         float rad = std::max(radius - inset, 0.0f);
         float x0 = r.x + inset, y0 = r.y + inset, x1 = r.x + r.w - inset, y1 = r.y + r.h - inset;
         int steps = rad > 0 ? std::clamp(int(std::ceil(std::sqrt(rad) * 2)), 2, 32) : 0;
-        Vec2 corners[4] = {{x1 - rad, y0 + rad}, {x1 - rad, y1 - rad}, {x0 + rad, y1 - rad},
-                           {x0 + rad, y0 + rad}};
+        Vec2 corners[4] = {
+            {x1 - rad, y0 + rad}, {x1 - rad, y1 - rad}, {x0 + rad, y1 - rad}, {x0 + rad, y0 + rad}};
         for (int c = 0; c < 4; ++c) {
             float a0 = -PI / 2 + float(c) * PI / 2;
             if (steps == 0) {
@@ -551,7 +560,9 @@ CanvasTree::CanvasTree(Canvas& canvas, CanvasItem* root_or_null) : _canvas(canva
     }
 }
 
-CanvasTree::~CanvasTree() { _owned_root.reset(); }
+CanvasTree::~CanvasTree() {
+    _owned_root.reset();
+}
 
 void CanvasTree::list_dirty(CanvasItem& item) {
     _needs_draw = true;
@@ -587,8 +598,8 @@ void CanvasTree::bake(CanvasItem& item, bool recurse) {
         item._parent->content_state(pc, pclipped, pclip);
     }
     item._world = parent_world * item._transform;
-    float own[4] = {item._modulate.r / 255.0f, item._modulate.g / 255.0f,
-                    item._modulate.b / 255.0f, item._modulate.a / 255.0f * item._opacity};
+    float own[4] = {item._modulate.r / 255.0f, item._modulate.g / 255.0f, item._modulate.b / 255.0f,
+                    item._modulate.a / 255.0f * item._opacity};
     for (int i = 0; i < 4; ++i) item._world_color[i] = pc[i] * own[i];
     bool was_clipped = item._world_clipped;
     Rect was_clip = item._world_clip;
@@ -724,9 +735,9 @@ void CanvasTree::rebuild() {
             if (!_batches.empty()) {
                 Batch& last = _batches.back();
                 if (!last.layer && !b.layer && last.first + last.count == b.first &&
-                    last.texture == b.texture && last.filter == b.filter &&
-                    last.blend == b.blend && last.material == b.material &&
-                    last.clipped == b.clipped && (!b.clipped || last.clip == b.clip)) {
+                    last.texture == b.texture && last.filter == b.filter && last.blend == b.blend &&
+                    last.material == b.material && last.clipped == b.clipped &&
+                    (!b.clipped || last.clip == b.clip)) {
                     last.count += b.count;
                     continue;
                 }
@@ -737,10 +748,19 @@ void CanvasTree::rebuild() {
     _rebuilt = true;
     _changed_first = 0;
     _changed_end = uint32_t(_vertices.size());
+    _ranges.assign(1, {0, _changed_end});
+    _layer_entries.clear();
+    for (size_t i = 0; i < _entries.size(); ++i)
+        if (_entries[i].layer) _layer_entries.push_back(i);
 }
 
 void CanvasTree::note_changed(uint32_t first, uint32_t end) {
     if (first >= end) return;
+    if (!_ranges.empty() && _ranges.back().second == first) {
+        _ranges.back().second = end;
+    } else if (_ranges.size() < MAX_CHANGED_RANGES) {
+        _ranges.emplace_back(first, end);
+    }
     if (_changed_first == _changed_end) {
         _changed_first = first, _changed_end = end;
     } else {
@@ -759,8 +779,7 @@ void CanvasTree::write_slice(CanvasItem& item, bool recursive) {
         }
         return;
     }
-    if (item._entry_serial == _serial &&
-        item._offset + item._baked.size() <= _vertices.size()) {
+    if (item._entry_serial == _serial && item._offset + item._baked.size() <= _vertices.size()) {
         std::copy(item._baked.begin(), item._baked.end(), _vertices.begin() + item._offset);
         note_changed(item._offset, item._offset + uint32_t(item._baked.size()));
     }
@@ -772,6 +791,7 @@ void CanvasTree::write_slice(CanvasItem& item, bool recursive) {
 bool CanvasTree::prepare() {
     _rebuilt = false;
     _changed_first = _changed_end = 0;
+    _ranges.clear();
     bool changed = false;
     if (!_structure_dirty && !_rebake_all && !_dirty.empty()) {
         std::vector<CanvasItem*> dirty;
@@ -795,8 +815,8 @@ bool CanvasTree::prepare() {
         changed = true;
     }
     // Layers: bring each group's own list up to date, then its quad here.
-    for (Entry& e : _entries) {
-        if (!e.layer) continue;
+    for (size_t index : _layer_entries) {
+        Entry& e = _entries[index];
         CanvasTree& layer = *e.item->_group;
         Rect before = layer._layer_rect;
         layer.prepare();
@@ -833,7 +853,8 @@ Canvas::Canvas(int width, int height)
     : _width(std::max(width, 1)),
       _height(std::max(height, 1)),
       _glyphs(std::make_unique<CanvasGlyphAtlas>(_glyph_cache)),
-      _tree(std::make_unique<CanvasTree>(*this, nullptr)) {}
+      _tree(std::make_unique<CanvasTree>(*this, nullptr)) {
+}
 
 Canvas::~Canvas() {
     _tree.reset();

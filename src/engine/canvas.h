@@ -92,9 +92,9 @@ public:
         : _name(std::move(name)), _body(std::move(fragment_body)) {}
     const std::string& name() const { return _name; }
     const std::string& body() const { return _body; }
-    GpuObjects& gpu() { return _gpu; }  // for the renderer
-    bool failed = false;                // for the renderer
-    std::string problem;                // the compile or link log, when failed
+    GpuObjects& gpu() { return _gpu; }                   // for the renderer
+    bool failed = false;                                 // for the renderer
+    std::string problem;                                 // the compile or link log, when failed
     std::vector<std::pair<std::string, int>> locations;  // for the renderer: uniform cache
 
 private:
@@ -197,7 +197,7 @@ public:
     bool visible() const { return _visible; }
     void set_opacity(float opacity);  // 0..1, multiplies down the tree
     float opacity() const { return _opacity; }
-    void set_modulate(Color color);   // multiplies this item's and its children's colours
+    void set_modulate(Color color);  // multiplies this item's and its children's colours
     Color modulate() const { return _modulate; }
     void set_transform(const Transform2D& t);
     const Transform2D& transform() const { return _transform; }
@@ -222,12 +222,13 @@ public:
     void texture_rect(const Texture& texture, const RectF& dst, const RectF& src,
                       Color modulate = {255, 255, 255, 255},
                       TextureFilter filter = TextureFilter::NEAREST, bool transpose = false);
-    void texture_rect(const Texture& texture, const RectF& dst,
-                      Color modulate = {255, 255, 255, 255},
-                      TextureFilter filter = TextureFilter::NEAREST);
+    void whole_texture(const Texture& texture, const RectF& dst,  // all of it over dst
+                       Color modulate = {255, 255, 255, 255},
+                       TextureFilter filter = TextureFilter::NEAREST);
     // Triangles by index into `vertices`; indices out of range drop their triangle.
     void triangles(const Texture* texture, std::span<const Vertex2D> vertices,
-                   std::span<const uint32_t> indices, TextureFilter filter = TextureFilter::NEAREST);
+                   std::span<const uint32_t> indices,
+                   TextureFilter filter = TextureFilter::NEAREST);
     // A filled simple polygon (concave allowed); colors: one for all, or one per point.
     void polygon(std::span<const Vec2> points, std::span<const Color> colors);
     void polyline(std::span<const Vec2> points, Color color, float width, bool closed = false);
@@ -304,7 +305,7 @@ public:
         BlendMode blend = BlendMode::ALPHA;
         Material* material = nullptr;
         bool clipped = false;
-        Rect clip;  // target pixels
+        Rect clip;                    // target pixels
         CanvasTree* layer = nullptr;  // a group's layer to draw (its texture is the layer's)
     };
 
@@ -317,9 +318,12 @@ public:
     bool prepare();
     const std::vector<Vertex2D>& vertices() const { return _vertices; }
     const std::vector<Batch>& batches() const { return _batches; }
-    // The range of vertices changed by the last prepare (all when rebuilt; empty when none).
+    // The range of vertices changed by the last prepare (all when rebuilt; empty when none),
+    // and the same as separate runs of vertices (first, end) while they are few.
     uint32_t changed_first() const { return _changed_first; }
     uint32_t changed_end() const { return _changed_end; }
+    static constexpr size_t MAX_CHANGED_RANGES = 512;
+    const std::vector<std::pair<uint32_t, uint32_t>>& changed_ranges() const { return _ranges; }
     bool rebuilt() const { return _rebuilt; }
     // Render targets whose textures this tree samples (for nesting order).
     const std::vector<RenderTarget*>& sampled_targets() const { return _sampled; }
@@ -360,6 +364,8 @@ private:
     std::vector<RenderTarget*> _sampled;
     uint32_t _changed_first = 0;
     uint32_t _changed_end = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> _ranges;
+    std::vector<size_t> _layer_entries;  // indices into _entries
     bool _rebuilt = false;
     bool _needs_draw = true;
     bool _live = false;
@@ -367,7 +373,7 @@ private:
     Rect _layer_rect;
     std::vector<Vertex2D> _quad;  // a group's layer as drawn in the parent tree
     uint32_t _quad_offset = 0;
-    uint64_t _quad_serial = 0;    // the parent tree's serial when it listed the quad
+    uint64_t _quad_serial = 0;  // the parent tree's serial when it listed the quad
     GpuObjects _gpu;
     GpuObjects _layer_gpu;
 };

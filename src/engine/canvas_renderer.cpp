@@ -336,10 +336,19 @@ void CanvasRenderer::sync(CanvasTree& tree) {
         gpu.buffer_bytes = room;
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), v.data());
         if (_canvas) _canvas->stats().bytes_sent += bytes;
+    } else if (!tree.changed_ranges().empty() &&
+               tree.changed_ranges().size() < CanvasTree::MAX_CHANGED_RANGES) {
+        for (auto [first, end] : tree.changed_ranges()) {
+            size_t n = size_t(end - first) * sizeof(Vertex2D);
+            glBufferSubData(GL_ARRAY_BUFFER, GLintptr(size_t(first) * sizeof(Vertex2D)),
+                            GLsizeiptr(n), v.data() + first);
+            if (_canvas) _canvas->stats().bytes_sent += n;
+        }
     } else if (tree.changed_end() > tree.changed_first()) {
         size_t first = size_t(tree.changed_first()) * sizeof(Vertex2D);
         size_t n = size_t(tree.changed_end() - tree.changed_first()) * sizeof(Vertex2D);
-        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first), GLsizeiptr(n), v.data() + tree.changed_first());
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first), GLsizeiptr(n),
+                        v.data() + tree.changed_first());
         if (_canvas) _canvas->stats().bytes_sent += n;
     }
     for (const CanvasTree::Batch& b : tree.batches())
@@ -393,7 +402,7 @@ void CanvasRenderer::render(Canvas& canvas, int w, int h) {
 
 void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*>& path) {
     // Drawn already this frame, not due, or part of a loop of targets sampling each other.
-    if (target.texture().gpu().buffer_bytes == size_t(_frame) || !target.due()) return;
+    if (target.texture().gpu().drawn_frame == _frame || !target.due()) return;
     if (std::find(path.begin(), path.end(), &target) != path.end()) return;
     path.push_back(&target);
     std::vector<RenderTarget*> inner;
@@ -403,7 +412,7 @@ void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*
 
     GpuObjects& gpu = target.texture().gpu();
     upload(target.texture());
-    gpu.buffer_bytes = size_t(_frame);  // marks "drawn in this frame"
+    gpu.drawn_frame = _frame;
 
     // The last measurement, if the GPU has it by now.
     int64_t measured = -1;
@@ -465,7 +474,8 @@ void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, 
     if (tree.batches().empty()) return;
     glBindVertexArray(tree.gpu().vertex_array);
     float sx = 2.0f / float(w), sy = (flip ? -2.0f : 2.0f) / float(h);
-    float view[4] = {sx, sy, -1.0f - float(origin_x) * sx, (flip ? 1.0f : -1.0f) - float(origin_y) * sy};
+    float view[4] = {sx, sy, -1.0f - float(origin_x) * sx,
+                     (flip ? 1.0f : -1.0f) - float(origin_y) * sy};
     uint32_t current = 0;
     glActiveTexture(GL_TEXTURE0);
     for (const CanvasTree::Batch& b : tree.batches()) {
@@ -522,6 +532,10 @@ void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, 
 }
 
 // --- read-back ---------------------------------------------------------------------------
+
+void CanvasRenderer::finish() {
+    glFinish();
+}
 
 Image CanvasRenderer::read_screen(int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

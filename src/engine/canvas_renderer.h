@@ -34,6 +34,7 @@ public:
     // The pixels of framebuffer 0 as straight-alpha RGBA8, top row first.
     Image read_screen(int w, int h);
     Image read_target(RenderTarget& target) override;
+    void finish();  // waits until the GPU has done everything asked so far
 
 private:
     struct Pass;

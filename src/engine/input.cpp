@@ -10,13 +10,19 @@ namespace engine {
 
 namespace {
 
-uint32_t bit(MouseButton b) { return 1u << uint32_t(b); }
+uint32_t bit(MouseButton b) {
+    return 1u << uint32_t(b);
+}
 
 void set_modifier(Modifiers& m, const std::string& key, bool down) {
-    if (key == "Ctrl") m.ctrl = down;
-    else if (key == "Alt") m.alt = down;
-    else if (key == "Shift") m.shift = down;
-    else if (key == "Meta") m.meta = down;
+    if (key == "Ctrl")
+        m.ctrl = down;
+    else if (key == "Alt")
+        m.alt = down;
+    else if (key == "Shift")
+        m.shift = down;
+    else if (key == "Meta")
+        m.meta = down;
 }
 
 }  // namespace
@@ -58,7 +64,9 @@ void Input::deliver_injected() {
     for (InputEvent& e : now) deliver(std::move(e));
 }
 
-bool Input::button_held(MouseButton b) const { return (_buttons & bit(b)) != 0; }
+bool Input::button_held(MouseButton b) const {
+    return (_buttons & bit(b)) != 0;
+}
 
 bool Input::key_held(const std::string& name) const {
     return std::find(_keys.begin(), _keys.end(), name) != _keys.end();
@@ -158,8 +166,8 @@ void Input::gestures(const InputEvent& e) {
                 if (!_dragging &&
                     std::hypot(f->x - f->down_x, f->y - f->down_y) >= DRAG_THRESHOLD) {
                     _dragging = true;
-                    emit_gesture(InputType::DRAG, GesturePhase::BEGIN, f->down_x, f->down_y, 0,
-                                 0, 1);
+                    emit_gesture(InputType::DRAG, GesturePhase::BEGIN, f->down_x, f->down_y, 0, 0,
+                                 1);
                     old_x = f->down_x, old_y = f->down_y;
                 }
                 if (_dragging) {

@@ -28,7 +28,18 @@ enum class InputType {
     PINCH,  // two fingers; scale is their distance over the distance at the start
 };
 
-enum class MouseButton { NONE, LEFT, MIDDLE, RIGHT, X1, X2, WHEEL_UP, WHEEL_DOWN, WHEEL_LEFT, WHEEL_RIGHT };
+enum class MouseButton {
+    NONE,
+    LEFT,
+    MIDDLE,
+    RIGHT,
+    X1,
+    X2,
+    WHEEL_UP,
+    WHEEL_DOWN,
+    WHEEL_LEFT,
+    WHEEL_RIGHT
+};
 
 enum class GesturePhase { BEGIN, MOVE, END };
 
@@ -42,22 +53,22 @@ struct Modifiers {
 
 struct InputEvent {
     InputType type = InputType::MOUSE_MOTION;
-    float x = 0;   // window pixels (touch and gestures too)
+    float x = 0;  // window pixels (touch and gestures too)
     float y = 0;
     float dx = 0;  // motion: relative move; wheel: steps (y up is positive); drag: since the last
     float dy = 0;
     MouseButton button = MouseButton::NONE;
-    int clicks = 1;            // mouse down/up: 2 for a double click
-    std::string key;           // keys: the logical name ("L", "Kp Enter"); "" if unknown
-    int32_t key_code = 0;      // keys: the logical key code
-    Modifiers modifiers;       // held when the event happened
-    bool repeat = false;       // key down: made by holding the key
-    uint32_t code_point = 0;   // text
-    int finger = 0;            // touch: 0 for the first finger down, 1 for the next free one...
-    bool from_touch = false;   // a mouse event the platform made from a touch
-    float scale = 1;           // pinch
+    int clicks = 1;           // mouse down/up: 2 for a double click
+    std::string key;          // keys: the logical name ("L", "Kp Enter"); "" if unknown
+    int32_t key_code = 0;     // keys: the logical key code
+    Modifiers modifiers;      // held when the event happened
+    bool repeat = false;      // key down: made by holding the key
+    uint32_t code_point = 0;  // text
+    int finger = 0;           // touch: 0 for the first finger down, 1 for the next free one...
+    bool from_touch = false;  // a mouse event the platform made from a touch
+    float scale = 1;          // pinch
     GesturePhase phase = GesturePhase::BEGIN;  // drag and pinch
-    bool synthetic = false;    // injected, not from the platform
+    bool synthetic = false;                    // injected, not from the platform
 
     bool double_click() const { return clicks >= 2; }
 };
@@ -69,15 +80,15 @@ public:
 
     Signal<const InputEvent&> event;  // every event, in order, gestures right after their touch
 
-    void deliver(InputEvent e);           // from the display: updates the state and emits now
-    void inject(InputEvent e);            // queued, marked synthetic, delivered by the next poll
-    void deliver_injected();              // the display calls this once a frame, after its own
+    void deliver(InputEvent e);  // from the display: updates the state and emits now
+    void inject(InputEvent e);   // queued, marked synthetic, delivered by the next poll
+    void deliver_injected();     // the display calls this once a frame, after its own
     size_t queued() const { return _queue.size(); }
 
     float mouse_x() const { return _mouse_x; }
     float mouse_y() const { return _mouse_y; }
     bool button_held(MouseButton b) const;
-    bool key_held(const std::string& name) const;  // by logical name
+    bool key_held(const std::string& name) const;         // by logical name
     const Modifiers& modifiers() const { return _mods; }  // from key events only
     int fingers_down() const { return int(_fingers.size()); }
     void reset();  // forget everything held (on focus loss)

@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL_touch.h>
 
+#include <algorithm>
+
 #include "engine/key_names.h"
 
 namespace engine {
@@ -10,12 +12,18 @@ namespace {
 
 MouseButton button_of(uint8_t b) {
     switch (b) {
-        case SDL_BUTTON_LEFT: return MouseButton::LEFT;
-        case SDL_BUTTON_MIDDLE: return MouseButton::MIDDLE;
-        case SDL_BUTTON_RIGHT: return MouseButton::RIGHT;
-        case SDL_BUTTON_X1: return MouseButton::X1;
-        case SDL_BUTTON_X2: return MouseButton::X2;
-        default: return MouseButton::NONE;
+        case SDL_BUTTON_LEFT:
+            return MouseButton::LEFT;
+        case SDL_BUTTON_MIDDLE:
+            return MouseButton::MIDDLE;
+        case SDL_BUTTON_RIGHT:
+            return MouseButton::RIGHT;
+        case SDL_BUTTON_X1:
+            return MouseButton::X1;
+        case SDL_BUTTON_X2:
+            return MouseButton::X2;
+        default:
+            return MouseButton::NONE;
     }
 }
 
@@ -62,14 +70,120 @@ void code_points(const char* text, size_t max, std::vector<uint32_t>& out) {
     }
 }
 
+uint8_t sdl_button(MouseButton b) {
+    switch (b) {
+        case MouseButton::LEFT:
+            return SDL_BUTTON_LEFT;
+        case MouseButton::MIDDLE:
+            return SDL_BUTTON_MIDDLE;
+        case MouseButton::RIGHT:
+            return SDL_BUTTON_RIGHT;
+        case MouseButton::X1:
+            return SDL_BUTTON_X1;
+        case MouseButton::X2:
+            return SDL_BUTTON_X2;
+        default:
+            return 0;
+    }
+}
+
+uint16_t sdl_modifiers(const Modifiers& m) {
+    return uint16_t((m.ctrl ? KMOD_LCTRL : 0) | (m.alt ? KMOD_LALT : 0) |
+                    (m.shift ? KMOD_LSHIFT : 0) | (m.meta ? KMOD_LGUI : 0));
+}
+
+size_t encode_utf8(uint32_t cp, char* out) {
+    if (cp < 0x80) {
+        out[0] = char(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = char(0xC0 | (cp >> 6));
+        out[1] = char(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = char(0xE0 | (cp >> 12));
+        out[1] = char(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = char(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (cp >> 18));
+    out[1] = char(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = char(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = char(0x80 | (cp & 0x3F));
+    return 4;
+}
+
 }  // namespace
+
+bool SdlInputTranslator::to_platform(const InputEvent& e, int window_w, int window_h,
+                                     uint32_t window_id, SDL_Event& out) {
+    SDL_zero(out);
+    switch (e.type) {
+        case InputType::MOUSE_DOWN:
+        case InputType::MOUSE_UP:
+            if (!sdl_button(e.button)) return false;
+            out.type = e.type == InputType::MOUSE_DOWN ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+            out.button.windowID = window_id;
+            out.button.button = sdl_button(e.button);
+            out.button.state = e.type == InputType::MOUSE_DOWN ? SDL_PRESSED : SDL_RELEASED;
+            out.button.clicks = uint8_t(std::clamp(e.clicks, 1, 255));
+            out.button.x = int(e.x), out.button.y = int(e.y);
+            out.button.which = e.from_touch ? SDL_TOUCH_MOUSEID : 0;
+            return true;
+        case InputType::MOUSE_MOTION:
+            out.type = SDL_MOUSEMOTION;
+            out.motion.windowID = window_id;
+            out.motion.x = int(e.x), out.motion.y = int(e.y);
+            out.motion.xrel = int(e.dx), out.motion.yrel = int(e.dy);
+            out.motion.which = e.from_touch ? SDL_TOUCH_MOUSEID : 0;
+            return true;
+        case InputType::WHEEL:
+            out.type = SDL_MOUSEWHEEL;
+            out.wheel.windowID = window_id;
+            out.wheel.x = int(e.dx), out.wheel.y = int(e.dy);
+            out.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+            return true;
+        case InputType::KEY_DOWN:
+        case InputType::KEY_UP:
+            out.type = e.type == InputType::KEY_DOWN ? SDL_KEYDOWN : SDL_KEYUP;
+            out.key.windowID = window_id;
+            out.key.state = e.type == InputType::KEY_DOWN ? SDL_PRESSED : SDL_RELEASED;
+            out.key.repeat = e.repeat ? 1 : 0;
+            out.key.keysym.sym = e.key_code ? e.key_code : KeyNames::code_of(e.key);
+            out.key.keysym.mod = sdl_modifiers(e.modifiers);
+            return true;
+        case InputType::TEXT:
+            if (e.code_point > 0x10FFFF || e.code_point == 0) return false;
+            out.type = SDL_TEXTINPUT;
+            out.text.windowID = window_id;
+            out.text.text[encode_utf8(e.code_point, out.text.text)] = 0;
+            return true;
+        case InputType::TOUCH_DOWN:
+        case InputType::TOUCH_UP:
+        case InputType::TOUCH_MOTION:
+            out.type = e.type == InputType::TOUCH_DOWN ? SDL_FINGERDOWN
+                       : e.type == InputType::TOUCH_UP ? SDL_FINGERUP
+                                                       : SDL_FINGERMOTION;
+            out.tfinger.fingerId = 1000 + e.finger;
+            out.tfinger.x = e.x / float(std::max(window_w, 1));
+            out.tfinger.y = e.y / float(std::max(window_h, 1));
+            out.tfinger.dx = e.dx / float(std::max(window_w, 1));
+            out.tfinger.dy = e.dy / float(std::max(window_h, 1));
+            out.tfinger.pressure = 1;
+            return true;
+        default:
+            return false;
+    }
+}
 
 int SdlInputTranslator::finger_index(SDL_FingerID id, bool allocate) {
     for (auto& [fid, index] : _fingers)
         if (fid == id) return index;
     if (!allocate || _fingers.size() >= MAX_FINGERS) return -1;
     int index = 0;
-    for (bool taken = true; taken; ) {
+    for (bool taken = true; taken;) {
         taken = false;
         for (auto& f : _fingers)
             if (f.second == index) {

@@ -19,6 +19,11 @@ public:
     void translate(const SDL_Event& e, int window_w, int window_h, const Input& state,
                    std::vector<InputEvent>& out);
 
+    // The reverse, for tests of the whole path: the platform event that means `e`; false for
+    // gestures (they are derived, never sent by the platform).
+    static bool to_platform(const InputEvent& e, int window_w, int window_h, uint32_t window_id,
+                            SDL_Event& out);
+
 private:
     int finger_index(SDL_FingerID id, bool allocate);
     void release(SDL_FingerID id);

@@ -13,10 +13,10 @@ namespace engine {
 
 class KeyNames {
 public:
-    static std::string name_of(int32_t key_code);        // "" when the code is not in the table
-    static int32_t code_of(std::string_view name);        // 0 when the name is not in the table
-    static bool is_modifier(std::string_view name);      // "Ctrl", "Alt", "Shift", "Meta"
-    static std::vector<std::string> all_names();          // every name of the table, in its order
+    static std::string name_of(int32_t key_code);    // "" when the code is not in the table
+    static int32_t code_of(std::string_view name);   // 0 when the name is not in the table
+    static bool is_modifier(std::string_view name);  // "Ctrl", "Alt", "Shift", "Meta"
+    static std::vector<std::string> all_names();     // every name of the table, in its order
 };
 
 }  // namespace engine

@@ -31,9 +31,12 @@ void RenderTarget::set_update(TargetUpdate mode) {
 
 bool RenderTarget::due() const {
     switch (_update) {
-        case TargetUpdate::ALWAYS: return true;
-        case TargetUpdate::ONCE: return !_drawn_once;
-        case TargetUpdate::NEVER: return false;
+        case TargetUpdate::ALWAYS:
+            return true;
+        case TargetUpdate::ONCE:
+            return !_drawn_once;
+        case TargetUpdate::NEVER:
+            return false;
     }
     return false;
 }

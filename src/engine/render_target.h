@@ -36,7 +36,9 @@ public:
     bool due() const;                           // draws this frame
     void drawn(int64_t gpu_usec);               // for the renderer
     void measured(int64_t gpu_usec) { _render_usec = gpu_usec; }  // for the renderer
-    int64_t render_usec() const { return _render_usec; }  // GPU time of the last drawing; -1 none yet
+    int64_t render_usec() const {
+        return _render_usec;
+    }  // GPU time of the last drawing; -1 none yet
     int64_t times_drawn() const { return _times_drawn; }
 
     // The texture's pixels, premultiplied RGBA8 rows top first, through the display's renderer

@@ -29,6 +29,7 @@ struct GpuObjects {
     uint32_t buffer = 0;
     uint32_t program = 0;
     uint32_t query = 0;
+    int64_t drawn_frame = -1;  // the renderer's frame that last drew into `framebuffer`
     size_t buffer_bytes = 0;
     int width = 0;  // the size of the GPU storage of `texture`
     int height = 0;
@@ -50,8 +51,8 @@ public:
     PixelFormat format() const { return _image.format(); }
     GreyAs grey_as() const { return _grey; }
     bool premultiplied() const { return _target != nullptr; }  // render targets hold premultiplied
-    RenderTarget* target() const { return _target; }  // the target that draws it, or null
-    uint64_t version() const { return _version; }       // changes with every update
+    RenderTarget* target() const { return _target; }           // the target that draws it, or null
+    uint64_t version() const { return _version; }              // changes with every update
 
     // Copies `part` into the picture at (x, y) (clipped; converted to this format) and marks
     // that rectangle for upload.

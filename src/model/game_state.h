@@ -72,7 +72,7 @@ public:
     // Changes.
     CreaturePtr get_or_add_creature(uint32_t creature_id);  // fires nothing
     void forget_creature(uint32_t creature_id);  // off the map, out of the table, announced
-    void forget_unaware_creatures(const Position& center);  // off the map, still known
+    void forget_unaware_creatures(const Position& center);     // off the map, still known
     Thing remove_at(const Position& position, int stack_pos);  // announces a dead creature
     void player_fell();  // the character's fall when the connection ended on its death
     void add_thing(const Position& position, Thing thing, int stack_pos = Tile::AUTO_STACK_POS);
@@ -101,6 +101,6 @@ public:
     engine::Signal<const CreaturePtr&> creature_struck;
     engine::Signal<const CreaturePtr&, Position> creature_died;
     engine::Signal<Position, const ItemPtr&> item_added;
-    engine::Signal<int64_t> container_changed;  // (container_id)
+    engine::Signal<int64_t> container_changed;                      // (container_id)
     engine::Signal<const ItemPtr&, const std::string&> item_named;  // (item, item_name)
 };

@@ -46,10 +46,10 @@ public:
     std::map<Slot, ItemPtr> inventory;  // a slot without an item has no entry
 
     int64_t conditions() const { return _conditions; }  // Condition bits
-    void set_conditions(int64_t bits);  // fires conditions_changed when they differ
-    void set_stats(const PlayerStats& new_stats);  // fires what changed, in a fixed order
+    void set_conditions(int64_t bits);                  // fires conditions_changed when they differ
+    void set_stats(const PlayerStats& new_stats);       // fires what changed, in a fixed order
     void set_skills(const Skills& levels, const Skills& percents);  // fires on a change
-    void set_inventory_item(Slot slot, ItemPtr item);  // nothing clears the slot
+    void set_inventory_item(Slot slot, ItemPtr item);               // nothing clears the slot
 
     engine::Signal<int64_t, int64_t> health_changed;  // (health, max_health)
     engine::Signal<int64_t, int64_t> mana_changed;    // (mana, max_mana)

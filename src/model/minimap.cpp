@@ -15,7 +15,9 @@ namespace {
 constexpr size_t HEADER_MIN_BYTES = 12;
 constexpr size_t RECORD_HEAD_BYTES = 5;  // x, y, z
 
-int floor_mod(int v, int m) { return ((v % m) + m) % m; }
+int floor_mod(int v, int m) {
+    return ((v % m) + m) % m;
+}
 
 uint32_t read_u16(std::string_view b, size_t at) {
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8;

@@ -76,12 +76,12 @@ public:
     int64_t revision = 0;  // raised by clean, each loaded block and each changing batch part
 
     static Position corner_of(const Position& position);  // the corner of its block
-    static int byte_of(const Position& position);  // the offset of its entry in its block
-    static int entry_of(const Tile* tile);         // the entry for a tile (none: cleared)
+    static int byte_of(const Position& position);         // the offset of its entry in its block
+    static int entry_of(const Tile* tile);                // the entry for a tile (none: cleared)
 
     const Block* block_at(const Position& corner) const;  // nothing when never written
     const std::map<Position, std::unique_ptr<Block>>& blocks() const { return _blocks; }
-    void clean();                                  // drops every block
+    void clean();                                    // drops every block
     Entry get_tile(const Position& position) const;  // the unseen entry without a block
     void update_tile(const Position& position, const Tile* tile);  // writes entry_of(tile)
     void put(const Writes& writes);

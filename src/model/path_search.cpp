@@ -18,7 +18,9 @@ constexpr int CANCEL_CHECK_MASK = 1023;
 constexpr int NEIGHBOUR_DX[8] = {-1, -1, -1, 0, 0, 1, 1, 1};
 constexpr int NEIGHBOUR_DY[8] = {-1, 0, 1, -1, 1, -1, 0, 1};
 
-inline float f32(double v) { return static_cast<float>(v); }
+inline float f32(double v) {
+    return static_cast<float>(v);
+}
 
 inline double distance(int ax, int ay, int bx, int by) {
     const int64_t dx = int64_t(bx) - ax;
@@ -26,7 +28,9 @@ inline double distance(int ax, int ay, int bx, int by) {
     return std::sqrt(double(dx * dx + dy * dy));
 }
 
-inline uint64_t key_of(int x, int y) { return (uint64_t(uint32_t(x)) << 32) | uint32_t(y); }
+inline uint64_t key_of(int x, int y) {
+    return (uint64_t(uint32_t(x)) << 32) | uint32_t(y);
+}
 
 inline size_t mix(uint64_t key) {
     key ^= key >> 33;
@@ -101,14 +105,17 @@ void PathSearch::CellTable::_grow() {
 // ---------------------------------------------------------------------------------------------
 // Search
 
-PathSearch::PathSearch(Position start_position, Position goal_position,
-                       std::vector<Known> snapshot, bool goal_walkable)
+PathSearch::PathSearch(Position start_position, Position goal_position, std::vector<Known> snapshot,
+                       bool goal_walkable)
     : start(start_position),
       goal(goal_position),
       _snapshot(std::move(snapshot)),
-      _goal_walkable(goal_walkable) {}
+      _goal_walkable(goal_walkable) {
+}
 
-void PathSearch::cancel() { _cancelled.store(true, std::memory_order_relaxed); }
+void PathSearch::cancel() {
+    _cancelled.store(true, std::memory_order_relaxed);
+}
 
 engine::WorkerPool::TaskId PathSearch::start_on(engine::WorkerPool& pool,
                                                 std::shared_ptr<PathSearch> search) {
@@ -122,10 +129,10 @@ int32_t PathSearch::_make_node(int x, int y, float cost, float total, int32_t pr
     const double to_goal = f32(distance(x, y, goal.x, goal.y));
     const double h = f32(HEURISTIC_COST * std::max(HEURISTIC_MIN_DISTANCE, to_goal));
     Node node;
-    node.straight = f32(double(f32(double(cost) * STRAIGHT_FACTOR)) +
-                        double(f32(STRAIGHT_FACTOR * h)));
-    node.diagonal = f32(double(f32(double(cost) * DIAGONAL_FACTOR)) +
-                        double(f32(DIAGONAL_FACTOR * h)));
+    node.straight =
+        f32(double(f32(double(cost) * STRAIGHT_FACTOR)) + double(f32(STRAIGHT_FACTOR * h)));
+    node.diagonal =
+        f32(double(f32(double(cost) * DIAGONAL_FACTOR)) + double(f32(DIAGONAL_FACTOR * h)));
     node.prev = prev;
     node.unseen = unseen;
     node.x = x;
@@ -181,7 +188,8 @@ void PathSearch::run() {
         const Known& k = _snapshot[i];
         // A blocked tile's total of 0 could never be improved (every step costs more than 0),
         // so it never needs a node.
-        if (k.x >= 0 && k.y >= 0) _cells.set(k.x, k.y, k.blocked ? BLOCKED : KNOWN_BASE - int32_t(i));
+        if (k.x >= 0 && k.y >= 0)
+            _cells.set(k.x, k.y, k.blocked ? BLOCKED : KNOWN_BASE - int32_t(i));
     }
     // Room for a typical search up front; pages that are never touched cost nothing.
     _nodes.reserve(size_t(1) << 16);

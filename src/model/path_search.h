@@ -67,8 +67,8 @@ private:
         int32_t y = 0;
     };
     // Cell table values besides node indices.
-    static constexpr int32_t NO_CELL = -1;   // outside the snapshot, no node yet
-    static constexpr int32_t BLOCKED = -2;   // a blocked tile: never improved, so never a node
+    static constexpr int32_t NO_CELL = -1;     // outside the snapshot, no node yet
+    static constexpr int32_t BLOCKED = -2;     // a blocked tile: never improved, so never a node
     static constexpr int32_t KNOWN_BASE = -3;  // -3 - i: snapshot tile i, no node yet
 
     // Node or snapshot index by (x, y): a dense window, and a hash table for cells outside it.

@@ -32,7 +32,7 @@ public:
     bool is_locked(int64_t now_msec) const { return now_msec < _lock_until_msec; }
     void lock(int64_t msec, int64_t now_msec);  // never shortens a running lock
     int64_t step_msec(const GameState& state, bool ignore_diagonal) const;  // the step time
-    bool is_walking(const GameState& state, int64_t now_msec) const;  // a step is being shown
+    bool is_walking(const GameState& state, int64_t now_msec) const;        // a step is being shown
     Position step_from() const { return _last_step_from; }
     Position step_to() const { return _last_step_to; }
     int64_t step_shown_since() const { return _walking ? _step_started_msec : NEVER; }
@@ -44,7 +44,7 @@ public:
 
     bool is_auto_walking() const { return _auto_walking; }
     void start_auto_walk(const Position& destination);  // retries and a scheduled retry stay
-    void stop_auto_walk();                               // also drops a scheduled retry
+    void stop_auto_walk();                              // also drops a scheduled retry
     void retry_auto_walk_at(int64_t at_msec) { _auto_walk_retry_at_msec = at_msec; }
     bool take_auto_walk_retry(int64_t now_msec);  // true once when the retry has come
 

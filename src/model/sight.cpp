@@ -6,7 +6,7 @@
 namespace {
 
 bool blocks_at(const WorldMap& map, int x, int y, int z) {
-    const TilePtr tile = map.get_tile(Position(x, y, z));
+    const Tile* tile = map.find_tile(Position(x, y, z));
     return tile && !tile->is_look_possible();
 }
 
@@ -28,8 +28,8 @@ Sight::Mask Sight::mask_of(const Grid& blocking) {
     int sums[SPAN + 1][SPAN + 1] = {};
     for (int j = 0; j < SPAN; j++) {
         for (int i = 0; i < SPAN; i++) {
-            sums[j + 1][i + 1] = int(blocking[size_t(j * SPAN + i)]) + sums[j][i + 1] +
-                                 sums[j + 1][i] - sums[j][i];
+            sums[j + 1][i + 1] =
+                int(blocking[size_t(j * SPAN + i)]) + sums[j][i + 1] + sums[j + 1][i] - sums[j][i];
         }
     }
     const auto blocks = [&blocking](int x, int y) { return blocking[size_t(y * SPAN + x)]; };

@@ -3,9 +3,9 @@
 // floor when the line between them crosses a tile that blocks projectiles. Positions without a
 // tile never block. Class-level functions; main thread (they read the model).
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 
 #include "model/position.h"
@@ -14,9 +14,9 @@ class WorldMap;
 
 class Sight {
 public:
-    static constexpr int REACH = 7;              // tiles to each side of the centre
-    static constexpr int SPAN = 2 * REACH + 1;   // 15
-    static constexpr int WORDS = 8;              // 32-bit words of a mask
+    static constexpr int REACH = 7;             // tiles to each side of the centre
+    static constexpr int SPAN = 2 * REACH + 1;  // 15
+    static constexpr int WORDS = 8;             // 32-bit words of a mask
     // Bit (dy + 7) * 15 + (dx + 7) of the 15 x 15 tiles around a centre, rows north to south;
     // bit n lies in word n / 32 at bit n % 32. Bits 225 to 255 are 0.
     using Mask = std::array<int32_t, WORDS>;

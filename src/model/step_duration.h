@@ -18,6 +18,6 @@ public:
     // below 1 counts as 1, since the beat comes from the server.
     static int64_t straight(int64_t speed, int64_t ground_speed, int64_t server_beat);
     static int64_t of_step(int64_t speed, int64_t ground_speed, int64_t server_beat,
-                           bool diagonal);           // three times straight when diagonal
+                           bool diagonal);             // three times straight when diagonal
     static int64_t ground_speed_of(const Tile* tile);  // 0: no tile; 100: no ground
 };

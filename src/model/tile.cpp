@@ -29,7 +29,9 @@ Tile::Priority Tile::priority_of(const Thing& thing) {
     return Priority::COMMON;
 }
 
-bool Tile::is_common(const ItemType& item_type) { return (item_type.flags & LOWER_LAYERS) == 0; }
+bool Tile::is_common(const ItemType& item_type) {
+    return (item_type.flags & LOWER_LAYERS) == 0;
+}
 
 Thing Tile::add_thing(Thing thing, int stack_pos) {
     size_t at = things.size();
@@ -91,7 +93,8 @@ bool Tile::same_things(const Tile& other) const {
         const Item& x = *a.item;
         const Item& y = *b.item;
         if (x.type->id != y.type->id || x.count != y.count || x.rarity != y.rarity ||
-            x.fallen_direction != y.fallen_direction || x.fallen.has_value() != y.fallen.has_value())
+            x.fallen_direction != y.fallen_direction ||
+            x.fallen.has_value() != y.fallen.has_value())
             return false;
         if (x.fallen && !x.fallen->same_as(*y.fallen)) return false;
     }
@@ -171,9 +174,13 @@ bool Tile::_any(ItemType::Flag flag) const {
     return false;
 }
 
-bool Tile::has_ground() const { return !things.empty() && things.front().has(ItemType::GROUND); }
+bool Tile::has_ground() const {
+    return !things.empty() && things.front().has(ItemType::GROUND);
+}
 
-bool Tile::is_full_ground() const { return _any(ItemType::FULL_GROUND); }
+bool Tile::is_full_ground() const {
+    return _any(ItemType::FULL_GROUND);
+}
 
 bool Tile::has_top_ground() const {
     for (const Thing& t : things) {
@@ -193,9 +200,13 @@ bool Tile::is_walkable(bool ignore_creatures) const {
     return true;
 }
 
-bool Tile::is_pathable() const { return !_any(ItemType::NOT_PATHABLE); }
+bool Tile::is_pathable() const {
+    return !_any(ItemType::NOT_PATHABLE);
+}
 
-bool Tile::is_look_possible() const { return !_any(ItemType::BLOCK_PROJECTILE); }
+bool Tile::is_look_possible() const {
+    return !_any(ItemType::BLOCK_PROJECTILE);
+}
 
 bool Tile::limits_floors_view(bool free_view) const {
     for (const Thing& t : things) {
@@ -225,7 +236,9 @@ int Tile::draw_elevation() const {
     return int(sum);
 }
 
-bool Tile::has_floor_change() const { return _any(ItemType::FLOOR_CHANGE); }
+bool Tile::has_floor_change() const {
+    return _any(ItemType::FLOOR_CHANGE);
+}
 
 int Tile::minimap_terrain_byte() const {
     for (size_t i = things.size(); i-- > 0;) {

@@ -23,7 +23,7 @@ struct Thing {
     CreaturePtr creature;
 
     Thing() = default;
-    Thing(ItemPtr i) : item(std::move(i)) {}      // NOLINT: implicit by design
+    Thing(ItemPtr i) : item(std::move(i)) {}          // NOLINT: implicit by design
     Thing(CreaturePtr c) : creature(std::move(c)) {}  // NOLINT: implicit by design
 
     bool is_item() const { return item != nullptr; }
@@ -52,11 +52,11 @@ public:
 
     // Stack operations.
     Thing add_thing(Thing thing, int stack_pos = AUTO_STACK_POS);  // gives the dropped thing
-    Thing get_thing(int stack_pos) const;  // nothing outside the stack
-    Thing remove_at(int stack_pos);        // nothing (and no change) outside the stack
-    int index_of(const Thing& thing) const;  // by identity, or -1
+    Thing get_thing(int stack_pos) const;                          // nothing outside the stack
+    Thing remove_at(int stack_pos);                // nothing (and no change) outside the stack
+    int index_of(const Thing& thing) const;        // by identity, or -1
     int index_of(const Creature* creature) const;  // by identity, or -1
-    bool same_things(const Tile& other) const;  // equal stacks (see the rule in the source)
+    bool same_things(const Tile& other) const;     // equal stacks (see the rule in the source)
 
     // Top-thing rules: the thing a request refers to; nothing for an empty tile.
     Thing top_creature(uint32_t own_id) const;  // the first creature that is not the own one
@@ -66,7 +66,7 @@ public:
     Thing top_multi_use_thing(uint32_t own_id) const;
 
     // Predicates.
-    bool has_ground() const;      // the bottom thing is a ground item
+    bool has_ground() const;  // the bottom thing is a ground item
     bool is_full_ground() const;
     bool has_top_ground() const;
     bool is_walkable(bool ignore_creatures = false) const;

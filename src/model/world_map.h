@@ -38,7 +38,7 @@ public:
     static bool is_aware_of(const Position& center, const Position& position);
 
     // Queries.
-    TilePtr get_tile(const Position& position) const;  // nothing when there is none
+    TilePtr get_tile(const Position& position) const;       // nothing when there is none
     const Tile* find_tile(const Position& position) const;  // the same, without a new reference
     std::vector<TilePtr> get_tiles() const;  // in the order their positions entered the map
     size_t tile_count() const { return _tiles.size(); }
@@ -54,7 +54,7 @@ public:
                     const std::vector<int>& offsets, std::vector<TilePtr>& removed);
     // Puts a thing on the tile (made when missing); a creature leaves its old tile first.
     void add_thing(const Position& position, Thing thing, int stack_pos = Tile::AUTO_STACK_POS);
-    bool remove_creature(const CreaturePtr& creature);  // true when its tile held it
+    bool remove_creature(const CreaturePtr& creature);         // true when its tile held it
     Thing remove_at(const Position& position, int stack_pos);  // nothing when nothing is there
 
     // Change lists.

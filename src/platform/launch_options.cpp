@@ -178,16 +178,13 @@ const Option OPTIONS[] = {
              return "";
          }
          o.graphics = 3;
-         return Text::format("--graphics takes %s, not '%s'", names_of(L::GRAPHICS_NAMES, 3),
-                             v);
+         return Text::format("--graphics takes %s, not '%s'", names_of(L::GRAPHICS_NAMES, 3), v);
      }},
     {"--vsync", Shape::OTHER, nullptr, nullptr,
      [](L& o, std::string_view n, std::string_view v) { return read_switch(n, v, o.vsync); }},
     {"--end-window", Shape::TEXT, &L::end_window},
     {"--smart-walk", Shape::OTHER, nullptr, nullptr,
-     [](L& o, std::string_view n, std::string_view v) {
-         return read_switch(n, v, o.smart_walk);
-     }},
+     [](L& o, std::string_view n, std::string_view v) { return read_switch(n, v, o.smart_walk); }},
     {"--phone", Shape::OTHER, nullptr, nullptr,
      [](L& o, std::string_view n, std::string_view v) { return read_switch(n, v, o.phone); }},
     {"--window-size", Shape::OTHER, nullptr, nullptr,
@@ -378,7 +375,10 @@ const Option OPTIONS[] = {
 // An unknown argument is echoed whole, unless its name looks like a password's (a mistyped
 // --password must not put the secret into the error log).
 std::string unknown_argument(std::string_view argument, std::string_view name) {
-    if (Text::lower(name).find("pass") != std::string::npos && name.size() < argument.size()) {
+    const std::string lower = Text::lower(name);
+    const bool secret =
+        lower.find("pas") != std::string::npos || lower.find("pw") != std::string::npos;
+    if (secret && name.size() < argument.size()) {
         return Text::format("unknown argument %s=...", name);
     }
     return Text::format("unknown argument %s", argument);
@@ -443,10 +443,18 @@ LaunchOptions LaunchOptions::read(const std::vector<std::string>& arguments) {
         if (name == "--character") o.character_given = true;
         std::string problem;
         switch (option->shape) {
-            case Shape::TEXT: o.*(option->text) = std::string(value); break;
-            case Shape::DECODED: o.*(option->text) = percent_decoded(value); break;
-            case Shape::FLAG: o.*(option->flag) = true; break;
-            case Shape::OTHER: problem = option->read(o, name, value); break;
+            case Shape::TEXT:
+                o.*(option->text) = std::string(value);
+                break;
+            case Shape::DECODED:
+                o.*(option->text) = percent_decoded(value);
+                break;
+            case Shape::FLAG:
+                o.*(option->flag) = true;
+                break;
+            case Shape::OTHER:
+                problem = option->read(o, name, value);
+                break;
         }
         if (!problem.empty()) o.problem = problem;
     }

@@ -72,8 +72,8 @@ struct LaunchOptions {
     bool lights = true;
     bool cover = true;
     int ambient_light = -1;
-    int weather = -1;   // index into WEATHER_NAMES
-    int graphics = 3;   // the quality number of GRAPHICS_NAMES (1 low .. 3 high)
+    int weather = -1;  // index into WEATHER_NAMES
+    int graphics = 3;  // the quality number of GRAPHICS_NAMES (1 low .. 3 high)
     bool vsync = false;
     std::string end_window;
     bool smart_walk = false;

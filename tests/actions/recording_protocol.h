@@ -12,14 +12,14 @@
 #include "protocol/game_protocol.h"
 
 inline const char* direction_name(Creature::Direction d) {
-    static const char* names[] = {"NORTH", "EAST",      "SOUTH",     "WEST",
+    static const char* names[] = {"NORTH",     "EAST",      "SOUTH",     "WEST",
                                   "SOUTHWEST", "SOUTHEAST", "NORTHWEST", "NORTHEAST"};
     return names[int(d)];
 }
 inline const char* slot_name(LocalPlayerBase::Slot s) {
-    static const char* names[] = {"HEAD",      "NECKLACE", "BACKPACK", "ARMOR",
+    static const char* names[] = {"HEAD",       "NECKLACE",  "BACKPACK", "ARMOR",
                                   "RIGHT_HAND", "LEFT_HAND", "LEGS",     "FEET",
-                                  "RING",      "AMMO",     "GLOVES",   "CAPE"};
+                                  "RING",       "AMMO",      "GLOVES",   "CAPE"};
     return names[int(s)];
 }
 inline std::ostream& operator<<(std::ostream& os, const Position& p) {
@@ -31,7 +31,7 @@ public:
     explicit RecordingProtocol(GameState* state = nullptr) : _state(state) {}
 
     std::vector<std::string> calls;
-    std::vector<SpellChoice> choices;  // what spell_choices answers for every spell
+    std::vector<SpellChoice> choices;           // what spell_choices answers for every spell
     std::vector<std::vector<Direction>> paths;  // every auto_walk path, whole
 
     std::vector<std::string> take() {  // the calls so far, then forgets them

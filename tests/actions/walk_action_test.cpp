@@ -25,69 +25,128 @@ struct WalkCase {
     Dir direction;
     R result;
     std::vector<std::string> calls;
-    bool announced;  // walking was announced
+    bool announced;     // walking was announced
     Position position;  // the character's position afterwards
 };
 
 TEST(WalkAction, ResultsInTheirOrder) {
     const Position east{101, 100, 7};
     const std::vector<WalkCase> cases = {
-        {"a free step is predicted", [](WalkWorld&) {}, Dir::EAST, R::SENT, {"walk EAST"},
-         true, east},
+        {"a free step is predicted",
+         [](WalkWorld&) {},
+         Dir::EAST,
+         R::SENT,
+         {"walk EAST"},
+         true,
+         east},
         {"dead even while riding and locked",
          [](WalkWorld& t) {
              t.own->health_percent = 0;
              t.state.riders[9] = ActionWorld::OWN_ID;
              t.state.player.walk.lock(1000, 0);
          },
-         Dir::EAST, R::DEAD, {}, false, HOME},
+         Dir::EAST,
+         R::DEAD,
+         {},
+         false,
+         HOME},
         {"riding even while locked",
          [](WalkWorld& t) {
              t.state.riders[9] = ActionWorld::OWN_ID;
              t.state.player.walk.lock(1000, 0);
          },
-         Dir::EAST, R::RIDING, {}, false, HOME},
-        {"locked", [](WalkWorld& t) { t.state.player.walk.lock(10, 0); }, Dir::EAST,
-         R::LOCKED, {}, false, HOME},
+         Dir::EAST,
+         R::RIDING,
+         {},
+         false,
+         HOME},
+        {"locked",
+         [](WalkWorld& t) { t.state.player.walk.lock(10, 0); },
+         Dir::EAST,
+         R::LOCKED,
+         {},
+         false,
+         HOME},
         {"a creature blocks",
-         [](WalkWorld& t) { t.add_creature(7, {101, 100, 7}, Creature::Kind::MONSTER); },
-         Dir::EAST, R::BLOCKED, {}, true, HOME},
-        {"a missing tile blocks", [](WalkWorld& t) { t.state.map.clean_tile({101, 100, 7}); },
-         Dir::EAST, R::BLOCKED, {}, true, HOME},
+         [](WalkWorld& t) {
+             t.add_creature(7, {101, 100, 7}, Creature::Kind::MONSTER);
+         },
+         Dir::EAST,
+         R::BLOCKED,
+         {},
+         true,
+         HOME},
+        {"a missing tile blocks",
+         [](WalkWorld& t) {
+             t.state.map.clean_tile({101, 100, 7});
+         },
+         Dir::EAST,
+         R::BLOCKED,
+         {},
+         true,
+         HOME},
         {"stairs one floor deeper",
          [](WalkWorld& t) {
              t.state.map.clean_tile({101, 100, 7});
              t.put({101, 100, 8}, t.item(ActionTypes::GROUND));
              t.put({101, 100, 8}, t.item(ActionTypes::STAIRS));
          },
-         Dir::EAST, R::SENT_FLOOR_CHANGE, {"walk EAST"}, true, HOME},
+         Dir::EAST,
+         R::SENT_FLOOR_CHANGE,
+         {"walk EAST"},
+         true,
+         HOME},
         {"three boxes lift the character one floor up",
          [](WalkWorld& t) {
              for (int i = 0; i < 3; i++) t.put(HOME, t.item(ActionTypes::BOX));
              t.put({101, 100, 7}, t.item(ActionTypes::WALL));
              t.put({101, 100, 6}, t.item(ActionTypes::GROUND));
          },
-         Dir::EAST, R::SENT_FLOOR_CHANGE, {"walk EAST"}, true, HOME},
+         Dir::EAST,
+         R::SENT_FLOOR_CHANGE,
+         {"walk EAST"},
+         true,
+         HOME},
         {"two boxes are not enough",
          [](WalkWorld& t) {
              for (int i = 0; i < 2; i++) t.put(HOME, t.item(ActionTypes::BOX));
              t.put({101, 100, 7}, t.item(ActionTypes::WALL));
              t.put({101, 100, 6}, t.item(ActionTypes::GROUND));
          },
-         Dir::EAST, R::BLOCKED, {}, true, HOME},
+         Dir::EAST,
+         R::BLOCKED,
+         {},
+         true,
+         HOME},
         {"two predictions outstanding",
          [](WalkWorld& t) {
              t.state.player.walk.pre_walk(t.state, {101, 100, 7}, 0);
              t.state.player.walk.pre_walk(t.state, {102, 100, 7}, 710);
              t.clock.set_msec(5000);
          },
-         Dir::EAST, R::NOT_YET, {}, true, {102, 100, 7}},
+         Dir::EAST,
+         R::NOT_YET,
+         {},
+         true,
+         {102, 100, 7}},
         {"an auto-walk is stopped",
-         [](WalkWorld& t) { t.state.player.walk.start_auto_walk({105, 100, 7}); },
-         Dir::EAST, R::STOPPED, {"stop"}, true, HOME},
+         [](WalkWorld& t) {
+             t.state.player.walk.start_auto_walk({105, 100, 7});
+         },
+         Dir::EAST,
+         R::STOPPED,
+         {"stop"},
+         true,
+         HOME},
         {"a server step is stopped",
-         [](WalkWorld& t) { t.state.player.walk.server_step({99, 100, 7}, HOME, 0); },
-         Dir::EAST, R::STOPPED, {"stop"}, true, HOME},
+         [](WalkWorld& t) {
+             t.state.player.walk.server_step({99, 100, 7}, HOME, 0);
+         },
+         Dir::EAST,
+         R::STOPPED,
+         {"stop"},
+         true,
+         HOME},
     };
     for (const WalkCase& c : cases) {
         WalkWorld t;

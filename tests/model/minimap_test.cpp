@@ -15,10 +15,10 @@ namespace {
 class MinimapTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        _path = engine::Files::join(::testing::TempDir(),
-                                    "minimap_" + std::to_string(getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                                        ".mmf");
+        _path = engine::Files::join(
+            ::testing::TempDir(),
+            "minimap_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".mmf");
     }
     void TearDown() override { engine::Files::remove(_path); }
 
@@ -27,7 +27,8 @@ protected:
         s.push_back(char((v >> 8) & 0xFF));
     }
     static std::string header(int version = 2) {
-        const std::string signature(reinterpret_cast<const char*>(Minimap::FILE_DESCRIPTION.data()), 4);
+        const std::string signature(reinterpret_cast<const char*>(Minimap::FILE_DESCRIPTION.data()),
+                                    4);
         std::string s = signature;
         u16(s, 22);
         u16(s, version);
@@ -142,8 +143,7 @@ TEST_F(MinimapTest, DamagedRecordsStopTheReadingAndKeepEarlierBlocks) {
         ASSERT_EQ(log.errors().size(), 1u) << c.what;
         EXPECT_NE(log.errors()[0].find(_path), std::string::npos) << log.errors()[0];
         const std::string at = "stopped early at byte " + std::to_string(22 + good.size());
-        EXPECT_NE(log.errors()[0].find(at), std::string::npos)
-            << log.errors()[0];
+        EXPECT_NE(log.errors()[0].find(at), std::string::npos) << log.errors()[0];
     }
 }
 

@@ -32,7 +32,7 @@ TEST_F(SightTest, AWallHidesWhatLiesBehindIt) {
         int dx, dy;
         bool seen;
     };
-    const Case cases[] = {{1, 0, true}, {2, 0, false}, {3, 0, false}, {7, 0, false},
+    const Case cases[] = {{1, 0, true}, {2, 0, false}, {3, 0, false},  {7, 0, false},
                           {2, 1, true}, {0, 1, true},  {-7, -7, true}, {7, 7, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(Sight::is_set(mask, c.dx, c.dy), c.seen) << c.dx << "," << c.dy;

@@ -13,12 +13,10 @@ TEST(StepTiming, StraightAndDiagonalSteps) {
     };
     const Case cases[] = {
         {220, 150, 50, false, 700},  // 681 rounded up to the beat
-        {220, 150, 50, true, 2100},
-        {220, 150, 1, false, 681},
+        {220, 150, 50, true, 2100}, {220, 150, 1, false, 681},
         {220, 0, 50, false, 700},  // ground speed 0 counts as 150
-        {0, 150, 50, false, 0},
-        {-5, 150, 50, true, 0},
-        {220, 150, 0, false, 681},   // a beat of 0 from the server counts as 1
+        {0, 150, 50, false, 0},     {-5, 150, 50, true, 0},
+        {220, 150, 0, false, 681},  // a beat of 0 from the server counts as 1
         {220, 150, -7, false, 681},
     };
     for (const Case& c : cases) {

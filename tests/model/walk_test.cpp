@@ -9,7 +9,8 @@ class WalkTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int x = 98; x <= 104; x++) {
-            for (int y = 98; y <= 104; y++) state.add_thing(Position(x, y, 7), item_of(types.ground));
+            for (int y = 98; y <= 104; y++)
+                state.add_thing(Position(x, y, 7), item_of(types.ground));
         }
         state.player.id = 5;
         own = state.get_or_add_creature(5);
@@ -49,7 +50,7 @@ TEST_F(WalkTest, CanWalkAllowsOnePredictionAheadOnly) {
     EXPECT_TRUE(walk().can_walk(state, 710));
     walk().pre_walk(state, east2, 710);
     EXPECT_FALSE(walk().can_walk(state, 5000));  // two outstanding
-    walk().tick(710 + 720 + 100);  // the confirmation timeout drops both
+    walk().tick(710 + 720 + 100);                // the confirmation timeout drops both
     EXPECT_FALSE(walk().is_predicting());
     EXPECT_EQ(state.player_position(), start);
 
@@ -81,9 +82,9 @@ TEST_F(WalkTest, ServerStepsConfirmOrReplacePredictions) {
 TEST_F(WalkTest, CancelRetriesAnAutoWalkFourTimes) {
     EXPECT_EQ(walk().cancel(0), PlayerWalk::Refusal::PLAIN);
     walk().start_auto_walk(Position(104, 100, 7));
-    const PlayerWalk::Refusal expect[] = {
-        PlayerWalk::Refusal::RETRY, PlayerWalk::Refusal::RETRY, PlayerWalk::Refusal::RETRY,
-        PlayerWalk::Refusal::RETRY, PlayerWalk::Refusal::GIVE_UP};
+    const PlayerWalk::Refusal expect[] = {PlayerWalk::Refusal::RETRY, PlayerWalk::Refusal::RETRY,
+                                          PlayerWalk::Refusal::RETRY, PlayerWalk::Refusal::RETRY,
+                                          PlayerWalk::Refusal::GIVE_UP};
     for (int i = 0; i < 5; i++) EXPECT_EQ(walk().cancel(1000 * i), expect[i]) << i;
     EXPECT_FALSE(walk().is_auto_walking());
     EXPECT_FALSE(walk().take_auto_walk_retry(3100));

@@ -28,8 +28,8 @@ struct WorldTypes {
     ItemType fixed = make(141, ItemType::NOT_MOVEABLE);
     ItemType splash = make(150, ItemType::SPLASH);
     ItemType wall = make(160,
-                         ItemType::ON_BOTTOM | ItemType::NOT_WALKABLE |
-                             ItemType::BLOCK_PROJECTILE | ItemType::NOT_PATHABLE,
+                         ItemType::ON_BOTTOM | ItemType::NOT_WALKABLE | ItemType::BLOCK_PROJECTILE |
+                             ItemType::NOT_PATHABLE,
                          0, 2);
     ItemType thicket = make(170, ItemType::NOT_PATHABLE);  // walkable, but avoided by searches
 };

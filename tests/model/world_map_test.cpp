@@ -43,18 +43,13 @@ TEST_F(WorldMapTest, AwarenessRangeAcrossFloors) {
         bool aware;
     };
     const Case cases[] = {
-        {{100, 100, 7}, {109, 107, 7}, true},
-        {{100, 100, 7}, {110, 100, 7}, false},
+        {{100, 100, 7}, {109, 107, 7}, true},   {{100, 100, 7}, {110, 100, 7}, false},
         {{100, 100, 7}, {110, 100, 6}, true},  // one floor up: compared as (109, 99)
         {{100, 100, 7}, {91, 100, 6}, false},  // compared as (90, 99)
-        {{100, 100, 7}, {100, 100, 8}, false},
-        {{100, 100, 7}, {107, 107, 0}, true},
-        {{100, 100, 8}, {100, 100, 6}, true},
-        {{100, 100, 8}, {100, 100, 10}, true},
-        {{100, 100, 8}, {100, 100, 11}, false},
-        {{100, 100, 8}, {100, 100, 5}, false},
-        {{100, 100, 14}, {100, 100, 15}, true},
-        {{100, 100, 14}, {100, 100, 12}, true},
+        {{100, 100, 7}, {100, 100, 8}, false},  {{100, 100, 7}, {107, 107, 0}, true},
+        {{100, 100, 8}, {100, 100, 6}, true},   {{100, 100, 8}, {100, 100, 10}, true},
+        {{100, 100, 8}, {100, 100, 11}, false}, {{100, 100, 8}, {100, 100, 5}, false},
+        {{100, 100, 14}, {100, 100, 15}, true}, {{100, 100, 14}, {100, 100, 12}, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(WorldMap::is_aware_of(c.center, c.position), c.aware)
@@ -145,7 +140,8 @@ TEST_F(WorldMapTest, CleanAreaTakesTheSameTilesWhicheverWayItWalks) {
         for (Position p : inside) m.add_thing(p, item_of(types.ground));
         for (Position p : outside) m.add_thing(p, item_of(types.ground));
         // Many tiles elsewhere make the area walk the cheaper one.
-        for (int i = 0; i < filler; i++) m.add_thing(Position(200 + i, 0, 7), item_of(types.ground));
+        for (int i = 0; i < filler; i++)
+            m.add_thing(Position(200 + i, 0, 7), item_of(types.ground));
         std::vector<TilePtr> taken;
         m.clean_area(10, 10, 3, 2, floors, offsets, taken);
         std::vector<Position> positions;

@@ -1,6 +1,8 @@
-// The local test servers in one program: the login server and, when asked, the account web
-// service, on 127.0.0.1, polled without threads until the process is stopped.
-//   test_server [--login-port=N] [--site-port=N] [--key=PATH] [--motd=TEXT]
+// The local test servers in one program: the login server, the game server and, when asked, the
+// account web service, on 127.0.0.1, polled without threads until the process is stopped.
+//   test_server [--login-port=N] [--game-port=N] [--site-port=N] [--key=PATH] [--motd=TEXT]
+//               [--world=PATH] [--scenario=normal|refuse|waiting-list|close-in-game|silent]
+//               [--quiet]
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "game_server.h"
 #include "login_server.h"
 #if __has_include("site_server.h")
 #include "site_server.h"
@@ -43,11 +46,40 @@ int main(int argc, char** argv) {
     int site_port = -1;
     std::string key_path = std::string(GAME_SOURCE_DIR) + "/" + LoginServer::KEY_PATH;
     std::string motd;
+    int game_port = 7172;
+    std::string world_path = std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH;
+    GameServer::Scenario scenario = GameServer::Scenario::NORMAL;
+    bool quiet = false;
     for (int i = 1; i < argc; i++) {
         const std::string_view arg = argv[i];
         std::string value;
         if (option(arg, "--login-port", value) && port_of(value, login_port)) continue;
         if (option(arg, "--site-port", value) && port_of(value, site_port)) continue;
+        if (option(arg, "--game-port", value) && port_of(value, game_port)) continue;
+        if (option(arg, "--world", value)) {
+            world_path = value;
+            continue;
+        }
+        if (option(arg, "--scenario", value)) {
+            static const std::pair<const char*, GameServer::Scenario> NAMES[] = {
+                {"normal", GameServer::Scenario::NORMAL},
+                {"refuse", GameServer::Scenario::REFUSE},
+                {"waiting-list", GameServer::Scenario::WAITING_LIST},
+                {"close-in-game", GameServer::Scenario::CLOSE_IN_GAME},
+                {"silent", GameServer::Scenario::SILENT}};
+            bool known = false;
+            for (const auto& [name, s] : NAMES) {
+                if (value == name) {
+                    scenario = s;
+                    known = true;
+                }
+            }
+            if (known) continue;
+        }
+        if (arg == "--quiet") {
+            quiet = true;
+            continue;
+        }
         if (option(arg, "--key", value)) {
             key_path = value;
             continue;
@@ -67,12 +99,38 @@ int main(int argc, char** argv) {
         return 1;
     }
     LoginServer login(*key, login_port);
+    std::vector<LoginServer::Account> accounts = LoginServer::default_accounts();
+    for (LoginServer::Account& a : accounts) {
+        for (LoginServer::Character& c : a.characters) c.port = game_port;
+    }
+    login.set_accounts(accounts);
     if (!motd.empty()) login.set_motd(1, motd);
     if (!login.start(&problem)) {
         std::fprintf(stderr, "test_server: login server: %s\n", problem.c_str());
         return 1;
     }
     std::printf("test_server: login server on 127.0.0.1:%d\n", login.port());
+
+    std::unique_ptr<ItemCatalog> catalog = GameServer::load_catalog();
+    GameWorld world;
+    if (!catalog || !world.load(world_path, &problem)) {
+        std::fprintf(stderr, "test_server: game server: %s\n",
+                     catalog ? problem.c_str() : "the item table does not load");
+        return 1;
+    }
+    GameServer game(*key, *catalog, std::move(world), game_port);
+    game.set_accounts(accounts);
+    game.set_scenario(scenario);
+    game.set_echo_log(!quiet);
+    if (!game.start(&problem)) {
+        std::fprintf(stderr, "test_server: game server: %s\n", problem.c_str());
+        return 1;
+    }
+    for (LoginServer::Account& a : accounts) {
+        for (LoginServer::Character& c : a.characters) c.port = game.port();  // also for port 0
+    }
+    login.set_accounts(accounts);
+    std::printf("test_server: game server on 127.0.0.1:%d\n", game.port());
 
 #ifdef GAME_TEST_SITE
     std::unique_ptr<SiteServer> site;
@@ -91,6 +149,8 @@ int main(int argc, char** argv) {
 
     for (;;) {
         login.poll();
+        game.poll();
+        if (!quiet) std::fflush(stdout);
 #ifdef GAME_TEST_SITE
         if (site) site->poll();
 #endif

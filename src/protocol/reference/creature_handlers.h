@@ -6,11 +6,11 @@
 // text message, where it also recognises spoken spell words and answers to look requests. Both
 // only write the GameState and announce its notifications; they send nothing.
 
-#include <optional>
 #include <string>
 
 #include "model/game_state.h"
 #include "protocol/reference/incoming_ops.h"
+#include "protocol/reference/look_text.h"
 #include "protocol/reference/reference_code_tables.h"
 #include "protocol/reference/reference_game_parser.h"
 
@@ -48,11 +48,6 @@ public:
 
     void register_handlers(ReferenceGameParser::HandlerTable& handlers);  // 8 opcodes
 
-    // The description in a look text, or none when it does not begin with "You see ": the
-    // subject and the name (a creature's own name for a player looked at).
-    static std::optional<LookDescription> read_look(const std::string& text,
-                                                    const LookSubject& subject);
-
 private:
     void _apply_world_light(IncomingOp& op, Outcome& outcome);
     void _apply_magic_effect(IncomingOp& op, Outcome& outcome);
@@ -66,4 +61,5 @@ private:
     ReferenceSpellWords _spell_words;
     ReferenceTextColors _text_colors;
     ReferenceEffectCodes _effect_codes;
+    ReferenceLookText _look_text;
 };

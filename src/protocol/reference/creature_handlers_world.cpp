@@ -1,8 +1,7 @@
 // The world handler group: light, effects, missiles, auras, the attack switch, floating texts,
 // talk and text messages.
 
-#include <array>
-#include <cctype>
+#include <optional>
 #include <string_view>
 
 #include "engine/files.h"
@@ -25,17 +24,6 @@ Table loaded_or_empty(std::optional<Table> table) {
     return table ? std::move(*table) : Table();
 }
 
-bool starts_with(std::string_view text, std::string_view start) {
-    return text.substr(0, start.size()) == start;
-}
-
-constexpr std::string_view OPENING = "You see ";
-constexpr std::string_view OWN = "yourself.";
-constexpr std::array<std::string_view, 7> NAME_ENDS = {
-    " (", ", Atk", " that has", " that is", " for level", " for magic level", ". It"};
-constexpr std::array<std::string_view, 2> ARTICLES = {"a ", "an "};
-constexpr std::string_view LEVEL_MARK = " (Level ";
-
 }  // namespace
 
 ReferenceWorldHandlers::ReferenceWorldHandlers(GameState& state, const std::string& data_root)
@@ -45,7 +33,8 @@ ReferenceWorldHandlers::ReferenceWorldHandlers(GameState& state, const std::stri
       _text_colors(loaded_or_empty(
           ReferenceTextColors::load_from(path_in(data_root, ReferenceTextColors::DEFAULT_PATH)))),
       _effect_codes(loaded_or_empty(ReferenceEffectCodes::load_from(
-          path_in(data_root, ReferenceEffectCodes::DEFAULT_PATH)))) {}
+          path_in(data_root, ReferenceEffectCodes::DEFAULT_PATH)))) {
+}
 
 void ReferenceWorldHandlers::register_handlers(ReferenceGameParser::HandlerTable& handlers) {
     auto bind = [this](void (ReferenceWorldHandlers::*method)(IncomingOp&, Outcome&)) {
@@ -139,7 +128,7 @@ void ReferenceWorldHandlers::_apply_message(IncomingOp& op, Outcome& outcome) {
         }
     } else if (message.kind == GameMessage::Kind::LOOK && _state.look_asked) {
         const LookSubject subject = *_state.look_asked;
-        std::optional<LookDescription> description = read_look(message.text, subject);
+        std::optional<LookDescription> description = _look_text.read(message.text, subject);
         if (subject.quiet) {
             _state.look_asked.reset();
             const std::string name = description ? description->name : std::string();
@@ -152,36 +141,4 @@ void ReferenceWorldHandlers::_apply_message(IncomingOp& op, Outcome& outcome) {
         }
     }
     _state.add_message(std::move(message));
-}
-
-std::optional<LookDescription> ReferenceWorldHandlers::read_look(const std::string& text,
-                                                                 const LookSubject& subject) {
-    if (!starts_with(text, OPENING)) return std::nullopt;
-    std::string_view head(text);
-    head.remove_prefix(OPENING.size());
-    head = head.substr(0, head.find('\n'));
-    LookDescription description;
-    description.subject = subject;
-    if (subject.creature) {
-        const size_t level = head.find(LEVEL_MARK);
-        const bool named = !starts_with(head, OWN) && level != std::string_view::npos && level > 0;
-        description.name = named ? std::string(head.substr(0, level)) : subject.creature->name;
-        return description;
-    }
-    size_t end = head.size();
-    for (std::string_view mark : NAME_ENDS) end = std::min(end, head.find(mark));
-    std::string_view name = head.substr(0, end);
-    if (!name.empty() && name.back() == '.') name.remove_suffix(1);
-    for (std::string_view article : ARTICLES) {
-        if (starts_with(name, article)) {
-            name.remove_prefix(article.size());
-            break;
-        }
-    }
-    size_t digits = 0;
-    while (digits < name.size() && std::isdigit(static_cast<unsigned char>(name[digits])))
-        digits++;
-    if (digits > 0 && digits < name.size() && name[digits] == ' ') name.remove_prefix(digits + 1);
-    description.name = std::string(name);
-    return description;
 }

@@ -5,8 +5,9 @@
 // records boxed; move-only.
 //
 // Slot numbering: slot 0 is the opcode, slots 1 to 3 the fields (op.get<T>(1) is the first).
+// clang-format off
 // Field types per opcode (int = int64_t; every record is complete when the op exists):
-//   10  ENTER_WORLD            [int creature id, int server beat (raw, may be 0), bool may report bugs]
+//   10  ENTER_WORLD            [int creature id, int server beat (raw, may be 0), bool bugs ok]
 //   11  GAMEMASTER_ACTIONS     makes no op
 //   20  ERROR                  [string text]
 //   22  WAITING_LIST           [string text, int seconds]
@@ -60,7 +61,8 @@
 //   248 TASKS_STATE            [TasksPtr]
 //   249 ITEM_LOOK              [ItemLookPtr]
 //   251 ITEM_NAMES             [ItemNames (item type id -> name)]
-//   252 CREATURE_WORN          [WornItems (only the worn slots)]
+//   252 CREATURE_WORN          [int creature id, WornItems (only the worn slots)]
+// clang-format on
 
 #include <array>
 #include <cstdint>

@@ -15,9 +15,10 @@ constexpr int UNSAID = LookDescription::UNSAID;
 constexpr std::array<std::string_view, 7> NAME_ENDS = {
     " (", ", Atk", " that has", " that is", " for level", " for magic level", ". It"};
 constexpr std::array<std::string_view, 2> ARTICLES = {"a ", "an "};
-constexpr int MAX_INT_DIGITS = 9;  // any nine digits fit an int
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 bool starts_with(std::string_view s, std::string_view prefix) {
     return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
@@ -27,7 +28,9 @@ bool ends_with(std::string_view s, std::string_view suffix) {
     return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);

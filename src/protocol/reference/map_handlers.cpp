@@ -66,8 +66,8 @@ bool ReferenceMapHandlers::check_record(const Record& record, ParserFields& fiel
     };
     for (const Range& r : ranges) {
         if (r.value < 0 || r.value > r.max) {
-            fields.refuse(Text::format("creature %d: %s %d out of range", record.id, r.field,
-                                       r.value));
+            fields.refuse(
+                Text::format("creature %d: %s %d out of range", record.id, r.field, r.value));
             return false;
         }
     }
@@ -106,8 +106,8 @@ bool ReferenceMapHandlers::_check_area(const MapArea& area, ParserFields& fields
     for (const AreaTile& entry : area.tiles) {
         const Position& at = entry.tile ? entry.tile->position : entry.position;
         if (!ParserFields::valid(at)) {
-            fields.refuse(Text::format("map area tile (%d, %d, %d) is off the map", at.x, at.y,
-                                       at.z));
+            fields.refuse(
+                Text::format("map area tile (%d, %d, %d) is off the map", at.x, at.y, at.z));
             return false;
         }
         if (entry.tile && int(entry.tile->things.size()) > Tile::MAX_THINGS) {
@@ -202,7 +202,8 @@ CreaturePtr ReferenceMapHandlers::_apply_creature(Record& record) {
         case Record::Kind::TURN:
             creature = _state.get_creature(record.id);
             if (!creature) {
-                Log::warning(Text::format("Reference game: turn of unknown creature %d", record.id));
+                Log::warning(
+                    Text::format("Reference game: turn of unknown creature %d", record.id));
                 return nullptr;
             }
             creature->direction = Codes::DIRECTIONS[size_t(record.direction)];
@@ -325,8 +326,7 @@ void ReferenceMapHandlers::_apply_move_creature(IncomingOp& op, Outcome& outcome
     const std::optional<Place> place = _locate(*mapped);
     const Thing thing = place ? _state.map.get_thing(place->position, place->stack_pos) : Thing();
     if (!thing.is_creature()) {
-        Log::warning(
-            Text::format("Reference game: no creature to move (%s)", _describe(*mapped)));
+        Log::warning(Text::format("Reference game: no creature to move (%s)", _describe(*mapped)));
         return;
     }
     const CreaturePtr creature = thing.creature;
@@ -335,7 +335,8 @@ void ReferenceMapHandlers::_apply_move_creature(IncomingOp& op, Outcome& outcome
     if (!_still_known(creature)) return;
     _state.add_thing(to, creature);
     const int64_t now = _clock.now_msec();
-    const bool step = to.z == from.z && std::abs(to.x - from.x) <= 1 && std::abs(to.y - from.y) <= 1;
+    const bool step =
+        to.z == from.z && std::abs(to.x - from.x) <= 1 && std::abs(to.y - from.y) <= 1;
     const bool own = _state.player.id != 0 && creature->id == _state.player.id;
     if (own) {
         if (!step) return;

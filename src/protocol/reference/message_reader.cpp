@@ -36,7 +36,8 @@ ReferenceMessageReader::Batch::Batch(std::vector<std::vector<uint8_t>> batch_bod
     : bodies(std::move(batch_bodies)),
       key(std::move(batch_key)),
       catalog(batch_catalog),
-      context(batch_context) {}
+      context(batch_context) {
+}
 
 void ReferenceMessageReader::Batch::run() {
     decoded.reserve(bodies.size());
@@ -218,8 +219,8 @@ void ReferencePartReader::_read_map(IncomingOp& op) {
     const Position center = _things.read_position();
     if (_in.has_error()) return;
     auto area = std::make_unique<MapArea>(
-        _things.read_map_area(center.x - Reader::VIEW_LEFT, center.y - Reader::VIEW_TOP,
-                              center.z, Reader::VIEW_WIDTH, Reader::VIEW_HEIGHT));
+        _things.read_map_area(center.x - Reader::VIEW_LEFT, center.y - Reader::VIEW_TOP, center.z,
+                              Reader::VIEW_WIDTH, Reader::VIEW_HEIGHT));
     if (_in.has_error()) return;
     _context.center = center;
     _context.known = true;
@@ -261,8 +262,8 @@ void ReferencePartReader::_read_row(int opcode, IncomingOp& op) {
     }
     // A centre the wire could not state is refused rather than carried on.
     if (moved.x < 0 || moved.y < 0 || moved.x > MAX_COORDINATE || moved.y > MAX_COORDINATE) {
-        _in.mark_error(Text::format("map row moves the centre to (%d, %d, %d)", moved.x, moved.y,
-                                    moved.z));
+        _in.mark_error(
+            Text::format("map row moves the centre to (%d, %d, %d)", moved.x, moved.y, moved.z));
         return;
     }
     auto area = std::make_unique<MapArea>(_things.read_map_area(x, y, moved.z, width, height));

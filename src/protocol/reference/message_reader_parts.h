@@ -34,7 +34,7 @@ private:
     void _read_item_look(IncomingOp& op);
     void _read_item_names(IncomingOp& op);
     LocalPlayerBase::Slot _read_slot();
-    const ItemType* _read_type_or_none();  // u16 0 for none, else a catalog type
+    const ItemType* _read_type_or_none();           // u16 0 for none, else a catalog type
     int _read_state(int count, const char* field);  // "tasks: %s state %d unknown"
     int _fit(int64_t value, const char* field);     // above INT_MAX: "%s %d too large"
 

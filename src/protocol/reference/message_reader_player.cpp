@@ -231,8 +231,8 @@ void ReferencePartReader::_read_container(IncomingOp& op) {
         items.push_back(std::move(next));
     }
     if (_in.has_error()) return;
-    op.add(std::make_unique<ItemContainer>(int(id), std::move(item), std::move(name),
-                                           int(capacity), has_parent, std::move(items)));
+    op.add(std::make_unique<ItemContainer>(int(id), std::move(item), std::move(name), int(capacity),
+                                           has_parent, std::move(items)));
 }
 
 void ReferencePartReader::_read_talk(IncomingOp& op) {
@@ -273,7 +273,8 @@ void ReferencePartReader::_read_npc_window(IncomingOp& op) {
     std::string title = _in.get_string();
     const int64_t money = _in.get_u32();
     const int64_t balance = _in.get_u32();
-    auto window = std::make_unique<NpcWindow>(uint32_t(npc), kind, std::move(title), money, balance);
+    auto window =
+        std::make_unique<NpcWindow>(uint32_t(npc), kind, std::move(title), money, balance);
     const int64_t pages = _in.get_u8();
     for (int64_t p = 0; p < pages && !_in.has_error(); p++) {
         NpcWindow::Page page;

@@ -59,8 +59,8 @@ public:
         return *value;
     }
     static bool valid(const Position& p) {
-        return p.x >= 0 && p.y >= 0 && p.x <= MAX_COORDINATE && p.y <= MAX_COORDINATE &&
-               p.z >= 0 && p.z <= WorldMap::MAX_Z;
+        return p.x >= 0 && p.y >= 0 && p.x <= MAX_COORDINATE && p.y <= MAX_COORDINATE && p.z >= 0 &&
+               p.z <= WorldMap::MAX_Z;
     }
 
     // The field itself when it holds a T; for pointer types also only when it is not null.

@@ -3,10 +3,10 @@
 // and trade. Records the model keeps are announced through a copy held here, so a listener that
 // replaces the model's record does not pull it away from the listeners after it.
 
+#include "protocol/reference/player_handlers.h"
 #include "engine/log.h"
 #include "engine/text.h"
 #include "protocol/reference/parser_fields.h"
-#include "protocol/reference/player_handlers.h"
 #include "protocol/reference/wire_codes.h"
 
 using engine::Log;

@@ -70,8 +70,7 @@ void ReferenceContainerHandlers::_apply_update(IncomingOp& op, Outcome& outcome)
     ItemContainer* container = _open(id);
     if (!container) return;
     if (!container->update_item(cell, std::move(*item))) {
-        Log::error(
-            Text::format("Reference game: container %d has no slot %d to change", id, cell));
+        Log::error(Text::format("Reference game: container %d has no slot %d to change", id, cell));
         return;
     }
     _state.container_changed.emit(id);
@@ -85,8 +84,7 @@ void ReferenceContainerHandlers::_apply_remove(IncomingOp& op, Outcome& outcome)
     ItemContainer* container = _open(id);
     if (!container) return;
     if (!container->remove_item(cell)) {
-        Log::error(
-            Text::format("Reference game: container %d has no slot %d to empty", id, cell));
+        Log::error(Text::format("Reference game: container %d has no slot %d to empty", id, cell));
         return;
     }
     _state.container_changed.emit(id);

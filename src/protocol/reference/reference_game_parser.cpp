@@ -50,8 +50,7 @@ void ReferenceGameParser::HandlerTable::put(int opcode, Handler handler) {
 }
 
 const ReferenceGameParser::Handler* ReferenceGameParser::HandlerTable::find(int opcode) const {
-    if (opcode < 0 || opcode >= int(_handlers.size()) || !_handlers[size_t(opcode)])
-        return nullptr;
+    if (opcode < 0 || opcode >= int(_handlers.size()) || !_handlers[size_t(opcode)]) return nullptr;
     return &_handlers[size_t(opcode)];
 }
 
@@ -59,13 +58,13 @@ const ReferenceGameParser::Handler* ReferenceGameParser::HandlerTable::find(int 
 // Construction
 
 ReferenceGameParser::ReferenceGameParser(GameState& state, const ItemCatalog& catalog)
-    : ReferenceGameParser(state, catalog, Setup()) {}
+    : ReferenceGameParser(state, catalog, Setup()) {
+}
 
 ReferenceGameParser::ReferenceGameParser(GameState& state, const ItemCatalog& catalog,
                                          const Setup& setup)
-    : _core(std::make_shared<Core>(state, catalog,
-                                   setup.clock ? *setup.clock : engine::Clock::system(),
-                                   setup.data_root)) {
+    : _core(std::make_shared<Core>(
+          state, catalog, setup.clock ? *setup.clock : engine::Clock::system(), setup.data_root)) {
     HandlerTable& table = _core->table;
     GameState* model = &state;
     table.put(Codes::ENTER_WORLD, [model](IncomingOp& op, Outcome& outcome) {
@@ -81,11 +80,17 @@ ReferenceGameParser::ReferenceGameParser(GameState& state, const ItemCatalog& ca
     _core->world.register_handlers(table);
 }
 
-ReferenceGameParser::~ReferenceGameParser() { _core->dropped = true; }
+ReferenceGameParser::~ReferenceGameParser() {
+    _core->dropped = true;
+}
 
-bool ReferenceGameParser::handles(int opcode) const { return _core->table.find(opcode) != nullptr; }
+bool ReferenceGameParser::handles(int opcode) const {
+    return _core->table.find(opcode) != nullptr;
+}
 
-int ReferenceGameParser::handler_count() const { return _core->table.size(); }
+int ReferenceGameParser::handler_count() const {
+    return _core->table.size();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Applying
@@ -162,4 +167,6 @@ void ReferenceGameParser::_apply_waiting_list(IncomingOp& op, Outcome& outcome) 
     outcome.waiting_seconds = seconds;
 }
 
-void ReferenceGameParser::_apply_ping(IncomingOp&, Outcome& outcome) { outcome.pings++; }
+void ReferenceGameParser::_apply_ping(IncomingOp&, Outcome& outcome) {
+    outcome.pings++;
+}

@@ -35,9 +35,9 @@ public:
     // The record of one applied message, filled by the handlers.
     struct Outcome {
         bool entered_world = false;
-        bool teleported = false;    // a full map or a floor change
-        int pings = 0;              // one per ping part
-        bool stop_walk = false;     // the protocol is to send a stop
+        bool teleported = false;     // a full map or a floor change
+        int pings = 0;               // one per ping part
+        bool stop_walk = false;      // the protocol is to send a stop
         bool cancel_attack = false;  // the protocol is to send an attack on creature 0
         bool has_server_error = false;
         std::string server_error;

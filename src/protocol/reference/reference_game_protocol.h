@@ -28,6 +28,8 @@
 
 class ReferenceGameProtocol : public GameProtocol, public ReferenceOutgoing {
 public:
+    using Direction = GameProtocol::Direction;
+    using Slot = GameProtocol::Slot;
     // Where the protocol takes its threads, its time and its tables from.
     struct Setup {
         engine::WorkerPool* pool = nullptr;  // null: the synchronous pool (decodes inline)

@@ -109,9 +109,8 @@ public:
         Direction::SOUTHWEST, Direction::SOUTHEAST, Direction::NORTHWEST, Direction::NORTHEAST};
     static constexpr std::array<Skull, 5> SKULLS = {Skull::NONE, Skull::YELLOW, Skull::GREEN,
                                                     Skull::WHITE, Skull::RED};
-    static constexpr std::array<Shield, 5> SHIELDS = {Shield::NONE, Shield::WHITE_YELLOW,
-                                                      Shield::WHITE_BLUE, Shield::BLUE,
-                                                      Shield::YELLOW};
+    static constexpr std::array<Shield, 5> SHIELDS = {
+        Shield::NONE, Shield::WHITE_YELLOW, Shield::WHITE_BLUE, Shield::BLUE, Shield::YELLOW};
     static constexpr int FIRST_SLOT_CODE = 1;
     static constexpr std::array<Slot, 12> SLOTS = {
         Slot::HEAD, Slot::NECKLACE, Slot::BACKPACK, Slot::ARMOR, Slot::RIGHT_HAND, Slot::LEFT_HAND,
@@ -119,10 +118,9 @@ public:
     static constexpr std::array<Slot, 9> WORN_ORDER = {
         Slot::HEAD, Slot::NECKLACE, Slot::ARMOR,  Slot::RIGHT_HAND, Slot::LEFT_HAND,
         Slot::LEGS, Slot::FEET,     Slot::GLOVES, Slot::CAPE};
-    static constexpr std::array<Skill, 7> SKILL_ORDER = {Skill::FIST,     Skill::CLUB,
-                                                         Skill::SWORD,    Skill::AXE,
-                                                         Skill::DISTANCE, Skill::SHIELDING,
-                                                         Skill::FISHING};
+    static constexpr std::array<Skill, 7> SKILL_ORDER = {
+        Skill::FIST,     Skill::CLUB,      Skill::SWORD,  Skill::AXE,
+        Skill::DISTANCE, Skill::SHIELDING, Skill::FISHING};
     // Each bit of the condition byte is the LocalPlayerBase::Condition of the same value.
     static constexpr std::array<int, 8> CONDITION_BITS = {1, 2, 4, 8, 16, 32, 64, 128};
     static constexpr std::array<Group, 4> SPELL_GROUPS = {Group::ATTACK, Group::HEALING,

@@ -20,7 +20,8 @@ ReferenceThingReader::ReferenceThingReader(InputMessage& input, const ItemCatalo
     : message(input),
       _catalog(catalog),
       _types(catalog.get_types_by_id()),
-      _count_bytes(catalog.get_count_bytes_by_id()) {}
+      _count_bytes(catalog.get_count_bytes_by_id()) {
+}
 
 const ItemType* ReferenceThingReader::type_of(int64_t item_id) {
     const ItemType* type = nullptr;
@@ -243,14 +244,20 @@ int ReferenceThingReader::read_tile(std::vector<WireThing>& things) {
 
 void ReferenceThingReader::_add_entry(MapArea& area, const Position& position,
                                       std::vector<WireThing>& things) {
-    const bool has_creature =
-        std::any_of(things.begin(), things.end(), [](const WireThing& t) { return t.creature != nullptr; });
+    const bool has_creature = std::any_of(things.begin(), things.end(),
+                                          [](const WireThing& t) { return t.creature != nullptr; });
     auto tile = std::make_shared<Tile>(position);
     const size_t items = std::min<size_t>(things.size(), Tile::MAX_THINGS);
     tile->things.reserve(items);
-    for (const WireThing& thing : things) {
+    for (WireThing& thing : things) {
         if (tile->things.size() >= size_t(Tile::MAX_THINGS)) break;
-        if (thing.item) tile->things.emplace_back(thing.item);
+        if (!thing.item) continue;
+        // A tile of items only takes them over; a creature tile's list keeps its own.
+        if (has_creature) {
+            tile->things.emplace_back(thing.item);
+        } else {
+            tile->things.emplace_back(std::move(thing.item));
+        }
     }
     area.minimap.add(position, Minimap::entry_of(tile.get()));
     AreaTile entry;
@@ -284,9 +291,10 @@ MapArea ReferenceThingReader::read_floors(int x, int y, int width, int height,
             const size_t floor = size_t(i / per_floor);
             const int r = int(i % per_floor);
             const int offset = area.offsets[floor];
-            _add_entry(area, Position(x + r / height + offset, y + r % height + offset,
-                                      area.floors[floor]),
-                       things);
+            _add_entry(
+                area,
+                Position(x + r / height + offset, y + r % height + offset, area.floors[floor]),
+                things);
         }
         i += 1 + skip;
     }

@@ -101,16 +101,16 @@ public:
 
     InputMessage& message;  // the message readers read plain fields through it
 
-    const ItemType* type_of(int64_t item_id);  // none after "unknown item id %d"
-    Position read_position();                   // u16 x, u16 y, u8 z
-    std::string read_creature_name();            // a string, formatted
+    const ItemType* type_of(int64_t item_id);                   // none after "unknown item id %d"
+    Position read_position();                                   // u16 x, u16 y, u8 z
+    std::string read_creature_name();                           // a string, formatted
     static std::string format_creature_name(std::string name);  // word starts a-z upper-cased
     ItemPtr read_item(int64_t item_id = -1);  // an id of 0 or more was read already
     WireThing read_thing();                   // an item or a creature record; empty on error
     ReferenceCreatureRecord read_creature(int marker);  // after the marker
     ReferenceCreatureRecord::Look read_look();
-    MappedThing read_mapped();               // 6 bytes either way
-    int read_code(int count, const char* field);  // one u8; not below count: "%s code %d"
+    MappedThing read_mapped();                      // 6 bytes either way
+    int read_code(int count, const char* field);    // one u8; not below count: "%s code %d"
     int read_tile(std::vector<WireThing>& things);  // the skip 0 to 255, or -1 after an error
     MapArea read_map_area(int x, int y, int z, int width, int height);
     MapArea read_floors(int x, int y, int width, int height, std::vector<int> floors,

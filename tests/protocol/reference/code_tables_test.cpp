@@ -1,6 +1,7 @@
 #include "protocol/reference/reference_code_tables.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -8,7 +9,8 @@
 namespace {
 
 std::string fixture(const std::string& name, const std::string& text) {
-    std::string dir = testing::TempDir() + "code_tables_test";
+    // ctest runs every test in a process of its own, side by side: the name keeps them apart.
+    std::string dir = testing::TempDir() + "code_tables_test_" + std::to_string(getpid());
     engine::Files::make_dirs(dir);
     std::string path = dir + "/" + name;
     engine::Files::write_atomic(path, text);

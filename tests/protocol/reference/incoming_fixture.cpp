@@ -8,7 +8,9 @@ namespace {
 
 using engine::Text;
 
-std::string pos_text(const Position& p) { return Text::format("(%d, %d, %d)", p.x, p.y, p.z); }
+std::string pos_text(const Position& p) {
+    return Text::format("(%d, %d, %d)", p.x, p.y, p.z);
+}
 
 template <typename T, typename F>
 std::string list_text(const std::vector<T>& items, F&& each) {
@@ -26,8 +28,8 @@ std::string item_text(const ItemPtr& item) {
     if (item->type->count_bytes() > 0) out += Text::format(" x%d", item->count);
     if (item->rarity != Item::Rarity::COMMON) out += Text::format(" rarity%d", int(item->rarity));
     if (item->fallen) {
-        out += Text::format(" fallen %d dir%d", item->fallen->look_type,
-                            int(item->fallen_direction));
+        out +=
+            Text::format(" fallen %d dir%d", item->fallen->look_type, int(item->fallen_direction));
     }
     return out;
 }
@@ -44,10 +46,9 @@ std::string look_text(const CreatureLook& look) {
 std::string creature_text(const ReferenceCreatureRecord& c) {
     using Kind = ReferenceCreatureRecord::Kind;
     if (c.kind == Kind::TURN) return Text::format("TURN %d dir%d", c.id, c.direction);
-    std::string out = c.kind == Kind::NEW
-                          ? Text::format("NEW %d gone %d %s", c.id, c.removed_id,
-                                         Text::quoted(c.name))
-                          : Text::format("KNOWN %d", c.id);
+    std::string out = c.kind == Kind::NEW ? Text::format("NEW %d gone %d %s", c.id, c.removed_id,
+                                                         Text::quoted(c.name))
+                                          : Text::format("KNOWN %d", c.id);
     return out + Text::format(" hp%d dir%d %s light%d/%d speed%d skull%d shield%d",
                               c.health_percent, c.direction, look_text(c.look), c.light_intensity,
                               c.light_color, c.speed, c.skull, c.shield);
@@ -60,14 +61,13 @@ std::string thing_text(const WireThing& t) {
 
 std::string area_text(const MapArea& a) {
     auto ints = [](int v) { return Text::format("%d", v); };
-    std::string out = Text::format("area (%d, %d) %dx%d floors %s offsets %s tiles ", a.x, a.y,
-                                   a.width, a.height, list_text(a.floors, ints),
-                                   list_text(a.offsets, ints));
+    std::string out =
+        Text::format("area (%d, %d) %dx%d floors %s offsets %s tiles ", a.x, a.y, a.width, a.height,
+                     list_text(a.floors, ints), list_text(a.offsets, ints));
     out += list_text(a.tiles, [](const AreaTile& t) {
         if (t.tile) {
-            return pos_text(t.position) + " tile" + list_text(t.tile->things, [](const Thing& th) {
-                       return item_text(th.item);
-                   });
+            return pos_text(t.position) + " tile" +
+                   list_text(t.tile->things, [](const Thing& th) { return item_text(th.item); });
         }
         return pos_text(t.position) + " things" + list_text(t.things, thing_text);
     });
@@ -152,8 +152,8 @@ std::string field_text(const OpField& field) {
                 };
                 return Text::format("trade{%s %d %d by%d %d %d %s / %s}",
                                     Text::quoted(v->partner_name), int(v->own_state),
-                                    int(v->partner_state), int(v->changed_by), v->money,
-                                    v->balance, offer(v->own_offer), offer(v->partner_offer));
+                                    int(v->partner_state), int(v->changed_by), v->money, v->balance,
+                                    offer(v->own_offer), offer(v->partner_offer));
             } else if constexpr (std::is_same_v<T, TasksPtr>) {
                 return Text::format("tasks{dailies %d weeklies %d quests %d}",
                                     int64_t(v->dailies.size()), int64_t(v->weeklies.size()),

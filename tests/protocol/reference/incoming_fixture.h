@@ -17,19 +17,19 @@ namespace incoming_fixture {
 
 // Item type ids of the fixture catalog.
 enum : int {
-    LOW_PLAIN = 97,   // an ordinary item type whose id is a creature marker on tiles
-    GRASS = 100,      // ground
-    BORDER = 101,     // ground border
-    WALL = 102,       // on bottom, not walkable
-    ARCH = 103,       // on top
-    COINS = 104,      // stackable
-    FLASK = 105,      // fluid container
-    PUDDLE = 106,     // splash
-    BODY = 107,       // player corpse
-    BLADE = 108,      // rarity
-    SATCHEL = 109,    // container
-    CLOAK = 110,      // cloth
-    RELIC = 111,      // player corpse, rarity and stackable
+    LOW_PLAIN = 97,  // an ordinary item type whose id is a creature marker on tiles
+    GRASS = 100,     // ground
+    BORDER = 101,    // ground border
+    WALL = 102,      // on bottom, not walkable
+    ARCH = 103,      // on top
+    COINS = 104,     // stackable
+    FLASK = 105,     // fluid container
+    PUDDLE = 106,    // splash
+    BODY = 107,      // player corpse
+    BLADE = 108,     // rarity
+    SATCHEL = 109,   // container
+    CLOAK = 110,     // cloth
+    RELIC = 111,     // player corpse, rarity and stackable
 };
 
 inline std::unique_ptr<ItemCatalog> catalog() {
@@ -74,7 +74,9 @@ public:
     }
     Bytes& pos(int x, int y, int z) { return u16(x).u16(y).u8(z); }
     Bytes& end_tile(int skip = 0) { return u16(0xFF00 | skip); }
-    Bytes& outfit(int look_type) { return u16(look_type).u8(1).u8(2).u8(3).u8(4).u8(5).u8(6).u8(7); }
+    Bytes& outfit(int look_type) {
+        return u16(look_type).u8(1).u8(2).u8(3).u8(4).u8(5).u8(6).u8(7);
+    }
     // A known creature record after its marker: health 100, direction 2, outfit 128.
     Bytes& known(uint32_t id) {
         return u16(98).u32(id).u8(100).u8(2).outfit(128).u8(0).u8(0).u16(220).u8(0).u8(0);

@@ -40,27 +40,64 @@ Bytes& skip_tiles(Bytes& b, int tiles) {
 
 TEST(IncomingMap, ThingsOnATile) {
     const Case cases[] = {
-        {"plain items carry no count",
-         Bytes().u8(105).pos(5, 6, 7).u16(GRASS).u16(WALL).end_tile(),
+        {"plain items carry no count", Bytes().u8(105).pos(5, 6, 7).u16(GRASS).u16(WALL).end_tile(),
          "[105, (5, 6, 7), [item 100, item 102]]"},
         {"stackable count is four bytes, fluid and splash one",
-         Bytes().u8(105).pos(5, 6, 7).u16(COINS).u32(70000).u16(FLASK).u8(3).u16(PUDDLE).u8(9)
+         Bytes()
+             .u8(105)
+             .pos(5, 6, 7)
+             .u16(COINS)
+             .u32(70000)
+             .u16(FLASK)
+             .u8(3)
+             .u16(PUDDLE)
+             .u8(9)
              .end_tile(),
          "[105, (5, 6, 7), [item 104 x70000, item 105 x3, item 106 x9]]"},
         {"corpse with a fallen look and a rarity",
          Bytes().u8(105).pos(1, 1, 7).u16(BODY).outfit(130).u8(3).u16(BLADE).u8(2).end_tile(),
          "[105, (1, 1, 7), [item 107 fallen 130 dir3, item 108 rarity2]]"},
         {"corpse whose look type is 0 consumes its ten bytes and has no fallen creature",
-         Bytes().u8(105).pos(1, 1, 7).u16(BODY).u16(0).u8(9).u8(9).u8(9).u8(9).u8(9).u8(9).u8(9)
-             .u8(0).u16(GRASS).end_tile(),
+         Bytes()
+             .u8(105)
+             .pos(1, 1, 7)
+             .u16(BODY)
+             .u16(0)
+             .u8(9)
+             .u8(9)
+             .u8(9)
+             .u8(9)
+             .u8(9)
+             .u8(9)
+             .u8(9)
+             .u8(0)
+             .u16(GRASS)
+             .end_tile(),
          "[105, (1, 1, 7), [item 107, item 100]]"},
         {"corpse, rarity and count in that order",
          Bytes().u8(105).pos(1, 1, 7).u16(RELIC).outfit(9).u8(1).u8(4).u32(12).end_tile(),
          "[105, (1, 1, 7), [item 111 x12 rarity4 fallen 9 dir1]]"},
         {"new, known and turned creatures",
-         Bytes().u8(105).pos(2, 2, 7).u16(97).u32(0).u32(0x40000001).str("cave rat")
-             .u8(80).u8(1).outfit(21).u8(2).u8(215).u16(110).u8(4).u8(3)
-             .known(0x10000001).u16(99).u32(0x80000002).u8(7).end_tile(),
+         Bytes()
+             .u8(105)
+             .pos(2, 2, 7)
+             .u16(97)
+             .u32(0)
+             .u32(0x40000001)
+             .str("cave rat")
+             .u8(80)
+             .u8(1)
+             .outfit(21)
+             .u8(2)
+             .u8(215)
+             .u16(110)
+             .u8(4)
+             .u8(3)
+             .known(0x10000001)
+             .u16(99)
+             .u32(0x80000002)
+             .u8(7)
+             .end_tile(),
          "[105, (2, 2, 7), [NEW 1073741825 gone 0 \"Cave Rat\" hp80 dir1 outfit 21 1 2 3 4 5 "
          "6 7 light2/215 speed110 skull4 shield3, KNOWN 268435457 hp100 dir2 outfit 128 1 2 3 4 "
          "5 6 7 light0/0 speed220 skull0 shield0, TURN 2147483650 dir7]]"},
@@ -76,14 +113,25 @@ TEST(IncomingMap, ThingsOnATile) {
          Bytes().u8(105).pos(5, 6, 7).u16(99).u32(7).u8(8).end_tile(),
          "! opcode 0x69: direction code 8 at byte 13; previous opcode 0xFF"},
         {"a skull code out of range",
-         Bytes().u8(105).pos(5, 6, 7).u16(98).u32(7).u8(1).u8(1).outfit(5).u8(0).u8(0).u16(1)
-             .u8(5).u8(0).end_tile(),
+         Bytes()
+             .u8(105)
+             .pos(5, 6, 7)
+             .u16(98)
+             .u32(7)
+             .u8(1)
+             .u8(1)
+             .outfit(5)
+             .u8(0)
+             .u8(0)
+             .u16(1)
+             .u8(5)
+             .u8(0)
+             .end_tile(),
          "! opcode 0x69: skull code 5 at byte 28; previous opcode 0xFF"},
         {"a stackable count that does not fit an int is refused",
          Bytes().u8(105).pos(5, 6, 7).u16(COINS).u32(0x80000000).end_tile(),
          "! opcode 0x69: item count 2147483648 too large at byte 12; previous opcode 0xFF"},
-        {"a count cut short by the end",
-         Bytes().u8(105).pos(5, 6, 7).u16(COINS).u16(1),
+        {"a count cut short by the end", Bytes().u8(105).pos(5, 6, 7).u16(COINS).u16(1),
          "! opcode 0x69: read of 4 bytes at byte 8 passes the end (10 bytes); previous opcode "
          "0xFF"},
         {"a tile without its marker", Bytes().u8(105).pos(5, 6, 7).u16(GRASS),
@@ -117,8 +165,7 @@ TEST(IncomingMap, AThingOnItsOwnAndMappedThings) {
 TEST(IncomingMap, CreatureAndWorldParts) {
     const Case cases[] = {
         {"world light", Bytes().u8(130).u8(40).u8(215), "[130, 40, 215]"},
-        {"an effect code stays raw", Bytes().u8(131).pos(1, 2, 7).u8(250),
-         "[131, (1, 2, 7), 250]"},
+        {"an effect code stays raw", Bytes().u8(131).pos(1, 2, 7).u8(250), "[131, (1, 2, 7), 250]"},
         {"animated text", Bytes().u8(132).pos(1, 2, 7).u8(180).str("-12"),
          "[132, (1, 2, 7), 180, \"-12\"]"},
         {"missile", Bytes().u8(133).pos(1, 2, 7).pos(4, 5, 7).u8(3),
@@ -127,7 +174,8 @@ TEST(IncomingMap, CreatureAndWorldParts) {
         {"health", Bytes().u8(140).u32(66).u8(45), "[140, 66, 45]"},
         {"light", Bytes().u8(141).u32(66).u8(3).u8(215), "[141, 66, 3, 215]"},
         {"outfit", Bytes().u8(142).u32(66).outfit(75), "[142, 66, outfit 75 1 2 3 4 5 6 7]"},
-        {"outfit as an item", Bytes().u8(142).u32(66).u16(0).u16(COINS), "[142, 66, item-look 104]"},
+        {"outfit as an item", Bytes().u8(142).u32(66).u16(0).u16(COINS),
+         "[142, 66, item-look 104]"},
         {"an invisible look", Bytes().u8(142).u32(66).u16(0).u16(0), "[142, 66, invisible]"},
         {"a look of an unknown item type is no error", Bytes().u8(142).u32(66).u16(0).u16(999),
          "[142, 66, no look]"},
@@ -137,10 +185,19 @@ TEST(IncomingMap, CreatureAndWorldParts) {
          "! opcode 0x91: shield code 5 at byte 6; previous opcode 0xFF"},
         {"cancel walk", Bytes().u8(181).u8(6), "[181, dir:6]"},
         {"barrier", Bytes().u8(243).u32(66).u16(300).u8(50), "[243, 66, 300, 50]"},
-        {"aura code stays raw", Bytes().u8(246).u32(66).u8(200).u16(1500),
-         "[246, 66, 200, 1500]"},
+        {"aura code stays raw", Bytes().u8(246).u32(66).u8(200).u16(1500), "[246, 66, 200, 1500]"},
         {"worn items leave out the zeros",
-         Bytes().u8(252).u32(66).u16(CLOAK).u16(0).u16(0).u16(BLADE).u16(0).u16(0).u16(0).u16(0)
+         Bytes()
+             .u8(252)
+             .u32(66)
+             .u16(CLOAK)
+             .u16(0)
+             .u16(0)
+             .u16(BLADE)
+             .u16(0)
+             .u16(0)
+             .u16(0)
+             .u16(0)
              .u16(CLOAK),
          "[252, 66, {slot:0=110, slot:4=108, slot:11=110}]"},
         {"nothing worn", Bytes().u8(252).u32(66).raw(std::vector<uint8_t>(18, 0)), "[252, 66, {}]"},
@@ -189,8 +246,8 @@ TEST(IncomingMap, MapDescriptionFloorsAndSkips) {
     b.end_tile(0);    // tile 141 empty
     b.known(0x10000005);
     for (int i = 0; i < 11; i++) b.u16(WALL);
-    b.end_tile(141);  // tiles 143..283 empty
-    b.end_tile(3);    // tile 284, the last of floor 7, skips into floor 6
+    b.end_tile(141);             // tiles 143..283 empty
+    b.end_tile(3);               // tile 284, the last of floor 7, skips into floor 6
     b.u16(GRASS).end_tile(255);  // floor 6's tile 3, at index 288
     skip_tiles(b, 285 * 8 - 544);
     Context context;
@@ -256,29 +313,56 @@ TEST(IncomingMap, RowsAndFloorChangesMoveTheCentre) {
         return std::vector<uint8_t>(b);
     };
     const Row rows[] = {
-        {"east column", known_at(100, 100, 7), empty_area(102, 15 * 8),
+        {"east column",
+         known_at(100, 100, 7),
+         empty_area(102, 15 * 8),
          "area (110, 93) 1x15 floors [7, 6, 5, 4, 3, 2, 1, 0] offsets [0, 1, 2, 3, 4, 5, 6, 7]",
          {101, 100, 7}},
-        {"north row", known_at(100, 100, 7), empty_area(101, 19 * 8),
+        {"north row",
+         known_at(100, 100, 7),
+         empty_area(101, 19 * 8),
          "area (91, 92) 19x1 floors [7, 6, 5, 4, 3, 2, 1, 0] offsets [0, 1, 2, 3, 4, 5, 6, 7]",
          {100, 99, 7}},
-        {"south row underground", known_at(100, 100, 14), empty_area(103, 19 * 4),
-         "area (91, 108) 19x1 floors [12, 13, 14, 15] offsets [2, 1, 0, -1]", {100, 101, 14}},
-        {"west column", known_at(100, 100, 15), empty_area(104, 15 * 3),
-         "area (90, 93) 1x15 floors [13, 14, 15] offsets [2, 1, 0]", {99, 100, 15}},
-        {"up to the surface", known_at(100, 100, 8), empty_area(190, 285 * 6),
+        {"south row underground",
+         known_at(100, 100, 14),
+         empty_area(103, 19 * 4),
+         "area (91, 108) 19x1 floors [12, 13, 14, 15] offsets [2, 1, 0, -1]",
+         {100, 101, 14}},
+        {"west column",
+         known_at(100, 100, 15),
+         empty_area(104, 15 * 3),
+         "area (90, 93) 1x15 floors [13, 14, 15] offsets [2, 1, 0]",
+         {99, 100, 15}},
+        {"up to the surface",
+         known_at(100, 100, 8),
+         empty_area(190, 285 * 6),
          "area (91, 93) 19x15 floors [5, 4, 3, 2, 1, 0] offsets [3, 4, 5, 6, 7, 8]",
          {101, 101, 7}},
-        {"up underground", known_at(100, 100, 12), empty_area(190, 285),
-         "area (91, 93) 19x15 floors [9] offsets [3]", {101, 101, 11}},
-        {"up on the surface reads nothing", known_at(100, 100, 6), Bytes().u8(190),
-         "area (91, 93) 19x15 floors [] offsets []", {101, 101, 5}},
-        {"down from the surface", known_at(100, 100, 7), empty_area(191, 285 * 3),
-         "area (91, 93) 19x15 floors [8, 9, 10] offsets [-1, -2, -3]", {99, 99, 8}},
-        {"down underground", known_at(100, 100, 10), empty_area(191, 285),
-         "area (91, 93) 19x15 floors [13] offsets [-3]", {99, 99, 11}},
-        {"down to floor 14 reads nothing", known_at(100, 100, 13), Bytes().u8(191),
-         "area (91, 93) 19x15 floors [] offsets []", {99, 99, 14}},
+        {"up underground",
+         known_at(100, 100, 12),
+         empty_area(190, 285),
+         "area (91, 93) 19x15 floors [9] offsets [3]",
+         {101, 101, 11}},
+        {"up on the surface reads nothing",
+         known_at(100, 100, 6),
+         Bytes().u8(190),
+         "area (91, 93) 19x15 floors [] offsets []",
+         {101, 101, 5}},
+        {"down from the surface",
+         known_at(100, 100, 7),
+         empty_area(191, 285 * 3),
+         "area (91, 93) 19x15 floors [8, 9, 10] offsets [-1, -2, -3]",
+         {99, 99, 8}},
+        {"down underground",
+         known_at(100, 100, 10),
+         empty_area(191, 285),
+         "area (91, 93) 19x15 floors [13] offsets [-3]",
+         {99, 99, 11}},
+        {"down to floor 14 reads nothing",
+         known_at(100, 100, 13),
+         Bytes().u8(191),
+         "area (91, 93) 19x15 floors [] offsets []",
+         {99, 99, 14}},
     };
     for (const Row& row : rows) {
         Context context = row.start;
@@ -331,8 +415,21 @@ TEST(IncomingMap, EveryTruncationEndsInAProblem) {
     b.u8(102);
     skip_tiles(b, 15 * 8);
     b.u8(105).pos(5, 6, 7).u16(BODY).outfit(3).u8(1).u16(BLADE).u8(1).end_tile();
-    b.u8(106).pos(3, 4, 7).u16(97).u32(0).u32(9).str("x").u8(1).u8(1).u16(0).u16(0).u8(0).u8(0)
-        .u16(0).u8(0).u8(0);
+    b.u8(106)
+        .pos(3, 4, 7)
+        .u16(97)
+        .u32(0)
+        .u32(9)
+        .str("x")
+        .u8(1)
+        .u8(1)
+        .u16(0)
+        .u16(0)
+        .u8(0)
+        .u8(0)
+        .u16(0)
+        .u8(0)
+        .u8(0);
     b.u8(109).u16(65535).u32(9).pos(1, 1, 7).u8(132).pos(1, 1, 7).u8(1).str("hi");
     b.u8(252).u32(66).raw(std::vector<uint8_t>(18, 0));
     const std::vector<uint8_t> full = b;
@@ -355,8 +452,8 @@ TEST(IncomingMap, SealedBodiesAndBatches) {
     const std::unique_ptr<ItemCatalog> items = catalog();
     const Xtea::Key key = {1, 2, 3, 4};
     Context context;
-    const Decoded bad = ReferenceMessageReader::read_sealed(std::vector<uint8_t>(12, 0), key,
-                                                            *items, context);
+    const Decoded bad =
+        ReferenceMessageReader::read_sealed(std::vector<uint8_t>(12, 0), key, *items, context);
     EXPECT_TRUE(bad.ops.empty());
     EXPECT_NE(bad.discarded, "");
 
@@ -367,8 +464,8 @@ TEST(IncomingMap, SealedBodiesAndBatches) {
     Bytes row;
     row.u8(103);
     skip_tiles(row, 19 * 8);
-    ReferenceMessageReader::Batch batch({Transport::seal(map, key), Transport::seal(row, key)},
-                                        key, *items, context.copy());
+    ReferenceMessageReader::Batch batch({Transport::seal(map, key), Transport::seal(row, key)}, key,
+                                        *items, context.copy());
     batch.run();
     ASSERT_EQ(batch.decoded.size(), 2u);
     EXPECT_EQ(batch.decoded[0].problem, "");

@@ -26,8 +26,8 @@ TEST(IncomingPlayer, EnteringRefusalsAndPlainParts) {
         {"enter with a flag byte of 2", Bytes().u8(10).u32(0x10000009).u16(50).u8(2),
          "[10, 268435465, 50, true]"},
         {"enter without bug reports", Bytes().u8(10).u32(1).u16(0).u8(0), "[10, 1, 0, false]"},
-        {"gamemaster actions give no op",
-         Bytes().u8(11).raw(std::vector<uint8_t>(32, 7)).u8(30), "[30]"},
+        {"gamemaster actions give no op", Bytes().u8(11).raw(std::vector<uint8_t>(32, 7)).u8(30),
+         "[30]"},
         {"gamemaster actions cut short", Bytes().u8(11).raw(std::vector<uint8_t>(31, 7)),
          "! opcode 0x0B: read of 32 bytes at byte 1 passes the end (32 bytes); previous opcode "
          "0xFF"},
@@ -36,25 +36,39 @@ TEST(IncomingPlayer, EnteringRefusalsAndPlainParts) {
         {"ping, clear target", Bytes().u8(30).u8(163), "[30] [163]"},
         {"attack switched, ride", Bytes().u8(247).u32(8).u8(242).u32(5).u32(0),
          "[247, 8] [242, 5, 0]"},
-        {"latin-1 text becomes UTF-8", Bytes().u8(20).str("\xE9t\xE9"), "[20, \"\xC3\xA9t\xC3\xA9\"]"},
+        {"latin-1 text becomes UTF-8", Bytes().u8(20).str("\xE9t\xE9"),
+         "[20, \"\xC3\xA9t\xC3\xA9\"]"},
     });
 }
 
 TEST(IncomingPlayer, ContainersAndInventory) {
     check({
         {"open a container",
-         Bytes().u8(110).u8(3).u16(SATCHEL).str("satchel").u8(8).u8(1).u8(2).u16(COINS).u32(40)
-             .u16(LOW_PLAIN),
+         Bytes().u8(110).u8(3).u16(SATCHEL).str("satchel").u8(8).u8(1).u8(2).u16(COINS).u32(40).u16(
+             LOW_PLAIN),
          "[110, container{3 item 109 \"satchel\" 8 parent [item 104 x40, item 97]}]"},
         {"an item inside that is unknown",
          Bytes().u8(110).u8(3).u16(SATCHEL).str("s").u8(8).u8(0).u8(2).u16(COINS).u32(4).u16(3),
          "! opcode 0x6E: unknown item id 3 at byte 18; previous opcode 0xFF"},
         {"close, add, update, remove",
-         Bytes().u8(111).u8(3).u8(112).u8(3).u16(BLADE).u8(1).u8(113).u8(3).u8(4).u16(FLASK)
-             .u8(2).u8(114).u8(3).u8(0),
+         Bytes()
+             .u8(111)
+             .u8(3)
+             .u8(112)
+             .u8(3)
+             .u16(BLADE)
+             .u8(1)
+             .u8(113)
+             .u8(3)
+             .u8(4)
+             .u16(FLASK)
+             .u8(2)
+             .u8(114)
+             .u8(3)
+             .u8(0),
          "[111, 3] [112, 3, item 108 rarity1] [113, 3, 4, item 105 x2] [114, 3, 0]"},
-        {"set and clear the inventory",
-         Bytes().u8(120).u8(1).u16(CLOAK).u8(121).u8(12), "[120, slot:0, item 110] [121, slot:11]"},
+        {"set and clear the inventory", Bytes().u8(120).u8(1).u16(CLOAK).u8(121).u8(12),
+         "[120, slot:0, item 110] [121, slot:11]"},
         {"slot code 0", Bytes().u8(121).u8(0),
          "! opcode 0x79: inventory slot 0 at byte 2; previous opcode 0xFF"},
         {"slot code 13", Bytes().u8(120).u8(13).u16(CLOAK),
@@ -65,12 +79,37 @@ TEST(IncomingPlayer, ContainersAndInventory) {
 TEST(IncomingPlayer, CharacterParts) {
     check({
         {"stats",
-         Bytes().u8(160).u16(150).u16(185).u16(400).u32(98765).u16(12).u8(40).u16(60).u16(90)
-             .u8(4).u8(70).u8(100),
+         Bytes()
+             .u8(160)
+             .u16(150)
+             .u16(185)
+             .u16(400)
+             .u32(98765)
+             .u16(12)
+             .u8(40)
+             .u16(60)
+             .u16(90)
+             .u8(4)
+             .u8(70)
+             .u8(100),
          "[160, stats{150 185 400 98765 12 40 60 90 4 70 100}]"},
         {"skills",
-         Bytes().u8(161).u8(10).u8(1).u8(11).u8(2).u8(12).u8(3).u8(13).u8(4).u8(14).u8(5)
-             .u8(15).u8(6).u8(16).u8(7),
+         Bytes()
+             .u8(161)
+             .u8(10)
+             .u8(1)
+             .u8(11)
+             .u8(2)
+             .u8(12)
+             .u8(3)
+             .u8(13)
+             .u8(4)
+             .u8(14)
+             .u8(5)
+             .u8(15)
+             .u8(6)
+             .u8(16)
+             .u8(7),
          "[161, [10, 11, 12, 13, 14, 15, 16], [1, 2, 3, 4, 5, 6, 7]]"},
         {"conditions 0x41: poisoned and hasted", Bytes().u8(162).u8(0x41), "[162, 65]"},
         {"all conditions", Bytes().u8(162).u8(255), "[162, 255]"},
@@ -116,8 +155,24 @@ TEST(IncomingPlayer, VipsNpcWindowsTradeAndLooks) {
          Bytes().u8(210).u32(0x10000001).str("reed walker").u8(1).u8(211).u32(4).u8(212).u32(4),
          "[210, vip{268435457 \"Reed Walker\" online}] [211, 4] [212, 4]"},
         {"an NPC shop with an entry without item",
-         Bytes().u8(240).u32(0x80000001).u8(2).str("Wares").u32(100).u32(2000).u8(1).str("Food")
-             .u16(2).u16(1).str("bread").u32(5).u16(0).u16(2).str("coins").u32(1).u16(COINS),
+         Bytes()
+             .u8(240)
+             .u32(0x80000001)
+             .u8(2)
+             .str("Wares")
+             .u32(100)
+             .u32(2000)
+             .u8(1)
+             .str("Food")
+             .u16(2)
+             .u16(1)
+             .str("bread")
+             .u32(5)
+             .u16(0)
+             .u16(2)
+             .str("coins")
+             .u32(1)
+             .u16(COINS),
          "[240, npc{2147483649 kind2 \"Wares\" 100 2000 [\"Food\"[1 \"bread\" 5 0, 2 \"coins\" 1 "
          "104]]}]"},
         {"NPC window kind 0", Bytes().u8(240).u32(1).u8(0),
@@ -128,16 +183,29 @@ TEST(IncomingPlayer, VipsNpcWindowsTradeAndLooks) {
          Bytes().u8(240).u32(1).u8(1).str("").u32(0).u32(0).u8(255).str("").u16(65535),
          "! opcode 0xF0: read of u16 at byte 21 passes the end (21 bytes); previous opcode 0xFF"},
         {"trade",
-         Bytes().u8(244).str("ann").u8(1).u8(2).u8(2).u32(10).u32(20).u8(1).u16(COINS).u32(3)
-             .u32(4).u32(5).u8(0).u32(0).u32(6),
+         Bytes()
+             .u8(244)
+             .str("ann")
+             .u8(1)
+             .u8(2)
+             .u8(2)
+             .u32(10)
+             .u32(20)
+             .u8(1)
+             .u16(COINS)
+             .u32(3)
+             .u32(4)
+             .u32(5)
+             .u8(0)
+             .u32(0)
+             .u32(6),
          "[244, trade{\"ann\" 1 2 by2 10 20 [item 104 x3] 4 5 / [] 0 6}]"},
         {"trade changed by 3", Bytes().u8(244).str("ann").u8(1).u8(1).u8(3),
          "! opcode 0xF4: trade changed by unknown side 3 at byte 9; previous opcode 0xFF"},
         {"trade state 4", Bytes().u8(244).str("ann").u8(4).u8(1).u8(1),
          "! opcode 0xF4: trade state unknown 4 at byte 7; previous opcode 0xFF"},
         {"trade closed", Bytes().u8(245).u8(1), "[245, true]"},
-        {"item look",
-         Bytes().u8(249).u16(BLADE).u8(3).u8(2).u8(0).str("Blade").u8(2).str("Atk 5"),
+        {"item look", Bytes().u8(249).u16(BLADE).u8(3).u8(2).u8(0).str("Blade").u8(2).str("Atk 5"),
          "[249, look{108 rarity3 [0 \"Blade\", 2 \"Atk 5\"]}]"},
         {"item look rarity 5", Bytes().u8(249).u16(BLADE).u8(5),
          "! opcode 0xF9: item look: rarity 5 unknown at byte 4; previous opcode 0xFF"},
@@ -163,8 +231,7 @@ Bytes tasks_payload(int quests, int day_state = 2) {
     for (int d = 0; d < 7; d++) b.u8(d == 6 ? day_state : 1);
     b.u8(40).str("Rebuild the mill").u8(2);
     b.u8(2);
-    b.u8(1).u8(0).u8(2).u16(21).u16(0).str("rats").u32(10).u16(0).u16(COINS).str("coins")
-        .u32(500);
+    b.u8(1).u8(0).u8(2).u16(21).u16(0).str("rats").u32(10).u16(0).u16(COINS).str("coins").u32(500);
     b.u8(2).u8(1).u16(35).u16(BLADE).str("bandits").u32(3).u32(8).str("a blade");
     b.u8(1);
     b.u8(1);

@@ -11,10 +11,14 @@ TEST(WireCodes, CreatureKindsFollowFromTheId) {
         uint32_t id;
         Creature::Kind kind;
     } cases[] = {
-        {0, Creature::Kind::NPC},           {268435455u, Creature::Kind::NPC},
-        {268435456u, Creature::Kind::PLAYER}, {1073741823u, Creature::Kind::PLAYER},
-        {1073741824u, Creature::Kind::MONSTER}, {2147483647u, Creature::Kind::MONSTER},
-        {2147483648u, Creature::Kind::NPC}, {4294967295u, Creature::Kind::NPC},
+        {0, Creature::Kind::NPC},
+        {268435455u, Creature::Kind::NPC},
+        {268435456u, Creature::Kind::PLAYER},
+        {1073741823u, Creature::Kind::PLAYER},
+        {1073741824u, Creature::Kind::MONSTER},
+        {2147483647u, Creature::Kind::MONSTER},
+        {2147483648u, Creature::Kind::NPC},
+        {4294967295u, Creature::Kind::NPC},
     };
     for (const auto& c : cases) EXPECT_EQ(Codes::kind_of_id(c.id), c.kind) << c.id;
 }
@@ -23,7 +27,8 @@ TEST(WireCodes, SixtyOpcodesAndNothingElse) {
     int known = 0;
     for (int code = 0; code < 256; code++) known += Codes::is_opcode(code) ? 1 : 0;
     EXPECT_EQ(known, 60);
-    for (int code : {0, 9, 12, 21, 99, 115, 164, 250, 253, 255}) EXPECT_FALSE(Codes::is_opcode(code));
+    for (int code : {0, 9, 12, 21, 99, 115, 164, 250, 253, 255})
+        EXPECT_FALSE(Codes::is_opcode(code));
     for (int code : {10, 11, 30, 100, 109, 163, 165, 251, 252}) EXPECT_TRUE(Codes::is_opcode(code));
 }
 
@@ -54,7 +59,8 @@ TEST(WireCodes, MessageKinds) {
 }
 
 TEST(WireCodes, TablesFollowTheModelOrder) {
-    for (size_t i = 0; i < Codes::DIRECTIONS.size(); i++) EXPECT_EQ(int(Codes::DIRECTIONS[i]), int(i));
+    for (size_t i = 0; i < Codes::DIRECTIONS.size(); i++)
+        EXPECT_EQ(int(Codes::DIRECTIONS[i]), int(i));
     for (size_t i = 0; i < Codes::SLOTS.size(); i++) EXPECT_EQ(int(Codes::SLOTS[i]), int(i));
     EXPECT_EQ(Codes::SPELL_GROUPS[3], Cooldowns::Group::RUNE);
     EXPECT_EQ(Codes::WORN_ORDER[2], LocalPlayerBase::Slot::ARMOR);

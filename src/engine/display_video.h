@@ -1,0 +1,133 @@
+#pragma once
+// The displays that draw: a window (a desktop window with an OpenGL 3.3 core context), the
+// off-screen picture (the same drawing with no display at all, for tests, CI screenshots and
+// unattended runs) and headless (the canvas is kept but nothing is drawn; its name is
+// "headless"). Each owns the canvas and the input of the run and plugs into the frame loop:
+// begin_frame polls events into Input and the loop's focus, end_frame draws the canvas and
+// shows it. Window calls do nothing where they mean nothing (off-screen, headless). One
+// VideoDisplay at a time per process; main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/canvas.h"
+#include "engine/engine_options.h"
+#include "engine/frame_loop.h"
+#include "engine/image.h"
+#include "engine/input.h"
+#include "engine/signal.h"
+
+namespace engine {
+
+class CanvasRenderer;
+struct VideoPlatform;
+
+enum class DisplayMode { WINDOW, OFFSCREEN, HEADLESS };
+
+struct WindowOptions {
+    std::string title;
+    int width = 1280;  // the game's own options give the size
+    int height = 720;
+    int min_width = 0;  // 0: no minimum
+    int min_height = 0;
+    bool resizable = true;
+    bool borderless = false;  // the game draws its own title bar (see set_drag_area)
+    bool maximised = false;
+    bool fullscreen = false;  // the desktop's size, no mode change
+    bool vsync = true;
+};
+
+enum class SystemCursor { ARROW, HAND, CROSS, RESIZE_HORIZONTAL, RESIZE_VERTICAL, RESIZE_ALL };
+
+class VideoDisplay : public Display {
+public:
+    static DisplayMode mode_for(const EngineOptions& options);  // --headless, --offscreen
+    // Opens the display; null with the problem in *problem when the platform refuses.
+    static std::unique_ptr<VideoDisplay> open(DisplayMode mode, const WindowOptions& options,
+                                              std::string* problem = nullptr);
+    ~VideoDisplay() override;
+    VideoDisplay(const VideoDisplay&) = delete;
+    VideoDisplay& operator=(const VideoDisplay&) = delete;
+
+    // Frame loop seam.
+    std::string name() const override;  // "window", "offscreen" or "headless"
+    void begin_frame(FrameLoop& loop) override;
+    void end_frame(Screen& screen) override;
+
+    DisplayMode mode() const { return _mode; }
+    bool draws() const { return _mode != DisplayMode::HEADLESS; }
+    Canvas& canvas() { return *_canvas; }
+    Input& input() { return _input; }
+    std::string gl_renderer() const;  // "" when headless
+
+    // Window. Sizes are in pixels of the drawn picture.
+    int width() const { return _width; }
+    int height() const { return _height; }
+    void set_size(int width, int height);
+    void set_min_size(int width, int height);
+    void set_title(const std::string& title);
+    void maximise();
+    void minimise();
+    void restore();
+    void set_fullscreen(bool on);
+    bool fullscreen() const;
+    bool maximised() const;
+    bool minimised() const;
+    bool set_vsync(bool on);  // false when the platform cannot change it
+    bool focused() const { return _focused; }
+    std::string display_name() const;  // the name of the screen the window is on; "" none
+    // The mouse pointer: a picture with its hot spot, or one of the system's.
+    bool set_cursor(const Image& picture, int hot_x, int hot_y);
+    void set_cursor(SystemCursor cursor);
+    void set_clipboard(const std::string& text);
+    std::string clipboard() const;
+    // Presses inside this rectangle move the window (a drawn title bar); empty: none.
+    void set_drag_area(const Rect& area) { _drag_area = area; }
+    const Rect& drag_area() const { return _drag_area; }
+    bool in_drag_area(int x, int y) const { return _drag_area.contains(x, y); }
+    // A virtual keyboard: a desktop has none, so this only records the wish.
+    void request_virtual_keyboard(bool shown) { _keyboard_wanted = shown; }
+    bool virtual_keyboard_requested() const { return _keyboard_wanted; }
+    int virtual_keyboard_height() const { return 0; }
+
+    // Sends `e` through the platform's own event queue, as if the platform had made it (for
+    // tests of the whole input path); false when headless or for gestures.
+    bool post_platform_event(const InputEvent& e);
+
+    // Draws the canvas into the picture now without showing it; with `wait`, until the GPU is
+    // done (for measurements).
+    void draw_now(bool wait = false);
+    // The picture of the canvas as it stands (drawn now), straight RGBA8; empty when headless.
+    Image screenshot();
+
+    Signal<int, int> resized;   // the picture's new size
+    Signal<> close_requested;   // the window's close button
+    bool quit_on_close = true;  // the close button also quits the loop
+
+    class Key {  // made by open() only
+        friend class VideoDisplay;
+        Key() = default;
+    };
+    VideoDisplay(Key, DisplayMode mode, const WindowOptions& options);
+
+private:
+    bool start(std::string* problem);
+    void follow_size();
+
+    DisplayMode _mode;
+    WindowOptions _options;
+    std::unique_ptr<VideoPlatform> _platform;
+    std::unique_ptr<Canvas> _canvas;
+    std::unique_ptr<CanvasRenderer> _renderer;
+    Input _input;
+    int _width;
+    int _height;
+    bool _focused = true;
+    bool _keyboard_wanted = false;
+    Rect _drag_area;
+    std::string _clipboard;  // headless keeps it here
+};
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+#pragma once
+// The player's options, kept in the "options" section of the settings file: walking, picture
+// quality, frame rate, vsync, lights, full screen, loot sound and key, touch and click
+// behaviour, graphics preset. Loading never fails: a bad value is logged and keeps its default.
+// Saving follows the settings file's rule (only this section changes, atomically).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/launch_options.h"
+
+namespace engine {
+class FrameLoop;
+}
+class GraphicsQuality;
+
+// What the applied settings reach. The loop and the graphics preset exist today; vsync waits
+// for a display that has it and the texture density for the texture quality cap (both are
+// left unset until then, and applying simply skips them).
+struct SettingsTargets {
+    engine::FrameLoop* loop = nullptr;
+    GraphicsQuality* graphics = nullptr;
+    std::function<void(bool)> set_vsync;
+    std::function<void(int)> set_texture_density;
+};
+
+class ClientSettings {
+public:
+    enum Quality { LOW = 1, MEDIUM = 2, HIGH = 3 };
+
+    static constexpr std::string_view SECTION = "options";
+    static constexpr int DEFAULT_FPS = 60;
+    static constexpr int UNLIMITED_FPS = 0;
+    static constexpr int FPS_LIMITS[] = {30, 60, 120, UNLIMITED_FPS};
+    static constexpr int UNFOCUSED_FPS = 15;
+    static constexpr int LOOT_VOLUMES[] = {0, 25, 50, 100};
+    // No key, Space, Tab (the engine's key code for it) and G.
+    static constexpr int TAB_KEY_CODE = 9;
+    static constexpr int LOOT_KEYS[] = {0, 32, TAB_KEY_CODE, 71};
+    static constexpr std::string_view OVERRIDES[] = {"--smart-walk", "--vsync", "--lights",
+                                                     "--graphics"};
+
+    // One kept key: its name and, for an integer key, the values it may hold.
+    struct Key {
+        std::string_view name;
+        bool ClientSettings::*flag = nullptr;   // a boolean key
+        int ClientSettings::*number = nullptr;  // an integer key
+        std::vector<int> allowed;
+    };
+    static const std::vector<Key>& kept();  // in the order of writing
+
+    bool smart_walk = false;
+    int texture_quality = HIGH;
+    int fps_limit = DEFAULT_FPS;
+    bool vsync = false;
+    bool lights = true;
+    bool fullscreen = false;
+    int loot_volume = 100;
+    bool double_tap_use = false;
+    bool attack_on_click = false;
+    int loot_key = 0;
+    bool map_walk = true;
+    int graphics = MEDIUM;
+
+    static ClientSettings load_from(const std::string& path);
+    std::string save(const std::string& path) const;  // "" or the system's error text
+    void override_with(const LaunchOptions& options, const std::vector<std::string>& arguments);
+    int max_fps(bool focused) const;
+    void apply_to_engine(bool focused, const SettingsTargets& targets) const;
+};

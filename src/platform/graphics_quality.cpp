@@ -1,0 +1,80 @@
+#include "platform/graphics_quality.h"
+
+#include <cmath>
+
+#include "engine/json.h"
+#include "engine/log.h"
+#include "engine/text.h"
+
+const std::map<int, std::string>& GraphicsQuality::names() {
+    static const std::map<int, std::string> NAMES = {{1, "low"}, {2, "medium"}, {3, "high"}};
+    return NAMES;
+}
+
+namespace {
+
+std::string map_text(const std::map<int, std::string>& map) {
+    std::string out = "{";
+    for (const auto& [number, name] : map) {
+        if (out.size() > 1) out += ", ";
+        out += std::to_string(number) + ": " + engine::Text::quoted(name);
+    }
+    return out + "}";
+}
+
+bool share(const engine::Json& entry, std::string_view key, double& out) {
+    const engine::Json* value = entry.find(key);
+    if (!value || !value->is_number()) return false;
+    out = value->as_real();
+    return out > 0 && out <= 1;
+}
+
+// A count's whole part within [1, most]; the fraction is dropped first.
+bool count(const engine::Json& entry, std::string_view key, int most, int& out) {
+    const engine::Json* value = entry.find(key);
+    if (!value || !value->is_number()) return false;
+    const double whole = std::trunc(value->as_real());
+    if (!(whole >= 1 && whole <= most)) return false;
+    out = int(whole);
+    return true;
+}
+
+}  // namespace
+
+void GraphicsQuality::set_preset(int chosen, std::string_view path) {
+    const auto found = names().find(chosen);
+    if (found == names().end()) {
+        engine::Log::error(
+            engine::Text::format("GraphicsQuality: no preset %d (%s)", chosen, map_text(names())));
+        return;
+    }
+    const std::string shown(path);
+    std::string problem;
+    const std::optional<engine::Json> root = engine::Json::load_file(_paths.data(path), &problem);
+    const engine::Json* version =
+        root && root->is_object() ? root->find("format_version") : nullptr;
+    const double format = version && version->is_number() ? version->as_real() : 0;
+    if (!root || !root->is_object() || format != FORMAT_VERSION) {
+        engine::Log::error(
+            engine::Text::format("GraphicsQuality: %s is not format %d", shown, FORMAT_VERSION));
+        return;
+    }
+    const engine::Json& entry = (*root)["presets"][found->second];
+    double effects = 0;
+    double particles = 0;
+    int rows = 0;
+    int sharper = 0;
+    if (!entry.is_object() || !share(entry, "effects_scale", effects) ||
+        !share(entry, "particle_density", particles) ||
+        !count(entry, "big_figure_rows", BIG_ROWS, rows) ||
+        !count(entry, "figure_sharper", MOST_SHARPER, sharper)) {
+        engine::Log::error(engine::Text::format("GraphicsQuality: %s holds no whole preset %s",
+                                                shown, found->second));
+        return;
+    }
+    _effects_scale = effects;
+    _particle_density = particles;
+    _big_figure_rows = rows;
+    _figure_sharper = sharper;
+    _preset = chosen;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The four values that the chosen graphics preset decides and the picture-making code reads:
+// the effects' scale and particle density, the big figure rows and the figures' sharpness.
+// One object for the whole process, made by the program's main and handed to whoever reads it.
+// A preset that cannot be read changes nothing: every failure is one logged line.
+
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "engine/files.h"
+
+class GraphicsQuality {
+public:
+    static constexpr std::string_view DEFAULT_PATH = "data/graphics_presets.json";
+    static constexpr int FORMAT_VERSION = 1;
+    // The figure stage's limits (its most rows of big figures and its sharpest render).
+    static constexpr int BIG_ROWS = 8;
+    static constexpr int MOST_SHARPER = 2;
+    static const std::map<int, std::string>& names();  // 1 "low", 2 "medium", 3 "high"
+
+    explicit GraphicsQuality(engine::Paths paths) : _paths(std::move(paths)) {}
+
+    // Sets the four values from the preset numbered `chosen`, reading the file anew.
+    void set_preset(int chosen, std::string_view path = DEFAULT_PATH);
+
+    double effects_scale() const { return _effects_scale; }        // (0, 1]
+    double particle_density() const { return _particle_density; }  // (0, 1]
+    int big_figure_rows() const { return _big_figure_rows; }       // 1 .. BIG_ROWS
+    int figure_sharper() const { return _figure_sharper; }         // 1 .. MOST_SHARPER
+    int preset() const { return _preset; }                         // 0 before any preset
+
+private:
+    engine::Paths _paths;
+    double _effects_scale = 1.0;
+    double _particle_density = 1.0;
+    int _big_figure_rows = BIG_ROWS;
+    int _figure_sharper = MOST_SHARPER;
+    int _preset = 0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+// The rule of every writer of the player's settings file: load the whole file as found, change
+// only the own section, write the whole file back atomically. A file that exists but cannot be
+// read or parsed is never overwritten in place: it is first set aside as "<name>.bad" (and
+// logged), so a damaged file costs the player nothing that could still be recovered.
+
+#include <string>
+#include <string_view>
+
+#include "engine/key_file.h"
+
+class SettingsFile {
+public:
+    static constexpr std::string_view FILE_NAME = "settings.cfg";
+    static constexpr std::string_view BAD_SUFFIX = ".bad";
+
+    // The file to update: its content, or empty when missing or set aside. "" on success;
+    // else the problem (the damaged file could not be set aside, so nothing may be written).
+    static std::string load_for_update(const std::string& path, engine::KeyFile& out);
+    // Loads, lets `change` set the own section, saves atomically. Gives "" or the system's
+    // error text (the part in parentheses of the engine's problem, or the whole problem).
+    template <typename Change>
+    static std::string update(const std::string& path, Change change) {
+        engine::KeyFile file;
+        std::string problem = load_for_update(path, file);
+        if (!problem.empty()) return problem;
+        change(file);
+        return reason_of(file.save(path));
+    }
+    static std::string reason_of(const std::string& problem);  // "x (No space)" gives "No space"
+};

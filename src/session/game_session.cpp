@@ -1,0 +1,516 @@
+#include "session/game_session.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/os.h"
+#include "engine/text.h"
+#include "model/kinds.h"
+#include "model/minimap.h"
+#include "platform/graphics_quality.h"
+#include "platform/settings_file.h"
+#include "protocol/site/site_account.h"
+
+// Sections: helpers; start-up; logging in; entering and leaving the world; ending; the frame
+// step; measurement logs and scripted options.
+//
+// Seams (where the views and actions of later subsystems join, in the order the start-up and the
+// frame step give them): "seam: window", "seam: views", "seam: login screen", "seam: actions",
+// "seam: settings sections", "seam: screenshots", "seam: death window". At each, nothing is done
+// today, and nothing is reported as done.
+
+namespace {
+
+using engine::Log;
+using engine::Text;
+
+std::string position_text(const Position& p) {
+    return Text::format("(%d, %d, %d)", p.x, p.y, p.z);
+}
+
+// The options this build carries out; the others wait for the views and actions they drive.
+constexpr std::string_view CARRIED_OUT[] = {
+    "--account",     "--password",   "--character",    "--lights", "--graphics",
+    "--vsync",       "--smart-walk", "--logout-after", "--signup", "--fps-log",
+    "--fps-seconds", "--mem-log",    "--frame-times",
+};
+
+}  // namespace
+
+// ---- helpers ----
+
+GameSession::GameSession(SessionSetup& setup, SessionKept& kept) : _setup(setup), _kept(kept) {
+}
+
+GameSession::~GameSession() {
+    _game_connections.clear();
+    _login_connections.clear();
+    _site_connections.clear();
+    _details_connections.clear();
+}
+
+GameSession::WindowMode GameSession::opening_window_mode(bool mobile, bool fullscreen) {
+    return mobile || fullscreen ? WindowMode::FULLSCREEN : WindowMode::MAXIMISED;
+}
+
+bool GameSession::is_account_number(std::string_view account) {
+    if (account.empty()) return false;
+    return std::all_of(account.begin(), account.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+void GameSession::start_minimap(Minimap& minimap, const std::string& path) {
+    minimap.clean();
+    if (engine::Files::exists(path)) {
+        const Minimap::FileResult result = minimap.load_file(path);
+        if (!result.ok()) {
+            Log::error(Text::format("Session: cannot read the minimap %s (%s)", path, result.text));
+        }
+    } else if (engine::Os::has_feature(TEMPLATE_FEATURE)) {
+        Log::error(Text::format("Session: the game has no %s", path));
+    }
+}
+
+std::string GameSession::failure_text(std::string_view failure_name,
+                                      const std::string& message) const {
+    if (failure_name == "server_refused") return message;
+    const std::string text =
+        _content && _content->texts ? _content->texts->text(failure_name) : std::string();
+    return text.empty() ? std::string(failure_name) : text;
+}
+
+std::string GameSession::settings_path() const {
+    return _setup.paths.user(SETTINGS_PATH);
+}
+
+SettingsTargets GameSession::settings_targets() {
+    SettingsTargets targets;
+    targets.loop = _setup.loop;
+    targets.graphics = _setup.graphics;
+    // seam: window (vsync) and the texture density cap join here with the display and the art.
+    return targets;
+}
+
+void GameSession::warn_unsupported_options() const {
+    std::vector<std::string_view> waiting;
+    for (const std::string& argument : _setup.arguments) {
+        const std::string_view name = std::string_view(argument).substr(0, argument.find('='));
+        const bool known = std::find(std::begin(CARRIED_OUT), std::end(CARRIED_OUT), name) !=
+                           std::end(CARRIED_OUT);
+        if (!known && std::find(waiting.begin(), waiting.end(), name) == waiting.end()) {
+            waiting.push_back(name);
+        }
+    }
+    if (waiting.empty()) return;
+    Log::warning("Session: this build does not carry out " + LaunchOptions::name_list(waiting) +
+                 " yet (their views and actions are not part of it)");
+}
+
+// ---- start-up ----
+
+void GameSession::start() {
+    // seam: window: the close request calls leave() once a window exists.
+    _options = LaunchOptions::read(_setup.arguments);
+    if (!_options.problem.empty()) {
+        fatal(_options.problem);
+        return;
+    }
+    if (!_options.screenshot.empty()) {
+        _game_connections.add(_state.text_animated.connect(
+            [this](Position at, FloatingText::Kind kind, const std::string& text) {
+                const int64_t now = _setup.loop->clock().now_msec();
+                const int64_t since = _entered_msec >= 0 ? now - _entered_msec : -1;
+                Log::progress(Text::format("Session: floated %s '%s' at %s, %d ms in",
+                                           FloatingText::name_of(kind), text, position_text(at),
+                                           since));
+            }));
+    }
+    _first_game = !_kept.content;
+    _phone = engine::Os::has_feature(MOBILE_FEATURE) || _options.phone;
+    if (_first_game) warn_unsupported_options();
+
+    _settings = ClientSettings::load_from(settings_path());
+    _settings.override_with(_options, _setup.arguments);
+    _settings.apply_to_engine(_setup.loop->focused(), settings_targets());
+
+    if (_first_game) {
+        // seam: window: size it (smallest 800 by 600, --window-size, opening_window_mode) and
+        // show the loading screen with the logo while the steps below run, one a frame.
+        _kept.content = std::make_unique<SessionContent>(
+            _setup.paths, engine::Os::has_feature(SessionContent::BETA_FEATURE));
+        return;  // the frame step loads the content and then finishes the start-up
+    }
+    finish_start();
+}
+
+void GameSession::finish_start() {
+    _started = true;
+    _content = _kept.content.get();
+    if (!_content->problem.empty()) {
+        fatal(_content->problem);
+        return;
+    }
+    // seam: views: the world view (lights, ambient light, weather, cover, zoom, its set-up with
+    // the art and effects), the phone fonts, the drop sounds, the HUD frame with its --tab,
+    // --spell-group, --spell-hover and --cast checks, and its notifications.
+    // seam: login screen: the login theme and the screen's set-up with the login texts.
+    _on_screen = _options.asks_on_screen() || _kept.after_logout.has_value();
+    if (!_on_screen) {
+        log_in(_options.account, _options.password);
+        return;
+    }
+    if (_kept.after_logout) {
+        _account = _kept.after_logout_account;
+        _password = _kept.after_logout_password;
+        _kept.forget_password();  // this session holds it now; it is kept again at a reload
+        _characters = std::move(_kept.after_logout);
+        _kept.after_logout.reset();
+        _kept.enter_after_logout.reset();
+        // seam: login screen: return to the kept list and enter the kept character again.
+        Log::progress(
+            "Session: back at the character list, which needs the login screen; this build has "
+            "none, so the session ends");
+        quit(0);
+        return;
+    }
+    if (_options.signup && _content->accounts_site().empty()) {
+        fatal("--signup needs a server with a site ([site] accounts in its server.cfg)");
+        return;
+    }
+    show_login_screen();
+}
+
+void GameSession::show_login_screen() {
+    _kept.forget_password();
+    _password.clear();
+    _login_shown_msec = _setup.loop->clock().now_msec();
+    // seam: login screen: open it (or its signup page with --signup).
+    fatal("the login screen is not part of this build (log in with --account and --character)");
+}
+
+// ---- logging in ----
+
+void GameSession::log_in(const std::string& account, const std::string& password) {
+    _password = password;
+    _details.clear();
+    const std::string site = _content->accounts_site();
+    if (is_account_number(account) || site.empty()) {
+        ask_login_server(account);
+        if (_on_screen && !site.empty()) {
+            _details_lookup = std::make_unique<SiteAccount>(_setup.loop->clock());
+            _details_connections.add(
+                _details_lookup->answered.connect([this](int64_t) { details_found(); }));
+            _details_connections.add(
+                _details_lookup->failed.connect([this](LoginProtocol::Failure, const std::string&) {
+                    _details_connections.clear();
+                    _retired_sites.push_back(std::move(_details_lookup));
+                }));
+            _details_lookup->resolve(site, account, password);
+        }
+        return;
+    }
+    _site = std::make_unique<SiteAccount>(_setup.loop->clock());
+    _site_connections.add(_site->answered.connect([this](int64_t n) { account_found(n); }));
+    _site_connections.add(_site->failed.connect(
+        [this](LoginProtocol::Failure f, const std::string& m) { site_failed(f, m); }));
+    _site->resolve(site, account, password);
+}
+
+void GameSession::ask_login_server(const std::string& account) {
+    _account = account;
+    if (!_setup.make_login) {
+        fatal("this build has no login protocol");
+        return;
+    }
+    if (_login) {
+        _login->cancel();
+        _login_connections.clear();
+        _retired_logins.push_back(std::move(_login));
+    }
+    _login = _setup.make_login(*_content);
+    _login_connections.add(_login->character_list_received.connect(
+        [this](const CharacterList& list) { character_list(list); }));
+    _login_connections.add(_login->login_failed.connect(
+        [this](LoginProtocol::Failure f, const std::string& m) { login_failed(f, m); }));
+    _login->login(_content->login_host(), _content->login_port(), account, _password);
+}
+
+void GameSession::account_found(int64_t number) {
+    _details = _site->details;
+    _site_connections.clear();
+    _retired_sites.push_back(std::move(_site));
+    ask_login_server(std::to_string(number));
+}
+
+void GameSession::site_failed(LoginProtocol::Failure failure, const std::string& message) {
+    _site_connections.clear();
+    _retired_sites.push_back(std::move(_site));
+    const std::string text = failure_text(LoginProtocol::failure_name(failure), message);
+    // seam: login screen: show the text on it when it is in use.
+    fatal("login failed: " + text);
+}
+
+void GameSession::details_found() {
+    _details = _details_lookup->details;
+    _details_connections.clear();
+    _retired_sites.push_back(std::move(_details_lookup));
+    if (_characters) _characters->take_details(_details);
+    // seam: login screen (redraw the list) and HUD (show the entered character's vocation).
+}
+
+void GameSession::character_list(const CharacterList& list) {
+    _login_connections.clear();
+    _retired_logins.push_back(std::move(_login));
+    _characters = list;
+    _characters->take_details(_details);
+    // seam: login screen: show the list on it when it is in use.
+    for (const CharacterEntry& entry : _characters->characters) {
+        if (entry.name == _options.character) {
+            enter_character(entry);
+            return;
+        }
+    }
+    fatal(Text::format("character %s is not on the account", _options.character));
+}
+
+void GameSession::login_failed(LoginProtocol::Failure failure, const std::string& message) {
+    _login_connections.clear();
+    _retired_logins.push_back(std::move(_login));
+    const std::string text = failure_text(LoginProtocol::failure_name(failure), message);
+    // seam: login screen: show the text on it when it is in use.
+    fatal("login failed: " + text);
+}
+
+// ---- entering and leaving the world ----
+
+void GameSession::enter_character(const CharacterEntry& entry) {
+    _entry = entry;
+    _state.player.name = entry.name;
+    start_minimap(_state.map.minimap, _setup.paths.data(WORLD_MINIMAP));
+    // seam: views: the minimap view reads its settings section here.
+    if (!_setup.make_game) {
+        fatal("this build has no game protocol");
+        return;
+    }
+    _game = _setup.make_game(*_content, _state);
+    _game_connections.add(_game->entered_world.connect([this] { entered_world(); }));
+    _game_connections.add(_game->enter_failed.connect(
+        [this](GameProtocol::Failure f, const std::string& m) { enter_failed(f, m); }));
+    _game_connections.add(_game->connection_ended.connect(
+        [this](GameProtocol::Failure f, const std::string& m) { connection_ended(f, m); }));
+    _game_connections.add(_game->logged_out.connect([this] { logged_out(); }));
+    _game_connections.add(_game->waiting_list.connect(
+        [this](const std::string& m, int seconds) { waiting_list(m, seconds); }));
+    // seam: views: wait while the world view still measures its 3D models (nothing is measured
+    // in a run without a display), then print how long the wait took.
+    _game->enter_world(entry.world_host, entry.world_port, _account, _password, entry.name);
+}
+
+void GameSession::entered_world() {
+    _entered_msec = _setup.loop->clock().now_msec();
+    Log::progress(Text::format("Session: %s in the world at %s", _state.player.name,
+                               position_text(_state.player.server_position)));
+    // seam: login screen: close it.
+    // seam: actions: the player actions are created here from the model and the protocol and
+    // handed to the HUD frame, the world input and the use-with input (fight modes with
+    // --stance, --follow-attack and --attack-players; attack; containers, use-with, moves,
+    // looting, look; walking; talk, spells, tasks; hotkeys; NPC, ride, group, trade, bank),
+    // then the scripted windows and the scripted typing start.
+}
+
+void GameSession::enter_failed(GameProtocol::Failure failure, const std::string& message) {
+    _game_connections.clear();
+    _retired_games.push_back(std::move(_game));
+    const std::string text = failure_text(GameProtocol::failure_name(failure), message);
+    // seam: login screen: show the text on it when it is in use.
+    fatal("session over: " + text);
+}
+
+void GameSession::connection_ended(GameProtocol::Failure failure, const std::string& message) {
+    if (leaving()) {
+        quit(0);
+        return;
+    }
+    const std::string text = failure_text(GameProtocol::failure_name(failure), message);
+    // seam: death window: with the login screen in use or --end-window, the game is over and
+    // the death window shows the connection-lost or the death card. Without it, every run ends
+    // here as a run without the login screen does.
+    _over = true;
+    fatal("session over: " + text);
+}
+
+void GameSession::waiting_list(const std::string& message, int retry_seconds) {
+    // The connection is closed already. On screen the login screen shows it (seam: login
+    // screen); a run without it has nothing to wait for and ends.
+    _game_connections.clear();
+    _retired_games.push_back(std::move(_game));
+    fatal(Text::format("session over: %s (the waiting list asks to come back in %d s)", message,
+                       retry_seconds));
+}
+
+void GameSession::logged_out() {
+    if (leaving()) {
+        quit(0);
+        return;
+    }
+    new_game(std::nullopt);
+}
+
+void GameSession::request_logout() {
+    if (_game && entered()) _game->logout();
+}
+
+void GameSession::leave() {
+    if (_ended) return;
+    if (!_game || !entered() || _over) {
+        quit(0);
+        return;
+    }
+    if (_leaving_since >= 0) return;
+    _leaving_since = _setup.loop->clock().now_msec();
+    _game->logout();
+}
+
+void GameSession::on_focus(bool focused) {
+    if (_setup.loop && !_ended) _setup.loop->set_fps_cap(_settings.max_fps(focused));
+}
+
+// ---- ending ----
+
+void GameSession::new_game(std::optional<CharacterEntry> enter_again) {
+    end_game();
+    _kept.after_logout = _characters ? *_characters : CharacterList();
+    _kept.after_logout_account = _account;
+    _kept.after_logout_password = _password;
+    _kept.enter_after_logout = std::move(enter_again);
+    _ended = true;
+    _setup.loop->reload();
+}
+
+void GameSession::end_game() {
+    // seam: actions: finish the auto-walk (it waits for its running path search).
+    // seam: settings sections: with a game protocol, the minimap view's and the chat line's
+    // sections, and the hotkeys' once the world was entered, are saved here; a failed save logs
+    // "Session: cannot write the settings %s (%s)" and the quit or reload goes on.
+}
+
+void GameSession::quit(int exit_code) {
+    if (_ended) return;
+    end_game();
+    _kept.forget_password();
+    _password.clear();
+    _ended = true;
+    _setup.loop->quit(exit_code);
+}
+
+void GameSession::fatal(const std::string& problem) {
+    if (_ended) return;
+    Log::error("Session: " + problem);
+    quit(FAILURE_EXIT_CODE);
+}
+
+void GameSession::retire_requests() {
+    _retired_logins.clear();
+    _retired_sites.clear();
+    _retired_games.clear();
+}
+
+// ---- the frame step ----
+
+void GameSession::update(const engine::FrameTime& time) {
+    if (_ended) return;
+    _frame_start_usec = _setup.loop->clock().now_usec();
+    frame_step(time);
+    _last_script_msec = double(_setup.loop->clock().now_usec() - _frame_start_usec) / 1000.0;
+}
+
+void GameSession::frame_step(const engine::FrameTime& time) {
+    retire_requests();
+    if (!_started) {
+        // The content loads one step a frame (seam: window: the loading screen shows the share).
+        if (_kept.content && !_kept.content->loaded()) _kept.content->load_step();
+        write_memory_line(time);
+        write_frame_time();
+        if (_kept.content && _kept.content->loaded()) finish_start();
+        return;
+    }
+    if (_login) _login->poll();
+    if (_ended) return;
+    if (_site) _site->poll();
+    if (_ended) return;
+    if (_details_lookup) _details_lookup->poll();
+    if (_ended) return;
+    // seam: screenshots: the login screen's picture when due.
+    write_memory_line(time);
+    write_frame_time();
+    if (!_game) return;
+    if (_over) return;  // seam: screenshots: only the due picture is still taken
+    _game->poll();
+    if (_ended || !_game) return;
+    // seam: actions: auto-walk and NPC approach, item moves and looting, the scripted equip,
+    // use and cast, then attack, menus, pointer and clicks.
+    run_scripted(time.now_msec);
+    if (_ended) return;
+    // seam: screenshots: the world's picture when due.
+    count_fps_frame(time.now_msec);
+    if (_ended) return;
+    if (_leaving_since >= 0 && time.now_msec - _leaving_since > LOGOUT_WAIT_MSEC) {
+        Log::error("Session: the server did not answer the logout");
+        quit(0);
+    }
+}
+
+// ---- measurement logs and scripted options ----
+
+void GameSession::run_scripted(int64_t now_msec) {
+    // --logout-after: in the world, first game only, once.
+    if (_options.logout_after_msec >= 0 && !_logout_asked && entered() && _first_game &&
+        now_msec - _entered_msec >= _options.logout_after_msec) {
+        _logout_asked = true;
+        // seam: actions: the scripted attack is cancelled first when --attack is given.
+        Log::progress("Session: Logout asked");
+        request_logout();
+    }
+}
+
+void GameSession::count_fps_frame(int64_t now_msec) {
+    if (_options.fps_log.empty() || _fps_written || !entered() || leaving()) return;
+    if (!_fps_log) _fps_log = std::make_unique<FpsLog>(_options.fps_seconds, _entered_msec);
+    // seam: screenshots: with a renderer, the window and every off-screen picture are measured
+    // and their CPU and GPU times join the cost; without one only the script step costs.
+    FrameCost cost;
+    cost.script_msec = double(_setup.loop->clock().now_usec() - _frame_start_usec) / 1000.0;
+    if (!_fps_log->frame(now_msec, cost)) return;
+    _fps_written = true;
+    const std::string path = _options.fps_log;
+    std::string problem = engine::Files::write_atomic(
+        path, _fps_log->csv(_settings.lights, _state.world_light_intensity));
+    // The per-picture companion is written where pictures are measured; a run without a
+    // renderer measures none, so it has no companion.
+    if (!problem.empty()) {
+        Log::error(
+            Text::format("Session: cannot write %s (%s)", path, SettingsFile::reason_of(problem)));
+    } else {
+        Log::progress(Text::format("Session: fps %s", path));
+    }
+    // seam: actions: the scripted attack is cancelled here.
+    leave();
+}
+
+void GameSession::write_memory_line(const engine::FrameTime& time) {
+    if (!_options.mem_log || !_memory_log.due(time.now_msec)) return;
+    MemoryLog::Readings readings;
+    readings.static_bytes = std::max<int64_t>(0, engine::Os::resident_memory_bytes());
+    readings.fps = time.delta_msec > 0 ? 1000.0 / double(time.delta_msec) : 0.0;
+    readings.script_msec = _last_script_msec;
+    // seam: screenshots: the renderer's texture and video memory and draw calls join here.
+    Log::progress(MemoryLog::line(readings));
+}
+
+void GameSession::write_frame_time() {
+    if (_options.frame_times.empty() || _frame_times_failed) return;
+    const std::string error =
+        _kept.frame_times.write(_options.frame_times, _setup.loop->clock().now_usec());
+    if (error.empty()) return;
+    Log::error(Text::format("--frame-times cannot write %s: %s", _options.frame_times, error));
+    _frame_times_failed = true;
+}

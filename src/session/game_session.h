@@ -1,0 +1,185 @@
+#pragma once
+// The spine of the game's main screen: reads the command line and the settings, has the content
+// loaded once per process, logs in (through the account site when the login is an e-mail),
+// enters the world, polls everything once a frame, writes the measurement logs and decides how
+// the program leaves: a reload of the main screen, a quit with exit code 0, or a fatal problem
+// ("Session: " and the problem, exit code 1). Main thread only.
+//
+// The views that stand beside the session in the main screen (world view and input, use-with
+// input, HUD frame, login screen, drop sounds) and the player actions join it as they land;
+// until then the session has no login screen, so it runs unattended (--account, --character)
+// or ends, and it never pretends to have what is missing: the places where they join are the
+// "seam" notes in game_session.cpp.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/frame_loop.h"
+#include "engine/signal.h"
+#include "model/character_list.h"
+#include "model/game_state.h"
+#include "platform/client_settings.h"
+#include "platform/launch_options.h"
+#include "platform/measurement_logs.h"
+#include "protocol/game_protocol.h"
+#include "protocol/login_protocol.h"
+#include "session/session_content.h"
+
+class GraphicsQuality;
+class Minimap;
+class SiteAccount;
+
+// Values that outlive one main screen: made once by the program and handed to every session.
+struct SessionKept {
+    std::unique_ptr<SessionContent> content;  // set when the first loading ends
+    std::optional<CharacterList> after_logout;
+    std::string after_logout_account;
+    std::string after_logout_password;
+    std::optional<CharacterEntry> enter_after_logout;
+    FrameTimesFile frame_times;
+
+    void forget_password() { after_logout_password.clear(); }  // on quit and at the login form
+};
+
+// What the program gives every session.
+struct SessionSetup {
+    using LoginFactory = std::function<std::unique_ptr<LoginProtocol>(const SessionContent&)>;
+    using GameFactory =
+        std::function<std::unique_ptr<GameProtocol>(const SessionContent&, GameState&)>;
+
+    engine::FrameLoop* loop = nullptr;
+    engine::Paths paths{"", ""};
+    GraphicsQuality* graphics = nullptr;
+    std::vector<std::string> arguments;  // the game's own, after "--"
+    int64_t started_msec = 0;            // the program's start on the loop's clock
+    LoginFactory make_login;             // the login protocol to ask
+    GameFactory make_game;               // the game protocol to enter with
+};
+
+class GameSession {
+public:
+    static constexpr int FAILURE_EXIT_CODE = 1;
+    static constexpr double END_WINDOW_SHOT_SEC = 1.5;
+    static constexpr int64_t LOGOUT_WAIT_MSEC = 10000;
+    static constexpr std::string_view WORLD_MINIMAP = "data/world_minimap.mmf";
+    static constexpr std::string_view SETTINGS_PATH = "settings.cfg";
+    static constexpr int64_t TYPE_EVERY_MSEC = 150;
+    static constexpr int64_t RIDE_ASK_EVERY_MSEC = 1000;
+    static constexpr std::string_view LOGIN_BACKGROUND_PATH = "assets/ui/login/background.png";
+    static constexpr std::string_view LOGIN_LOGO_PATH = "assets/ui/login/logo.png";
+    static constexpr std::string_view TEMPLATE_FEATURE = "template";
+    static constexpr std::string_view MOBILE_FEATURE = "mobile";
+
+    enum class WindowMode { MAXIMISED, FULLSCREEN };
+
+    GameSession(SessionSetup& setup, SessionKept& kept);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    void start();                                // the start-up, at every start of the screen
+    void update(const engine::FrameTime& time);  // the session's own frame step
+    void leave();                                // the one way the program asks to end
+    void request_logout();                       // the HUD's or the script's logout
+    void on_focus(bool focused);                 // the application's focus changed
+
+    static WindowMode opening_window_mode(bool mobile, bool fullscreen);
+    static void start_minimap(Minimap& minimap, const std::string& path);
+    // An account number is decimal digits only, the rule the login request itself applies.
+    static bool is_account_number(std::string_view account);
+
+    // What a failure shows: the server's own text for a refusal, else the login texts' word.
+    std::string failure_text(std::string_view failure_name, const std::string& message) const;
+
+    GameState& state() { return _state; }
+    const LaunchOptions& options() const { return _options; }
+    const ClientSettings& settings() const { return _settings; }
+    bool entered() const { return _entered_msec >= 0; }
+    bool over() const { return _over; }
+    bool leaving() const { return _leaving_since >= 0; }
+    bool first_game() const { return _first_game; }
+    GameProtocol* game_protocol() { return _game.get(); }
+    const std::optional<CharacterList>& characters() const { return _characters; }
+
+private:
+    void finish_start();
+    void show_login_screen();
+    void log_in(const std::string& account, const std::string& password);
+    void ask_login_server(const std::string& account);
+    void account_found(int64_t number);
+    void site_failed(LoginProtocol::Failure failure, const std::string& message);
+    void details_found();
+    void character_list(const CharacterList& list);
+    void login_failed(LoginProtocol::Failure failure, const std::string& message);
+    void enter_character(const CharacterEntry& entry);
+    void entered_world();
+    void enter_failed(GameProtocol::Failure failure, const std::string& message);
+    void connection_ended(GameProtocol::Failure failure, const std::string& message);
+    void logged_out();
+    void waiting_list(const std::string& message, int retry_seconds);
+    void new_game(std::optional<CharacterEntry> enter_again);
+    void end_game();
+    void quit(int exit_code = 0);
+    void fatal(const std::string& problem);
+    void retire_requests();
+
+    void frame_step(const engine::FrameTime& time);
+    void write_memory_line(const engine::FrameTime& time);
+    void write_frame_time();
+    void run_scripted(int64_t now_msec);
+    void count_fps_frame(int64_t now_msec);
+    void warn_unsupported_options() const;
+    std::string settings_path() const;
+    SettingsTargets settings_targets();
+
+    SessionSetup& _setup;
+    SessionKept& _kept;
+    GameState _state;
+    LaunchOptions _options;
+    ClientSettings _settings;
+    const SessionContent* _content = nullptr;
+    bool _first_game = false;
+    bool _phone = false;
+    bool _started = false;  // the start-up has finished
+    bool _ended = false;    // a quit or reload was asked: nothing more runs this screen
+    bool _on_screen = false;
+
+    std::string _account;
+    std::string _password;
+    std::optional<CharacterList> _characters;
+    std::map<std::string, CharacterDetails> _details;
+    std::unique_ptr<LoginProtocol> _login;
+    std::unique_ptr<SiteAccount> _site;
+    std::unique_ptr<SiteAccount> _details_lookup;
+    std::unique_ptr<GameProtocol> _game;
+    std::optional<CharacterEntry> _entry;
+    engine::ConnectionGroup _login_connections;
+    engine::ConnectionGroup _site_connections;
+    engine::ConnectionGroup _details_connections;
+    engine::ConnectionGroup _game_connections;
+    // Forgotten requests live until the next frame: they may be calling out right now.
+    std::vector<std::unique_ptr<LoginProtocol>> _retired_logins;
+    std::vector<std::unique_ptr<SiteAccount>> _retired_sites;
+    std::vector<std::unique_ptr<GameProtocol>> _retired_games;
+
+    int64_t _entered_msec = -1;
+    bool _over = false;
+    int64_t _leaving_since = -1;
+    int64_t _login_shown_msec = -1;
+
+    // Scripted options and logs.
+    bool _logout_asked = false;
+    std::unique_ptr<FpsLog> _fps_log;
+    bool _fps_written = false;
+    MemoryLog _memory_log;
+    bool _frame_times_failed = false;
+    int64_t _frame_start_usec = 0;
+    double _last_script_msec = 0;
+};

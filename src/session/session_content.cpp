@@ -1,0 +1,105 @@
+#include "session/session_content.h"
+
+#include "engine/log.h"
+#include "engine/text.h"
+
+std::string_view SessionContent::server_path(bool beta) {
+    return beta ? BETA_SERVER_PATH : SERVER_PATH;
+}
+
+double SessionContent::next_share(double done) {
+    for (double step : SHARE_STEPS) {
+        if (step > done) return step;
+    }
+    return 1.0;
+}
+
+void SessionContent::fail(std::string_view text) {
+    problem = std::string(text);
+    _step = Step::DONE;
+}
+
+bool SessionContent::read_server() {
+    const std::string path = _paths.data(server_path(_beta));
+    std::string reason;
+    if (!server.load(path, &reason).empty()) {
+        engine::Log::error(engine::Text::format(
+            "Session: cannot read the server configuration %s (%s)", path, reason));
+        return false;
+    }
+    // A configuration that names no login server cannot log anybody in: refuse it here rather
+    // than fail every login later.
+    int64_t port = 0;
+    if (login_host().empty() || !server.get_int("login", "port", port) || port < 1 ||
+        port > 65535) {
+        engine::Log::error(
+            engine::Text::format("Session: the server configuration %s names no login host and "
+                                 "port ([login] host, port)",
+                                 path));
+        return false;
+    }
+    return true;
+}
+
+bool SessionContent::load_step() {
+    switch (_step) {
+        case Step::ITEMS:
+            protocol_data =
+                ReferenceProtocolData::load_from(_paths.data(ReferenceProtocolData::DEFAULT_PATH));
+            items = ItemCatalog::load_from(_paths);
+            share_done = SHARE_ITEMS;
+            // The world art (item art, pieces, figures, ground), its plates one table a step,
+            // the theme, layout and icons and the outfits join here, in that order, each with
+            // its share of the progress.
+            _step = Step::TABS;
+            return true;
+        case Step::TABS: {
+            // The equipment, combat, skills and spells art, the item pictures and the aim
+            // cursor join this step beside the texts, and the check below.
+            texts = LoginTexts::load_from(_paths);
+            if (!texts->problem.empty()) engine::Log::error("HUD texts: " + texts->problem);
+            const bool missing = !protocol_data || !items || !texts->problem.empty();
+            if (missing || !read_server()) {
+                fail(MISSING);
+                return false;
+            }
+            share_done = SHARE_TABS;
+            _step = Step::MARKS;
+            return true;
+        }
+        case Step::MARKS:
+            // The battle list's skull, shield and talk marks, then the effect catalog checked
+            // against the outfits' gestures, join here.
+            share_done = 1.0;
+            _step = Step::DONE;
+            return false;
+        case Step::DONE:
+            return false;
+    }
+    return false;
+}
+
+void SessionContent::load_parts(const std::function<void()>& between) {
+    while (!loaded()) {
+        load_step();
+        if (between) between();
+    }
+}
+
+std::string SessionContent::login_host() const {
+    std::string host;
+    server.get_text("login", "host", host);
+    return host;
+}
+
+int SessionContent::login_port() const {
+    int64_t port = 0;
+    server.get_int("login", "port", port);
+    return port >= 1 && port <= 65535 ? int(port) : 0;
+}
+
+std::string SessionContent::accounts_site() const {
+    std::string site;
+    server.get_text("site", "accounts", site);
+    return engine::Text::trim(site);
+}

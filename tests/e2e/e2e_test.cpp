@@ -1,0 +1,180 @@
+// The client's protocol library against the test game server over loopback: entering, the map,
+// walking and its refusal, pings, looks, containers, trade, logout and every way a connection
+// ends.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/clock.h"
+#include "game_fixture.h"
+
+namespace {
+
+using Events = std::vector<std::string>;
+using Scenario = GameServer::Scenario;
+
+TEST(EndToEnd, EntersWithTheMapAroundTheCharacter) {
+    game_fixture::Harness h;
+    ASSERT_TRUE(h.enter_and_wait());
+    EXPECT_EQ(h.events, (Events{"entered_world", "teleported"}));  // no message problem
+    EXPECT_EQ(h.state.player_position(), Position(1010, 1010, 7));
+    const CreaturePtr me = h.state.get_creature(h.state.player.id);
+    ASSERT_NE(me, nullptr);
+    EXPECT_TRUE(me->is_on_map);
+    EXPECT_NE(h.state.map.find_tile(Position(1014, 1005, 7)), nullptr);  // the stair
+    EXPECT_NE(h.state.get_creature(2147483649u), nullptr);              // the miller
+    EXPECT_EQ(h.state.server_beat, GameServer::SERVER_BEAT);
+}
+
+TEST(EndToEnd, AStepIsConfirmedAndAStepIntoTheOakIsRefused) {
+    game_fixture::Harness h;
+    ASSERT_TRUE(h.enter_and_wait());
+    h.protocol->walk(Creature::Direction::NORTH);
+    ASSERT_TRUE(h.poll_until([&] {
+        return h.server->position_of(game_fixture::CHARACTER) == Position(1010, 1009, 7) &&
+               h.state.get_creature(h.state.player.id)->position == Position(1010, 1009, 7);
+    }));
+    h.protocol->walk(Creature::Direction::SOUTH);
+    h.protocol->walk(Creature::Direction::EAST);  // the oak stands east of the start
+    const size_t before = h.server->log_lines().size();
+    ASSERT_TRUE(h.wait_received(0, 4));
+    h.poll_until([&] { return false; }, 40);
+    EXPECT_EQ(h.server->position_of(game_fixture::CHARACTER), Position(1010, 1010, 7));
+    EXPECT_EQ(h.state.get_creature(h.state.player.id)->position, Position(1010, 1010, 7));
+    EXPECT_GE(h.server->log_lines().size(), before);
+    EXPECT_EQ(h.events, (Events{"entered_world", "teleported"}));
+}
+
+TEST(EndToEnd, AnAutoWalkStopsAtTheFirstBlockedStep) {
+    game_fixture::Harness h;
+    ASSERT_TRUE(h.enter_and_wait());
+    using D = Creature::Direction;
+    h.protocol->auto_walk({D::SOUTH, D::SOUTH, D::EAST, D::NORTH, D::NORTH, D::WEST});
+    ASSERT_TRUE(h.wait_received(0, 2));
+    ASSERT_TRUE(h.poll_until([&] {
+        return h.state.get_creature(h.state.player.id)->position == Position(1011, 1011, 7);
+    }));
+    EXPECT_EQ(h.server->position_of(game_fixture::CHARACTER), Position(1011, 1011, 7));
+}
+
+TEST(EndToEnd, LooksTalkContainersAndTradeAreAnswered) {
+    game_fixture::Harness h;
+    ASSERT_TRUE(h.enter_and_wait());
+    auto said = [&](const std::string& text) {
+        return h.poll_until([&] {
+            for (const GameMessage& m : h.state.messages) {
+                if (m.text == text) return true;
+            }
+            return false;
+        });
+    };
+    h.protocol->look_map_item(Position(1011, 1010, 7), 400, 1);
+    EXPECT_TRUE(said("You see an old oak."));
+    h.protocol->talk(GameMessage::Kind::SAY, "good morning");
+    EXPECT_TRUE(said("good morning"));
+
+    const int64_t window = h.state.free_container_id();
+    h.protocol->use_item(Position(1008, 1010, 7), 603, 1, int(window));
+    ASSERT_TRUE(h.poll_until([&] { return h.state.containers.count(window) == 1; }));
+    EXPECT_EQ(h.state.containers[window]->items.size(), 2u);
+    h.protocol->close_container(int(window));
+    ASSERT_TRUE(h.poll_until([&] { return h.state.containers.count(window) == 0; }));
+
+    h.protocol->use_inventory_item(LocalPlayerBase::Slot::BACKPACK, 601, 0);
+    ASSERT_TRUE(h.poll_until([&] { return h.state.containers.count(0) == 1; }));
+
+    h.protocol->trade_with(268435712u);
+    ASSERT_TRUE(h.poll_until([&] { return h.state.trade != nullptr; }));
+    h.protocol->close_trade();
+    ASSERT_TRUE(h.poll_until([&] { return h.state.trade == nullptr; }));
+    EXPECT_EQ(h.events, (Events{"entered_world", "teleported"}));
+}
+
+TEST(EndToEnd, TheStairLeadsUpWithAWholeNewView) {
+    game_fixture::Harness h;
+    ASSERT_TRUE(h.enter_and_wait());
+    using D = Creature::Direction;
+    // Past the oak to the door in the south wall, then in and onto the stair.
+    for (D d : {D::NORTH, D::EAST, D::EAST, D::EAST, D::EAST, D::NORTH, D::NORTH, D::NORTH,
+                D::NORTH}) {
+        const size_t before = h.server->received().size();
+        h.protocol->walk(d);
+        ASSERT_TRUE(h.wait_received(before));
+        h.poll_until([&] { return false; }, 10);
+    }
+    ASSERT_TRUE(h.poll_until([&] { return h.state.player_position() == Position(1014, 1006, 6); }))
+        << h.state.player_position().x << "," << h.state.player_position().y << ","
+        << h.state.player_position().z;
+    EXPECT_EQ(h.events.back(), "teleported");
+}
+
+TEST(EndToEnd, EveryWayAConnectionEnds) {
+    struct Case {
+        Scenario scenario;
+        const char* password;
+        Events events;
+    };
+    const std::vector<Case> cases = {
+        {Scenario::REFUSE, game_fixture::PASSWORD,
+         {std::string("enter_failed server_refused ") + GameServer::REFUSAL}},
+        {Scenario::NORMAL, "wrong",
+         {"enter_failed server_refused Your character could not be found."}},
+        {Scenario::WAITING_LIST, game_fixture::PASSWORD,
+         {std::string("waiting_list ") + GameServer::WAITING_TEXT + " 12"}},
+        {Scenario::CLOSE_IN_GAME, game_fixture::PASSWORD,
+         {"entered_world", "teleported", "connection_ended connection_lost"}},
+    };
+    for (const Case& c : cases) {
+        game_fixture::Harness h;
+        h.server->set_scenario(c.scenario);
+        h.enter(game_fixture::ACCOUNT, c.password);
+        EXPECT_TRUE(h.poll_until([&] { return h.events.size() >= c.events.size(); }));
+        h.poll_until([&] { return false; }, 20);
+        EXPECT_EQ(h.events, c.events);
+        EXPECT_FALSE(h.protocol->is_in_world());
+    }
+}
+
+TEST(EndToEnd, SilenceTimesOutBeforeAndInTheWorld) {
+    for (bool in_world : {false, true}) {
+        engine::FakeClock clock(1000);
+        game_fixture::Harness h(nullptr, &clock);
+        if (!in_world) h.server->set_scenario(Scenario::SILENT);
+        h.enter();
+        if (in_world) {
+            ASSERT_TRUE(h.poll_until([&] { return h.protocol->is_in_world(); }));
+            h.server->set_scenario(Scenario::SILENT);  // no more pings
+        } else {
+            h.poll_until([&] { return h.server->open_connections() == 1; });
+            h.poll_until([] { return false; }, 20);
+        }
+        clock.advance_msec(Transport::TIMEOUT_MSEC + 1);
+        ASSERT_TRUE(h.poll_until([&] { return !h.events.empty() && h.events.back().find("timed_out") != std::string::npos; }));
+        EXPECT_EQ(h.events.back(), in_world ? "connection_ended timed_out" : "enter_failed timed_out");
+    }
+}
+
+TEST(EndToEnd, ARefusedConnectionFailsTheEntering) {
+    game_fixture::Harness h;
+    const int port = h.server->port();
+    h.server->stop();
+    h.protocol->enter_world("127.0.0.1", port, game_fixture::ACCOUNT, game_fixture::PASSWORD,
+                            game_fixture::CHARACTER);
+    ASSERT_TRUE(h.poll_until([&] { return !h.events.empty(); }));
+    EXPECT_EQ(h.events, Events{"enter_failed connection_failed"});
+}
+
+TEST(EndToEnd, ALogoutAfterWhichTheConnectionTimesOutIsALogout) {
+    engine::FakeClock clock(1000);
+    game_fixture::Harness h(nullptr, &clock);
+    ASSERT_TRUE(h.enter_and_wait());
+    h.server->set_scenario(Scenario::SILENT);
+    h.protocol->logout();
+    clock.advance_msec(Transport::TIMEOUT_MSEC + 1);
+    ASSERT_TRUE(h.poll_until([&] { return h.has_event("logged_out"); }));
+    EXPECT_EQ(h.events, (Events{"entered_world", "teleported", "logged_out"}));
+}
+
+}  // namespace

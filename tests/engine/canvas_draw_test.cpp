@@ -1,0 +1,289 @@
+// Pixel probes of the canvas drawn off-screen on the software GL.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "display_fixture.h"
+#include "engine/canvas.h"
+#include "engine/font.h"
+#include "engine/log.h"
+#include "engine/render_target.h"
+
+using namespace engine;
+using test_display::expect_like_golden;
+using test_display::near;
+using test_display::open_offscreen;
+using test_display::show;
+
+namespace {
+
+constexpr Color RED = {255, 0, 0, 255};
+constexpr Color GREEN = {0, 255, 0, 255};
+constexpr Color BLUE = {0, 0, 255, 255};
+constexpr Color GREY = {128, 128, 128, 255};
+constexpr Color BLACK = {0, 0, 0, 255};
+constexpr Color WHITE = {255, 255, 255, 255};
+
+#define EXPECT_PIXEL(image, x, y, color)                                              \
+    EXPECT_TRUE(near((image).pixel(x, y), color))                                     \
+        << "at " << (x) << "," << (y) << ": " << show((image).pixel(x, y)) << " not " \
+        << show(color)
+
+TEST(CanvasDraw, OrderFollowsDrawIndexAcrossTheWholeRange) {
+    auto d = open_offscreen(64, 64);
+    ASSERT_TRUE(d);
+    CanvasItem& root = d->canvas().root();
+    root.rect({0, 0, 64, 64}, GREY);  // the parent's own commands lie under its children
+    root.add_child(131072).rect({0, 0, 32, 32}, RED);
+    root.add_child(-1).rect({0, 0, 48, 48}, GREEN);
+    root.add_child(65536).rect({16, 16, 32, 32}, BLUE);
+    Image shot = d->screenshot();
+    EXPECT_PIXEL(shot, 8, 8, RED);
+    EXPECT_PIXEL(shot, 24, 24, RED);
+    EXPECT_PIXEL(shot, 40, 40, BLUE);
+    EXPECT_PIXEL(shot, 40, 8, GREEN);
+    EXPECT_PIXEL(shot, 60, 60, GREY);
+}
+
+struct BlendCase {
+    const char* name;
+    BlendMode mode;
+    Color source;
+    Color expected;  // over opaque mid grey
+};
+
+TEST(CanvasDraw, BlendModesMeetWhatIsUnder) {
+    const BlendCase cases[] = {
+        {"alpha", BlendMode::ALPHA, {255, 0, 0, 128}, {191, 64, 64, 255}},
+        {"multiply", BlendMode::MULTIPLY, {255, 128, 0, 255}, {128, 64, 0, 255}},
+        {"multiply half", BlendMode::MULTIPLY, {0, 0, 0, 128}, {64, 64, 64, 255}},
+        {"add", BlendMode::ADD, {100, 0, 20, 255}, {228, 128, 148, 255}},
+        {"add half", BlendMode::ADD, {100, 0, 0, 128}, {178, 128, 128, 255}},
+        {"premultiplied", BlendMode::PREMULTIPLIED, {128, 0, 0, 128}, {192, 64, 64, 255}},
+        {"replace", BlendMode::REPLACE, {0, 255, 0, 255}, {0, 255, 0, 255}},
+    };
+    auto d = open_offscreen(16, 16);
+    ASSERT_TRUE(d);
+    for (const BlendCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CanvasItem& root = d->canvas().root();
+        root.remove_children();
+        root.add_child().rect({0, 0, 16, 16}, GREY);
+        CanvasItem& top = root.add_child(1);
+        top.set_blend(c.mode);
+        // The colour as a texture's pixels, and as a plain rectangle (vertex colours are
+        // always straight, so the premultiplied case has only the texture).
+        auto pic = Texture::from_image(Image::make(2, 2, PixelFormat::RGBA8, c.source));
+        top.whole_texture(*pic, {0, 0, 8, 16});
+        bool straight = c.mode != BlendMode::PREMULTIPLIED;
+        if (straight) top.rect({8, 0, 8, 16}, c.source);
+        Image shot = d->screenshot();
+        EXPECT_PIXEL(shot, 4, 8, c.expected);
+        if (straight) {
+            EXPECT_PIXEL(shot, 12, 8, c.expected);
+        }
+        root.remove_children();  // before the texture goes
+    }
+}
+
+TEST(CanvasDraw, OpacityModulationAndClipsApplyToChildren) {
+    auto d = open_offscreen(64, 64);
+    ASSERT_TRUE(d);
+    d->canvas().clear_color = BLACK;
+    CanvasItem& parent = d->canvas().root().add_child();
+    parent.set_opacity(0.5f);
+    parent.set_modulate({255, 0, 255, 255});
+    parent.set_clip({0, 0, 32, 32});
+    parent.set_transform(Transform2D::translation(8, 8));
+    parent.add_child().rect({-8, -8, 64, 64}, WHITE);
+    Image shot = d->screenshot();
+    EXPECT_PIXEL(shot, 10, 10, (Color{128, 0, 128, 255}));
+    EXPECT_PIXEL(shot, 4, 4, BLACK);    // left of the clip (clip is in the parent's space)
+    EXPECT_PIXEL(shot, 45, 20, BLACK);  // right of it
+}
+
+TEST(CanvasDraw, TexturesSampleNearestOrLinearPerDrawAndTranspose) {
+    auto d = open_offscreen(64, 64);
+    ASSERT_TRUE(d);
+    Image pic = Image::make(2, 1);
+    pic.set_pixel(0, 0, BLACK);
+    pic.set_pixel(1, 0, WHITE);
+    auto tex = Texture::from_image(pic);
+    CanvasItem& it = d->canvas().root().add_child();
+    it.whole_texture(*tex, {0, 0, 32, 8}, WHITE, TextureFilter::NEAREST);
+    it.whole_texture(*tex, {0, 8, 32, 8}, WHITE, TextureFilter::LINEAR);
+    Image strip = Image::make(2, 1);
+    strip.set_pixel(0, 0, RED);
+    strip.set_pixel(1, 0, GREEN);
+    auto tex2 = Texture::from_image(strip);
+    it.texture_rect(*tex2, {40, 0, 8, 32}, {0, 0, 2, 1}, WHITE, TextureFilter::NEAREST, true);
+    Image shot = d->screenshot();
+    EXPECT_PIXEL(shot, 15, 4, BLACK);
+    EXPECT_PIXEL(shot, 17, 4, WHITE);
+    Color mid = shot.pixel(16, 12);
+    EXPECT_NEAR(mid.r, 128, 12) << show(mid);
+    EXPECT_PIXEL(shot, 44, 4, RED);  // rows became columns: the first texel on top
+    EXPECT_PIXEL(shot, 44, 28, GREEN);
+
+    // Updated in place: only the new texel changes.
+    Image one = Image::make(1, 1, PixelFormat::RGBA8, BLUE);
+    tex->update(one, 0, 0);
+    shot = d->screenshot();
+    EXPECT_PIXEL(shot, 4, 4, BLUE);
+    EXPECT_PIXEL(shot, 28, 4, WHITE);
+    d->canvas().root().remove_children();
+}
+
+TEST(CanvasDraw, ShapesCoverWhatTheyShould) {
+    auto d = open_offscreen(100, 100);
+    ASSERT_TRUE(d);
+    d->canvas().clear_color = BLACK;
+    CanvasItem& it = d->canvas().root().add_child();
+    Vec2 line[3] = {{10, 10}, {90, 10}, {90, 50}};
+    it.polyline(line, RED, 4);
+    it.rounded_box({10, 60, 30, 30}, 10, GREEN);
+    it.arc({70, 75}, 15, 0, 6.2831853f, BLUE, 0);
+    Vertex2D tri[3] = {{20, 20, 0, 0, RED}, {50, 20, 0, 0, GREEN}, {20, 50, 0, 0, BLUE}};
+    uint32_t idx[3] = {0, 1, 2};
+    it.triangles(nullptr, tri, idx);
+    Image shot = d->screenshot();
+    EXPECT_PIXEL(shot, 50, 10, RED);
+    EXPECT_PIXEL(shot, 50, 14, BLACK);
+    EXPECT_PIXEL(shot, 90, 30, RED);
+    EXPECT_PIXEL(shot, 25, 75, GREEN);
+    EXPECT_PIXEL(shot, 11, 61, BLACK);  // the rounded corner
+    EXPECT_PIXEL(shot, 70, 75, BLUE);
+    EXPECT_PIXEL(shot, 57, 62, BLACK);  // outside the disc
+    Color near_red = shot.pixel(21, 21);
+    EXPECT_GT(near_red.r, 200) << show(near_red);  // per-vertex colours
+}
+
+TEST(CanvasDraw, GroupsComposeTheirChildrenBeforeTheOpacity) {
+    auto d = open_offscreen(64, 32);
+    ASSERT_TRUE(d);
+    d->canvas().clear_color = BLACK;
+    for (int g = 0; g < 2; ++g) {
+        CanvasItem& holder = d->canvas().root().add_child();
+        holder.set_opacity(0.5f);
+        if (g == 1) holder.set_group(true, {2.0f, nullptr});
+        holder.set_position(float(g * 32), 0);
+        holder.add_child().rect({0, 0, 20, 20}, RED);
+        holder.add_child().rect({10, 10, 20, 20}, BLUE);
+    }
+    Image shot = d->screenshot();
+    // Per item, red shows through the blue; as a group, only the blue shows.
+    EXPECT_PIXEL(shot, 15, 15, (Color{64, 0, 128, 255}));
+    EXPECT_PIXEL(shot, 47, 15, (Color{0, 0, 128, 255}));
+    EXPECT_PIXEL(shot, 37, 5, (Color{128, 0, 0, 255}));
+    // The group item changes colour only: its layer is not drawn again.
+    d->screenshot();
+    d->canvas().root().child(1).set_opacity(1.0f);
+    shot = d->screenshot();
+    EXPECT_EQ(d->canvas().stats().layers_drawn, 0);
+    EXPECT_PIXEL(shot, 47, 15, BLUE);
+}
+
+TEST(CanvasDraw, GroupsCanDrawTheirLayerThroughAMaterial) {
+    auto d = open_offscreen(32, 32);
+    ASSERT_TRUE(d);
+    d->canvas().clear_color = BLACK;
+    Shader swap("swap", "void main() { frag_color = canvas_texel(v_uv).bgra * v_color.a; }");
+    Material material(swap);
+    CanvasItem& group = d->canvas().root().add_child();
+    group.set_group(true, {0, &material});
+    group.add_child().rect({4, 4, 20, 20}, RED);
+    Image shot = d->screenshot();
+    EXPECT_PIXEL(shot, 10, 10, BLUE);
+    EXPECT_PIXEL(shot, 28, 28, BLACK);
+    // A child that moves makes the layer follow.
+    group.child(0).set_position(6, 0);
+    shot = d->screenshot();
+    EXPECT_EQ(d->canvas().stats().layers_drawn, 1);
+    EXPECT_PIXEL(shot, 8, 10, BLACK);
+    EXPECT_PIXEL(shot, 28, 10, BLUE);
+}
+
+TEST(CanvasDraw, MaterialsTakeNamedParametersAndArrays) {
+    auto d = open_offscreen(32, 32);
+    ASSERT_TRUE(d);
+    Shader shader("weights", R"(
+uniform float weights[4];
+uniform vec3 tint;
+uniform int mode;
+void main() {
+    float s = weights[0] + weights[1] + weights[2] + weights[3];
+    frag_color = mode == 2 ? vec4(tint * s, 1.0) : vec4(1.0, 0.0, 1.0, 1.0);
+})");
+    Material material(shader);
+    float w[4] = {0.1f, 0.2f, 0.1f, 0.1f};
+    material.set_floats("weights", w, 1);
+    material.set("tint", 1.0f, 0.0f, 1.0f);
+    material.set("mode", int32_t(2));
+    material.set("not_there", 3.0f);  // ignored
+    CanvasItem& it = d->canvas().root().add_child();
+    it.set_material(&material);
+    it.rect({0, 0, 32, 32}, WHITE);
+    Image shot = d->screenshot();
+    EXPECT_PIXEL(shot, 16, 16, (Color{128, 0, 128, 255}));
+
+    // A program that does not build draws like no material, once logged.
+    Shader broken("broken", "void main() { this is not a program }");
+    Material bad(broken);
+    LogCapture capture;
+    it.set_material(&bad);
+    shot = d->screenshot();
+    EXPECT_TRUE(broken.failed);
+    EXPECT_TRUE(capture.has_error_containing("broken"));
+    EXPECT_PIXEL(shot, 16, 16, WHITE);
+}
+
+TEST(CanvasDraw, GoldenSceneOfOrderingAndBlending) {
+    auto d = open_offscreen(96, 64);
+    ASSERT_TRUE(d);
+    d->canvas().clear_color = {30, 40, 50, 255};
+    CanvasItem& root = d->canvas().root();
+    Color colors[3] = {RED, GREEN, BLUE};
+    BlendMode modes[3] = {BlendMode::ALPHA, BlendMode::ADD, BlendMode::MULTIPLY};
+    for (int i = 0; i < 3; ++i) {
+        CanvasItem& it = root.add_child(2 - i);
+        it.set_blend(modes[i]);
+        Color c = colors[i];
+        c.a = 180;
+        it.rounded_box({float(8 + i * 22), float(8 + i * 10), 40, 30}, 8, c, WHITE, 2);
+    }
+    Vec2 pts[5] = {{5, 60}, {30, 45}, {50, 58}, {70, 40}, {90, 55}};
+    root.add_child(10).polyline(pts, {255, 220, 0, 255}, 3);
+    expect_like_golden(d->screenshot(), "scene.png");
+}
+
+TEST(CanvasDraw, GoldenOutlinedText) {
+    FontResult font =
+        Font::load_file(std::string(GAME_SOURCE_DIR) + "/assets/fonts/Inter-roman.var.ttf");
+    ASSERT_TRUE(font.ok()) << font.error;
+    auto d = open_offscreen(160, 40);
+    ASSERT_TRUE(d);
+    d->canvas().clear_color = {70, 90, 70, 255};
+    FontStyle style;
+    style.size = 20;
+    style.weight = 700;
+    ShapedText shaped = font.font->shape("Mire 42!", style);
+    CanvasInk ink;
+    ink.color = {250, 230, 120, 255};
+    ink.outline_px = 2;
+    CanvasItem& it = d->canvas().root().add_child();
+    it.text(*font.font, shaped, 10, 28, ink);
+    Image shot = d->screenshot();
+    // Letters and their dark outline both show.
+    int bright = 0, dark = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            Color c = shot.pixel(x, y);
+            bright += c.r > 200 && c.g > 180;
+            dark += c.r < 20 && c.g < 20;
+        }
+    EXPECT_GT(bright, 60);
+    EXPECT_GT(dark, 60);
+    expect_like_golden(shot, "outlined_text.png");
+}
+
+}  // namespace

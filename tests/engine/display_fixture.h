@@ -1,0 +1,61 @@
+#pragma once
+// Opens the off-screen display for tests that draw (software GL, same pixels on every run) and
+// compares pictures with a tolerance.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/display_video.h"
+#include "engine/image.h"
+#include "engine/png.h"
+
+namespace test_display {
+
+inline std::unique_ptr<engine::VideoDisplay> open_offscreen(int w, int h) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LP_NUM_THREADS", "2", 0);  // tests run in parallel
+    engine::WindowOptions o;
+    o.width = w;
+    o.height = h;
+    std::string problem;
+    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
+    EXPECT_TRUE(d) << problem;
+    return d;
+}
+
+inline bool near(engine::Color a, engine::Color b, int tolerance = 2) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+inline std::string show(engine::Color c) {
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
+           std::to_string(c.a) + ")";
+}
+
+// Compares with the golden picture of that name in tests/engine/canvas_golden/; writes it
+// there instead when GAME_WRITE_GOLDEN is set (for a deliberate change of the pictures).
+inline void expect_like_golden(const engine::Image& image, const std::string& name) {
+    std::string path = std::string(GAME_SOURCE_DIR) + "/tests/engine/canvas_golden/" + name;
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        std::string problem;
+        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
+        return;
+    }
+    engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), image.width());
+    ASSERT_EQ(golden.image.height(), image.height());
+    long off = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!near(image.pixel(x, y), golden.image.pixel(x, y), 8)) off++;
+    // Tolerant: a few pixels may round differently on another CPU.
+    EXPECT_LE(off, long(image.width()) * image.height() / 200) << name;
+}
+
+}  // namespace test_display

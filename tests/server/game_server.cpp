@@ -1,0 +1,753 @@
+#include "game_server.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "engine/files.h"
+#include "engine/text.h"
+#include "net/input_message.h"
+#include "net/output_message.h"
+#include "net/transport.h"
+
+// Index: the world file; wire records; entering; messages in the world; the connection loop.
+
+namespace {
+
+constexpr int OP_ENTER_GAME = 10;
+// Server to client.
+constexpr int S_ENTER_WORLD = 10, S_ERROR = 20, S_WAITING_LIST = 22, S_PING = 30, S_MAP = 100,
+              S_MAP_NORTH = 101, S_MAP_EAST = 102, S_MAP_SOUTH = 103, S_MAP_WEST = 104,
+              S_CHANGE_THING = 107, S_MOVE_CREATURE = 109, S_OPEN_CONTAINER = 110,
+              S_CLOSE_CONTAINER = 111, S_SET_INVENTORY = 120, S_WORLD_LIGHT = 130, S_STATS = 160,
+              S_TALK = 170, S_TEXT_MESSAGE = 180, S_CANCEL_WALK = 181, S_TRADE_STATE = 244,
+              S_TRADE_CLOSE = 245;
+// Client to server.
+constexpr int C_LOGOUT = 20, C_AUTO_WALK = 100, C_TURN_FIRST = 111, C_TURN_LAST = 114, C_USE = 130,
+              C_CLOSE_CONTAINER = 135, C_LOOK = 140, C_TALK = 150, C_TRADE_WITH = 243,
+              C_TRADE_CLOSE = 249;
+constexpr int LOOK_KIND = 22;  // message kind of a look answer
+constexpr int BACKPACK_SLOT_CODE = 3;
+constexpr int OFF_MAP = 65535;
+constexpr int CONTAINER_FLAG = 64;
+constexpr int CREATURE_THING = 99;
+constexpr uint32_t FIRST_PLAYER_ID = 0x10000001u;
+constexpr int VIEW_LEFT = 9, VIEW_TOP = 7, VIEW_WIDTH = 19, VIEW_HEIGHT = 15;
+
+// Wire direction codes: north, east, south, west, south-west, south-east, north-west, north-east.
+constexpr int DX[8] = {0, 1, 0, -1, -1, 1, -1, 1};
+constexpr int DY[8] = {-1, 0, 1, 0, 1, 1, -1, -1};
+int step_direction(int opcode) {  // a step opcode to the wire direction code, -1 for none
+    switch (opcode) {
+        case 101: return 0;
+        case 102: return 1;
+        case 103: return 2;
+        case 104: return 3;
+        case 106: return 7;
+        case 107: return 5;
+        case 108: return 4;
+        case 109: return 6;
+        default: return -1;
+    }
+}
+int auto_walk_direction(int code) {  // east 1 .. south-east 8, counter-clockwise from east
+    static constexpr int BY_CODE[9] = {-1, 1, 7, 0, 6, 3, 4, 2, 5};
+    return code >= 1 && code <= 8 ? BY_CODE[code] : -1;
+}
+
+std::string hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char buf[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(buf, sizeof(buf), out.empty() ? "%02x" : " %02x", b);
+        out += buf;
+    }
+    return out;
+}
+
+// Splits a line into words; a text in double quotes is one word.
+std::vector<std::string> words_of(const std::string& line) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t' || line[i] == '\r') {
+            i++;
+            continue;
+        }
+        if (line[i] == '#') break;
+        if (line[i] == '"') {
+            const size_t end = line.find('"', i + 1);
+            words.push_back(line.substr(i + 1, end == std::string::npos ? end : end - i - 1));
+            i = end == std::string::npos ? line.size() : end + 1;
+            continue;
+        }
+        size_t end = i;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') end++;
+        words.push_back(line.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
+bool number(const std::string& word, int64_t& out) {
+    if (word.empty() || word.size() > 10) return false;
+    out = 0;
+    for (char c : word) {
+        if (c < '0' || c > '9') return false;
+        out = out * 10 + (c - '0');
+    }
+    return true;
+}
+
+int stack_rank(const ItemType* type) {
+    if (!type) return 5;
+    if (type->has(ItemType::GROUND)) return 0;
+    if (type->has(ItemType::GROUND_BORDER)) return 1;
+    if (type->has(ItemType::ON_BOTTOM)) return 2;
+    if (type->has(ItemType::ON_TOP)) return 3;
+    return 5;  // common items; creatures rank 4
+}
+
+void write_item(OutputMessage& out, const ItemCatalog& catalog, const GameWorld::Item& item) {
+    out.add_u16(item.id);
+    const ItemType* type = catalog.get_type(item.id);
+    if (!type) return;
+    if (type->has(ItemType::PLAYER_CORPSE)) {
+        for (int i = 0; i < 10; i++) out.add_u8(0);
+    }
+    if (type->has(ItemType::RARITY)) out.add_u8(0);
+    if (type->has(ItemType::STACKABLE)) {
+        out.add_u32(std::max<int64_t>(1, item.count));
+    } else if (type->has(ItemType::FLUID_CONTAINER) || type->has(ItemType::SPLASH)) {
+        out.add_u8(item.count);
+    }
+}
+
+void write_creature(OutputMessage& out, const GameWorld::Creature& c) {
+    out.add_u16(97);  // a creature the client does not know yet
+    out.add_u32(c.id);  // forget nobody
+    out.add_u32(c.id);
+    out.add_string(c.name);
+    out.add_u8(c.health);
+    out.add_u8(c.direction);
+    out.add_u16(c.look_type);
+    for (int part = 0; part < 6; part++) out.add_u8(part * 10);
+    out.add_u8(1);  // skin
+    out.add_u8(0);
+    out.add_u8(0);
+    out.add_u16(c.speed);
+    out.add_u8(0);
+    out.add_u8(0);
+}
+
+void write_position(OutputMessage& out, const Position& p) {
+    out.add_u16(p.x);
+    out.add_u16(p.y);
+    out.add_u8(p.z);
+}
+
+std::vector<int> floors_for(int z) {
+    std::vector<int> floors;
+    if (z <= 7) {
+        for (int f = 7; f >= 0; f--) floors.push_back(f);
+    } else {
+        for (int f = z - 2; f <= std::min(z + 2, 15); f++) floors.push_back(f);
+    }
+    return floors;
+}
+
+}  // namespace
+
+// ---- The world file ----
+
+bool GameWorld::load(const std::string& path, std::string* problem) {
+    const engine::FileRead file = engine::Files::read_all(path);
+    if (!file.ok) {
+        if (problem) *problem = file.error;
+        return false;
+    }
+    const std::string& text = file.bytes;
+    int line_number = 0;
+    int last_container = -1;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::vector<std::string> w = words_of(text.substr(at, end - at));
+        at = end + 1;
+        line_number++;
+        if (w.empty()) continue;
+        std::vector<int64_t> n(w.size(), 0);
+        auto numbers = [&](size_t first, size_t count) {
+            if (w.size() < first + count) return false;
+            for (size_t i = first; i < first + count; i++) {
+                if (!number(w[i], n[i])) return false;
+            }
+            return true;
+        };
+        auto fail = [&](const char* what) {
+            if (problem) {
+                *problem = engine::Text::format("%s:%d: %s", path, line_number, std::string(what));
+            }
+            return false;
+        };
+        const std::string& c = w[0];
+        if (c == "start" && numbers(1, 3)) {
+            this->start = Position(int(n[1]), int(n[2]), int(n[3]));
+        } else if (c == "name" && w.size() >= 3 && numbers(1, 1)) {
+            names[int(n[1])] = w[2];
+        } else if (c == "fill" && numbers(1, 6)) {
+            if (n[5] < n[3] || n[6] < n[4] || (n[5] - n[3]) * (n[6] - n[4]) > 4096) {
+                return fail("the rectangle is empty or too large");
+            }
+            for (int64_t x = n[3]; x <= n[5]; x++) {
+                for (int64_t y = n[4]; y <= n[6]; y++) {
+                    tiles[Position(int(x), int(y), int(n[1]))].push_back({int(n[2]), 0, -1});
+                }
+            }
+        } else if (c == "put" && numbers(1, 4)) {
+            int64_t count = 0;
+            if (w.size() > 5 && !number(w[5], count)) return fail("the count is not a number");
+            tiles[Position(int(n[3]), int(n[4]), int(n[1]))].push_back({int(n[2]), count, -1});
+        } else if (c == "container" && w.size() >= 7 && numbers(1, 5)) {
+            containers.push_back({w[6], int(n[5]), {}});
+            last_container = int(containers.size()) - 1;
+            tiles[Position(int(n[3]), int(n[4]), int(n[1]))].push_back(
+                {int(n[2]), 0, last_container});
+        } else if (c == "backpack" && w.size() >= 4 && numbers(1, 2)) {
+            containers.push_back({w[3], int(n[2]), {}});
+            last_container = backpack = int(containers.size()) - 1;
+            backpack_item = int(n[1]);
+        } else if (c == "holds" && numbers(1, 1)) {
+            int64_t count = 0;
+            if (w.size() > 2 && !number(w[2], count)) return fail("the count is not a number");
+            if (last_container < 0) return fail("holds without a container");
+            containers[size_t(last_container)].items.push_back({int(n[1]), count, -1});
+        } else if (c == "stair" && numbers(1, 6)) {
+            stairs.push_back({Position(int(n[1]), int(n[2]), int(n[3])),
+                              Position(int(n[4]), int(n[5]), int(n[6]))});
+        } else if (c == "creature" && w.size() >= 8 && numbers(1, 6)) {
+            Creature creature;
+            creature.id = uint32_t(n[1]);
+            creature.position = Position(int(n[2]), int(n[3]), int(n[4]));
+            creature.health = int(std::min<int64_t>(n[5], 100));
+            creature.look_type = int(n[6]);
+            creature.name = w[7];
+            creatures.push_back(creature);
+        } else {
+            return fail("not a world command");
+        }
+    }
+    if (tiles.find(start) == tiles.end()) {
+        if (problem) *problem = path + ": the start tile has no ground";
+        return false;
+    }
+    return true;
+}
+
+// ---- Wire records ----
+
+namespace {
+
+struct TileView {  // one tile as the client sees it
+    std::vector<const GameWorld::Item*> items;  // by stack rank
+    std::vector<GameWorld::Creature> creatures;
+    int creature_index = 0;  // stack position of the first creature
+};
+
+}  // namespace
+
+static TileView view_of(const GameWorld& world, const ItemCatalog& catalog,
+                        const std::vector<GameWorld::Creature>& walkers, const Position& p) {
+    TileView view;
+    auto it = world.tiles.find(p);
+    if (it != world.tiles.end()) {
+        for (const GameWorld::Item& item : it->second) view.items.push_back(&item);
+        std::stable_sort(view.items.begin(), view.items.end(),
+                         [&](const GameWorld::Item* a, const GameWorld::Item* b) {
+                             return stack_rank(catalog.get_type(a->id)) <
+                                    stack_rank(catalog.get_type(b->id));
+                         });
+    }
+    for (const GameWorld::Creature& c : world.creatures) {
+        if (c.position == p) view.creatures.push_back(c);
+    }
+    for (const GameWorld::Creature& c : walkers) {
+        if (c.position == p) view.creatures.push_back(c);
+    }
+    for (const GameWorld::Item* item : view.items) {
+        if (stack_rank(catalog.get_type(item->id)) < 4) view.creature_index++;
+    }
+    return view;
+}
+
+static void write_tile(OutputMessage& out, const ItemCatalog& catalog, const TileView& view) {
+    size_t i = 0;
+    for (; i < view.items.size() && int(i) < view.creature_index; i++) {
+        write_item(out, catalog, *view.items[i]);
+    }
+    for (const GameWorld::Creature& c : view.creatures) write_creature(out, c);
+    for (; i < view.items.size(); i++) write_item(out, catalog, *view.items[i]);
+}
+
+// The tiles of an area on every floor the client sees from floor z, column after column, each
+// run of empty tiles folded into the end marker of the tile before it.
+static void write_area(OutputMessage& out, const GameWorld& world, const ItemCatalog& catalog,
+                       const std::vector<GameWorld::Creature>& walkers, int x, int y, int z,
+                       int width, int height) {
+    std::vector<TileView> views;
+    for (int f : floors_for(z)) {
+        const int offset = z - f;
+        for (int dx = 0; dx < width; dx++) {
+            for (int dy = 0; dy < height; dy++) {
+                views.push_back(
+                    view_of(world, catalog, walkers, Position(x + dx + offset, y + dy + offset, f)));
+            }
+        }
+    }
+    auto empty = [](const TileView& v) { return v.items.empty() && v.creatures.empty(); };
+    size_t i = 0;
+    while (i < views.size()) {
+        write_tile(out, catalog, views[i]);
+        int skip = 0;
+        while (skip < 255 && i + 1 + size_t(skip) < views.size() && empty(views[i + 1 + size_t(skip)])) {
+            skip++;
+        }
+        out.add_u16(0xFF00 | skip);
+        i += 1 + size_t(skip);
+    }
+}
+
+// ---- The server ----
+
+std::unique_ptr<ItemCatalog> GameServer::load_catalog() {
+    return ItemCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, GAME_SOURCE_DIR));
+}
+
+GameServer::GameServer(RsaPublicKey private_key, const ItemCatalog& catalog, GameWorld world,
+                       int port, engine::Clock& clock)
+    : _private_key(std::move(private_key)),
+      _catalog(catalog),
+      _world(std::move(world)),
+      _wanted_port(port),
+      _clock(clock) {}
+
+bool GameServer::start(std::string* problem) {
+    if (_listener.listen("127.0.0.1", _wanted_port)) return true;
+    if (problem) *problem = "cannot listen on 127.0.0.1 (" + _listener.error() + ")";
+    return false;
+}
+
+void GameServer::stop() {
+    _sessions.clear();
+    _listener.close();
+}
+
+size_t GameServer::players() const {
+    size_t n = 0;
+    for (const auto& s : _sessions) n += s->entered ? 1 : 0;
+    return n;
+}
+
+std::vector<int> GameServer::received_opcodes() const {
+    std::vector<int> codes;
+    for (const Received& r : _received) codes.push_back(r.opcode);
+    return codes;
+}
+
+std::optional<Position> GameServer::position_of(const std::string& character) const {
+    for (const auto& s : _sessions) {
+        if (s->entered && s->character == character) return s->position;
+    }
+    return std::nullopt;
+}
+
+void GameServer::_send(Session& s, const std::vector<uint8_t>& payload) {
+    if (s.closing) return;
+    const std::vector<uint8_t> frame = FrameReader::encode(Transport::seal(payload, s.key));
+    s.socket->write(frame.data(), frame.size());
+}
+
+void GameServer::send_to_all(const std::vector<uint8_t>& payload) {
+    for (auto& s : _sessions) {
+        if (s->entered) _send(*s, payload);
+    }
+}
+
+void GameServer::ping_all() { send_to_all({uint8_t(S_PING)}); }
+
+void GameServer::close_all() { _sessions.clear(); }
+
+std::vector<uint8_t> GameServer::map_message(const Position& center) const {
+    std::vector<GameWorld::Creature> walkers;
+    for (const auto& s : _sessions) {
+        if (s->entered) walkers.push_back({s->creature_id, s->character, s->position, 100, 128,
+                                           s->direction, 220});
+    }
+    OutputMessage out;
+    out.add_u8(S_MAP);
+    write_position(out, center);
+    write_area(out, _world, _catalog, walkers, center.x - VIEW_LEFT, center.y - VIEW_TOP, center.z,
+               VIEW_WIDTH, VIEW_HEIGHT);
+    return out.get_bytes();
+}
+
+// ---- Entering ----
+
+void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
+    const size_t size = _private_key.get_size();
+    InputMessage in(body);
+    if (in.get_u8() != OP_ENTER_GAME || body.size() != 5 + size) {
+        _log.push_back("Game server: not an enter request: " + hex(body));
+        s.closing = true;
+        return;
+    }
+    in.get_u16();
+    in.get_u16();
+    InputMessage block(_private_key.encrypt(in.get_bytes(int64_t(size))));
+    block.get_u8();
+    for (size_t i = 0; i < Xtea::KEY_WORDS; i++) s.key.push_back(uint32_t(block.get_u32()));
+    block.get_u8();  // gamemaster flag
+    const uint32_t account = uint32_t(block.get_u32());
+    const std::string name = block.get_string();
+    const std::string password = block.get_string();
+
+    uint32_t id = FIRST_PLAYER_ID;
+    bool found = false;
+    for (const LoginServer::Account& a : _accounts) {
+        for (const LoginServer::Character& c : a.characters) {
+            if (!found && a.number == account && a.password == password && c.name == name) {
+                found = true;
+            } else if (!found) {
+                id++;
+            }
+        }
+    }
+    _log.push_back(engine::Text::format("Game server: enter request for %s", name));
+    if (_scenario == Scenario::SILENT) return;
+    if (!found || _scenario == Scenario::REFUSE) {
+        OutputMessage error;
+        error.add_u8(S_ERROR);
+        error.add_string(found ? REFUSAL : "Your character could not be found.");
+        _send(s, error.get_bytes());
+        s.closing = true;
+        return;
+    }
+    if (_scenario == Scenario::WAITING_LIST) {
+        OutputMessage wait;
+        wait.add_u8(S_WAITING_LIST);
+        wait.add_string(WAITING_TEXT);
+        wait.add_u8(WAITING_SECONDS);
+        _send(s, wait.get_bytes());
+        s.closing = true;
+        return;
+    }
+    s.entered = true;
+    s.creature_id = id;
+    s.character = name;
+    s.position = _world.start;
+    s.last_ping_msec = _clock.now_msec();
+
+    OutputMessage out;
+    out.add_u8(S_ENTER_WORLD);
+    out.add_u32(id);
+    out.add_u16(SERVER_BEAT);
+    out.add_u8(0);
+    out.add_bytes(map_message(s.position));
+    out.add_u8(S_WORLD_LIGHT);
+    out.add_u8(200);
+    out.add_u8(215);
+    out.add_u8(S_STATS);
+    for (int64_t v : {150, 150, 400}) out.add_u16(v);
+    out.add_u32(1200);
+    out.add_u16(8);
+    out.add_u8(40);
+    out.add_u16(60);
+    out.add_u16(60);
+    out.add_u8(3);
+    out.add_u8(10);
+    out.add_u8(100);
+    if (_world.backpack >= 0) {
+        out.add_u8(S_SET_INVENTORY);
+        out.add_u8(BACKPACK_SLOT_CODE);
+        write_item(out, _catalog, {_world.backpack_item, 0, _world.backpack});
+    }
+    _send(s, out.get_bytes());
+    if (_scenario == Scenario::CLOSE_IN_GAME) s.closing = true;
+}
+
+// ---- Messages in the world ----
+
+void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blocked) {
+    const Position to(s.position.x + DX[direction], s.position.y + DY[direction], s.position.z);
+    blocked = true;
+    auto tile = _world.tiles.find(to);
+    if (tile != _world.tiles.end()) {
+        blocked = false;
+        for (const GameWorld::Item& item : tile->second) {
+            const ItemType* type = _catalog.get_type(item.id);
+            if (type && type->has(ItemType::NOT_WALKABLE)) blocked = true;
+        }
+        for (const GameWorld::Creature& c : _world.creatures) blocked = blocked || c.position == to;
+        for (const auto& other : _sessions) {
+            blocked = blocked || (other->entered && other.get() != &s && other->position == to);
+        }
+    }
+    if (blocked) {
+        OutputMessage refusal;
+        refusal.add_u8(S_CANCEL_WALK);
+        refusal.add_u8(s.direction);
+        _send(s, refusal.get_bytes());
+        return;
+    }
+    (void)from_auto_walk;
+    s.direction = direction;
+    for (const GameWorld::Stair& stair : _world.stairs) {
+        if (stair.from == to) {  // a floor change: a whole new view
+            s.position = stair.to;
+            _send(s, map_message(s.position));
+            return;
+        }
+    }
+    const TileView view = view_of(_world, _catalog, {}, s.position);
+    OutputMessage out;
+    out.add_u8(S_MOVE_CREATURE);
+    write_position(out, s.position);
+    out.add_u8(int64_t(view.creature_index + int(view.creatures.size())));  // after the others
+    write_position(out, to);
+    const Position from = s.position;
+    s.position = to;
+    std::vector<GameWorld::Creature> walkers;
+    for (const auto& other : _sessions) {
+        if (other->entered) walkers.push_back({other->creature_id, other->character,
+                                               other->position, 100, 128, other->direction, 220});
+    }
+    // The row or column that comes into view, one part per axis moved.
+    Position c = from;
+    if (to.y < from.y) {
+        c.y--;
+        out.add_u8(S_MAP_NORTH);
+        write_area(out, _world, _catalog, walkers, c.x - VIEW_LEFT, c.y - VIEW_TOP, c.z, VIEW_WIDTH, 1);
+    } else if (to.y > from.y) {
+        c.y++;
+        out.add_u8(S_MAP_SOUTH);
+        write_area(out, _world, _catalog, walkers, c.x - VIEW_LEFT, c.y + VIEW_TOP, c.z, VIEW_WIDTH, 1);
+    }
+    if (to.x > from.x) {
+        c.x++;
+        out.add_u8(S_MAP_EAST);
+        write_area(out, _world, _catalog, walkers, c.x + VIEW_LEFT, c.y - VIEW_TOP, c.z, 1, VIEW_HEIGHT);
+    } else if (to.x < from.x) {
+        c.x--;
+        out.add_u8(S_MAP_WEST);
+        write_area(out, _world, _catalog, walkers, c.x - VIEW_LEFT, c.y - VIEW_TOP, c.z, 1, VIEW_HEIGHT);
+    }
+    _send(s, out.get_bytes());
+}
+
+void GameServer::_open(Session& s, int container, int window, int item_id) {
+    const GameWorld::Container& box = _world.containers[size_t(container)];
+    OutputMessage out;
+    out.add_u8(S_OPEN_CONTAINER);
+    out.add_u8(window);
+    write_item(out, _catalog, {item_id, 0, container});
+    out.add_string(box.name);
+    out.add_u8(box.capacity);
+    out.add_u8(0);
+    out.add_u8(int64_t(box.items.size()));
+    for (const GameWorld::Item& item : box.items) write_item(out, _catalog, item);
+    s.windows[window] = container;
+    _send(s, out.get_bytes());
+}
+
+void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
+    if (payload.empty()) return;
+    const int opcode = payload[0];
+    _received.push_back({s.character, opcode, payload});
+    _log.push_back(engine::Text::format("Game server: %s sent %d: %s", s.character, opcode,
+                                        hex(payload)));
+    if (_echo_log) std::printf("%s\n", _log.back().c_str());
+    InputMessage in(std::vector<uint8_t>(payload.begin() + 1, payload.end()));
+
+    if (opcode == C_LOGOUT) {
+        s.closing = true;
+        return;
+    }
+    bool blocked = false;
+    if (const int direction = step_direction(opcode); direction >= 0) {
+        _step(s, direction, false, blocked);
+        return;
+    }
+    if (opcode == C_AUTO_WALK) {
+        const int64_t steps = in.get_u8();
+        for (int64_t i = 0; i < steps && !in.has_error() && !blocked; i++) {
+            const int direction = auto_walk_direction(int(in.get_u8()));
+            if (direction >= 0) _step(s, direction, true, blocked);
+        }
+        return;
+    }
+    if (opcode >= C_TURN_FIRST && opcode <= C_TURN_LAST) {
+        const TileView view = view_of(_world, _catalog, {}, s.position);
+        s.direction = opcode - C_TURN_FIRST;
+        OutputMessage out;
+        out.add_u8(S_CHANGE_THING);
+        write_position(out, s.position);
+        out.add_u8(int64_t(view.creature_index + int(view.creatures.size())));
+        out.add_u16(CREATURE_THING);
+        out.add_u32(s.creature_id);
+        out.add_u8(s.direction);
+        _send(s, out.get_bytes());
+        return;
+    }
+    if (opcode == C_TALK) {
+        const int64_t kind = in.get_u8();
+        const std::string text = in.get_string();
+        if (in.has_error()) return;
+        OutputMessage out;
+        out.add_u8(S_TALK);
+        out.add_u32(0);
+        out.add_string(s.character);
+        out.add_u8(kind);
+        write_position(out, s.position);
+        out.add_string(text);
+        _send(s, out.get_bytes());
+        return;
+    }
+    if (opcode == C_LOOK || opcode == C_USE) {
+        Position p;
+        p.x = int(in.get_u16());
+        p.y = int(in.get_u16());
+        p.z = int(in.get_u8());
+        const int item_id = int(in.get_u16());
+        const int64_t stack_pos = in.get_u8();
+        const int64_t window = opcode == C_USE ? in.get_u8() : 0;
+        if (in.has_error()) return;
+        int container = -1;
+        std::string seen;
+        if (p.x == OFF_MAP && p.y == BACKPACK_SLOT_CODE) {
+            container = _world.backpack;
+            if (container >= 0) seen = _world.containers[size_t(container)].name;
+        } else if (p.x != OFF_MAP) {
+            const TileView view = view_of(_world, _catalog, {}, p);
+            if (item_id == CREATURE_THING) {
+                for (const GameWorld::Creature& c : _world.creatures) {
+                    if (c.position == p) seen = c.name;
+                }
+            } else {
+                int index = 0;
+                for (size_t i = 0; i < view.items.size(); i++) {
+                    if (int(i) == view.creature_index) index += int(view.creatures.size());
+                    if (index == stack_pos && view.items[i]->id == item_id) {
+                        container = view.items[i]->container;
+                    }
+                    index++;
+                }
+            }
+        } else if ((p.y & CONTAINER_FLAG) != 0) {
+            auto open = s.windows.find(p.y & (CONTAINER_FLAG - 1));
+            if (open != s.windows.end()) {
+                const auto& items = _world.containers[size_t(open->second)].items;
+                if (size_t(p.z) < items.size() && items[size_t(p.z)].id == item_id) {
+                    container = items[size_t(p.z)].container;
+                }
+            }
+        }
+        if (opcode == C_USE) {
+            if (container >= 0) {
+                _open(s, container, int(window), item_id);
+            } else {
+                _log.push_back(engine::Text::format("Game server: nothing to open at (%d, %d, %d)",
+                                                    p.x, p.y, p.z));
+            }
+            return;
+        }
+        if (seen.empty()) {
+            auto name = _world.names.find(item_id);
+            seen = name != _world.names.end() ? name->second : "something";
+        }
+        OutputMessage out;
+        out.add_u8(S_TEXT_MESSAGE);
+        out.add_u8(LOOK_KIND);
+        out.add_string("You see " + seen + ".");
+        _send(s, out.get_bytes());
+        return;
+    }
+    if (opcode == C_CLOSE_CONTAINER) {
+        const int64_t window = in.get_u8();
+        if (in.has_error() || !s.windows.erase(int(window))) return;
+        _send(s, {uint8_t(S_CLOSE_CONTAINER), uint8_t(window)});
+        return;
+    }
+    if (opcode == C_TRADE_WITH) {
+        const uint32_t id = uint32_t(in.get_u32());
+        std::string partner;
+        for (const GameWorld::Creature& c : _world.creatures) {
+            if (c.id == id) partner = c.name;
+        }
+        if (partner.empty()) return;
+        OutputMessage out;
+        out.add_u8(S_TRADE_STATE);
+        out.add_string(partner);
+        out.add_u8(1);  // own state: offering
+        out.add_u8(0);
+        out.add_u8(0);
+        out.add_u32(0);
+        out.add_u32(0);
+        for (int offer = 0; offer < 2; offer++) {
+            out.add_u8(0);
+            out.add_u32(0);
+            out.add_u32(0);
+        }
+        _send(s, out.get_bytes());
+        return;
+    }
+    if (opcode == C_TRADE_CLOSE) {
+        _send(s, {uint8_t(S_TRADE_CLOSE), 0});
+        return;
+    }
+}
+
+// ---- The connection loop ----
+
+void GameServer::poll() {
+    while (std::unique_ptr<engine::TcpClient> socket = _listener.accept()) {
+        auto s = std::make_unique<Session>();
+        s->socket = std::move(socket);
+        _sessions.push_back(std::move(s));
+    }
+    const int64_t now = _clock.now_msec();
+    for (size_t i = 0; i < _sessions.size();) {
+        Session& s = *_sessions[i];
+        bool keep = s.socket->poll() == engine::TcpClient::Status::CONNECTED;
+        std::vector<uint8_t> bytes;
+        if (keep && s.socket->read_available(bytes) != engine::TcpClient::ReadResult::OK) {
+            keep = false;
+        }
+        if (keep && !bytes.empty()) s.reader.append(bytes);
+        while (keep && !s.closing && s.reader.has_frame()) {
+            const std::vector<uint8_t> body = s.reader.take_frame();
+            if (s.key.empty()) {
+                _enter(s, body);
+                continue;
+            }
+            if (!s.entered) continue;  // a silent scenario reads and drops
+            const Transport::Opened opened = Transport::open_sealed(body, s.key);
+            if (!opened.error.empty()) {
+                _log.push_back("Game server: a frame did not open: " + opened.error);
+                continue;
+            }
+            _handle(s, opened.payload);
+        }
+        if (keep && s.entered && !s.closing && _scenario != Scenario::SILENT &&
+            now - s.last_ping_msec >= PING_EVERY_MSEC) {
+            s.last_ping_msec = now;
+            _send(s, {uint8_t(S_PING)});
+        }
+        if (keep && s.closing && s.socket->queued_bytes() == 0) keep = false;
+        if (keep) {
+            i++;
+        } else {
+            if (s.entered) _log.push_back("Game server: " + s.character + " left");
+            _sessions.erase(_sessions.begin() + long(i));
+        }
+    }
+}

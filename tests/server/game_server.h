@@ -1,0 +1,147 @@
+#pragma once
+// A game server on 127.0.0.1 for tests and local play. It serves a small world read from a text
+// file (see world/README), enters characters of the login server's accounts (the enter
+// request's RSA block deciphered with the test key pair's private exponent), pings, confirms or
+// refuses steps and auto-walks, turns, echoes speech, answers looks, opens containers, starts
+// and closes trades and closes the connection on a logout. It logs every message a client sent
+// in the world, one line each, and can play scripted scenarios against a client. Polled on
+// non-blocking sockets, without threads.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "content/item_catalog.h"
+#include "engine/clock.h"
+#include "engine/tcp_server.h"
+#include "login_server.h"
+#include "model/position.h"
+#include "net/frame_reader.h"
+#include "net/rsa_public_key.h"
+#include "net/xtea.h"
+
+// The served world: tiles of items, containers, creatures and stairs.
+class GameWorld {
+public:
+    static constexpr const char* DEFAULT_PATH = "tests/server/world/hamlet.world";  // from the root
+
+    struct Item {
+        int id = 0;
+        int64_t count = 0;   // stack size or fluid; 0 for other items
+        int container = -1;  // index into containers, -1: not a container
+    };
+    struct Container {
+        std::string name;
+        int capacity = 0;
+        std::vector<Item> items;
+    };
+    struct Creature {
+        uint32_t id = 0;
+        std::string name;
+        Position position;
+        int health = 100;
+        int look_type = 0;
+        int direction = 2;  // wire direction code
+        int speed = 220;
+    };
+    struct Stair {
+        Position from;
+        Position to;
+    };
+
+    // Reads a world file; false with a problem naming the line.
+    bool load(const std::string& path, std::string* problem);
+
+    std::map<Position, std::vector<Item>> tiles;  // in stack order after sorting by kind
+    std::vector<Container> containers;
+    std::vector<Creature> creatures;
+    std::vector<Stair> stairs;
+    std::map<int, std::string> names;  // what a look at an item type says
+    Position start{1010, 1010, 7};
+    int backpack = -1;  // the container worn in the backpack slot, -1: none
+    int backpack_item = 0;  // its item type
+};
+
+class GameServer {
+public:
+    enum class Scenario {
+        NORMAL,
+        REFUSE,        // answers the enter request with an error text, then closes
+        WAITING_LIST,  // answers the enter request with a waiting list, then closes
+        CLOSE_IN_GAME, // enters the character, then closes at once
+        SILENT,        // reads the enter request and never sends a byte
+    };
+    struct Received {  // one message a client sent in the world
+        std::string character;
+        int opcode = 0;
+        std::vector<uint8_t> payload;
+    };
+
+    static constexpr int64_t PING_EVERY_MSEC = 10000;
+    static constexpr int SERVER_BEAT = 50;
+    static constexpr int WAITING_SECONDS = 12;
+    static constexpr const char* REFUSAL = "The world is closed for maintenance.";
+    static constexpr const char* WAITING_TEXT = "Too many players are online.";
+
+    GameServer(RsaPublicKey private_key, const ItemCatalog& catalog, GameWorld world,
+               int port = 0, engine::Clock& clock = engine::Clock::system());
+    bool start(std::string* problem = nullptr);
+    void stop();
+    void poll();  // accepts, reads, answers, pings; never blocks
+    int port() const { return _listener.port(); }
+
+    void set_scenario(Scenario scenario) { _scenario = scenario; }
+    void set_accounts(std::vector<LoginServer::Account> accounts) { _accounts = std::move(accounts); }
+    void set_echo_log(bool on) { _echo_log = on; }  // also print each log line on stdout
+
+    void send_to_all(const std::vector<uint8_t>& payload);  // one sealed frame to each player
+    void ping_all();
+    void close_all();  // closes every connection at once
+    size_t players() const;  // connections that entered the world
+    size_t open_connections() const { return _sessions.size(); }
+    const std::vector<Received>& received() const { return _received; }
+    const std::vector<std::string>& log_lines() const { return _log; }
+    std::vector<int> received_opcodes() const;
+    const GameWorld& world() const { return _world; }
+    std::optional<Position> position_of(const std::string& character) const;
+
+    std::vector<uint8_t> map_message(const Position& center) const;  // a whole view, as sent
+    static std::unique_ptr<ItemCatalog> load_catalog();  // the item table of the source tree
+
+private:
+    struct Session {
+        std::unique_ptr<engine::TcpClient> socket;
+        FrameReader reader;
+        Xtea::Key key;
+        bool entered = false;
+        bool closing = false;  // closed once its queued bytes went out
+        uint32_t creature_id = 0;
+        std::string character;
+        Position position;
+        int direction = 2;
+        int64_t last_ping_msec = 0;
+        std::map<int, int> windows;  // open window number -> container index
+    };
+
+    void _enter(Session& s, const std::vector<uint8_t>& body);
+    void _handle(Session& s, const std::vector<uint8_t>& payload);
+    void _send(Session& s, const std::vector<uint8_t>& payload);
+    void _step(Session& s, int direction, bool from_auto_walk, bool& blocked);
+    void _open(Session& s, int container, int window, int item_id);
+
+    RsaPublicKey _private_key;
+    const ItemCatalog& _catalog;
+    GameWorld _world;
+    int _wanted_port;
+    engine::Clock& _clock;
+    engine::TcpServer _listener;
+    Scenario _scenario = Scenario::NORMAL;
+    bool _echo_log = false;
+    std::vector<LoginServer::Account> _accounts = LoginServer::default_accounts();
+    std::vector<std::unique_ptr<Session>> _sessions;
+    std::vector<Received> _received;
+    std::vector<std::string> _log;
+};

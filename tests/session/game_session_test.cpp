@@ -1,0 +1,357 @@
+#include "session/game_session.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/clock.h"
+#include "engine/files.h"
+#include "engine/frame_loop.h"
+#include "engine/log.h"
+#include "platform/graphics_quality.h"
+#include "session/login_texts.h"
+#include "session/main_screen.h"
+#include "session_fakes.h"
+
+namespace {
+
+using engine::Files;
+using Failure = LoginProtocol::Failure;
+
+const char* PASSWORD = "lantern-moss-7";
+
+// A main screen over fake protocols, driven frame by frame on a fake clock.
+class Harness {
+public:
+    explicit Harness(std::vector<std::string> args, const std::string& accounts = "")
+        : loop(clock, std::make_unique<engine::HeadlessDisplay>(),
+               [this](int64_t usec) { clock.advance_msec(usec / 1000); }),
+          graphics(engine::Paths(data.path(), user.path())) {
+        make_data_root(data.path(), server_cfg(7300, accounts));
+        setup.loop = &loop;
+        setup.paths = engine::Paths(data.path(), user.path());
+        setup.graphics = &graphics;
+        setup.arguments = std::move(args);
+        setup.make_login = [this](const SessionContent&) {
+            auto p = std::make_unique<FakeLoginProtocol>();
+            login = p.get();
+            logins_made++;
+            return p;
+        };
+        setup.make_game = [this](const SessionContent&, GameState&) {
+            auto p = std::make_unique<FakeGameProtocol>();
+            game = p.get();
+            games_made++;
+            return p;
+        };
+        loop.set_screen_factory(MainScreen::factory(setup, kept));
+    }
+
+    // Runs frames `step` ms apart; false once the loop quit.
+    bool frames(int count, int64_t step = 16) {
+        for (int i = 0; i < count; i++) {
+            if (!loop.step()) return false;
+            clock.advance_msec(step);
+        }
+        return !loop.quitting();
+    }
+    GameSession& session() { return static_cast<MainScreen*>(loop.screen())->session(); }
+
+    // Logs in and enters with the list's one character.
+    void enter(const std::string& name = "Tessaly Wren") {
+        frames(5);
+        ASSERT_TRUE(login);
+        CharacterList list;
+        list.characters.emplace_back(name, "Emberfall", "127.0.0.1", 7301);
+        login->character_list_received.emit(list);
+        ASSERT_TRUE(game);
+        game->entered_world.emit();
+    }
+    std::string text(const char* key) { return LoginTexts::load_from(setup.paths)->text(key); }
+
+    TempFolder data;
+    TempFolder user;
+    engine::FakeClock clock{1000};
+    engine::FrameLoop loop;
+    GraphicsQuality graphics;
+    SessionSetup setup;
+    SessionKept kept;
+    FakeLoginProtocol* login = nullptr;
+    FakeGameProtocol* game = nullptr;
+    int logins_made = 0;
+    int games_made = 0;
+};
+
+std::vector<std::string> unattended(std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--account=100001", std::string("--password=") + PASSWORD,
+                                     "--character=Tessaly%20Wren"};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST(GameSession, UnattendedRunLogsInAndEnters) {
+    engine::LogCapture log;
+    Harness h(unattended());
+    h.frames(5);
+    ASSERT_EQ(h.logins_made, 1);
+    ASSERT_EQ(h.login->logins.size(), 1u);
+    EXPECT_EQ(h.login->logins[0].host, "127.0.0.1");
+    EXPECT_EQ(h.login->logins[0].port, 7300);
+    EXPECT_EQ(h.login->logins[0].account, "100001");
+    EXPECT_EQ(h.login->logins[0].password, PASSWORD);
+    EXPECT_GT(h.login->polls, 0);
+    EXPECT_EQ(h.games_made, 0);  // nothing to poll before a character is chosen
+
+    CharacterList list;
+    list.characters.emplace_back("Orrin Vale", "Emberfall", "127.0.0.1", 7301);
+    list.characters.emplace_back("Tessaly Wren", "Emberfall", "127.0.0.2", 7302);
+    h.login->character_list_received.emit(list);
+    ASSERT_EQ(h.games_made, 1);
+    EXPECT_EQ(h.game->calls, std::vector<std::string>{"enter_world"});
+    EXPECT_EQ(h.game->host, "127.0.0.2");
+    EXPECT_EQ(h.game->port, 7302);
+    EXPECT_EQ(h.game->account, "100001");
+    EXPECT_EQ(h.game->character, "Tessaly Wren");
+    EXPECT_EQ(h.session().state().player.name, "Tessaly Wren");
+    EXPECT_TRUE(h.frames(3));
+    EXPECT_GT(h.game->polls, 0);
+    EXPECT_FALSE(h.session().entered());
+
+    h.session().state().player.server_position = Position{1010, 1011, 7};
+    h.game->entered_world.emit();
+    EXPECT_TRUE(h.session().entered());
+    EXPECT_EQ(log.progress().back(), "Session: Tessaly Wren in the world at (1010, 1011, 7)");
+    EXPECT_TRUE(h.frames(3));
+    for (const std::string& line : log.errors()) EXPECT_EQ(line.find(PASSWORD), std::string::npos);
+}
+
+TEST(GameSession, EveryWayOutOfAnUnattendedRun) {
+    struct Case {
+        const char* name;
+        std::function<void(Harness&)> act;
+        int exit_code;
+        std::string logged;  // the last error line, "" for none
+    };
+    Harness texts({});
+    const std::vector<Case> cases = {
+        {"refused login",
+         [](Harness& h) {
+             h.frames(5);
+             h.login->login_failed.emit(Failure::SERVER_REFUSED,
+                                        "Account number or password is not correct.");
+         },
+         1, "Session: login failed: Account number or password is not correct."},
+        {"login times out",
+         [](Harness& h) {
+             h.frames(5);
+             h.login->login_failed.emit(Failure::TIMED_OUT, "");
+         },
+         1, "Session: login failed: " + texts.text("timed_out")},
+        {"bad reply",
+         [](Harness& h) {
+             h.frames(5);
+             h.login->login_failed.emit(Failure::MALFORMED_REPLY, "");
+         },
+         1, "Session: login failed: " + texts.text("malformed_reply")},
+        {"character missing",
+         [](Harness& h) {
+             h.frames(5);
+             CharacterList list;
+             list.characters.emplace_back("Tessaly", "Emberfall", "127.0.0.1", 7301);
+             h.login->character_list_received.emit(list);
+         },
+         1, "Session: character Tessaly Wren is not on the account"},
+        {"entering refused",
+         [](Harness& h) {
+             h.frames(5);
+             CharacterList list;
+             list.characters.emplace_back("Tessaly Wren", "Emberfall", "127.0.0.1", 7301);
+             h.login->character_list_received.emit(list);
+             h.game->enter_failed.emit(GameProtocol::Failure::SERVER_REFUSED, "Closed for now.");
+         },
+         1, "Session: session over: Closed for now."},
+        {"connection lost in the world",
+         [](Harness& h) {
+             h.enter();
+             h.game->connection_ended.emit(GameProtocol::Failure::CONNECTION_LOST, "");
+         },
+         1, "Session: session over: " + texts.text("connection_lost")},
+        {"waiting list",
+         [](Harness& h) {
+             h.frames(5);
+             CharacterList list;
+             list.characters.emplace_back("Tessaly Wren", "Emberfall", "127.0.0.1", 7301);
+             h.login->character_list_received.emit(list);
+             h.game->waiting_list.emit("Too many players.", 12);
+         },
+         1,
+         "Session: session over: Too many players. (the waiting list asks to come back in 12 s)"},
+        {"leave in the world, server closes",
+         [](Harness& h) {
+             h.enter();
+             h.session().leave();
+             h.session().leave();
+             EXPECT_EQ(h.game->count("logout"), 1);
+             h.frames(3);
+             h.game->logged_out.emit();
+         },
+         0, ""},
+        {"leave in the world, connection ends",
+         [](Harness& h) {
+             h.enter();
+             h.session().leave();
+             h.game->connection_ended.emit(GameProtocol::Failure::CONNECTION_LOST, "");
+         },
+         0, ""},
+        {"leave, no answer",
+         [](Harness& h) {
+             h.enter();
+             h.session().leave();
+             EXPECT_TRUE(h.frames(600, 16));  // 9.6 s: still waiting
+             h.frames(50, 16);
+         },
+         0, "Session: the server did not answer the logout"},
+        {"leave before entering",
+         [](Harness& h) {
+             h.frames(5);
+             h.session().leave();
+         },
+         0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::LogCapture log;
+        Harness h(unattended());
+        c.act(h);
+        h.frames(2);
+        EXPECT_TRUE(h.loop.quitting());
+        EXPECT_EQ(h.loop.exit_code(), c.exit_code);
+        const std::vector<std::string> errors = log.errors();
+        EXPECT_EQ(errors.empty() ? std::string() : errors.back(), c.logged);
+        EXPECT_TRUE(h.kept.after_logout_password.empty());
+    }
+}
+
+TEST(GameSession, StartUpProblemsAreFatal) {
+    const struct {
+        std::vector<std::string> args;
+        const char* remove;
+        const char* logged;
+    } cases[] = {
+        {{"--zoom=x"}, "", "Session: --zoom takes a count of steps, not 'x'"},
+        {unattended(), "data/item_properties.json",
+         "Session: content or server address missing (see the errors above)"},
+        {{},
+         "",
+         "Session: the login screen is not part of this build (log in with --account and "
+         "--character)"},
+        {{"--signup"},
+         "",
+         "Session: --signup needs a server with a site ([site] accounts in its server.cfg)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        engine::LogCapture log;
+        Harness h(c.args);
+        if (*c.remove) Files::remove(h.data.file(c.remove));
+        h.frames(6);
+        EXPECT_EQ(h.loop.exit_code(), 1);
+        ASSERT_FALSE(log.errors().empty());
+        EXPECT_EQ(log.errors().back(), c.logged);
+        EXPECT_EQ(h.logins_made, 0);
+    }
+}
+
+// An account number is digits only, for the session as for the login request: "+5" is an
+// e-mail-style login that the site resolves, never a number for the login server.
+TEST(GameSession, OnlyDigitsMakeAnAccountNumber) {
+    const struct {
+        const char* account;
+        bool straight_to_login;
+    } cases[] = {
+        {"100001", true}, {"+5", false}, {"-5", false}, {"5 ", false}, {"hero@example.org", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.account);
+        EXPECT_EQ(GameSession::is_account_number(c.account), c.straight_to_login);
+        engine::LogCapture log;
+        Harness h({std::string("--account=") + c.account, "--password=x", "--character=Y"},
+                  "http://127.0.0.1:1/accounts/service");
+        h.frames(5);
+        EXPECT_EQ(h.logins_made, c.straight_to_login ? 1 : 0);
+    }
+    // Without an accounts site every login goes to the login server as it is.
+    Harness h({"--account=hero@example.org", "--password=x", "--character=Y"});
+    h.frames(5);
+    ASSERT_EQ(h.logins_made, 1);
+    EXPECT_EQ(h.login->logins[0].account, "hero@example.org");
+}
+
+TEST(GameSession, ScriptedLogoutReloadsWithTheListThenEnds) {
+    engine::LogCapture log;
+    Harness h(unattended({"--logout-after=1000"}));
+    h.enter();
+    h.frames(30);
+    EXPECT_EQ(h.game->count("logout"), 0);
+    h.frames(40);
+    EXPECT_EQ(h.game->count("logout"), 1);
+    h.frames(20);
+    EXPECT_EQ(h.game->count("logout"), 1);  // once
+    h.game->logged_out.emit();              // not leaving: a new game with the list
+    EXPECT_TRUE(h.kept.after_logout.has_value());
+    EXPECT_EQ(h.kept.after_logout_password, PASSWORD);
+    h.frames(3);
+    EXPECT_TRUE(h.loop.quitting());
+    EXPECT_EQ(h.loop.exit_code(), 0);
+    EXPECT_FALSE(h.kept.after_logout.has_value());
+    EXPECT_TRUE(h.kept.after_logout_password.empty());
+    EXPECT_EQ(h.logins_made, 1);  // the second start loaded nothing and logged in to nothing
+    EXPECT_TRUE(h.kept.content != nullptr);
+    std::vector<std::string> progress = log.progress();
+    EXPECT_NE(std::find(progress.begin(), progress.end(), "Session: Logout asked"), progress.end());
+}
+
+TEST(GameSession, FpsLogIsWrittenThenTheSessionLeaves) {
+    engine::LogCapture log;
+    Harness h({});
+    const std::string fps = h.user.file("fps.csv");
+    const std::string times = h.user.file("times.txt");
+    h.setup.arguments =
+        unattended({"--fps-log=" + fps, "--fps-seconds=1", "--frame-times=" + times, "--mem-log"});
+    h.enter();
+    EXPECT_EQ(h.loop.fps_cap(), 0);  // the fps log measures the uncapped rate
+    h.frames(150, 20);               // 3 s in the world
+    EXPECT_EQ(h.game->count("logout"), 0);
+    h.frames(10, 20);
+    EXPECT_EQ(h.game->count("logout"), 1);
+    const std::string csv = Files::read_all(fps).bytes;
+    EXPECT_EQ(
+        csv.rfind("segundo,fps,luz,luz_do_mundo,script_ms,render_cpu_ms,gpu_ms,pior_quadro_ms\n1,",
+                  0),
+        0u);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), 2);
+    EXPECT_FALSE(Files::exists(FpsLog::layers_path(fps)));  // no pictures measured headless
+    const std::vector<std::string> progress = log.progress();
+    EXPECT_NE(std::find(progress.begin(), progress.end(), "Session: fps " + fps), progress.end());
+    EXPECT_EQ(progress.front().rfind("Memory: static ", 0), 0u);
+    h.game->logged_out.emit();
+    h.frames(2);
+    EXPECT_EQ(h.loop.exit_code(), 0);
+    const std::string lines = Files::read_all(times).bytes;
+    EXPECT_GT(std::count(lines.begin(), lines.end(), '\n'), 150);
+}
+
+TEST(GameSession, FocusSetsTheCap) {
+    Harness h(unattended());
+    h.frames(2);
+    EXPECT_EQ(h.loop.fps_cap(), 60);
+    h.loop.set_focus(false);
+    EXPECT_EQ(h.loop.fps_cap(), 15);
+    h.loop.set_focus(true);
+    EXPECT_EQ(h.loop.fps_cap(), 60);
+}
+
+TEST(GameSession, WindowMode) {
+    EXPECT_EQ(GameSession::opening_window_mode(false, false), GameSession::WindowMode::MAXIMISED);
+    EXPECT_EQ(GameSession::opening_window_mode(true, false), GameSession::WindowMode::FULLSCREEN);
+    EXPECT_EQ(GameSession::opening_window_mode(false, true), GameSession::WindowMode::FULLSCREEN);
+}
+
+}  // namespace

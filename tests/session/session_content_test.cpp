@@ -1,0 +1,122 @@
+#include "session/session_content.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/log.h"
+#include "model/minimap.h"
+#include "session/game_session.h"
+#include "session/login_texts.h"
+#include "session_fakes.h"
+
+namespace {
+
+using engine::Files;
+
+TEST(SessionContent, LoadsEveryStepWithItsShare) {
+    TempFolder root;
+    make_data_root(root.path(), server_cfg(7300, "http://127.0.0.1:7301/accounts/service"));
+    SessionContent content(engine::Paths(root.path(), root.path()));
+    std::vector<double> shares;
+    engine::LogCapture log;
+    content.load_parts([&] { shares.push_back(content.share_done); });
+    EXPECT_EQ(content.problem, "");
+    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.98, 1.0}));
+    ASSERT_TRUE(content.protocol_data && content.items && content.texts);
+    EXPECT_GT(content.items->size(), 0);
+    EXPECT_FALSE(content.texts->text("invalid_credentials").empty());
+    EXPECT_EQ(content.login_host(), "127.0.0.1");
+    EXPECT_EQ(content.login_port(), 7300);
+    EXPECT_EQ(content.accounts_site(), "http://127.0.0.1:7301/accounts/service");
+    EXPECT_TRUE(log.errors().empty());
+}
+
+TEST(SessionContent, AMissingPartFailsTheBundleAfterEveryStepRan) {
+    const struct {
+        const char* remove;      // a file taken out of the data root ("" for none)
+        const char* server_cfg;  // the server configuration written
+        const char* logged;      // a part of the error logged
+    } cases[] = {
+        {"data/item_properties.json", nullptr, "Item catalog"},
+        {"data/reference/protocol.cfg", nullptr, "protocol.cfg"},
+        {"data/ui/texts.json", nullptr, "HUD texts: data/ui/texts.json is not a JSON object"},
+        {"data/server.cfg", nullptr, "cannot read the server configuration"},
+        {"", "[login]\nhost = \"127.0.0.1\"\n", "names no login host and port"},
+        {"", "[login]\nhost = \"127.0.0.1\"\nport = 70000\n", "names no login host and port"},
+        {"", "[login\n", "cannot read the server configuration"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        TempFolder root;
+        make_data_root(root.path(), c.server_cfg ? c.server_cfg : server_cfg(7171));
+        if (*c.remove) Files::remove(root.file(c.remove));
+        SessionContent content(engine::Paths(root.path(), root.path()));
+        engine::LogCapture log;
+        content.load_parts({});
+        EXPECT_EQ(content.problem, "content or server address missing (see the errors above)");
+        EXPECT_TRUE(log.has_error_containing(c.logged));
+        EXPECT_TRUE(content.texts != nullptr);  // the steps after a failed one still ran
+    }
+}
+
+TEST(SessionContent, BetaBuildsReadOnlyTheBetaConfiguration) {
+    EXPECT_EQ(SessionContent::server_path(true), "data/server_beta.cfg");
+    EXPECT_EQ(SessionContent::server_path(false), "data/server.cfg");
+    TempFolder root;
+    make_data_root(root.path(), server_cfg(7171));
+    engine::LogCapture log;
+    SessionContent without(engine::Paths(root.path(), root.path()), true);
+    without.load_parts({});
+    EXPECT_FALSE(without.problem.empty());
+    Files::write_atomic(root.file("data/server_beta.cfg"), server_cfg(7400));
+    SessionContent beta(engine::Paths(root.path(), root.path()), true);
+    beta.load_parts({});
+    EXPECT_EQ(beta.problem, "");
+    EXPECT_EQ(beta.login_port(), 7400);
+}
+
+TEST(SessionContent, NextShare) {
+    const double cases[][2] = {{0.0, 0.02},  {0.02, 0.19}, {0.5, 0.92}, {0.92, 0.96},
+                               {0.97, 0.98}, {0.98, 1.0},  {1.0, 1.0}};
+    for (const auto& c : cases) EXPECT_EQ(SessionContent::next_share(c[0]), c[1]) << c[0];
+}
+
+TEST(LoginTexts, MissingSectionIsLoggedAndEmpty) {
+    TempFolder root;
+    Files::make_dirs(root.file("data/ui"));
+    Files::write_atomic(root.file("data/ui/texts.json"), R"({"chat": {"send": "Send"}})");
+    engine::LogCapture log;
+    const auto texts = LoginTexts::load_from(engine::Paths(root.path(), root.path()));
+    EXPECT_EQ(texts->problem, "");
+    EXPECT_EQ(texts->size(), 0u);
+    EXPECT_EQ(log.errors(), std::vector<std::string>{"HUD texts: no section login"});
+    Files::write_atomic(root.file("data/ui/texts.json"), "[1, 2]");
+    EXPECT_EQ(LoginTexts::load_from(engine::Paths(root.path(), root.path()))->problem,
+              "data/ui/texts.json is not a JSON object");
+}
+
+TEST(LoginTexts, ShippedSectionHoldsEveryFailureText) {
+    const auto texts = LoginTexts::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    for (const char* key :
+         {"invalid_credentials", "connection_failed", "connection_lost", "timed_out",
+          "malformed_reply", "free_account", "endless_premium", "premium_account"}) {
+        EXPECT_FALSE(texts->text(key).empty()) << key;
+    }
+}
+
+TEST(StartMinimap, ReadsTheFileOrLogsWhyNot) {
+    TempFolder root;
+    Minimap minimap;
+    engine::LogCapture log;
+    GameSession::start_minimap(minimap, root.file("none.mmf"));
+    EXPECT_TRUE(log.errors().empty());  // a missing file is fine outside a packaged build
+    Files::write_atomic(root.file("bad.mmf"), "not a minimap");
+    GameSession::start_minimap(minimap, root.file("bad.mmf"));
+    EXPECT_TRUE(
+        log.has_error_containing("Session: cannot read the minimap " + root.file("bad.mmf")));
+    log.clear();
+    GameSession::start_minimap(minimap, std::string(GAME_SOURCE_DIR) + "/data/world_minimap.mmf");
+    EXPECT_FALSE(log.has_error_containing("Session:"));
+    EXPECT_FALSE(minimap.blocks().empty());
+}
+
+}  // namespace
