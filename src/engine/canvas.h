@@ -8,6 +8,9 @@
 // drawn at an opacity or through a material. The canvas itself knows no GPU: a display's
 // renderer draws it, a headless run just keeps it. Main thread only.
 //
+// Items refer to textures, materials and fonts without owning them: those must outlive the
+// items that draw them (clear() or remove the items first).
+//
 // Order: siblings draw by draw index (any int), ties in the order they were added; an item
 // draws its own commands before its children. Coordinates are pixels, y down.
 //

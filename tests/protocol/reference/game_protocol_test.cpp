@@ -17,7 +17,7 @@ using Events = std::vector<std::string>;
 
 Bytes error_message(const std::string& text) {
     Bytes b = {20, uint8_t(text.size()), 0};
-    b.insert(b.end(), text.begin(), text.end());
+    for (char c : text) b.push_back(uint8_t(c));
     return b;
 }
 

@@ -28,7 +28,7 @@ struct SendCase {
 
 Bytes text_message(uint8_t kind, const std::string& text) {
     Bytes b = {150, kind, uint8_t(text.size()), uint8_t(text.size() >> 8)};
-    b.insert(b.end(), text.begin(), text.end());
+    for (char c : text) b.push_back(uint8_t(c));
     return b;
 }
 
