@@ -14,20 +14,35 @@ function(game_library name)
   set_property(GLOBAL APPEND PROPERTY GAME_LIBRARIES game_${name})
 endfunction()
 
-# game_tests(<name> [DEPS libs...])
-# Builds every .cpp of the calling folder into the test program test_<name>, labelled <name>.
+# game_tests(<name> [DEPS libs...] [SOURCES files...] [EXCLUDE files...] [ONLY_SOURCES]
+#            [LABEL label] [ENVIRONMENT VAR=value...])
+# Builds every .cpp of the calling folder (less EXCLUDE, or only SOURCES with ONLY_SOURCES) into
+# the test program test_<name>, labelled <name> (or LABEL), run with ENVIRONMENT set.
 function(game_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS;SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  cmake_parse_arguments(ARG "ONLY_SOURCES" "LABEL" "DEPS;SOURCES;EXCLUDE;ENVIRONMENT" ${ARGN})
+  set(srcs "")
+  if(NOT ARG_ONLY_SOURCES)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
   list(APPEND srcs ${ARG_SOURCES})
+  if(ARG_EXCLUDE)
+    list(REMOVE_ITEM srcs ${ARG_EXCLUDE})
+  endif()
   if(NOT srcs)
     return()
+  endif()
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL ${name})
   endif()
   string(REPLACE "/" "_" exe "test_${name}")
   add_executable(${exe} ${srcs})
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${exe} PRIVATE GAME_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                             GAME_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${exe} PROPERTIES LABELS ${name} DISCOVERY_TIMEOUT 60
+  set(props LABELS ${ARG_LABEL})
+  if(ARG_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${exe} PROPERTIES ${props} DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 endfunction()

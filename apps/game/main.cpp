@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     SessionKept kept;
     SessionSetup setup;
     setup.paths = paths;
+    setup.pool = &pool;
     setup.graphics = &graphics;
     setup.arguments = options.user_args;
     setup.started_msec = clock.now_msec();

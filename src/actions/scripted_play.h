@@ -1,24 +1,11 @@
 #pragma once
-// The pieces of scripted play that the session's per-frame checks share: a scripted click read
-// from its option text, and the gates that say when a scripted cast, use or attack may act.
+// The gates of scripted play that the session's per-frame checks share: when a scripted cast,
+// use or attack may act. (A scripted click is read with the command line, in the platform.)
 // The session keeps the progress (what is done, counts, times) and calls these every frame.
 
 #include <cstdint>
-#include <optional>
-#include <string_view>
 
-class ScriptedClick {
-public:
-    enum class Button { LEFT, RIGHT };
-
-    Button button = Button::LEFT;
-    double tile_x = 0;  // offset from the world view's centre, in visible tiles
-    double tile_y = 0;
-    int64_t msec = 0;  // after the world's first drawing
-
-    // "left,1.5,-2,300": a known button, two reals and a whole number at least 0; else nothing.
-    static std::optional<ScriptedClick> read(std::string_view text);
-};
+#include "platform/scripted_click.h"
 
 class ScriptedPlay {
 public:

@@ -1,6 +1,7 @@
 #include "model/world_map.h"
 
 #include <algorithm>
+#include <cassert>
 
 // ---------------------------------------------------------------------------------------------
 // Awareness
@@ -21,27 +22,123 @@ bool WorldMap::is_aware_of(const Position& center, const Position& position) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Storage
+
+Position WorldMap::_corner_of(const Position& position) {
+    return {position.x & ~(CHUNK_SIDE - 1), position.y & ~(CHUNK_SIDE - 1), position.z};
+}
+
+size_t WorldMap::_index_of(const Position& position) {
+    return size_t((position.y & (CHUNK_SIDE - 1)) * CHUNK_SIDE + (position.x & (CHUNK_SIDE - 1)));
+}
+
+const WorldMap::Slot* WorldMap::_find(const Position& position) const {
+    auto it = _chunks.find(_corner_of(position));
+    return it == _chunks.end() ? nullptr : &it->second->slots[_index_of(position)];
+}
+
+WorldMap::Slot* WorldMap::_find(const Position& position) {
+    Chunk* chunk = _chunk(_corner_of(position), false);
+    return chunk ? &chunk->slots[_index_of(position)] : nullptr;
+}
+
+WorldMap::Slot& WorldMap::_slot(const Position& position) {
+    return _chunk_of(position).slots[_index_of(position)];
+}
+
+WorldMap::Chunk& WorldMap::_chunk_of(const Position& position) {
+    return *_chunk(_corner_of(position), true);
+}
+
+size_t WorldMap::_cache_index(const Position& corner) {
+    const uint32_t key = uint32_t(corner.x >> CHUNK_SHIFT) ^ uint32_t(corner.y >> CHUNK_SHIFT) * 5u ^
+                         uint32_t(corner.z) * 11u;
+    return size_t(key & (CHUNK_CACHE - 1));
+}
+
+WorldMap::Chunk* WorldMap::_chunk(const Position& corner, bool make) {
+    CachedChunk& cached = _cache[_cache_index(corner)];
+    if (cached.chunk && cached.corner == corner) return cached.chunk;
+    auto it = _chunks.find(corner);
+    if (it == _chunks.end()) {
+        if (!make) return nullptr;
+        std::unique_ptr<Chunk> chunk;
+        if (_spare_chunks.empty()) {
+            chunk = std::make_unique<Chunk>();
+        } else {
+            chunk = std::move(_spare_chunks.back());
+            _spare_chunks.pop_back();
+        }
+        it = _chunks.emplace(corner, std::move(chunk)).first;
+    }
+    cached = {corner, it->second.get()};
+    return cached.chunk;
+}
+
+void WorldMap::_drop_chunk_if_unused(const Position& position) {
+    const Position corner = _corner_of(position);
+    auto it = _chunks.find(corner);
+    if (it == _chunks.end() || it->second->used > 0) return;
+    CachedChunk& cached = _cache[_cache_index(corner)];
+    if (cached.chunk == it->second.get()) cached.chunk = nullptr;
+    if (_spare_chunks.size() < SPARE_CHUNKS) _spare_chunks.push_back(std::move(it->second));
+    _chunks.erase(it);
+}
+
+void WorldMap::_store(Chunk& chunk, Slot& slot, TilePtr&& tile) {
+    if (!slot.tile) {
+        if (!slot.before) chunk.used++;
+        slot.order = _next_order++;
+        _tile_count++;
+    }
+    slot.tile = std::move(tile);
+}
+
+TilePtr WorldMap::_unstore(Chunk& chunk, Slot& slot) {
+    TilePtr tile = std::move(slot.tile);
+    slot.tile = nullptr;
+    slot.may_hold_creatures = false;
+    if (tile) {
+        _tile_count--;
+        if (!slot.before) chunk.used--;
+    }
+    return tile;
+}
+
+WorldMap::Slot& WorldMap::_get_or_create(const Position& position) {
+    _mark(position);
+    Chunk& chunk = _chunk_of(position);
+    Slot& slot = chunk.slots[_index_of(position)];
+    if (!slot.tile) _store(chunk, slot, std::make_shared<Tile>(position));
+    return slot;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Queries
 
 TilePtr WorldMap::get_tile(const Position& position) const {
-    auto it = _tiles.find(position);
-    return it == _tiles.end() ? nullptr : it->second.tile;
+    const Slot* slot = _find(position);
+    return slot ? slot->tile : nullptr;
 }
 
 const Tile* WorldMap::find_tile(const Position& position) const {
-    auto it = _tiles.find(position);
-    return it == _tiles.end() ? nullptr : it->second.tile.get();
+    const Slot* slot = _find(position);
+    return slot ? slot->tile.get() : nullptr;
 }
 
 std::vector<TilePtr> WorldMap::get_tiles() const {
-    std::vector<const Stored*> stored;
-    stored.reserve(_tiles.size());
-    for (const auto& [position, s] : _tiles) stored.push_back(&s);
+    std::vector<const Slot*> stored;
+    stored.reserve(_tile_count);
+    for (const auto& [corner, chunk] : _chunks) {
+        for (const Slot& slot : chunk->slots) {
+            if (slot.tile) stored.push_back(&slot);
+        }
+    }
     std::sort(stored.begin(), stored.end(),
-              [](const Stored* a, const Stored* b) { return a->order < b->order; });
+              [](const Slot* a, const Slot* b) { return a->order < b->order; });
     std::vector<TilePtr> tiles;
     tiles.reserve(stored.size());
-    for (const Stored* s : stored) tiles.push_back(s->tile);
+    for (const Slot* s : stored) tiles.push_back(s->tile);
     return tiles;
 }
 
@@ -72,37 +169,58 @@ void WorldMap::_let_go(const Tile& tile) {
 }
 
 TilePtr WorldMap::get_or_create_tile(const Position& position) {
-    _mark(position);
-    auto [it, inserted] = _tiles.try_emplace(position);
-    if (inserted) {
-        it->second.tile = std::make_shared<Tile>(position);
-        it->second.order = _next_order++;
-    }
-    return it->second.tile;
+    Slot& slot = _get_or_create(position);
+    slot.may_hold_creatures = true;  // the caller may put anything on it
+    return slot.tile;
 }
 
 void WorldMap::put_tile(TilePtr tile) {
     if (!tile) return;
-    auto [it, inserted] = _tiles.try_emplace(tile->position);
-    if (inserted) it->second.order = _next_order++;
-    it->second.tile = std::move(tile);
+    const Position position = tile->position;
+    const bool creatures = std::any_of(tile->things.begin(), tile->things.end(),
+                                       [](const Thing& t) { return t.creature != nullptr; });
+    Chunk& chunk = _chunk_of(position);
+    Slot& slot = chunk.slots[_index_of(position)];
+    _store(chunk, slot, std::move(tile));
+    slot.may_hold_creatures = creatures;
+}
+
+void WorldMap::put_item_tile(const Position& position, TilePtr&& tile) {
+    assert((!tile || tile->position == position) && "a tile is stored at its own position");
+    if (!tile) return;
+    Chunk& chunk = _chunk_of(position);
+    Slot& slot = chunk.slots[_index_of(position)];
+    if (!slot.tile) {
+        if (!slot.before) chunk.used++;
+        slot.order = _next_order++;
+        _tile_count++;
+    }
+    slot.tile.swap(tile);  // the replaced tile, if any, goes with the caller's reference
+    slot.may_hold_creatures = false;
 }
 
 void WorldMap::clean_tile(const Position& position) {
     _mark(position);
-    auto it = _tiles.find(position);
-    if (it == _tiles.end()) {
+    Chunk* chunk = _chunk(_corner_of(position), false);
+    Slot* slot = chunk ? &chunk->slots[_index_of(position)] : nullptr;
+    if (!slot || !slot->tile) {
         minimap.update_tile(position, nullptr);
         return;
     }
-    const TilePtr tile = std::move(it->second.tile);
-    _tiles.erase(it);
+    const TilePtr tile = _unstore(*chunk, *slot);
+    _drop_chunk_if_unused(position);
     _let_go(*tile);
 }
 
 void WorldMap::_take(const TilePtr& tile, std::vector<TilePtr>& removed) {
-    _described_before.try_emplace(tile->position, tile);
-    _tiles.erase(tile->position);
+    const Position position = tile->position;
+    Chunk& chunk = _chunk_of(position);
+    Slot& slot = chunk.slots[_index_of(position)];
+    if (!slot.before) {
+        if (!slot.tile) chunk.used++;
+        slot.before = tile;
+    }
+    _unstore(chunk, slot);
     _let_go(*tile);
     removed.push_back(tile);
 }
@@ -111,41 +229,72 @@ void WorldMap::clean_area(int x, int y, int width, int height, const std::vector
                           const std::vector<int>& offsets, std::vector<TilePtr>& removed) {
     _changed_areas.push_back({x, y, width, height, floors, offsets});
     const size_t floor_count = std::min(floors.size(), offsets.size());
-    if (_tiles.empty() || floor_count == 0 || width <= 0 || height <= 0) return;
+    if (_tile_count == 0 || floor_count == 0 || width <= 0 || height <= 0) return;
     const int64_t area_positions = int64_t(width) * height * int64_t(floor_count);
-    std::vector<TilePtr> taken;
-    if (int64_t(_tiles.size()) <= area_positions) {
-        std::vector<const Stored*> inside;
-        for (const auto& [position, stored] : _tiles) {
-            const auto floor = std::find(floors.begin(), floors.begin() + floor_count, position.z);
-            if (floor == floors.begin() + floor_count) continue;
-            const int offset = offsets[size_t(floor - floors.begin())];
-            const int64_t nx = int64_t(position.x) - x - offset;
-            const int64_t ny = int64_t(position.y) - y - offset;
-            if (nx >= 0 && nx < width && ny >= 0 && ny < height) inside.push_back(&stored);
+    _walk.clear();
+    if (int64_t(_tile_count) <= area_positions) {
+        for (auto& [corner, chunk] : _chunks) {
+            for (size_t i = 0; i < chunk->slots.size(); i++) {
+                Slot& slot = chunk->slots[i];
+                if (!slot.tile) continue;
+                const int z = corner.z;
+                const auto floor = std::find(floors.begin(), floors.begin() + floor_count, z);
+                if (floor == floors.begin() + floor_count) continue;
+                const int offset = offsets[size_t(floor - floors.begin())];
+                const int64_t nx = int64_t(corner.x) + int64_t(i % CHUNK_SIDE) - x - offset;
+                const int64_t ny = int64_t(corner.y) + int64_t(i / CHUNK_SIDE) - y - offset;
+                if (nx >= 0 && nx < width && ny >= 0 && ny < height) _walk.push_back(&slot);
+            }
         }
-        std::sort(inside.begin(), inside.end(),
-                  [](const Stored* a, const Stored* b) { return a->order < b->order; });
-        for (const Stored* s : inside) taken.push_back(s->tile);
+        std::sort(_walk.begin(), _walk.end(),
+                  [](const Slot* a, const Slot* b) { return a->order < b->order; });
     } else {
+        // Each column of a floor is walked a chunk's run at a time, a row of slots apart.
         for (size_t i = 0; i < floor_count; i++) {
             for (int nx = 0; nx < width; nx++) {
-                for (int ny = 0; ny < height; ny++) {
+                for (int ny = 0; ny < height;) {
                     const Position p(x + nx + offsets[i], y + ny + offsets[i], floors[i]);
-                    auto it = _tiles.find(p);
-                    if (it != _tiles.end()) taken.push_back(it->second.tile);
+                    const int run = std::min(height - ny, CHUNK_SIDE - (p.y & (CHUNK_SIDE - 1)));
+                    ny += run;
+                    Chunk* chunk = _chunk(_corner_of(p), false);
+                    if (!chunk) continue;
+                    Slot* slot = &chunk->slots[_index_of(p)];
+                    for (int k = 0; k < run; k++, slot += CHUNK_SIDE) {
+                        if (slot->tile) _walk.push_back(slot);
+                    }
                 }
             }
         }
     }
+    const bool quiet = std::none_of(_walk.begin(), _walk.end(),
+                                    [](const Slot* s) { return s->may_hold_creatures; });
+    removed.reserve(removed.size() + _walk.size());
+    if (quiet) {
+        // No creature to release, so no listener runs: the slots found stay valid throughout,
+        // and no taken tile needs to be read.
+        for (Slot* slot : _walk) {
+            if (!slot->before) slot->before = slot->tile;  // the chunk's use count stays
+            removed.push_back(std::move(slot->tile));
+            slot->tile = nullptr;
+            _tile_count--;
+        }
+        _walk.clear();
+        return;
+    }
+    std::vector<TilePtr> taken;
+    taken.reserve(_walk.size());
+    for (const Slot* slot : _walk) taken.push_back(slot->tile);
+    _walk.clear();
     for (const TilePtr& tile : taken) _take(tile, removed);
 }
 
 void WorldMap::add_thing(const Position& position, Thing thing, int stack_pos) {
     if (!thing) return;
     if (thing.creature && thing.creature->is_on_map) remove_creature(thing.creature);
-    const TilePtr tile = get_or_create_tile(position);
+    Slot& slot = _get_or_create(position);
+    const TilePtr tile = slot.tile;
     const CreaturePtr creature = thing.creature;
+    if (creature) slot.may_hold_creatures = true;
     const Thing dropped = tile->add_thing(std::move(thing), stack_pos);
     if (creature) {
         creature->position = position;
@@ -160,21 +309,21 @@ void WorldMap::add_thing(const Position& position, Thing thing, int stack_pos) {
 bool WorldMap::remove_creature(const CreaturePtr& creature) {
     if (!creature || !creature->is_on_map) return false;
     creature->is_on_map = false;
-    auto it = _tiles.find(creature->position);
-    const int index = it == _tiles.end() ? -1 : it->second.tile->index_of(creature.get());
+    const Slot* slot = _find(creature->position);
+    const int index = slot && slot->tile ? slot->tile->index_of(creature.get()) : -1;
     if (index < 0) {
         creature_moved.emit(creature);
         return false;
     }
-    const TilePtr tile = it->second.tile;
+    const TilePtr tile = slot->tile;
     _remove_at(tile, index);
     return true;
 }
 
 Thing WorldMap::remove_at(const Position& position, int stack_pos) {
-    auto it = _tiles.find(position);
-    if (it == _tiles.end()) return {};
-    const TilePtr tile = it->second.tile;
+    const Slot* slot = _find(position);
+    if (!slot || !slot->tile) return {};
+    const TilePtr tile = slot->tile;
     if (!tile->get_thing(stack_pos)) return {};
     return _remove_at(tile, stack_pos);
 }
@@ -183,8 +332,12 @@ Thing WorldMap::_remove_at(const TilePtr& tile, int stack_pos) {
     _mark(tile->position);
     Thing removed = tile->remove_at(stack_pos);
     if (tile->things.empty()) {
-        auto it = _tiles.find(tile->position);
-        if (it != _tiles.end() && it->second.tile == tile) _tiles.erase(it);
+        Chunk* chunk = _chunk(_corner_of(tile->position), false);
+        Slot* slot = chunk ? &chunk->slots[_index_of(tile->position)] : nullptr;
+        if (slot && slot->tile == tile) {
+            _unstore(*chunk, *slot);
+            _drop_chunk_if_unused(tile->position);
+        }
     }
     if (removed.creature) {
         _release(removed.creature);
@@ -213,10 +366,10 @@ std::vector<Position> WorldMap::take_described_changes() {
                 for (int ny = 0; ny < area.height; ny++) {
                     const Position p(area.x + nx + area.offsets[i], area.y + ny + area.offsets[i],
                                      area.floors[i]);
-                    const Tile* now = find_tile(p);
-                    auto before_it = _described_before.find(p);
-                    const Tile* before =
-                        before_it == _described_before.end() ? nullptr : before_it->second.get();
+                    const Slot* slot = _find(p);
+                    if (!slot) continue;  // neither a tile now nor one before
+                    const Tile* now = slot->tile.get();
+                    const Tile* before = slot->before.get();
                     if (now == before) continue;
                     // Stacks are compared only where the stored tile object changed.
                     if (!now || !before || !now->same_things(*before)) changes.push_back(p);
@@ -224,7 +377,26 @@ std::vector<Position> WorldMap::take_described_changes() {
             }
         }
     }
+    // Every described-before entry lies in one of the areas: walk them again to empty them.
+    for (const Area& area : _changed_areas) {
+        const size_t floor_count = std::min(area.floors.size(), area.offsets.size());
+        for (size_t i = 0; i < floor_count; i++) {
+            for (int nx = 0; nx < area.width; nx++) {
+                for (int ny = 0; ny < area.height; ny++) {
+                    const Position p(area.x + nx + area.offsets[i], area.y + ny + area.offsets[i],
+                                     area.floors[i]);
+                    Chunk* chunk = _chunk(_corner_of(p), false);
+                    Slot* slot = chunk ? &chunk->slots[_index_of(p)] : nullptr;
+                    if (!slot || !slot->before) continue;
+                    slot->before = nullptr;
+                    if (!slot->tile) {
+                        chunk->used--;
+                        _drop_chunk_if_unused(p);
+                    }
+                }
+            }
+        }
+    }
     _changed_areas.clear();
-    _described_before.clear();
     return changes;
 }

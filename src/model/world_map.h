@@ -7,8 +7,16 @@
 // Tiles that leave through clean_area are handed to the caller (to be let go on a worker) and
 // also kept in the described-before record until take_described_changes; TilePtr's atomic counts
 // make that double ownership safe across threads.
+//
+// Positions are stored in chunks of 16 x 16 of one floor, so that a described area is a run of
+// array writes rather than one hash entry per tile. The map knows which stored stacks may hold
+// creatures (those it placed one on, those put with one, those handed out by get_or_create_tile),
+// so cleaning an area of items only reads none of its tiles: change a stored stack through the
+// map, or through get_or_create_tile, never through get_tile or get_tiles.
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -41,12 +49,14 @@ public:
     TilePtr get_tile(const Position& position) const;       // nothing when there is none
     const Tile* find_tile(const Position& position) const;  // the same, without a new reference
     std::vector<TilePtr> get_tiles() const;  // in the order their positions entered the map
-    size_t tile_count() const { return _tiles.size(); }
+    size_t tile_count() const { return _tile_count; }
     Thing get_thing(const Position& position, int stack_pos) const;
 
     // Changes.
     TilePtr get_or_create_tile(const Position& position);  // marks the position changed
     void put_tile(TilePtr tile);  // stores a ready tile; marks nothing, writes no minimap entry
+    // put_tile for a tile of items only that stands at `position`; reads not the tile.
+    void put_item_tile(const Position& position, TilePtr&& tile);
     void clean_tile(const Position& position);  // drops the tile, releasing its creatures
     // Takes every tile of an area on several floors (floor floors[i] shifted by offsets[i]) and
     // appends it to `removed`; creatures on them go off the map.
@@ -63,9 +73,22 @@ public:
     std::vector<Position> take_described_changes();
 
 private:
-    struct Stored {
+    static constexpr int CHUNK_SHIFT = 4;
+    static constexpr int CHUNK_SIDE = 1 << CHUNK_SHIFT;
+    static constexpr int CHUNK_SLOTS = CHUNK_SIDE * CHUNK_SIDE;
+    static constexpr size_t SPARE_CHUNKS = 32;  // emptied chunks kept for reuse
+    static constexpr size_t CHUNK_CACHE = 16;   // recently used chunks, by a hash of the corner
+
+    // One position: its tile and its described-before entry.
+    struct Slot {
         TilePtr tile;
+        TilePtr before;      // the first tile clean_area took here since take_described_changes
         uint64_t order = 0;  // when the position entered the map
+        bool may_hold_creatures = false;  // false: the stored stack holds no creature
+    };
+    struct Chunk {
+        std::array<Slot, CHUNK_SLOTS> slots;
+        int used = 0;  // slots holding a tile or a described-before entry
     };
     struct Area {
         int x, y, width, height;
@@ -73,16 +96,36 @@ private:
         std::vector<int> offsets;
     };
 
+    static Position _corner_of(const Position& position);
+    static size_t _index_of(const Position& position);
+    static size_t _cache_index(const Position& corner);
+    const Slot* _find(const Position& position) const;  // null without a chunk
+    Slot* _find(const Position& position);              // the same, through the chunk cache
+    Slot& _slot(const Position& position);              // made with its chunk when missing
+    Chunk& _chunk_of(const Position& position);         // made when missing
+    Chunk* _chunk(const Position& corner, bool make);
+    void _drop_chunk_if_unused(const Position& position);
+    void _store(Chunk& chunk, Slot& slot, TilePtr&& tile);
+    TilePtr _unstore(Chunk& chunk, Slot& slot);  // the chunk may be dropped after this
+    Slot& _get_or_create(const Position& position);
+
     void _mark(const Position& position);
     void _release(const CreaturePtr& creature);
     void _let_go(const Tile& tile);
     void _take(const TilePtr& tile, std::vector<TilePtr>& removed);
     Thing _remove_at(const TilePtr& tile, int stack_pos);
 
-    std::unordered_map<Position, Stored> _tiles;
+    std::unordered_map<Position, std::unique_ptr<Chunk>> _chunks;  // by corner
+    std::vector<std::unique_ptr<Chunk>> _spare_chunks;
+    struct CachedChunk {
+        Position corner;
+        Chunk* chunk = nullptr;  // null: the entry is free
+    };
+    std::array<CachedChunk, CHUNK_CACHE> _cache;  // non-const lookups only; dropped chunks leave
+    size_t _tile_count = 0;
     uint64_t _next_order = 0;
     std::vector<Position> _changed;
     std::unordered_set<Position> _changed_set;
     std::vector<Area> _changed_areas;
-    std::unordered_map<Position, TilePtr> _described_before;
+    std::vector<Slot*> _walk;  // clean_area's scratch list, not kept across a notification
 };

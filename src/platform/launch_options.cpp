@@ -92,19 +92,20 @@ std::string read_clicks(std::string_view value, std::vector<ScriptedClick>& out)
         const std::vector<std::string_view> parts = split(entry, ',');
         ScriptedClick click;
         const bool ok = parts.size() == 4 && (parts[0] == "left" || parts[0] == "right") &&
-                        real_of(parts[1], click.dx) && real_of(parts[2], click.dy) &&
-                        whole_in(parts[3], 0, INT64_MAX, click.after_msec);
+                        real_of(parts[1], click.tile_x) && real_of(parts[2], click.tile_y) &&
+                        whole_in(parts[3], 0, INT64_MAX, click.msec);
         if (!ok) {
             out.clear();
             return Text::format("--clicks takes <left|right>,<dx>,<dy>,<msec> clicks, not '%s'",
                                 entry);
         }
-        click.right = parts[0] == "right";
-        if (click.after_msec < last) {
+        click.button =
+            parts[0] == "right" ? ScriptedClick::Button::RIGHT : ScriptedClick::Button::LEFT;
+        if (click.msec < last) {
             out.clear();
             return Text::format("--clicks go in the order they are made, not '%s'", value);
         }
-        last = click.after_msec;
+        last = click.msec;
         out.push_back(click);
     }
     return "";

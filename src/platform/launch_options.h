@@ -10,15 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// One scripted click: which button, where (tiles from the centre of the world view) and when
-// (ms after the world was first drawn).
-struct ScriptedClick {
-    bool right = false;
-    double dx = 0;
-    double dy = 0;
-    int64_t after_msec = 0;
-    bool operator==(const ScriptedClick&) const = default;
-};
+#include "platform/scripted_click.h"
 
 // One aim of --cast-at: a tile offset from the character, or a creature's name.
 struct CastAim {

@@ -9,15 +9,17 @@
 #include "model/minimap.h"
 #include "platform/graphics_quality.h"
 #include "platform/settings_file.h"
+#include "protocol/reference/reference_code_tables.h"
 #include "protocol/site/site_account.h"
 
 // Sections: helpers; start-up; logging in; entering and leaving the world; ending; the frame
 // step; measurement logs and scripted options.
 //
-// Seams (where the views and actions of later subsystems join, in the order the start-up and the
-// frame step give them): "seam: window", "seam: views", "seam: login screen", "seam: actions",
-// "seam: settings sections", "seam: screenshots", "seam: death window". At each, nothing is done
-// today, and nothing is reported as done.
+// Seams (where the views of later subsystems join, in the order the start-up and the frame step
+// give them): "seam: window", "seam: views", "seam: login screen", "seam: settings sections",
+// "seam: screenshots", "seam: death window". At each, nothing is done today, and nothing is
+// reported as done. The player actions are made at entering and live until the game ends; no
+// view hands them on yet.
 
 namespace {
 
@@ -29,10 +31,15 @@ std::string position_text(const Position& p) {
 }
 
 // The options this build carries out; the others wait for the views and actions they drive.
+// --cast-at waits for the spells table, which tells the aimed spells.
 constexpr std::string_view CARRIED_OUT[] = {
-    "--account",     "--password",   "--character",    "--lights", "--graphics",
-    "--vsync",       "--smart-walk", "--logout-after", "--signup", "--fps-log",
-    "--fps-seconds", "--mem-log",    "--frame-times",
+    "--account",     "--password",      "--character",      "--lights",    "--graphics",
+    "--vsync",       "--smart-walk",    "--logout-after",   "--signup",    "--fps-log",
+    "--fps-seconds", "--mem-log",       "--frame-times",    "--equip",     "--use",
+    "--cast",        "--cast-every",    "--act-at",         "--act-after", "--attack",
+    "--stance",      "--follow-attack", "--attack-players", "--type",      "--ride",
+    "--invite",      "--join",          "--trade",          "--offer",     "--accept-trade",
+    "--npc-window",
 };
 
 }  // namespace
@@ -151,7 +158,16 @@ void GameSession::finish_start() {
     }
     // seam: views: the world view (lights, ambient light, weather, cover, zoom, its set-up with
     // the art and effects), the phone fonts, the drop sounds, the HUD frame with its --tab,
-    // --spell-group, --spell-hover and --cast checks, and its notifications.
+    // --spell-group and --spell-hover checks, and its notifications.
+    if (!_options.cast.empty()) {
+        // Until the spells tab lands, the spells known are those whose words the server hears.
+        const std::optional<ReferenceSpellWords> words =
+            ReferenceSpellWords::load_from(_setup.paths.data(ReferenceSpellWords::DEFAULT_PATH));
+        if (!words || words->words_of(_options.cast).empty()) {
+            fatal(Text::format("--cast names no spell of the spells tab: '%s'", _options.cast));
+            return;
+        }
+    }
     // seam: login screen: the login theme and the screen's set-up with the login texts.
     _on_screen = _options.asks_on_screen() || _kept.after_logout.has_value();
     if (!_on_screen) {
@@ -310,11 +326,26 @@ void GameSession::entered_world() {
     Log::progress(Text::format("Session: %s in the world at %s", _state.player.name,
                                position_text(_state.player.server_position)));
     // seam: login screen: close it.
-    // seam: actions: the player actions are created here from the model and the protocol and
-    // handed to the HUD frame, the world input and the use-with input (fight modes with
-    // --stance, --follow-attack and --attack-players; attack; containers, use-with, moves,
-    // looting, look; walking; talk, spells, tasks; hotkeys; NPC, ride, group, trade, bank),
-    // then the scripted windows and the scripted typing start.
+    make_actions();
+}
+
+void GameSession::make_actions() {
+    PlayerActions::Setup setup;
+    setup.state = &_state;
+    setup.protocol = _game.get();
+    setup.pool = _setup.pool ? _setup.pool : engine::WorkerPool::synchronous();
+    setup.catalog = _content->items.get();
+    setup.clock = &_setup.loop->clock();
+    setup.smart_walk = _settings.smart_walk;
+    // seam: views: the spells table tells the aimed spells and the hotkey bar the cells.
+    setup.hotkey_files = {_setup.paths.data(HotkeyAction::DEFAULTS_PATH), settings_path()};
+    _actions = std::make_unique<PlayerActions>(setup);
+    // seam: views: the actions are handed to the HUD frame, the world input and the use-with
+    // input here (use_combat, use_containers, use_auto_walk, use_talk, use_spells, use_tasks,
+    // use_hotkeys, use_npc, use_ride, use_group, use_trade, use_bank), and the scripted map and
+    // options windows open.
+    _script = std::make_unique<SessionScript>(_options, _state, _setup.loop->clock());
+    _script->entered(*_actions, _entered_msec);
 }
 
 void GameSession::enter_failed(GameProtocol::Failure failure, const std::string& message) {
@@ -387,10 +418,16 @@ void GameSession::new_game(std::optional<CharacterEntry> enter_again) {
 }
 
 void GameSession::end_game() {
-    // seam: actions: finish the auto-walk (it waits for its running path search).
-    // seam: settings sections: with a game protocol, the minimap view's and the chat line's
-    // sections, and the hotkeys' once the world was entered, are saved here; a failed save logs
-    // "Session: cannot write the settings %s (%s)" and the quit or reload goes on.
+    if (_actions) _actions->finish();
+    if (!_game) return;
+    // seam: settings sections: the minimap view's and the chat line's sections join here.
+    if (_actions && entered()) {
+        const std::string path = settings_path();
+        const std::string problem = _actions->save_hotkeys(path);
+        if (!problem.empty()) {
+            Log::error(Text::format("Session: cannot write the settings %s (%s)", path, problem));
+        }
+    }
 }
 
 void GameSession::quit(int exit_code) {
@@ -446,9 +483,11 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     if (_over) return;  // seam: screenshots: only the due picture is still taken
     _game->poll();
     if (_ended || !_game) return;
-    // seam: actions: auto-walk and NPC approach, item moves and looting, the scripted equip,
-    // use and cast, then attack, menus, pointer and clicks.
-    run_scripted(time.now_msec);
+    // What the poll just applied is judged at the time after it, the time entering was noted at.
+    const int64_t now_msec = _setup.loop->clock().now_msec();
+    if (_actions) _actions->update_walking(now_msec);
+    if (_ended) return;
+    run_scripted(now_msec);
     if (_ended) return;
     // seam: screenshots: the world's picture when due.
     count_fps_frame(time.now_msec);
@@ -462,14 +501,28 @@ void GameSession::frame_step(const engine::FrameTime& time) {
 // ---- measurement logs and scripted options ----
 
 void GameSession::run_scripted(int64_t now_msec) {
-    // --logout-after: in the world, first game only, once.
-    if (_options.logout_after_msec >= 0 && !_logout_asked && entered() && _first_game &&
-        now_msec - _entered_msec >= _options.logout_after_msec) {
-        _logout_asked = true;
-        // seam: actions: the scripted attack is cancelled first when --attack is given.
-        Log::progress("Session: Logout asked");
-        request_logout();
+    if (!_actions || !_script) return;
+    _actions->update_items(now_msec);
+    _script->step_equip(now_msec);
+    note_first_drawing();
+    _script->step_use_and_cast(now_msec);
+    if (_ended) return;
+    // seam: views: the creature menu, the pointer and the clicks, the exit menu (first game
+    // only) and, after the logout, the hotkey picker are tried here in this order.
+    _script->step_others(now_msec, _first_game, [this] { request_logout(); });
+}
+
+void GameSession::note_first_drawing() {
+    if (_drawing_awaited || !_script->wants_first_drawing()) return;
+    engine::Clock& clock = _setup.loop->clock();
+    if (_setup.loop->display().name() == "headless") {
+        _script->world_drawn(clock.now_msec());  // no frame is drawn: the world counts as drawn
+        return;
     }
+    _drawing_awaited = true;
+    _setup.loop->defer([this, &clock] {
+        if (_script) _script->world_drawn(clock.now_msec());
+    });
 }
 
 void GameSession::count_fps_frame(int64_t now_msec) {
@@ -492,7 +545,7 @@ void GameSession::count_fps_frame(int64_t now_msec) {
     } else {
         Log::progress(Text::format("Session: fps %s", path));
     }
-    // seam: actions: the scripted attack is cancelled here.
+    if (_script) _script->cancel_attack();
     leave();
 }
 

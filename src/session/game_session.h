@@ -5,11 +5,12 @@
 // the program leaves: a reload of the main screen, a quit with exit code 0, or a fatal problem
 // ("Session: " and the problem, exit code 1). Main thread only.
 //
-// The views that stand beside the session in the main screen (world view and input, use-with
-// input, HUD frame, login screen, drop sounds) and the player actions join it as they land;
-// until then the session has no login screen, so it runs unattended (--account, --character)
-// or ends, and it never pretends to have what is missing: the places where they join are the
-// "seam" notes in game_session.cpp.
+// The player actions are made when the world is entered and live for that game; scripted play
+// drives them. The views that stand beside the session in the main screen (world view and
+// input, use-with input, HUD frame, login screen, drop sounds) join it as they land; until then
+// the session has no login screen, so it runs unattended (--account, --character) or ends, and
+// it never pretends to have what is missing: the places where they join are the "seam" notes in
+// game_session.cpp.
 
 #include <cstdint>
 #include <functional>
@@ -30,7 +31,9 @@
 #include "platform/measurement_logs.h"
 #include "protocol/game_protocol.h"
 #include "protocol/login_protocol.h"
+#include "session/player_actions.h"
 #include "session/session_content.h"
+#include "session/session_script.h"
 
 class GraphicsQuality;
 class Minimap;
@@ -55,6 +58,7 @@ struct SessionSetup {
         std::function<std::unique_ptr<GameProtocol>(const SessionContent&, GameState&)>;
 
     engine::FrameLoop* loop = nullptr;
+    engine::WorkerPool* pool = nullptr;  // the auto-walk's path searches; none: searched at once
     engine::Paths paths{"", ""};
     GraphicsQuality* graphics = nullptr;
     std::vector<std::string> arguments;  // the game's own, after "--"
@@ -106,6 +110,7 @@ public:
     bool leaving() const { return _leaving_since >= 0; }
     bool first_game() const { return _first_game; }
     GameProtocol* game_protocol() { return _game.get(); }
+    PlayerActions* actions() { return _actions.get(); }  // from entering until the game ends
     const std::optional<CharacterList>& characters() const { return _characters; }
 
 private:
@@ -133,7 +138,9 @@ private:
     void frame_step(const engine::FrameTime& time);
     void write_memory_line(const engine::FrameTime& time);
     void write_frame_time();
+    void make_actions();
     void run_scripted(int64_t now_msec);
+    void note_first_drawing();
     void count_fps_frame(int64_t now_msec);
     void warn_unsupported_options() const;
     std::string settings_path() const;
@@ -159,6 +166,8 @@ private:
     std::unique_ptr<SiteAccount> _site;
     std::unique_ptr<SiteAccount> _details_lookup;
     std::unique_ptr<GameProtocol> _game;
+    std::unique_ptr<PlayerActions> _actions;  // after the protocol: goes before it
+    std::unique_ptr<SessionScript> _script;
     std::optional<CharacterEntry> _entry;
     engine::ConnectionGroup _login_connections;
     engine::ConnectionGroup _site_connections;
@@ -175,7 +184,7 @@ private:
     int64_t _login_shown_msec = -1;
 
     // Scripted options and logs.
-    bool _logout_asked = false;
+    bool _drawing_awaited = false;  // the end of a drawn frame notes the first drawing
     std::unique_ptr<FpsLog> _fps_log;
     bool _fps_written = false;
     MemoryLog _memory_log;

@@ -2,7 +2,7 @@
 #include <map>
 
 #include "action_fixture.h"
-#include "actions/key_repeat.h"
+#include "platform/key_repeat.h"
 #include "actions/walk_keys_action.h"
 #include "engine/key_names.h"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/files.h"
 #include "engine/text.h"
@@ -19,13 +20,18 @@ constexpr int S_ENTER_WORLD = 10, S_ERROR = 20, S_WAITING_LIST = 22, S_PING = 30
               S_MAP_NORTH = 101, S_MAP_EAST = 102, S_MAP_SOUTH = 103, S_MAP_WEST = 104,
               S_CHANGE_THING = 107, S_MOVE_CREATURE = 109, S_OPEN_CONTAINER = 110,
               S_CLOSE_CONTAINER = 111, S_SET_INVENTORY = 120, S_WORLD_LIGHT = 130, S_STATS = 160,
-              S_TALK = 170, S_TEXT_MESSAGE = 180, S_CANCEL_WALK = 181, S_TRADE_STATE = 244,
-              S_TRADE_CLOSE = 245;
+              S_CREATURE_SHIELD = 145, S_TALK = 170, S_TEXT_MESSAGE = 180, S_CANCEL_WALK = 181,
+              S_NPC_WINDOW = 240, S_TRADE_STATE = 244, S_TRADE_CLOSE = 245;
 // Client to server.
 constexpr int C_LOGOUT = 20, C_AUTO_WALK = 100, C_TURN_FIRST = 111, C_TURN_LAST = 114, C_USE = 130,
-              C_CLOSE_CONTAINER = 135, C_LOOK = 140, C_TALK = 150, C_TRADE_WITH = 243,
+              C_CLOSE_CONTAINER = 135, C_LOOK = 140, C_TALK = 150, C_INVITE = 163, C_JOIN = 164,
+              C_NPC_WINDOW = 240, C_TRADE_WITH = 243, C_TRADE_OFFER = 244, C_TRADE_ACCEPT = 247,
               C_TRADE_CLOSE = 249;
 constexpr int LOOK_KIND = 22;  // message kind of a look answer
+constexpr int SHOP_WINDOW = 2;
+constexpr int TRADE_OFFERING = 1, TRADE_ACCEPTED = 2;
+constexpr int SHIELD_WHITE_BLUE = 2, SHIELD_BLUE = 3, SHIELD_YELLOW = 4;
+constexpr int MAX_SHIELD = 4;
 constexpr int BACKPACK_SLOT_CODE = 3;
 constexpr int OFF_MAP = 65535;
 constexpr int CONTAINER_FLAG = 64;
@@ -38,15 +44,24 @@ constexpr int DX[8] = {0, 1, 0, -1, -1, 1, -1, 1};
 constexpr int DY[8] = {-1, 0, 1, 0, 1, 1, -1, -1};
 int step_direction(int opcode) {  // a step opcode to the wire direction code, -1 for none
     switch (opcode) {
-        case 101: return 0;
-        case 102: return 1;
-        case 103: return 2;
-        case 104: return 3;
-        case 106: return 7;
-        case 107: return 5;
-        case 108: return 4;
-        case 109: return 6;
-        default: return -1;
+        case 101:
+            return 0;
+        case 102:
+            return 1;
+        case 103:
+            return 2;
+        case 104:
+            return 3;
+        case 106:
+            return 7;
+        case 107:
+            return 5;
+        case 108:
+            return 4;
+        case 109:
+            return 6;
+        default:
+            return -1;
     }
 }
 int auto_walk_direction(int code) {  // east 1 .. south-east 8, counter-clockwise from east
@@ -81,7 +96,8 @@ std::vector<std::string> words_of(const std::string& line) {
             continue;
         }
         size_t end = i;
-        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r') end++;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '\r')
+            end++;
         words.push_back(line.substr(i, end - i));
         i = end;
     }
@@ -123,7 +139,7 @@ void write_item(OutputMessage& out, const ItemCatalog& catalog, const GameWorld:
 }
 
 void write_creature(OutputMessage& out, const GameWorld::Creature& c) {
-    out.add_u16(97);  // a creature the client does not know yet
+    out.add_u16(97);    // a creature the client does not know yet
     out.add_u32(c.id);  // forget nobody
     out.add_u32(c.id);
     out.add_string(c.name);
@@ -136,7 +152,7 @@ void write_creature(OutputMessage& out, const GameWorld::Creature& c) {
     out.add_u8(0);
     out.add_u16(c.speed);
     out.add_u8(0);
-    out.add_u8(0);
+    out.add_u8(c.shield);
 }
 
 void write_position(OutputMessage& out, const Position& p) {
@@ -168,6 +184,7 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
     const std::string& text = file.bytes;
     int line_number = 0;
     int last_container = -1;
+    Npc* last_shop = nullptr;
     size_t at = 0;
     while (at <= text.size()) {
         size_t end = text.find('\n', at);
@@ -233,6 +250,32 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             creature.look_type = int(n[6]);
             creature.name = w[7];
             creatures.push_back(creature);
+        } else if (c == "shield" && numbers(1, 2)) {
+            bool found = false;
+            for (Creature& creature : creatures) {
+                if (creature.id == uint32_t(n[1])) {
+                    creature.shield = int(std::min<int64_t>(n[2], MAX_SHIELD));
+                    found = true;
+                }
+            }
+            if (!found) return fail("shield of no creature");
+        } else if (c == "inner" && w.size() >= 4 && numbers(1, 2)) {
+            if (last_container < 0) return fail("inner without a container");
+            containers.push_back({w[3], int(n[2]), {}});
+            const int inner = int(containers.size()) - 1;
+            containers[size_t(last_container)].items.push_back({int(n[1]), 0, inner});
+            last_container = inner;
+        } else if (c == "greets" && w.size() >= 3 && numbers(1, 1)) {
+            npcs[uint32_t(n[1])].greeting = w[2];
+        } else if (c == "shop" && w.size() >= 3 && numbers(1, 1)) {
+            last_shop = &npcs[uint32_t(n[1])];
+            last_shop->shop_title = w[2];
+        } else if (c == "page" && w.size() >= 2) {
+            if (!last_shop) return fail("page without a shop");
+            last_shop->pages.push_back({w[1], {}});
+        } else if (c == "sells" && w.size() >= 4 && numbers(1, 2)) {
+            if (!last_shop || last_shop->pages.empty()) return fail("sells without a page");
+            last_shop->pages.back().entries.push_back({int(n[1]), n[2], w[3]});
         } else {
             return fail("not a world command");
         }
@@ -248,7 +291,7 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
 
 namespace {
 
-struct TileView {  // one tile as the client sees it
+struct TileView {                               // one tile as the client sees it
     std::vector<const GameWorld::Item*> items;  // by stack rank
     std::vector<GameWorld::Creature> creatures;
     int creature_index = 0;  // stack position of the first creature
@@ -299,8 +342,8 @@ static void write_area(OutputMessage& out, const GameWorld& world, const ItemCat
         const int offset = z - f;
         for (int dx = 0; dx < width; dx++) {
             for (int dy = 0; dy < height; dy++) {
-                views.push_back(
-                    view_of(world, catalog, walkers, Position(x + dx + offset, y + dy + offset, f)));
+                views.push_back(view_of(world, catalog, walkers,
+                                        Position(x + dx + offset, y + dy + offset, f)));
             }
         }
     }
@@ -309,7 +352,8 @@ static void write_area(OutputMessage& out, const GameWorld& world, const ItemCat
     while (i < views.size()) {
         write_tile(out, catalog, views[i]);
         int skip = 0;
-        while (skip < 255 && i + 1 + size_t(skip) < views.size() && empty(views[i + 1 + size_t(skip)])) {
+        while (skip < 255 && i + 1 + size_t(skip) < views.size() &&
+               empty(views[i + 1 + size_t(skip)])) {
             skip++;
         }
         out.add_u16(0xFF00 | skip);
@@ -329,7 +373,8 @@ GameServer::GameServer(RsaPublicKey private_key, const ItemCatalog& catalog, Gam
       _catalog(catalog),
       _world(std::move(world)),
       _wanted_port(port),
-      _clock(clock) {}
+      _clock(clock) {
+}
 
 bool GameServer::start(std::string* problem) {
     if (_listener.listen("127.0.0.1", _wanted_port)) return true;
@@ -373,15 +418,20 @@ void GameServer::send_to_all(const std::vector<uint8_t>& payload) {
     }
 }
 
-void GameServer::ping_all() { send_to_all({uint8_t(S_PING)}); }
+void GameServer::ping_all() {
+    send_to_all({uint8_t(S_PING)});
+}
 
-void GameServer::close_all() { _sessions.clear(); }
+void GameServer::close_all() {
+    _sessions.clear();
+}
 
 std::vector<uint8_t> GameServer::map_message(const Position& center) const {
     std::vector<GameWorld::Creature> walkers;
     for (const auto& s : _sessions) {
-        if (s->entered) walkers.push_back({s->creature_id, s->character, s->position, 100, 128,
-                                           s->direction, 220});
+        if (s->entered)
+            walkers.push_back({s->creature_id, s->character, s->position, 100, 128, s->direction,
+                               220, s->shield});
     }
     OutputMessage out;
     out.add_u8(S_MAP);
@@ -518,28 +568,33 @@ void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blo
     s.position = to;
     std::vector<GameWorld::Creature> walkers;
     for (const auto& other : _sessions) {
-        if (other->entered) walkers.push_back({other->creature_id, other->character,
-                                               other->position, 100, 128, other->direction, 220});
+        if (other->entered)
+            walkers.push_back({other->creature_id, other->character, other->position, 100, 128,
+                               other->direction, 220, other->shield});
     }
     // The row or column that comes into view, one part per axis moved.
     Position c = from;
     if (to.y < from.y) {
         c.y--;
         out.add_u8(S_MAP_NORTH);
-        write_area(out, _world, _catalog, walkers, c.x - VIEW_LEFT, c.y - VIEW_TOP, c.z, VIEW_WIDTH, 1);
+        write_area(out, _world, _catalog, walkers, c.x - VIEW_LEFT, c.y - VIEW_TOP, c.z, VIEW_WIDTH,
+                   1);
     } else if (to.y > from.y) {
         c.y++;
         out.add_u8(S_MAP_SOUTH);
-        write_area(out, _world, _catalog, walkers, c.x - VIEW_LEFT, c.y + VIEW_TOP, c.z, VIEW_WIDTH, 1);
+        write_area(out, _world, _catalog, walkers, c.x - VIEW_LEFT, c.y + VIEW_TOP, c.z, VIEW_WIDTH,
+                   1);
     }
     if (to.x > from.x) {
         c.x++;
         out.add_u8(S_MAP_EAST);
-        write_area(out, _world, _catalog, walkers, c.x + VIEW_LEFT, c.y - VIEW_TOP, c.z, 1, VIEW_HEIGHT);
+        write_area(out, _world, _catalog, walkers, c.x + VIEW_LEFT, c.y - VIEW_TOP, c.z, 1,
+                   VIEW_HEIGHT);
     } else if (to.x < from.x) {
         c.x--;
         out.add_u8(S_MAP_WEST);
-        write_area(out, _world, _catalog, walkers, c.x - VIEW_LEFT, c.y - VIEW_TOP, c.z, 1, VIEW_HEIGHT);
+        write_area(out, _world, _catalog, walkers, c.x - VIEW_LEFT, c.y - VIEW_TOP, c.z, 1,
+                   VIEW_HEIGHT);
     }
     _send(s, out.get_bytes());
 }
@@ -559,12 +614,100 @@ void GameServer::_open(Session& s, int container, int window, int item_id) {
     _send(s, out.get_bytes());
 }
 
+void GameServer::_send_trade(Session& s, int own_state) {
+    OutputMessage out;
+    out.add_u8(S_TRADE_STATE);
+    out.add_string(s.trade_partner);
+    out.add_u8(own_state);
+    out.add_u8(TRADE_OFFERING);             // the partner's state
+    out.add_u8(s.offered.empty() ? 0 : 1);  // changed by: nobody or the player
+    out.add_u32(0);
+    out.add_u32(0);
+    out.add_u8(int64_t(s.offered.size()));
+    for (const GameWorld::Item& item : s.offered) write_item(out, _catalog, item);
+    out.add_u32(0);
+    out.add_u32(0);
+    out.add_u8(0);  // the partner offers nothing
+    out.add_u32(0);
+    out.add_u32(0);
+    _send(s, out.get_bytes());
+}
+
+void GameServer::_send_shield(Session& s, uint32_t creature_id, int shield) {
+    OutputMessage out;
+    out.add_u8(S_CREATURE_SHIELD);
+    out.add_u32(creature_id);
+    out.add_u8(shield);
+    _send(s, out.get_bytes());
+}
+
+void GameServer::_talk_back(Session& s, const std::string& text) {
+    std::string lower;
+    for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower != "hi" && lower != "hello") return;
+    for (const GameWorld::Creature& c : _world.creatures) {
+        auto npc = _world.npcs.find(c.id);
+        if (npc == _world.npcs.end() || npc->second.greeting.empty() ||
+            c.position.z != s.position.z ||
+            std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) >
+                GameWorld::GREET_RANGE) {
+            continue;
+        }
+        OutputMessage out;
+        out.add_u8(S_TALK);
+        out.add_u32(0);
+        out.add_string(c.name);
+        out.add_u8(1);  // said
+        write_position(out, c.position);
+        out.add_string(npc->second.greeting);
+        _send(s, out.get_bytes());
+    }
+}
+
+void GameServer::_open_shop(Session& s, uint32_t npc_id) {
+    auto npc = _world.npcs.find(npc_id);
+    if (npc == _world.npcs.end() || npc->second.shop_title.empty()) {
+        _log.push_back(engine::Text::format("Game server: %d keeps no shop", int64_t(npc_id)));
+        return;
+    }
+    OutputMessage out;
+    out.add_u8(S_NPC_WINDOW);
+    out.add_u32(npc_id);
+    out.add_u8(SHOP_WINDOW);
+    out.add_string(npc->second.shop_title);
+    out.add_u32(12);  // the character's coins at hand
+    out.add_u32(0);
+    out.add_u8(int64_t(npc->second.pages.size()));
+    for (const GameWorld::ShopPage& page : npc->second.pages) {
+        out.add_string(page.name);
+        out.add_u16(int64_t(page.entries.size()));
+        for (const GameWorld::ShopEntry& entry : page.entries) {
+            out.add_u16(entry.item);
+            out.add_string(entry.name);
+            out.add_u32(entry.price);
+            out.add_u16(entry.item);
+        }
+    }
+    _send(s, out.get_bytes());
+}
+
+// The item of an open window's cell that a client's reference names, or nothing.
+const GameWorld::Item* GameServer::_held_item(Session& s, const Position& place,
+                                              int item_id) const {
+    if (place.x != OFF_MAP || (place.y & CONTAINER_FLAG) == 0) return nullptr;
+    auto open = s.windows.find(place.y & (CONTAINER_FLAG - 1));
+    if (open == s.windows.end()) return nullptr;
+    const auto& items = _world.containers[size_t(open->second)].items;
+    if (size_t(place.z) >= items.size() || items[size_t(place.z)].id != item_id) return nullptr;
+    return &items[size_t(place.z)];
+}
+
 void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
     if (payload.empty()) return;
     const int opcode = payload[0];
     _received.push_back({s.character, opcode, payload});
-    _log.push_back(engine::Text::format("Game server: %s sent %d: %s", s.character, opcode,
-                                        hex(payload)));
+    _log.push_back(
+        engine::Text::format("Game server: %s sent %d: %s", s.character, opcode, hex(payload)));
     if (_echo_log) std::printf("%s\n", _log.back().c_str());
     InputMessage in(std::vector<uint8_t>(payload.begin() + 1, payload.end()));
 
@@ -610,6 +753,50 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         write_position(out, s.position);
         out.add_string(text);
         _send(s, out.get_bytes());
+        _talk_back(s, text);
+        return;
+    }
+    if (opcode == C_NPC_WINDOW) {
+        const uint32_t id = uint32_t(in.get_u32());
+        if (!in.has_error()) _open_shop(s, id);
+        return;
+    }
+    if (opcode == C_INVITE || opcode == C_JOIN) {
+        const uint32_t id = uint32_t(in.get_u32());
+        const GameWorld::Creature* other = nullptr;
+        for (const GameWorld::Creature& c : _world.creatures) {
+            if (c.id == id) other = &c;
+        }
+        if (in.has_error() || !other) return;
+        if (opcode == C_INVITE) {
+            _send_shield(s, id, SHIELD_WHITE_BLUE);
+        } else if (other->shield == 1) {  // it asked the player in: the player is a member now
+            s.shield = SHIELD_BLUE;
+            _send_shield(s, s.creature_id, SHIELD_BLUE);
+            _send_shield(s, id, SHIELD_YELLOW);
+        }
+        return;
+    }
+    if (opcode == C_TRADE_OFFER) {
+        Position p;
+        p.x = int(in.get_u16());
+        p.y = int(in.get_u16());
+        p.z = int(in.get_u8());
+        const int item_id = int(in.get_u16());
+        in.get_u8();
+        const GameWorld::Item* item = in.has_error() ? nullptr : _held_item(s, p, item_id);
+        if (s.trade_partner.empty() || !item) return;
+        s.offered.push_back(*item);
+        _send_trade(s, TRADE_OFFERING);
+        return;
+    }
+    if (opcode == C_TRADE_ACCEPT) {
+        if (s.trade_partner.empty()) return;
+        _send_trade(s, TRADE_ACCEPTED);
+        // The partner accepts whatever is offered: the trade is done.
+        s.trade_partner.clear();
+        s.offered.clear();
+        _send(s, {uint8_t(S_TRADE_CLOSE), 1});
         return;
     }
     if (opcode == C_LOOK || opcode == C_USE) {
@@ -684,23 +871,14 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
             if (c.id == id) partner = c.name;
         }
         if (partner.empty()) return;
-        OutputMessage out;
-        out.add_u8(S_TRADE_STATE);
-        out.add_string(partner);
-        out.add_u8(1);  // own state: offering
-        out.add_u8(0);
-        out.add_u8(0);
-        out.add_u32(0);
-        out.add_u32(0);
-        for (int offer = 0; offer < 2; offer++) {
-            out.add_u8(0);
-            out.add_u32(0);
-            out.add_u32(0);
-        }
-        _send(s, out.get_bytes());
+        s.trade_partner = partner;
+        s.offered.clear();
+        _send_trade(s, TRADE_OFFERING);
         return;
     }
     if (opcode == C_TRADE_CLOSE) {
+        s.trade_partner.clear();
+        s.offered.clear();
         _send(s, {uint8_t(S_TRADE_CLOSE), 0});
         return;
     }

@@ -2,10 +2,11 @@
 // A game server on 127.0.0.1 for tests and local play. It serves a small world read from a text
 // file (see world/README), enters characters of the login server's accounts (the enter
 // request's RSA block deciphered with the test key pair's private exponent), pings, confirms or
-// refuses steps and auto-walks, turns, echoes speech, answers looks, opens containers, starts
-// and closes trades and closes the connection on a logout. It logs every message a client sent
-// in the world, one line each, and can play scripted scenarios against a client. Polled on
-// non-blocking sockets, without threads.
+// refuses steps and auto-walks, turns, echoes speech, answers looks, opens containers (a locker's
+// chest too), lets NPCs greet and show their shop windows, carries a trade with a player who
+// accepts whatever is offered, forms a group and closes the connection on a logout. It logs every
+// message a client sent in the world, one line each, and can play scripted scenarios against a
+// client. Polled on non-blocking sockets, without threads.
 
 #include <cstdint>
 #include <map>
@@ -46,7 +47,23 @@ public:
         int look_type = 0;
         int direction = 2;  // wire direction code
         int speed = 220;
+        int shield = 0;  // wire shield code
     };
+    struct ShopEntry {
+        int item = 0;
+        int64_t price = 0;
+        std::string name;
+    };
+    struct ShopPage {
+        std::string name;
+        std::vector<ShopEntry> entries;
+    };
+    struct Npc {               // what an NPC says and sells
+        std::string greeting;  // said back to "hi" or "hello" within GREET_RANGE
+        std::string shop_title;
+        std::vector<ShopPage> pages;
+    };
+    static constexpr int GREET_RANGE = 3;
     struct Stair {
         Position from;
         Position to;
@@ -59,9 +76,10 @@ public:
     std::vector<Container> containers;
     std::vector<Creature> creatures;
     std::vector<Stair> stairs;
+    std::map<uint32_t, Npc> npcs;      // by creature id
     std::map<int, std::string> names;  // what a look at an item type says
     Position start{1010, 1010, 7};
-    int backpack = -1;  // the container worn in the backpack slot, -1: none
+    int backpack = -1;      // the container worn in the backpack slot, -1: none
     int backpack_item = 0;  // its item type
 };
 
@@ -69,10 +87,10 @@ class GameServer {
 public:
     enum class Scenario {
         NORMAL,
-        REFUSE,        // answers the enter request with an error text, then closes
-        WAITING_LIST,  // answers the enter request with a waiting list, then closes
-        CLOSE_IN_GAME, // enters the character, then closes at once
-        SILENT,        // reads the enter request and never sends a byte
+        REFUSE,         // answers the enter request with an error text, then closes
+        WAITING_LIST,   // answers the enter request with a waiting list, then closes
+        CLOSE_IN_GAME,  // enters the character, then closes at once
+        SILENT,         // reads the enter request and never sends a byte
     };
     struct Received {  // one message a client sent in the world
         std::string character;
@@ -86,20 +104,22 @@ public:
     static constexpr const char* REFUSAL = "The world is closed for maintenance.";
     static constexpr const char* WAITING_TEXT = "Too many players are online.";
 
-    GameServer(RsaPublicKey private_key, const ItemCatalog& catalog, GameWorld world,
-               int port = 0, engine::Clock& clock = engine::Clock::system());
+    GameServer(RsaPublicKey private_key, const ItemCatalog& catalog, GameWorld world, int port = 0,
+               engine::Clock& clock = engine::Clock::system());
     bool start(std::string* problem = nullptr);
     void stop();
     void poll();  // accepts, reads, answers, pings; never blocks
     int port() const { return _listener.port(); }
 
     void set_scenario(Scenario scenario) { _scenario = scenario; }
-    void set_accounts(std::vector<LoginServer::Account> accounts) { _accounts = std::move(accounts); }
+    void set_accounts(std::vector<LoginServer::Account> accounts) {
+        _accounts = std::move(accounts);
+    }
     void set_echo_log(bool on) { _echo_log = on; }  // also print each log line on stdout
 
     void send_to_all(const std::vector<uint8_t>& payload);  // one sealed frame to each player
     void ping_all();
-    void close_all();  // closes every connection at once
+    void close_all();        // closes every connection at once
     size_t players() const;  // connections that entered the world
     size_t open_connections() const { return _sessions.size(); }
     const std::vector<Received>& received() const { return _received; }
@@ -124,6 +144,9 @@ private:
         int direction = 2;
         int64_t last_ping_msec = 0;
         std::map<int, int> windows;  // open window number -> container index
+        std::string trade_partner;   // empty: no trade
+        std::vector<GameWorld::Item> offered;
+        int shield = 0;
     };
 
     void _enter(Session& s, const std::vector<uint8_t>& body);
@@ -131,6 +154,11 @@ private:
     void _send(Session& s, const std::vector<uint8_t>& payload);
     void _step(Session& s, int direction, bool from_auto_walk, bool& blocked);
     void _open(Session& s, int container, int window, int item_id);
+    void _send_trade(Session& s, int own_state);
+    void _send_shield(Session& s, uint32_t creature_id, int shield);
+    void _talk_back(Session& s, const std::string& text);
+    void _open_shop(Session& s, uint32_t npc_id);
+    const GameWorld::Item* _held_item(Session& s, const Position& place, int item_id) const;
 
     RsaPublicKey _private_key;
     const ItemCatalog& _catalog;

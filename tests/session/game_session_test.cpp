@@ -355,3 +355,46 @@ TEST(GameSession, WindowMode) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scripted attack goes for the nearest of the name and, when its target dies, for the next
+// one in the same frame.
+TEST(GameSession, ScriptedAttackTakesTheNextWhenItsTargetDies) {
+    engine::LogCapture log;
+    Harness h(unattended({"--attack=Rat"}));
+    h.enter();
+    GameState& state = h.session().state();
+    auto place = [&](uint32_t id, const char* name, Position at, Creature::Kind kind) {
+        const CreaturePtr c = state.get_or_add_creature(id);
+        c->name = name;
+        c->kind = kind;
+        c->health_percent = 100;
+        c->position = at;
+        c->is_on_map = true;
+        return c;
+    };
+    state.player.id = 1;
+    state.player.server_position = Position(100, 100, 7);
+    place(1, "Tessaly Wren", Position(100, 100, 7), Creature::Kind::PLAYER);
+    const CreaturePtr near = place(10, "Rat", Position(103, 100, 7), Creature::Kind::MONSTER);
+    place(11, "Rat", Position(105, 104, 7), Creature::Kind::MONSTER);
+    place(12, "Rat", Position(101, 100, 8), Creature::Kind::MONSTER);  // another floor
+    place(13, "Rat King", Position(100, 101, 7), Creature::Kind::MONSTER);
+    h.frames(3);
+    EXPECT_EQ(h.game->count("attack"), 1);
+    EXPECT_EQ(state.targets.attacking, 0u);  // the fake protocol records nothing in the model
+    near->health_percent = 0;
+    h.frames(1);
+    EXPECT_EQ(h.game->count("attack"), 2);
+    const std::vector<std::string> progress = log.progress();
+    auto printed = [&](const std::string& start) {
+        return std::any_of(progress.begin(), progress.end(),
+                           [&](const std::string& line) { return line.rfind(start, 0) == 0; });
+    };
+    EXPECT_TRUE(printed("Session: attack Rat 10 at (103, 100, 7), 2 tiles away"));
+    EXPECT_TRUE(printed("Session: killed Rat 10 after "));
+    EXPECT_TRUE(printed("Session: attack Rat 11 at (105, 104, 7), 7 tiles away"));
+}
+
+}  // namespace

@@ -134,7 +134,9 @@ const std::vector<Case> CASES = {
     {{"--clicks=left,1,2,0;right,-1.5,0,500"},
      "",
      [](const LaunchOptions& o) {
-         return o.clicks == std::vector<ScriptedClick>{{false, 1, 2, 0}, {true, -1.5, 0, 500}};
+         return o.clicks ==
+                std::vector<ScriptedClick>{{ScriptedClick::Button::LEFT, 1, 2, 0},
+                                           {ScriptedClick::Button::RIGHT, -1.5, 0, 500}};
      }},
     {{"--clicks=left,1,2,500;middle,0,0,600"},
      "--clicks takes <left|right>,<dx>,<dy>,<msec> clicks, not 'middle,0,0,600'",

@@ -30,12 +30,20 @@ private:
     std::string _path;
 };
 
-// A data root holding the source tree's protocol data, item tables and login texts, and
-// data/server.cfg with the given text.
+// A data root holding the source tree's protocol data and tables, item tables, login texts and
+// hotkey defaults, and data/server.cfg with the given text.
 inline void make_data_root(const std::string& root, const std::string& server_cfg) {
-    static const char* const COPIED[] = {
-        "data/reference/protocol.cfg", "data/item_properties.json", "data/minimap_terrain.json",
-        "data/minimap_passages.json",  "data/ui/texts.json",        "data/graphics_presets.json"};
+    static const char* const COPIED[] = {"data/reference/protocol.cfg",
+                                         "data/item_properties.json",
+                                         "data/minimap_terrain.json",
+                                         "data/minimap_passages.json",
+                                         "data/ui/texts.json",
+                                         "data/graphics_presets.json",
+                                         "data/reference/spell_words.json",
+                                         "data/reference/spell_choices.json",
+                                         "data/reference/effects.json",
+                                         "data/reference/text_colors.json",
+                                         "data/hotkey_defaults.cfg"};
     for (const char* relative : COPIED) {
         const engine::FileRead read =
             engine::Files::read_all(engine::Files::join(GAME_SOURCE_DIR, relative));

@@ -104,10 +104,16 @@ bool ReferenceMapHandlers::_check_area(const MapArea& area, ParserFields& fields
         }
     }
     for (const AreaTile& entry : area.tiles) {
-        const Position& at = entry.tile ? entry.tile->position : entry.position;
+        const Position& at = entry.position;
         if (!ParserFields::valid(at)) {
             fields.refuse(
                 Text::format("map area tile (%d, %d, %d) is off the map", at.x, at.y, at.z));
+            return false;
+        }
+        if (entry.tile && entry.tile->position != at) {
+            fields.refuse(Text::format("map area tile (%d, %d, %d) is listed at (%d, %d, %d)",
+                                       entry.tile->position.x, entry.tile->position.y,
+                                       entry.tile->position.z, at.x, at.y, at.z));
             return false;
         }
         if (entry.tile && int(entry.tile->things.size()) > Tile::MAX_THINGS) {
@@ -161,7 +167,7 @@ void ReferenceMapHandlers::_apply_area(MapArea& area, Outcome& outcome) {
                           outcome.left_the_model);
     for (AreaTile& entry : area.tiles) {
         if (entry.tile) {
-            _state.map.put_tile(std::move(entry.tile));
+            _state.map.put_item_tile(entry.position, std::move(entry.tile));
         } else {
             _apply_tile(entry.position, entry.things);
         }

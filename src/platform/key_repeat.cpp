@@ -1,4 +1,4 @@
-#include "actions/key_repeat.h"
+#include "platform/key_repeat.h"
 
 #include <string>
 

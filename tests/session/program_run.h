@@ -1,0 +1,164 @@
+#pragma once
+// The built game program run unattended against the local test servers: the login and game
+// servers on free ports, polled on a thread of their own while the program runs, and a run of
+// the program with its exit code and its output.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/process.h"
+#include "engine/tcp_client.h"
+#include "engine/tcp_server.h"
+#include "game_server.h"
+#include "login_server.h"
+#include "session/login_texts.h"
+#include "session_fakes.h"
+
+namespace program_run {
+
+using engine::Files;
+
+inline const char* PASSWORD = "lantern-moss-7";
+
+// Between the client and the game server: passes everything the server sends, but of what the
+// client sends only its first frame (the enter request), so the server never hears a logout.
+class DeafProxy {
+public:
+    explicit DeafProxy(int target_port) : _target(target_port) { _listener.listen("127.0.0.1", 0); }
+    int port() const { return _listener.port(); }
+    void poll() {
+        if (!_client) {
+            _client = _listener.accept();
+            if (_client) {
+                _server = std::make_unique<engine::TcpClient>();
+                _server->connect("127.0.0.1", _target);
+            }
+            return;
+        }
+        _server->poll();
+        _client->poll();
+        std::vector<uint8_t> bytes;
+        _server->read_available(bytes);
+        if (!bytes.empty()) _client->write(bytes.data(), bytes.size());
+        bytes.clear();
+        _client->read_available(bytes);
+        for (uint8_t b : bytes) {
+            if (_passed_first) break;
+            _first.push_back(b);
+            if (_first.size() >= 2 && _first.size() == size_t(2 + _first[0] + 256 * _first[1])) {
+                _passed_first = true;
+                _server->write(_first.data(), _first.size());
+            }
+        }
+    }
+
+private:
+    int _target;
+    engine::TcpServer _listener;
+    std::unique_ptr<engine::TcpClient> _client;
+    std::unique_ptr<engine::TcpClient> _server;
+    std::vector<uint8_t> _first;
+    bool _passed_first = false;
+};
+
+// The login and game servers on free ports, polled on a thread of their own while the program
+// runs; looked at only after stop().
+class Peer {
+public:
+    explicit Peer(GameServer::Scenario scenario, bool deaf = false) {
+        std::string problem;
+        _key = LoginServer::load_private_key(
+            std::string(GAME_SOURCE_DIR) + "/" + LoginServer::KEY_PATH, &problem);
+        _catalog = GameServer::load_catalog();
+        GameWorld world;
+        const bool loaded =
+            world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, &problem);
+        if (!_key || !_catalog || !loaded) {
+            ADD_FAILURE() << "test peer: " << problem;
+            return;
+        }
+        login = std::make_unique<LoginServer>(*_key);
+        game = std::make_unique<GameServer>(*_key, *_catalog, std::move(world));
+        game->set_scenario(scenario);
+        EXPECT_TRUE(login->start() && game->start());
+        int world_port = game->port();
+        if (deaf) {
+            _proxy = std::make_unique<DeafProxy>(game->port());
+            world_port = _proxy->port();
+        }
+        std::vector<LoginServer::Account> accounts = LoginServer::default_accounts();
+        for (LoginServer::Account& a : accounts) {
+            for (LoginServer::Character& c : a.characters) c.port = world_port;
+        }
+        login->set_accounts(accounts);
+        game->set_accounts(accounts);
+        _thread = std::thread([this] {
+            while (!_stop) {
+                login->poll();
+                game->poll();
+                if (_proxy) _proxy->poll();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~Peer() { stop(); }
+    void stop() {
+        _stop = true;
+        if (_thread.joinable()) _thread.join();
+    }
+    int login_port() const { return login ? login->port() : 0; }
+
+    std::unique_ptr<LoginServer> login;
+    std::unique_ptr<GameServer> game;
+
+private:
+    std::optional<RsaPublicKey> _key;
+    std::unique_ptr<ItemCatalog> _catalog;
+    std::unique_ptr<DeafProxy> _proxy;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+struct GameRun {
+    int exit_code = -1;
+    std::string output;
+};
+
+inline GameRun run_game(const Peer& peer, const TempFolder& root,
+                        std::vector<std::string> game_args, bool headless = true) {
+    make_data_root(root.file("pkg"), server_cfg(peer.login_port()));
+    std::vector<std::string> argv = {GAME_PROGRAM};
+    if (headless) argv.push_back("--headless");
+    argv.push_back("--data-dir=" + root.file("pkg"));
+    argv.push_back("--user-dir=" + root.file("user"));
+    argv.push_back("--");
+    argv.insert(argv.end(), game_args.begin(), game_args.end());
+    const engine::ProcessRun ran = engine::Process::run(argv);
+    EXPECT_TRUE(ran.started) << ran.problem;
+    return {ran.exit_code, ran.output};
+}
+
+inline std::vector<std::string> as(const char* character, std::vector<std::string> more = {},
+                                   const char* password = PASSWORD) {
+    std::vector<std::string> args = {"--account=100001", std::string("--password=") + password,
+                                     std::string("--character=") + character};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+inline std::string login_text(const char* key) {
+    return LoginTexts::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"))->text(key);
+}
+
+inline bool has(const std::string& output, const std::string& line) {
+    return output.find(line) != std::string::npos;
+}
+
+}  // namespace program_run
