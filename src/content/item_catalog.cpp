@@ -31,11 +31,9 @@ void fail(const std::string& problem) {
     engine::Log::error("Item catalog: " + problem);
 }
 
+// The system's error text of a failed read, or why the text is empty.
 std::string read_error_of(const engine::FileRead& read) {
-    if (read.ok) return "the file is empty";
-    const size_t open = read.error.rfind(" (");
-    if (open == std::string::npos || read.error.back() != ')') return read.error;
-    return read.error.substr(open + 2, read.error.size() - open - 3);
+    return read.ok ? "the file is empty" : engine::Files::reason_of(read.error);
 }
 
 // The id of an entry's key: a decimal whole number (leading zeros allowed), else -1.

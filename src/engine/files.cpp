@@ -212,6 +212,13 @@ std::string Files::file_name(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+std::string Files::reason_of(const std::string& problem) {
+    if (problem.empty() || problem.back() != ')') return problem;
+    const size_t open = problem.rfind(" (");
+    if (open == std::string::npos) return problem;
+    return problem.substr(open + 2, problem.size() - open - 3);
+}
+
 bool Files::is_safe_relative(std::string_view relative) {
     if (relative.empty() || relative.front() == '/') return false;
     size_t i = 0;

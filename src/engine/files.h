@@ -40,6 +40,9 @@ public:
     static std::string join(std::string_view a, std::string_view b);  // a "/" b
     static std::string parent(std::string_view path);  // the folder part ("" for none)
     static std::string file_name(std::string_view path);  // the last part
+    // The system's text of a problem above: "cannot read x (Disk full)" gives "Disk full"; a
+    // text without it stands as it is.
+    static std::string reason_of(const std::string& problem);
     // True when `relative` is a plain relative path that cannot leave the folder it is
     // joined to (no leading "/", no ".." part, no empty part).
     static bool is_safe_relative(std::string_view relative);

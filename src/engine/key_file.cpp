@@ -571,12 +571,7 @@ std::string KeyFile::load(const std::string& path, std::string* reason) {
     }
     FileRead r = Files::read_all(path);
     if (!r.ok) {
-        if (reason) {
-            size_t open = r.error.rfind(" (");
-            *reason = open == std::string::npos
-                          ? r.error
-                          : r.error.substr(open + 2, r.error.size() - open - 3);
-        }
+        if (reason) *reason = Files::reason_of(r.error);
         return r.error;
     }
     if (r.bytes.size() > MAX_FILE_BYTES) {  // it grew while being read

@@ -1,8 +1,8 @@
 #pragma once
 // Filling the system's "%s" / "%d" message templates. Templates may come from data files, so
-// filling never interprets anything but "%s", "%d", "%x", "%02X"-style width/hex specs and
-// "%%": missing arguments leave the spec as it stands, extra arguments are ignored, and nothing
-// reads past the arguments given.
+// filling never interprets anything but "%s", "%d", "%x", "%02X"-style width/hex placeholders
+// and "%%": missing arguments leave the placeholder as it stands, extra arguments are ignored,
+// and nothing reads past the arguments given.
 
 #include <cstdint>
 #include <initializer_list>

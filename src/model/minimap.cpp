@@ -52,13 +52,15 @@ Minimap::Block::Block() {
 
 bool Minimap::Block::put(const std::vector<std::pair<int, int>>& pairs) {
     bool changed = false;
+    uint8_t* const data = tiles.data();
     for (const auto& [offset, entry] : pairs) {
         if (offset < 0 || offset > BLOCK_BYTES - TILE_BYTES) continue;
+        uint8_t* const at = data + offset;
         const uint8_t terrain = uint8_t((entry >> 8) & 0xFF);
-        changed = changed || tiles[size_t(offset) + 1] != terrain;
-        tiles[size_t(offset)] = uint8_t(entry & 0xFF);
-        tiles[size_t(offset) + 1] = terrain;
-        tiles[size_t(offset) + 2] = uint8_t((entry >> 16) & 0xFF);
+        changed |= at[1] != terrain;
+        at[0] = uint8_t(entry & 0xFF);
+        at[1] = terrain;
+        at[2] = uint8_t((entry >> 16) & 0xFF);
     }
     was_seen = true;
     if (changed) revision++;

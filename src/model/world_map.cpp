@@ -1,7 +1,6 @@
 #include "model/world_map.h"
 
 #include <algorithm>
-#include <cassert>
 
 // ---------------------------------------------------------------------------------------------
 // Awareness
@@ -24,14 +23,6 @@ bool WorldMap::is_aware_of(const Position& center, const Position& position) {
 // ---------------------------------------------------------------------------------------------
 // Storage
 
-Position WorldMap::_corner_of(const Position& position) {
-    return {position.x & ~(CHUNK_SIDE - 1), position.y & ~(CHUNK_SIDE - 1), position.z};
-}
-
-size_t WorldMap::_index_of(const Position& position) {
-    return size_t((position.y & (CHUNK_SIDE - 1)) * CHUNK_SIDE + (position.x & (CHUNK_SIDE - 1)));
-}
-
 const WorldMap::Slot* WorldMap::_find(const Position& position) const {
     auto it = _chunks.find(_corner_of(position));
     return it == _chunks.end() ? nullptr : &it->second->slots[_index_of(position)];
@@ -50,15 +41,7 @@ WorldMap::Chunk& WorldMap::_chunk_of(const Position& position) {
     return *_chunk(_corner_of(position), true);
 }
 
-size_t WorldMap::_cache_index(const Position& corner) {
-    const uint32_t key = uint32_t(corner.x >> CHUNK_SHIFT) ^ uint32_t(corner.y >> CHUNK_SHIFT) * 5u ^
-                         uint32_t(corner.z) * 11u;
-    return size_t(key & (CHUNK_CACHE - 1));
-}
-
-WorldMap::Chunk* WorldMap::_chunk(const Position& corner, bool make) {
-    CachedChunk& cached = _cache[_cache_index(corner)];
-    if (cached.chunk && cached.corner == corner) return cached.chunk;
+WorldMap::Chunk* WorldMap::_chunk_uncached(const Position& corner, bool make) {
     auto it = _chunks.find(corner);
     if (it == _chunks.end()) {
         if (!make) return nullptr;
@@ -71,8 +54,8 @@ WorldMap::Chunk* WorldMap::_chunk(const Position& corner, bool make) {
         }
         it = _chunks.emplace(corner, std::move(chunk)).first;
     }
-    cached = {corner, it->second.get()};
-    return cached.chunk;
+    _cache[_cache_index(corner)] = {corner, it->second.get()};
+    return it->second.get();
 }
 
 void WorldMap::_drop_chunk_if_unused(const Position& position) {
@@ -185,20 +168,6 @@ void WorldMap::put_tile(TilePtr tile) {
     slot.may_hold_creatures = creatures;
 }
 
-void WorldMap::put_item_tile(const Position& position, TilePtr&& tile) {
-    assert((!tile || tile->position == position) && "a tile is stored at its own position");
-    if (!tile) return;
-    Chunk& chunk = _chunk_of(position);
-    Slot& slot = chunk.slots[_index_of(position)];
-    if (!slot.tile) {
-        if (!slot.before) chunk.used++;
-        slot.order = _next_order++;
-        _tile_count++;
-    }
-    slot.tile.swap(tile);  // the replaced tile, if any, goes with the caller's reference
-    slot.may_hold_creatures = false;
-}
-
 void WorldMap::clean_tile(const Position& position) {
     _mark(position);
     Chunk* chunk = _chunk(_corner_of(position), false);
@@ -266,8 +235,13 @@ void WorldMap::clean_area(int x, int y, int width, int height, const std::vector
             }
         }
     }
-    const bool quiet = std::none_of(_walk.begin(), _walk.end(),
-                                    [](const Slot* s) { return s->may_hold_creatures; });
+    // A floor listed twice may walk a position twice, which takes its tile twice.
+    bool repeated = false;
+    for (size_t i = 0; i < floor_count && !repeated; i++)
+        repeated = std::find(floors.begin(), floors.begin() + i, floors[i]) != floors.begin() + i;
+    const bool quiet = !repeated && std::none_of(_walk.begin(), _walk.end(), [](const Slot* s) {
+        return s->may_hold_creatures;
+    });
     removed.reserve(removed.size() + _walk.size());
     if (quiet) {
         // No creature to release, so no listener runs: the slots found stay valid throughout,

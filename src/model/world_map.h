@@ -15,6 +15,7 @@
 // map, or through get_or_create_tile, never through get_tile or get_tiles.
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -57,6 +58,9 @@ public:
     void put_tile(TilePtr tile);  // stores a ready tile; marks nothing, writes no minimap entry
     // put_tile for a tile of items only that stands at `position`; reads not the tile.
     void put_item_tile(const Position& position, TilePtr&& tile);
+    // put_item_tile for each entry of a range (anything with `position` and `tile`), in order.
+    template <typename It>
+    void put_item_tiles(It first, It last);
     void clean_tile(const Position& position);  // drops the tile, releasing its creatures
     // Takes every tile of an area on several floors (floor floors[i] shifted by offsets[i]) and
     // appends it to `removed`; creatures on them go off the map.
@@ -103,7 +107,8 @@ private:
     Slot* _find(const Position& position);              // the same, through the chunk cache
     Slot& _slot(const Position& position);              // made with its chunk when missing
     Chunk& _chunk_of(const Position& position);         // made when missing
-    Chunk* _chunk(const Position& corner, bool make);
+    Chunk* _chunk(const Position& corner, bool make);  // through the cache
+    Chunk* _chunk_uncached(const Position& corner, bool make);
     void _drop_chunk_if_unused(const Position& position);
     void _store(Chunk& chunk, Slot& slot, TilePtr&& tile);
     TilePtr _unstore(Chunk& chunk, Slot& slot);  // the chunk may be dropped after this
@@ -129,3 +134,70 @@ private:
     std::vector<Area> _changed_areas;
     std::vector<Slot*> _walk;  // clean_area's scratch list, not kept across a notification
 };
+
+// The path an area description takes for each of its tiles, kept inline.
+
+inline Position WorldMap::_corner_of(const Position& position) {
+    return {position.x & ~(CHUNK_SIDE - 1), position.y & ~(CHUNK_SIDE - 1), position.z};
+}
+
+inline size_t WorldMap::_index_of(const Position& position) {
+    return size_t((position.y & (CHUNK_SIDE - 1)) * CHUNK_SIDE + (position.x & (CHUNK_SIDE - 1)));
+}
+
+inline size_t WorldMap::_cache_index(const Position& corner) {
+    const uint32_t key = uint32_t(corner.x >> CHUNK_SHIFT) ^
+                         uint32_t(corner.y >> CHUNK_SHIFT) * 5u ^ uint32_t(corner.z) * 11u;
+    return size_t(key & (CHUNK_CACHE - 1));
+}
+
+inline WorldMap::Chunk* WorldMap::_chunk(const Position& corner, bool make) {
+    const CachedChunk& cached = _cache[_cache_index(corner)];
+    if (cached.chunk && cached.corner == corner) [[likely]]
+        return cached.chunk;
+    return _chunk_uncached(corner, make);
+}
+
+inline void WorldMap::put_item_tile(const Position& position, TilePtr&& tile) {
+    assert((!tile || tile->position == position) && "a tile is stored at its own position");
+    if (!tile) return;
+    Chunk& chunk = *_chunk(_corner_of(position), true);
+    Slot& slot = chunk.slots[_index_of(position)];
+    if (!slot.tile) {
+        if (!slot.before) chunk.used++;
+        slot.order = _next_order++;
+        _tile_count++;
+    }
+    slot.tile.swap(tile);  // the replaced tile, if any, goes with the caller's reference
+    slot.may_hold_creatures = false;
+}
+
+template <typename It>
+void WorldMap::put_item_tiles(It first, It last) {
+    // The counters stay local and a chunk is looked up once per run of entries inside it.
+    Position corner;
+    Chunk* chunk = nullptr;
+    uint64_t order = _next_order;
+    size_t count = _tile_count;
+    for (; first != last; ++first) {
+        TilePtr& tile = first->tile;
+        const Position& position = first->position;
+        assert((!tile || tile->position == position) && "a tile is stored at its own position");
+        if (!tile) continue;
+        const Position at = _corner_of(position);
+        if (!chunk || !(at == corner)) {
+            corner = at;
+            chunk = _chunk(corner, true);
+        }
+        Slot& slot = chunk->slots[_index_of(position)];
+        if (!slot.tile) {
+            if (!slot.before) chunk->used++;
+            slot.order = order++;
+            count++;
+        }
+        slot.tile.swap(tile);  // the replaced tile, if any, goes with the caller's reference
+        slot.may_hold_creatures = false;
+    }
+    _next_order = order;
+    _tile_count = count;
+}

@@ -26,8 +26,5 @@ std::string SettingsFile::load_for_update(const std::string& path, engine::KeyFi
 }
 
 std::string SettingsFile::reason_of(const std::string& problem) {
-    if (problem.empty() || problem.back() != ')') return problem;
-    const size_t open = problem.rfind(" (");
-    if (open == std::string::npos) return problem;
-    return problem.substr(open + 2, problem.size() - open - 3);
+    return engine::Files::reason_of(problem);
 }

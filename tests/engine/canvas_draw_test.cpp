@@ -10,24 +10,12 @@
 #include "engine/render_target.h"
 
 using namespace engine;
+using namespace test_display::colors;
 using test_display::expect_like_golden;
-using test_display::near;
 using test_display::open_offscreen;
 using test_display::show;
 
 namespace {
-
-constexpr Color RED = {255, 0, 0, 255};
-constexpr Color GREEN = {0, 255, 0, 255};
-constexpr Color BLUE = {0, 0, 255, 255};
-constexpr Color GREY = {128, 128, 128, 255};
-constexpr Color BLACK = {0, 0, 0, 255};
-constexpr Color WHITE = {255, 255, 255, 255};
-
-#define EXPECT_PIXEL(image, x, y, color)                                              \
-    EXPECT_TRUE(near((image).pixel(x, y), color))                                     \
-        << "at " << (x) << "," << (y) << ": " << show((image).pixel(x, y)) << " not " \
-        << show(color)
 
 TEST(CanvasDraw, OrderFollowsDrawIndexAcrossTheWholeRange) {
     auto d = open_offscreen(64, 64);

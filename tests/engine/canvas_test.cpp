@@ -9,16 +9,10 @@
 #include "engine/screenshot.h"
 
 using namespace engine;
-using test_display::near;
+using namespace test_display::colors;
 using test_display::open_offscreen;
-using test_display::show;
 
 namespace {
-
-constexpr Color RED = {255, 0, 0, 255};
-constexpr Color GREEN = {0, 255, 0, 255};
-constexpr Color BLUE = {0, 0, 255, 255};
-constexpr Color WHITE = {255, 255, 255, 255};
 
 // --- without a GPU -----------------------------------------------------------------------
 

@@ -14,6 +14,16 @@
 
 namespace test_display {
 
+// The plain colours the drawing tests paint and probe.
+namespace colors {
+constexpr engine::Color RED = {255, 0, 0, 255};
+constexpr engine::Color GREEN = {0, 255, 0, 255};
+constexpr engine::Color BLUE = {0, 0, 255, 255};
+constexpr engine::Color GREY = {128, 128, 128, 255};
+constexpr engine::Color BLACK = {0, 0, 0, 255};
+constexpr engine::Color WHITE = {255, 255, 255, 255};
+}  // namespace colors
+
 inline std::unique_ptr<engine::VideoDisplay> open_offscreen(int w, int h) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -59,3 +69,9 @@ inline void expect_like_golden(const engine::Image& image, const std::string& na
 }
 
 }  // namespace test_display
+
+// Expects the image's pixel at (x, y) near the colour, naming both when it is not.
+#define EXPECT_PIXEL(image, x, y, color)                                                 \
+    EXPECT_TRUE(test_display::near((image).pixel(x, y), color))                          \
+        << "at " << (x) << "," << (y) << ": " << test_display::show((image).pixel(x, y)) \
+        << " not " << test_display::show(color)

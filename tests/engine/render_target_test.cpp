@@ -6,16 +6,11 @@
 #include "temp_dir.h"
 
 using namespace engine;
+using namespace test_display::colors;
 using test_display::expect_like_golden;
-using test_display::near;
 using test_display::open_offscreen;
-using test_display::show;
 
 namespace {
-
-constexpr Color RED = {255, 0, 0, 255};
-constexpr Color BLUE = {0, 0, 255, 255};
-constexpr Color BLACK = {0, 0, 0, 255};
 
 TEST(RenderTarget, NestedTargetsDrawInnerFirstWithinOneFrame) {
     auto d = open_offscreen(64, 64);
@@ -30,8 +25,8 @@ TEST(RenderTarget, NestedTargetsDrawInnerFirstWithinOneFrame) {
     outer.root().add_child().whole_texture(inner.texture(), {0, 0, 32, 32});
     canvas.root().whole_texture(outer.texture(), {0, 0, 64, 64});
     Image shot = d->screenshot();
-    EXPECT_TRUE(near(shot.pixel(10, 30), RED)) << show(shot.pixel(10, 30));
-    EXPECT_TRUE(near(shot.pixel(50, 30), BLUE)) << show(shot.pixel(50, 30));
+    EXPECT_PIXEL(shot, 10, 30, RED);
+    EXPECT_PIXEL(shot, 50, 30, BLUE);
     EXPECT_EQ(inner.times_drawn(), 1);
     EXPECT_EQ(outer.times_drawn(), 1);
 

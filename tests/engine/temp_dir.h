@@ -10,7 +10,7 @@
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = "/tmp/engine-test-XXXXXX";
+        std::string pattern = "/tmp/game-test-XXXXXX";
         if (::mkdtemp(pattern.data())) _path = pattern;
     }
     ~TempDir() {

@@ -12,39 +12,17 @@
 #include <string_view>
 #include <vector>
 
+#include "../protocol/reference/incoming_fixture.h"
 #include "content/item_catalog.h"
 #include "protocol/reference/look_text.h"
 #include "protocol/reference/message_reader.h"
 
 namespace {
 
-// The item types the corpus uses (ids 97 to 111), one of each kind of wire layout.
+// The item types the corpus uses (ids 97 to 111): the reader tests' catalog, one of each kind
+// of wire layout.
 const ItemCatalog& catalog() {
-    static const std::unique_ptr<ItemCatalog> CATALOG = [] {
-        auto type = [](int id, uint64_t flags) {
-            ItemType t;
-            t.id = id;
-            t.flags = flags;
-            t.ground_speed = flags & ItemType::GROUND ? 150 : 0;
-            return t;
-        };
-        return ItemCatalog::from_types({
-            type(97, 0),
-            type(98, 0),
-            type(100, ItemType::GROUND),
-            type(101, ItemType::GROUND_BORDER),
-            type(102, ItemType::ON_BOTTOM | ItemType::NOT_WALKABLE),
-            type(103, ItemType::ON_TOP),
-            type(104, ItemType::STACKABLE | ItemType::PICKUPABLE),
-            type(105, ItemType::FLUID_CONTAINER),
-            type(106, ItemType::SPLASH),
-            type(107, ItemType::PLAYER_CORPSE),
-            type(108, ItemType::RARITY | ItemType::PICKUPABLE),
-            type(109, ItemType::CONTAINER),
-            type(110, ItemType::CLOTH),
-            type(111, ItemType::PLAYER_CORPSE | ItemType::RARITY | ItemType::STACKABLE),
-        });
-    }();
+    static const std::unique_ptr<ItemCatalog> CATALOG = incoming_fixture::catalog();
     return *CATALOG;
 }
 

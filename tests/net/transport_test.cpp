@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 
 #include "engine/clock.h"
 #include "engine/log.h"
@@ -15,16 +12,6 @@
 namespace {
 
 const Xtea::Key KEY = {1, 2, 3, 4};
-
-// Polls until the condition holds; gives up after a few thousand rounds (no time is asserted).
-bool pump(const std::function<void()>& step, const std::function<bool()>& done) {
-    for (int i = 0; i < 5000; i++) {
-        step();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
-}
 
 // A transport connected to a local peer socket, recording what it announces.
 struct Loopback {
@@ -180,15 +167,7 @@ TEST(Transport, AConnectThatIsNeverAnsweredEndsAfterTheLimit) {
     // A listener whose queue is full drops further connection attempts unanswered.
     engine::TcpServer server;
     ASSERT_TRUE(server.listen("127.0.0.1", 0, 0));
-    std::vector<std::unique_ptr<engine::TcpClient>> fillers;
-    for (int i = 0; i < 3; i++) {
-        fillers.push_back(std::make_unique<engine::TcpClient>());
-        fillers.back()->connect("127.0.0.1", server.port());
-    }
-    for (int i = 0; i < 50; i++) {
-        for (auto& f : fillers) f->poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const auto fillers = fill_accept_queue(server.port());
     Transport transport(clock);
     std::vector<Transport::CloseReason> reasons;
     bool connected = false;

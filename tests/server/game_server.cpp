@@ -69,16 +69,6 @@ int auto_walk_direction(int code) {  // east 1 .. south-east 8, counter-clockwis
     return code >= 1 && code <= 8 ? BY_CODE[code] : -1;
 }
 
-std::string hex(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    char buf[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(buf, sizeof(buf), out.empty() ? "%02x" : " %02x", b);
-        out += buf;
-    }
-    return out;
-}
-
 // Splits a line into words; a text in double quotes is one word.
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> words;
@@ -172,6 +162,16 @@ std::vector<int> floors_for(int z) {
 }
 
 }  // namespace
+
+std::string GameServer::spaced_hex(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    char buf[4];
+    for (uint8_t b : bytes) {
+        std::snprintf(buf, sizeof(buf), out.empty() ? "%02x" : " %02x", b);
+        out += buf;
+    }
+    return out;
+}
 
 // ---- The world file ----
 
@@ -447,7 +447,7 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     const size_t size = _private_key.get_size();
     InputMessage in(body);
     if (in.get_u8() != OP_ENTER_GAME || body.size() != 5 + size) {
-        _log.push_back("Game server: not an enter request: " + hex(body));
+        _log.push_back("Game server: not an enter request: " + spaced_hex(body));
         s.closing = true;
         return;
     }
@@ -706,8 +706,8 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
     if (payload.empty()) return;
     const int opcode = payload[0];
     _received.push_back({s.character, opcode, payload});
-    _log.push_back(
-        engine::Text::format("Game server: %s sent %d: %s", s.character, opcode, hex(payload)));
+    _log.push_back(engine::Text::format("Game server: %s sent %d: %s", s.character, opcode,
+                                        spaced_hex(payload)));
     if (_echo_log) std::printf("%s\n", _log.back().c_str());
     InputMessage in(std::vector<uint8_t>(payload.begin() + 1, payload.end()));
 

@@ -124,6 +124,7 @@ public:
     size_t open_connections() const { return _sessions.size(); }
     const std::vector<Received>& received() const { return _received; }
     const std::vector<std::string>& log_lines() const { return _log; }
+    static std::string spaced_hex(const std::vector<uint8_t>& bytes);  // "96 01", as logged
     std::vector<int> received_opcodes() const;
     const GameWorld& world() const { return _world; }
     std::optional<Position> position_of(const std::string& character) const;

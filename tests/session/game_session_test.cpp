@@ -55,20 +55,24 @@ public:
     }
     GameSession& session() { return static_cast<MainScreen*>(loop.screen())->session(); }
 
-    // Logs in and enters with the list's one character.
-    void enter(const std::string& name = "Tessaly Wren") {
+    // Logs in and answers with a list of that one character.
+    void receive_list(const std::string& name = "Tessaly Wren") {
         frames(5);
         ASSERT_TRUE(login);
         CharacterList list;
         list.characters.emplace_back(name, "Emberfall", "127.0.0.1", 7301);
         login->character_list_received.emit(list);
+    }
+    // Logs in and enters with the list's one character.
+    void enter(const std::string& name = "Tessaly Wren") {
+        receive_list(name);
         ASSERT_TRUE(game);
         game->entered_world.emit();
     }
     std::string text(const char* key) { return LoginTexts::load_from(setup.paths)->text(key); }
 
-    TempFolder data;
-    TempFolder user;
+    TempDir data;
+    TempDir user;
     engine::FakeClock clock{1000};
     engine::FrameLoop loop;
     GraphicsQuality graphics;
@@ -151,20 +155,11 @@ TEST(GameSession, EveryWayOutOfAnUnattendedRun) {
              h.login->login_failed.emit(Failure::MALFORMED_REPLY, "");
          },
          1, "Session: login failed: " + texts.text("malformed_reply")},
-        {"character missing",
-         [](Harness& h) {
-             h.frames(5);
-             CharacterList list;
-             list.characters.emplace_back("Tessaly", "Emberfall", "127.0.0.1", 7301);
-             h.login->character_list_received.emit(list);
-         },
-         1, "Session: character Tessaly Wren is not on the account"},
+        {"character missing", [](Harness& h) { h.receive_list("Tessaly"); }, 1,
+         "Session: character Tessaly Wren is not on the account"},
         {"entering refused",
          [](Harness& h) {
-             h.frames(5);
-             CharacterList list;
-             list.characters.emplace_back("Tessaly Wren", "Emberfall", "127.0.0.1", 7301);
-             h.login->character_list_received.emit(list);
+             h.receive_list();
              h.game->enter_failed.emit(GameProtocol::Failure::SERVER_REFUSED, "Closed for now.");
          },
          1, "Session: session over: Closed for now."},
@@ -176,10 +171,7 @@ TEST(GameSession, EveryWayOutOfAnUnattendedRun) {
          1, "Session: session over: " + texts.text("connection_lost")},
         {"waiting list",
          [](Harness& h) {
-             h.frames(5);
-             CharacterList list;
-             list.characters.emplace_back("Tessaly Wren", "Emberfall", "127.0.0.1", 7301);
-             h.login->character_list_received.emit(list);
+             h.receive_list();
              h.game->waiting_list.emit("Too many players.", 12);
          },
          1,

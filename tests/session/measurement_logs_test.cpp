@@ -77,7 +77,7 @@ TEST(MemoryLog, FirstLineAtOnceThenEveryFiveSeconds) {
 }
 
 TEST(FrameTimesFile, EmptiedAtFirstLineThenAppended) {
-    TempFolder dir;
+    TempDir dir;
     const std::string path = dir.file("times.txt");
     engine::Files::write_atomic(path, "old\n");
     FrameTimesFile file;

@@ -131,8 +131,8 @@ struct GameRun {
     std::string output;
 };
 
-inline GameRun run_game(const Peer& peer, const TempFolder& root,
-                        std::vector<std::string> game_args, bool headless = true) {
+inline GameRun run_game(const Peer& peer, const TempDir& root, std::vector<std::string> game_args,
+                        bool headless = true) {
     make_data_root(root.file("pkg"), server_cfg(peer.login_port()));
     std::vector<std::string> argv = {GAME_PROGRAM};
     if (headless) argv.push_back("--headless");

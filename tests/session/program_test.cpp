@@ -10,7 +10,7 @@ using engine::Files;
 
 TEST(GameProgram, EntersWritesTheFpsLogAndLogsOut) {
     Peer peer(GameServer::Scenario::NORMAL);
-    TempFolder root;
+    TempDir root;
     const std::string fps = root.file("fps.csv");
     const GameRun run =
         run_game(peer, root, as("Tessaly%20Wren", {"--fps-log=" + fps, "--fps-seconds=1"}));
@@ -27,7 +27,7 @@ TEST(GameProgram, EntersWritesTheFpsLogAndLogsOut) {
 
 TEST(GameProgram, ScriptedLogoutEndsTheRun) {
     Peer peer(GameServer::Scenario::NORMAL);
-    TempFolder root;
+    TempDir root;
     const GameRun run = run_game(peer, root, as("Orrin%20Vale", {"--logout-after=300"}));
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(has(run.output, "Session: Logout asked")) << run.output;
@@ -56,7 +56,7 @@ TEST(GameProgram, FailedRunsEndWithTheirText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Peer peer(c.scenario);
-        TempFolder root;
+        TempDir root;
         const GameRun run = run_game(peer, root, c.args);
         EXPECT_EQ(run.exit_code, 1);
         EXPECT_TRUE(has(run.output, c.line)) << run.output;
@@ -66,7 +66,7 @@ TEST(GameProgram, FailedRunsEndWithTheirText) {
 
 TEST(GameProgram, AServerThatIgnoresTheLogoutIsLeftAfterTheWait) {
     Peer peer(GameServer::Scenario::NORMAL, true);
-    TempFolder root;
+    TempDir root;
     const GameRun run = run_game(
         peer, root, as("Pim%20Quillby", {"--fps-log=" + root.file("f.csv"), "--fps-seconds=1"}));
     EXPECT_EQ(run.exit_code, 0) << run.output;
@@ -75,7 +75,7 @@ TEST(GameProgram, AServerThatIgnoresTheLogoutIsLeftAfterTheWait) {
 
 TEST(GameProgram, OnlyTheHeadlessRunExistsYet) {
     Peer peer(GameServer::Scenario::NORMAL);
-    TempFolder root;
+    TempDir root;
     const GameRun run = run_game(peer, root, as("Tessaly%20Wren"), false);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(has(run.output, "run it with --headless")) << run.output;

@@ -2,8 +2,6 @@
 // servers and the game server's log shows the request the option sent, byte for byte. Each case
 // is a test of its own with its own servers on free ports, so the cases may run side by side.
 
-#include <cstdio>
-
 #include "program_run.h"
 
 namespace {
@@ -17,16 +15,6 @@ struct ScriptCase {
     bool sent;                      // false: no such request may be sent
     const char* line;               // a progress line the run prints, or ""
 };
-
-std::string hex_of(const std::vector<uint8_t>& bytes) {
-    std::string out;
-    char buf[4];
-    for (uint8_t b : bytes) {
-        std::snprintf(buf, sizeof(buf), out.empty() ? "%02x" : " %02x", b);
-        out += buf;
-    }
-    return out;
-}
 
 // Wenna Thistle is 0x10000100, Brisa the Peddler 0x80000002 and A Field Rat 0x40000001 (the
 // model writes the names of monsters and NPCs capitalised). The backpack (window 0) holds coins
@@ -114,7 +102,7 @@ class ScriptedPlayRun : public ::testing::TestWithParam<ScriptCase> {};
 TEST_P(ScriptedPlayRun, SendsItsRequest) {
     const ScriptCase& c = GetParam();
     Peer peer(GameServer::Scenario::NORMAL);
-    TempFolder root;
+    TempDir root;
     const GameRun run = run_game(peer, root, as("Tessaly%20Wren", c.args));
     peer.stop();
     EXPECT_EQ(run.exit_code, 0) << run.output;
@@ -125,8 +113,8 @@ TEST_P(ScriptedPlayRun, SendsItsRequest) {
     int seen = 0;
     std::string log;
     for (const GameServer::Received& r : peer.game->received()) {
-        log += hex_of(r.payload) + "\n";
-        seen += hex_of(r.payload) == c.bytes;
+        log += GameServer::spaced_hex(r.payload) + "\n";
+        seen += GameServer::spaced_hex(r.payload) == c.bytes;
     }
     EXPECT_EQ(seen, c.sent ? 1 : 0) << log;
 }
@@ -138,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Options, ScriptedPlayRun, ::testing::ValuesIn(CASES),
 
 TEST(ScriptedPlay, CastsAgainAtItsInterval) {
     Peer peer(GameServer::Scenario::NORMAL);
-    TempFolder root;
+    TempDir root;
     const GameRun run =
         run_game(peer, root,
                  as("Tessaly%20Wren", {"--cast=Light", "--cast-every=300", "--logout-after=800"}));
@@ -146,7 +134,7 @@ TEST(ScriptedPlay, CastsAgainAtItsInterval) {
     EXPECT_EQ(run.exit_code, 0) << run.output;
     int casts = 0;
     for (const GameServer::Received& r : peer.game->received()) {
-        casts += hex_of(r.payload) == "96 01 07 00 6c 75 6d 65 20 73 61";
+        casts += GameServer::spaced_hex(r.payload) == "96 01 07 00 6c 75 6d 65 20 73 61";
     }
     EXPECT_GE(casts, 2);
     EXPECT_LE(casts, 3);
@@ -155,7 +143,7 @@ TEST(ScriptedPlay, CastsAgainAtItsInterval) {
 
 TEST(ScriptedPlay, AnUnknownSpellEndsTheStart) {
     Peer peer(GameServer::Scenario::NORMAL);
-    TempFolder root;
+    TempDir root;
     const GameRun run = run_game(peer, root, as("Tessaly%20Wren", {"--cast=Moonbeam"}));
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_TRUE(has(run.output, "Session: --cast names no spell of the spells tab: 'Moonbeam'"))
@@ -164,7 +152,7 @@ TEST(ScriptedPlay, AnUnknownSpellEndsTheStart) {
 
 TEST(ScriptedPlay, TheHotkeysAreSavedWhenTheGameEnds) {
     Peer peer(GameServer::Scenario::NORMAL);
-    TempFolder root;
+    TempDir root;
     const GameRun run = run_game(peer, root, as("Tessaly%20Wren", {"--logout-after=200"}));
     EXPECT_EQ(run.exit_code, 0) << run.output;
     const std::string saved = engine::Files::read_all(root.file("user/settings.cfg")).bytes;

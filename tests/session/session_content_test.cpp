@@ -13,7 +13,7 @@ namespace {
 using engine::Files;
 
 TEST(SessionContent, LoadsEveryStepWithItsShare) {
-    TempFolder root;
+    TempDir root;
     make_data_root(root.path(), server_cfg(7300, "http://127.0.0.1:7301/accounts/service"));
     SessionContent content(engine::Paths(root.path(), root.path()));
     std::vector<double> shares;
@@ -46,7 +46,7 @@ TEST(SessionContent, AMissingPartFailsTheBundleAfterEveryStepRan) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.logged);
-        TempFolder root;
+        TempDir root;
         make_data_root(root.path(), c.server_cfg ? c.server_cfg : server_cfg(7171));
         if (*c.remove) Files::remove(root.file(c.remove));
         SessionContent content(engine::Paths(root.path(), root.path()));
@@ -61,7 +61,7 @@ TEST(SessionContent, AMissingPartFailsTheBundleAfterEveryStepRan) {
 TEST(SessionContent, BetaBuildsReadOnlyTheBetaConfiguration) {
     EXPECT_EQ(SessionContent::server_path(true), "data/server_beta.cfg");
     EXPECT_EQ(SessionContent::server_path(false), "data/server.cfg");
-    TempFolder root;
+    TempDir root;
     make_data_root(root.path(), server_cfg(7171));
     engine::LogCapture log;
     SessionContent without(engine::Paths(root.path(), root.path()), true);
@@ -81,7 +81,7 @@ TEST(SessionContent, NextShare) {
 }
 
 TEST(LoginTexts, MissingSectionIsLoggedAndEmpty) {
-    TempFolder root;
+    TempDir root;
     Files::make_dirs(root.file("data/ui"));
     Files::write_atomic(root.file("data/ui/texts.json"), R"({"chat": {"send": "Send"}})");
     engine::LogCapture log;
@@ -104,7 +104,7 @@ TEST(LoginTexts, ShippedSectionHoldsEveryFailureText) {
 }
 
 TEST(StartMinimap, ReadsTheFileOrLogsWhyNot) {
-    TempFolder root;
+    TempDir root;
     Minimap minimap;
     engine::LogCapture log;
     GameSession::start_minimap(minimap, root.file("none.mmf"));

@@ -1,34 +1,15 @@
 #pragma once
 // Fakes and fixtures of the session's tests: recording login and game protocols that the test
-// answers by hand, a temporary folder, and a packaged-data root made of the source tree's
-// tables with a server configuration of the test's own.
-
-#include <stdlib.h>
+// answers by hand, and a packaged-data root made of the source tree's tables with a server
+// configuration of the test's own (temporary folders are the engine tests' TempDir).
 
 #include <string>
 #include <vector>
 
+#include "../engine/temp_dir.h"
 #include "engine/files.h"
 #include "protocol/game_protocol.h"
 #include "protocol/login_protocol.h"
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = "/tmp/session-test-XXXXXX";
-        if (::mkdtemp(pattern.data())) _path = pattern;
-    }
-    ~TempFolder() {
-        if (!_path.empty()) engine::Files::remove_tree(_path);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return _path; }
-    std::string file(const std::string& name) const { return engine::Files::join(_path, name); }
-
-private:
-    std::string _path;
-};
 
 // A data root holding the source tree's protocol data and tables, item tables, login texts and
 // hotkey defaults, and data/server.cfg with the given text.

@@ -14,13 +14,13 @@ namespace {
 
 using engine::Files;
 
-ClientSettings loaded(const TempFolder& dir, const std::string& options_section) {
+ClientSettings loaded(const TempDir& dir, const std::string& options_section) {
     Files::write_atomic(dir.file("settings.cfg"), "[options]\n" + options_section);
     return ClientSettings::load_from(dir.file("settings.cfg"));
 }
 
 TEST(ClientSettings, LoadsKeptValuesAndRefusesOthers) {
-    TempFolder dir;
+    TempDir dir;
     engine::LogCapture log;
     ClientSettings s = loaded(dir,
                               "smart_walk = true\nfps_limit = 120\nloot_key = 9\ngraphics = 3\n"
@@ -97,7 +97,7 @@ TEST(ClientSettings, CommandLineOverridesOnlyWhatIsGiven) {
 }
 
 TEST(ClientSettings, SaveKeepsOtherSectionsAndWritesEveryKey) {
-    TempFolder dir;
+    TempDir dir;
     const std::string path = dir.file("settings.cfg");
     Files::write_atomic(
         path,
@@ -123,7 +123,7 @@ TEST(ClientSettings, SaveKeepsOtherSectionsAndWritesEveryKey) {
 // A settings file that exists but does not parse is set aside before a new one is written, so
 // the other writers' sections can still be recovered from it.
 TEST(SettingsFile, DamagedFileIsSetAsideNotOverwritten) {
-    TempFolder dir;
+    TempDir dir;
     const std::string path = dir.file("settings.cfg");
     const std::string damaged = "[hotkeys]\ncells = [{\"key\": \"F1\"\n[options\n";
     Files::write_atomic(path, damaged);
@@ -139,7 +139,7 @@ TEST(SettingsFile, DamagedFileIsSetAsideNotOverwritten) {
 }
 
 TEST(SettingsFile, MissingFileIsEmptyAndFailuresGiveTheSystemsText) {
-    TempFolder dir;
+    TempDir dir;
     engine::KeyFile file;
     EXPECT_EQ(SettingsFile::load_for_update(dir.file("none.cfg"), file), "");
     EXPECT_TRUE(file.empty());
@@ -156,7 +156,7 @@ const char* PRESETS = R"({"format_version": 1, "presets": {
   "high": {"effects_scale": 1, "particle_density": 1, "big_figure_rows": 9, "figure_sharper": 2}}})";
 
 TEST(GraphicsQuality, SetsWholePresetsAndKeepsValuesOnEveryFailure) {
-    TempFolder dir;
+    TempDir dir;
     Files::make_dirs(dir.file("data"));
     Files::write_atomic(dir.file("data/graphics_presets.json"), PRESETS);
     GraphicsQuality q(engine::Paths(dir.path(), dir.path()));

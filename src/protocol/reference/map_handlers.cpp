@@ -1,5 +1,6 @@
 #include "protocol/reference/map_handlers.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/log.h"
@@ -87,6 +88,26 @@ bool ReferenceMapHandlers::_check_things(const std::vector<WireThing>& things,
     return true;
 }
 
+bool ReferenceMapHandlers::_check_placement(const AreaTile& entry, ParserFields& fields) {
+    const Position& at = entry.position;
+    if (!ParserFields::valid(at)) {
+        fields.refuse(Text::format("map area tile (%d, %d, %d) is off the map", at.x, at.y, at.z));
+        return false;
+    }
+    if (!entry.tile) return true;
+    if (entry.tile->position != at) {
+        const Position& own = entry.tile->position;
+        fields.refuse(Text::format("map area tile (%d, %d, %d) is listed at (%d, %d, %d)", own.x,
+                                   own.y, own.z, at.x, at.y, at.z));
+        return false;
+    }
+    if (int(entry.tile->things.size()) > Tile::MAX_THINGS) {
+        fields.refuse("map area tile holds too many things");
+        return false;
+    }
+    return true;
+}
+
 bool ReferenceMapHandlers::_check_area(const MapArea& area, ParserFields& fields) {
     if (area.width < 0 || area.height < 0 || area.width > MAX_AREA_SIDE ||
         area.height > MAX_AREA_SIDE || area.floors.size() != area.offsets.size() ||
@@ -104,22 +125,7 @@ bool ReferenceMapHandlers::_check_area(const MapArea& area, ParserFields& fields
         }
     }
     for (const AreaTile& entry : area.tiles) {
-        const Position& at = entry.position;
-        if (!ParserFields::valid(at)) {
-            fields.refuse(
-                Text::format("map area tile (%d, %d, %d) is off the map", at.x, at.y, at.z));
-            return false;
-        }
-        if (entry.tile && entry.tile->position != at) {
-            fields.refuse(Text::format("map area tile (%d, %d, %d) is listed at (%d, %d, %d)",
-                                       entry.tile->position.x, entry.tile->position.y,
-                                       entry.tile->position.z, at.x, at.y, at.z));
-            return false;
-        }
-        if (entry.tile && int(entry.tile->things.size()) > Tile::MAX_THINGS) {
-            fields.refuse("map area tile holds too many things");
-            return false;
-        }
+        if (!area.tiles_checked && !_check_placement(entry, fields)) return false;
         if (!entry.tile && !_check_things(entry.things, fields)) return false;
     }
     return true;
@@ -165,12 +171,14 @@ void ReferenceMapHandlers::_apply_floor_change(IncomingOp& op, Outcome& outcome)
 void ReferenceMapHandlers::_apply_area(MapArea& area, Outcome& outcome) {
     _state.map.clean_area(area.x, area.y, area.width, area.height, area.floors, area.offsets,
                           outcome.left_the_model);
-    for (AreaTile& entry : area.tiles) {
-        if (entry.tile) {
-            _state.map.put_item_tile(entry.position, std::move(entry.tile));
-        } else {
-            _apply_tile(entry.position, entry.things);
-        }
+    // Runs of ready tiles are stored in one go; a tile with creatures is applied on its own.
+    auto entry = area.tiles.begin();
+    while (entry != area.tiles.end()) {
+        auto run_end = std::find_if(entry, area.tiles.end(), [](const AreaTile& e) { return !e.tile; });
+        _state.map.put_item_tiles(entry, run_end);
+        if (run_end == area.tiles.end()) break;
+        _apply_tile(run_end->position, run_end->things);
+        entry = run_end + 1;
     }
     _state.map.minimap.put(area.minimap);
 }

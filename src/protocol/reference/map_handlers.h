@@ -57,6 +57,8 @@ private:
     std::optional<Place> _locate(const MappedThing& mapped) const;
 
     static bool _check_area(const MapArea& area, ParserFields& fields);
+    // A hand-made entry's position, and its ready tile's own position and size.
+    static bool _check_placement(const AreaTile& entry, ParserFields& fields);
     static bool _check_things(const std::vector<WireThing>& things, ParserFields& fields);
     static std::string _describe(const MappedThing& mapped);
 

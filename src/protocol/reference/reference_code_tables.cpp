@@ -14,19 +14,13 @@ using engine::Text;
 
 namespace {
 
-// The bare cause of a read failure: the system's text in the last parentheses.
-std::string reason_of(const std::string& error) {
-    size_t open = error.rfind(" (");
-    if (open == std::string::npos || error.empty() || error.back() != ')') return error;
-    return error.substr(open + 2, error.size() - open - 3);
-}
-
 // The file parsed as JSON; nothing (after logging "cannot read") when it cannot be read. A text
 // that is not JSON gives null, which the callers refuse as a table without its keys.
 std::optional<Json> read_json(const std::string& path, std::string_view component) {
     engine::FileRead file = engine::Files::read_all(path);
     if (!file.ok) {
-        Log::error(Text::format("%s: cannot read %s (%s)", component, path, reason_of(file.error)));
+        Log::error(Text::format("%s: cannot read %s (%s)", component, path,
+                                engine::Files::reason_of(file.error)));
         return std::nullopt;
     }
     std::string problem;

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "engine/text.h"
+#include "protocol/reference/parser_fields.h"
 
 using engine::Text;
 
@@ -284,6 +285,7 @@ MapArea ReferenceThingReader::read_floors(int x, int y, int width, int height,
     if (per_floor <= 0 || area.offsets.size() != area.floors.size()) return area;
     const int64_t total = int64_t(area.floors.size()) * per_floor;
     std::vector<WireThing> things;
+    bool on_map = true;
     for (int64_t i = 0; i < total;) {
         const int skip = read_tile(things);
         if (skip < 0) break;
@@ -291,13 +293,14 @@ MapArea ReferenceThingReader::read_floors(int x, int y, int width, int height,
             const size_t floor = size_t(i / per_floor);
             const int r = int(i % per_floor);
             const int offset = area.offsets[floor];
-            _add_entry(
-                area,
-                Position(x + r / height + offset, y + r % height + offset, area.floors[floor]),
-                things);
+            const Position position(x + r / height + offset, y + r % height + offset,
+                                    area.floors[floor]);
+            on_map = on_map && ParserFields::valid(position);
+            _add_entry(area, position, things);
         }
         i += 1 + skip;
     }
+    area.tiles_checked = on_map;
     return area;
 }
 

@@ -61,9 +61,9 @@ struct MappedThing {
     uint32_t creature_id = 0;
 };
 
-// One non-empty tile of a map area. A tile of items only comes ready (`tile`, at most
-// Tile::MAX_THINGS items in wire order); a tile holding a creature record comes as its position
-// and all its things in wire order, not capped (`tile` null).
+// One non-empty tile of a map area, at `position`. A tile of items only comes ready (`tile`, at
+// that position, at most Tile::MAX_THINGS items in wire order); a tile holding a creature record
+// comes as all its things in wire order, not capped (`tile` null).
 struct AreaTile {
     TilePtr tile;
     Position position;
@@ -80,6 +80,9 @@ struct MapArea {
     std::vector<int> offsets;  // per floor, added to both x and y of its tiles
     std::vector<AreaTile> tiles;
     Minimap::Writes minimap;  // one write per non-empty tile, from its first ten items
+    // The reader found every entry's position on the map (and built each ready tile as above),
+    // so that the main thread need not look at the tiles again.
+    bool tiles_checked = false;
 };
 
 class ReferenceThingReader {

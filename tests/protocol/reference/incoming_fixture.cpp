@@ -1,5 +1,7 @@
 #include "incoming_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <type_traits>
 
 namespace incoming_fixture {
@@ -209,6 +211,10 @@ ReferenceMessageReader::Decoded decode(const std::vector<uint8_t>& payload,
     static const std::unique_ptr<ItemCatalog> CATALOG = catalog();
     ReferenceMessageReader::DecodeContext fresh;
     return ReferenceMessageReader::read(payload, *CATALOG, context ? *context : fresh);
+}
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) EXPECT_EQ(render(decode(c.payload)), c.expected) << c.name;
 }
 
 }  // namespace incoming_fixture

@@ -95,6 +95,14 @@ private:
 std::string render(const IncomingOp& op);
 std::string render(const ReferenceMessageReader::Decoded& decoded);  // ops, then " ! problem"
 
+// A payload and the compact text that decoding it on a fresh context gives.
+struct Case {
+    const char* name;
+    std::vector<uint8_t> payload;
+    const char* expected;
+};
+void check(const std::vector<Case>& cases);  // expects each case's text, naming the case
+
 // Decodes a payload on a context (a fresh unknown one when none is given).
 ReferenceMessageReader::Decoded decode(const std::vector<uint8_t>& payload,
                                        ReferenceMessageReader::DecodeContext* context = nullptr);

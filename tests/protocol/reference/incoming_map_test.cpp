@@ -13,12 +13,6 @@ using Decoded = ReferenceMessageReader::Decoded;
 
 namespace {
 
-struct Case {
-    const char* name;
-    std::vector<uint8_t> payload;
-    const char* expected;
-};
-
 Context known_at(int x, int y, int z) {
     Context context;
     context.center = Position(x, y, z);
@@ -39,7 +33,7 @@ Bytes& skip_tiles(Bytes& b, int tiles) {
 }  // namespace
 
 TEST(IncomingMap, ThingsOnATile) {
-    const Case cases[] = {
+    check({
         {"plain items carry no count", Bytes().u8(105).pos(5, 6, 7).u16(GRASS).u16(WALL).end_tile(),
          "[105, (5, 6, 7), [item 100, item 102]]"},
         {"stackable count is four bytes, fluid and splash one",
@@ -136,12 +130,11 @@ TEST(IncomingMap, ThingsOnATile) {
          "0xFF"},
         {"a tile without its marker", Bytes().u8(105).pos(5, 6, 7).u16(GRASS),
          "! opcode 0x69: read of u16 at byte 8 passes the end (8 bytes); previous opcode 0xFF"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(render(decode(c.payload)), c.expected) << c.name;
+    });
 }
 
 TEST(IncomingMap, AThingOnItsOwnAndMappedThings) {
-    const Case cases[] = {
+    check({
         {"add an item", Bytes().u8(106).pos(3, 4, 7).u16(COINS).u32(5),
          "[106, (3, 4, 7), item 104 x5]"},
         {"add a known creature", Bytes().u8(106).pos(3, 4, 7).known(9),
@@ -158,12 +151,11 @@ TEST(IncomingMap, AThingOnItsOwnAndMappedThings) {
          "[109, creature 5, (10, 11, 7)]"},
         {"an item type 97 cannot come as a thing", Bytes().u8(106).pos(3, 4, 7).u16(0).u16(0),
          "! opcode 0x6A: thing id 0 at byte 8; previous opcode 0xFF"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(render(decode(c.payload)), c.expected) << c.name;
+    });
 }
 
 TEST(IncomingMap, CreatureAndWorldParts) {
-    const Case cases[] = {
+    check({
         {"world light", Bytes().u8(130).u8(40).u8(215), "[130, 40, 215]"},
         {"an effect code stays raw", Bytes().u8(131).pos(1, 2, 7).u8(250), "[131, (1, 2, 7), 250]"},
         {"animated text", Bytes().u8(132).pos(1, 2, 7).u8(180).str("-12"),
@@ -203,8 +195,7 @@ TEST(IncomingMap, CreatureAndWorldParts) {
         {"nothing worn", Bytes().u8(252).u32(66).raw(std::vector<uint8_t>(18, 0)), "[252, 66, {}]"},
         {"worn unknown item", Bytes().u8(252).u32(66).u16(5).raw(std::vector<uint8_t>(16, 0)),
          "! opcode 0xFC: unknown item id 5 at byte 7; previous opcode 0xFF"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(render(decode(c.payload)), c.expected) << c.name;
+    });
 }
 
 TEST(IncomingMap, MessageLoopProblems) {

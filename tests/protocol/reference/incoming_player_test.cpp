@@ -7,20 +7,6 @@
 using namespace incoming_fixture;
 using Decoded = ReferenceMessageReader::Decoded;
 
-namespace {
-
-struct Case {
-    const char* name;
-    std::vector<uint8_t> payload;
-    const char* expected;
-};
-
-void check(const std::vector<Case>& cases) {
-    for (const Case& c : cases) EXPECT_EQ(render(decode(c.payload)), c.expected) << c.name;
-}
-
-}  // namespace
-
 TEST(IncomingPlayer, EnteringRefusalsAndPlainParts) {
     check({
         {"enter with a flag byte of 2", Bytes().u8(10).u32(0x10000009).u16(50).u8(2),

@@ -1,9 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 
 #include "../../net/test_support.h"
 #include "engine/clock.h"
@@ -39,15 +36,6 @@ std::optional<ReferenceProtocolData> known_answer_data() {
 std::optional<ReferenceProtocolData> shipped_data() {
     return ReferenceProtocolData::load_from(std::string(GAME_SOURCE_DIR) +
                                             "/data/reference/protocol.cfg");
-}
-
-bool pump(const std::function<void()>& step, const std::function<bool()>& done) {
-    for (int i = 0; i < 5000; i++) {
-        step();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return false;
 }
 
 // A login protocol against the in-process test peer, recording what it announces.
@@ -280,15 +268,7 @@ TEST(ReferenceLoginProtocol, SilenceAndNoAnswerEndWithTheirFailures) {
         // A listener whose queue is full never answers further connects.
         engine::TcpServer full;
         ASSERT_TRUE(full.listen("127.0.0.1", 0, 0));
-        std::vector<std::unique_ptr<engine::TcpClient>> fillers;
-        for (int i = 0; i < 3; i++) {
-            fillers.push_back(std::make_unique<engine::TcpClient>());
-            fillers.back()->connect("127.0.0.1", full.port());
-        }
-        for (int i = 0; i < 50; i++) {
-            for (auto& f : fillers) f->poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const auto fillers = fill_accept_queue(full.port());
         run.login->login("127.0.0.1", full.port(), "100001", "lantern-moss-7");
         for (int i = 0; i < 20; i++) run.login->poll();
         ASSERT_TRUE(run.events.empty());
