@@ -33,10 +33,6 @@ WorldMap::Slot* WorldMap::_find(const Position& position) {
     return chunk ? &chunk->slots[_index_of(position)] : nullptr;
 }
 
-WorldMap::Slot& WorldMap::_slot(const Position& position) {
-    return _chunk_of(position).slots[_index_of(position)];
-}
-
 WorldMap::Chunk& WorldMap::_chunk_of(const Position& position) {
     return *_chunk(_corner_of(position), true);
 }
@@ -203,13 +199,17 @@ void WorldMap::clean_area(int x, int y, int width, int height, const std::vector
     _walk.clear();
     if (int64_t(_tile_count) <= area_positions) {
         for (auto& [corner, chunk] : _chunks) {
+            const auto floor = std::find(floors.begin(), floors.begin() + floor_count, corner.z);
+            if (floor == floors.begin() + floor_count) continue;
+            const int offset = offsets[size_t(floor - floors.begin())];
+            // A chunk wholly outside the area on its floor has nothing to take.
+            const int64_t left = int64_t(x) + offset, top = int64_t(y) + offset;
+            if (corner.x + CHUNK_SIDE <= left || corner.x >= left + width ||
+                corner.y + CHUNK_SIDE <= top || corner.y >= top + height)
+                continue;
             for (size_t i = 0; i < chunk->slots.size(); i++) {
                 Slot& slot = chunk->slots[i];
                 if (!slot.tile) continue;
-                const int z = corner.z;
-                const auto floor = std::find(floors.begin(), floors.begin() + floor_count, z);
-                if (floor == floors.begin() + floor_count) continue;
-                const int offset = offsets[size_t(floor - floors.begin())];
                 const int64_t nx = int64_t(corner.x) + int64_t(i % CHUNK_SIDE) - x - offset;
                 const int64_t ny = int64_t(corner.y) + int64_t(i / CHUNK_SIDE) - y - offset;
                 if (nx >= 0 && nx < width && ny >= 0 && ny < height) _walk.push_back(&slot);
@@ -242,7 +242,8 @@ void WorldMap::clean_area(int x, int y, int width, int height, const std::vector
     const bool quiet = !repeated && std::none_of(_walk.begin(), _walk.end(), [](const Slot* s) {
         return s->may_hold_creatures;
     });
-    removed.reserve(removed.size() + _walk.size());
+    const size_t needed = removed.size() + _walk.size();
+    if (removed.capacity() < needed) removed.reserve(std::max(needed, 2 * removed.capacity()));
     if (quiet) {
         // No creature to release, so no listener runs: the slots found stay valid throughout,
         // and no taken tile needs to be read.
@@ -250,8 +251,8 @@ void WorldMap::clean_area(int x, int y, int width, int height, const std::vector
             if (!slot->before) slot->before = slot->tile;  // the chunk's use count stays
             removed.push_back(std::move(slot->tile));
             slot->tile = nullptr;
-            _tile_count--;
         }
+        _tile_count -= _walk.size();
         _walk.clear();
         return;
     }

@@ -56,9 +56,8 @@ public:
     // Changes.
     TilePtr get_or_create_tile(const Position& position);  // marks the position changed
     void put_tile(TilePtr tile);  // stores a ready tile; marks nothing, writes no minimap entry
-    // put_tile for a tile of items only that stands at `position`; reads not the tile.
-    void put_item_tile(const Position& position, TilePtr&& tile);
-    // put_item_tile for each entry of a range (anything with `position` and `tile`), in order.
+    // put_tile for each entry of a range (anything with `position` and `tile`), in order: tiles
+    // of items only, each standing at its entry's position, moved from and not read.
     template <typename It>
     void put_item_tiles(It first, It last);
     void clean_tile(const Position& position);  // drops the tile, releasing its creatures
@@ -105,9 +104,8 @@ private:
     static size_t _cache_index(const Position& corner);
     const Slot* _find(const Position& position) const;  // null without a chunk
     Slot* _find(const Position& position);              // the same, through the chunk cache
-    Slot& _slot(const Position& position);              // made with its chunk when missing
     Chunk& _chunk_of(const Position& position);         // made when missing
-    Chunk* _chunk(const Position& corner, bool make);  // through the cache
+    Chunk* _chunk(const Position& corner, bool make);   // through the cache
     Chunk* _chunk_uncached(const Position& corner, bool make);
     void _drop_chunk_if_unused(const Position& position);
     void _store(Chunk& chunk, Slot& slot, TilePtr&& tile);
@@ -135,7 +133,7 @@ private:
     std::vector<Slot*> _walk;  // clean_area's scratch list, not kept across a notification
 };
 
-// The path an area description takes for each of its tiles, kept inline.
+// What an area description runs through for each of its tiles, kept inline.
 
 inline Position WorldMap::_corner_of(const Position& position) {
     return {position.x & ~(CHUNK_SIDE - 1), position.y & ~(CHUNK_SIDE - 1), position.z};
@@ -156,20 +154,6 @@ inline WorldMap::Chunk* WorldMap::_chunk(const Position& corner, bool make) {
     if (cached.chunk && cached.corner == corner) [[likely]]
         return cached.chunk;
     return _chunk_uncached(corner, make);
-}
-
-inline void WorldMap::put_item_tile(const Position& position, TilePtr&& tile) {
-    assert((!tile || tile->position == position) && "a tile is stored at its own position");
-    if (!tile) return;
-    Chunk& chunk = *_chunk(_corner_of(position), true);
-    Slot& slot = chunk.slots[_index_of(position)];
-    if (!slot.tile) {
-        if (!slot.before) chunk.used++;
-        slot.order = _next_order++;
-        _tile_count++;
-    }
-    slot.tile.swap(tile);  // the replaced tile, if any, goes with the caller's reference
-    slot.may_hold_creatures = false;
 }
 
 template <typename It>

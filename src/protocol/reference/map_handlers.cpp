@@ -174,7 +174,8 @@ void ReferenceMapHandlers::_apply_area(MapArea& area, Outcome& outcome) {
     // Runs of ready tiles are stored in one go; a tile with creatures is applied on its own.
     auto entry = area.tiles.begin();
     while (entry != area.tiles.end()) {
-        auto run_end = std::find_if(entry, area.tiles.end(), [](const AreaTile& e) { return !e.tile; });
+        auto run_end =
+            std::find_if(entry, area.tiles.end(), [](const AreaTile& e) { return !e.tile; });
         _state.map.put_item_tiles(entry, run_end);
         if (run_end == area.tiles.end()) break;
         _apply_tile(run_end->position, run_end->things);
