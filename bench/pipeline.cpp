@@ -55,7 +55,9 @@ void decode_only(benchmark::State& state) {
 void main_thread_share(benchmark::State& state) {
     engine::WorkerPool pool(2);
     GameState model;
-    ReferenceMessagePipeline pipeline(model, catalog(), pool);
+    ReferenceGameParser::Setup setup;
+    setup.data_root = GAME_SOURCE_DIR;  // the reference tables the handlers read
+    ReferenceMessagePipeline pipeline(model, catalog(), pool, setup);
     const std::vector<uint8_t> views[2] = {map_view(1010), map_view(1040)};
     int64_t main_ns = 0;
     int n = 0;
