@@ -30,6 +30,14 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool::TaskId WorkerPool::add(Task task) {
+    return _enqueue(std::move(task), true);
+}
+
+WorkerPool::TaskId WorkerPool::add_unannounced(Task task) {
+    return _enqueue(std::move(task), false);
+}
+
+WorkerPool::TaskId WorkerPool::_enqueue(Task task, bool wake) {
     TaskId id = 0;
     if (_sync) {
         {
@@ -39,14 +47,32 @@ WorkerPool::TaskId WorkerPool::add(Task task) {
         task();
         return id;
     }
-    {
-        std::lock_guard<std::mutex> lock(_mutex);
-        id = _next_id++;
-        _pending.insert(id);
-        _queue.emplace_back(id, std::move(task));
-    }
-    _wake.notify_one();
+    std::unique_lock<std::mutex> lock(_mutex);
+    id = _next_id++;
+    _pending.insert(id);
+    _queue.emplace_back(id, std::move(task));
+    _unannounced++;
+    if (wake) _announce_locked(lock);
     return id;
+}
+
+void WorkerPool::announce() {
+    std::unique_lock<std::mutex> lock(_mutex);
+    _announce_locked(lock);
+}
+
+void WorkerPool::_announce_locked(std::unique_lock<std::mutex>& lock) {
+    const int count = _unannounced;
+    // Workers that were awake may have taken the queued tasks already: then nobody needs waking.
+    const bool work_left = !_queue.empty();
+    _unannounced = 0;
+    lock.unlock();
+    if (!work_left || count == 0) return;
+    if (count == 1) {
+        _wake.notify_one();
+    } else {
+        _wake.notify_all();
+    }
 }
 
 bool WorkerPool::is_complete(TaskId id) const {
@@ -56,11 +82,20 @@ bool WorkerPool::is_complete(TaskId id) const {
 
 void WorkerPool::wait(TaskId id) {
     std::unique_lock<std::mutex> lock(_mutex);
+    if (_pending.count(id) == 0) return;
+    if (_unannounced > 0) {
+        _announce_locked(lock);  // the task may be among the unannounced ones
+        lock.lock();
+    }
     _done.wait(lock, [&] { return _pending.count(id) == 0; });
 }
 
 void WorkerPool::wait_all() {
     std::unique_lock<std::mutex> lock(_mutex);
+    if (_unannounced > 0) {
+        _announce_locked(lock);
+        lock.lock();
+    }
     _done.wait(lock, [&] { return _pending.empty(); });
 }
 

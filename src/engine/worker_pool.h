@@ -1,8 +1,10 @@
 #pragma once
 // A pool of worker threads sized to the machine. Tasks get handles that the main thread can ask
 // (is_complete) or wait for; a task hands results back to the main thread with post_to_main, and
-// the main thread runs those posts once a frame with run_main_posts. A pool made with
-// synchronous() runs every task inside add(), for tests that want no threads.
+// the main thread runs those posts once a frame with run_main_posts. add_unannounced queues a task
+// without waking a worker, so a burst costs one wake-up (announce); such work is never stranded:
+// the next add, announce, wait or the destructor sees to it. A pool made with synchronous() runs
+// every task inside add() or add_unannounced(), for tests that want no threads.
 
 #include <condition_variable>
 #include <cstdint>
@@ -27,6 +29,8 @@ public:
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     TaskId add(Task task);               // queues a task; its handle is never 0
+    TaskId add_unannounced(Task task);   // queues a task without waking a worker
+    void announce();                     // wakes workers for the tasks queued unannounced
     bool is_complete(TaskId id) const;   // true once the task has run (or for an unknown id)
     void wait(TaskId id);                // blocks until the task has run
     void wait_all();                     // blocks until every queued task has run
@@ -39,6 +43,8 @@ private:
     struct SyncTag {};
     explicit WorkerPool(SyncTag);
     void worker_loop();
+    TaskId _enqueue(Task task, bool wake);
+    void _announce_locked(std::unique_lock<std::mutex>& lock);  // unlocks before it wakes
 
     bool _sync = false;
     mutable std::mutex _mutex;
@@ -47,6 +53,7 @@ private:
     std::deque<std::pair<TaskId, Task>> _queue;
     std::unordered_set<TaskId> _pending;  // queued or running
     TaskId _next_id = 1;
+    int _unannounced = 0;  // tasks queued since the last wake-up
     bool _stopping = false;
     std::vector<std::thread> _threads;
 

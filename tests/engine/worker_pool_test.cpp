@@ -74,8 +74,62 @@ TEST(WorkerPool, DestructionFinishesQueuedTasks) {
     {
         WorkerPool pool(1);
         for (int i = 0; i < 50; i++) pool.add([&] { ran++; });
+        for (int i = 0; i < 50; i++) pool.add_unannounced([&] { ran++; });
     }
-    EXPECT_EQ(ran.load(), 50);
+    EXPECT_EQ(ran.load(), 100);
+}
+
+// Waits without the pool's help, so only the pool's own wake-ups can get the tasks run.
+class Latch {
+public:
+    void count_down() {
+        std::lock_guard<std::mutex> lock(_m);
+        _count++;
+        _cv.notify_all();
+    }
+    void wait_for(int count) {
+        std::unique_lock<std::mutex> lock(_m);
+        _cv.wait(lock, [&] { return _count >= count; });
+    }
+
+private:
+    std::mutex _m;
+    std::condition_variable _cv;
+    int _count = 0;
+};
+
+TEST(WorkerPool, UnannouncedTasksRunOnceAnnouncedOrWithTheNextAdd) {
+    WorkerPool pool(2);
+    Latch latch;
+    int expected = 0;
+    for (int round = 0; round < 20; round++) {
+        pool.add_unannounced([&] { latch.count_down(); });
+        pool.add_unannounced([&] { latch.count_down(); });
+        pool.announce();
+        expected += 2;
+        latch.wait_for(expected);
+
+        pool.add_unannounced([&] { latch.count_down(); });
+        pool.add([&] { latch.count_down(); });
+        expected += 2;
+        latch.wait_for(expected);
+    }
+    pool.announce();  // with nothing queued it does nothing
+    pool.wait_all();
+}
+
+TEST(WorkerPool, WaitingForAnUnannouncedTaskRunsIt) {
+    WorkerPool pool(1);
+    for (int round = 0; round < 20; round++) {
+        std::atomic<int> ran{0};
+        WorkerPool::TaskId id = pool.add_unannounced([&] { ran++; });
+        EXPECT_NE(id, 0);
+        pool.wait(id);
+        EXPECT_TRUE(pool.is_complete(id));
+        pool.add_unannounced([&] { ran++; });
+        pool.wait_all();
+        EXPECT_EQ(ran.load(), 2);
+    }
 }
 
 TEST(WorkerPool, SynchronousPoolRunsTasksInsideAdd) {
@@ -89,6 +143,11 @@ TEST(WorkerPool, SynchronousPoolRunsTasksInsideAdd) {
     });
     EXPECT_EQ(ran_on, std::this_thread::get_id());
     EXPECT_TRUE(pool->is_complete(id));
+    bool quiet_ran = false;
+    WorkerPool::TaskId quiet = pool->add_unannounced([&] { quiet_ran = true; });
+    EXPECT_TRUE(quiet_ran);
+    EXPECT_TRUE(pool->is_complete(quiet));
+    pool->announce();
     pool->wait(id);
     pool->wait_all();
     EXPECT_FALSE(posted);  // posts still wait for the main thread's turn

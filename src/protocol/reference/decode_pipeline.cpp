@@ -39,6 +39,12 @@ void ReferenceMessagePipeline::_start_batch() {
 }
 
 void ReferenceMessagePipeline::drain(bool wait) {
+    engine::WorkerPool& pool = _pool;  // outlives the pipeline, which a listener may destroy
+    _drain(wait);
+    pool.announce();
+}
+
+void ReferenceMessagePipeline::_drain(bool wait) {
     _reap_releases(wait);
     const std::shared_ptr<bool> alive = _alive;
     const uint64_t generation = _generation;
@@ -64,7 +70,9 @@ bool ReferenceMessagePipeline::_apply(ReferenceMessageReader::Decoded decoded) {
     if (!outcome.left_the_model.empty()) {
         auto tiles = std::make_shared<std::vector<TilePtr>>(std::move(outcome.left_the_model));
         outcome.left_the_model = {};
-        _releases.push_back(_pool.add([tiles] { tiles->clear(); }));
+        // Announced once per drain (or by the next add): a wake-up per message costs the main
+        // thread far more than letting the tiles go does.
+        _releases.push_back(_pool.add_unannounced([tiles] { tiles->clear(); }));
     }
     message_applied.emit(outcome);
     return *alive;
@@ -88,5 +96,6 @@ void ReferenceMessagePipeline::clear() {
     _batch_task = NO_TASK;
     _waiting.clear();
     _generation++;
+    _pool.announce();
     _reap_releases(true);
 }

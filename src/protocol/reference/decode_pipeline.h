@@ -2,8 +2,9 @@
 // Carries every game-server message of one connection from the transport to the model: a small
 // body with nothing ahead of it is opened, decoded and applied at once; the rest are decoded on
 // the worker pool, one batch at a time, and applied on the main thread in arrival order. Tiles
-// that left the model are let go on worker tasks. Listeners of message_applied may clear or
-// destroy the pipeline: nothing of it is touched after an emit that did so.
+// that left the model are let go on worker tasks, woken once per drain. Listeners of
+// message_applied may clear or destroy the pipeline: nothing of it is touched after an emit that
+// did so.
 
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,7 @@ private:
     using Batch = ReferenceMessageReader::Batch;
 
     void _start_batch();
+    void _drain(bool wait);
     void _reap_releases(bool wait);
     // Applies one decoded message and announces it; false when the pipeline died meanwhile.
     bool _apply(ReferenceMessageReader::Decoded decoded);
