@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -94,10 +95,17 @@ TEST(GameProtocol, NoNotificationFollowsCancel) {
     game_fixture::Harness h(&pool);
     ASSERT_TRUE(h.enter_and_wait());
     const size_t seen = h.events.size();
+    // Hold both workers, so the large message is certainly still being decoded when the cancel
+    // comes, however fast or slow this machine is.
+    std::promise<void> gate;
+    std::shared_future<void> opened = gate.get_future().share();
+    for (int i = 0; i < 2; i++) pool.add([opened] { opened.wait(); });
     h.server->send_to_all(h.server->map_message(Position(1004, 1004, 8)));
     h.server->send_to_all(error_message("late"));
-    h.poll_until([&] { return h.protocol->pipeline() && h.protocol->pipeline()->pending() > 0; },
-                 200);
+    const bool waiting = h.poll_until(
+        [&] { return h.protocol->pipeline() && h.protocol->pipeline()->pending() > 0; });
+    gate.set_value();  // before any assertion can leave: the pool must be able to finish
+    ASSERT_TRUE(waiting);
     h.protocol->cancel();
     h.poll_until([] { return false; }, 50);
     EXPECT_EQ(h.events.size(), seen);
