@@ -1,0 +1,1 @@
+"""Shared helpers of the content generators: the master palette, pictures and PNG writing."""
