@@ -174,6 +174,16 @@ CanvasRenderer::CanvasRenderer() : _garbage(std::make_shared<GlGarbage>()) {
         glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
+    // BPTC is core from GL 4.2; older contexts may still offer the extension.
+    GLint major = 0, minor = 0, extensions = 0;
+    glGetIntegerv(GL_MAJOR_VERSION, &major);
+    glGetIntegerv(GL_MINOR_VERSION, &minor);
+    _bptc = major > 4 || (major == 4 && minor >= 2);
+    glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
+    for (GLint i = 0; !_bptc && i < extensions; ++i) {
+        const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
+        _bptc = name && std::string(name) == "GL_ARB_texture_compression_bptc";
+    }
 }
 
 CanvasRenderer::~CanvasRenderer() {
@@ -282,8 +292,14 @@ void CanvasRenderer::upload(const Texture& texture_const) {
         if (!gpu.texture) glGenTextures(1, &gpu.texture);
         gpu.garbage = _garbage;
         glBindTexture(GL_TEXTURE_2D, gpu.texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, grey ? GL_R8 : GL_RGBA8, image.width(), image.height(), 0,
-                     format, GL_UNSIGNED_BYTE, image.data());
+        const std::vector<uint8_t>& blocks = texture.blocks();
+        if (_bptc && !blocks.empty()) {
+            glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_BPTC_UNORM, image.width(),
+                                   image.height(), 0, GLsizei(blocks.size()), blocks.data());
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, grey ? GL_R8 : GL_RGBA8, image.width(), image.height(),
+                         0, format, GL_UNSIGNED_BYTE, image.data());
+        }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         if (grey) {
             bool coverage = texture.grey_as() == GreyAs::COVERAGE;

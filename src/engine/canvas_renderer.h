@@ -27,6 +27,8 @@ public:
     bool ok() const { return _program != 0; }
     const std::string& problem() const { return _problem; }
     std::string gl_renderer() const;  // the GL_RENDERER string
+    // Whether textures with BPTC blocks go to the GPU compressed (else they are sent as RGBA8).
+    bool reads_bptc() const { return _bptc; }
 
     // Draws one frame of the canvas into framebuffer 0 (the window or the off-screen surface)
     // of w x h pixels; the canvas is attached to this renderer for read-backs.
@@ -57,6 +59,7 @@ private:
     uint32_t _samplers[2] = {0, 0};
     Canvas* _canvas = nullptr;
     int64_t _frame = 0;
+    bool _bptc = false;
 };
 
 }  // namespace engine

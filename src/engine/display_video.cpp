@@ -124,6 +124,8 @@ std::string VideoDisplay::name() const {
     return "headless";
 }
 
+bool VideoDisplay::reads_bptc() const { return _renderer && _renderer->reads_bptc(); }
+
 std::string VideoDisplay::gl_renderer() const {
     return _renderer ? _renderer->gl_renderer() : "";
 }

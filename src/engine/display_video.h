@@ -61,6 +61,7 @@ public:
     Canvas& canvas() { return *_canvas; }
     Input& input() { return _input; }
     std::string gl_renderer() const;  // "" when headless
+    bool reads_bptc() const;          // textures with BPTC blocks are sent compressed
 
     // Window. Sizes are in pixels of the drawn picture.
     int width() const { return _width; }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "engine/bc7.h"
 #include "engine/gl_calls.h"
 
 namespace engine {
@@ -24,10 +25,28 @@ std::unique_ptr<Texture> Texture::from_image(Image image, GreyAs grey) {
     return t;
 }
 
+std::unique_ptr<Texture> Texture::from_blocks(std::vector<uint8_t> blocks, int w, int h,
+                                              std::string* problem) {
+    std::string why;
+    Image picture = Bc7::decode(blocks.data(), blocks.size(), w, h, &why);
+    if (picture.empty()) {
+        if (problem) *problem = why;
+        return nullptr;
+    }
+    auto t = from_image(std::move(picture));
+    t->_blocks = std::move(blocks);
+    return t;
+}
+
 void Texture::update(const Image& part, int x, int y) {
     if (_target) return;
     Rect changed = Rect{x, y, part.width(), part.height()}.intersected(_image.rect());
     if (changed.empty()) return;
+    if (!_blocks.empty()) {
+        _blocks.clear();
+        _pending = _image.rect();  // the GPU copy is sent again, uncompressed
+        _gpu.width = 0;
+    }
     _image.blit(part, x, y);
     _pending = _pending.united(changed);
     _version++;
@@ -37,6 +56,7 @@ void Texture::replace(Image image) {
     if (_target) return;
     if (image.empty()) image = Image::make(1, 1, image.format());
     _image = std::move(image);
+    _blocks.clear();
     _width = _image.width();
     _height = _image.height();
     _pending = _image.rect();

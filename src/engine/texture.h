@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/image.h"
 
@@ -44,6 +46,11 @@ class Texture {
 public:
     // An empty image gives a 1 x 1 transparent texture, so a texture is never without pixels.
     static std::unique_ptr<Texture> from_image(Image image, GreyAs grey = GreyAs::COLOR);
+    // A w x h texture from BPTC blocks (see Bc7): the picture is decoded for the CPU copy and
+    // the blocks are kept, so the renderer can upload them as they are where the GL reads
+    // BPTC. Null, with `problem` set, when the blocks do not decode.
+    static std::unique_ptr<Texture> from_blocks(std::vector<uint8_t> blocks, int w, int h,
+                                                std::string* problem);
 
     int width() const { return _width; }
     int height() const { return _height; }
@@ -60,6 +67,9 @@ public:
     // Replaces the whole picture, size and format included (render targets: ignored).
     void replace(Image image);
     Rect pending_rect() const { return _pending; }  // what the next upload must send
+    // The BPTC blocks of the whole picture, or empty; any later change of the picture drops
+    // them, so the GPU copy never differs from the CPU one.
+    const std::vector<uint8_t>& blocks() const { return _blocks; }
 
     GpuObjects& gpu() { return _gpu; }  // for the renderer
     void uploaded() { _pending = {}; }  // for the renderer
@@ -80,6 +90,7 @@ private:
     RenderTarget* _target = nullptr;
     uint64_t _version = 1;
     Rect _pending;
+    std::vector<uint8_t> _blocks;
     GpuObjects _gpu;
 };
 
