@@ -2,9 +2,10 @@
 // Block compression of RGBA8 pictures in the BPTC (BC7) format: 4 x 4 pixel blocks of 16 bytes,
 // rows of blocks top to bottom. The encoder writes single-subset blocks with 4-bit indices and
 // 8-bit endpoints that share one low bit per endpoint (mode 6), found from the block's principal
-// axis and refined by least squares; opaque blocks stay exactly opaque. The decoder reads the
-// single-subset modes (4, 5 and 6), which is every block the encoder writes; blocks of the
-// partitioned modes are reported, never guessed.
+// axis and refined by least squares; opaque blocks stay exactly opaque, and opaque blocks that
+// one line of colours fits badly take two subsets of 3-bit indices (mode 1). The decoder reads
+// modes 1, 4, 5 and 6, which is every block the encoder writes; blocks of the other
+// modes are reported, never guessed.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +14,8 @@
 #include "engine/image.h"
 
 namespace engine {
+
+class WorkerPool;
 
 class Bc7 {
 public:
@@ -23,7 +26,9 @@ public:
 
     // The blocks of an RGBA8 picture (a grey picture is converted first). Pixels outside the
     // picture in the last row or column of blocks repeat its edge. Empty for an empty picture.
-    static std::vector<uint8_t> encode(const Image& picture);
+    // With a pool, bands of block rows are encoded on its workers and this call waits for
+    // them (the bytes are the same either way).
+    static std::vector<uint8_t> encode(const Image& picture, WorkerPool* pool = nullptr);
 
     // The w x h picture of `blocks`; empty, with `problem` set, when the sizes do not match or a
     // block uses a mode this decoder does not read.
@@ -33,8 +38,8 @@ public:
     static void encode_block(const Color pixels[16], uint8_t out[BLOCK_BYTES]);
     static bool decode_block(const uint8_t in[BLOCK_BYTES], Color pixels[16]);
 
-    // Peak signal-to-noise ratio in dB over the colour channels of two same-sized pictures
-    // (alpha too when `with_alpha`); 99 when they are equal, 0 when the sizes differ.
+    // Peak signal-to-noise ratio in dB over the colours, times their alpha, of two same-sized
+    // pictures (alpha too when `with_alpha`); 99 when they are equal, 0 when the sizes differ.
     static double psnr(const Image& a, const Image& b, bool with_alpha = false);
 };
 

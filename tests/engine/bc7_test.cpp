@@ -6,6 +6,7 @@
 
 #include "engine/bc7.h"
 #include "engine/random.h"
+#include "engine/worker_pool.h"
 
 using namespace engine;
 
@@ -62,6 +63,25 @@ TEST(Bc7, FlatColoursAndTransparencyComeBackExactly) {
     }
 }
 
+TEST(Bc7, OutlinedSpritesOnTransparencyKeepTheirDetail) {
+    // Outline, shaded fill and empty space often meet in one block.
+    Image pic = Image::make(64, 64);
+    for (int cy = 16; cy < 64; cy += 32)
+        for (int cx = 16; cx < 64; cx += 32)
+            for (int y = -14; y <= 14; ++y)
+                for (int x = -14; x <= 14; ++x) {
+                    int d = x * x + y * y;
+                    if (d > 196) continue;
+                    pic.set_pixel(cx + x, cy + y,
+                                  d > 150 ? Color{40, 26, 36, 255}
+                                          : Color{uint8_t(150 + x * 3), uint8_t(100 - y * 2), 60, 255});
+                }
+    std::vector<uint8_t> blocks = Bc7::encode(pic);
+    Image back = Bc7::decode(blocks.data(), blocks.size(), 64, 64, nullptr);
+    ASSERT_FALSE(back.empty());
+    EXPECT_GT(Bc7::psnr(pic, back, true), 40.0);
+}
+
 TEST(Bc7, SharpAlphaEdgesStayOnTheirSide) {
     // A sprite's edge inside one block: opaque pixels stay visible, empty ones stay empty.
     Image pic = Image::make(8, 8);
@@ -77,6 +97,12 @@ TEST(Bc7, SharpAlphaEdgesStayOnTheirSide) {
             else EXPECT_LT(back.pixel(x, y).a, 60) << x << "," << y;
         }
     }
+}
+
+TEST(Bc7, WorkersGiveTheSameBytes) {
+    Image pic = ground_like(96, 200, 5);
+    WorkerPool pool(3);
+    EXPECT_EQ(Bc7::encode(pic, &pool), Bc7::encode(pic));
 }
 
 TEST(Bc7, OddSizesRoundUpToWholeBlocks) {

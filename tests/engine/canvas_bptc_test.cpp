@@ -5,6 +5,7 @@
 #include "display_fixture.h"
 #include "engine/bc7.h"
 #include "engine/canvas.h"
+#include "engine/random.h"
 
 using namespace engine;
 using test_display::open_offscreen;
@@ -42,6 +43,53 @@ TEST(CanvasBptc, TheGpuDecodesOurBlocksLikeOurDecoder) {
     shot = d->screenshot();
     EXPECT_PIXEL(shot, 1, 1, (Color{0, 0, 255, 255}));
     EXPECT_PIXEL(shot, 20, 20, tex->image().pixel(20, 20));
+    d->canvas().root().remove_children();
+}
+
+TEST(CanvasBptc, EveryShapeAndModeWeReadDecodesLikeTheGpu) {
+    // Random blocks of every mode the decoder reads, every two-subset shape among them: the
+    // GL's decoding is the reference for our tables of shapes and anchors.
+    constexpr int COLUMNS = 64, ROWS = 4;  // one row of blocks a mode
+    auto d = open_offscreen(COLUMNS * 4, ROWS * 4);
+    ASSERT_TRUE(d);
+    SeededRandom random(99);
+    std::vector<uint8_t> blocks(size_t(COLUMNS) * ROWS * 16);
+    const int modes[ROWS] = {1, 4, 5, 6};
+    for (int row = 0; row < ROWS; ++row) {
+        for (int column = 0; column < COLUMNS; ++column) {
+            uint8_t* b = blocks.data() + (size_t(row) * COLUMNS + column) * 16;
+            for (int i = 0; i < 16; ++i) b[i] = uint8_t(random.next_u32());
+            int mode = modes[row];
+            b[0] = uint8_t((b[0] & ~((2u << mode) - 1)) | (1u << mode));
+            if (mode == 1) b[0] = uint8_t((b[0] & 0x03) | (column << 2));  // shape = column
+        }
+    }
+    std::string problem;
+    auto tex = Texture::from_blocks(blocks, COLUMNS * 4, ROWS * 4, &problem);
+    ASSERT_TRUE(tex) << problem;
+    if (!d->reads_bptc()) GTEST_SKIP() << "this GL does not read BPTC";
+    CanvasItem& item = d->canvas().root().add_child();
+    item.set_blend(BlendMode::REPLACE);
+    item.whole_texture(*tex, {0, 0, COLUMNS * 4.0f, ROWS * 4.0f}, Color{255, 255, 255, 255},
+                       TextureFilter::NEAREST);
+    Image shot = d->screenshot();
+    int off = 0;
+    for (int y = 0; y < ROWS * 4; ++y)
+        for (int x = 0; x < COLUMNS * 4; ++x) {
+            Color want = tex->image().pixel(x, y);
+            Color got = shot.pixel(x, y);
+            // The screenshot keeps colours times alpha: compare them so.
+            auto times_alpha = [](Color c) {
+                auto m = [&](uint8_t v) { return uint8_t((v * c.a + 127) / 255); };
+                return Color{m(c.r), m(c.g), m(c.b), c.a};
+            };
+            bool same = test_display::near(times_alpha(got), times_alpha(want), 1);
+            if (!same && off++ < 4)
+                ADD_FAILURE() << "mode " << modes[y / 4] << " block " << x / 4 << " pixel "
+                              << x % 4 << "," << y % 4 << ": " << show(got) << " not "
+                              << show(want);
+        }
+    EXPECT_EQ(off, 0);
     d->canvas().root().remove_children();
 }
 
