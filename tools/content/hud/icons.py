@@ -99,31 +99,32 @@ def equipment():
     return _finish(p)
 
 
-def _sword(p, tip, d, blade, guard_at):
-    """A sword along a diagonal: tip at `tip`, heading d = (dx, dy) towards the hilt."""
+def _sword(p, tip, d, blade, guard_at, guard=2):
+    """A sword along a diagonal: tip at `tip`, heading d = (dx, dy) towards the hilt. The
+    blade is two pixels thick, its upper edge lit and its lower edge a step darker."""
     m, g, w = ramp("metal"), ramp("gold"), ramp("wood")
     dx, dy = d
     x, y = tip
     for t in range(blade):
-        p.set(x + t * dx, y + t * dy, m[4])
-        # the blade's shaded side is the one away from the light
-        sx, sy = (x + t * dx + (1 if dx > 0 else 0), y + t * dy + (0 if dx > 0 else 1))
-        if t > 0:
-            p.set(sx, sy, m[2])
+        bx, by = x + t * dx, y + t * dy
+        p.set(bx, by + 1, m[3])
+        p.set(bx, by, m[4])
+    p.set(x, y + 1, m[4])
     gx, gy = x + guard_at * dx, y + guard_at * dy
-    for k in (-2, -1, 1, 2):
-        p.set(gx + k * dx, gy - k * dy, g[3] if k < 0 else g[2])
-    p.set(gx, gy, g[4])
+    for k in range(-guard, guard + 1):
+        p.set(gx + k * dx, gy - k * dy, g[4] if k < 0 else g[3] if k == 0 else g[2])
+        p.set(gx + k * dx, gy - k * dy + 1, g[2])
     for t in (1, 2):
-        p.set(gx + t * dx, gy + t * dy, w[2])
-    p.set(gx + 3 * dx, gy + 3 * dy, g[3])
+        p.set(gx + t * dx, gy + t * dy + 1, w[3])
+    p.set(gx + 3 * dx, gy + 3 * dy + 1, g[4])
+    p.set(gx + 3 * dx, gy + 3 * dy + 2, g[2])
 
 
 def combat():
     """Two crossed swords."""
     p = Picture(PIXELS, PIXELS)
-    _sword(p, (2, 1), (1, 1), 9, 9)
-    _sword(p, (13, 1), (-1, 1), 9, 9)
+    _sword(p, (2, 1), (1, 1), 9, 9, guard=1)
+    _sword(p, (13, 1), (-1, 1), 9, 9, guard=1)
     return _finish(p)
 
 
@@ -299,15 +300,20 @@ def sair():
 
 
 def loot():
-    """A tied sack with gold coins spilling beside it."""
+    """A tied sack with a pile of gold coins beside it."""
     p = Picture(PIXELS, PIXELS)
     sa, g, e = ramp("sand"), ramp("gold"), ramp("earth")
-    sack = S.disc(6.5, 9.5, 4.6) | S.polygon([(5, 2), (9, 2), (8, 5), (6, 5)])
+    sack = S.disc(6.0, 9.0, 4.6) | S.polygon([(4.5, 2), (8.5, 2), (7.5, 5), (5.5, 5)])
     S.lay(p, sack, sa, mid=2)
-    S.flat(p, S.rect(5, 5, 4, 1), e[1])       # the cord
-    p.set(9, 6, e[2])
-    for (cx, cy) in ((12.5, 12.5), (11.0, 10.5), (13.5, 9.5)):
-        S.lay(p, S.disc(cx, cy, 1.7), g, mid=3)
+    S.flat(p, S.rect(5, 5, 3, 1), e[1])       # the cord
+    p.set(8, 6, e[2])
+    coin = [".###.", "#####", ".###."]
+    for (cx, cy) in ((9, 12), (10, 10), (11, 8)):
+        mask = S.art(coin, cx, cy)
+        S.lay(p, mask, g, mid=3)
+        p.set(cx + 1, cy + 1, g[4])
+        for x in range(cx + 1, cx + 4):
+            p.set(x, cy + 2, g[1])
     return _finish(p)
 
 
@@ -315,11 +321,11 @@ def attack():
     """A sword raised to strike, with a red flash at its tip."""
     p = Picture(PIXELS, PIXELS)
     r = ramp("fire")
-    _sword(p, (13, 2), (-1, 1), 8, 8)
-    for (x, y) in ((13, 0), (15, 2), (14, 0), (15, 1)):
+    _sword(p, (13, 1), (-1, 1), 9, 9)
+    for (x, y) in ((12, 0), (15, 3), (14, 0), (15, 1)):
         p.set(x, y, r[3])
     p.set(11, 1, r[4])
-    p.set(14, 4, r[4])
+    p.set(15, 5, r[4])
     return _finish(p)
 
 
