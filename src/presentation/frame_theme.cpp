@@ -17,7 +17,9 @@ constexpr std::string_view KIT_COLOUR_NAMES[] = {
     "divider_light", "frame_top", "frame_bottom", "gold", "gold_light", "box", "box_edge", "tab",
     "tab_edge", "tab_active", "tab_active_edge", "well", "well_edge", "bag", "bag_edge",
     "bag_active", "pill", "pill_edge", "hotkey_fill", "hotkey_edge", "input", "input_edge",
-    "status_box", "status_divider", "bar_outline", "chat",
+    "status_box", "status_divider", "bar_outline", "chat", "inside", "bar",
+    // the ramp tones the frame pieces take: the vital bars' fills and edges
+    "empty_0", "empty_1", "life_0", "life_3", "mana_0", "mana_3", "barrier_3",
     // texts the kit writes itself
     "text_name", "text_tab", "text_tab_active", "text_option", "text_option_off", "text_number",
     "text_hotkey", "text_vital", "text_shadow", "text_legend",
@@ -30,7 +32,13 @@ constexpr std::string_view KIT_COLOUR_NAMES[] = {
 constexpr std::string_view KIT_FONT_NAMES[] = {
     "menu",         "list",         "legend",     "list_title", "list_name",  "label",
     "window_note",  "window_hint",  "page_heading", "page_section", "page_input", "option",
-    "chat",         "small",        "number",     "count",      "name",
+    "chat",         "small",        "number",     "count",      "name",       "value",
+    "key_caption",
+};
+
+constexpr std::string_view KIT_CONSTANT_NAMES[] = {
+    "radius_panel", "radius_tab", "radius_cell", "world_edge", "world_diamond",
+    "minimap_rim_gold", "minimap_rim_gap", "minimap_rim_edge",
 };
 
 constexpr Color BLACK = {0, 0, 0, 255};
@@ -93,6 +101,7 @@ bool is_object_or_absent(const Json& material, std::string_view key, std::string
 
 const std::span<const std::string_view> FrameTheme::KIT_COLOURS = KIT_COLOUR_NAMES;
 const std::span<const std::string_view> FrameTheme::KIT_FONTS = KIT_FONT_NAMES;
+const std::span<const std::string_view> FrameTheme::KIT_CONSTANTS = KIT_CONSTANT_NAMES;
 
 // --- ThemeFont and Theme ---------------------------------------------------------------------
 
@@ -330,6 +339,11 @@ std::unique_ptr<Theme> FrameTheme::build(const Json& material, const engine::Pat
     for (std::string_view colour : required.colours) {
         if (theme->has_colour(colour)) continue;
         engine::Log::error(engine::Text::format("Frame theme %s: no colour %s", name, colour));
+        complete = false;
+    }
+    for (std::string_view constant : required.constants) {
+        if (theme->has_constant(constant)) continue;
+        engine::Log::error(engine::Text::format("Frame theme %s: no constant %s", name, constant));
         complete = false;
     }
     for (std::string_view role : required.fonts) {

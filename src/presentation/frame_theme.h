@@ -95,16 +95,18 @@ public:
         {"task_dim", "box"},        {"task_claim", "gold"},
     };
 
-    // The colours and font roles that the kit reads by itself (the painter's frame pieces, the
+    // The colours, font roles and constants that the kit reads by itself (the painter's frame pieces, the
     // pen, the page ink, the window chrome): a theme without one of them is refused at load.
     static const std::span<const std::string_view> KIT_COLOURS;
     static const std::span<const std::string_view> KIT_FONTS;
+    static const std::span<const std::string_view> KIT_CONSTANTS;
 
     struct Names {
         std::span<const std::string_view> colours;
         std::span<const std::string_view> fonts;
+        std::span<const std::string_view> constants;
     };
-    static Names kit_names() { return {KIT_COLOURS, KIT_FONTS}; }
+    static Names kit_names() { return {KIT_COLOURS, KIT_FONTS, KIT_CONSTANTS}; }
 
     // Reads the file and builds the theme; null when refused (every reason logged).
     static std::unique_ptr<Theme> load_from(const engine::Paths& paths,
