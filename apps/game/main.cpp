@@ -14,6 +14,7 @@
 #include "engine/os.h"
 #include "engine/worker_pool.h"
 #include "platform/graphics_quality.h"
+#include "presentation/ui/hud_content.h"
 #include "session/game_session.h"
 #include "session/main_screen.h"
 #include "session/reference_protocols.h"
@@ -49,6 +50,9 @@ int main(int argc, char** argv) {
     setup.started_msec = clock.now_msec();
     setup.make_login = ReferenceProtocols::login();
     setup.make_game = ReferenceProtocols::game(&pool, paths.data_root());
+    setup.add_content = [](SessionContent& content) {
+        content.add_part(std::make_unique<HudContent>());
+    };
 
     engine::FrameLoop loop(clock, std::make_unique<engine::HeadlessDisplay>());
     loop.use_worker_pool(&pool);

@@ -144,6 +144,7 @@ void GameSession::start() {
         // show the loading screen with the logo while the steps below run, one a frame.
         _kept.content = std::make_unique<SessionContent>(
             _setup.paths, engine::Os::has_feature(SessionContent::BETA_FEATURE));
+        if (_setup.add_content) _setup.add_content(*_kept.content);
         return;  // the frame step loads the content and then finishes the start-up
     }
     finish_start();

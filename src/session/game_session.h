@@ -65,6 +65,8 @@ struct SessionSetup {
     int64_t started_msec = 0;            // the program's start on the loop's clock
     LoginFactory make_login;             // the login protocol to ask
     GameFactory make_game;               // the game protocol to enter with
+    // Adds the content parts of the layers above the session (the HUD kit) to a new bundle.
+    std::function<void(SessionContent&)> add_content;
 };
 
 class GameSession {

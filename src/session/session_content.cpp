@@ -48,9 +48,15 @@ bool SessionContent::load_step() {
                 ReferenceProtocolData::load_from(_paths.data(ReferenceProtocolData::DEFAULT_PATH));
             items = ItemCatalog::load_from(_paths);
             share_done = SHARE_ITEMS;
-            // The world art (item art, pieces, figures, ground), its plates one table a step,
-            // the theme, layout and icons and the outfits join here, in that order, each with
-            // its share of the progress.
+            // The world art (item art, pieces, figures, ground) and its plates one table a step
+            // join here, each with its share of the progress.
+            _step = Step::HUD;
+            return true;
+        case Step::HUD:
+            // The theme, the frame layout, the HUD icons and the bitmap font; the outfits join
+            // after them.
+            if (!load_parts_at(ContentPart::Stage::HUD)) _parts_failed = true;
+            share_done = SHARE_ART;
             _step = Step::TABS;
             return true;
         case Step::TABS: {
@@ -58,7 +64,9 @@ bool SessionContent::load_step() {
             // cursor join this step beside the texts, and the check below.
             texts = LoginTexts::load_from(_paths);
             if (!texts->problem.empty()) engine::Log::error("HUD texts: " + texts->problem);
-            const bool missing = !protocol_data || !items || !texts->problem.empty();
+            if (!load_parts_at(ContentPart::Stage::TABS)) _parts_failed = true;
+            const bool missing =
+                !protocol_data || !items || !texts->problem.empty() || _parts_failed;
             if (missing || !read_server()) {
                 fail(MISSING);
                 return false;
@@ -77,6 +85,13 @@ bool SessionContent::load_step() {
             return false;
     }
     return false;
+}
+
+bool SessionContent::load_parts_at(ContentPart::Stage stage) {
+    bool loaded_all = true;
+    for (const auto& part : _parts)
+        if (!part->load(_paths, stage).empty()) loaded_all = false;
+    return loaded_all;
 }
 
 void SessionContent::load_parts(const std::function<void()>& between) {

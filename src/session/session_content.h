@@ -15,12 +15,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "content/item_catalog.h"
 #include "engine/files.h"
 #include "engine/key_file.h"
 #include "protocol/reference/reference_protocol_data.h"
 #include "session/login_texts.h"
+
+// A content object of a layer above the session (the HUD kit's theme, fonts, icons and texts):
+// the program adds it to the bundle, which loads it at its stages and keeps it for the process.
+class ContentPart {
+public:
+    enum class Stage {
+        HUD,   // beside the theme, layout and HUD icons
+        TABS,  // beside the tab art, item pictures and HUD texts
+    };
+    virtual ~ContentPart() = default;
+    // Loads what the part reads at that stage; "" when it loaded, else the problem, which the
+    // part has logged already.
+    virtual std::string load(const engine::Paths& paths, Stage stage) = 0;
+};
 
 class SessionContent {
 public:
@@ -46,6 +61,16 @@ public:
     explicit SessionContent(engine::Paths paths, bool beta = false)
         : _paths(std::move(paths)), _beta(beta) {}
 
+    // A part loaded with the bundle's steps; add parts before the first step.
+    void add_part(std::unique_ptr<ContentPart> part) { _parts.push_back(std::move(part)); }
+    // The part of that type, or null.
+    template <typename T>
+    const T* part() const {
+        for (const auto& p : _parts)
+            if (const T* found = dynamic_cast<const T*>(p.get())) return found;
+        return nullptr;
+    }
+
     static std::string_view server_path(bool beta);
     static double next_share(double done);
 
@@ -61,12 +86,15 @@ public:
     std::string accounts_site() const;  // "" when there is none
 
 private:
-    enum class Step { ITEMS, TABS, MARKS, DONE };
+    enum class Step { ITEMS, HUD, TABS, MARKS, DONE };
 
     void fail(std::string_view text);
+    bool load_parts_at(ContentPart::Stage stage);  // false when one of them failed
     bool read_server();
 
     engine::Paths _paths;
     bool _beta;
     Step _step = Step::ITEMS;
+    std::vector<std::unique_ptr<ContentPart>> _parts;
+    bool _parts_failed = false;
 };

@@ -20,7 +20,7 @@ TEST(SessionContent, LoadsEveryStepWithItsShare) {
     engine::LogCapture log;
     content.load_parts([&] { shares.push_back(content.share_done); });
     EXPECT_EQ(content.problem, "");
-    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.98, 1.0}));
+    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.92, 0.98, 1.0}));
     ASSERT_TRUE(content.protocol_data && content.items && content.texts);
     EXPECT_GT(content.items->size(), 0);
     EXPECT_FALSE(content.texts->text("invalid_credentials").empty());
@@ -55,6 +55,35 @@ TEST(SessionContent, AMissingPartFailsTheBundleAfterEveryStepRan) {
         EXPECT_EQ(content.problem, "content or server address missing (see the errors above)");
         EXPECT_TRUE(log.has_error_containing(c.logged));
         EXPECT_TRUE(content.texts != nullptr);  // the steps after a failed one still ran
+    }
+}
+
+// A part of a layer above the session, loaded at each stage of the bundle.
+struct RecordingPart : ContentPart {
+    std::vector<Stage>* stages;
+    Stage fails_at;
+    bool fails;
+    RecordingPart(std::vector<Stage>* s, bool f, Stage at) : stages(s), fails_at(at), fails(f) {}
+    std::string load(const engine::Paths&, Stage stage) override {
+        stages->push_back(stage);
+        return fails && stage == fails_at ? "broken" : "";
+    }
+};
+
+TEST(SessionContent, PartsLoadAtTheirStagesAndAFailedOneFailsTheBundle) {
+    using Stage = ContentPart::Stage;
+    for (bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        TempDir root;
+        make_data_root(root.path(), server_cfg(7171));
+        SessionContent content(engine::Paths(root.path(), root.path()));
+        std::vector<Stage> stages;
+        content.add_part(std::make_unique<RecordingPart>(&stages, fails, Stage::HUD));
+        engine::LogCapture log;
+        content.load_parts({});
+        EXPECT_EQ(stages, (std::vector<Stage>{Stage::HUD, Stage::TABS}));  // both ran
+        EXPECT_EQ(content.problem.empty(), !fails);
+        EXPECT_NE(content.part<RecordingPart>(), nullptr);
     }
 }
 

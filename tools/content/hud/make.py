@@ -1,0 +1,69 @@
+#!/usr/bin/env python3
+"""Writes the HUD's pixel content: the names font and the HUD icons.
+
+    python3 tools/content/hud/make.py            writes data/ui/font.json, data/ui/icons.json
+                                                  and the icon pictures under assets/ui/icons
+    python3 tools/content/hud/make.py --check    writes nothing; fails when a committed file
+                                                  differs from what the generator makes, or when
+                                                  the font table is malformed
+
+Run from anywhere; paths are taken from the repository root. The same bytes come out every run.
+"""
+
+import json
+import os
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
+
+from hud import font, icons  # noqa: E402
+from lib.picture import write_if_changed  # noqa: E402
+
+
+def outputs():
+    """Every file this generator owns: repository path -> bytes."""
+    files = {"data/ui/font.json": font.text(font.table()).encode("utf-8")}
+    files.update(icons.outputs())
+    return files
+
+
+def main(argv):
+    check = "--check" in argv[1:]
+    files = outputs()
+    if not check:
+        for path, data in files.items():
+            write_if_changed(os.path.join(ROOT, path), data)
+        return 0
+    failed = []
+    for problem in font.problems(font.table()):
+        failed.append("font: " + problem)
+    try:
+        with open(os.path.join(ROOT, "data/ui/font.json"), encoding="utf-8") as f:
+            held_font = json.load(f)
+    except (OSError, ValueError) as e:
+        failed.append("data/ui/font.json cannot be read: %s" % e)
+    else:
+        for problem in font.problems(held_font):
+            failed.append("data/ui/font.json: " + problem)
+    for path, data in sorted(files.items()):
+        try:
+            with open(os.path.join(ROOT, path), "rb") as f:
+                held = f.read()
+        except OSError:
+            failed.append("%s is missing" % path)
+            continue
+        if held != data:
+            failed.append("%s differs from the generator's output" % path)
+    folder = os.path.join(ROOT, icons.FOLDER)
+    owned = {os.path.basename(p) for p in files if p.startswith(icons.FOLDER + "/")}
+    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+        if name not in owned:
+            failed.append("%s/%s is not made by the generator" % (icons.FOLDER, name))
+    for line in failed:
+        print(line, file=sys.stderr)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
