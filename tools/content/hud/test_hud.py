@@ -10,7 +10,7 @@ import unittest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 
-from hud import font, icons  # noqa: E402
+from hud import font, icons, marks  # noqa: E402
 from lib import png  # noqa: E402
 
 
@@ -77,6 +77,17 @@ class IconsTest(unittest.TestCase):
                     self.assertEqual((w, h), (table["pixels"], table["pixels"]))
                     opaque = sum(1 for i in range(3, len(rgba), 4) if rgba[i] == 255)
                     self.assertGreater(opaque, 30)
+
+    def test_battle_pictures_and_condition_strip(self):
+        def size(path):
+            with open(os.path.join(ROOT, path), "rb") as f:
+                return png.decode(f.read())[:2]
+        names = marks.FILTERS + ["skull_" + s for s in ("yellow", "green", "white", "red")] + \
+            ["shield_" + s for s in ("white_yellow", "white_blue", "blue", "yellow")] + ["talk"]
+        for name in names:
+            with self.subTest(name):
+                self.assertEqual(size("%s/%s.png" % (marks.BATTLE_FOLDER, name)), (16, 16))
+        self.assertEqual(size(marks.CONDITIONS_PICTURE), (8 * 48, 48))
 
 
 if __name__ == "__main__":
