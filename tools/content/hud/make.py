@@ -4,8 +4,9 @@ and the condition icons.
 
     python3 tools/content/hud/make.py            writes data/ui/font.json, data/ui/icons.json
                                                   with the icon pictures under assets/ui/icons,
-                                                  assets/ui/battle/*.png and
-                                                  assets/ui/conditions/conditions.png
+                                                  assets/ui/battle/*.png,
+                                                  assets/ui/conditions/conditions.png and
+                                                  data/ui/skills.json with assets/ui/skills
     python3 tools/content/hud/make.py --check    writes nothing; fails when a committed file
                                                   differs from what the generator makes, or when
                                                   the font table is malformed
@@ -20,7 +21,7 @@ import sys
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 
-from hud import font, icons, marks  # noqa: E402
+from hud import font, icons, marks, skills  # noqa: E402
 from lib.picture import write_if_changed  # noqa: E402
 
 
@@ -29,6 +30,7 @@ def outputs():
     files = {"data/ui/font.json": font.text(font.table()).encode("utf-8")}
     files.update(icons.outputs())
     files.update(marks.outputs())
+    files.update(skills.outputs())
     return files
 
 
@@ -59,7 +61,8 @@ def main(argv):
             continue
         if held != data:
             failed.append("%s differs from the generator's output" % path)
-    for folder in (icons.FOLDER, marks.BATTLE_FOLDER, os.path.dirname(marks.CONDITIONS_PICTURE)):
+    for folder in (icons.FOLDER, marks.BATTLE_FOLDER, os.path.dirname(marks.CONDITIONS_PICTURE),
+                   skills.FOLDER):
         owned = {os.path.basename(p) for p in files if os.path.dirname(p) == folder}
         full = os.path.join(ROOT, folder)
         for name in sorted(os.listdir(full)) if os.path.isdir(full) else []:

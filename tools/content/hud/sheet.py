@@ -4,7 +4,7 @@ at 1x and enlarged, on the HUD's dark panel, labelled with the font itself."""
 from lib.palette import ramp, step
 from lib.picture import Picture
 
-from . import font, icons, marks
+from . import font, icons, marks, skills
 
 PANEL = step("ui_panel", 2)
 PANEL_DARK = step("ui_panel", 1)
@@ -104,7 +104,7 @@ def build():
     cell = 11
     grid_rows = (len(chars) + cols - 1) // cols
     W = 420
-    H = 8 + 16 + grid_rows * (h + 4) + 8 + len(SAMPLES) * (h + 2) + 8 + 3 * (h + 4) + 600
+    H = 4000  # cut to the used height by picture()
     sheet = Picture(W, H, PANEL + (255,))
     y = 4
     stamp(sheet, 6, y, "Names font: %d glyphs, %d px high" % (len(chars), h), GOLD, table)
@@ -127,6 +127,7 @@ def build():
     y += 2 * (h + 4) + 4
     y = gallery(sheet, y, "HUD icons (%s), 1x and 2x" % icons.FOLDER, pics, table)
     y = gallery(sheet, y, "Battle list pictures (%s)" % marks.BATTLE_FOLDER, marks.battle_pictures(), table)
+    y = gallery(sheet, y, "Skill row icons (%s)" % skills.FOLDER, skills.pictures(), table)
     stamp(sheet, 6, y, "Condition icons (%s), 48 px each" % marks.CONDITIONS_PICTURE, GOLD, table)
     y += h + 2
     strip = marks.condition_strip()

@@ -89,6 +89,17 @@ class IconsTest(unittest.TestCase):
                 self.assertEqual(size("%s/%s.png" % (marks.BATTLE_FOLDER, name)), (16, 16))
         self.assertEqual(size(marks.CONDITIONS_PICTURE), (8 * 48, 48))
 
+    def test_skill_rows_name_their_icons_and_sources(self):
+        with open(os.path.join(ROOT, "data/ui/skills.json"), encoding="utf-8") as f:
+            rows = json.load(f)["rows"]
+        sources = {"", "magic", "fist", "club", "sword", "axe", "distance", "shielding", "fishing"}
+        self.assertTrue(rows)
+        for row in rows:
+            with self.subTest(row["name"]):
+                self.assertIn(row["source"].lower(), sources)
+                with open(os.path.join(ROOT, row["icon"]), "rb") as f:
+                    self.assertEqual(png.decode(f.read())[:2], (16, 16))
+
 
 if __name__ == "__main__":
     unittest.main()
