@@ -18,8 +18,14 @@ def main(argv):
     args = argv[1:]
     while args:
         a = args.pop(0)
-        if a == "--scale" and args:
+        if a in ("-h", "--help"):
+            print(__doc__.strip())
+            return 0
+        if a == "--scale" and args and args[0].isdigit():
             scale = max(1, int(args.pop(0)))
+        elif a.startswith("-"):
+            print("hud_sheet: unknown option %s" % a, file=sys.stderr)
+            return 2
         else:
             out = a
     pic = sheet.picture(scale)

@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
-"""Writes the HUD's pixel content: the names font and the HUD icons.
+"""Writes the HUD's pixel content: the names font, the HUD icons, the battle list's pictures
+and the condition icons.
 
     python3 tools/content/hud/make.py            writes data/ui/font.json, data/ui/icons.json
-                                                  and the icon pictures under assets/ui/icons
+                                                  with the icon pictures under assets/ui/icons,
+                                                  assets/ui/battle/*.png,
+                                                  assets/ui/conditions/conditions.png and
+                                                  data/ui/skills.json with assets/ui/skills
     python3 tools/content/hud/make.py --check    writes nothing; fails when a committed file
                                                   differs from what the generator makes, or when
                                                   the font table is malformed
@@ -17,7 +21,7 @@ import sys
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 
-from hud import font, icons  # noqa: E402
+from hud import font, icons, marks, skills  # noqa: E402
 from lib.picture import write_if_changed  # noqa: E402
 
 
@@ -25,6 +29,8 @@ def outputs():
     """Every file this generator owns: repository path -> bytes."""
     files = {"data/ui/font.json": font.text(font.table()).encode("utf-8")}
     files.update(icons.outputs())
+    files.update(marks.outputs())
+    files.update(skills.outputs())
     return files
 
 
@@ -55,11 +61,13 @@ def main(argv):
             continue
         if held != data:
             failed.append("%s differs from the generator's output" % path)
-    folder = os.path.join(ROOT, icons.FOLDER)
-    owned = {os.path.basename(p) for p in files if p.startswith(icons.FOLDER + "/")}
-    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
-        if name not in owned:
-            failed.append("%s/%s is not made by the generator" % (icons.FOLDER, name))
+    for folder in (icons.FOLDER, marks.BATTLE_FOLDER, os.path.dirname(marks.CONDITIONS_PICTURE),
+                   skills.FOLDER):
+        owned = {os.path.basename(p) for p in files if os.path.dirname(p) == folder}
+        full = os.path.join(ROOT, folder)
+        for name in sorted(os.listdir(full)) if os.path.isdir(full) else []:
+            if name not in owned:
+                failed.append("%s/%s is not made by the generator" % (folder, name))
     for line in failed:
         print(line, file=sys.stderr)
     return 1 if failed else 0

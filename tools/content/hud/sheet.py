@@ -4,7 +4,7 @@ at 1x and enlarged, on the HUD's dark panel, labelled with the font itself."""
 from lib.palette import ramp, step
 from lib.picture import Picture
 
-from . import font, icons
+from . import font, icons, marks, skills
 
 PANEL = step("ui_panel", 2)
 PANEL_DARK = step("ui_panel", 1)
@@ -65,6 +65,36 @@ def enlarged(pic, k):
     return out
 
 
+def gallery(sheet, y, title, pics, table):
+    """A labelled row of pictures at 1x, then the same at 2x with their names; gives the next y."""
+    h = table["height"]
+    stamp(sheet, 6, y, title, GOLD, table)
+    y += h + 2
+    x = 6
+    for pic in pics.values():
+        if x + 18 > sheet.w:
+            x = 6
+            y += 20
+        sheet.fill_rect(x - 1, y - 1, pic.w + 2, pic.h + 2, PANEL_DARK)
+        sheet.paste(pic, x, y)
+        x += pic.w + 6
+    y += 20
+    x = 6
+    for n, pic in pics.items():
+        big = enlarged(pic, 2)
+        if x + big.w > sheet.w:
+            x = 6
+            y += big.h + h + 4
+        sheet.fill_rect(x - 1, y - 1, big.w + 2, big.h + 2, PANEL_DARK)
+        sheet.paste(big, x, y)
+        label = n
+        while width(label, table) > 54:
+            label = label[:-1]
+        stamp(sheet, x, y + big.h + 1, label, DIM, table)
+        x += 58
+    return y + 34 + h + 6
+
+
 def build():
     table = font.table()
     pics = icons.pictures()
@@ -74,7 +104,7 @@ def build():
     cell = 11
     grid_rows = (len(chars) + cols - 1) // cols
     W = 420
-    H = 8 + 16 + grid_rows * (h + 4) + 8 + len(SAMPLES) * (h + 2) + 8 + 3 * (h + 4) + 8 + 16 * 4 + 16 + 8 + 60
+    H = 4000  # cut to the used height by picture()
     sheet = Picture(W, H, PANEL + (255,))
     y = 4
     stamp(sheet, 6, y, "Names font: %d glyphs, %d px high" % (len(chars), h), GOLD, table)
@@ -95,27 +125,17 @@ def build():
     outlined(sheet, 8, y, "Brother Anselm (NPC)", step("cloth_blue", 4), table)
     outlined(sheet, 160, y, "Ñusta Quíspe", step("poison", 4), table)
     y += 2 * (h + 4) + 4
-    stamp(sheet, 6, y, "HUD icons: 1x, 2x and 4x", GOLD, table)
+    y = gallery(sheet, y, "HUD icons (%s), 1x and 2x" % icons.FOLDER, pics, table)
+    y = gallery(sheet, y, "Battle list pictures (%s)" % marks.BATTLE_FOLDER, marks.battle_pictures(), table)
+    y = gallery(sheet, y, "Skill row icons (%s)" % skills.FOLDER, skills.pictures(), table)
+    stamp(sheet, 6, y, "Condition icons (%s), 48 px each" % marks.CONDITIONS_PICTURE, GOLD, table)
     y += h + 2
-    x = 6
-    for n, pic in pics.items():
-        if x + 18 > W:
-            break
-        sheet.fill_rect(x - 1, y - 1, 18, 18, PANEL_DARK)
-        sheet.paste(pic, x, y)
-        x += 22
-    y += 20
-    x = 6
-    for n, pic in pics.items():
-        big = enlarged(pic, 2)
-        if x + 34 > W:
-            x = 6
-            y += 36 + h
-        sheet.fill_rect(x - 1, y - 1, 34, 34, step("gold", 1) if n in ("mais", "menos", "centrar") else PANEL_DARK)
-        sheet.paste(big, x, y)
-        stamp(sheet, x, y + 33, n, DIM, table)
-        x += 46
-    y += 36 + h + 4
+    strip = marks.condition_strip()
+    sheet.paste(strip, 6, y)
+    y += strip.h + 2
+    for i, n in enumerate(marks.CONDITIONS):
+        stamp(sheet, 6 + i * 48, y, n[:9], DIM, table)
+    y += h + 6
     return sheet, y
 
 

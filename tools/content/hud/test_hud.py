@@ -10,7 +10,7 @@ import unittest
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 
-from hud import font, icons  # noqa: E402
+from hud import font, icons, marks  # noqa: E402
 from lib import png  # noqa: E402
 
 
@@ -77,6 +77,28 @@ class IconsTest(unittest.TestCase):
                     self.assertEqual((w, h), (table["pixels"], table["pixels"]))
                     opaque = sum(1 for i in range(3, len(rgba), 4) if rgba[i] == 255)
                     self.assertGreater(opaque, 30)
+
+    def test_battle_pictures_and_condition_strip(self):
+        def size(path):
+            with open(os.path.join(ROOT, path), "rb") as f:
+                return png.decode(f.read())[:2]
+        names = marks.FILTERS + ["skull_" + s for s in ("yellow", "green", "white", "red")] + \
+            ["shield_" + s for s in ("white_yellow", "white_blue", "blue", "yellow")] + ["talk"]
+        for name in names:
+            with self.subTest(name):
+                self.assertEqual(size("%s/%s.png" % (marks.BATTLE_FOLDER, name)), (16, 16))
+        self.assertEqual(size(marks.CONDITIONS_PICTURE), (8 * 48, 48))
+
+    def test_skill_rows_name_their_icons_and_sources(self):
+        with open(os.path.join(ROOT, "data/ui/skills.json"), encoding="utf-8") as f:
+            rows = json.load(f)["rows"]
+        sources = {"", "magic", "fist", "club", "sword", "axe", "distance", "shielding", "fishing"}
+        self.assertTrue(rows)
+        for row in rows:
+            with self.subTest(row["name"]):
+                self.assertIn(row["source"].lower(), sources)
+                with open(os.path.join(ROOT, row["icon"]), "rb") as f:
+                    self.assertEqual(png.decode(f.read())[:2], (16, 16))
 
 
 if __name__ == "__main__":
