@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Contact sheets of the outfit sheets and the effect art, for looking at them at once.
+
+    python3 tools/contact_sheet_outfits.py [out folder]   (default: build/contact_sheets)
+
+Writes outfits.png (every look type's clips, every facing and frame, the bands tinted as the
+game tints them, at 1x and 2x) and effects.png (every effect, missile, aura, wave and the loot
+glint, every frame, at 2x), each labelled.
+"""
+
+import json
+import os
+import sys
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), ".."))
+sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
+
+from lib.picture import Picture  # noqa: E402
+
+BACK = (58, 54, 62)
+TEXT = (226, 214, 186)
+
+# A 3 x 5 font of the characters the labels use.
+GLYPHS = {
+    "a": "010101111101101", "b": "110101110101110", "c": "011100100100011", "d": "110101101101110",
+    "e": "111100110100111", "f": "111100110100100", "g": "011100101101011", "h": "101101111101101",
+    "i": "111010010010111", "j": "001001001101010", "k": "101101110101101", "l": "100100100100111",
+    "m": "101111111101101", "n": "110101101101101", "o": "010101101101010", "p": "110101110100100",
+    "q": "010101101110011", "r": "110101110101101", "s": "011100010001110", "t": "111010010010010",
+    "u": "101101101101111", "v": "101101101101010", "w": "101101111111101", "x": "101101010101101",
+    "y": "101101010010010", "z": "111001010100111", "0": "111101101101111", "1": "010110010010111",
+    "2": "110001010100111", "3": "110001010001110", "4": "101101111001001", "5": "111100110001110",
+    "6": "011100111101111", "7": "111001010010010", "8": "111101111101111", "9": "111101111001110",
+    "_": "000000000000111", " ": "000000000000000", "-": "000000111000000", ":": "000010000010000",
+    "x2": "",
+}
+
+
+def text(pic, x, y, s, colour=TEXT):
+    for ch in s.lower():
+        g = GLYPHS.get(ch, GLYPHS[" "])
+        for i, bit in enumerate(g):
+            if bit == "1":
+                pic.set(x + i % 3, y + i // 3, colour)
+        x += 4
+
+
+def palette_colour(index):
+    """The outfit palette: 19 columns (grey, then 18 hues) by 7 rows of saturation and value."""
+    rows = [(0.25, 1.0), (0.25, 0.75), (0.5, 0.75), (0.667, 0.75), (1.0, 1.0), (1.0, 0.75),
+            (1.0, 0.5)]
+    if index >= 133:
+        index = 0
+    col, row = index % 19, index // 19
+    if col == 0:
+        v = 1.0 - index / 133.0
+        g = int(v * 255)
+        return (g, g, g)
+    h = col / 18.0
+    s, v = rows[row]
+    sector = min(5, int(h * 6))
+    if h >= 5 / 6:
+        sector = 5
+    f = h * 6 - sector
+    p, q, t = v * (1 - s), v * (1 - s * f), v * (1 - s * (1 - f))
+    r, g, b = [(v, t, p), (q, v, p), (p, v, t), (p, q, v), (t, p, v), (v, p, q)][sector]
+    return (int(r * 255), int(g * 255), int(b * 255))
+
+
+def scaled(pic, k):
+    out = Picture(pic.w * k, pic.h * k)
+    for y in range(pic.h):
+        for x in range(pic.w):
+            c = pic.px[y * pic.w + x]
+            if c[3]:
+                out.fill_rect(x * k, y * k, k, k, c)
+    return out
+
+
+def tinted_cell(sheet, entry, row, frame, colours):
+    cell, rows, bands = entry["cell"], entry["band_rows"], entry.get("bands", 5)
+    out = Picture(cell, cell)
+    for b in range(bands):
+        tint = (255, 255, 255) if b == 0 else palette_colour(colours[b - 1])
+        for y in range(cell):
+            for x in range(cell):
+                c = sheet.get(frame * cell + x, (b * rows + row) * cell + y)
+                if c[3]:
+                    m = (c[0] * tint[0] // 255, c[1] * tint[1] // 255, c[2] * tint[2] // 255)
+                    out.blend(x, y, m, c[3] / 255.0)
+    return out
+
+
+def outfits_sheet(out_dir):
+    table = json.load(open(os.path.join(ROOT, "data", "outfits.json")))
+    colours = [78, 69, 58, 76, 94, 114, 1]
+    names = []
+    for t, name in table["look_types"].items():
+        if name not in [n for _, n in names]:
+            names.append((t, name))
+    blocks = []
+    for t, name in names:
+        entry = table["sheets"][name]
+        sheet = Picture.load(os.path.join(ROOT, "assets", "outfits", name + ".png"))
+        clips = list(entry["animations"].items())
+        dying_name = entry.get("death_sheet")
+        if dying_name:
+            clips.append(("death", dict(table["sheets"][dying_name]["animations"]["death"],
+                                        sheet=dying_name)))
+        blocks.append((t, name, entry, sheet, clips))
+    k = 2
+    width = 1600
+    # lay out: per outfit a title line and per clip a line of 4 facings x frames
+    y = 4
+    placements = []
+    for t, name, entry, sheet, clips in blocks:
+        cell = entry["cell"]
+        placements.append(("title", 4, y, "%s %s" % (t, name)))
+        y += 8
+        x = 4
+        line_h = cell * k + 10
+        for clip, c in clips:
+            n = c["frames"]
+            w = 4 * (n * cell * k + 2) + 6
+            if x + w > width:
+                x = 4
+                y += line_h
+            placements.append(("clip", x, y, (name, entry, sheet, clip, c)))
+            x += w
+        y += line_h + 4
+    pic = Picture(width, y + 4, BACK + (255,))
+    cache = {}
+    for kind, x, yy, what in placements:
+        if kind == "title":
+            text(pic, x, yy, what)
+            continue
+        name, entry, sheet, clip, c = what
+        if "sheet" in c:
+            if c["sheet"] not in cache:
+                cache[c["sheet"]] = Picture.load(os.path.join(ROOT, "assets", "outfits",
+                                                              c["sheet"] + ".png"))
+            sheet, entry = cache[c["sheet"]], table["sheets"][c["sheet"]]
+        text(pic, x, yy, clip)
+        cell = entry["cell"]
+        for d in range(4):
+            for f in range(c["frames"]):
+                cellpic = tinted_cell(sheet, entry, c["row"] + d, f, colours)
+                px = x + (d * c["frames"] + f) * (cell * k + 2) + d * 2
+                pic.paste(scaled(cellpic, k), px, yy + 7)
+    pic.save(os.path.join(out_dir, "outfits.png"))
+
+
+def effects_sheet(out_dir):
+    table = json.load(open(os.path.join(ROOT, "data", "effect_art.json")))
+    items = []
+    for key in ("effects", "auras", "glints"):
+        for name, e in table.get(key, {}).items():
+            if key == "auras":
+                for part in ("start", "loop", "end"):
+                    if part in e:
+                        p = e[part]
+                        items.append(("%s %s" % (name, part), "effects", p["sheet"],
+                                      e["size"], list(range(p.get("first", 0),
+                                                            p.get("first", 0) + p["phases"])), 0))
+            else:
+                size = e.get("size", [32, 32])
+                items.append((name, "effects", e["sheet"], size, list(range(e["phases"])),
+                              e.get("row", 0)))
+    for name, e in table.get("missiles", {}).items():
+        if "sheet" in e:
+            size = e.get("size", [32, 32])
+            items.append((name, "missiles", e["sheet"], size, None, e.get("phases", 0)))
+    for name, e in table.get("spells", {}).items():
+        if "sheet" in e:
+            items.append((name, "effects", e["sheet"], e["size"], list(range(e["phases"])), "wave"))
+    k = 2
+    width = 1800
+    x, y, line = 4, 4, 0
+    placements = []
+    for it in items:
+        name, folder, sheet, size, frames, row = it
+        if frames is None:
+            w = 9 * (size[0] * k + 1) + 6 if row else 3 * (size[0] * k + 1) + 6
+        elif row == "wave":
+            w = len(frames) * (size[0] * k + 1) + 6
+        else:
+            w = len(frames) * (size[0] * k + 1) + 6
+        w = max(w, len(name) * 4 + 6)
+        h = size[1] * k * (4 if row == "wave" else 1) + 10
+        if frames is None and not row:
+            h = 3 * size[1] * k + 10
+        if x + w > width:
+            x = 4
+            y += line + 4
+            line = 0
+        placements.append((x, y, it))
+        x += w
+        line = max(line, h)
+    pic = Picture(width, y + line + 8, BACK + (255,))
+    cache = {}
+    for x, y, (name, folder, sheet, size, frames, row) in placements:
+        path = os.path.join(ROOT, "assets", folder, sheet + ".png")
+        if path not in cache:
+            cache[path] = Picture.load(path)
+        src = cache[path]
+        text(pic, x, y, name)
+        fw, fh = size
+        cells = []
+        if frames is None:
+            phases = row
+            if phases == 0:
+                cells = [((i % 3) * fw, (i // 3) * fh, (i % 3) * (fw * k + 1), (i // 3) * (fh * k + 1))
+                         for i in range(9)]
+            else:
+                # one picture per way, the first frame of each
+                cells = [(p * fw, way * fh, way * (fw * k + 1), 0)
+                         for way in range(9) for p in [0]]
+        elif row == "wave":
+            cells = [(f * fw, r * fh, f * (fw * k + 1), r * (fh * k + 1))
+                     for r in range(4) for f in frames]
+        else:
+            cells = [(f * fw, row * fh, i * (fw * k + 1), 0) for i, f in enumerate(frames)]
+        for sx, sy, dx, dy in cells:
+            cellpic = Picture(fw, fh)
+            for yy in range(fh):
+                for xx in range(fw):
+                    cellpic.px[yy * fw + xx] = src.get(sx + xx, sy + yy)
+            pic.paste(scaled(cellpic, k), x + dx, y + 7 + dy)
+    pic.save(os.path.join(out_dir, "effects.png"))
+
+
+def main():
+    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "contact_sheets")
+    os.makedirs(out_dir, exist_ok=True)
+    outfits_sheet(out_dir)
+    if os.path.exists(os.path.join(ROOT, "data", "effect_art.json")):
+        effects_sheet(out_dir)
+
+
+if __name__ == "__main__":
+    main()
