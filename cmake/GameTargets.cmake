@@ -2,19 +2,11 @@
 
 set_property(GLOBAL PROPERTY GAME_LIBRARIES "")
 
-# game_library(<name> [SOURCES extra files...] [EXCLUDE globs...] [DEPS libs...]
-#              [PRIVATE_DEPS libs...])
-# Builds every .cpp of the calling folder (not of its subfolders), less the files matching the
-# EXCLUDE globs (relative to the folder), into the static library game_<name>.
+# game_library(<name> [SOURCES extra files...] [DEPS libs...] [PRIVATE_DEPS libs...])
+# Builds every .cpp of the calling folder (not of its subfolders) into the static library game_<name>.
 function(game_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;EXCLUDE;DEPS;PRIVATE_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  foreach(pattern ${ARG_EXCLUDE})
-    file(GLOB excluded CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${pattern})
-    if(excluded)
-      list(REMOVE_ITEM srcs ${excluded})
-    endif()
-  endforeach()
   list(APPEND srcs ${ARG_SOURCES})
   add_library(game_${name} STATIC ${srcs})
   target_include_directories(game_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
