@@ -233,6 +233,52 @@ bool Files::is_safe_relative(std::string_view relative) {
     return true;
 }
 
+std::string Files::write_in_place(const std::string& path, std::string_view bytes, int mode) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) return problem("cannot write", path, errno);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return problem("cannot write", path, err);
+        }
+        done += size_t(n);
+    }
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        return problem("cannot write", path, err);
+    }
+    if (::close(fd) != 0) return problem("cannot write", path, errno);
+    return "";
+}
+
+std::string Files::absolute(std::string_view path) {
+    std::string full;
+    if (path.empty() || path.front() != '/') {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) full = cwd;
+        full += '/';
+    }
+    full += path;
+    std::string out;
+    size_t i = 0;
+    while (i < full.size()) {
+        size_t slash = full.find('/', i);
+        if (slash == std::string::npos) slash = full.size();
+        std::string_view part(full.data() + i, slash - i);
+        if (!part.empty() && part != ".") {
+            out += '/';
+            out += part;
+        }
+        i = slash + 1;
+    }
+    return out.empty() ? "/" : out;
+}
+
 std::string Paths::default_user_dir(std::string_view app_name) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return Files::join(xdg, app_name);

@@ -46,6 +46,13 @@ public:
     // True when `relative` is a plain relative path that cannot leave the folder it is
     // joined to (no leading "/", no ".." part, no empty part).
     static bool is_safe_relative(std::string_view relative);
+    // Writes the whole file in place (created or truncated) and flushes it to disk; "" on
+    // success, else the problem. For callers that rename the file into place themselves.
+    static std::string write_in_place(const std::string& path, std::string_view bytes,
+                                      int mode = 0644);
+    // The path made absolute against the working folder, its "." parts and doubled slashes
+    // removed (links are not followed, so it works for paths that do not exist yet).
+    static std::string absolute(std::string_view path);
 };
 
 // Where the game's packaged data and the user's files live. One object, made at start-up.

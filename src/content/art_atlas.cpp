@@ -1,0 +1,189 @@
+#include "content/art_atlas.h"
+
+#include "engine/text.h"
+
+using engine::Text;
+
+namespace {
+
+using K = CopyValue::Kind;
+
+bool inside(const engine::RectF& r, int width, int height) {
+    return r.x >= 0 && r.y >= 0 && r.w >= 0 && r.h >= 0 && r.x + r.w <= float(width) &&
+           r.y + r.h <= float(height);
+}
+
+std::optional<ArtAtlas> refuse(std::string* problem, std::string why) {
+    if (problem) *problem = std::move(why);
+    return std::nullopt;
+}
+
+std::optional<ArtAtlas> taken(CopyRead read, std::string* problem) {
+    if (!read.ok()) {
+        if (problem) *problem = read.status == CopyRead::Status::MISSING ? "" : read.problem;
+        return std::nullopt;
+    }
+    return ArtAtlas::from_record(read.record, problem);
+}
+
+}  // namespace
+
+std::string ArtAtlas::file_of(const engine::Paths& paths, std::string_view path) {
+    return ContentCopy::file_of(paths, DIR, path);
+}
+
+std::optional<ArtAtlas> ArtAtlas::read(const engine::Paths& paths, std::string_view path,
+                                       std::string_view key, std::string* problem) {
+    return taken(ContentCopy::read(file_of(paths, path), FORMAT_VERSION, key), problem);
+}
+
+std::optional<ArtAtlas> ArtAtlas::read_packaged(const engine::Paths& paths,
+                                                std::string* problem) {
+    const std::string file = paths.data(SHIPPED_PATH);
+    CopyRead read = ContentCopy::read(file, FORMAT_VERSION, "");
+    if (read.status == CopyRead::Status::MISSING) {
+        if (problem) *problem = read.problem;
+        return std::nullopt;
+    }
+    return taken(std::move(read), problem);
+}
+
+bool ArtAtlas::write(const engine::Paths& paths, std::string_view path,
+                     std::string_view key) const {
+    return ContentCopy::write(file_of(paths, path), FORMAT_VERSION, key, to_record());
+}
+
+CopyValue ArtAtlas::to_record() const {
+    CopyValue record = CopyValue::map();
+    CopyValue stored_pages = CopyValue::list();
+    for (const engine::Image& page : pages) {
+        stored_pages.push(CopyValue::list(
+            {CopyValue::integer(page.width()), CopyValue::integer(page.height()),
+             CopyValue::bytes(std::string(reinterpret_cast<const char*>(page.data()),
+                                          page.size_bytes())),
+             CopyValue::integer(ContentCopy::PIXELS_RGBA8)}));
+    }
+    record.set("pages", std::move(stored_pages));
+    record.set("white", CopyValue::rect(white_region));
+    CopyValue stored_regions = CopyValue::map();
+    for (const auto& [name, r] : regions) stored_regions.set(name, CopyValue::rect(r));
+    record.set("regions", std::move(stored_regions));
+    CopyValue stored_pages_of = CopyValue::map();
+    for (const auto& [name, p] : page_of) stored_pages_of.set(name, CopyValue::integer(p));
+    record.set("page_of", std::move(stored_pages_of));
+    CopyValue stored_drawn = CopyValue::map();
+    for (const auto& [name, rects] : drawn) {
+        CopyValue list = CopyValue::list();
+        for (const engine::Rect& r : rects) list.push(CopyValue::irect(r));
+        stored_drawn.set(name, std::move(list));
+    }
+    record.set("drawn", std::move(stored_drawn));
+    CopyValue stored_sizes = CopyValue::map();
+    for (const auto& [name, s] : sizes) stored_sizes.set(name, CopyValue::pair(s.first, s.second));
+    record.set("sizes", std::move(stored_sizes));
+    return record;
+}
+
+std::optional<ArtAtlas> ArtAtlas::from_record(CopyValue& record, std::string* problem) {
+    ArtAtlas atlas;
+    CopyValue* stored_pages = record.find("pages");
+    if (!stored_pages || !stored_pages->is(K::LIST) || stored_pages->as_list().empty() ||
+        stored_pages->as_list().size() > size_t(MAX_PAGES)) {
+        return refuse(problem, Text::format("it holds no list of 1 to %d pages", MAX_PAGES));
+    }
+    CopyValue::List& page_list = stored_pages->list_ref();
+    for (size_t i = 0; i < page_list.size(); i++) {
+        CopyValue::List& fields = page_list[i].list_ref();
+        if (!page_list[i].is(K::LIST) || fields.size() < 3 || fields.size() > 4 ||
+            !fields[0].is(K::INT) || !fields[1].is(K::INT) || !fields[2].is(K::BYTES) ||
+            (fields.size() == 4 && !fields[3].is(K::INT))) {
+            return refuse(problem, Text::format("page %d is not [width, height, pixels]", i));
+        }
+        const int64_t w = fields[0].as_int(), h = fields[1].as_int();
+        if (w < 1 || h < 1 || w > PAGE_SIDE || h > PAGE_SIDE) {
+            return refuse(problem, Text::format("page %d measures %d x %d", i, w, h));
+        }
+        const int64_t format = fields.size() == 4 ? fields[3].as_int() : ContentCopy::PIXELS_RGBA8;
+        if (format != ContentCopy::PIXELS_RGBA8) {
+            return refuse(problem, Text::format("page %d is in pixel format %d, which this build "
+                                                "does not read",
+                                                i, format));
+        }
+        std::string& pixels = fields[2].bytes_ref();
+        if (pixels.size() != size_t(w * h * 4)) {
+            return refuse(problem, Text::format("page %d holds %d bytes, not %d x %d x 4", i,
+                                                pixels.size(), w, h));
+        }
+        atlas.pages.push_back(engine::Image::from_bytes(
+            int(w), int(h), engine::PixelFormat::RGBA8,
+            reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size()));
+        pixels = std::string();
+    }
+    const CopyValue* white = record.find("white");
+    if (!white || !white->is(K::RECT) ||
+        !inside(white->as_rect(), atlas.pages[0].width(), atlas.pages[0].height())) {
+        return refuse(problem, "its white region is not on page 0");
+    }
+    atlas.white_region = white->as_rect();
+
+    const CopyValue* sizes = record.find("sizes");
+    const CopyValue* drawn = record.find("drawn");
+    const CopyValue* regions = record.find("regions");
+    const CopyValue* page_of = record.find("page_of");
+    if (!sizes || !sizes->is(K::MAP) || !drawn || !drawn->is(K::MAP) || !regions ||
+        !regions->is(K::MAP) || !page_of || !page_of->is(K::MAP)) {
+        return refuse(problem, "it lacks its sizes, drawn parts, regions or pages of pieces");
+    }
+    for (const CopyValue::Member& m : sizes->members()) {
+        if (!m.second.is(K::PAIR) || m.second.as_pair().first < 1 ||
+            m.second.as_pair().second < 1) {
+            return refuse(problem, Text::format("piece %s has no size", m.first));
+        }
+        atlas.sizes[m.first] = m.second.as_pair();
+    }
+    for (const CopyValue::Member& m : drawn->members()) {
+        auto size = atlas.sizes.find(m.first);
+        if (size == atlas.sizes.end() || !m.second.is(K::LIST) || m.second.as_list().empty()) {
+            return refuse(problem, Text::format("piece %s has no drawn parts", m.first));
+        }
+        std::vector<engine::Rect> rects;
+        for (const CopyValue& r : m.second.as_list()) {
+            const engine::Rect& d = r.as_irect();
+            if (!r.is(K::IRECT) || d.x < 0 || d.y < 0 || d.w < 1 || d.h < 1 ||
+                int64_t(d.x) + d.w > size->second.first || int64_t(d.y) + d.h > size->second.second) {
+                return refuse(problem, Text::format("a drawn part of piece %s leaves it", m.first));
+            }
+            rects.push_back(d);
+        }
+        atlas.drawn[m.first] = std::move(rects);
+    }
+    if (atlas.drawn.size() != atlas.sizes.size()) {
+        return refuse(problem, "its drawn parts and sizes name other pieces");
+    }
+    for (const CopyValue::Member& m : page_of->members()) {
+        if (!m.second.is(K::INT) || m.second.as_int() < 0 ||
+            m.second.as_int() >= int64_t(atlas.pages.size())) {
+            return refuse(problem, Text::format("piece %s is on no page", m.first));
+        }
+        atlas.page_of[m.first] = int(m.second.as_int());
+    }
+    for (const CopyValue::Member& m : regions->members()) {
+        auto page = atlas.page_of.find(m.first);
+        auto size = atlas.sizes.find(m.first);
+        if (page == atlas.page_of.end() || size == atlas.sizes.end() || !m.second.is(K::RECT)) {
+            return refuse(problem, Text::format("piece %s has a region but no page", m.first));
+        }
+        const engine::RectF& r = m.second.as_rect();
+        const engine::Image& on = atlas.pages[size_t(page->second)];
+        if (!inside(r, on.width(), on.height()) || r.w != float(size->second.first) ||
+            r.h != float(size->second.second)) {
+            return refuse(problem,
+                          Text::format("the region of piece %s is not on its page", m.first));
+        }
+        atlas.regions[m.first] = r;
+    }
+    if (atlas.regions.size() != atlas.page_of.size()) {
+        return refuse(problem, "its regions and pages of pieces name other pieces");
+    }
+    return atlas;
+}

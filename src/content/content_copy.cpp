@@ -1,0 +1,475 @@
+#include "content/content_copy.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "engine/digest.h"
+#include "engine/log.h"
+#include "engine/os.h"
+#include "engine/record_file.h"
+#include "engine/text.h"
+
+static_assert(std::endian::native == std::endian::little,
+              "cache records copy arrays as little-endian bytes");
+
+// --- values ------------------------------------------------------------------------------
+
+CopyValue CopyValue::integer(int64_t v) {
+    CopyValue c;
+    c._kind = Kind::INT;
+    c._int = v;
+    return c;
+}
+
+CopyValue CopyValue::real(double v) {
+    CopyValue c;
+    c._kind = Kind::REAL;
+    c._real = v;
+    return c;
+}
+
+CopyValue CopyValue::text(std::string v) {
+    CopyValue c;
+    c._kind = Kind::TEXT;
+    c._text = std::move(v);
+    return c;
+}
+
+CopyValue CopyValue::bytes(std::string v) {
+    CopyValue c;
+    c._kind = Kind::BYTES;
+    c._text = std::move(v);
+    return c;
+}
+
+CopyValue CopyValue::list(List v) {
+    CopyValue c;
+    c._kind = Kind::LIST;
+    c._list = std::move(v);
+    return c;
+}
+
+CopyValue CopyValue::map() {
+    CopyValue c;
+    c._kind = Kind::MAP;
+    return c;
+}
+
+CopyValue CopyValue::rect(const engine::RectF& v) {
+    CopyValue c;
+    c._kind = Kind::RECT;
+    c._rect = v;
+    return c;
+}
+
+CopyValue CopyValue::irect(const engine::Rect& v) {
+    CopyValue c;
+    c._kind = Kind::IRECT;
+    c._irect = v;
+    return c;
+}
+
+CopyValue CopyValue::pair(int a, int b) {
+    CopyValue c;
+    c._kind = Kind::PAIR;
+    c._irect = engine::Rect{a, b, 0, 0};
+    return c;
+}
+
+CopyValue CopyValue::points(std::vector<engine::Vec2> v) {
+    CopyValue c;
+    c._kind = Kind::POINTS;
+    c._points = std::move(v);
+    return c;
+}
+
+CopyValue CopyValue::ints(std::vector<int32_t> v) {
+    CopyValue c;
+    c._kind = Kind::INTS;
+    c._ints = std::move(v);
+    return c;
+}
+
+const CopyValue* CopyValue::find(std::string_view key) const {
+    for (const Member& m : _members) {
+        if (m.first == key) return &m.second;
+    }
+    return nullptr;
+}
+
+CopyValue* CopyValue::find(std::string_view key) {
+    for (Member& m : _members) {
+        if (m.first == key) return &m.second;
+    }
+    return nullptr;
+}
+
+CopyValue& CopyValue::set(std::string key, CopyValue value) {
+    if (CopyValue* old = find(key)) {
+        *old = std::move(value);
+        return *old;
+    }
+    _members.emplace_back(std::move(key), std::move(value));
+    return _members.back().second;
+}
+
+CopyValue& CopyValue::push(CopyValue value) {
+    _list.push_back(std::move(value));
+    return _list.back();
+}
+
+// --- encoding ----------------------------------------------------------------------------
+// A value is its kind byte and then: INT i64; REAL f64; TEXT, BYTES u64 length and the bytes;
+// LIST u64 count and the values; MAP u64 count and, per member, u64 key length, key, value;
+// RECT 4 f64; IRECT 4 i32; PAIR 2 i32; POINTS u64 count and 2 f32 each; INTS u64 count and i32
+// each. All little-endian.
+
+namespace {
+
+constexpr int MAX_DEPTH = 32;
+
+template <typename T>
+void put(std::string& out, T v) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, &v, sizeof(T));
+    out.append(raw, sizeof(T));
+}
+
+void put_count(std::string& out, size_t n) { put<uint64_t>(out, uint64_t(n)); }
+
+void encode_into(const CopyValue& v, std::string& out) {
+    using K = CopyValue::Kind;
+    out.push_back(char(v.kind()));
+    switch (v.kind()) {
+        case K::NONE:
+            break;
+        case K::INT:
+            put<int64_t>(out, v.as_int());
+            break;
+        case K::REAL:
+            put<double>(out, v.as_real());
+            break;
+        case K::TEXT:
+        case K::BYTES:
+            put_count(out, v.as_text().size());
+            out += v.as_text();
+            break;
+        case K::LIST:
+            put_count(out, v.as_list().size());
+            for (const CopyValue& e : v.as_list()) encode_into(e, out);
+            break;
+        case K::MAP:
+            put_count(out, v.members().size());
+            for (const CopyValue::Member& m : v.members()) {
+                put_count(out, m.first.size());
+                out += m.first;
+                encode_into(m.second, out);
+            }
+            break;
+        case K::RECT: {
+            const engine::RectF& r = v.as_rect();
+            for (float f : {r.x, r.y, r.w, r.h}) put<double>(out, double(f));
+            break;
+        }
+        case K::IRECT: {
+            const engine::Rect& r = v.as_irect();
+            for (int i : {r.x, r.y, r.w, r.h}) put<int32_t>(out, int32_t(i));
+            break;
+        }
+        case K::PAIR:
+            put<int32_t>(out, int32_t(v.as_pair().first));
+            put<int32_t>(out, int32_t(v.as_pair().second));
+            break;
+        case K::POINTS:
+            put_count(out, v.as_points().size());
+            for (const engine::Vec2& p : v.as_points()) {
+                put<float>(out, p.x);
+                put<float>(out, p.y);
+            }
+            break;
+        case K::INTS:
+            put_count(out, v.as_ints().size());
+            out.append(reinterpret_cast<const char*>(v.as_ints().data()),
+                       v.as_ints().size() * sizeof(int32_t));
+            break;
+    }
+}
+
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : _in(bytes) {}
+    std::string problem;
+
+    bool done() const { return _at == _in.size(); }
+
+    template <typename T>
+    bool get(T& v) {
+        if (_in.size() - _at < sizeof(T)) return fail("it ends inside a value");
+        std::memcpy(&v, _in.data() + _at, sizeof(T));
+        _at += sizeof(T);
+        return true;
+    }
+    // A count of things of at least `each` bytes that must still fit in what remains.
+    bool count(size_t& n, size_t each) {
+        uint64_t raw = 0;
+        if (!get(raw)) return false;
+        if (raw > (_in.size() - _at) / std::max<size_t>(each, 1)) {
+            return fail("a count runs past its end");
+        }
+        n = size_t(raw);
+        return true;
+    }
+    bool take(size_t n, std::string& out) {
+        out.assign(_in.data() + _at, n);
+        _at += n;
+        return true;
+    }
+    bool fail(std::string_view why) {
+        if (problem.empty()) problem = std::string(why);
+        return false;
+    }
+
+    bool value(CopyValue& out, int depth) {
+        using K = CopyValue::Kind;
+        if (depth > MAX_DEPTH) return fail("it nests too deep");
+        uint8_t tag = 0;
+        if (!get(tag)) return false;
+        switch (K(tag)) {
+            case K::NONE:
+                out = CopyValue();
+                return true;
+            case K::INT: {
+                int64_t v = 0;
+                if (!get(v)) return false;
+                out = CopyValue::integer(v);
+                return true;
+            }
+            case K::REAL: {
+                double v = 0;
+                if (!get(v)) return false;
+                out = CopyValue::real(v);
+                return true;
+            }
+            case K::TEXT:
+            case K::BYTES: {
+                size_t n = 0;
+                std::string s;
+                if (!count(n, 1) || !take(n, s)) return false;
+                out = K(tag) == K::TEXT ? CopyValue::text(std::move(s))
+                                        : CopyValue::bytes(std::move(s));
+                return true;
+            }
+            case K::LIST: {
+                size_t n = 0;
+                if (!count(n, 1)) return false;
+                CopyValue::List items(n);
+                for (size_t i = 0; i < n; i++) {
+                    if (!value(items[i], depth + 1)) return false;
+                }
+                out = CopyValue::list(std::move(items));
+                return true;
+            }
+            case K::MAP: {
+                size_t n = 0;
+                if (!count(n, 9)) return false;
+                out = CopyValue::map();
+                for (size_t i = 0; i < n; i++) {
+                    size_t kn = 0;
+                    std::string key;
+                    if (!count(kn, 1) || !take(kn, key)) return false;
+                    CopyValue member;
+                    if (!value(member, depth + 1)) return false;
+                    out.set(std::move(key), std::move(member));
+                }
+                return true;
+            }
+            case K::RECT: {
+                double d[4];
+                for (double& x : d) {
+                    if (!get(x)) return false;
+                }
+                out = CopyValue::rect(
+                    engine::RectF{float(d[0]), float(d[1]), float(d[2]), float(d[3])});
+                return true;
+            }
+            case K::IRECT: {
+                int32_t d[4];
+                for (int32_t& x : d) {
+                    if (!get(x)) return false;
+                }
+                out = CopyValue::irect(engine::Rect{d[0], d[1], d[2], d[3]});
+                return true;
+            }
+            case K::PAIR: {
+                int32_t a = 0, b = 0;
+                if (!get(a) || !get(b)) return false;
+                out = CopyValue::pair(a, b);
+                return true;
+            }
+            case K::POINTS: {
+                size_t n = 0;
+                if (!count(n, 8)) return false;
+                std::vector<engine::Vec2> pts(n);
+                for (engine::Vec2& p : pts) {
+                    get(p.x);
+                    get(p.y);
+                }
+                out = CopyValue::points(std::move(pts));
+                return true;
+            }
+            case K::INTS: {
+                size_t n = 0;
+                if (!count(n, 4)) return false;
+                std::vector<int32_t> v(n);
+                std::memcpy(v.data(), _in.data() + _at, n * sizeof(int32_t));
+                _at += n * sizeof(int32_t);
+                out = CopyValue::ints(std::move(v));
+                return true;
+            }
+        }
+        return fail(engine::Text::format("it holds a value of unknown kind %d", int(tag)));
+    }
+
+private:
+    std::string_view _in;
+    size_t _at = 0;
+};
+
+}  // namespace
+
+std::string CopyValue::encode() const {
+    std::string out;
+    encode_into(*this, out);
+    return out;
+}
+
+std::optional<CopyValue> CopyValue::decode(std::string_view bytes, std::string* problem) {
+    Reader reader(bytes);
+    CopyValue out;
+    if (!reader.value(out, 0)) {
+        if (problem) *problem = reader.problem;
+        return std::nullopt;
+    }
+    if (!reader.done()) {
+        if (problem) *problem = "bytes follow its end";
+        return std::nullopt;
+    }
+    return out;
+}
+
+// --- cache files -------------------------------------------------------------------------
+
+namespace {
+
+void put_le64(std::string& out, int64_t v) { put<int64_t>(out, v); }
+
+std::string stem_of(const std::string& path) {
+    const std::string name = engine::Files::file_name(path);
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string dir = engine::Files::parent(path);
+    return dir.empty() ? stem : engine::Files::join(dir, stem);
+}
+
+}  // namespace
+
+std::string ContentCopy::key_of(const engine::Paths& paths, std::string_view path,
+                                std::vector<std::string> written) {
+    engine::Digest md5(engine::Digest::Kind::MD5);
+    engine::FileRead table = engine::Files::read_all(paths.data(path));
+    md5.update(table.ok ? table.bytes : std::string());
+    std::sort(written.begin(), written.end());
+    std::string joined;
+    for (size_t i = 0; i < written.size(); i++) {
+        if (i > 0) joined += '\n';
+        joined += written[i];
+    }
+    md5.update(joined);
+    std::string times;
+    for (const std::string& w : written) {
+        put_le64(times, engine::Files::modified_unix_msec(paths.data(w)));
+    }
+    md5.update(times);
+    const std::string exe = engine::Os::executable_path();
+    const int64_t exe_time = exe.empty() ? -1 : engine::Files::modified_unix_msec(exe);
+    const int64_t pck_time =
+        exe.empty() ? -1
+                    : engine::Files::modified_unix_msec(stem_of(exe) + std::string(PACKAGED_SUFFIX));
+    md5.update(engine::Text::format("%s %d %d", exe, exe_time, pck_time));
+    return engine::Digest::hex(md5.finish());
+}
+
+std::string ContentCopy::file_of(const engine::Paths& paths, std::string_view dir,
+                                 std::string_view path) {
+    const std::string named = engine::Files::absolute(paths.data_root()) + std::string(path);
+    return engine::Files::join(paths.user(dir), engine::Digest::hex(engine::Digest::md5(named)) +
+                                                    ".bin");
+}
+
+CopyRead ContentCopy::read(const std::string& file, int format, std::string_view key) {
+    CopyRead out;
+    engine::RecordRead record = engine::RecordFile::read(file, MAX_RECORD_BYTES);
+    if (!record.ok()) {
+        out.status = record.status == engine::RecordRead::Status::MISSING
+                         ? CopyRead::Status::MISSING
+                         : CopyRead::Status::UNUSABLE;
+        out.problem = record.problem;
+        return out;
+    }
+    std::string why;
+    std::optional<CopyValue> value = CopyValue::decode(record.bytes, &why);
+    record.bytes = std::string();
+    if (!value || !value->is(CopyValue::Kind::MAP)) {
+        out.status = CopyRead::Status::UNUSABLE;
+        out.problem = engine::Text::format("%s holds no record (%s)", file,
+                                           value ? "not a map" : why);
+        return out;
+    }
+    const CopyValue* stored_format = value->find("format");
+    if (!stored_format || !stored_format->is(CopyValue::Kind::INT) ||
+        stored_format->as_int() != format) {
+        out.status = CopyRead::Status::OUTDATED;
+        out.problem = engine::Text::format("%s is not of format %d", file, format);
+        return out;
+    }
+    const CopyValue* stored_key = value->find("key");
+    if (!key.empty() &&
+        (!stored_key || !stored_key->is(CopyValue::Kind::TEXT) || stored_key->as_text() != key)) {
+        out.status = CopyRead::Status::OUTDATED;
+        out.problem = engine::Text::format("%s was built from other sources", file);
+        return out;
+    }
+    out.status = CopyRead::Status::OK;
+    out.record = std::move(*value);
+    return out;
+}
+
+bool ContentCopy::write(const std::string& file, int format, std::string_view key,
+                        CopyValue content) {
+    const std::string made = engine::Files::make_dirs(engine::Files::parent(file));
+    const std::string part = engine::Text::format("%s.%d.part", file, engine::Os::process_id());
+    if (!made.empty()) {
+        engine::Log::warning(engine::Text::format("Content copy: cannot write %s (%s)", part,
+                                                  engine::Files::reason_of(made)));
+        return false;
+    }
+    content.set("format", CopyValue::integer(format));
+    content.set("key", CopyValue::text(std::string(key)));
+    const std::string written =
+        engine::Files::write_in_place(part, engine::RecordFile::encode(content.encode(), 1));
+    if (!written.empty()) {
+        engine::Log::warning(engine::Text::format("Content copy: cannot write %s (%s)", part,
+                                                  engine::Files::reason_of(written)));
+        engine::Files::remove(part);
+        return false;
+    }
+    const std::string renamed = engine::Files::rename(part, file);
+    if (!renamed.empty()) {
+        engine::Log::warning(engine::Text::format("Content copy: cannot keep %s (%s)", file,
+                                                  engine::Files::reason_of(renamed)));
+        engine::Files::remove(part);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,71 @@
+#include "content/lazy_sheet.h"
+
+#include "engine/log.h"
+#include "engine/png.h"
+#include "engine/text.h"
+
+LazySheet::LazySheet(SpriteAtlas& atlas, std::string path, int width, int height,
+                     const engine::Clock& clock)
+    : _atlas(&atlas),
+      _clock(&clock),
+      _path(std::move(path)),
+      _width(width),
+      _height(height),
+      _owner(atlas.new_owner()) {}
+
+LazySheet::~LazySheet() { _atlas->release(_owner); }
+
+std::unique_ptr<LazySheet> LazySheet::open(SpriteAtlas& atlas, const std::string& path,
+                                           std::string* problem, const engine::Clock& clock) {
+    engine::PngResult read = engine::Png::load(path);
+    if (!read.ok()) {
+        if (problem) *problem = read.error;
+        return nullptr;
+    }
+    return std::make_unique<LazySheet>(atlas, path, read.image.width(), read.image.height(),
+                                       clock);
+}
+
+engine::Image LazySheet::held_picture() {
+    if (_picture.empty()) {
+        engine::PngResult read = engine::Png::load(_path);
+        if (!read.ok()) {
+            engine::Log::error(engine::Text::format("LazySheet: %s can no longer be read", _path));
+            return {};
+        }
+        _picture = std::move(read.image);
+    }
+    return _picture;
+}
+
+SpriteAtlas::Piece LazySheet::piece(const engine::Rect& frame) {
+    _used_msec = _clock->now_msec();
+    return _atlas->piece(_owner, frame, [this] { return held_picture(); });
+}
+
+void LazySheet::release_if_unused(int64_t before_msec) {
+    if (_picture.empty() || _used_msec >= before_msec) return;
+    _picture = engine::Image();
+    _atlas->release(_owner);
+}
+
+LazyTexture::LazyTexture(std::string path, const engine::Clock& clock)
+    : _clock(&clock), _path(std::move(path)) {}
+
+std::shared_ptr<engine::Texture> LazyTexture::texture() {
+    _used_msec = _clock->now_msec();
+    if (!_texture) {
+        engine::PngResult read = engine::Png::load(_path);
+        if (!read.ok()) {
+            engine::Log::error(
+                engine::Text::format("LazyTexture: %s can no longer be read", _path));
+            return nullptr;
+        }
+        _texture = std::shared_ptr<engine::Texture>(engine::Texture::from_image(std::move(read.image)));
+    }
+    return _texture;
+}
+
+void LazyTexture::release_if_unused(int64_t before_msec) {
+    if (_texture && _used_msec < before_msec) _texture.reset();
+}

@@ -1,0 +1,140 @@
+// Cache records: every kind survives a round trip, damaged bytes are refused without reading
+// past them, keys follow their sources, and writing goes through a part file of this process.
+
+#include <gtest/gtest.h>
+
+#include "content/content_copy.h"
+#include "content_fixture.h"
+#include "engine/log.h"
+#include "engine/os.h"
+#include "engine/record_file.h"
+#include "engine/text.h"
+
+namespace {
+
+CopyValue sample() {
+    CopyValue m = CopyValue::map();
+    m.set("int", CopyValue::integer(-1234567890123));
+    m.set("real", CopyValue::real(0.25));
+    m.set("text", CopyValue::text("grass"));
+    m.set("bytes", CopyValue::bytes(std::string("\0\1\2\xff", 4)));
+    m.set("list", CopyValue::list({CopyValue::integer(1), CopyValue::text("two")}));
+    m.set("rect", CopyValue::rect({1.5f, 2, 3, 4}));
+    m.set("irect", CopyValue::irect({-1, 2, 30, 40}));
+    m.set("pair", CopyValue::pair(64, 32));
+    m.set("points", CopyValue::points({{0.5f, 1}, {-2, 3.25f}}));
+    m.set("ints", CopyValue::ints({0, 1, 2, -7}));
+    CopyValue inner = CopyValue::map();
+    inner.set("none", CopyValue());
+    m.set("map", std::move(inner));
+    return m;
+}
+
+}  // namespace
+
+TEST(CopyValue, EveryKindSurvivesARoundTrip) {
+    const CopyValue v = sample();
+    std::string problem;
+    std::optional<CopyValue> back = CopyValue::decode(v.encode(), &problem);
+    ASSERT_TRUE(back) << problem;
+    EXPECT_EQ(*back, v);
+    EXPECT_EQ(back->find("pair")->as_pair(), (std::pair<int, int>{64, 32}));
+}
+
+TEST(CopyValue, RefusesEveryTruncationAndCountsThatRunPastTheEnd) {
+    const std::string bytes = sample().encode();
+    for (size_t n = 0; n < bytes.size(); n++) {
+        std::string problem;
+        EXPECT_FALSE(CopyValue::decode(bytes.substr(0, n), &problem)) << n;
+        EXPECT_FALSE(problem.empty());
+    }
+    std::string problem;
+    EXPECT_FALSE(CopyValue::decode(bytes + "x", &problem));
+    EXPECT_EQ(problem, "bytes follow its end");
+
+    // A byte array that claims more bytes than follow, a list of 2^60 items, an unknown kind.
+    std::string huge_bytes(1, char(CopyValue::Kind::BYTES));
+    huge_bytes += std::string("\xff\xff\xff\xff\xff\xff\xff\x7f", 8) + "abc";
+    std::string huge_list(1, char(CopyValue::Kind::LIST));
+    huge_list += std::string("\0\0\0\0\0\0\0\x10", 8);
+    std::string huge_ints(1, char(CopyValue::Kind::INTS));
+    huge_ints += std::string("\x02\0\0\0\0\0\0\0", 8) + "1234";
+    for (const std::string& bad : {huge_bytes, huge_list, huge_ints, std::string("\x63")}) {
+        EXPECT_FALSE(CopyValue::decode(bad, &problem));
+    }
+    // Nesting past the limit is refused rather than followed down the stack.
+    std::string deep;
+    for (int i = 0; i < 100; i++) deep += std::string(1, char(CopyValue::Kind::LIST)) + std::string("\1\0\0\0\0\0\0\0", 8);
+    deep += std::string(1, char(CopyValue::Kind::NONE));
+    EXPECT_FALSE(CopyValue::decode(deep, &problem));
+    EXPECT_EQ(problem, "it nests too deep");
+}
+
+using ContentCopyTest = ContentFixture;
+
+TEST_F(ContentCopyTest, ReadsBackWhatItWroteUnderItsFormatAndKey) {
+    const std::string file = ContentCopy::file_of(paths, "art_atlas/", "data/item_art.json");
+    EXPECT_EQ(engine::Files::parent(file), paths.user("art_atlas"));
+    EXPECT_EQ(engine::Files::file_name(file).size(), 32u + 4u);
+    ASSERT_TRUE(ContentCopy::write(file, 4, "0123456789abcdef0123456789abcdef", sample()));
+
+    CopyRead ok = ContentCopy::read(file, 4, "0123456789abcdef0123456789abcdef");
+    ASSERT_TRUE(ok.ok()) << ok.problem;
+    EXPECT_EQ(*ok.record.find("text"), CopyValue::text("grass"));
+    EXPECT_EQ(ok.record.find("format")->as_int(), 4);
+
+    EXPECT_TRUE(ContentCopy::read(file, 4, "").ok());  // the shipped way: any key
+    EXPECT_EQ(ContentCopy::read(file, 3, "").status, CopyRead::Status::OUTDATED);
+    EXPECT_EQ(ContentCopy::read(file, 4, "ffffffffffffffffffffffffffffffff").status,
+              CopyRead::Status::OUTDATED);
+    EXPECT_EQ(ContentCopy::read(file + ".none", 4, "").status, CopyRead::Status::MISSING);
+
+    // A file that is not a record, and a record that holds no map.
+    ASSERT_EQ(engine::Files::write_atomic(file, "garbage"), "");
+    EXPECT_EQ(ContentCopy::read(file, 4, "").status, CopyRead::Status::UNUSABLE);
+    ASSERT_EQ(engine::RecordFile::write(file, CopyValue::integer(4).encode()), "");
+    EXPECT_EQ(ContentCopy::read(file, 4, "").status, CopyRead::Status::UNUSABLE);
+    // Nothing of this process's part file is left behind.
+    EXPECT_FALSE(engine::Files::exists(
+        engine::Text::format("%s.%d.part", file, engine::Os::process_id())));
+}
+
+TEST_F(ContentCopyTest, AFailedRenameWarnsAndLeavesNoPartFile) {
+    const std::string file = ContentCopy::file_of(paths, "art_atlas/", "data/item_art.json");
+    // A folder that holds something cannot be replaced by a file.
+    ASSERT_EQ(engine::Files::make_dirs(file + "/inside"), "");
+    engine::LogCapture log;
+    EXPECT_FALSE(ContentCopy::write(file, 4, "k", sample()));
+    EXPECT_TRUE(log.has_error_containing("Content copy: cannot keep " + file + " ("));
+    EXPECT_FALSE(engine::Files::exists(
+        engine::Text::format("%s.%d.part", file, engine::Os::process_id())));
+}
+
+TEST_F(ContentCopyTest, TheKeyFollowsTheTableTheFolderTimesAndNothingElse) {
+    write("data/item_art.json", "{}");
+    write("assets/tiles/grass.png", "a");
+    const std::vector<std::string> written = {"assets/tiles", "assets/world3d/pieces.json"};
+    const std::string first = ContentCopy::key_of(paths, "data/item_art.json", written);
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+    // The order of the listed paths does not matter.
+    EXPECT_EQ(ContentCopy::key_of(paths, "data/item_art.json",
+                                  {"assets/world3d/pieces.json", "assets/tiles"}),
+              first);
+
+    // Rewriting a picture in place keeps every folder time, and so the key.
+    ASSERT_EQ(engine::Files::write_in_place(paths.data("assets/tiles/grass.png"), "b"), "");
+    EXPECT_EQ(ContentCopy::key_of(paths, "data/item_art.json", written), first);
+
+    // Adding a picture changes the folder's time (set back a second to be sure it differs).
+    const int64_t before = engine::Files::modified_unix_msec(paths.data("assets/tiles"));
+    write("assets/tiles/sand.png", "c");
+    if (engine::Files::modified_unix_msec(paths.data("assets/tiles")) == before) {
+        GTEST_SKIP() << "this file system keeps no finer folder times";
+    }
+    const std::string added = ContentCopy::key_of(paths, "data/item_art.json", written);
+    EXPECT_NE(added, first);
+
+    write("data/item_art.json", "{ }");
+    EXPECT_NE(ContentCopy::key_of(paths, "data/item_art.json", written), added);
+}
