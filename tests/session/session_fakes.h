@@ -3,6 +3,7 @@
 // answers by hand, and a packaged-data root made of the source tree's tables with a server
 // configuration of the test's own (temporary folders are the engine tests' TempDir).
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,26 +12,18 @@
 #include "protocol/game_protocol.h"
 #include "protocol/login_protocol.h"
 
-// A data root holding the source tree's protocol data and tables, item tables, login texts and
-// hotkey defaults, and data/server.cfg with the given text.
+// A data root holding a copy of the source tree's data folder (protocol data, item, outfit and
+// HUD tables, login texts, hotkey defaults) with data/server.cfg replaced by the given text; the
+// pictures are the source tree's own, linked rather than copied.
 inline void make_data_root(const std::string& root, const std::string& server_cfg) {
-    static const char* const COPIED[] = {"data/reference/protocol.cfg",
-                                         "data/item_properties.json",
-                                         "data/minimap_terrain.json",
-                                         "data/minimap_passages.json",
-                                         "data/ui/texts.json",
-                                         "data/graphics_presets.json",
-                                         "data/reference/spell_words.json",
-                                         "data/reference/spell_choices.json",
-                                         "data/reference/effects.json",
-                                         "data/reference/text_colors.json",
-                                         "data/hotkey_defaults.cfg"};
-    for (const char* relative : COPIED) {
-        const engine::FileRead read =
-            engine::Files::read_all(engine::Files::join(GAME_SOURCE_DIR, relative));
-        const std::string target = engine::Files::join(root, relative);
-        engine::Files::make_dirs(engine::Files::parent(target));
-        engine::Files::write_atomic(target, read.bytes);
+    namespace fs = std::filesystem;
+    const fs::path source(GAME_SOURCE_DIR);
+    const fs::path target(root);
+    fs::create_directories(target);
+    fs::copy(source / "data", target / "data",
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    if (!fs::exists(target / "assets")) {
+        fs::create_directory_symlink(source / "assets", target / "assets");
     }
     engine::Files::write_atomic(engine::Files::join(root, "data/server.cfg"), server_cfg);
 }
