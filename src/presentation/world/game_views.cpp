@@ -25,6 +25,7 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     if (const WorldContent* world = content.part<WorldContent>()) {
         art = world->art.get();
         _outfits = world->outfits.get();
+        _view.pictures = world->pictures.get();
     }
     if (_outfits) {
         SpriteAtlas* atlas = &_atlas;

@@ -34,6 +34,11 @@ std::string WorldContent::load(const engine::Paths& paths, Stage stage) {
         } else {
             engine::Log::error("WorldView: the item art did not load; items are drawn plainly");
         }
+        pictures = ItemPictures::load_from(*_bundle.items, paths);
+        if (pictures && !pictures->problem.empty()) {
+            engine::Log::error("WorldView: " + pictures->problem);
+            pictures.reset();
+        }
     }
     outfits = OutfitCatalog::load_from(paths);
     if (outfits && !outfits->problem.empty()) {

@@ -1,7 +1,8 @@
 #pragma once
 // The world view's share of the content bundle, loaded once per process with the session's
 // content steps and kept for every main screen: the item art catalog with its packed pages and
-// the outfit table with its 2D sheets. The item catalog comes from the bundle itself (loaded by
+// the outfit table with its 2D sheets, and the item pictures that stand in for
+// items without art of their own. The item catalog comes from the bundle itself (loaded by
 // the bundle's first step). An art catalog or outfit table that does not load is logged and the
 // world goes on without it (neutral drawings, grey figures); it never stops start-up.
 // CatalogArt answers the world painter's questions about item pictures from the art catalog.
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "content/art_catalog.h"
+#include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
 #include "presentation/world/world_painter.h"
 #include "session/session_content.h"
@@ -36,6 +38,7 @@ public:
     std::unique_ptr<ArtCatalog> art_catalog;
     std::unique_ptr<CatalogArt> art;  // over art_catalog; null when it did not load
     std::unique_ptr<OutfitCatalog> outfits;
+    std::unique_ptr<ItemPictures> pictures;  // for items without art of their own
 
     std::string load(const engine::Paths& paths, Stage stage) override;
 

@@ -177,8 +177,33 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
         }
         return next;
     }
+    if (list == &record.rest && _paint_picture(item, at, record)) return next;
     _neutral(type, at, *list);
     return next;
+}
+
+bool WorldPainter::_paint_picture(const Item& item, engine::Vec2 at, TileDraw& record) const {
+    if (!pictures || !atlas) return false;
+    const ItemType& type = *item.type;
+    const int64_t count = type.has(ItemType::STACKABLE) || type.has(ItemType::FLUID_CONTAINER) ||
+                                  type.has(ItemType::SPLASH)
+                              ? std::max<int64_t>(1, item.count)
+                              : 1;
+    const engine::Image* picture = pictures->picture_of(type.id, count, _now);
+    if (!picture || picture->empty()) return false;
+    auto [owner, fresh] = _picture_owners.try_emplace(picture, 0);
+    if (fresh) owner->second = atlas->new_owner();
+    SpriteAtlas::Piece piece = atlas->piece(owner->second, {0, 0, picture->width(), picture->height()},
+                                            [picture]() { return *picture; });
+    if (!piece || !piece->texture) return false;
+    // Drawn to fill the item's tiles, its bottom-right corner on the tile's.
+    const float w = float(type.size.x * TILE);
+    const float h = float(type.size.y * TILE);
+    record.sheets.push_back({int(record.rest.size() / STRIDE), piece->texture.get(),
+                             {at.x, at.y, w, h}, piece->region, WHITE, false});
+    record.pieces.push_back(std::move(piece));
+    record.offer_phase(pictures->phase_ms_of(type.id));
+    return true;
 }
 
 std::optional<TileDraw> WorldPainter::paint_tile(const Position& position) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "content/creature_motion.h"
+#include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
 #include "content/sprite_atlas.h"
 #include "engine/canvas.h"
@@ -149,6 +150,7 @@ public:
     int density = 1;
     OutfitCatalog* outfits = nullptr;  // the 2D sheets; none: grey figures
     SpriteAtlas* atlas = nullptr;      // where sheet cells are cut into; none: grey figures
+    const ItemPictures* pictures = nullptr;  // stand in for items without art of their own
 
     // The frame.
     void begin(const Position& camera, int64_t now_msec);
@@ -171,6 +173,7 @@ private:
         engine::Vec2 point;
     };
     OutfitSheet* _sheet_of(const Creature& creature) const;
+    bool _paint_picture(const Item& item, engine::Vec2 at, TileDraw& record) const;
     bool _paint_sheet(const Creature& creature, const CreatureMotion& motion, engine::Vec2 a,
                       TileDraw& record) const;
     bool _sheet_covers(const Creature& creature, const CreatureMotion& motion, engine::Vec2 a,
@@ -192,6 +195,7 @@ private:
     engine::RectF _white = {1, 1, 2, 2};
     Position _camera;
     int64_t _now = 0;
+    mutable std::map<const engine::Image*, int64_t> _picture_owners;  // atlas owner a picture
     std::map<uint32_t, CreatureMotion> _motions;
     CreatureMotion _player_motion;
     bool _player_placed = false;

@@ -113,6 +113,7 @@ void WorldView::setup(GameState& state, const WorldArt* art, engine::Canvas& can
     _painter = std::make_unique<WorldPainter>(state, art);
     _painter->outfits = outfits;
     _painter->atlas = atlas;
+    _painter->pictures = pictures;
 
     if (ambient_light >= 0) {
         least_light = {ambient_light, ambient_light, ambient_light};
