@@ -31,7 +31,7 @@ ItemType type_of(int id, uint64_t flags) {
 struct World {
     static constexpr Position CAMERA = {100, 100, 7};
     ItemType grass = type_of(100, ItemType::GROUND);
-    ItemType roof = type_of(101, ItemType::GROUND);
+    ItemType roof = type_of(101, ItemType::GROUND | ItemType::FULL_GROUND);
     ItemType barrel = type_of(140, 0);
     GameState state;
 
@@ -218,6 +218,46 @@ TEST(WorldCanvas, NoRoofShadowBelowTheDeepestFloor) {
     world.set_view(WorldMap::MAX_Z, WorldMap::MAX_Z);
     world.place_shadow(true);  // would go to floor 16, which does not exist
     EXPECT_EQ(world.level_of(WorldMap::MAX_Z + 1), 0.0);  // no group was made for it
+}
+
+}  // namespace
+
+namespace {
+
+// The light plan: a floor's shading tiles cut off the lights of the floors below them.
+TEST(LightPlan, AHigherFloorsGroundHidesTheLightsBelowIt) {
+    World w;
+    ItemType torch = type_of(800, ItemType::LIGHT);
+    torch.light_intensity = 4;
+    torch.light_color = LightMap::WHITE;
+    w.put({100, 100, 7}, torch);
+    for (int y = 99; y <= 102; y++) {
+        for (int x = 102; x <= 105; x++) w.put({x, y, 6}, w.roof);  // a floor above, east
+    }
+    engine::Canvas canvas(640, 512);
+    auto white = engine::Texture::from_image(
+        engine::Image::make(4, 4, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+    WorldPainter painter(w.state, nullptr);
+    painter.begin(World::CAMERA, 0);
+    WorldCanvas world(painter, w.state.map, {white.get()}, canvas.root());
+    world.set_view(0, 7);
+    engine::Image image = engine::Image::make(20, 16, engine::PixelFormat::RGBA8, {});
+    const auto lit = [&](const std::vector<int>& floors, int cx, int cy) {
+        LightMap light({20, 16}, 32);
+        light.set_indoor_light(255);
+        light.set_global_light(0, LightMap::WHITE);
+        light.clear();
+        world.add_lights(light, floors, nullptr);
+        light.update(image);
+        return int(light.cell(cy * 20 + cx).r);
+    };
+    // The torch's own cell (9, 7); two tiles east, under floor 6's ground one row up.
+    const int cell_x = 11;
+    const int cell_y = 7 - WorldPainter::floor_rows(1);
+    EXPECT_GT(lit({7}, 9, 7), 0);
+    EXPECT_GT(lit({7}, cell_x, cell_y), 0);      // floor 7 alone: the light reaches it
+    EXPECT_EQ(lit({7, 6}, cell_x, cell_y), 0);   // floor 6's ground shades it
+    EXPECT_GT(lit({7, 6}, 9, 7), 0);             // the torch's own cell stays lit
 }
 
 }  // namespace
