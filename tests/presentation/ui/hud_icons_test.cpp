@@ -149,3 +149,54 @@ TEST(HudTexts, SectionsAndTemplatesFilledSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every text of a table, with its key path.
+void all_texts(const engine::Json& table, const std::string& path,
+               std::vector<std::pair<std::string, std::string>>& out) {
+    if (table.is_string()) out.emplace_back(path, table.as_string());
+    for (const engine::Json::Member& m : table.members()) all_texts(m.second, path + "." + m.first, out);
+    for (size_t i = 0; i < table.size() && table.is_array(); ++i)
+        all_texts(table.at(i), path + "." + std::to_string(i), out);
+}
+
+TEST(HudTexts, TheShippedTextsHoldTheKeysTheirReadersAskWithOnlySimpleHoles) {
+    auto texts = HudTexts::load_from(kit_test::source_paths());
+    ASSERT_EQ(texts->problem, "");
+    const struct {
+        const char* section;
+        std::vector<const char*> keys;
+    } wanted[] = {
+        {"chat", {"placeholder"}},
+        {"item_menu", {"look", "open", "use", "use_with", "use_on_self"}},
+        {"creature_menu",
+         {"attack", "stop_attack", "follow", "stop_follow", "allow_riding", "ride", "trade_with",
+          "copy_name", "invite_to_group", "join_group", "revoke_group_invitation",
+          "pass_group_leadership", "leave_group"}},
+        {"action_text", {"talk", "attack", "stop_attack", "walk", "bank", "take", "one_more", "more"}},
+        {"conditions",
+         {"poisoned", "burning", "paralyzed", "electrified", "drunk", "mana_shield", "hasted",
+          "in_fight"}},
+        {"hotkeys", {"set_to", "pick_spell", "pick_item", "clear", "choose"}},
+        {"exit_menu", {"options", "logout"}},
+        {"dismount", {"label"}},
+        {"login", {"login_heading", "signup_heading", "email", "password", "create_cta"}},
+    };
+    for (const auto& w : wanted)
+        for (const char* key : w.keys)
+            EXPECT_NE(texts->section(w.section).text(key), "") << w.section << "." << key;
+    EXPECT_EQ(texts->section("creature_menu").fill("trade_with", {"Old Sven"}), "Trade with Old Sven");
+    EXPECT_EQ(texts->section("action_text").fill("more", {3}), "3 more choices");
+    // A hole is "%s" or "%d" (or a written "%%"): nothing a format would read otherwise.
+    std::vector<std::pair<std::string, std::string>> every;
+    for (const std::string& name : texts->section_names())
+        all_texts(texts->section(name).json(), name, every);
+    EXPECT_GT(every.size(), 100u);
+    for (const auto& [path, text] : every)
+        for (size_t at = text.find('%'); at != std::string::npos; at = text.find('%', at + 2))
+            EXPECT_TRUE(at + 1 < text.size() && std::string("sd%").find(text[at + 1]) != std::string::npos)
+                << path << ": " << text;
+}
+
+}  // namespace
