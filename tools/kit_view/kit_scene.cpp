@@ -102,12 +102,12 @@ void draw_painter(CanvasItem& item, ScreenPen& pen, Scene& scene) {
     const Image one = painted_sample(*scene.content.theme, 1.0, face);
     const Image two = painted_sample(*scene.content.theme, 2.0, face);
     caption(item, pen, 16, 14, "Frame painter at detail 1 and 2");
-    item.whole_texture(upload(scene, one), {16, 36, float(one.width()), float(one.height())});
+    const engine::Texture& at_one = upload(scene, one);
+    item.whole_texture(at_one, {16, 36, float(one.width()), float(one.height())});
     item.whole_texture(upload(scene, two), {160, 36, float(two.width()), float(two.height())});
     // Detail 1 again, its right half magnified: each picture px shown 3 px across.
     caption(item, pen, 412, 14, "detail 1 at 3x");
-    item.texture_rect(*scene.textures[scene.textures.size() - 2], {412, 36, 144, 252},
-                      {66, 0, 48, 84});  // 48 x 84 picture px
+    item.texture_rect(at_one, {412, 36, 144, 252}, {66, 0, 48, 84});  // 48 x 84 picture px
 }
 
 // --- window chrome and pen primitives ------------------------------------------------------
