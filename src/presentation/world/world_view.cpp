@@ -15,6 +15,70 @@ int round_half_away(double v) {
 
 }  // namespace
 
+// u_axis: (1, 0) across or (0, 1) down; u_step: source px per target px along it. The kernel
+// widens with the step when the picture is made smaller, so no source px is skipped.
+const char* const WorldView::LANCZOS_BODY = R"(
+uniform vec2 u_axis;
+uniform float u_step;
+const float PI = 3.14159265;
+float lanczos3(float x) {
+    x = abs(x);
+    if (x < 1e-4) return 1.0;
+    if (x >= 3.0) return 0.0;
+    float px = PI * x;
+    return 3.0 * sin(px) * sin(px / 3.0) / (px * px);
+}
+vec4 texel_at(vec2 other, float t) {
+    return canvas_texel((other + u_axis * (t + 0.5)) / u_texture_size);
+}
+void main() {
+    vec2 src = v_uv * u_texture_size;
+    float centre = dot(src, u_axis) - 0.5;
+    vec2 other = src * (vec2(1.0) - u_axis);
+    float base = floor(centre);
+    vec4 sum = vec4(0.0);
+    float total = 0.0;
+    if (u_step <= 1.0) {
+        // Enlarging: six taps at x = d - i; sin(pi x) and sin(pi x / 3) come from one sine
+        // and one sine and cosine pair by the angle sums, so each tap costs no trigonometry.
+        float d = centre - base;
+        float s1 = sin(PI * d);
+        float s3 = sin(PI * d / 3.0);
+        float c3 = cos(PI * d / 3.0);
+        const float H = 0.8660254;
+        float cos_i[6] = float[6](-0.5, 0.5, 1.0, 0.5, -0.5, -1.0);
+        float sin_i[6] = float[6](-H, -H, 0.0, H, H, 0.0);
+        for (int k = 0; k < 6; k++) {
+            int i = k - 2;
+            float x = d - float(i);
+            float w;
+            if (abs(x) < 1e-4) {
+                w = 1.0;
+            } else {
+                float a = ((i & 1) == 0 ? s1 : -s1);
+                float b = s3 * cos_i[k] - c3 * sin_i[k];
+                w = 3.0 * a * b / (PI * PI * x * x);
+            }
+            sum += w * texel_at(other, base + float(i));
+            total += w;
+        }
+    } else {
+        // Making smaller: the kernel widens with the step, so no source px is skipped.
+        int radius = int(ceil(3.0 * u_step));
+        for (int i = 1 - radius; i <= radius; i++) {
+            float t = base + float(i);
+            float w = lanczos3((centre - t) / u_step);
+            sum += w * texel_at(other, t);
+            total += w;
+        }
+    }
+    vec4 c = total > 0.0 ? sum / total : vec4(0.0);
+    c = clamp(c, 0.0, 1.0);
+    c.rgb = min(c.rgb, vec3(c.a));
+    frag_color = c * v_color;
+}
+)";
+
 WorldView::WorldView() = default;
 
 WorldView::~WorldView() {
@@ -28,6 +92,8 @@ void WorldView::free_items() {
     if (_map_area && _map_area->parent()) _map_area->parent()->remove_child(*_map_area);
     _map_area = nullptr;
     _picture_item = nullptr;
+    _across_item = nullptr;
+    _across.reset();
     _world_root = nullptr;
     _light_item = nullptr;
     _map_picture.reset();
@@ -87,10 +153,23 @@ void WorldView::_relayout() {
     _canvas->set_render_scale(_layout.render_scale);
     _painter->density = _layout.render_scale;
     _map_picture->set_size(int(_layout.picture_size.x), int(_layout.picture_size.y));
+    // Two one-dimensional passes from the picture's shown part to the view's exact size.
+    const int across_w = std::max(1, int(std::lround(_rect.w)));
+    _across->set_size(across_w, int(_layout.picture_size.y));
+    _across_item->clear();
+    _across_item->texture_rect(_map_picture->texture(),
+                               {0, 0, float(across_w), _layout.picture_size.y},
+                               {_layout.shown_rect.x, 0, _layout.shown_rect.w,
+                                _layout.picture_size.y},
+                               {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+    _across_pass->set("u_axis", engine::Vec2{1, 0});
+    _across_pass->set("u_step", _layout.shown_rect.w / float(across_w));
     _picture_item->clear();
-    _picture_item->texture_rect(_map_picture->texture(), {0, 0, _rect.w, _rect.h},
-                                _layout.shown_rect, {255, 255, 255, 255},
-                                engine::TextureFilter::LINEAR);
+    _picture_item->texture_rect(_across->texture(), {0, 0, _rect.w, _rect.h},
+                                {0, _layout.shown_rect.y, float(across_w), _layout.shown_rect.h},
+                                {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+    _down_pass->set("u_axis", engine::Vec2{0, 1});
+    _down_pass->set("u_step", _layout.shown_rect.h / std::max(1.0f, _rect.h));
     _map_area->set_clip({0, 0, _rect.w, _rect.h});
     _offset_drawn = {-1e9f, -1e9f};  // the root's transform follows the new scale
 }
@@ -129,7 +208,17 @@ void WorldView::setup(GameState& state, const WorldArt* art, engine::Canvas& can
     _map_picture->set_update(engine::TargetUpdate::ALWAYS);
     _map_picture->clear_color = {0, 0, 0, 255};
     _world_root = &_map_picture->root().add_child();
+    _lanczos = std::make_unique<engine::Shader>(LANCZOS_PASS, LANCZOS_BODY);
+    _across_pass = std::make_unique<engine::Material>(*_lanczos);
+    _down_pass = std::make_unique<engine::Material>(*_lanczos);
+    _across = std::make_unique<engine::RenderTarget>(canvas, int(VISIBLE_PX.x),
+                                                     int(_map_picture->height()));
+    _across->set_update(engine::TargetUpdate::ALWAYS);
+    _across->clear_color = {0, 0, 0, 255};
+    _across_item = &_across->root().add_child();
+    _across_item->set_material(_across_pass.get());
     _picture_item = &_map_area->add_child();
+    _picture_item->set_material(_down_pass.get());
     _light_item = &_world_root->add_child(WorldCanvas::LIGHT_DRAW_INDEX);
     _light_item->set_blend(engine::BlendMode::MULTIPLY);
     _light_item->set_visible(false);

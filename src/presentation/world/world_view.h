@@ -40,6 +40,8 @@ public:
     static constexpr engine::Vec2 VISIBLE_PX = {544, 416};
     static constexpr engine::Vec2 DRAW_PX = {640, 512};
     static constexpr engine::Vec2 VIEW_ORIGIN = {32, 32};
+    static constexpr const char* LANCZOS_PASS = "lanczos_pass";
+    static const char* const LANCZOS_BODY;  // one axis of a Lanczos-3 resampling
 
     // The least light (percent of full) on the surface, underground and under a roof.
     struct LeastLight {
@@ -128,6 +130,12 @@ private:
     // The picture chain.
     engine::CanvasItem* _map_area = nullptr;
     std::unique_ptr<engine::RenderTarget> _map_picture;
+    // The resampling: across into `_across` (view width x picture height), then down on screen.
+    std::unique_ptr<engine::Shader> _lanczos;
+    std::unique_ptr<engine::Material> _across_pass;
+    std::unique_ptr<engine::Material> _down_pass;
+    std::unique_ptr<engine::RenderTarget> _across;
+    engine::CanvasItem* _across_item = nullptr;
     engine::CanvasItem* _world_root = nullptr;
     engine::CanvasItem* _picture_item = nullptr;
     engine::CanvasItem* _light_item = nullptr;
