@@ -690,9 +690,14 @@ void GameSession::save_screenshot() {
     }
 }
 
+// A tile offset from the view's centre, in the tiles the view shows now: a view cropped to its
+// shape shows fewer than 17 by 13 tiles one way, and dividing its size by those would miss the
+// asked tile by more than a tile toward the edges.
 engine::Vec2 GameSession::screen_point(double tile_x, double tile_y) const {
     const engine::RectF r = _views ? _views->world_rect() : engine::RectF();
-    return {float(r.x + r.w / 2 + tile_x * r.w / 17.0), float(r.y + r.h / 2 + tile_y * r.h / 13.0)};
+    engine::Vec2 tile = _views ? _views->tile_on_screen() : engine::Vec2{};
+    if (tile.x <= 0 || tile.y <= 0) tile = {float(r.w / 17.0), float(r.h / 13.0)};
+    return {float(r.x + r.w / 2 + tile_x * tile.x), float(r.y + r.h / 2 + tile_y * tile.y)};
 }
 
 void GameSession::step_pointer(int64_t now_msec) {

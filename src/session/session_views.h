@@ -30,6 +30,9 @@ public:
     virtual void frame(int64_t now_msec) = 0;  // every frame, after the session's own step
 
     virtual engine::RectF world_rect() const = 0;  // the world view on screen
+    // Screen px of one tile across and down as the view shows it now; (0, 0) before it is laid
+    // out. A view wider or taller than the 17 by 13 tiles' shape shows fewer of them one way.
+    virtual engine::Vec2 tile_on_screen() const = 0;
     virtual bool world_shown() const = 0;          // the world was drawn around the character
     // The layer dump's pictures are written into the folder; "" when done, else the problem.
     // `none` is set when there is nothing to dump (no live figure).

@@ -27,6 +27,10 @@ public:
     void focus_changed(bool) override { _input.on_focus_changed(); }
     void frame(int64_t now_msec) override;
     engine::RectF world_rect() const override { return _view.rect(); }
+    engine::Vec2 tile_on_screen() const override {
+        const engine::Vec2 scale = _view.layout().view_scale;
+        return {scale.x * float(WorldView::TILE), scale.y * float(WorldView::TILE)};
+    }
     bool world_shown() const override { return _shown; }
     std::string dump_layers(const std::string& folder, bool& none) override;
 
