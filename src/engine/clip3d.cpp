@@ -127,6 +127,47 @@ Transform3D Clip::bone_pose(std::string_view bone, float time, const Transform3D
     return t;
 }
 
+// --- bindings and blending --------------------------------------------------------------
+
+ClipBinding::ClipBinding(const Clip& clip, const Skeleton3D& skeleton) : _clip(&clip) {
+    _bones = size_t(skeleton.bone_count());
+    _rest.resize(_bones);
+    for (int i = 0; i < skeleton.bone_count(); ++i) _rest[size_t(i)] = skeleton.bone_rest(i);
+    for (const Track& t : clip.tracks) {
+        if (t.path == Track::Path::WEIGHTS || t.width > 4 || t.times.empty()) continue;
+        int b = skeleton.find_bone(t.target);
+        if (b >= 0) _tracks.push_back({&t, b});
+    }
+}
+
+void ClipBinding::sample(float time, Pose& pose) const {
+    if (pose.size() != _bones) {
+        size_t had = std::min(pose.size(), _bones);
+        pose.resize(_bones);
+        for (size_t i = had; i < _bones; ++i) pose[i] = _rest[i];
+    }
+    float v[4];
+    for (const Bound& b : _tracks) {
+        b.track->sample(time, v);
+        apply_to_transform(*b.track, v, pose[size_t(b.bone)]);
+    }
+}
+
+Transform3D blend(const Transform3D& a, const Transform3D& b, float weight) {
+    return {lerp(a.position, b.position, weight), slerp(a.rotation, b.rotation, weight),
+            lerp(a.scale, b.scale, weight)};
+}
+
+void blend_poses(std::span<const Transform3D> a, std::span<const Transform3D> b, float weight, Pose& out) {
+    size_t n = std::max(a.size(), b.size());
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (i >= a.size()) out[i] = b[i];
+        else if (i >= b.size()) out[i] = a[i];
+        else out[i] = blend(a[i], b[i], weight);
+    }
+}
+
 // --- player ------------------------------------------------------------------------------
 
 const Clip* ClipPlayer::find(std::string_view name) const {

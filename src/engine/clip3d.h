@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,38 @@ public:
     // The local pose a bone's tracks give at `time`, starting from `base` (its rest, usually).
     Transform3D bone_pose(std::string_view bone, float time, const Transform3D& base) const;
 };
+
+// One local pose per bone of a skeleton, in its bone order.
+using Pose = std::vector<Transform3D>;
+
+// A clip's bone tracks matched once to one skeleton's bones, for sampling it often: tracks of
+// names the skeleton lacks are left out. Sampling writes local poses; it does not touch the
+// skeleton, so one frame may take as many samples as it likes.
+class ClipBinding {
+public:
+    ClipBinding() = default;
+    ClipBinding(const Clip& clip, const Skeleton3D& skeleton);
+    const Clip* clip() const { return _clip; }
+    size_t bone_count() const { return _bones; }
+    // `pose` (resized to the skeleton's bones, missing ones at rest) gets the tracks' values at
+    // `time`; bones without tracks keep what `pose` held.
+    void sample(float time, Pose& pose) const;
+
+private:
+    struct Bound {
+        const Track* track;
+        int bone;
+    };
+    const Clip* _clip = nullptr;
+    std::vector<Bound> _tracks;
+    Pose _rest;
+    size_t _bones = 0;
+};
+
+// The pose `weight` of the way from a to b: positions and scales straight, rotations along
+// the shorter arc. The shorter pose's missing bones come from the longer one.
+void blend_poses(std::span<const Transform3D> a, std::span<const Transform3D> b, float weight, Pose& out);
+Transform3D blend(const Transform3D& a, const Transform3D& b, float weight);
 
 // The clips of one model and the one being shown, paused at a position.
 class ClipPlayer {

@@ -363,6 +363,12 @@ void Skeleton3D::reset_pose() {
     _dirty = true;
 }
 
+void Skeleton3D::set_pose(std::span<const Transform3D> pose) {
+    size_t n = std::min(pose.size(), _pose.size());
+    std::copy(pose.begin(), pose.begin() + ptrdiff_t(n), _pose.begin());
+    _dirty = true;
+}
+
 const Transform3D& Skeleton3D::bone_rest(int i) const {
     static const Transform3D none;
     return valid(i) ? _bones[size_t(i)].rest : none;

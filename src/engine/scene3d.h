@@ -265,6 +265,10 @@ public:
     void set_bone_pose_rotation(int i, const Quat& q);
     void set_bone_pose_scale(int i, const Vec3& s);
     void reset_pose();  // every bone to its rest
+    const std::vector<Transform3D>& pose() const { return _pose; }  // every local pose
+    // Sets every local pose at once (from a sampled or blended pose); extra entries are
+    // ignored, missing ones leave their bones as they were.
+    void set_pose(std::span<const Transform3D> pose);
     const Transform3D& bone_rest(int i) const;
     Mat4 bone_global_pose(int i) const;  // in skeleton space
     Mat4 bone_global_rest(int i) const;

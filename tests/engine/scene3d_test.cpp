@@ -249,3 +249,36 @@ TEST(InstancedMesh3D, InstancesAreTwentyFloatsEach) {
     EXPECT_FLOAT_EQ(f[19], 8);
     im.set_instance(9, Mat4{}, {}, {});  // out of range: ignored
 }
+
+TEST(ClipBinding, SamplesMatchTheSeekAndBlendAlongTheArc) {
+    auto model = load("figure.glb");
+    ASSERT_TRUE(model);
+    std::unique_ptr<Node3D> fig = model->instantiate();
+    Skeleton3D* sk = fig->find_skeleton();
+    ASSERT_TRUE(sk);
+    ClipBinding walking(*model->clip("Walking"), *sk);
+    Pose pose;
+    walking.sample(0.3f, pose);
+    ASSERT_EQ(pose.size(), size_t(sk->bone_count()));
+    fig->clips()->set_current("Walking");
+    fig->clips()->seek(*fig, 0.3f);
+    for (int b = 0; b < sk->bone_count(); ++b) expect_near(sk->bone_pose(b).matrix(), pose[size_t(b)].matrix());
+
+    // Halfway from rest to a pose turns half the angle, even past 180 degrees apart in sign.
+    Pose rest(sk->pose()), bent(rest.size()), half;
+    sk->reset_pose();
+    rest = sk->pose();
+    bent = rest;
+    int thigh = sk->find_bone("thigh_l");
+    bent[size_t(thigh)].rotation = Quat::axis_angle({1, 0, 0}, radians(80));
+    bent[size_t(thigh)].position = {1, 0, 0};
+    Quat flipped = bent[size_t(thigh)].rotation;
+    bent[size_t(thigh)].rotation = {-flipped.x, -flipped.y, -flipped.z, -flipped.w};  // the same turn
+    blend_poses(rest, bent, 0.5f, half);
+    Quat want = Quat::axis_angle({1, 0, 0}, radians(40));
+    Quat got = half[size_t(thigh)].rotation;
+    EXPECT_NEAR(std::fabs(got.x * want.x + got.y * want.y + got.z * want.z + got.w * want.w), 1.0f, 1e-5f);
+    expect_near(half[size_t(thigh)].position, (rest[size_t(thigh)].position + Vec3{1, 0, 0}) * 0.5f);
+    sk->set_pose(half);
+    expect_near(sk->bone_pose(thigh).position, half[size_t(thigh)].position);
+}
