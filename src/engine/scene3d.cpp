@@ -80,6 +80,8 @@ std::vector<Vec2> NodeExtras::pairs(std::string_view key) const {
 
 // --- nodes -------------------------------------------------------------------------------
 
+Node3D::Node3D(std::string name) : _name(std::move(name)) {}
+Node3D::Node3D(Kind kind, std::string name) : _kind(kind), _name(std::move(name)) {}
 Node3D::~Node3D() = default;
 
 Mat4 Node3D::global_matrix() const {

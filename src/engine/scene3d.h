@@ -79,7 +79,7 @@ public:
     enum class Kind { PLAIN, MESH, INSTANCED, SKELETON, ATTACHMENT, CAMERA, LIGHT };
     static constexpr uint32_t ALL_LAYERS = 0xffffffffu;
 
-    explicit Node3D(std::string name = {}) : _name(std::move(name)) {}
+    explicit Node3D(std::string name = {});
     virtual ~Node3D();
     Node3D(const Node3D&) = delete;
     Node3D& operator=(const Node3D&) = delete;
@@ -133,7 +133,7 @@ public:
     std::unique_ptr<ClipPlayer> take_clips();
 
 protected:
-    explicit Node3D(Kind kind, std::string name) : _kind(kind), _name(std::move(name)) {}
+    Node3D(Kind kind, std::string name);
     // A copy of this node alone (no children), of the same kind.
     virtual std::unique_ptr<Node3D> clone() const;
     void copy_base(Node3D& to) const;
