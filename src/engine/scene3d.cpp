@@ -468,6 +468,65 @@ std::unique_ptr<Node3D> DirectionalLight3D::clone() const {
     return n;
 }
 
+// --- posing on the CPU -------------------------------------------------------------------
+
+MeshArrays posed_arrays(const MeshInstance3D& mi, size_t surface) {
+    if (!mi.mesh() || surface >= mi.mesh()->surface_count()) return {};
+    const Surface& s = mi.mesh()->surface(surface);
+    MeshArrays out = s.arrays;
+    size_t n = out.vertex_count();
+    for (size_t k = 0; k < s.morphs.size(); ++k) {
+        float w = mi.blend_weight(k);
+        if (w == 0) continue;
+        const MorphDeltas& d = s.morphs[k];
+        if (d.positions.size() == n)
+            for (size_t i = 0; i < n; ++i) out.positions[i] += d.positions[i] * w;
+        if (d.normals.size() == n && out.normals.size() == n)
+            for (size_t i = 0; i < n; ++i) out.normals[i] += d.normals[i] * w;
+    }
+    std::vector<Mat4> joints;
+    if (mi.skin() && out.joints.size() == n && out.weights.size() == n) mi.skin_matrices(joints);
+    Mat4 placed = mi.global_matrix();
+    Mat4 normal_of_placed = placed.inverse();  // its transpose turns normals
+    auto turn_normal = [](const Mat4& inv, const Vec3& v) {
+        // (M^-1)^T v: the rows of the inverse as columns.
+        return Vec3{inv.at(0, 0) * v.x + inv.at(1, 0) * v.y + inv.at(2, 0) * v.z,
+                    inv.at(0, 1) * v.x + inv.at(1, 1) * v.y + inv.at(2, 1) * v.z,
+                    inv.at(0, 2) * v.x + inv.at(1, 2) * v.y + inv.at(2, 2) * v.z}
+            .normalized();
+    };
+    for (size_t i = 0; i < n; ++i) {
+        Mat4 m = placed;
+        bool own = true;
+        if (!joints.empty()) {
+            const Vec4& w = out.weights[i];
+            const float ws[4] = {w.x, w.y, w.z, w.w};
+            Mat4 sum;
+            for (float& f : sum.m) f = 0;
+            for (int k = 0; k < 4; ++k) {
+                size_t j = out.joints[i][size_t(k)];
+                if (ws[k] == 0 || j >= joints.size()) continue;
+                for (int e = 0; e < 16; ++e) sum.m[e] += joints[j].m[e] * ws[k];
+            }
+            m = sum;
+            own = false;
+        }
+        out.positions[i] = m.point(out.positions[i]);
+        if (out.normals.size() == n) out.normals[i] = turn_normal(own ? normal_of_placed : m.inverse(), out.normals[i]);
+    }
+    return out;
+}
+
+Aabb posed_aabb(Node3D& root) {
+    Aabb box;
+    root.each([&](Node3D& n) {
+        MeshInstance3D* mi = as_mesh(&n);
+        if (!mi || !mi->mesh() || !n.visible_in_tree()) return;
+        for (size_t s = 0; s < mi->mesh()->surface_count(); ++s) box = box.merged(posed_arrays(*mi, s).aabb());
+    });
+    return box;
+}
+
 MeshInstance3D* as_mesh(Node3D* n) {
     return n && n->kind() == Node3D::Kind::MESH ? static_cast<MeshInstance3D*>(n) : nullptr;
 }

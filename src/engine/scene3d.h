@@ -333,6 +333,16 @@ protected:
     std::unique_ptr<Node3D> clone() const override;
 };
 
+// --- posing on the CPU -------------------------------------------------------------------
+
+// A surface as it is drawn now, computed on the CPU (no GPU needed): blend shapes weighted,
+// then skinned by its skeleton's pose or placed by the node's global matrix, positions and
+// normals in the space of the tree's root; every other channel copied. Empty out of range.
+MeshArrays posed_arrays(const MeshInstance3D& mesh, size_t surface);
+// The box around every posed vertex of the visible mesh instances at or below `root`, in the
+// space of the tree's root (empty when there are none).
+Aabb posed_aabb(Node3D& root);
+
 // Casts without checks beyond the kind (null when the kind differs).
 MeshInstance3D* as_mesh(Node3D* node);
 InstancedMesh3D* as_instanced(Node3D* node);

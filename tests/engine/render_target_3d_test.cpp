@@ -156,6 +156,14 @@ TEST(Render3D, InstancedQuadsTakeTheirOwnData) {
     EXPECT_PIXEL(im, 40, 40, (Color{0, 255, 0, 255}));
     EXPECT_PIXEL(im, 60, 40, (Color{0, 0, 255, 255}));
     EXPECT_EQ(im.pixel(30, 40).a, 0);
+    // Canvas items draw the view like any target, the same way up.
+    st.display->canvas().clear_color = {0, 0, 0, 255};
+    st.display->canvas().root().add_child().whole_texture(view->texture(), {0, 0, 64, 64});
+    Image screen = st.display->screenshot();
+    EXPECT_PIXEL(screen, 16, 32, (Color{255, 0, 0, 255}));
+    EXPECT_PIXEL(screen, 48, 32, (Color{0, 0, 255, 255}));
+    EXPECT_PIXEL(screen, 24, 32, (Color{0, 0, 0, 255}));
+    st.display->canvas().root().remove_children();
     // Culled away by the camera's mask.
     quads.layers = 2;
     st.camera->cull_mask = 1;

@@ -282,3 +282,39 @@ TEST(ClipBinding, SamplesMatchTheSeekAndBlendAlongTheArc) {
     sk->set_pose(half);
     expect_near(sk->bone_pose(thigh).position, half[size_t(thigh)].position);
 }
+
+TEST(PosedArrays, SkinShapesAndPlacementOnTheCpu) {
+    auto figure = load("figure.glb");
+    auto sword = load("sword.glb");
+    ASSERT_TRUE(figure && sword);
+    std::unique_ptr<Node3D> fig = figure->instantiate();
+    // At rest the figure stands on y = 0 up to its hood's top.
+    Aabb rest = posed_aabb(*fig);
+    EXPECT_NEAR(rest.position.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(rest.end().y, 0.6f, 1e-4f);
+    // Fallen at the end of its death, it lies low.
+    fig->clips()->set_current("death");
+    fig->clips()->seek(*fig, 1.0f);
+    EXPECT_LT(posed_aabb(*fig).end().y, 0.3f);
+
+    // The tuck pulls the waist in: the first surface's box narrows.
+    auto* body = as_mesh(fig->find("figure_body"));
+    fig->clips()->seek(*fig, 0.0f);
+    float wide = posed_arrays(*body, 0).aabb().size.x;
+    body->set_blend_weight("tuck", 1.0f);
+    EXPECT_LE(posed_arrays(*body, 0).aabb().size.x, wide);
+    MeshArrays waist_in = posed_arrays(*body, 0);
+    EXPECT_NEAR(waist_in.positions[0].x, body->mesh()->surface(0).arrays.positions[0].x * 0.75f, 1e-4f);
+
+    // A placed piece: positions and normals follow its node; out of range gives nothing.
+    std::unique_ptr<Node3D> piece = sword->instantiate();
+    auto* blade = as_mesh(piece->find("sword"));
+    ASSERT_TRUE(blade);
+    piece->set_position({1, 0, 0});
+    blade->set_rotation(Quat::axis_angle({0, 0, 1}, PI / 2));
+    MeshArrays a = posed_arrays(*blade, 0);
+    const MeshArrays& raw = blade->mesh()->surface(0).arrays;
+    expect_near(a.positions[3], Vec3{1 - raw.positions[3].y, raw.positions[3].x, raw.positions[3].z});
+    expect_near(a.normals[0], Quat::axis_angle({0, 0, 1}, PI / 2).rotate(raw.normals[0]));
+    EXPECT_EQ(posed_arrays(*blade, 9).vertex_count(), 0u);
+}
