@@ -575,6 +575,8 @@ bool build_tree(TreeBuild& b) {
         for (int n : m.scenes[size_t(s)].nodes) {
             if (n < 0 || size_t(n) >= m.nodes.size()) return b.r.fail("the scene names a missing node");
             if (b.parent[size_t(n)] != -1) return b.r.fail("the scene lists a node that has a parent");
+            if (std::find(roots.begin(), roots.end(), n) != roots.end())
+                return b.r.fail("the scene lists a node twice");
             roots.push_back(n);
         }
     } else {
