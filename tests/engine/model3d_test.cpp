@@ -258,3 +258,23 @@ TEST(ModelFile, RandomDamageIsReadOrRefusedNeverACrash) {
     EXPECT_GT(refused, 0);
     EXPECT_GT(read, 0);
 }
+
+TEST(ModelFile, WorldPiecesAreOneTexturedBodyOnTheirTile) {
+    for (const char* name : {"world/barrel.glb", "world/crate.glb", "world/tree.glb"}) {
+        ModelResult r = ModelFile::load(model_path(name));
+        ASSERT_TRUE(r.ok()) << r.problem;
+        MeshInstance3D* body = as_mesh(r.model->root->find("body"));
+        ASSERT_TRUE(body && body->mesh()) << name;
+        ASSERT_EQ(body->mesh()->surface_count(), 1u) << name;
+        const Surface& s = body->mesh()->surface(0);
+        ASSERT_TRUE(s.material && s.material->albedo) << name;
+        EXPECT_FALSE(s.material->albedo->image().empty());
+        EXPECT_EQ(s.arrays.uvs.size(), s.arrays.vertex_count());
+        Aabb box = s.arrays.aabb();
+        EXPECT_GE(box.position.x, -1.0f) << name;
+        EXPECT_GE(box.position.z, -1.0f) << name;
+        EXPECT_LE(box.end().x, 0.0f) << name;
+        EXPECT_LE(box.end().z, 0.0f) << name;
+        EXPECT_NEAR(box.position.y, 0.0f, 1e-6f) << name;
+    }
+}
