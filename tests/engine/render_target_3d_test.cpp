@@ -55,6 +55,14 @@ constexpr const char* BY_CUSTOM = R"(
 void main() { frag_color = finish(vec4(v_instance_custom.rgb * v_instance_color.rgb, 1.0)); }
 )";
 
+// A tint from the node's own parameters, weighed by an array of the material's.
+constexpr const char* TINTED = R"(
+uniform vec3 tint;
+uniform float shares[3];
+uniform bool on;
+void main() { frag_color = finish(vec4(on ? tint * (shares[0] + shares[2]) : vec3(1.0), 1.0)); }
+)";
+
 struct Stage {
     std::unique_ptr<VideoDisplay> display = test_display::open_offscreen(64, 64);
     std::unique_ptr<Renderer3D> renderer;
@@ -164,6 +172,20 @@ TEST(Render3D, InstancedQuadsTakeTheirOwnData) {
     EXPECT_PIXEL(screen, 48, 32, (Color{0, 0, 255, 255}));
     EXPECT_PIXEL(screen, 24, 32, (Color{0, 0, 0, 255}));
     st.display->canvas().root().remove_children();
+    // A mesh instance whose shader takes the node's own parameters over the material's.
+    Shader tinted_shader("tinted", TINTED);
+    auto tinted = std::make_shared<Material>(tinted_shader);
+    const float shares[3] = {0.25f, 9.0f, 0.75f};
+    tinted->set_floats("shares", shares, 1);
+    tinted->set("on", true);
+    tinted->set("tint", 1.0f, 1.0f, 1.0f);
+    auto& plate = st.scene.add(std::make_unique<MeshInstance3D>("plate", MeshBuilder::mesh_of(MeshBuilder::quad(0.1f, 0.1f))));
+    plate.set_surface_override(0, tinted);
+    plate.set_transform({Vec3{0, 0.3f, 0} + face.rotate({0, -0.15f, 0}), face, {1, 1, 1}});
+    plate.instance_params.set("tint", Vec3{1, 1, 0});
+    st.renderer->render_now(*view);
+    Image with_plate = st.renderer->read_back(*view);
+    EXPECT_PIXEL(with_plate, 40, 55, (Color{255, 255, 0, 255}));
     // Culled away by the camera's mask.
     quads.layers = 2;
     st.camera->cull_mask = 1;
