@@ -318,3 +318,48 @@ TEST(PosedArrays, SkinShapesAndPlacementOnTheCpu) {
     expect_near(a.normals[0], Quat::axis_angle({0, 0, 1}, PI / 2).rotate(raw.normals[0]));
     EXPECT_EQ(posed_arrays(*blade, 9).vertex_count(), 0u);
 }
+
+TEST(Track, SamplesStepLinearCubicAndTheShorterArc) {
+    Track t;
+    t.width = 1;
+    t.times = {0, 1, 2};
+    t.values = {0, 10, 30};
+    struct Case {
+        Track::Interpolation how;
+        float time, want;
+    };
+    const Case cases[] = {
+        {Track::Interpolation::LINEAR, -1, 0},  {Track::Interpolation::LINEAR, 0.5f, 5},
+        {Track::Interpolation::LINEAR, 1.5f, 20}, {Track::Interpolation::LINEAR, 9, 30},
+        {Track::Interpolation::STEP, 0.99f, 0},  {Track::Interpolation::STEP, 1, 10},
+        {Track::Interpolation::STEP, 1.5f, 10},
+    };
+    for (const Case& c : cases) {
+        t.interpolation = c.how;
+        float v = -99;
+        t.sample(c.time, &v);
+        EXPECT_FLOAT_EQ(v, c.want) << "at " << c.time;
+    }
+    // Cubic keys: in-tangent, value, out-tangent; flat tangents ease in and out.
+    Track cubic;
+    cubic.width = 1;
+    cubic.interpolation = Track::Interpolation::CUBIC;
+    cubic.times = {0, 2};
+    cubic.values = {0, 0, 0, 0, 8, 0};
+    float v = 0;
+    cubic.sample(1, &v);
+    EXPECT_FLOAT_EQ(v, 4);
+    cubic.sample(0.5f, &v);
+    EXPECT_LT(v, 2);  // slower than straight at the start
+    // Rotations turn along the shorter arc even when the keys have opposite signs.
+    Track r;
+    r.path = Track::Path::ROTATION;
+    r.width = 4;
+    r.times = {0, 1};
+    Quat a = Quat::axis_angle({0, 1, 0}, radians(10)), b = Quat::axis_angle({0, 1, 0}, radians(50));
+    r.values = {a.x, a.y, a.z, a.w, -b.x, -b.y, -b.z, -b.w};
+    float q[4];
+    r.sample(0.5f, q);
+    Quat want = Quat::axis_angle({0, 1, 0}, radians(30));
+    EXPECT_NEAR(std::fabs(q[0] * want.x + q[1] * want.y + q[2] * want.z + q[3] * want.w), 1.0f, 1e-5f);
+}
