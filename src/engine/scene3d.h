@@ -7,7 +7,8 @@
 // lights. Any node may carry per-node shader parameters, cull layers and "extras" read from its
 // model file, and a clip player that poses its subtree. The renderer only reads it.
 //
-// Sections: parameters and extras · nodes · meshes · skeletons · camera and light
+// Sections: parameters and extras · nodes · meshes · skeletons · camera and light · posing on
+// the CPU
 
 #include <cstdint>
 #include <functional>
