@@ -45,6 +45,8 @@ TEST(Math3D, TransformsRoundTripAndInvert) {
     expect_near(back.scale, t.scale);
     expect_near(back.matrix(), m);
     expect_near(m * m.inverse(), Mat4{});
+    Mat4 mirrored = Transform3D{{0, 1, 0}, Quat::axis_angle({0, 1, 0}, 0.7f), {1, -2, 1}}.matrix();
+    expect_near(Transform3D::from_matrix(mirrored).matrix(), mirrored);
     // A point turned 90 degrees about y: +x goes to -z.
     expect_near(Quat::axis_angle({0, 1, 0}, PI / 2).rotate({1, 0, 0}), {0, 0, -1});
     Aabb box = Aabb{}.expanded({1, 1, 1}).expanded({-1, 0, 2});
