@@ -595,6 +595,11 @@ void Renderer3D::draw_item(const Item& item, Program& p, const Mat4& view_proj, 
     bool skinned = false;
     if (item.mesh && item.mesh->skin() && a.joints.size() == a.vertex_count()) {
         item.mesh->skin_matrices(_joints);
+        if (_joints.size() > size_t(MAX_JOINTS) && !_warned_joints) {
+            _warned_joints = true;
+            Log::warning("Renderer3D: a skin of " + std::to_string(_joints.size()) + " joints is drawn unskinned (at most " +
+                         std::to_string(MAX_JOINTS) + ")");
+        }
         if (!_joints.empty() && _joints.size() <= size_t(MAX_JOINTS)) {
             skinned = true;
             glUniformMatrix4fv(p.at("u_joints"), GLsizei(_joints.size()), GL_FALSE, _joints[0].m);

@@ -163,6 +163,7 @@ private:
     std::unordered_map<const Shader*, std::unique_ptr<Cached>> _pass_programs;
     std::vector<Mat4> _joints;
     Render3DStats _stats;
+    bool _warned_joints = false;
 };
 
 }  // namespace engine
