@@ -65,15 +65,15 @@ void main() { frag_color = finish(vec4(on ? tint * (shares[0] + shares[2]) : vec
 
 struct Stage {
     std::unique_ptr<VideoDisplay> display = test_display::open_offscreen(64, 64);
-    std::unique_ptr<Renderer3D> renderer;
+    Renderer3D* renderer = nullptr;
     Node3D scene{"scene"};
     Camera3D* camera = nullptr;
     DirectionalLight3D* light = nullptr;
 
     Stage() {
         if (!display) return;
-        renderer = std::make_unique<Renderer3D>();
-        EXPECT_TRUE(renderer->ok()) << renderer->problem();
+        renderer = display->renderer3d();
+        EXPECT_TRUE(renderer);
         // The figure camera: tilted 54 degrees down, 20 units back from what it looks at.
         camera = &scene.add(std::make_unique<Camera3D>("camera"));
         Quat tilt = Quat::euler_degrees(-54, 0, 0);
@@ -164,10 +164,15 @@ TEST(Render3D, InstancedQuadsTakeTheirOwnData) {
     EXPECT_PIXEL(im, 40, 40, (Color{0, 255, 0, 255}));
     EXPECT_PIXEL(im, 60, 40, (Color{0, 0, 255, 255}));
     EXPECT_EQ(im.pixel(30, 40).a, 0);
-    // Canvas items draw the view like any target, the same way up.
+    // Canvas items draw the view like any target, the same way up; the display draws its
+    // views first in every frame.
     st.display->canvas().clear_color = {0, 0, 0, 255};
     st.display->canvas().root().add_child().whole_texture(view->texture(), {0, 0, 64, 64});
+    st.display->views3d.push_back(view.get());
+    int64_t drawn = view->times_drawn();
     Image screen = st.display->screenshot();
+    EXPECT_EQ(view->times_drawn(), drawn + 1);
+    st.display->views3d.clear();
     EXPECT_PIXEL(screen, 16, 32, (Color{255, 0, 0, 255}));
     EXPECT_PIXEL(screen, 48, 32, (Color{0, 0, 255, 255}));
     EXPECT_PIXEL(screen, 24, 32, (Color{0, 0, 0, 255}));
