@@ -334,6 +334,11 @@ protected:
     std::unique_ptr<Node3D> clone() const override;
 };
 
+// Binds every skinned mesh instance at or below `subtree` to `skeleton` by bone name (a worn
+// piece put on a figure: skinned meshes follow their skeleton wherever they hang in the tree).
+// Gives the number of joints the skeleton lacks, over all of them.
+int bind_skins(Node3D& subtree, Skeleton3D* skeleton);
+
 // --- posing on the CPU -------------------------------------------------------------------
 
 // A surface as it is drawn now, computed on the CPU (no GPU needed): blend shapes weighted,

@@ -158,6 +158,15 @@ TEST(Skeleton3D, PutOnRebindsAPieceToTheFigureByBoneName) {
     Skeleton3D other;
     other.add_bone("hips", -1, {});
     EXPECT_EQ(moved.bind_skeleton(&other), 2);
+
+    // A whole piece put on where it stands: its skinned meshes follow the figure's skeleton.
+    Node3D& worn = fig->add(cape->instantiate());
+    EXPECT_EQ(bind_skins(worn, sk), 0);
+    std::vector<Mat4> worn_skin;
+    as_mesh(worn.find("cape"))->skin_matrices(worn_skin);
+    expect_near(worn_skin[2], body_skin[size_t(sk->find_bone("chest"))]);
+    std::unique_ptr<Node3D> copy = fig->duplicate();
+    EXPECT_EQ(as_mesh(copy->find("cape_piece")->find("cape"))->skeleton(), copy->find_skeleton());
 }
 
 TEST(Skeleton3D, AttachmentsFollowTheirBone) {
