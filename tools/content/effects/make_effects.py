@@ -61,7 +61,7 @@ ELEMENTS = {  # element -> ramp, light colour
 
 EFFECTS = {
     "blood": E("splash", 8),
-    "mana_loss": E("burst", 7, ramp="water", radius=6, count=6),
+    "mana_loss": E("sparkle", 7, ramp="water", count=5, spread=9, size=3),
     "puff": E("puff", 7),
     "block": E("shield", 6, glow="cloth_yellow"),
     "blast_area": E("burst", 9, WIDE, (4, FIRE), radius=14, smoke="stone", count=9),
@@ -115,7 +115,7 @@ EFFECTS = {
     "cleanse": E("sparkle", 9, None, (2, ICE), ramp="ice", count=6, rise=10),
     "roll": E("puff", 6, ramp="sand", spread=6, count=4),
     "roll_land": E("puff", 7, ramp="sand", spread=10, count=6),
-    "taunt_target": E("taunt", 8),
+    "taunt_target": E("taunt", 8, TALL, cy=32),
     "rain_energy": E("rain", 9, SKY, (3, ENERGY), ramp="energy", cy=48),
     "rain_fire": E("rain", 9, SKY, (3, FIRE), ramp="fire", cy=48),
     "rain_death": E("rain", 9, SKY, (2, DEATH), ramp="death", cy=48),
