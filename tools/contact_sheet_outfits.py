@@ -96,9 +96,13 @@ def tinted_cell(sheet, entry, row, frame, colours):
 def outfits_sheet(out_dir):
     table = json.load(open(os.path.join(ROOT, "data", "outfits.json")))
     colours = [78, 69, 58, 76, 94, 114, 1]
-    names = []
+    names = []  # (every look type drawn by the sheet, sheet name), in look type order
     for t, name in table["look_types"].items():
-        if name not in [n for _, n in names]:
+        for i, (types, n) in enumerate(names):
+            if n == name:
+                names[i] = (types + " " + t, n)
+                break
+        else:
             names.append((t, name))
     blocks = []
     for t, name in names:
