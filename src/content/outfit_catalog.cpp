@@ -76,6 +76,15 @@ std::unique_ptr<OutfitCatalog> OutfitCatalog::from_json(const Json& root,
     return catalog;
 }
 
+void OutfitCatalog::use_atlas(SpriteAtlas* atlas) {
+    _atlas = atlas;
+    if (!atlas) {
+        *_release_hook = OutfitSheet::ReleaseHook();
+        return;
+    }
+    *_release_hook = [atlas](uint64_t owner) { atlas->release(int64_t(owner)); };
+}
+
 void OutfitCatalog::use_atlas_release(OutfitSheet::ReleaseHook hook) {
     *_release_hook = std::move(hook);
 }
