@@ -124,12 +124,12 @@ std::string OutfitCatalog::_load(const Json& root, const std::string& where) {
         _mounts.push_back(name);
     }
     for (const auto& [key, facing] : models["seats"].members()) {
-        const std::string word = facing.as_string();
+        const std::string word = Text::lower(facing.as_string());  // any letter case
         auto it = std::find_if(std::begin(FACINGS), std::end(FACINGS),
                                [&](const auto& f) { return f.first == word; });
         if (it == std::end(FACINGS) || id_of(key) < 0) {
             return Text::format("seat %s faces %s, not north, east, south or west", key,
-                                facing.is_string() ? word : facing.dump());
+                                facing.is_string() ? facing.as_string() : facing.dump());
         }
         _seats[id_of(key)] = it->second;
     }

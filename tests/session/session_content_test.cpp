@@ -20,7 +20,7 @@ TEST(SessionContent, LoadsEveryStepWithItsShare) {
     engine::LogCapture log;
     content.load_parts([&] { shares.push_back(content.share_done); });
     EXPECT_EQ(content.problem, "");
-    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.92, 0.98, 1.0}));
+    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.92, 0.96, 0.98, 1.0}));
     ASSERT_TRUE(content.protocol_data && content.items && content.texts);
     EXPECT_GT(content.items->size(), 0);
     EXPECT_FALSE(content.texts->text("invalid_credentials").empty());
