@@ -375,3 +375,36 @@ TEST_F(EffectCatalogTest, BadShapesStopTheLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The table the game ships loads whole, and every sheet it names gives its first frame.
+TEST(EffectCatalogShipped, EveryKindShowsAndEverySheetIsDrawable) {
+    const engine::Paths source(GAME_SOURCE_DIR, GAME_SOURCE_DIR);
+    Atlas atlas;
+    engine::LogCapture log;
+    auto catalog = EffectCatalog::load_from(source, &atlas);
+    ASSERT_TRUE(catalog) << log.errors().front();
+    for (int k = 0; k < MagicEffect::COUNT; k++) {
+        const auto& art = catalog->effect_art(k);
+        EXPECT_TRUE(art.sheet || !art.look.empty()) << MagicEffect::name_of(MagicEffect::Kind(k));
+        if (art.sheet) {
+            EXPECT_TRUE(art.picture(art.phases - 1)) << k;
+        }
+    }
+    for (int k = 0; k < Missile::COUNT; k++) {
+        const auto& art = catalog->missile_art(k);
+        EXPECT_TRUE(art.sheet || !art.look.empty() || !art.drawn.empty()) << k;
+        if (art.sheet) {
+            EXPECT_TRUE(art.picture({2, 2}, std::max(art.phases, 1) - 1)) << k;
+        }
+    }
+    for (int k = 0; k < CreatureAura::COUNT; k++) {
+        const auto& art = catalog->aura_art(k);
+        EXPECT_TRUE(art.start || art.loop || art.end || !art.look.empty()) << k;
+    }
+    EXPECT_TRUE(catalog->loot_glint().picture(0));
+    EXPECT_TRUE(log.errors().empty());
+}
+
+}  // namespace
