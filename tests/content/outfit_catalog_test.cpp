@@ -3,6 +3,7 @@
 #include "content/outfit_catalog.h"
 #include "content_fixture.h"
 #include "engine/log.h"
+#include "presentation/atlas/atlas.h"
 
 namespace {
 
@@ -55,6 +56,29 @@ TEST(OutfitCatalogShipped, EveryLookTypeHasAGoodSheet) {
     EXPECT_FALSE(catalog->is_mount(99999));
     EXPECT_EQ(catalog->name_of(21), "rat");
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+// Sheets drawn from the atlas let go of their pieces with their pictures, after a minute unused.
+TEST(OutfitCatalogShipped, UnusedSheetsLeaveTheAtlas) {
+    const engine::Paths source(GAME_SOURCE_DIR, GAME_SOURCE_DIR);
+    engine::FakeClock clock(5000);
+    Atlas atlas;
+    auto catalog = OutfitCatalog::load_from(source, OutfitCatalog::DEFAULT_PATH, &clock);
+    catalog->use_atlas(&atlas);
+    OutfitSheet* rat = catalog->sheet_of(21);
+    ASSERT_NE(rat, nullptr);
+    OutfitSheet::Picture& picture = rat->picture_for(1.0);
+    const auto quads = rat->quads(atlas, picture, Outfit{}, CreatureMotion(), {0, 0}, 5000);
+    ASSERT_FALSE(quads.empty());
+    const engine::Rect first = rat->cells(picture, Outfit{}, CreatureMotion(), {0, 0}, 5000)[0].region;
+    EXPECT_TRUE(atlas.has_piece(int64_t(picture.owner_id()), first));
+    clock.set_msec(5000 + 30000);
+    catalog->sheet_of(21);
+    EXPECT_TRUE(picture.is_loaded());
+    clock.set_msec(5000 + 60001);
+    catalog->sheet_of(21);
+    EXPECT_FALSE(picture.is_loaded());
+    EXPECT_FALSE(atlas.has_piece(int64_t(picture.owner_id()), first));
 }
 
 TEST_F(OutfitCatalogTest, TableProblems) {
