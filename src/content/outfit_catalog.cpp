@@ -146,7 +146,12 @@ std::string OutfitCatalog::_load(const Json& root, const std::string& where) {
             _equipment[int(item)] = piece;
         }
     }
-    if (has_models) {
+    // The lining is needed once a model is made; a models section that only names the gestures
+    // the 2D sheets play (or the seats) needs none.
+    const bool makes_models = models["means"].size() > 0 || models["bodies"].size() > 0 ||
+                              models["looks"].size() > 0 || models["creatures"].size() > 0 ||
+                              models.has("under");
+    if (has_models && makes_models) {
         const Json empty = Json::object();
         const Json& covers = models.has("covers") ? models["covers"] : empty;
         const Json& shoots = models.has("shoots") ? models["shoots"] : empty;

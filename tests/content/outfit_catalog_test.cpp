@@ -107,6 +107,17 @@ TEST_F(OutfitCatalogTest, TableProblems) {
     EXPECT_EQ(good->gestures.at("shout"), "Shout");
     EXPECT_EQ(good->seat_facing(1650), int(Creature::Direction::WEST));
     EXPECT_EQ(good->seat_facing(1651), OutfitCatalog::NO_SEAT);
+    // Without any model the lining is not needed; with one it is.
+    auto gestures_only = load(R"({"look_types": {"21": "rat"},
+        "models": {"means": {}, "gestures": {"shout": "shout"}}})");
+    EXPECT_EQ(gestures_only->problem, "");
+    EXPECT_EQ(gestures_only->gestures.size(), 1u);
+    write("assets/outfits/models/mobs/rat.glb", "glTF");
+    auto unlined = load(R"({"look_types": {"21": "rat"}, "models": {"means": {},
+        "whites": [1, 1, 1, 1], "contrasts": [1, 1, 1, 1], "creatures": {"rat": {"model": "rat",
+        "head": "Head", "torso": "Chest", "body": "Body", "feet": "Feet", "body_width": 0.3}}}})");
+    EXPECT_EQ(unlined->problem,
+              "under is the lining's \"colour\" and, per equipment model, the \"parts\" it covers");
 }
 
 // A sheet whose picture path would climb out of the data root is never read; the look type then
