@@ -69,6 +69,7 @@ bool SessionContent::load_step() {
             return true;
         case Step::OUTFITS:
             outfits = OutfitCatalog::load_from(_paths);
+            if (_atlas) outfits->use_atlas(_atlas);
             if (!outfits->problem.empty()) engine::Log::error("Outfits: " + outfits->problem);
             share_done = SHARE_OUTFITS;
             _step = Step::TABS;

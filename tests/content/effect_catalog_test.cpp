@@ -265,6 +265,11 @@ TEST_F(EffectCatalogTest, SheetsAreReleasedAfterAMinuteUnusedAndReadAgain) {
     clock.set_msec(used + 61999);
     catalog->effect_art(0);
     EXPECT_FALSE(art.sheet->is_loaded());
+    // A picture that changed its size since the load is not cut into frames.
+    picture("assets/effects/spark.png", engine::Image::make(32, 32, engine::PixelFormat::RGBA8, {1, 1, 1, 255}));
+    engine::LogCapture log;
+    EXPECT_FALSE(art.picture(1));
+    EXPECT_TRUE(log.has_error_containing("is now 32 x 32 px, not the 64 x 32 it was made from"));
 }
 
 // --- spell shapes, gestures, bursts and landings
