@@ -397,7 +397,8 @@ std::string EffectCatalog::Reader::missile(int kind, const Json* entry) {
     const int ways = art.phases == 0 ? WAYS : int(phases);
     const int rows = art.phases == 0 ? WAYS : WAYS * WAYS;
     const engine::Image* picture = nullptr;
-    if (phases >= 0 && int64_t(ways) * art.size.x <= engine::Image::MAX_SIDE) {
+    if (phases >= 0 && int64_t(ways) * art.size.x <= engine::Image::MAX_SIDE &&
+        int64_t(rows) * art.size.y <= engine::Image::MAX_SIDE) {
         art.sheet = sheet(e, MISSILES_DIR, ways * art.size.x, rows * art.size.y, &picture);
     }
     if (!art.sheet) return fail("has no good entry for the missile", name);
@@ -536,7 +537,8 @@ bool EffectCatalog::Reader::wave(const Json& e, bool around, bool named, WaveArt
     const int64_t phases = JsonNumbers::whole(e["phases"]);
     art.size = pair_of(e.find("size"));
     if (phases < 1 || art.size.x < FRAME || art.size.y < FRAME ||
-        phases * art.size.x > engine::Image::MAX_SIDE || 4 * art.size.y > engine::Image::MAX_SIDE) {
+        phases * art.size.x > engine::Image::MAX_SIDE ||
+        int64_t(4) * art.size.y > engine::Image::MAX_SIDE) {
         return false;
     }
     art.phases = int(phases);

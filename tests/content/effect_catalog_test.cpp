@@ -131,6 +131,8 @@ TEST_F(EffectCatalogTest, BadEntriesStopTheLoadWithTheirOwnLine) {
         {R"({"sheet": "spark", "phases": 1})", "has no good entry for the effect"},  // 1 px wide
         {R"({"sheet": "spark", "phases": 2, "row": 1})", "has no good entry for the effect"},
         {R"({"sheet": "spark", "phases": 0})", "has no good entry for the effect"},
+        {R"({"sheet": "spark", "phases": 2, "size": [1000000000, 32], "anchor": [0, 0]})",
+         "has no good entry for the effect"},
         {R"({"sheet": "../../data_root/assets/effects/spark", "phases": 2})",
          "has no good entry for the effect"},
         {R"({"sheet": "spark", "phases": 2, "light": {"intensity": 0.5, "color": 3}})",
@@ -150,6 +152,7 @@ TEST_F(EffectCatalogTest, BadEntriesStopTheLoadWithTheirOwnLine) {
         {R"({"look": "", "flight_msec": 100})", "has a bad look for the missile"},
         {R"({"look": "arrow", "total_msec": -1})", "has a bad look for the missile"},
         {R"({"drawn": "bolt", "size": [16, 16], "anchor": [0, 0]})", "has a wrong size for the missile"},
+        {R"({"sheet": "bolt", "size": [32, 1000000000], "anchor": [0, 0]})", "has no good entry for the missile"},
     };
     for (const auto& [entry, what] : missile_cases) {
         EXPECT_EQ(problem_of(with(table(), "missiles", "spear", entry)), at + what + " spear") << entry;
