@@ -14,7 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from lib.picture import BAYER4, Picture, hash2  # noqa: E402
+from lib.picture import BAYER4, Picture, fractal_noise, hash2  # noqa: E402
 
 
 class Rng:
@@ -117,15 +117,23 @@ class Field:
                     k *= min(1.0, edge)
                 self.v[y * self.w + x] += strength * k * k
 
-    def picture(self, ramp, start=0.18, top=1.0, outline=True, dither=True, skip=0):
+    def picture(self, ramp, start=0.18, top=1.0, outline=True, dither=True, skip=0, grain=0.0,
+                seed=0, scale=4.0, drift=(0.0, 0.0)):
         """Quantises the field: below `start` nothing, from `start` to `top` the ramp's steps
-        1 .. last (skip leaves out that many of the darkest fill steps), step 0 the outline."""
+        1 .. last (skip leaves out that many of the darkest fill steps), step 0 the outline.
+        With grain the field is broken up by seeded noise of that share (shifted by drift), so
+        a glow has ragged edges and streaks inside instead of smooth rings."""
         pic = Picture(self.w, self.h)
         steps = ramp[1 + skip:]
         n = len(steps)
         for y in range(self.h):
             for x in range(self.w):
                 v = self.v[y * self.w + x]
+                if v <= 0:
+                    continue
+                if grain:
+                    k = fractal_noise((x + drift[0]) / scale, (y + drift[1]) / scale, seed, 2)
+                    v *= (1 - grain) + grain * 2 * k
                 if dither:
                     v += (BAYER4[y & 3][x & 3] / 15.0 - 0.5) * 0.06
                 if v < start:

@@ -61,7 +61,7 @@ ELEMENTS = {  # element -> ramp, light colour
 
 EFFECTS = {
     "blood": E("splash", 8),
-    "mana_loss": E("burst", 7, ramp="water", radius=6, count=6),
+    "mana_loss": E("sparkle", 7, ramp="water", count=5, spread=9, size=3),
     "puff": E("puff", 7),
     "block": E("shield", 6, glow="cloth_yellow"),
     "blast_area": E("burst", 9, WIDE, (4, FIRE), radius=14, smoke="stone", count=9),
@@ -115,7 +115,7 @@ EFFECTS = {
     "cleanse": E("sparkle", 9, None, (2, ICE), ramp="ice", count=6, rise=10),
     "roll": E("puff", 6, ramp="sand", spread=6, count=4),
     "roll_land": E("puff", 7, ramp="sand", spread=10, count=6),
-    "taunt_target": E("taunt", 8),
+    "taunt_target": E("taunt", 8, TALL, cy=32),
     "rain_energy": E("rain", 9, SKY, (3, ENERGY), ramp="energy", cy=48),
     "rain_fire": E("rain", 9, SKY, (3, FIRE), ramp="fire", cy=48),
     "rain_death": E("rain", 9, SKY, (2, DEATH), ramp="death", cy=48),
@@ -289,8 +289,8 @@ def aura_frames(name, size, anchor, frames, what):
             g = Field(w, h)
             for s in range(3):
                 b = a + s * 2 * math.pi / 3
-                x, y = cx + math.cos(b) * 9 * k, cy - 28 + math.sin(b) * 3.5 * k
-                r = 2.6 * (0.6 + 0.4 * k) * (0.85 + 0.15 * math.sin(b))
+                x, y = cx + math.cos(b) * 11 * k, cy - 28 + math.sin(b) * 4 * k
+                r = 3.6 * (0.6 + 0.4 * k) * (0.8 + 0.2 * math.sin(b))
                 pts = []
                 for j in range(10):
                     aa = -math.pi / 2 + j * math.pi / 5 + a * 0.5
@@ -341,7 +341,7 @@ def aura_frames(name, size, anchor, frames, what):
             pics.append(g.picture(palette.ramp("ice"), start=0.25, top=1.1))
         elif what == "dome":
             g = Field(w, h)
-            g.ring(cx, cy - 18, 17, 1.8, 1.0 * k, squash=1.5, arc=(math.pi, 2 * math.pi))
+            g.ring(cx, cy, 17, 1.8, 1.0 * k, squash=2.1, arc=(math.pi, 2 * math.pi))
             g.ring(cx, cy, 17, 1.8, 0.9 * k, squash=0.45)
             for s in range(3):
                 b = a + s * 2 * math.pi / 3
@@ -351,7 +351,7 @@ def aura_frames(name, size, anchor, frames, what):
             pics.append(g.picture(palette.ramp("gold"), start=0.3, top=1.2))
         elif what == "reticle":
             g = Field(w, h)
-            y = cy - 36
+            y = cy - 29
             g.ring(cx, y, 5, 1.2, 1.2 * k)
             m = Mask(w, h)
             for s in range(4):
@@ -361,20 +361,22 @@ def aura_frames(name, size, anchor, frames, what):
                              m.shaded(palette.ramp("cloth_red"), base=3)))
         elif what == "shroud":
             g = Field(w, h)
-            for s in range(6):
-                b = s / 6.0
-                v = (u + b) % 1.0
-                x = cx + math.sin(2 * math.pi * b) * 12 + math.sin(v * 6 + s) * 2
-                g.blob(x, cy - v * 44, 4.5 * (1 - 0.5 * v), 1.3 * k * (1 - v * 0.6))
-            g.blob(cx, cy, 15, 0.8 * k, squash=0.35)
-            pics.append(g.picture(palette.ramp("death"), start=0.28, top=1.2))
+            for s in range(10):
+                b = s / 10.0
+                v = (u + b * 0.7 + (s % 2) * 0.35) % 1.0
+                side = -1 if s % 2 else 1
+                x = cx + side * (9 + 3 * math.sin(2 * math.pi * b)) + math.sin(v * 6 + s) * 2
+                g.blob(x, cy - 2 - v * 40, 6 * (1 - 0.5 * v), 1.2 * k * (1 - v * 0.5))
+            g.blob(cx, cy, 15, 0.9 * k, squash=0.35)
+            pics.append(g.picture(palette.ramp("death"), start=0.28, top=1.5, grain=0.4, seed=71,
+                                  scale=2.5, drift=(0, 4.0 * i)))
     return pics
 
 
 # --- glint -------------------------------------------------------------------------------------
 def glint_frames():
     return motifs.draw("sparkle", 32, 32, GLINT_FRAMES, seed_of("loot_glint"), ramp="gold",
-                       count=2, spread=7, size=4)
+                       count=3, spread=7, size=4)
 
 
 # --- the whole output --------------------------------------------------------------------------

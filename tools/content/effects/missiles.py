@@ -70,17 +70,19 @@ def orb(way, phase, phases, seed, ramp="fire", radius=4.5, trail=10, sparks=True
     g = Field(SIZE, SIZE)
     hx, hy = C + ux * 5, C + uy * 5
     if way != (0, 0):
-        g.stroke(hx - ux * (trail + 2 * flick), hy - uy * (trail + 2 * flick), hx, hy,
-                 radius * 0.85, 1.4, taper=False)
+        g.stroke(hx, hy, hx - ux * (trail + 2 * flick), hy - uy * (trail + 2 * flick),
+                 radius * 0.95, 1.5, taper=True)
         for i in range(3):
             k = (i + 1) / 4.0 + 0.08 * flick
             side = math.sin(phase * 1.7 + i * 2.1) * 2
-            g.blob(hx - ux * trail * k * 1.3 - uy * side, hy - uy * trail * k * 1.3 + ux * side,
-                   radius * (0.8 - 0.15 * i), 0.7)
-    g.blob(hx, hy, radius + 0.6 * flick + 1.5, 1.6)
-    pic = g.picture(R(ramp), start=0.22, top=1.3)
-    if core:
-        pic.set(int(hx), int(hy), R(core)[-1])
+            g.blob(hx - ux * trail * k * 1.2 - uy * side, hy - uy * trail * k * 1.2 + ux * side,
+                   radius * (0.7 - 0.15 * i), 0.6)
+    g.blob(hx, hy, radius + 0.6 * flick + 1.5, 1.9)
+    pic = g.picture(R(ramp), start=0.22, top=2.1, grain=0.3, seed=seed, scale=2.0,
+                    drift=(-ux * 3.0 * phase, -uy * 3.0 * phase))
+    bright = R(core or ramp)[-1]
+    for ox, oy in ((0, 0), (-1, 0), (0, -1)):
+        pic.set(int(hx) + ox, int(hy) + oy, bright)
     return pic
 
 
@@ -92,10 +94,16 @@ def thrown(way, phase, phases, seed, kind="star", ramp="metal", size=5.0, **o):
     ux, uy = dx / n, dy / n
     layers = []
     if way != (0, 0):
-        g = Field(SIZE, SIZE)
-        g.stroke(C - ux * 12, C - uy * 12, C - ux * 3, C - uy * 3, 2.0, 0.9)
-        layers.append(g.picture(R(o.get("trail", "cloth_grey")), start=0.3, top=1.0, skip=2,
-                                outline=False))
+        trail = Picture(SIZE, SIZE)
+        colour = R(o.get("trail", "cloth_grey"))[-2]
+        for i, alpha in enumerate((0.55, 0.4, 0.25)):
+            d = size + 2 + i * 3
+            for side in (-1, 1):
+                x = C - ux * d + side * uy * size * 0.5
+                y = C - uy * d - side * ux * size * 0.5
+                trail.blend(int(round(x)), int(round(y)), colour, alpha)
+                trail.blend(int(round(x - ux)), int(round(y - uy)), colour, alpha * 0.7)
+        layers.append(trail)
     m = Mask(SIZE, SIZE)
     if kind == "star":
         pts = []

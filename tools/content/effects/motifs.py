@@ -21,7 +21,8 @@ def _centre(w, h, o):
 
 
 def _t(f, n):
-    return f / float(max(1, n - 1))
+    """The share of the effect's time at the middle of frame f: no frame is wholly empty."""
+    return (f + 0.5) / float(max(1, n))
 
 
 # --- glows ---------------------------------------------------------------------------------------
@@ -44,15 +45,17 @@ def burst(w, h, n, seed, ramp="fire", radius=10, smoke=None, shards=None, count=
                 dist = radius * (0.5 + 0.6 * t) * d
                 s.blob(cx + math.cos(a) * dist, cy + math.sin(a) * dist * 0.8 - t * 6 - rise * t,
                        radius * 0.55 * r * (0.7 + 0.5 * t), 1.1 * k)
-            layers.append(s.picture(R(smoke), start=0.25, top=1.2))
+            layers.append(s.picture(R(smoke), start=0.25, top=1.2, grain=0.35, seed=seed + 1,
+                                    scale=3.0, drift=(0, 2.0 * f)))
         g = Field(w, h)
         heat = (1 - t) ** 1.3
-        g.blob(cx, cy - rise * t, radius * (0.45 + 0.55 * smooth(t / 0.35)), 1.5 * heat)
+        g.blob(cx, cy - rise * t, radius * (0.35 + 0.65 * smooth(t / 0.35)), 1.7 * heat)
         for a, d, r in lobes:
-            dist = radius * 0.85 * smooth(t * 1.4) * d
+            dist = radius * (0.3 + 0.9 * smooth(t * 1.4)) * d
             g.blob(cx + math.cos(a) * dist, cy + math.sin(a) * dist * 0.8 - rise * t,
                    (radius * 0.5 * (1 - 0.6 * t) + 1.5) * r, 1.0 * (1 - t) ** 0.8)
-        layers.append(g.picture(R(ramp), start=0.2, top=1.3))
+        layers.append(g.picture(R(ramp), start=0.2, top=1.8, grain=0.4, seed=seed, scale=3.0,
+                                drift=(0, 1.5 * f)))
         if shards:
             m = Mask(w, h)
             for a, sp in pieces:
@@ -86,7 +89,8 @@ def flames(w, h, n, seed, ramp="fire", tongues=5, height=18, spread=10, embers=T
             sway = 2.0 * math.sin(2 * math.pi * (f / 5.0 + ph))
             g.stroke(cx + x0, base, cx + x0 * 0.6 + sway, base - top, 4.2 * (0.6 + 0.4 * env),
                      1.9 * env, taper=True)
-        layers = [g.picture(R(ramp), start=0.22, top=1.1)]
+        layers = [g.picture(R(ramp), start=0.22, top=1.4, grain=0.35, seed=seed, scale=2.5,
+                            drift=(0, 3.0 * f))]
         if embers:
             m = Mask(w, h)
             for x0, ph in sparks:
@@ -147,7 +151,7 @@ def rings(w, h, n, seed, ramp="holy", count=2, reach=None, squash=0.55, thick=2.
         g = Field(w, h)
         for i in range(count):
             u = (t - i * 0.18) / (1 - (count - 1) * 0.18)
-            if u <= 0 or u >= 1.02:
+            if u <= 0 or u >= 1:
                 continue
             g.ring(cx, cy, 2 + reach * smooth(u) ** 0.8, thick * (1.2 - 0.4 * u), 1.3 * (1 - u) ** 0.7,
                    squash=squash)
@@ -176,7 +180,8 @@ def puff(w, h, n, seed, ramp="cloth_grey", count=5, spread=8, size=6, lift=5, **
             dist = spread * (0.3 + 0.9 * smooth(t)) * d
             g.blob(cx + math.cos(a) * dist, cy + math.sin(a) * dist * 0.6 - lift * t,
                    size * s * (0.6 + 0.6 * t), 1.3 * (1 - t) ** 0.9)
-        out.append(g.picture(R(ramp), start=0.3, top=1.2))
+        out.append(g.picture(R(ramp), start=0.3, top=1.3, grain=0.3, seed=seed, scale=2.5,
+                             drift=(f * 0.7, -f * 1.2)))
     return out
 
 
@@ -274,7 +279,8 @@ def wisps(w, h, n, seed, ramp="death", count=5, spread=9, skull=True, **o):
             a = (t * 0.9 + ph) % 1.0
             x = cx + x0 + math.sin((a + ph) * 7) * 3
             g.blob(x, cy + 5 - a * 18, 3.5 * s * (1 - 0.4 * a), 1.4 * env)
-        layers = [g.picture(R(ramp), start=0.25, top=1.2)]
+        layers = [g.picture(R(ramp), start=0.25, top=1.4, grain=0.35, seed=seed, scale=2.5,
+                            drift=(0, 2.5 * f))]
         if skull and 0.25 < t < 0.8:
             layers.append(_skull(w, h, cx, cy - 5 - 4 * t))
         out.append(over(*layers))
@@ -295,11 +301,11 @@ def _skull(w, h, x, y):
 
 
 # --- solids ----------------------------------------------------------------------------------
-def splash(w, h, n, seed, ramp="blood", drops=7, reach=9, pool=True, **o):
+def splash(w, h, n, seed, ramp="blood", drops=9, reach=11, pool=True, **o):
     """Drops flung out from the tile, falling to the ground and gathering into a pool."""
     cx, cy = _centre(w, h, o)
     rng = Rng(seed)
-    ds = [(rng.uniform(0, 2 * math.pi), rng.uniform(0.5, 1.0), rng.uniform(0.8, 1.6))
+    ds = [(rng.uniform(0, 2 * math.pi), rng.uniform(0.4, 1.0), rng.uniform(1.1, 2.1))
           for _ in range(drops)]
     out = []
     for f in range(n):
@@ -309,8 +315,11 @@ def splash(w, h, n, seed, ramp="blood", drops=7, reach=9, pool=True, **o):
             m = Mask(w, h)
             k = smooth((t - 0.2) / 0.5)
             if k > 0:
-                m.ellipse(cx, cy + 4, 2 + 5 * k, 1 + 2.4 * k)
-                m.ellipse(cx + 3 * k, cy + 5, 1 + 2.5 * k, 1 + 1.4 * k)
+                m.ellipse(cx, cy + 4, 2 + 6 * k, 1 + 2.8 * k)
+                m.ellipse(cx + 4 * k, cy + 5, 1 + 3 * k, 1 + 1.6 * k)
+                m.ellipse(cx - 5 * k, cy + 3, 1 + 2 * k, 1 + 1.2 * k)
+            if t < 0.3:
+                m.ellipse(cx, cy, 4 - 6 * t, 3.5 - 5 * t)
             layers.append(m.shaded(R(ramp), base=1))
         m = Mask(w, h)
         for a, d, s in ds:
@@ -399,8 +408,12 @@ def rise(w, h, n, seed, ramp="holy", symbol="cross", count=3, size=2.6, glow=Non
         layers = []
         if glow:
             g = Field(w, h)
-            g.blob(cx, cy + 4, spread + 3, 1.1 * bump(t, 0.3), squash=0.45)
-            g.stroke(cx, cy + 4, cx, cy - 8, 4, 0.6 * bump(t, 0.3))
+            k = bump(t, 0.3)
+            g.ring(cx, cy + 5, spread + 1, 1.8, 1.2 * k, squash=0.42)
+            g.blob(cx, cy + 5, spread + 2, 0.45 * k, squash=0.42)
+            for i in range(3):
+                u = (t * 1.3 + i / 3.0) % 1.0
+                g.blob(cx + (i - 1) * spread * 0.7, cy + 4 - u * height * 0.8, 1.5, 1.0 * k)
             layers.append(g.picture(R(glow), start=0.25, top=1.1))
         m = Mask(w, h)
         for x0, t0, s in ss:
@@ -472,7 +485,8 @@ def rain(w, h, n, seed, ramp="fire", thing="drop", count=3, **o):
             gx, gy = cx + x0, cy + 4 + x0 * 0.2
             if 0 <= u < 1:
                 x, y = gx - (1 - u) * 8, gy - (1 - u) * (cy + 4)
-                g.stroke(x - 5, y - 12, x, y, 2.4, 1.0, taper=False)
+                g.stroke(x, y, x - 6, y - 15, 3.0, 1.5, taper=True)
+                g.blob(x, y, 4.2, 0.9)
                 if thing == "rock":
                     m.ellipse(x, y, 2.6, 2.3)
                 elif thing == "shard":
@@ -481,8 +495,10 @@ def rain(w, h, n, seed, ramp="fire", thing="drop", count=3, **o):
                     g.blob(x, y, 3.2, 1.4)
             elif 1 <= u < 1.9:
                 k = 1 - (u - 1) / 0.9
-                g.blob(gx, gy, 3 + 5 * (1 - k), 1.4 * k, squash=0.6)
-        layers = [g.picture(R(ramp), start=0.22, top=1.1)]
+                g.blob(gx, gy, 4 + 7 * (1 - k), 1.6 * k, squash=0.6)
+                g.ring(gx, gy, 2 + 9 * (1 - k), 1.4, 1.1 * k, squash=0.5)
+        layers = [g.picture(R(ramp), start=0.22, top=1.5, grain=0.3, seed=seed, scale=2.5,
+                            drift=(0, -3.0 * f))]
         if thing == "rock":
             layers.append(m.shaded(R("stone"), base=2))
         elif thing == "shard":
@@ -491,7 +507,7 @@ def rain(w, h, n, seed, ramp="fire", thing="drop", count=3, **o):
     return out
 
 
-def vines(w, h, n, seed, way=None, count=4, reach=12, ramp="foliage", bark="wood", shrink=False,
+def vines(w, h, n, seed, way=None, count=4, reach=12, ramp="grass", bark="foliage", shrink=False,
           wrap=False, **o):
     """Thorny vines growing out of the ground (leaning along a way), wrapping round, or
     shrinking back."""
@@ -504,7 +520,7 @@ def vines(w, h, n, seed, way=None, count=4, reach=12, ramp="foliage", bark="wood
     for f in range(n):
         t = _t(f, n)
         g = 1 - t if shrink else smooth(t / 0.55) * (1 - smooth((t - 0.85) / 0.15) * 0.3)
-        stems, leaves = Mask(w, h), Mask(w, h)
+        stems, leaves, thorns = Mask(w, h), Mask(w, h), Mask(w, h)
         for i, (x0, hk, bend) in enumerate(vs):
             pts = []
             steps = 7
@@ -524,8 +540,13 @@ def vines(w, h, n, seed, way=None, count=4, reach=12, ramp="foliage", bark="wood
                 for s in (3, 5):
                     x, y = pts[min(s, len(pts) - 1)]
                     side = 1 if s == 3 else -1
-                    leaves.polygon([(x, y), (x + 3 * side, y - 2), (x + 1.5 * side, y + 1)])
-        out.append(over(stems.shaded(R(bark), base=2), leaves.shaded(R(ramp), base=3)))
+                    leaves.polygon([(x, y), (x + 3.5 * side, y - 2.5), (x + 1.5 * side, y + 1)])
+                for s in (2, 4, 6):
+                    x, y = pts[min(s, len(pts) - 1)]
+                    side = -1 if s == 4 else 1
+                    thorns.polygon([(x, y - 0.8), (x - 2.5 * side, y - 1.5), (x, y + 0.8)])
+        out.append(over(stems.shaded(R(bark), base=2), thorns.shaded(R("bone"), base=2),
+                        leaves.shaded(R(ramp), base=3)))
     return out
 
 
@@ -595,7 +616,7 @@ def shield(w, h, n, seed, ramp="metal", trim="gold", glow="holy", rings_ramp=Non
     return out
 
 
-def streaks(w, h, n, seed, way="s", ramp="cloth_grey", dust="sand", **o):
+def streaks(w, h, n, seed, way="s", ramp="bone", dust="sand", **o):
     """Speed lines along a way with dust kicked up behind: a rush across the tile."""
     cx, cy = _centre(w, h, o)
     dx, dy = WAY_VECTORS[way]
@@ -609,15 +630,15 @@ def streaks(w, h, n, seed, way="s", ramp="cloth_grey", dust="sand", **o):
             u = t - i * 0.15
             if u > 0:
                 d.blob(cx - dx * (4 + 8 * u) + (i - 1) * 4 * dy, cy + 4 - dy * (3 + 6 * u) +
-                       (i - 1) * 3 * dx, 3 + 4 * u, 1.2 * (1 - u), squash=0.7)
-        layers = [d.picture(R(dust), start=0.3, top=1.2)]
+                       (i - 1) * 3 * dx, 4 + 5 * u, 1.4 * (1 - u), squash=0.7)
+        layers = [d.picture(R(dust), start=0.3, top=1.3, grain=0.3, seed=seed, scale=2.5)]
         g = Field(w, h)
         for off, t0, ln in ls:
             u = (t - t0) / 0.6
             if 0 < u < 1:
                 x = cx + dx * (u - 0.5) * 24 - dy * off
                 y = cy + dy * (u - 0.5) * 20 + dx * off * 0.7
-                g.stroke(x - dx * ln, y - dy * ln * 0.8, x, y, 1.2, 1.3 * bump(u, 0.5))
+                g.stroke(x - dx * ln, y - dy * ln * 0.8, x, y, 1.6, 2.2 * bump(u, 0.5))
         layers.append(g.picture(R(ramp), start=0.25, top=1.0, skip=1))
         out.append(over(*layers))
     return out
@@ -631,15 +652,20 @@ def taunt(w, h, n, seed, ramp="cloth_red", **o):
         t = _t(f, n)
         k = bump(t, 0.3)
         m = Mask(w, h)
+        g = Field(w, h)
         if k > 0.1:
-            y = cy - 6 - 4 * smooth(t / 0.3)
-            m.polygon([(cx - 1.6, y - 7), (cx + 1.6, y - 7), (cx + 0.8, y), (cx - 0.8, y)])
-            m.ellipse(cx, y + 2.6, 1.4, 1.4)
-            for i, (ax, ay) in enumerate([(-1, -1), (1, -1), (-1, 1), (1, 1)]):
-                r0, r1 = 6 + 3 * k, 9 + 4 * k
-                m.thick_line(cx + 7 + ax * r0 * 0.3, cy - 12 + ay * r0 * 0.3,
-                             cx + 7 + ax * r1 * 0.3, cy - 12 + ay * r1 * 0.3, 0.6)
-        out.append(m.shaded(R(ramp), base=3))
+            y = cy - 24 - 4 * smooth(t / 0.3)
+            s = 0.7 + 0.3 * k
+            m.polygon([(cx - 2.2 * s, y - 10 * s), (cx + 2.2 * s, y - 10 * s), (cx + 1.1 * s, y),
+                       (cx - 1.1 * s, y)])
+            m.ellipse(cx, y + 3.2 * s, 1.8 * s, 1.8 * s)
+            for ax, ay in [(-1, -1), (1, -1), (-1, 1), (1, 1)]:
+                r0, r1 = 2.0, 2.0 + 4 * k
+                m.thick_line(cx + 9 + ax * r0, y - 6 + ay * r0, cx + 9 + ax * r1, y - 6 + ay * r1,
+                             0.7)
+            g.blob(cx, y - 3, 9 * k, 0.9 * k)
+        out.append(over(g.picture(R("fire"), start=0.3, top=1.0, skip=1, outline=False),
+                        m.shaded(R(ramp), base=3)))
     return out
 
 
@@ -666,7 +692,18 @@ def lance(w, h, n, seed, way="s", ramp="fire", great=False, **o):
                 u = rng.uniform(-0.5, 0.5)
                 side = rng.uniform(-1, 1) * 7
                 g.blob(cx + dx * u * 30 - dy * side, cy + dy * u * 26 + dx * side, 1.5, 1.2 * env)
-        out.append(g.picture(R(ramp), start=0.22, top=1.2))
+        pic = g.picture(R(ramp), start=0.22, top=1.6, grain=0.45, seed=seed, scale=2.5,
+                        drift=(-dx * 4.0 * f, -dy * 4.0 * f))
+        if env > 0.3:
+            rng = Rng(seed * 7 + f)
+            core = R(ramp)[-1]
+            px, py = cx - dx * 16, cy - dy * 16
+            for i in range(8):
+                nx, ny = cx + dx * (i - 3) * 4.6, cy + dy * (i - 3) * 4.6
+                j = rng.uniform(-1.2, 1.2)
+                pic.line(int(px), int(py), int(nx - dy * j), int(ny + dx * j), core)
+                px, py = nx - dy * j, ny + dx * j
+        out.append(pic)
     return out
 
 
@@ -688,7 +725,8 @@ def fan(w, h, n, seed, way="s", ramp="energy", great=False, **o):
             ox, oy = cx - dx * 14, cy - dy * 12
             g.ring(ox, oy, r, 3.2 if great else 2.6, 1.6 * env * (1 - 0.3 * i), squash=1.0,
                    arc=(a - 0.9, a + 0.9))
-        out.append(g.picture(R(ramp), start=0.22, top=1.1))
+        out.append(g.picture(R(ramp), start=0.22, top=1.4, grain=0.35, seed=seed, scale=2.5,
+                             drift=(-dx * 3.0 * f, -dy * 3.0 * f)))
     return out
 
 
@@ -705,19 +743,33 @@ def smite(w, h, n, seed, way="s", ramp="holy", **o):
         down = smooth(t / 0.3)
         sx, sy = cx - dx * 6, 0
         ex, ey = cx, cy + 3
+        path = []
         if t < 0.55:
             k = 1 - smooth((t - 0.3) / 0.25)
-            g.stroke(sx, sy, sx + (ex - sx) * down, sy + (ey - sy) * down, 3.0, 1.9 * k)
+            jr = Rng(seed * 13 + f)
+            px, py = sx, sy
+            path.append((px, py))
+            for i in range(1, 7):
+                u = i / 6.0 * down
+                nx = sx + (ex - sx) * u + (jr.uniform(-2.5, 2.5) if i < 6 else 0)
+                ny = sy + (ey - sy) * u
+                g.stroke(px, py, nx, ny, 2.6, 1.9 * k)
+                path.append((nx, ny))
+                px, py = nx, ny
         if t > 0.2:
             u = (t - 0.2) / 0.8
-            g.blob(ex, ey, 5 + 4 * u, 1.5 * (1 - u), squash=0.6)
+            g.blob(ex, ey, 6 + 6 * u, 1.6 * (1 - u), squash=0.6)
+            g.ring(ex, ey, 3 + 11 * u, 1.6, 1.2 * (1 - u), squash=0.5)
             a0 = math.atan2(dy, dx)
             for da, sp in bits:
                 a = a0 + da
                 dist = 12 * u * sp
                 g.blob(ex + math.cos(a) * dist, ey + math.sin(a) * dist * 0.7, 2.2 * (1 - u) + 0.8,
                        1.3 * (1 - u))
-        out.append(g.picture(R(ramp), start=0.22, top=1.2))
+        pic = g.picture(R(ramp), start=0.22, top=1.6, grain=0.3, seed=seed, scale=2.5)
+        for (x0, y0), (x1, y1) in zip(path, path[1:]):
+            pic.line(int(x0), int(y0), int(x1), int(y1), R(ramp)[-1])
+        out.append(pic)
     return out
 
 
