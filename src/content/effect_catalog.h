@@ -23,6 +23,7 @@
 
 #include "content/data_files.h"
 #include "content/lazy_sheet.h"
+#include "content/outfit_catalog.h"
 #include "content/sprite_atlas.h"
 #include "engine/clock.h"
 #include "engine/image.h"
@@ -41,8 +42,9 @@ public:
     static constexpr int WAYS = 3;
     static constexpr int DEFAULT_FLIGHT_MSEC = 150;
     static constexpr int FRAME_MSEC = 75;
-    static constexpr int64_t UNUSED_MSEC = 60000;  // as the outfit catalog's sheets
-    static constexpr int64_t SWEEP_MSEC = 2000;
+    // The sheets live and are swept as the outfit catalog's.
+    static constexpr int64_t UNUSED_MSEC = OutfitCatalog::UNUSED_MSEC;
+    static constexpr int64_t SWEEP_MSEC = OutfitCatalog::SWEEP_MSEC;
     static constexpr int LIGHT_COLORS = 216;
     static constexpr Creature::Direction FACINGS[] = {
         Creature::Direction::NORTH, Creature::Direction::EAST, Creature::Direction::SOUTH,

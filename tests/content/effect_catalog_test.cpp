@@ -275,6 +275,47 @@ TEST_F(EffectCatalogTest, SheetsAreReleasedAfterAMinuteUnusedAndReadAgain) {
     EXPECT_TRUE(log.has_error_containing("is now 32 x 32 px, not the 64 x 32 it was made from"));
 }
 
+// Hostile values anywhere in the table give a clear problem or a catalog, never a crash.
+TEST_F(EffectCatalogTest, HostileValuesNeverCrashTheLoad) {
+    const char* values[] = {"null", "-1", "1e12", "-1e12", "0.5", "\"../../x\"", "[]", "{}",
+                            "[1e9, -1e9]", "[-5, 40]", "true", "\"\"", "[[1e9, 1e9]]", "{\"a\": 1}"};
+    const char* keys[] = {"sheet", "phases", "size", "anchor", "rows", "row", "light", "look",
+                          "gesture", "facing", "shields", "flight_msec", "total_msec", "cut_by",
+                          "first", "of", "start", "loop", "end", "lift", "cone", "area", "replaces",
+                          "reach", "least", "missile", "with", "anchors", "spell"};
+    const std::pair<const char*, std::string> places[] = {
+        {"effects", "fire"}, {"missiles", "spear"}, {"auras", "stunned"}, {"spells", "s"},
+        {"novas", "n"},      {"waves", "w"},        {"bursts", "b"},      {"landings", "l"}};
+    const std::string base_entries[] = {
+        R"({"sheet": "spark", "phases": 2})", R"({"sheet": "bolt"})",
+        R"({"size": [40, 20], "anchor": [0, 0], "loop": {"sheet": "spark", "phases": 1, "of": 1}})",
+        R"({"cone": [[1, 0]], "replaces": "fire", "spell": "a", "look": "x"})",
+        R"({"area": [[0, 0]], "replaces": "fire", "spell": "b", "look": "x"})",
+        R"({"cone": [[1, 0]], "replaces": "fire", "phases": 1, "size": [32, 32], "sheet": "spark"})",
+        R"({"look": "x", "missile": "fire", "replaces": "fire", "reach": 1, "least": 1})",
+        R"({"look": "x", "missile": "fire", "with": "fire"})"};
+    uint32_t seed = 12345;
+    auto next = [&seed](size_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return size_t((seed >> 8) % n);
+    };
+    int loaded = 0;
+    for (int round = 0; round < 120; round++) {
+        const size_t place = next(std::size(places));
+        Json entry = parse(base_entries[place]);
+        for (int k = 0; k < 3; k++) entry.set(keys[next(std::size(keys))], parse(values[next(std::size(values))]));
+        std::string error;
+        auto catalog = load(with(table(), places[place].first, places[place].second, entry.dump()), &error);
+        if (catalog) {
+            ++loaded;
+            catalog->effect_art(MagicEffect::kind_named("fire")).picture(0);
+        } else {
+            EXPECT_EQ(error.rfind("Effect catalog: data/effect_art.json ", 0), 0u) << error;
+        }
+    }
+    EXPECT_GT(loaded, 0);
+}
+
 // --- spell shapes, gestures, bursts and landings
 
 TEST_F(EffectCatalogTest, ConesNovasAndWavesCoverTheirTiles) {
