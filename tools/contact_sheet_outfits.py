@@ -5,8 +5,9 @@
                                            (default folder: build/contact_sheets)
 
 Writes outfits.png (every look type's clips, every facing and frame, the bands tinted as the
-game tints them, at 2x) and effects.png (every effect, every way of every missile, every aura
-part, wave and the loot glint, every frame, at 2x on grass and at 1x), each labelled.
+game tints them, at 2x) and effects_1.png, effects_2.png, ... (every effect, every way of
+every missile, every aura part, spell wave and the loot glint, every frame, at 2x on grass and
+at 1x; the large wave frames at 1x), each labelled.
 """
 
 import json
@@ -95,9 +96,13 @@ def tinted_cell(sheet, entry, row, frame, colours):
 def outfits_sheet(out_dir):
     table = json.load(open(os.path.join(ROOT, "data", "outfits.json")))
     colours = [78, 69, 58, 76, 94, 114, 1]
-    names = []
+    names = []  # (every look type drawn by the sheet, sheet name), in look type order
     for t, name in table["look_types"].items():
-        if name not in [n for _, n in names]:
+        for i, (types, n) in enumerate(names):
+            if n == name:
+                names[i] = (types + " " + t, n)
+                break
+        else:
             names.append((t, name))
     blocks = []
     for t, name in names:
@@ -206,56 +211,73 @@ def effect_items(table):
     for name, e in table.get("glints", {}).items():
         items.append(("glint " + name, "effects", e["sheet"], (32, 32), [16, 16],
                       [[(f * 32, 0) for f in range(e["phases"])]]))
+    shown = set()
     for key in ("spells", "waves"):
         for name, e in table.get(key, {}).items():
-            if "sheet" not in e:
+            if "sheet" not in e or e["sheet"] in shown:
                 continue
+            shown.add(e["sheet"])
             w, h = e["size"]
             rows = [[(f * w, r * h) for f in range(e["phases"])] for r in range(4)]
-            anchor = e["anchors"][e["rows"][0]]
-            items.append(("%s %s" % (key[:-1], name), "effects", e["sheet"], (w, h), anchor,
-                          rows))
+            anchors = [e["anchors"][way] for way in e["rows"]]
+            items.append(("%s %s" % (e.get("spell", key[:-1]), e["sheet"]), "effects", e["sheet"],
+                          (w, h), anchors, rows))
     return items
+
+
+PAGE = 2400
 
 
 def effects_sheet(out_dir):
     """Every effect, missile way, aura part, glint and wave, every frame: at 2x on grass (the
-    tile under the anchor marked) and at 1x beside it on the dark back."""
+    tile under the anchor marked) and at 1x beside it on the dark back. The drawings flow onto
+    pages of at most PAGE px height: effects_1.png, effects_2.png, ..."""
     table = json.load(open(os.path.join(ROOT, "data", "effect_art.json")))
     items = effect_items(table)
-    k = 2
     width = 1800
+    pages = [[]]
     x, y, line = 4, 4, 0
-    placements = []
     for it in items:
         name, folder, sheet, (fw, fh), anchor, rows = it
+        k = 2 if max(fw, fh) <= 96 else 1
         cols = max(len(r) for r in rows)
-        w = max(cols * (fw * k + 2) + 6 + cols * (fw + 1) + 6, len(name) * 4 + 6)
+        w = max(cols * (fw * k + 2) + 6 + (cols * (fw + 1) + 6 if k > 1 else 0), len(name) * 4 + 6)
         h = len(rows) * (fh * k + 2) + 10
         if x + w > width:
             x = 4
             y += line + 4
             line = 0
-        placements.append((x, y, it))
+        if y + h > PAGE and pages[-1]:
+            pages.append([])
+            x, y, line = 4, 4, 0
+        pages[-1].append((x, y, k, it))
         x += w
         line = max(line, h)
-    pic = Picture(width, y + line + 8, BACK + (255,))
     cache = {}
-    for x, y, (name, folder, sheet, (fw, fh), anchor, rows) in placements:
-        path = os.path.join(ROOT, "assets", folder, sheet + ".png")
-        if path not in cache:
-            cache[path] = Picture.load(path)
-        src = cache[path]
-        text(pic, x, y, name)
-        cols = max(len(r) for r in rows)
-        small_x = x + cols * (fw * k + 2) + 6
-        for r, row in enumerate(rows):
-            for c, (sx, sy) in enumerate(row):
-                cell = _cut(src, sx, sy, fw, fh)
-                pic.paste(scaled(_on_ground(cell, anchor), k), x + c * (fw * k + 2),
-                          y + 7 + r * (fh * k + 2))
-                pic.paste(cell, small_x + c * (fw + 1), y + 7 + r * (fh * k + 2))
-    pic.save(os.path.join(out_dir, "effects.png"))
+    for old in os.listdir(out_dir):
+        if old.startswith("effects") and old.endswith(".png"):
+            os.remove(os.path.join(out_dir, old))
+    for number, page in enumerate(pages, 1):
+        height = max(y + len(it[5]) * (it[3][1] * k + 2) + 10 for _, y, k, it in page) + 8
+        pic = Picture(width, height, BACK + (255,))
+        for x, y, k, (name, folder, sheet, (fw, fh), anchor, rows) in page:
+            path = os.path.join(ROOT, "assets", folder, sheet + ".png")
+            if path not in cache:
+                cache.clear()
+                cache[path] = Picture.load(path)
+            src = cache[path]
+            text(pic, x, y, name)
+            cols = max(len(r) for r in rows)
+            small_x = x + cols * (fw * k + 2) + 6
+            for r, row in enumerate(rows):
+                for c, (sx, sy) in enumerate(row):
+                    cell = _cut(src, sx, sy, fw, fh)
+                    mark = anchor[r] if isinstance(anchor[0], list) else anchor
+                    pic.paste(scaled(_on_ground(cell, mark), k), x + c * (fw * k + 2),
+                              y + 7 + r * (fh * k + 2))
+                    if k > 1:
+                        pic.paste(cell, small_x + c * (fw + 1), y + 7 + r * (fh * k + 2))
+        pic.save(os.path.join(out_dir, "effects_%d.png" % number))
 
 
 def main():

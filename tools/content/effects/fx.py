@@ -90,10 +90,12 @@ class Field:
         """A soft line of radius r; with taper it thins toward (x1, y1)."""
         length = math.hypot(x1 - x0, y1 - y0)
         steps = max(1, int(length / max(0.5, r * 0.35)))
+        # blobs overlap along the line: each gives its share so the middle reaches `strength`
+        share = min(1.0, (length / steps) / (1.07 * r))
         for i in range(steps + 1):
             t = i / steps
             rr = r * (1 - 0.7 * t) if taper else r
-            self.blob(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, rr, strength / (1 + steps * 0.12))
+            self.blob(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t, rr, strength * share)
 
     def ring(self, cx, cy, radius, thick, strength=1.0, squash=1.0, arc=None):
         """A soft ring; arc (from, to) in radians keeps only part of it (angles from east,

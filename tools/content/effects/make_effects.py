@@ -64,7 +64,7 @@ EFFECTS = {
     "mana_loss": E("sparkle", 7, ramp="water", count=5, spread=9, size=3),
     "puff": E("puff", 7),
     "block": E("shield", 6, glow="cloth_yellow"),
-    "blast_area": E("burst", 9, WIDE, (4, FIRE), radius=14, smoke="stone", count=9),
+    "blast_area": E("burst", 9, WIDE, (4, FIRE), radius=19, smoke="stone", count=9),
     "blast": E("burst", 8, None, (3, FIRE), radius=9, smoke="cloth_grey"),
     "fire_area": E("flames", 9, None, (3, FIRE), tongues=6, spread=11),
     "rings_yellow": E("rings", 8, ramp="cloth_yellow"),
@@ -126,7 +126,8 @@ EFFECTS = {
     "chain_hit_energy": E("crackle", 6, None, (2, ENERGY), reach=9, glow=5),
     "chain_hit_death": E("burst", 7, None, (2, DEATH), ramp="death", radius=7, count=5),
     "chain_hit_ice": E("shards", 7, None, (2, ICE), glow="ice", count=5, reach=10),
-    "fire_bomb_burst": E("burst", 10, WIDE, (4, FIRE), radius=14, smoke="stone", count=9),
+    "fire_bomb_burst": E("burst", 10, WIDE, (4, FIRE), radius=18, smoke="stone", count=10,
+                         shards="fire"),
     "soul_leech_heal": E("rise", 9, None, (2, DEATH), ramp="blood", symbol="heart", glow="death"),
     "soul_leech_thread": E("swirl", 8, None, (2, DEATH), ramp="death", inward=True, reach=11),
     "soul_mark": E("swirl", 10, None, (2, DEATH), ramp="death", arms=4, reach=10, turns=0.8,
@@ -135,9 +136,9 @@ EFFECTS = {
     "druid_green_rings": E("rings", 9, None, (2, GREEN), ramp="cloth_green", count=3, sparks=4),
     "druid_shackle": E("vines", 8, wrap=True, count=3),
     "druid_thicket": E("vines", 9, count=7, reach=14),
-    "druid_barkskin": E("shield", 8, ramp="wood", trim="foliage", glow="grass"),
-    "druid_tame": E("rise", 9, None, (2, GREEN), ramp="cloth_red", symbol="heart", glow="grass"),
-    "druid_mimic": E("swirl", 9, None, (2, GREEN), ramp="grass"),
+    "druid_barkskin": E("shield", 8, ramp="wood", trim="foliage", glow="poison"),
+    "druid_tame": E("rise", 9, None, (2, GREEN), ramp="cloth_red", symbol="heart", glow="poison"),
+    "druid_mimic": E("swirl", 9, None, (2, GREEN), ramp="poison"),
     "rune_static_hit": E("crackle", 7, None, (3, ENERGY), bolts=4),
     "rune_doom_hit": E("burst", 8, None, (3, DEATH), ramp="death", radius=9, smoke="cloth_purple"),
     "light_dart_hit": E("burst", 6, None, (2, HOLY), ramp="holy", radius=6, count=5),
@@ -147,11 +148,12 @@ EFFECTS = {
     "soulburn_hit": E("flames", 8, None, (3, DEATH), ramp="death"),
     "quench": E("splash", 8, ramp="water", drops=8),
     "crumble": E("shards", 8, ramp="stone", glow="sand", count=6),
-    "call_beast": E("swirl", 10, None, (2, GREEN), ramp="earth", arms=2, reach=12),
+    "call_beast": E("burst", 9, None, (2, GREEN), ramp="sand", radius=9, smoke="earth",
+                    shards="grass", count=6),
     "flash_out": E("column", 7, SKY, (4, HOLY), ramp="ice", reverse=True, cy=48),
     "flash_in": E("column", 7, SKY, (4, HOLY), ramp="ice", cy=48),
     "rod_earth_hit": E("burst", 7, ramp="sand", radius=8, shards="earth", count=6),
-    "rod_nature_hit": E("burst", 7, None, (2, GREEN), ramp="grass", radius=8, shards="foliage"),
+    "rod_nature_hit": E("burst", 7, None, (2, GREEN), ramp="poison", radius=8, shards="foliage"),
     "rod_holy_hit": E("column", 7, TALL, (3, HOLY), cy=32, width=4, flare=8),
     "rod_wind_hit": E("swirl", 6, None, None, ramp="cloth_grey", reach=9, turns=1.2),
 }
@@ -232,6 +234,33 @@ AURAS = {
     "ultimate_death": ([48, 64], [24, 52], 0, (3, 8, 3), {"what": "shroud"}),
 }
 GLINT_FRAMES = 8
+
+# Spell cones drawn as one shape: spell name -> (sheet, kinds replaced (their names without the
+# way), cone of (ahead, side) tiles, motif, frames, options). The sheet has a row a facing; the
+# caster's tile middle sits at each row's anchor.
+LINE = [[a, 0] for a in range(1, 6)]
+FAN = [[1, 0]] + [[2, s] for s in (-1, 0, 1)] + [[3, s] for s in (-2, -1, 0, 1, 2)]
+SPELLS = [
+    ("Fire Lance", "wave_fire_lance", "lance_fire", LINE, "beam", 8, {"ramp": "fire", "tiles": 5}),
+    ("Ice Lance", "wave_ice_lance", "lance_ice", LINE, "beam", 8, {"ramp": "ice", "tiles": 5}),
+    ("Energy Fan", "wave_energy_fan", "fan_energy", FAN, "sweep", 8,
+     {"ramp": "energy", "tiles": 3}),
+]
+FACING_NAMES = {"n": "north", "e": "east", "s": "south", "w": "west"}
+
+
+def wave_shape(cone):
+    """Frame size and the anchor of each way for a cone: the caster's tile and every tile of
+    the cone fit in the frame whichever way the caster faces."""
+    ahead = max(a for a, _ in cone)
+    side = max(abs(s) for _, s in cone)
+    long_side = 32 * (ahead + 1)
+    across = 32 * (2 * side + 1)
+    size = max(long_side, across)
+    mid = size // 2
+    anchors = {"north": [mid, size - 16], "east": [16, mid], "south": [mid, 16],
+               "west": [size - 16, mid]}
+    return [size, size], anchors
 
 
 def kind_names():
@@ -429,8 +458,24 @@ def outputs():
             first += count
         auras[kind] = entry
     files["%s/loot_glint.png" % EFFECTS_DIR] = motifs.strip([glint_frames()]).png_bytes()
+    spells = {}
+    for spell, sheet, family, cone, motif, frames, options in SPELLS:
+        size, anchors = wave_shape(cone)
+        rows = []
+        for way in WAYS:
+            cx, cy = anchors[FACING_NAMES[way]]
+            rows.append(motifs.draw(motif, size[0], size[1], frames, seed_of(sheet + way),
+                                    way=way, cx=cx + 0.0, cy=cy + 0.0, **options))
+        files["%s/%s.png" % (EFFECTS_DIR, sheet)] = motifs.strip(rows).png_bytes()
+        for way in WAYS:
+            facing = FACING_NAMES[way]
+            spells["%s_%s" % (sheet[len("wave_"):], facing)] = {
+                "cone": cone, "replaces": "%s_%s" % (family, way), "spell": spell,
+                "phases": frames, "size": size, "rows": [FACING_NAMES[w] for w in WAYS],
+                "anchors": anchors, "sheet": sheet}
     table = {"format": 1, "effects": effects, "missiles": missile_table, "auras": auras,
-             "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}}}
+             "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}},
+             "spells": spells}
     files[TABLE] = dumps(table).encode("utf-8")
     return files
 
@@ -506,6 +551,22 @@ def problems(table, picture_size):
     for key in table.get("effects", {}):
         if key not in effect_kinds:
             out.append("effect %s is no effect kind" % key)
+    for label, wave in table.get("spells", {}).items():
+        cone = wave.get("cone", [])
+        if not cone or any(len(p) != 2 or p[0] < 1 for p in cone):
+            out.append("spell %s has a bad cone" % label)
+        if wave.get("replaces") not in effect_kinds or not wave.get("spell"):
+            out.append("spell %s replaces no effect kind or names no spell" % label)
+        w, h = wave.get("size", [0, 0])
+        rows = wave.get("rows", [])
+        if sorted(r.lower() for r in rows) != ["east", "north", "south", "west"]:
+            out.append("spell %s does not give each way one row" % label)
+        for r in rows:
+            ax, ay = wave.get("anchors", {}).get(r, [-1, -1])
+            if not (0 <= ax < w and 0 <= ay < h):
+                out.append("spell %s has its %s anchor outside the frame" % (label, r))
+        measure(EFFECTS_DIR, wave.get("sheet", ""), (wave.get("phases", 0) * w, 4 * h),
+                "spell " + label)
     return out
 
 

@@ -53,7 +53,7 @@ def burst(w, h, n, seed, ramp="fire", radius=10, smoke=None, shards=None, count=
         for a, d, r in lobes:
             dist = radius * (0.3 + 0.9 * smooth(t * 1.4)) * d
             g.blob(cx + math.cos(a) * dist, cy + math.sin(a) * dist * 0.8 - rise * t,
-                   (radius * 0.5 * (1 - 0.6 * t) + 1.5) * r, 1.0 * (1 - t) ** 0.8)
+                   (radius * 0.5 * (1 - 0.6 * t) + 1.5) * r, 1.0 * (1 - t) ** 1.2)
         layers.append(g.picture(R(ramp), start=0.2, top=1.8, grain=0.4, seed=seed, scale=3.0,
                                 drift=(0, 1.5 * f)))
         if shards:
@@ -555,36 +555,45 @@ def quake(w, h, n, seed, ramp="earth", rocks="stone", **o):
     cx, cy = _centre(w, h, o)
     rng = Rng(seed)
     cracks = []
-    for i in range(4):
-        a = i * math.pi / 2 + rng.uniform(-0.5, 0.5)
+    for i in range(3):
+        a = i * 2 * math.pi / 3 + rng.uniform(-0.4, 0.4)
         pts = [(cx, cy + 4)]
-        for s in range(3):
-            a += rng.uniform(-0.6, 0.6)
+        for s in range(4):
+            a += rng.uniform(-0.7, 0.7)
             x, y = pts[-1]
-            pts.append((x + math.cos(a) * 4, y + math.sin(a) * 2.2))
+            pts.append((x + math.cos(a) * 3.5, y + math.sin(a) * 2.0))
         cracks.append(pts)
-    stones = [(rng.uniform(-9, 9), rng.uniform(-3, 3), rng.uniform(0.8, 1.3)) for _ in range(4)]
+    stones = [(rng.uniform(-9, 9), rng.uniform(-3, 3), rng.uniform(0.9, 1.4), rng.uniform(0, 0.3))
+              for _ in range(5)]
     out = []
     for f in range(n):
         t = _t(f, n)
         layers = []
         d = Field(w, h)
-        d.blob(cx, cy + 3, 11 * (0.5 + 0.5 * t), 1.0 * bump(t, 0.5), squash=0.5)
-        layers.append(d.picture(R("sand"), start=0.35, top=1.2))
+        for i in range(3):
+            d.blob(cx + (i - 1) * 7, cy + 3 - 3 * t, 6 + 5 * t, 1.3 * bump(t, 0.45), squash=0.6)
+        layers.append(d.picture(R("sand"), start=0.35, top=1.4, grain=0.35, seed=seed, scale=2.5,
+                                drift=(0, 2.0 * f)))
         m = Mask(w, h)
-        grow = smooth(t / 0.4) * (1 - smooth((t - 0.8) / 0.2))
+        grow = smooth(t / 0.35) * (1 - smooth((t - 0.8) / 0.2))
         for pts in cracks:
             k = max(1, int(round(grow * (len(pts) - 1))))
             if grow > 0.05:
-                for (x0, y0), (x1, y1) in zip(pts[:k], pts[1:k + 1]):
-                    m.thick_line(x0, y0, x1, y1, 0.7)
-        layers.append(m.shaded(R(ramp), base=1, shine=False))
+                for j, ((x0, y0), (x1, y1)) in enumerate(zip(pts[:k], pts[1:k + 1])):
+                    m.thick_line(x0, y0, x1, y1, 0.9 - 0.15 * j)
+        crack = m.shaded(R(ramp), base=1, shine=False, outline=False)
+        rim = Picture(w, h)
+        for y in range(h):
+            for x in range(w):
+                if m.get(x, y) and not m.get(x, y - 1):
+                    rim.set(x, y - 1, R(ramp)[3])
+        layers += [rim, crack]
         r = Mask(w, h)
-        for x0, y0, s in stones:
-            u = (t - 0.1) / 0.7
+        for x0, y0, s, t0 in stones:
+            u = (t - t0) / 0.6
             if 0 < u < 1:
-                r.ellipse(cx + x0, cy + 4 + y0 - 14 * u * (1 - u) * 2, 1.8 * s, 1.5 * s)
-        layers.append(r.shaded(R(rocks), base=2))
+                r.ellipse(cx + x0, cy + 4 + y0 - 16 * u * (1 - u) * 2, 1.9 * s, 1.6 * s)
+        layers.append(r.shaded(R(rocks), base=3))
         out.append(over(*layers))
     return out
 
@@ -654,7 +663,7 @@ def taunt(w, h, n, seed, ramp="cloth_red", **o):
         m = Mask(w, h)
         g = Field(w, h)
         if k > 0.1:
-            y = cy - 24 - 4 * smooth(t / 0.3)
+            y = cy - 15 - 3 * smooth(t / 0.3)
             s = 0.7 + 0.3 * k
             m.polygon([(cx - 2.2 * s, y - 10 * s), (cx + 2.2 * s, y - 10 * s), (cx + 1.1 * s, y),
                        (cx - 1.1 * s, y)])
@@ -708,7 +717,7 @@ def lance(w, h, n, seed, way="s", ramp="fire", great=False, **o):
 
 
 def fan(w, h, n, seed, way="s", ramp="energy", great=False, **o):
-    """A crescent of force sweeping across the tile along a way."""
+    """Crests of force sweeping across the tile along a way, motes trailing behind them."""
     cx, cy = _centre(w, h, o)
     dx, dy = WAY_VECTORS[way]
     a = math.atan2(dy, dx)
@@ -717,15 +726,86 @@ def fan(w, h, n, seed, way="s", ramp="energy", great=False, **o):
         t = _t(f, n)
         env = bump(t, 0.35)
         g = Field(w, h)
+        ox, oy = cx - dx * 16, cy - dy * 14
         for i in range(2 if great else 1):
-            u = t - i * 0.22
-            if u < 0:
+            u = t - i * 0.3
+            if not 0 <= u <= 1:
                 continue
-            r = 10 + 14 * u
-            ox, oy = cx - dx * 14, cy - dy * 12
-            g.ring(ox, oy, r, 3.2 if great else 2.6, 1.6 * env * (1 - 0.3 * i), squash=1.0,
-                   arc=(a - 0.9, a + 0.9))
-        out.append(g.picture(R(ramp), start=0.22, top=1.4, grain=0.35, seed=seed, scale=2.5,
+            r = 8 + 18 * u
+            g.ring(ox, oy, r, 2.0 if great else 1.7, 1.8 * env * (1 - 0.2 * i),
+                   arc=(a - 1.1, a + 1.1))
+            rng = Rng(seed * 5 + i * 97 + f)
+            for _ in range(6 if great else 4):
+                b = a + rng.uniform(-0.9, 0.9)
+                rr = r - rng.uniform(2.5, 8)
+                g.blob(ox + math.cos(b) * rr, oy + math.sin(b) * rr, 1.7, 1.2 * env)
+        out.append(g.picture(R(ramp), start=0.22, top=1.5, grain=0.3, seed=seed, scale=2.5,
+                             drift=(-dx * 3.0 * f, -dy * 3.0 * f)))
+    return out
+
+
+def beam(w, h, n, seed, way="s", ramp="fire", tiles=5, **o):
+    """A whole lance cast from the tile at (cx, cy): a beam shooting out along the way over the
+    given tiles ahead, pulses running down it, fading from its root."""
+    cx, cy = _centre(w, h, o)
+    dx, dy = WAY_VECTORS[way]
+    out = []
+    for f in range(n):
+        t = _t(f, n)
+        env = bump(t, 0.3)
+        g = Field(w, h)
+        x0, y0 = cx + dx * 12, cy + dy * 12
+        reach = 16 + 32 * tiles * smooth(t / 0.3)
+        tail = 32 * tiles * smooth((t - 0.6) / 0.4)
+        x1, y1 = cx + dx * reach, cy + dy * reach
+        xs, ys = x0 + dx * tail, y0 + dy * tail
+        g.stroke(xs, ys, x1, y1, 4.4 * (0.6 + 0.5 * env), 1.4 * (0.3 + 0.7 * env))
+        g.blob(x1, y1, 6.5, 1.2 * env)
+        for p in range(4):
+            u = (t * 1.8 + p / 4.0) % 1.0
+            d = 12 + (reach - 12) * u
+            if d > tail + 12:
+                g.blob(cx + dx * d, cy + dy * d, 6.5, 0.8 * env)
+        pic = g.picture(R(ramp), start=0.22, top=2.0, grain=0.45, seed=seed, scale=2.5,
+                        drift=(-dx * 5.0 * f, -dy * 5.0 * f))
+        if env > 0.3:
+            rng = Rng(seed * 7 + f)
+            px, py = xs, ys
+            steps = max(1, int((reach - tail) / 5))
+            for i in range(1, steps + 1):
+                d = 12 + tail + (reach - 12 - tail) * i / steps
+                j = rng.uniform(-1.3, 1.3)
+                nx, ny = cx + dx * d - dy * j, cy + dy * d + dx * j
+                pic.line(int(px), int(py), int(nx), int(ny), R(ramp)[-1])
+                px, py = nx, ny
+        out.append(pic)
+    return out
+
+
+def sweep(w, h, n, seed, way="s", ramp="energy", tiles=3, spread=0.8, **o):
+    """A whole fan cast from the tile at (cx, cy): crests of force widening out along the way
+    over the given tiles ahead, motes trailing behind them."""
+    cx, cy = _centre(w, h, o)
+    dx, dy = WAY_VECTORS[way]
+    a = math.atan2(dy, dx)
+    out = []
+    for f in range(n):
+        t = _t(f, n)
+        env = bump(t, 0.35)
+        g = Field(w, h)
+        for i in range(2):
+            u = t * 1.15 - i * 0.25
+            if not 0 <= u <= 1:
+                continue
+            r = 14 + 32 * tiles * u
+            g.ring(cx, cy, r, 3.8, 1.9 * env * (1 - 0.25 * i), arc=(a - spread, a + spread))
+            rng = Rng(seed * 5 + i * 97 + f)
+            for _ in range(12):
+                b = a + rng.uniform(-spread, spread) * 0.9
+                rr = r - rng.uniform(3, 14)
+                if rr > 10:
+                    g.blob(cx + math.cos(b) * rr, cy + math.sin(b) * rr, 2.0, 1.1 * env)
+        out.append(g.picture(R(ramp), start=0.22, top=1.5, grain=0.3, seed=seed, scale=2.5,
                              drift=(-dx * 3.0 * f, -dy * 3.0 * f)))
     return out
 
@@ -851,7 +931,8 @@ MOTIFS = {
     "sparkle": sparkle, "swirl": swirl, "column": column, "wisps": wisps, "splash": splash,
     "notes": notes, "rise": rise, "arrows": arrows, "rain": rain, "vines": vines, "quake": quake,
     "shield": shield, "streaks": streaks, "taunt": taunt, "lance": lance, "fan": fan,
-    "smite": smite, "bubbles": bubbles, "shards": shards, "bubble": bubble,
+    "smite": smite, "bubbles": bubbles, "shards": shards, "bubble": bubble, "beam": beam,
+    "sweep": sweep,
 }
 
 
