@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include "content/json_numbers.h"
 #include "engine/log.h"
@@ -90,16 +91,21 @@ std::map<std::string, const Json*> by_lower_key(const Json& object) {
 }
 
 // The middle of the smallest rectangle of the frame that holds every pixel not fully
-// transparent, relative to the frame; the frame's middle when it has none.
+// transparent, relative to the frame; the frame's middle when it has none. The frame lies in the
+// picture (its size was checked).
 Px center_of(const engine::Image& picture, const engine::Rect& frame) {
+    const engine::Rect inside = frame.intersected(picture.rect());
     int x0 = frame.w, y0 = frame.h, x1 = -1, y1 = -1;
-    for (int y = 0; y < frame.h; y++) {
-        for (int x = 0; x < frame.w; x++) {
-            if (picture.pixel(frame.x + x, frame.y + y).a == 0) continue;
-            x0 = std::min(x0, x);
-            x1 = std::max(x1, x);
-            y0 = std::min(y0, y);
-            y1 = std::max(y1, y);
+    const bool rgba = picture.format() == engine::PixelFormat::RGBA8;
+    for (int y = inside.y; y < inside.bottom(); y++) {
+        const uint8_t* row = picture.row(y);
+        for (int x = inside.x; x < inside.right(); x++) {
+            const uint8_t alpha = rgba ? row[size_t(x) * 4 + 3] : 255;
+            if (alpha == 0) continue;
+            x0 = std::min(x0, x - frame.x);
+            x1 = std::max(x1, x - frame.x);
+            y0 = std::min(y0, y - frame.y);
+            y1 = std::max(y1, y - frame.y);
         }
     }
     if (x1 < 0) return {(frame.w - 1) / 2, (frame.h - 1) / 2};
@@ -219,6 +225,8 @@ private:
         std::shared_ptr<LazySheet> sheet;
     };
     std::map<std::string, Read> _read;  // by path: each picture read once
+    // Light centres already found, by picture and frame: entries sharing a sheet share them.
+    mutable std::map<std::tuple<const engine::Image*, int, int, int, int>, Px> _centers;
 };
 
 bool EffectCatalog::Reader::size_and_anchor(const Json* entry, Px& size, Px& offset) const {
@@ -293,7 +301,12 @@ bool EffectCatalog::Reader::light(const Json& entry, const engine::Image& pictur
         light.color = int(JsonNumbers::whole(*color));
     }
     light.centers.reserve(frames.size());
-    for (const engine::Rect& frame : frames) light.centers.push_back(center_of(picture, frame));
+    for (const engine::Rect& frame : frames) {
+        const auto key = std::make_tuple(&picture, frame.x, frame.y, frame.w, frame.h);
+        auto found = _centers.find(key);
+        if (found == _centers.end()) found = _centers.emplace(key, center_of(picture, frame)).first;
+        light.centers.push_back(found->second);
+    }
     out = std::move(light);
     return true;
 }
