@@ -15,6 +15,7 @@
 #include "engine/os.h"
 #include "engine/worker_pool.h"
 #include "platform/graphics_quality.h"
+#include "presentation/atlas/atlas.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/world/game_views.h"
@@ -39,11 +40,13 @@ int main(int argc, char** argv) {
     engine::WorkerPool pool;
     engine::Paths paths(options.data_dir, options.user_dir);
     GraphicsQuality graphics(paths);
+    Atlas atlas;  // the shared sprite atlas: the content's sheets are cut into its pages
     SessionKept kept;
     SessionSetup setup;
     setup.paths = paths;
     setup.pool = &pool;
     setup.graphics = &graphics;
+    setup.atlas = &atlas;
     setup.arguments = options.user_args;
     setup.started_msec = clock.now_msec();
     setup.make_login = ReferenceProtocols::login();
@@ -72,16 +75,14 @@ int main(int argc, char** argv) {
         display = std::move(opened);
     }
     setup.video = video;
-    // The sprite atlas outlives every main screen; the world's content loads only with a picture.
-    std::unique_ptr<Atlas> atlas;
+    // The world's content loads only with a picture.
     if (video) {
-        atlas = std::make_unique<Atlas>();
         setup.add_content = [](SessionContent& content) {
             content.add_part(std::make_unique<HudContent>());
             content.add_part(std::make_unique<WorldContent>(content));
         };
         setup.make_views = [video, &clock, &atlas]() -> std::unique_ptr<SessionViews> {
-            return std::make_unique<GameViews>(*video, clock, *atlas);
+            return std::make_unique<GameViews>(*video, clock, atlas);
         };
     }
     engine::FrameLoop loop(clock, std::move(display));

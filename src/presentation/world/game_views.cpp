@@ -24,13 +24,11 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     const WorldArt* art = nullptr;
     if (const WorldContent* world = content.part<WorldContent>()) {
         art = world->art.get();
-        _outfits = world->outfits.get();
         _view.pictures = world->pictures.get();
     }
-    if (_outfits) {
-        SpriteAtlas* atlas = &_atlas;
-        _outfits->use_atlas_release([atlas](uint64_t owner) { atlas->release(int64_t(owner)); });
-    }
+    // The bundle's outfit table, whose sheets the shared atlas forgets as they are let go.
+    _outfits = content.outfits.get();
+    if (_outfits && !_outfits->atlas()) _outfits->use_atlas(&_atlas);
     _view.outfits = _outfits;
     _view.atlas = &_atlas;
     _view.draw_lights = settings.lights;

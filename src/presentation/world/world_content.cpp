@@ -40,11 +40,5 @@ std::string WorldContent::load(const engine::Paths& paths, Stage stage) {
             pictures.reset();
         }
     }
-    outfits = OutfitCatalog::load_from(paths);
-    if (outfits && !outfits->problem.empty()) {
-        engine::Log::error("WorldView: " + outfits->problem);
-        outfits.reset();
-    }
-    if (!outfits) engine::Log::error("WorldView: no outfit sheets; creatures are drawn plainly");
     return "";
 }

@@ -1,10 +1,10 @@
 #pragma once
 // The world view's share of the content bundle, loaded once per process with the session's
 // content steps and kept for every main screen: the item art catalog with its packed pages and
-// the outfit table with its 2D sheets, and the item pictures that stand in for
-// items without art of their own. The item catalog comes from the bundle itself (loaded by
-// the bundle's first step). An art catalog or outfit table that does not load is logged and the
-// world goes on without it (neutral drawings, grey figures); it never stops start-up.
+// the item pictures that stand in for items without art of their own (the outfit table with its
+// 2D sheets is the bundle's own). The item catalog comes from the bundle itself (loaded by
+// the bundle's first step). An art catalog that does not load is logged and the
+// world goes on without it (neutral drawings); it never stops start-up.
 // CatalogArt answers the world painter's questions about item pictures from the art catalog.
 
 #include <memory>
@@ -13,7 +13,6 @@
 
 #include "content/art_catalog.h"
 #include "content/item_pictures.h"
-#include "content/outfit_catalog.h"
 #include "presentation/world/world_painter.h"
 #include "session/session_content.h"
 
@@ -37,7 +36,6 @@ public:
 
     std::unique_ptr<ArtCatalog> art_catalog;
     std::unique_ptr<CatalogArt> art;  // over art_catalog; null when it did not load
-    std::unique_ptr<OutfitCatalog> outfits;
     std::unique_ptr<ItemPictures> pictures;  // for items without art of their own
 
     std::string load(const engine::Paths& paths, Stage stage) override;

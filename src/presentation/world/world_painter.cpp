@@ -380,19 +380,14 @@ bool WorldPainter::_paint_sheet(const Creature& creature, const CreatureMotion& 
         sheet->cells(picture, creature.outfit, motion, {double(a.x), double(a.y)}, _now, rides);
     if (cells.empty()) return false;
     const int ordinal = int(record.rest.size() / STRIDE);
-    const int64_t owner = int64_t(picture.owner_id());
-    OutfitSheet::Picture* source = &picture;
     bool any = false;
-    for (const OutfitSheet::Cell& cell : cells) {
-        SpriteAtlas::Piece piece =
-            atlas->piece(owner, cell.region, [source]() { return source->image(); });
-        if (!piece || !piece->texture) continue;
-        picture.touch();
-        record.sheets.push_back({ordinal, piece->texture.get(),
-                                 {float(cell.dest.x), float(cell.dest.y), float(cell.dest.w),
-                                  float(cell.dest.h)},
-                                 piece->region, cell.tint, false});
-        record.pieces.push_back(std::move(piece));
+    for (OutfitSheet::Quad& quad : OutfitSheet::on_atlas(picture, cells, *atlas)) {
+        if (!quad.piece || !quad.piece->texture) continue;
+        record.sheets.push_back({ordinal, quad.piece->texture.get(),
+                                 {float(quad.dest.x), float(quad.dest.y), float(quad.dest.w),
+                                  float(quad.dest.h)},
+                                 quad.region, quad.tint, false});
+        record.pieces.push_back(std::move(quad.piece));
         any = true;
     }
     if (!any) return false;
