@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "content/world_ground.h"
+#include "content/world_piece.h"
 #include "engine/json.h"
 #include "engine/key_file.h"
 #include "engine/log.h"
@@ -76,6 +78,15 @@ engine::RectF ArtCatalog::ItemArt::ground_at(const Position& position) const {
     return engine::RectF{float(floor_mod(position.x, ground_tiles) * SPRITE_SIZE),
                          float(floor_mod(position.y, ground_tiles) * SPRITE_SIZE),
                          float(SPRITE_SIZE), float(SPRITE_SIZE)};
+}
+
+engine::Rect ArtCatalog::ItemArt::fringe_at(const Position& position, int side) const {
+    if (ground_tiles <= 0 || fringe_page < 0 || side < 0 || side >= int(WorldGround::SIDES.size())) {
+        return {};
+    }
+    return WorldGround::fringe_region(side, floor_mod(position.x, ground_tiles),
+                                      floor_mod(position.y, ground_tiles), ground_tiles,
+                                      fringe_reach);
 }
 
 std::string ArtCatalog::ItemArt::family() const {
@@ -537,7 +548,27 @@ std::unique_ptr<ArtCatalog> ArtCatalog::load_from(const ItemCatalog& items,
     return catalog;
 }
 
+std::unique_ptr<ArtCatalog> ArtCatalog::load_world_without_plates(const ItemCatalog& items,
+                                                                  const engine::Paths& paths,
+                                                                  const Options& options) {
+    std::unique_ptr<ArtCatalog> catalog = load_from(items, paths, options);
+    if (!catalog) return nullptr;
+    WorldGround::Options ground;
+    ground.packaged = options.packaged;
+    if (std::string problem = WorldGround::load_into(*catalog, items, paths, ground);
+        !problem.empty()) {
+        engine::Log::error("World ground: " + problem);
+        return nullptr;
+    }
+    return catalog;
+}
+
 // --- lookups -------------------------------------------------------------------------------
+
+ArtCatalog::ItemArt* ArtCatalog::art_for(int item_id) {
+    auto found = _art.find(item_id);
+    return found == _art.end() ? nullptr : &found->second;
+}
 
 const ArtCatalog::ItemArt* ArtCatalog::art_of(int item_id) const {
     auto found = _art.find(item_id);

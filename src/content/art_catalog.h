@@ -80,6 +80,9 @@ public:
         engine::Vec2 light_point_at(const Position& position, int64_t now_msec = 0) const;
         // The tile's 32 px square in the item's ground (or land) page; empty without a ground.
         engine::RectF ground_at(const Position& position) const;
+        // The strip of a fringe side (see WorldGround::SIDES) for the tile in the item's
+        // fringe page; empty without a fringe.
+        engine::Rect fringe_at(const Position& position, int side) const;
         std::string family() const;
     };
 
@@ -119,6 +122,11 @@ public:
                                                  const engine::Paths& paths) {
         return load_from(items, paths, Options{});
     }
+    // The item art, then the world pieces, the standing figures and the ground, in this order;
+    // nothing after logging the first problem.
+    static std::unique_ptr<ArtCatalog> load_world_without_plates(const ItemCatalog& items,
+                                                                 const engine::Paths& paths,
+                                                                 const Options& options);
 
     // The steps of load_from, apart for tools and benchmarks; each logs its problem.
     static std::optional<Table> read_table(const ItemCatalog& items, const engine::Paths& paths,
@@ -133,6 +141,7 @@ public:
     // --- lookups ---------------------------------------------------------------------------
 
     const ItemArt* art_of(int item_id) const;
+    ItemArt* art_for(int item_id);  // for the world art's loaders, while the catalog is built
     const ItemArt* art_of(const ItemType& item_type) const { return art_of(item_type.id); }
     std::vector<const ItemArt*> all_art() const;
     std::vector<const engine::Texture*> page_rids() const;

@@ -48,8 +48,12 @@ bool SessionContent::load_step() {
                 ReferenceProtocolData::load_from(_paths.data(ReferenceProtocolData::DEFAULT_PATH));
             items = ItemCatalog::load_from(_paths);
             share_done = SHARE_ITEMS;
-            // The world art (item art, pieces, figures, ground) and its plates one table a step
-            // join here, each with its share of the progress.
+            _step = Step::ART;
+            return true;
+        case Step::ART:
+            // The item art, world pieces, figures and ground; each logs its own problem.
+            if (items) art = ArtCatalog::load_world_without_plates(*items, _paths, {});
+            share_done = SHARE_ART_PIECES;
             _step = Step::HUD;
             return true;
         case Step::HUD:
@@ -66,7 +70,7 @@ bool SessionContent::load_step() {
             if (!texts->problem.empty()) engine::Log::error("HUD texts: " + texts->problem);
             if (!load_parts_at(ContentPart::Stage::TABS)) _parts_failed = true;
             const bool missing =
-                !protocol_data || !items || !texts->problem.empty() || _parts_failed;
+                !protocol_data || !items || !art || !texts->problem.empty() || _parts_failed;
             if (missing || !read_server()) {
                 fail(MISSING);
                 return false;

@@ -5,7 +5,7 @@
 // object that does not load leaves one `problem` text, which ends the program. Nothing changes
 // the bundle once loaded.
 //
-// The bundle grows with the tree: the world art and its plates, the HUD's theme, layout and
+// The bundle grows with the tree: the HUD's theme, layout and
 // icons, the outfits, the tab art, item pictures and aim cursor, the battle list's marks and the
 // effect catalog each join as their step (see load_step) when their loaders exist.
 
@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/art_catalog.h"
 #include "content/item_catalog.h"
 #include "engine/files.h"
 #include "engine/key_file.h"
@@ -55,6 +56,7 @@ public:
     double share_done = 0.0;
     std::optional<ReferenceProtocolData> protocol_data;
     std::unique_ptr<ItemCatalog> items;
+    std::unique_ptr<ArtCatalog> art;  // the item art and the world art, plates included
     std::unique_ptr<LoginTexts> texts;
     engine::KeyFile server;
 
@@ -86,7 +88,7 @@ public:
     std::string accounts_site() const;  // "" when there is none
 
 private:
-    enum class Step { ITEMS, HUD, TABS, MARKS, DONE };
+    enum class Step { ITEMS, ART, HUD, TABS, MARKS, DONE };
 
     void fail(std::string_view text);
     bool load_parts_at(ContentPart::Stage stage);  // false when one of them failed
