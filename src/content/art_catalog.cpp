@@ -5,6 +5,7 @@
 
 #include "content/world_ground.h"
 #include "content/world_piece.h"
+#include "content/world_pieces.h"
 #include "engine/json.h"
 #include "engine/key_file.h"
 #include "engine/log.h"
@@ -553,6 +554,14 @@ std::unique_ptr<ArtCatalog> ArtCatalog::load_world_without_plates(const ItemCata
                                                                   const Options& options) {
     std::unique_ptr<ArtCatalog> catalog = load_from(items, paths, options);
     if (!catalog) return nullptr;
+    WorldPieces::Options pieces;
+    pieces.packaged = options.packaged;
+    pieces.path = options.pieces_path;
+    if (std::string problem = WorldPieces::load_into(*catalog, items, paths, pieces);
+        !problem.empty()) {
+        engine::Log::error("World pieces: " + problem);
+        return nullptr;
+    }
     WorldGround::Options ground;
     ground.packaged = options.packaged;
     if (std::string problem = WorldGround::load_into(*catalog, items, paths, ground);
