@@ -55,7 +55,37 @@ bool SessionContent::load_step() {
             if (items) art = ArtCatalog::load_world_without_plates(*items, _paths, {});
             share_done = SHARE_ART_PIECES;
             _step = Step::HUD;
+            if (art) {
+                _plate_tables = WorldPlates::tables_of(_paths);
+                if (_plate_tables.empty()) {
+                    engine::Log::error(engine::Text::format("World plates: %s is not a world plates table",
+                                                            WorldPlates::DEFAULT_PATH));
+                    art.reset();
+                } else {
+                    _step = Step::PLATES;
+                }
+            }
             return true;
+        case Step::PLATES: {
+            // One plate table a step, so the loading screen moves between them.
+            const std::string problem =
+                WorldPlates::load_plate(*art, _paths, _plate_tables[_plates_loaded]);
+            _plates_loaded++;
+            if (!problem.empty()) {
+                engine::Log::error("World plates: " + problem);
+                art.reset();
+                share_done = SHARE_ART;
+                _step = Step::HUD;
+                return true;
+            }
+            share_done = SHARE_ART_PIECES + (SHARE_ART - SHARE_ART_PIECES) * double(_plates_loaded) /
+                                                double(_plate_tables.size());
+            if (_plates_loaded == _plate_tables.size()) {
+                share_done = SHARE_ART;
+                _step = Step::HUD;
+            }
+            return true;
+        }
         case Step::HUD:
             // The theme, the frame layout, the HUD icons and the bitmap font; the outfits join
             // after them.

@@ -88,7 +88,7 @@ public:
     std::string accounts_site() const;  // "" when there is none
 
 private:
-    enum class Step { ITEMS, ART, HUD, TABS, MARKS, DONE };
+    enum class Step { ITEMS, ART, PLATES, HUD, TABS, MARKS, DONE };
 
     void fail(std::string_view text);
     bool load_parts_at(ContentPart::Stage stage);  // false when one of them failed
@@ -99,4 +99,6 @@ private:
     Step _step = Step::ITEMS;
     std::vector<std::unique_ptr<ContentPart>> _parts;
     bool _parts_failed = false;
+    std::vector<std::string> _plate_tables;
+    size_t _plates_loaded = 0;
 };
