@@ -12,6 +12,7 @@
 #include "content/art_catalog.h"
 #include "content/item_catalog.h"
 #include "content/world_ground.h"
+#include "content/world_pieces.h"
 #include "engine/bc7.h"
 #include "engine/files.h"
 #include "engine/json.h"
@@ -68,6 +69,31 @@ void BM_GroundOutlineLevels(benchmark::State& state) {
 }
 BENCHMARK(BM_GroundOutlineLevels)->Unit(benchmark::kMillisecond);
 
+// Every model of the default world's pieces table read and flattened (no GPU), as a first
+// start without the pieces cache does.
+void BM_FlattenEveryPiece(benchmark::State& state) {
+    const Paths tree(GAME_SOURCE_DIR, "/nonexistent");
+    std::string problem;
+    std::optional<Json> table = Json::load_file(tree.data(WorldPieces::DEFAULT_PATH), &problem);
+    std::vector<std::string> names;
+    for (const Json::Member& m : (*table)["items"].members()) {
+        if (const Json* one = m.second.find("piece")) names.push_back(one->as_string());
+        for (const Json& v : m.second["pieces"].elements()) names.push_back(v.as_string());
+    }
+    size_t triangles = 0;
+    for (auto _ : state) {
+        triangles = 0;
+        for (const std::string& name : names) {
+            std::shared_ptr<WorldPiece> piece = WorldPieces::piece_of(tree, name, false);
+            if (!piece) state.SkipWithError("a model does not flatten");
+            if (piece) triangles += piece->indices.size() / 3;
+        }
+    }
+    state.counters["models"] = double(names.size());
+    state.counters["triangles"] = double(triangles);
+}
+BENCHMARK(BM_FlattenEveryPiece)->Unit(benchmark::kMillisecond);
+
 // A data root that links the tree's data and assets, with its own user folder for the caches.
 struct StartRoot {
     std::string root;
@@ -86,7 +112,7 @@ struct StartRoot {
     }
     ~StartRoot() { std::filesystem::remove_all(root); }
     std::unique_ptr<ArtCatalog> load() const {
-        return ArtCatalog::load_world_without_plates(*items, *paths, ArtCatalog::Options{});
+        return ArtCatalog::load_world(*items, *paths, ArtCatalog::Options{});
     }
 };
 

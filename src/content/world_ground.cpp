@@ -436,7 +436,39 @@ std::string WorldGround::load_into(ArtCatalog& art, const ItemCatalog& items,
                                                                     : std::next(it);
     }
 
+    // The pictures compress and decompress on workers (most of a start's work), made only
+    // when needed.
+    std::unique_ptr<engine::WorkerPool> own_pool;
+    const auto pool = [&]() -> engine::WorkerPool* {
+        if (options.pool) return options.pool;
+        if (!own_pool) {
+            own_pool = std::make_unique<engine::WorkerPool>(
+                std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, MAX_WORKERS));
+        }
+        return own_pool.get();
+    };
     std::map<std::string, std::shared_ptr<engine::Texture>> textures;
+    {
+        // Every stored picture decompressed at once, one task each.
+        std::vector<std::pair<const std::string*, const WorldGroundCopy::Picture*>> stored;
+        for (const auto& [name, picture] : pictures) stored.emplace_back(&name, &picture);
+        std::vector<std::shared_ptr<engine::Texture>> made(stored.size());
+        if (stored.size() > 1) {
+            engine::WorkerPool* workers = pool();
+            for (size_t i = 0; i < stored.size(); i++) {
+                workers->add([&, i] {
+                    std::string ignored_problem;
+                    made[i] = std::shared_ptr<engine::Texture>(engine::Texture::from_blocks(
+                        stored[i].second->blocks, stored[i].second->width,
+                        stored[i].second->height, &ignored_problem));
+                });
+            }
+            workers->wait_all();
+        }
+        for (size_t i = 0; i < stored.size(); i++) {
+            if (made[i]) textures[*stored[i].first] = made[i];
+        }
+    }
     const auto texture_of = [&](const std::string& name,
                                 std::string* problem) -> std::shared_ptr<engine::Texture> {
         auto found = textures.find(name);
@@ -449,16 +481,6 @@ std::string WorldGround::load_into(ArtCatalog& art, const ItemCatalog& items,
         return t;
     };
     bool made_any = false;
-    // The pictures compress on workers (most of a first start's work), made only when needed.
-    std::unique_ptr<engine::WorkerPool> own_pool;
-    const auto pool = [&]() -> engine::WorkerPool* {
-        if (options.pool) return options.pool;
-        if (!own_pool) {
-            own_pool = std::make_unique<engine::WorkerPool>(
-                std::clamp(int(std::thread::hardware_concurrency()) - 1, 1, MAX_WORKERS));
-        }
-        return own_pool.get();
-    };
     const auto keep = [&](const std::string& name, const Image& picture) -> std::string {
         WorldGroundCopy::Picture p;
         p.width = picture.width();
