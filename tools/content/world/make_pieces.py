@@ -193,26 +193,35 @@ def around(cx, cz, half, y0, y1):
     return (cx - half, y0, cz - half), (cx + half, y1, cz + half)
 
 
+def dome(m, cx, cz, y0, layers, kind, lumps=()):
+    """A rounded crown: flat layers that widen and then narrow again as they rise, so the
+    flattened crown reads as one round mass; `lumps` are smaller layers off its middle."""
+    y = y0
+    for radius, height in layers:
+        m.box((cx - radius, y, cz - radius), (cx + radius, y + height, cz + radius), kind)
+        y += height
+    for lx, lz, ly, radius, height in lumps:
+        m.box((lx - radius, ly, lz - radius), (lx + radius, ly + height, lz + radius), kind)
+
+
 def oak():
     m = Model(["bark", "leaf"], 400)
-    m.box(*around(-0.5, -0.5, 0.11, 0.0, 0.9), "bark")
-    m.box((-0.62, 0.55, -0.52), (-0.40, 0.68, -0.46), "bark")
-    for cx, cy, cz, r, h in ((-0.95, 0.95, -0.9, 0.42, 0.5), (-0.45, 0.85, -0.75, 0.38, 0.45),
-                             (-0.9, 0.8, -0.4, 0.36, 0.42), (-0.55, 1.25, -0.6, 0.4, 0.45),
-                             (-0.35, 0.95, -0.35, 0.3, 0.36), (-0.8, 1.4, -0.95, 0.3, 0.3)):
-        m.box((cx - r, cy, cz - r), (cx + r, cy + h, cz + r), "leaf")
+    m.box(*around(-0.5, -0.5, 0.11, 0.0, 0.85), "bark")
+    m.box((-0.62, 0.5, -0.52), (-0.40, 0.6, -0.46), "bark")
+    dome(m, -0.6, -0.6, 0.7, [(0.45, 0.14), (0.6, 0.16), (0.62, 0.16), (0.55, 0.14), (0.4, 0.12),
+                              (0.22, 0.1)], "leaf",
+         lumps=[(-1.05, -0.75, 0.85, 0.28, 0.2), (-0.45, -1.05, 0.9, 0.26, 0.2)])
     return m
 
 
 def willow():
     m = Model(["bark", "leaf"], 401)
     m.box(*around(-0.5, -0.5, 0.1, 0.0, 1.0), "bark")
-    m.box((-1.35, 1.0, -1.3), (-0.15, 1.3, -0.15), "leaf")
-    m.box((-1.1, 1.3, -1.05), (-0.4, 1.5, -0.4), "leaf")
-    for i, (cx, cz) in enumerate(((-1.25, -0.3), (-0.3, -0.25), (-1.2, -1.2), (-0.75, -0.2),
-                                  (-0.25, -0.8), (-1.3, -0.75))):
-        low = 0.35 + 0.1 * (i % 3)
-        m.box((cx - 0.1, low, cz - 0.1), (cx + 0.1, 1.02, cz + 0.1), "leaf")
+    for i, (cx, cz) in enumerate(((-1.15, -0.35), (-0.3, -0.3), (-1.1, -1.1), (-0.7, -0.2),
+                                  (-0.25, -0.8), (-1.2, -0.7))):
+        low = 0.4 + 0.1 * (i % 3)
+        m.box((cx - 0.09, low, cz - 0.09), (cx + 0.09, 1.0, cz + 0.09), "leaf")
+    dome(m, -0.7, -0.7, 0.95, [(0.7, 0.12), (0.66, 0.12), (0.5, 0.12), (0.3, 0.1)], "leaf")
     return m
 
 
@@ -235,9 +244,8 @@ def dead_tree():
 
 def berry_bush():
     m = Model(["berry", "leaf"], 404)
-    for cx, cz, r, h in ((-0.6, -0.6, 0.3, 0.42), (-0.35, -0.45, 0.22, 0.32), (-0.7, -0.3, 0.2, 0.3),
-                         (-0.45, -0.7, 0.22, 0.5)):
-        m.box((cx - r, 0.0, cz - r), (cx + r, h, cz + r), "berry")
+    dome(m, -0.5, -0.5, 0.0, [(0.3, 0.12), (0.36, 0.12), (0.32, 0.1), (0.2, 0.08)], "berry",
+         lumps=[(-0.3, -0.35, 0.0, 0.16, 0.2)])
     return m
 
 
