@@ -190,6 +190,11 @@ Transform3D Transform3D::from_matrix(const Mat4& m) {
     if (t.scale.x > 0) cx = cx * (1 / t.scale.x);
     if (t.scale.y > 0) cy = cy * (1 / t.scale.y);
     if (t.scale.z > 0) cz = cz * (1 / t.scale.z);
+    // A mirror is kept as a negative x scale, so the rest is a rotation.
+    if (dot(cross(cx, cy), cz) < 0) {
+        t.scale.x = -t.scale.x;
+        cx = -cx;
+    }
     // The rotation matrix to a quaternion (Shepperd's method: the largest diagonal term first).
     float trace = cx.x + cy.y + cz.z;
     Quat q;

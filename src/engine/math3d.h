@@ -71,7 +71,7 @@ struct Transform3D {
     Quat rotation;
     Vec3 scale = {1, 1, 1};
     Mat4 matrix() const { return Mat4::trs(position, rotation, scale); }
-    // Splits a matrix without shear or mirror back into its parts.
+    // Splits a matrix without shear back into its parts (a mirror as a negative x scale).
     static Transform3D from_matrix(const Mat4& m);
     bool operator==(const Transform3D&) const = default;
 };

@@ -55,6 +55,7 @@ struct StandardMaterial {
     std::shared_ptr<Texture> albedo;  // null: white
     std::shared_ptr<Texture> normal;
     std::shared_ptr<Texture> emission;
+    TextureFilter filter = TextureFilter::LINEAR;  // how its pictures are sampled
     Vec3 emissive;                 // emission colour (linear)
     float emissive_strength = 1;   // multiplies `emissive`
     bool transparent = false;      // blended, drawn after the solid surfaces

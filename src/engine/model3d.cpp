@@ -294,6 +294,13 @@ bool read_materials(Reader& r, Model3D& model) {
         const auto& bc = g.pbrMetallicRoughness.baseColorFactor;
         if (bc.size() == 4) s->base_color = {float(bc[0]), float(bc[1]), float(bc[2]), float(bc[3])};
         s->albedo = texture_of(r, g.pbrMetallicRoughness.baseColorTexture.index, cache);
+        // Pixel art asks for nearest sampling through its sampler's magnification filter.
+        int t = g.pbrMetallicRoughness.baseColorTexture.index;
+        if (t >= 0 && size_t(t) < m.textures.size()) {
+            int smp = m.textures[size_t(t)].sampler;
+            if (smp >= 0 && size_t(smp) < m.samplers.size() && m.samplers[size_t(smp)].magFilter == TINYGLTF_TEXTURE_FILTER_NEAREST)
+                s->filter = TextureFilter::NEAREST;
+        }
         s->normal = texture_of(r, g.normalTexture.index, cache);
         s->emission = texture_of(r, g.emissiveTexture.index, cache);
         if (g.emissiveFactor.size() == 3)
@@ -575,6 +582,8 @@ bool build_tree(TreeBuild& b) {
         for (int n : m.scenes[size_t(s)].nodes) {
             if (n < 0 || size_t(n) >= m.nodes.size()) return b.r.fail("the scene names a missing node");
             if (b.parent[size_t(n)] != -1) return b.r.fail("the scene lists a node that has a parent");
+            if (std::find(roots.begin(), roots.end(), n) != roots.end())
+                return b.r.fail("the scene lists a node twice");
             roots.push_back(n);
         }
     } else {

@@ -595,6 +595,11 @@ void Renderer3D::draw_item(const Item& item, Program& p, const Mat4& view_proj, 
     bool skinned = false;
     if (item.mesh && item.mesh->skin() && a.joints.size() == a.vertex_count()) {
         item.mesh->skin_matrices(_joints);
+        if (_joints.size() > size_t(MAX_JOINTS) && !_warned_joints) {
+            _warned_joints = true;
+            Log::warning("Renderer3D: a skin of " + std::to_string(_joints.size()) + " joints is drawn unskinned (at most " +
+                         std::to_string(MAX_JOINTS) + ")");
+        }
         if (!_joints.empty() && _joints.size() <= size_t(MAX_JOINTS)) {
             skinned = true;
             glUniformMatrix4fv(p.at("u_joints"), GLsizei(_joints.size()), GL_FALSE, _joints[0].m);
@@ -632,10 +637,10 @@ void Renderer3D::draw_item(const Item& item, Program& p, const Mat4& view_proj, 
         }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, albedo ? s->albedo->gpu().texture : _white);
-        glBindSampler(1, _samplers[1]);
+        glBindSampler(1, _samplers[s->filter == TextureFilter::LINEAR ? 1 : 0]);
         glActiveTexture(GL_TEXTURE2);
         glBindTexture(GL_TEXTURE_2D, emission ? s->emission->gpu().texture : _white);
-        glBindSampler(2, _samplers[1]);
+        glBindSampler(2, _samplers[s->filter == TextureFilter::LINEAR ? 1 : 0]);
         glActiveTexture(GL_TEXTURE0);
         glUniform1i(p.at("u_albedo"), 1);
         glUniform1i(p.at("u_emission"), 2);
@@ -645,8 +650,7 @@ void Renderer3D::draw_item(const Item& item, Program& p, const Mat4& view_proj, 
         else glEnable(GL_CULL_FACE);
     }
     if (item.material) glDisable(GL_CULL_FACE);
-    // The node's own parameters, then those of its ancestors that carry any (nearest first wins
-    // by being set last is not wanted: the node's own come last).
+    // The node's own parameters last, over the material's.
     set_params(p, item.node->instance_params.params(), unit);
 
     glBindVertexArray(surface.gpu().vertex_array);
@@ -781,9 +785,8 @@ void Renderer3D::draw_scene(View3D& view) {
             it.material = mi ? mi->active_material(s) : im->material ? im->material.get() : surf.shader_material.get();
             it.standard = surf.material.get();
             it.priority = mi ? mi->render_priority() : std::clamp(im->render_priority, -128, 127);
-            it.transparent = it.material ? it.priority != 0 || (surf.material && surf.material->transparent)
+            it.transparent = it.material ? it.material->shader().transparent
                                          : surf.material && surf.material->transparent;
-            if (it.material && !it.transparent) it.transparent = true;  // shader looks blend
             (it.transparent ? blended : solid).push_back(it);
         }
     }

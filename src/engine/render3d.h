@@ -27,7 +27,8 @@
 //   vec3 lit(vec3 albedo, vec3 normal);  // ambient plus the light's diffuse term
 //   vec4 finish(vec4 linear_straight);   // tone maps, encodes and premultiplies for frag_color
 // Their parameters, then the node's instance parameters, are set by name; texture parameters
-// take units from 3 on. A shader that does not build is logged once and its surfaces are drawn
+// take units from 3 on. Surfaces of a shader marked `transparent`, and standard materials
+// that blend, are drawn after the solid ones, back to front by render priority then depth. A shader that does not build is logged once and its surfaces are drawn
 // with the standard material.
 //
 // Passes are canvas shader materials drawn over a full-picture quad: u_texture is the picture
@@ -162,6 +163,7 @@ private:
     std::unordered_map<const Shader*, std::unique_ptr<Cached>> _pass_programs;
     std::vector<Mat4> _joints;
     Render3DStats _stats;
+    bool _warned_joints = false;
 };
 
 }  // namespace engine

@@ -468,6 +468,15 @@ std::unique_ptr<Node3D> DirectionalLight3D::clone() const {
     return n;
 }
 
+int bind_skins(Node3D& subtree, Skeleton3D* skeleton) {
+    int missing = 0;
+    subtree.each([&](Node3D& n) {
+        MeshInstance3D* m = as_mesh(&n);
+        if (m && m->skin()) missing += m->bind_skeleton(skeleton);
+    });
+    return missing;
+}
+
 // --- posing on the CPU -------------------------------------------------------------------
 
 MeshArrays posed_arrays(const MeshInstance3D& mi, size_t surface) {

@@ -7,7 +7,8 @@
 // lights. Any node may carry per-node shader parameters, cull layers and "extras" read from its
 // model file, and a clip player that poses its subtree. The renderer only reads it.
 //
-// Sections: parameters and extras · nodes · meshes · skeletons · camera and light
+// Sections: parameters and extras · nodes · meshes · skeletons · camera and light · posing on
+// the CPU
 
 #include <cstdint>
 #include <functional>
@@ -332,6 +333,11 @@ public:
 protected:
     std::unique_ptr<Node3D> clone() const override;
 };
+
+// Binds every skinned mesh instance at or below `subtree` to `skeleton` by bone name (a worn
+// piece put on a figure: skinned meshes follow their skeleton wherever they hang in the tree).
+// Gives the number of joints the skeleton lacks, over all of them.
+int bind_skins(Node3D& subtree, Skeleton3D* skeleton);
 
 // --- posing on the CPU -------------------------------------------------------------------
 

@@ -5,9 +5,10 @@
 // object that does not load leaves one `problem` text, which ends the program. Nothing changes
 // the bundle once loaded.
 //
-// The bundle grows with the tree: the HUD's theme, layout and
-// icons, the outfits, the tab art, item pictures and aim cursor, the battle list's marks and the
-// effect catalog each join as their step (see load_step) when their loaders exist.
+// The bundle grows with the tree: the HUD's theme, layout and icons, the tab art, item pictures
+// and aim cursor and the battle list's marks each join as their step (see load_step) when their
+// loaders exist. The world art loads first, then its plates one table a step; the outfits load
+// after the HUD parts and the effect catalog last, checked against the gestures the outfits play.
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,10 @@
 #include <vector>
 
 #include "content/art_catalog.h"
+#include "content/effect_catalog.h"
 #include "content/item_catalog.h"
+#include "content/outfit_catalog.h"
+#include "content/sprite_atlas.h"
 #include "engine/files.h"
 #include "engine/key_file.h"
 #include "protocol/reference/reference_protocol_data.h"
@@ -51,6 +55,10 @@ public:
     static constexpr double SHARE_STEPS[] = {0.02, 0.19, 0.92, 0.96, 0.98, 1.0};
     static constexpr std::string_view MISSING =
         "content or server address missing (see the errors above)";
+    static constexpr std::string_view NO_EFFECTS =
+        "the effects' pictures are missing (see the errors above)";
+    static constexpr std::string_view UNPLAYED_GESTURE =
+        "an effect names a gesture no outfit plays (see the errors above)";
 
     std::string problem;
     double share_done = 0.0;
@@ -59,6 +67,8 @@ public:
     std::unique_ptr<ArtCatalog> art;  // the item art and the world art, plates included
     std::unique_ptr<LoginTexts> texts;
     engine::KeyFile server;
+    std::unique_ptr<OutfitCatalog> outfits;
+    std::unique_ptr<EffectCatalog> effects;
 
     explicit SessionContent(engine::Paths paths, bool beta = false)
         : _paths(std::move(paths)), _beta(beta) {}
@@ -73,7 +83,14 @@ public:
         return nullptr;
     }
 
+    // The shared atlas the effect sheets are drawn from (the program's); none: no pieces until
+    // the effect catalog is given one.
+    void use_atlas(SpriteAtlas* atlas) { _atlas = atlas; }
+
     static std::string_view server_path(bool beta);
+    // The gesture words of the effects that no outfit plays, in the effect catalog's order.
+    static std::vector<std::string> unplayed_gestures(const EffectCatalog& effects,
+                                                      const OutfitCatalog& outfits);
     static double next_share(double done);
 
     // Runs one step; true while more steps remain (and `problem` is still empty).
@@ -88,7 +105,7 @@ public:
     std::string accounts_site() const;  // "" when there is none
 
 private:
-    enum class Step { ITEMS, ART, PLATES, HUD, TABS, MARKS, DONE };
+    enum class Step { ITEMS, ART, PLATES, HUD, OUTFITS, TABS, MARKS, DONE };
 
     void fail(std::string_view text);
     bool load_parts_at(ContentPart::Stage stage);  // false when one of them failed
@@ -101,4 +118,5 @@ private:
     bool _parts_failed = false;
     std::vector<std::string> _plate_tables;
     size_t _plates_loaded = 0;
+    SpriteAtlas* _atlas = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 
 #include "engine/files.h"
@@ -184,6 +185,7 @@ TEST(ModelFile, DamagedFilesGiveTheirProblem) {
         {"sword.glb", [](Glb& g) { g.edit("\"name\":\"tip\",", "\"name\":\"tip\",\"children\":[1],"); },
          "the nodes form a loop"},
         {"sword.glb", [](Glb& g) { g.edit("\"children\":[0]", "\"children\":[0,9]"); }, "node 1 names a missing child"},
+        {"sword.glb", [](Glb& g) { g.edit("\"nodes\":[1]", "\"nodes\":[1,1]"); }, "the scene lists a node twice"},
         {"sword.glb", [](Glb& g) { g.edit("\"indices\":4,", "\"indices\":2,"); }, "indices has the wrong shape"},
         {"sword.glb", [](Glb& g) { g.edit("\"buffers\":[{", "\"buffers\":[{\"uri\":\"/etc/passwd\","); },
          "which is not beside it"},
@@ -221,4 +223,58 @@ TEST(ModelFile, DamagedFilesGiveTheirProblem) {
         EXPECT_EQ(r.problem, std::string("x.glb: ") + c.problem);
     }
     EXPECT_FALSE(ModelFile::load(model_path("missing.glb")).ok());
+}
+
+TEST(ModelFile, RandomDamageIsReadOrRefusedNeverACrash) {
+    std::mt19937 rng(11);
+    const char* digits = "0123456789-.e]}[{,\":";
+    int refused = 0, read = 0;
+    for (const char* name : {"figure.glb", "sword.glb", "cape.glb"}) {
+        Glb good = Glb::read(name);
+        for (int round = 0; round < 150; ++round) {
+            Glb g = good;
+            int edits = 1 + int(rng() % 4);
+            for (int e = 0; e < edits; ++e) {
+                if (rng() % 3 == 0 && !g.bin.empty()) {
+                    g.bin[rng() % g.bin.size()] = char(rng());
+                } else {
+                    g.json[rng() % g.json.size()] = digits[rng() % 20];
+                }
+            }
+            ModelResult r = ModelFile::parse(g.bytes(), name);
+            if (!r.ok()) {
+                EXPECT_FALSE(r.problem.empty());
+                refused++;
+                continue;
+            }
+            read++;
+            // Whatever reads must also pose and copy.
+            std::unique_ptr<Node3D> copy = r.model->instantiate();
+            for (const auto& clip : r.model->clips)
+                if (copy->clips()->set_current(clip->name)) copy->clips()->seek(*copy, clip->length * 0.5f);
+            posed_aabb(*copy);
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(read, 0);
+}
+
+TEST(ModelFile, WorldPiecesAreOneTexturedBodyOnTheirTile) {
+    for (const char* name : {"world/barrel.glb", "world/crate.glb", "world/tree.glb"}) {
+        ModelResult r = ModelFile::load(model_path(name));
+        ASSERT_TRUE(r.ok()) << r.problem;
+        MeshInstance3D* body = as_mesh(r.model->root->find("body"));
+        ASSERT_TRUE(body && body->mesh()) << name;
+        ASSERT_EQ(body->mesh()->surface_count(), 1u) << name;
+        const Surface& s = body->mesh()->surface(0);
+        ASSERT_TRUE(s.material && s.material->albedo) << name;
+        EXPECT_FALSE(s.material->albedo->image().empty());
+        EXPECT_EQ(s.arrays.uvs.size(), s.arrays.vertex_count());
+        Aabb box = s.arrays.aabb();
+        EXPECT_GE(box.position.x, -1.0f) << name;
+        EXPECT_GE(box.position.z, -1.0f) << name;
+        EXPECT_LE(box.end().x, 0.0f) << name;
+        EXPECT_LE(box.end().z, 0.0f) << name;
+        EXPECT_NEAR(box.position.y, 0.0f, 1e-6f) << name;
+    }
 }

@@ -55,17 +55,25 @@ constexpr const char* BY_CUSTOM = R"(
 void main() { frag_color = finish(vec4(v_instance_custom.rgb * v_instance_color.rgb, 1.0)); }
 )";
 
+// A tint from the node's own parameters, weighed by an array of the material's.
+constexpr const char* TINTED = R"(
+uniform vec3 tint;
+uniform float shares[3];
+uniform bool on;
+void main() { frag_color = finish(vec4(on ? tint * (shares[0] + shares[2]) : vec3(1.0), 1.0)); }
+)";
+
 struct Stage {
     std::unique_ptr<VideoDisplay> display = test_display::open_offscreen(64, 64);
-    std::unique_ptr<Renderer3D> renderer;
+    Renderer3D* renderer = nullptr;
     Node3D scene{"scene"};
     Camera3D* camera = nullptr;
     DirectionalLight3D* light = nullptr;
 
     Stage() {
         if (!display) return;
-        renderer = std::make_unique<Renderer3D>();
-        EXPECT_TRUE(renderer->ok()) << renderer->problem();
+        renderer = display->renderer3d();
+        EXPECT_TRUE(renderer);
         // The figure camera: tilted 54 degrees down, 20 units back from what it looks at.
         camera = &scene.add(std::make_unique<Camera3D>("camera"));
         Quat tilt = Quat::euler_degrees(-54, 0, 0);
@@ -156,14 +164,33 @@ TEST(Render3D, InstancedQuadsTakeTheirOwnData) {
     EXPECT_PIXEL(im, 40, 40, (Color{0, 255, 0, 255}));
     EXPECT_PIXEL(im, 60, 40, (Color{0, 0, 255, 255}));
     EXPECT_EQ(im.pixel(30, 40).a, 0);
-    // Canvas items draw the view like any target, the same way up.
+    // Canvas items draw the view like any target, the same way up; the display draws its
+    // views first in every frame.
     st.display->canvas().clear_color = {0, 0, 0, 255};
     st.display->canvas().root().add_child().whole_texture(view->texture(), {0, 0, 64, 64});
+    st.display->views3d.push_back(view.get());
+    int64_t drawn = view->times_drawn();
     Image screen = st.display->screenshot();
+    EXPECT_EQ(view->times_drawn(), drawn + 1);
+    st.display->views3d.clear();
     EXPECT_PIXEL(screen, 16, 32, (Color{255, 0, 0, 255}));
     EXPECT_PIXEL(screen, 48, 32, (Color{0, 0, 255, 255}));
     EXPECT_PIXEL(screen, 24, 32, (Color{0, 0, 0, 255}));
     st.display->canvas().root().remove_children();
+    // A mesh instance whose shader takes the node's own parameters over the material's.
+    Shader tinted_shader("tinted", TINTED);
+    auto tinted = std::make_shared<Material>(tinted_shader);
+    const float shares[3] = {0.25f, 9.0f, 0.75f};
+    tinted->set_floats("shares", shares, 1);
+    tinted->set("on", true);
+    tinted->set("tint", 1.0f, 1.0f, 1.0f);
+    auto& plate = st.scene.add(std::make_unique<MeshInstance3D>("plate", MeshBuilder::mesh_of(MeshBuilder::quad(0.1f, 0.1f))));
+    plate.set_surface_override(0, tinted);
+    plate.set_transform({Vec3{0, 0.3f, 0} + face.rotate({0, -0.15f, 0}), face, {1, 1, 1}});
+    plate.instance_params.set("tint", Vec3{1, 1, 0});
+    st.renderer->render_now(*view);
+    Image with_plate = st.renderer->read_back(*view);
+    EXPECT_PIXEL(with_plate, 40, 55, (Color{255, 255, 0, 255}));
     // Culled away by the camera's mask.
     quads.layers = 2;
     st.camera->cull_mask = 1;

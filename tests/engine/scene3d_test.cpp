@@ -45,6 +45,8 @@ TEST(Math3D, TransformsRoundTripAndInvert) {
     expect_near(back.scale, t.scale);
     expect_near(back.matrix(), m);
     expect_near(m * m.inverse(), Mat4{});
+    Mat4 mirrored = Transform3D{{0, 1, 0}, Quat::axis_angle({0, 1, 0}, 0.7f), {1, -2, 1}}.matrix();
+    expect_near(Transform3D::from_matrix(mirrored).matrix(), mirrored);
     // A point turned 90 degrees about y: +x goes to -z.
     expect_near(Quat::axis_angle({0, 1, 0}, PI / 2).rotate({1, 0, 0}), {0, 0, -1});
     Aabb box = Aabb{}.expanded({1, 1, 1}).expanded({-1, 0, 2});
@@ -156,6 +158,15 @@ TEST(Skeleton3D, PutOnRebindsAPieceToTheFigureByBoneName) {
     Skeleton3D other;
     other.add_bone("hips", -1, {});
     EXPECT_EQ(moved.bind_skeleton(&other), 2);
+
+    // A whole piece put on where it stands: its skinned meshes follow the figure's skeleton.
+    Node3D& worn = fig->add(cape->instantiate());
+    EXPECT_EQ(bind_skins(worn, sk), 0);
+    std::vector<Mat4> worn_skin;
+    as_mesh(worn.find("cape"))->skin_matrices(worn_skin);
+    expect_near(worn_skin[2], body_skin[size_t(sk->find_bone("chest"))]);
+    std::unique_ptr<Node3D> copy = fig->duplicate();
+    EXPECT_EQ(as_mesh(copy->find("cape_piece")->find("cape"))->skeleton(), copy->find_skeleton());
 }
 
 TEST(Skeleton3D, AttachmentsFollowTheirBone) {
@@ -317,4 +328,49 @@ TEST(PosedArrays, SkinShapesAndPlacementOnTheCpu) {
     expect_near(a.positions[3], Vec3{1 - raw.positions[3].y, raw.positions[3].x, raw.positions[3].z});
     expect_near(a.normals[0], Quat::axis_angle({0, 0, 1}, PI / 2).rotate(raw.normals[0]));
     EXPECT_EQ(posed_arrays(*blade, 9).vertex_count(), 0u);
+}
+
+TEST(Track, SamplesStepLinearCubicAndTheShorterArc) {
+    Track t;
+    t.width = 1;
+    t.times = {0, 1, 2};
+    t.values = {0, 10, 30};
+    struct Case {
+        Track::Interpolation how;
+        float time, want;
+    };
+    const Case cases[] = {
+        {Track::Interpolation::LINEAR, -1, 0},  {Track::Interpolation::LINEAR, 0.5f, 5},
+        {Track::Interpolation::LINEAR, 1.5f, 20}, {Track::Interpolation::LINEAR, 9, 30},
+        {Track::Interpolation::STEP, 0.99f, 0},  {Track::Interpolation::STEP, 1, 10},
+        {Track::Interpolation::STEP, 1.5f, 10},
+    };
+    for (const Case& c : cases) {
+        t.interpolation = c.how;
+        float v = -99;
+        t.sample(c.time, &v);
+        EXPECT_FLOAT_EQ(v, c.want) << "at " << c.time;
+    }
+    // Cubic keys: in-tangent, value, out-tangent; flat tangents ease in and out.
+    Track cubic;
+    cubic.width = 1;
+    cubic.interpolation = Track::Interpolation::CUBIC;
+    cubic.times = {0, 2};
+    cubic.values = {0, 0, 0, 0, 8, 0};
+    float v = 0;
+    cubic.sample(1, &v);
+    EXPECT_FLOAT_EQ(v, 4);
+    cubic.sample(0.5f, &v);
+    EXPECT_LT(v, 2);  // slower than straight at the start
+    // Rotations turn along the shorter arc even when the keys have opposite signs.
+    Track r;
+    r.path = Track::Path::ROTATION;
+    r.width = 4;
+    r.times = {0, 1};
+    Quat a = Quat::axis_angle({0, 1, 0}, radians(10)), b = Quat::axis_angle({0, 1, 0}, radians(50));
+    r.values = {a.x, a.y, a.z, a.w, -b.x, -b.y, -b.z, -b.w};
+    float q[4];
+    r.sample(0.5f, q);
+    Quat want = Quat::axis_angle({0, 1, 0}, radians(30));
+    EXPECT_NEAR(std::fabs(q[0] * want.x + q[1] * want.y + q[2] * want.z + q[3] * want.w), 1.0f, 1e-5f);
 }

@@ -17,9 +17,9 @@ using engine::Files;
 using Failure = LoginProtocol::Failure;
 
 const char* PASSWORD = "lantern-moss-7";
-// Frames until the login starts: the content's loading steps (items, world art, its one plate
-// table, HUD, tabs, marks), then the start.
-constexpr int LOADED = 7;
+// Frames until the login is asked and polled: a frame a loading step of the content (items,
+// world art, its one plate table, HUD, outfits, tabs, marks), then the login.
+constexpr int LOADED = 8;
 
 // A main screen over fake protocols, driven frame by frame on a fake clock.
 class Harness {

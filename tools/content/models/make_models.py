@@ -8,6 +8,7 @@
     sword.glb       a held piece: a blade with a "tip" node at its point.
     cape.glb        a worn piece skinned to a skeleton of its own whose bones share the
                     figure's names, to be put on a figure's skeleton.
+    world/*.glb     world pieces to be flattened into 2D art (see world_pieces.py).
 
     make_models.py [--out DIR] [--compare DIR]
 
@@ -27,6 +28,7 @@ from models import quat  # noqa: E402
 from models.glb import Document  # noqa: E402
 from models.mesh import MeshData, linear  # noqa: E402
 from models.rig import Clip, Skeleton  # noqa: E402
+from models.world_pieces import PIECES  # noqa: E402
 
 # Custom channel values: which outfit part a vertex belongs to.
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
@@ -195,6 +197,7 @@ def cape():
 
 
 MODELS = {"figure.glb": figure, "sword.glb": sword, "cape.glb": cape}
+MODELS.update(PIECES)
 
 
 def main(argv):
@@ -214,6 +217,7 @@ def main(argv):
     bad = 0
     for name, make in MODELS.items():
         data = make()
+        os.makedirs(os.path.dirname(os.path.join(out, name)), exist_ok=True)
         with open(os.path.join(out, name), "wb") as f:
             f.write(data)
         if compare:

@@ -28,13 +28,17 @@ class MeshData:
         self.indices = []
         self.shapes = []  # (name, [offset per vertex])
         self.part_of = []  # the tag each vertex was added with, for blend shapes
+        # The part of the picture that texture coordinates of the next solids fall in:
+        # (u0, v0, u1, v1), so that one picture serves several solids of one surface.
+        self.region = (0.0, 0.0, 1.0, 1.0)
 
     # --- building -------------------------------------------------------------------------
 
     def _vertex(self, p, n, uv, colour, bone, custom, tag):
+        u0, v0, u1, v1 = self.region
         self.positions.append(tuple(float(c) for c in p))
         self.normals.append(tuple(float(c) for c in n))
-        self.uvs.append(uv)
+        self.uvs.append((u0 + uv[0] * (u1 - u0), v0 + uv[1] * (v1 - v0)))
         self.colours.append(colour)
         self.custom.append(float(custom))
         self.joints.append((bone if bone is not None else 0, 0, 0, 0))
@@ -42,9 +46,15 @@ class MeshData:
         self.part_of.append(tag)
         return len(self.positions) - 1
 
-    def quad(self, corners, normal, colour, bone=None, custom=0.0, tag=None):
-        """Four corners counter-clockwise seen from the side the normal points to."""
-        uvs = [(0.0, 1.0), (1.0, 1.0), (1.0, 0.0), (0.0, 0.0)]
+    def in_region(self, u0, v0, u1, v1):
+        """Texture coordinates of the solids added next fall in this part of the picture."""
+        self.region = (float(u0), float(v0), float(u1), float(v1))
+        return self
+
+    def quad(self, corners, normal, colour, bone=None, custom=0.0, tag=None, uvs=None):
+        """Four corners counter-clockwise seen from the side the normal points to; the texture
+        coordinates go (0, 1), (1, 1), (1, 0), (0, 0) round them unless given."""
+        uvs = uvs or [(0.0, 1.0), (1.0, 1.0), (1.0, 0.0), (0.0, 0.0)]
         first = [self._vertex(c, normal, uvs[i], colour, bone, custom, tag) for i, c in enumerate(corners)]
         a, b, c, d = first
         self.indices += [a, b, c, a, c, d]
@@ -81,6 +91,43 @@ class MeshData:
             for i in range(sides):
                 a, b = pts[i], pts[(i + 1) % sides]
                 self.indices += [centre, a, b] if order > 0 else [centre, b, a]
+
+    def frustum(self, base, radius, top_radius, height, colour, sides=8, bone=None, custom=0.0, tag=None,
+                caps=True, lid=None):
+        """An upright cut cone standing on `base` (top_radius 0: a cone). The picture wraps once
+        round the side (u along the ring, v = 1 at the bottom); the caps map the ring onto the
+        disc inside `lid`, a region (u0, v0, u1, v1), or the current region when none."""
+        bx, by, bz = base
+        angles = [2 * math.pi * i / sides for i in range(sides + 1)]
+        slope = (radius - top_radius) / height if height else 0.0
+        for i in range(sides):
+            a0, a1 = angles[i], angles[i + 1]
+            mid = (a0 + a1) / 2
+            n = (math.sin(mid), slope, math.cos(mid))
+            length = math.sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2])
+            n = tuple(c / length for c in n)
+            corners = ((bx + radius * math.sin(a0), by, bz + radius * math.cos(a0)),
+                       (bx + radius * math.sin(a1), by, bz + radius * math.cos(a1)),
+                       (bx + top_radius * math.sin(a1), by + height, bz + top_radius * math.cos(a1)),
+                       (bx + top_radius * math.sin(a0), by + height, bz + top_radius * math.cos(a0)))
+            u0, u1 = i / sides, (i + 1) / sides
+            self.quad(corners, n, colour, bone, custom, tag, uvs=[(u0, 1.0), (u1, 1.0), (u1, 0.0), (u0, 0.0)])
+        if not caps:
+            return
+        side_region = self.region
+        if lid is not None:
+            self.region = tuple(float(c) for c in lid)
+        for y, r, n, order in ((by + height, top_radius, (0, 1, 0), 1), (by, radius, (0, -1, 0), -1)):
+            if r <= 0:
+                continue
+            centre = self._vertex((bx, y, bz), n, (0.5, 0.5), colour, bone, custom, tag)
+            pts = [self._vertex((bx + r * math.sin(a), y, bz + r * math.cos(a)), n,
+                                (0.5 + 0.5 * math.sin(a), 0.5 + 0.5 * math.cos(a)), colour, bone, custom, tag)
+                   for a in angles[:-1]]
+            for i in range(sides):
+                a, b = pts[i], pts[(i + 1) % sides]
+                self.indices += [centre, a, b] if order > 0 else [centre, b, a]
+        self.region = side_region
 
     def sphere(self, centre, radius, colour, rings=6, segments=8, bone=None, custom=0.0, tag=None):
         """A sphere of flat facets."""
