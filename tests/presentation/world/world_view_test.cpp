@@ -261,3 +261,48 @@ TEST(LightPlan, AHigherFloorsGroundHidesTheLightsBelowIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The world view at night: a dark world light from the server turns the light map on, and a lit
+// torch lying two tiles from the character brightens its own cell above the world light that a
+// far cell keeps; in full daylight no light map is drawn at all.
+TEST(WorldViewLight, ALitTorchOutshinesTheNightFarFromIt) {
+    World w;
+    ItemType torch = type_of(800, ItemType::LIGHT);  // the tallow torch of the item tables
+    torch.light_intensity = 4;
+    torch.light_color = 199;
+    const Position torch_at = {102, 100, 7};
+    w.put(torch_at, torch);
+    const Position far_at = {92, 107, 7};  // ten tiles west and seven south of the torch
+    engine::Canvas canvas(800, 600);
+    WorldView view;
+    view.set_rect({0, 0, 800, 600});
+    view.setup(w.state, nullptr, canvas, canvas.root());
+
+    w.state.world_light_intensity = 255;
+    w.state.world_light_color = LightMap::WHITE;
+    view.update(1000);
+    EXPECT_FALSE(view.lights_on());
+
+    w.state.world_light_intensity = 40;  // night
+    w.state.world_light_color = LightMap::WHITE;
+    w.state.revision++;
+    view.update(1100);
+    ASSERT_TRUE(view.lights_on());
+    const LightMap& light = view.light_map();
+    const auto cell = [&](const Position& p) {
+        const Position c = view.painter()->cell_of(p);
+        EXPECT_TRUE(c.x >= 0 && c.x < light.size().x && c.y >= 0 && c.y < light.size().y);
+        return light.cell(c.y * light.size().x + c.x);
+    };
+    const engine::Color lit = cell(torch_at);
+    const engine::Color dark = cell(far_at);
+    EXPECT_EQ(dark.r, light.global_color().r);  // the far cell keeps the night's light
+    EXPECT_LT(int(dark.r), 100);
+    EXPECT_GT(int(lit.r) + int(lit.g) + int(lit.b), int(dark.r) + int(dark.g) + int(dark.b) + 150);
+    EXPECT_GT(lit.r, dark.r);
+    EXPECT_GT(lit.g, dark.g);
+}
+
+}  // namespace
