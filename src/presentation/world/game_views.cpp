@@ -25,6 +25,7 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     if (const WorldContent* world = content.part<WorldContent>()) {
         art = world->art.get();
         _view.pictures = world->pictures.get();
+        _view.corpses = world->corpses.get();
     }
     // The bundle's outfit table, whose sheets the shared atlas forgets as they are let go.
     _outfits = content.outfits.get();

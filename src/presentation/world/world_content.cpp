@@ -40,5 +40,7 @@ std::string WorldContent::load(const engine::Paths& paths, Stage stage) {
             pictures.reset();
         }
     }
+    corpses = CorpseLooks::load_from(paths.data(CorpseLooks::DEFAULT_PATH));
+    if (!corpses->problem.empty()) engine::Log::error("WorldView: " + corpses->problem);
     return "";
 }

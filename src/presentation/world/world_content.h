@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/art_catalog.h"
+#include "content/character_look.h"
 #include "content/item_pictures.h"
 #include "presentation/world/world_painter.h"
 #include "session/session_content.h"
@@ -37,6 +38,7 @@ public:
     std::unique_ptr<ArtCatalog> art_catalog;
     std::unique_ptr<CatalogArt> art;  // over art_catalog; null when it did not load
     std::unique_ptr<ItemPictures> pictures;  // for items without art of their own
+    std::unique_ptr<CorpseLooks> corpses;    // corpse items drawn from their look's sheet
 
     std::string load(const engine::Paths& paths, Stage stage) override;
 

@@ -165,6 +165,7 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
     const engine::Vec2 d = {corner.x + lift.x, corner.y + lift.y};
     const engine::Vec2 at = {d.x - float(type.displacement.x) - float((type.size.x - 1) * TILE),
                              d.y - float(type.displacement.y) - float((type.size.y - 1) * TILE)};
+    if (item.fallen && list == &record.rest && _paint_fallen(item, d, record)) return next;
     WorldArt::Drawing drawing;
     if (_art && _art->drawing_of(type, position, int(item.count), _now, drawing)) {
         record.offer_phase(drawing.phase_ms);
@@ -178,6 +179,7 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
         return next;
     }
     if (list == &record.rest && _paint_picture(item, at, record)) return next;
+    if (list == &record.rest && _paint_corpse(type, d, record)) return next;
     _neutral(type, at, *list);
     return next;
 }
@@ -204,6 +206,57 @@ bool WorldPainter::_paint_picture(const Item& item, engine::Vec2 at, TileDraw& r
     record.pieces.push_back(std::move(piece));
     record.offer_phase(pictures->phase_ms_of(type.id));
     return true;
+}
+
+bool WorldPainter::_paint_fallen(const Item& item, engine::Vec2 p, TileDraw& record) const {
+    if (!outfits || !atlas || !item.fallen || item.fallen->look_type <= 0) return false;
+    OutfitSheet* sheet = outfits->sheet_of(outfits->look_type_of(*item.fallen));
+    if (!sheet || !sheet->dying()) return false;
+    OutfitSheet& dead = sheet->dead_sheet();
+    OutfitSheet::Picture& picture = dead.picture_for(double(density));
+    // Died at 0 and seen at the end of the dying clip: its last frame.
+    const std::vector<OutfitSheet::Cell> cells =
+        dead.died_cells(picture, *item.fallen, item.fallen_direction,
+                        {double(p.x), double(p.y)}, 0, dead.death_msec());
+    return _add_cells(picture, cells, 1.0, false, record);
+}
+
+bool WorldPainter::_paint_corpse(const ItemType& type, engine::Vec2 p, TileDraw& record) const {
+    if (!corpses || !outfits || !atlas) return false;
+    const CorpseLooks::Look look = corpses->look_of(type.id);
+    if (look.look_type <= 0) return false;
+    Outfit outfit;
+    outfit.look_type = look.look_type;
+    OutfitSheet* sheet = outfits->sheet_of(outfits->look_type_of(outfit));
+    if (!sheet) return false;
+    OutfitSheet::Picture& picture = sheet->picture_for(double(density));
+    CreatureMotion still;
+    still.direction = Creature::Direction::SOUTH;
+    const std::vector<OutfitSheet::Cell> cells =
+        sheet->cells(picture, outfit, still, {double(p.x), double(p.y)}, 0);
+    return _add_cells(picture, cells, CorpseLooks::shade_of(look.stage), true, record);
+}
+
+bool WorldPainter::_add_cells(OutfitSheet::Picture& picture,
+                              const std::vector<OutfitSheet::Cell>& cells, double shade,
+                              bool transposed, TileDraw& record) const {
+    if (cells.empty()) return false;
+    const int ordinal = int(record.rest.size() / STRIDE);
+    bool any = false;
+    for (OutfitSheet::Quad& quad : OutfitSheet::on_atlas(picture, cells, *atlas)) {
+        if (!quad.piece || !quad.piece->texture) continue;
+        const engine::Color tint = {uint8_t(std::lround(double(quad.tint.r) * shade)),
+                                    uint8_t(std::lround(double(quad.tint.g) * shade)),
+                                    uint8_t(std::lround(double(quad.tint.b) * shade)),
+                                    quad.tint.a};
+        record.sheets.push_back({ordinal, quad.piece->texture.get(),
+                                 {float(quad.dest.x), float(quad.dest.y), float(quad.dest.w),
+                                  float(quad.dest.h)},
+                                 quad.region, tint, transposed});
+        record.pieces.push_back(std::move(quad.piece));
+        any = true;
+    }
+    return any;
 }
 
 std::optional<TileDraw> WorldPainter::paint_tile(const Position& position) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "content/creature_motion.h"
+#include "content/character_look.h"
 #include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
 #include "content/sprite_atlas.h"
@@ -151,6 +152,7 @@ public:
     OutfitCatalog* outfits = nullptr;  // the 2D sheets; none: grey figures
     SpriteAtlas* atlas = nullptr;      // where sheet cells are cut into; none: grey figures
     const ItemPictures* pictures = nullptr;  // stand in for items without art of their own
+    const CorpseLooks* corpses = nullptr;    // corpse items without art: drawn from a sheet
 
     // The frame.
     void begin(const Position& camera, int64_t now_msec);
@@ -174,6 +176,13 @@ private:
     };
     OutfitSheet* _sheet_of(const Creature& creature) const;
     bool _paint_picture(const Item& item, engine::Vec2 at, TileDraw& record) const;
+    // A player's corpse: the last frame of its look's dying sheet at the drawing point p.
+    bool _paint_fallen(const Item& item, engine::Vec2 p, TileDraw& record) const;
+    // A corpse of the corpse table: its look's standing frame laid on its side, darkened by
+    // its decay stage.
+    bool _paint_corpse(const ItemType& type, engine::Vec2 p, TileDraw& record) const;
+    bool _add_cells(OutfitSheet::Picture& picture, const std::vector<OutfitSheet::Cell>& cells,
+                    double shade, bool transposed, TileDraw& record) const;
     bool _paint_sheet(const Creature& creature, const CreatureMotion& motion, engine::Vec2 a,
                       TileDraw& record) const;
     bool _sheet_covers(const Creature& creature, const CreatureMotion& motion, engine::Vec2 a,

@@ -193,6 +193,7 @@ void WorldView::setup(GameState& state, const WorldArt* art, engine::Canvas& can
     _painter->outfits = outfits;
     _painter->atlas = atlas;
     _painter->pictures = pictures;
+    _painter->corpses = corpses;
 
     if (ambient_light >= 0) {
         least_light = {ambient_light, ambient_light, ambient_light};

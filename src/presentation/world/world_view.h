@@ -78,6 +78,7 @@ public:
     OutfitCatalog* outfits = nullptr;  // creatures' 2D sheets; none: grey figures
     SpriteAtlas* atlas = nullptr;
     const ItemPictures* pictures = nullptr;  // items without art of their own
+    const CorpseLooks* corpses = nullptr;    // corpse items drawn from their look's sheet
 
     // The art may be null (neutral drawings). The parent is the screen item the view lives in.
     void setup(GameState& state, const WorldArt* art, engine::Canvas& canvas,

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
+#include "content/character_look.h"
 #include "content/outfit_catalog.h"
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
@@ -21,6 +23,8 @@ struct Scene {
     GameState state;
     std::unique_ptr<OutfitCatalog> outfits =
         OutfitCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, ::testing::TempDir()));
+    std::unique_ptr<CorpseLooks> corpses =
+        CorpseLooks::load_from(std::string(GAME_SOURCE_DIR) + "/data/corpses.json");
     Atlas atlas;
     WorldPainter painter{state, nullptr};
 
@@ -37,6 +41,12 @@ struct Scene {
         state.player.has_position = true;
         painter.outfits = outfits.get();
         painter.atlas = &atlas;
+        painter.corpses = corpses.get();
+    }
+    std::shared_ptr<Item> put(const Position& at, const ItemType& type) {
+        auto item = std::make_shared<Item>(type, 1);
+        state.map.add_thing(at, Thing(item));
+        return item;
     }
     CreaturePtr add(uint32_t id, const Position& at, int look) {
         CreaturePtr c = state.get_or_add_creature(id);
@@ -98,6 +108,82 @@ TEST(WorldCreatures, ALookWithoutASheetIsTheGreyFigure) {
     ASSERT_TRUE(record);
     EXPECT_TRUE(record->sheets.empty());
     EXPECT_GT(record->rest.size(), size_t(WorldPainter::STRIDE));  // body and facing mark
+}
+
+// Corpses without art of their own. A player's corpse lies as the last frame of its look's dying
+// sheet; a corpse of the corpse table is its look's standing frame laid on its side and darkened
+// by its decay stage; a fallen look without a sheet leaves the corpse to be drawn as an item.
+TEST(WorldCorpses, CorpsesAreDrawnFromTheirLooksSheets) {
+    Scene s;
+    ASSERT_TRUE(s.corpses && s.corpses->problem.empty());
+    ItemType corpse;
+    corpse.id = 850;  // the corpse table's citizen corpse
+    corpse.flags = ItemType::LYING_CORPSE | ItemType::PLAYER_CORPSE | ItemType::CONTAINER;
+    ItemType plain;
+    plain.id = 860;  // listed nowhere
+    plain.flags = ItemType::LYING_CORPSE | ItemType::PLAYER_CORPSE | ItemType::CONTAINER;
+
+    const Position fallen_at = {101, 100, 7};
+    auto fallen = s.put(fallen_at, plain);
+    fallen->fallen = Outfit();
+    fallen->fallen->look_type = 128;
+    fallen->fallen_direction = Creature::Direction::EAST;
+    const Position listed_at = {99, 100, 7};
+    s.put(listed_at, corpse);
+    const Position lookless_at = {100, 101, 7};
+    auto lookless = s.put(lookless_at, plain);
+    lookless->fallen = Outfit();
+    lookless->fallen->look_type = 9999;
+    s.painter.begin(CAMERA, 5000);
+
+    // The player's corpse: the dying sheet's last frame, facing the way it fell.
+    OutfitSheet* sheet = s.outfits->sheet_of(128);
+    ASSERT_TRUE(sheet && sheet->dying());
+    OutfitSheet& dead = sheet->dead_sheet();
+    const engine::Vec2 p = s.painter.origin_of(fallen_at);
+    const std::vector<OutfitSheet::Cell> last =
+        dead.died_cells(dead.picture_for(1.0), *fallen->fallen, Creature::Direction::EAST,
+                        {double(p.x), double(p.y)}, 0, dead.death_msec());
+    const std::vector<OutfitSheet::Cell> first =
+        dead.died_cells(dead.picture_for(1.0), *fallen->fallen, Creature::Direction::EAST,
+                        {double(p.x), double(p.y)}, 0, 0);
+    ASSERT_FALSE(last.empty());
+    EXPECT_NE(last.front().region, first.front().region);  // the clip has moved on
+    std::optional<TileDraw> record = s.painter.paint_tile(fallen_at);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->sheets.size(), last.size());
+    for (size_t i = 0; i < last.size(); i++) {
+        EXPECT_EQ(record->sheets[i].target.x, float(last[i].dest.x));
+        EXPECT_EQ(record->sheets[i].target.y, float(last[i].dest.y));
+        EXPECT_EQ(record->sheets[i].modulate, last[i].tint);
+        EXPECT_FALSE(record->sheets[i].transposed);
+    }
+    EXPECT_TRUE(record->rest.empty());  // no neutral box under it
+
+    // The listed corpse: laid on its side, each band darkened by its stage's shade.
+    const CorpseLooks::Look look = s.corpses->look_of(850);
+    ASSERT_EQ(look.look_type, 128);
+    CreatureMotion still;
+    const engine::Vec2 q = s.painter.origin_of(listed_at);
+    const std::vector<OutfitSheet::Cell> standing =
+        sheet->cells(sheet->picture_for(1.0), [] { Outfit o; o.look_type = 128; return o; }(), still, {double(q.x), double(q.y)}, 0);
+    record = s.painter.paint_tile(listed_at);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->sheets.size(), standing.size());
+    const double shade = CorpseLooks::shade_of(look.stage);
+    for (size_t i = 0; i < standing.size(); i++) {
+        EXPECT_TRUE(record->sheets[i].transposed);
+        EXPECT_EQ(record->sheets[i].modulate.r, uint8_t(std::lround(standing[i].tint.r * shade)));
+        EXPECT_LT(record->sheets[i].modulate.r + record->sheets[i].modulate.g,
+                  std::max(1, standing[i].tint.r + standing[i].tint.g));
+    }
+    EXPECT_TRUE(record->rest.empty());
+
+    // A fallen look without a sheet: an ordinary item.
+    record = s.painter.paint_tile(lookless_at);
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->sheets.empty());
+    EXPECT_FALSE(record->rest.empty());
 }
 
 }  // namespace
