@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "content/art_catalog.h"
 #include "content/item_pictures.h"
 #include "content/lazy_sheet.h"
 #include "content/texture_quality.h"
@@ -177,6 +178,27 @@ TEST_F(LazySheetTest, LazyTexturesLoadOnDemandAndDropWhenUnused) {
     EXPECT_FALSE(missing.texture());
     EXPECT_TRUE(log.has_error_containing("LazyTexture: " + paths.data("none.png") +
                                          " can no longer be read"));
+}
+
+// Every item type of the shipped tables is drawn by its item art or by an item picture, so the
+// world never falls back to a plain square for them.
+TEST(ShippedItems, EveryItemTypeHasArtOrAPicture) {
+    const engine::Paths paths(GAME_SOURCE_DIR, ::testing::TempDir() + "/shipped_items");
+    std::unique_ptr<ItemCatalog> items = ItemCatalog::load_from(paths);
+    ASSERT_TRUE(items);
+    std::unique_ptr<ArtCatalog> art = ArtCatalog::load_from(*items, paths);
+    ASSERT_TRUE(art);
+    std::unique_ptr<ItemPictures> pictures = ItemPictures::load_from(*items, paths);
+    ASSERT_TRUE(pictures && pictures->problem.empty()) << pictures->problem;
+    int types = 0;
+    for (const ItemType* type : items->get_types_by_id()) {
+        if (!type) continue;
+        types++;
+        const engine::Image* picture = pictures->picture_of(type->id);
+        EXPECT_TRUE(art->art_of(*type) || (picture && !picture->empty()))
+            << "item type " << type->id << " has neither art nor a picture";
+    }
+    EXPECT_GT(types, 100);
 }
 
 TEST(TextureQuality, KeepsTheCapWhenGivenADensityOutsideOneToThree) {
