@@ -5,7 +5,11 @@
 
 #include <memory>
 
+#include "../../actions/recording_protocol.h"
+#include "actions/walk_action.h"
+#include "actions/walk_keys_action.h"
 #include "engine/canvas.h"
+#include "engine/key_names.h"
 #include "model/game_state.h"
 #include "presentation/world/world_input.h"
 #include "presentation/world/world_view.h"
@@ -113,6 +117,49 @@ TEST(WorldInput, NothingIsTakenOnceTheConnectionEnded) {
     s.input.stop();
     s.start_drag();
     EXPECT_EQ(s.drags_started, 0);
+}
+
+// The arrow keys through the world input: a held arrow walks at once and again as each step
+// ends, and its release stops the walking.
+TEST(WorldInput, AHeldArrowKeyWalksUntilItIsReleased) {
+    Scene s;
+    CreaturePtr own = s.state.get_or_add_creature(7);
+    own->kind = Creature::Kind::PLAYER;
+    own->speed = 220;
+    own->health_percent = 100;
+    own->position = CAMERA;
+    own->is_on_map = true;
+    s.state.map.add_thing(CAMERA, Thing(own));
+    RecordingProtocol protocol(&s.state);
+    WalkAction walk(s.state, protocol);
+    WalkKeysAction keys(s.state, walk);
+    WorldInput input;
+    input.setup(s.view, {&keys, nullptr}, s.state);
+    const auto key = [&](engine::InputType type, const char* name, int64_t now) {
+        engine::InputEvent e;
+        e.type = type;
+        e.key_code = engine::KeyNames::code_of(name);
+        if (!input.first_look(e, now)) input.last_look(e, now);
+    };
+    std::vector<std::string> sent;
+    const auto frames = [&](int64_t from, int64_t to) {
+        for (int64_t now = from; now <= to; now += 10) {
+            input.update(now);
+            for (std::string& call : protocol.take()) sent.push_back(call);
+        }
+    };
+    key(engine::InputType::KEY_DOWN, "Up", 2000);
+    frames(2000, 2050);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), "walk NORTH");
+    const size_t first = sent.size();
+    frames(2060, 4000);  // held on: the steps go on
+    EXPECT_GT(sent.size(), first);
+    for (const std::string& call : sent) EXPECT_EQ(call, "walk NORTH");
+    key(engine::InputType::KEY_UP, "Up", 4000);
+    sent.clear();
+    frames(4010, 6000);
+    EXPECT_TRUE(sent.empty());  // released: no more steps
 }
 
 TEST(FingerMouse, FurtherFingersActAsTheMouse) {
