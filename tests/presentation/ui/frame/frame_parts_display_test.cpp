@@ -9,6 +9,7 @@
 
 #include "../../../engine/display_fixture.h"
 #include "frame_fixture.h"
+#include "presentation/ui/frame/action_text.h"
 #include "presentation/ui/frame/chat_input.h"
 #include "presentation/ui/frame/chat_view.h"
 #include "presentation/ui/frame/menu_view.h"
@@ -96,6 +97,16 @@ TEST(FrameParts, ChatMenuAndHintLookLikeTheirGoldenPicture) {
     tip.show_hint("Poisoned", {460, 230}, {WIDTH, HEIGHT}, 1.0, 0);
     tip.tick(1000);
     tip.draw(root.add_child());
+
+    // The action text over a patch of world-coloured ground.
+    engine::CanvasItem& world = root.add_child();
+    world.rect({10, 10, 360, 120}, {58, 74, 46, 255});
+    ActionTextView action;
+    action.setup(theme);
+    action.place({10, 10, 360, 120}, 1.0, {8, 6});
+    action.show_spans(ActionText::spans(ActionText::Click::ATTACK, ActionText::Target{7, "Rat"},
+                                        0, 3, frame_test::texts().section("action_text")));
+    action.draw(root.add_child());
 
     const engine::Image shot = display->screenshot();
     ASSERT_EQ(shot.width(), WIDTH);
