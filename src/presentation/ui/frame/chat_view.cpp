@@ -134,7 +134,13 @@ std::vector<ChatView::Piece> ChatView::pieces() {
     auto top_of = [&](int row) { return pen.px(lines_y + row * h + (h - cap) / 2); };
     int row = row_count - 1;
     for (auto line = lines.rbegin(); line != lines.rend() && row >= 0; ++line) {
-        const std::vector<std::string> rows = rows_of(line->text, wrap);
+        // Each line is wrapped once per width and scale, not at every redraw.
+        if (line->wrapped_width != wrap || line->wrapped_scale != pen.scale) {
+            line->rows = rows_of(line->text, wrap);
+            line->wrapped_width = wrap;
+            line->wrapped_scale = pen.scale;
+        }
+        const std::vector<std::string>& rows = line->rows;
         for (size_t r = rows.size(); r-- > 0 && row >= 0; --row) {
             out.push_back({double(pen.px(text_x)), top_of(row), rows[r], line->ink});
             if (r == 0) out.push_back({double(pen.px(time_x)), top_of(row), line->time,

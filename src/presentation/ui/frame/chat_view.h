@@ -24,6 +24,10 @@ struct ChatLine {
     std::string text;  // "author: text" when the message has an author
     std::string ink;   // theme colour name; empty for a message the log does not show
     bool empty() const { return ink.empty(); }
+    // The rows as last wrapped, and the width and scale they were wrapped for.
+    std::vector<std::string> rows;
+    double wrapped_width = -1;
+    double wrapped_scale = -1;
 };
 
 class ChatView {
