@@ -150,8 +150,7 @@ void MenuView::draw(engine::CanvasItem& item) {
         const Entry& e = entries[i];
         const double band = band_of(e);
         if (!e) {
-            pen.divider(item, pen.px(left + _m.pad - 1), pen.px(left + width - _m.pad + 1),
-                        pen.px(top + 1));
+            pen.divider(item, left + _m.pad - 1, left + width - _m.pad + 1, top + 1);
             top += band;
             continue;
         }
