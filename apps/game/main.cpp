@@ -15,6 +15,7 @@
 #include "engine/worker_pool.h"
 #include "platform/graphics_quality.h"
 #include "presentation/ui/hud_content.h"
+#include "presentation/world/world_tables.h"
 #include "session/game_session.h"
 #include "session/main_screen.h"
 #include "session/reference_protocols.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     setup.make_login = ReferenceProtocols::login();
     setup.make_game = ReferenceProtocols::game(&pool, paths.data_root());
     setup.add_content = [](SessionContent& content) {
+        content.add_part(std::make_unique<WorldTables>());
         content.add_part(std::make_unique<HudContent>());
     };
 

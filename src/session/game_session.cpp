@@ -143,7 +143,8 @@ void GameSession::start() {
         // seam: window: size it (smallest 800 by 600, --window-size, opening_window_mode) and
         // show the loading screen with the logo while the steps below run, one a frame.
         _kept.content = std::make_unique<SessionContent>(
-            _setup.paths, engine::Os::has_feature(SessionContent::BETA_FEATURE));
+            _setup.paths, engine::Os::has_feature(SessionContent::BETA_FEATURE),
+            engine::Os::has_feature(TEMPLATE_FEATURE));
         if (_setup.add_content) _setup.add_content(*_kept.content);
         return;  // the frame step loads the content and then finishes the start-up
     }

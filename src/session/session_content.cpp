@@ -48,10 +48,22 @@ bool SessionContent::load_step() {
                 ReferenceProtocolData::load_from(_paths.data(ReferenceProtocolData::DEFAULT_PATH));
             items = ItemCatalog::load_from(_paths);
             share_done = SHARE_ITEMS;
-            // The world art (item art, pieces, figures, ground) and its plates one table a step
-            // join here, each with its share of the progress.
+            _step = Step::ART;
+            return true;
+        case Step::ART: {
+            // The item art and its packed atlas (read from its cache when its sources did not
+            // change); the world pieces, figures and ground join it, and the plates follow one
+            // table a step. The world view's small tables load beside it.
+            if (items) {
+                ArtCatalog::Options options;
+                options.packaged = _packaged;
+                art = ArtCatalog::load_from(*items, _paths, options);
+            }
+            if (!load_parts_at(ContentPart::Stage::WORLD)) _parts_failed = true;
+            share_done = SHARE_ART_PIECES;
             _step = Step::HUD;
             return true;
+        }
         case Step::HUD:
             // The theme, the frame layout, the HUD icons and the bitmap font; the outfits join
             // after them.
@@ -60,13 +72,19 @@ bool SessionContent::load_step() {
             _step = Step::TABS;
             return true;
         case Step::TABS: {
-            // The equipment, combat, skills and spells art, the item pictures and the aim
-            // cursor join this step beside the texts, and the check below.
+            // The equipment, combat, skills and spells art and the aim cursor join this step
+            // beside the item pictures and the texts, and the check below.
+            if (items) {
+                pictures = ItemPictures::load_from(*items, _paths);
+                if (!pictures->problem.empty())
+                    engine::Log::error("Item pictures: " + pictures->problem);
+            }
             texts = LoginTexts::load_from(_paths);
             if (!texts->problem.empty()) engine::Log::error("HUD texts: " + texts->problem);
             if (!load_parts_at(ContentPart::Stage::TABS)) _parts_failed = true;
-            const bool missing =
-                !protocol_data || !items || !texts->problem.empty() || _parts_failed;
+            const bool missing = !protocol_data || !items || !art || !pictures ||
+                                 !pictures->problem.empty() || !texts->problem.empty() ||
+                                 _parts_failed;
             if (missing || !read_server()) {
                 fail(MISSING);
                 return false;

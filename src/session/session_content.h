@@ -1,13 +1,13 @@
 #pragma once
 // The bundle of content the game loads once per process and keeps across every reload of the
-// main screen: the protocol data, the item catalog, the login texts and the server
-// configuration. It loads step by step (one step a frame behind the loading screen); a content
+// main screen: the protocol data, the item catalog, the item art with its packed atlas, the item
+// pictures, the login texts and the server configuration, and the parts of the layers above. It loads step by step (one step a frame behind the loading screen); a content
 // object that does not load leaves one `problem` text, which ends the program. Nothing changes
 // the bundle once loaded.
 //
-// The bundle grows with the tree: the world art and its plates, the HUD's theme, layout and
-// icons, the outfits, the tab art, item pictures and aim cursor, the battle list's marks and the
-// effect catalog each join as their step (see load_step) when their loaders exist.
+// The bundle grows with the tree: the world pieces, figures, ground and plates, the HUD's
+// layout, the outfits, the tab art and aim cursor, the battle list's marks and the effect
+// catalog each join as their step (see load_step) when their loaders exist.
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "content/art_catalog.h"
 #include "content/item_catalog.h"
+#include "content/item_pictures.h"
 #include "engine/files.h"
 #include "engine/key_file.h"
 #include "protocol/reference/reference_protocol_data.h"
@@ -28,8 +30,9 @@
 class ContentPart {
 public:
     enum class Stage {
-        HUD,   // beside the theme, layout and HUD icons
-        TABS,  // beside the tab art, item pictures and HUD texts
+        WORLD,  // beside the world art: the world view's small tables
+        HUD,    // beside the theme, layout and HUD icons
+        TABS,   // beside the tab art, item pictures and HUD texts
     };
     virtual ~ContentPart() = default;
     // Loads what the part reads at that stage; "" when it loaded, else the problem, which the
@@ -55,11 +58,14 @@ public:
     double share_done = 0.0;
     std::optional<ReferenceProtocolData> protocol_data;
     std::unique_ptr<ItemCatalog> items;
+    std::unique_ptr<ArtCatalog> art;          // the item art and its packed atlas
+    std::unique_ptr<ItemPictures> pictures;  // every item type's picture by count or fluid
     std::unique_ptr<LoginTexts> texts;
     engine::KeyFile server;
 
-    explicit SessionContent(engine::Paths paths, bool beta = false)
-        : _paths(std::move(paths)), _beta(beta) {}
+    // `packaged`: a build with the "template" feature, which reads only the shipped caches.
+    explicit SessionContent(engine::Paths paths, bool beta = false, bool packaged = false)
+        : _paths(std::move(paths)), _beta(beta), _packaged(packaged) {}
 
     // A part loaded with the bundle's steps; add parts before the first step.
     void add_part(std::unique_ptr<ContentPart> part) { _parts.push_back(std::move(part)); }
@@ -86,7 +92,7 @@ public:
     std::string accounts_site() const;  // "" when there is none
 
 private:
-    enum class Step { ITEMS, HUD, TABS, MARKS, DONE };
+    enum class Step { ITEMS, ART, HUD, TABS, MARKS, DONE };
 
     void fail(std::string_view text);
     bool load_parts_at(ContentPart::Stage stage);  // false when one of them failed
@@ -94,6 +100,7 @@ private:
 
     engine::Paths _paths;
     bool _beta;
+    bool _packaged;
     Step _step = Step::ITEMS;
     std::vector<std::unique_ptr<ContentPart>> _parts;
     bool _parts_failed = false;

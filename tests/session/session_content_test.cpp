@@ -20,9 +20,12 @@ TEST(SessionContent, LoadsEveryStepWithItsShare) {
     engine::LogCapture log;
     content.load_parts([&] { shares.push_back(content.share_done); });
     EXPECT_EQ(content.problem, "");
-    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.92, 0.98, 1.0}));
+    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.19, 0.92, 0.98, 1.0}));
     ASSERT_TRUE(content.protocol_data && content.items && content.texts);
     EXPECT_GT(content.items->size(), 0);
+    ASSERT_TRUE(content.art && content.pictures);
+    EXPECT_TRUE(content.art->art_of(100));  // the meadow's grass
+    EXPECT_TRUE(content.pictures->picture_of(650, 12));  // a stack of coins
     EXPECT_FALSE(content.texts->text("invalid_credentials").empty());
     EXPECT_EQ(content.login_host(), "127.0.0.1");
     EXPECT_EQ(content.login_port(), 7300);
@@ -37,6 +40,9 @@ TEST(SessionContent, AMissingPartFailsTheBundleAfterEveryStepRan) {
         const char* logged;      // a part of the error logged
     } cases[] = {
         {"data/item_properties.json", nullptr, "Item catalog"},
+        {"data/item_art.json", nullptr, "Art catalog: "},
+        {"data/item_pictures.json", nullptr,
+         "Item pictures: data/item_pictures.json is not item pictures format 2"},
         {"data/reference/protocol.cfg", nullptr, "protocol.cfg"},
         {"data/ui/texts.json", nullptr, "HUD texts: data/ui/texts.json is not a JSON object"},
         {"data/server.cfg", nullptr, "cannot read the server configuration"},
@@ -81,7 +87,7 @@ TEST(SessionContent, PartsLoadAtTheirStagesAndAFailedOneFailsTheBundle) {
         content.add_part(std::make_unique<RecordingPart>(&stages, fails, Stage::HUD));
         engine::LogCapture log;
         content.load_parts({});
-        EXPECT_EQ(stages, (std::vector<Stage>{Stage::HUD, Stage::TABS}));  // both ran
+        EXPECT_EQ(stages, (std::vector<Stage>{Stage::WORLD, Stage::HUD, Stage::TABS}));  // all ran
         EXPECT_EQ(content.problem.empty(), !fails);
         EXPECT_NE(content.part<RecordingPart>(), nullptr);
     }
