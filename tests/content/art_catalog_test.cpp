@@ -285,6 +285,7 @@ TEST_F(ArtCatalogTest, APackagedBuildReadsOnlyTheShippedAtlasWhateverItsKey) {
 TEST(ArtAtlasRecord, RefusesRecordsThatWouldBeReadOutOfBounds) {
     ArtAtlas atlas;
     atlas.pages.push_back(Image::make(64, 16));
+    atlas.pages[0].fill_rect({2, 2, 4, 4}, {255, 255, 255, 255});  // the white square
     atlas.white_region = {3, 3, 2, 2};
     atlas.regions["grass"] = {8, 2, 32, 8};
     atlas.page_of["grass"] = 0;
