@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/os.h"
 #include "engine/worker_pool.h"
+#include "content/texture_quality.h"
 #include "platform/graphics_quality.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/world/world_tables.h"
@@ -42,11 +43,13 @@ int main(int argc, char** argv) {
     engine::WorkerPool pool;
     engine::Paths paths(options.data_dir, options.user_dir);
     GraphicsQuality graphics(paths);
+    TextureQuality texture_quality;
     SessionKept kept;
     SessionSetup setup;
     setup.paths = paths;
     setup.pool = &pool;
     setup.graphics = &graphics;
+    setup.texture_quality = &texture_quality;
     setup.arguments = options.user_args;
     setup.started_msec = clock.now_msec();
     setup.make_login = ReferenceProtocols::login();

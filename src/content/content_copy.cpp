@@ -323,7 +323,7 @@ public:
                 size_t n = 0;
                 if (!count(n, 4)) return false;
                 std::vector<int32_t> v(n);
-                std::memcpy(v.data(), _in.data() + _at, n * sizeof(int32_t));
+                if (n) std::memcpy(v.data(), _in.data() + _at, n * sizeof(int32_t));
                 _at += n * sizeof(int32_t);
                 out = CopyValue::ints(std::move(v));
                 return true;
@@ -614,7 +614,7 @@ engine::Image ContentCopy::image_of(const StoredPicture& stored, std::string* pr
         const size_t first = get_u32(data, at);
         const size_t length = get_u32(data, at + 4);
         at += SPAN_HEAD;
-        if (first < next || length == 0 || length > count - first) {
+        if (first < next || first >= count || length == 0 || length > count - first) {
             if (problem) *problem = "a span lies out of order or outside the picture";
             return engine::Image();
         }

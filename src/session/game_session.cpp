@@ -93,7 +93,9 @@ SettingsTargets GameSession::settings_targets() {
     SettingsTargets targets;
     targets.loop = _setup.loop;
     targets.graphics = _setup.graphics;
-    // seam: window (vsync) and the texture density cap join here with the display and the art.
+    if (TextureQuality* quality = _setup.texture_quality)
+        targets.set_texture_density = [quality](int density) { quality->set_max_density(density); };
+    // seam: window (vsync) joins here with the display.
     return targets;
 }
 

@@ -213,6 +213,13 @@ TEST(StoredPicture, RefusesDataThatDoesNotFitItsPicture) {
          [](CopyValue::List& f) { f[2].bytes_ref() += std::string(5, '\0'); }},
         {"span past the picture", ContentCopy::PIXELS_RGBA8_SPANS,
          [&](CopyValue::List& f) { put_u32(f[2].bytes_ref(), 0, 64 * 12 - 1); }},
+        {"span starting beyond the picture", ContentCopy::PIXELS_RGBA8_SPANS,
+         [&](CopyValue::List& f) {
+             std::string& d = f[2].bytes_ref();
+             d = d.substr(0, 12);
+             put_u32(d, 0, 64 * 12 + 5);
+             put_u32(d, 4, 1);
+         }},
         {"span of a huge length", ContentCopy::PIXELS_RGBA8_SPANS,
          [&](CopyValue::List& f) { put_u32(f[2].bytes_ref(), 4, 0xffffffffu); }},
         {"span of no pixel", ContentCopy::PIXELS_RGBA8_SPANS,
