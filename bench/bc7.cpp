@@ -1,5 +1,5 @@
 // Block compression of pictures: encoding speed and the quality kept, on the shipped ground
-// and item pictures (assets/tiles, when present) and on generated ground and sprite sheets.
+// pictures (the map tiles and the world materials) and on generated ground and sprite sheets.
 
 #include <benchmark/benchmark.h>
 
@@ -47,13 +47,14 @@ Image generated_sprites(int side) {
     return pic;
 }
 
-std::vector<Image> shipped_grounds() {
+// The colour pictures of a shipped folder (height maps left out).
+std::vector<Image> shipped_grounds(const char* relative) {
     std::vector<Image> out;
-    std::filesystem::path folder = std::filesystem::path(GAME_SOURCE_DIR) / "assets" / "tiles";
+    std::filesystem::path folder = std::filesystem::path(GAME_SOURCE_DIR) / relative;
     std::error_code ec;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
         if (entry.path().extension() != ".png") continue;
-        if (entry.path().filename().string().find("ground") == std::string::npos) continue;
+        if (entry.path().stem().string().ends_with("_height")) continue;
         PngResult r = Png::load(entry.path().string());
         if (r.ok()) out.push_back(std::move(r.image));
     }
@@ -79,10 +80,10 @@ void sprites_4096_on_workers(benchmark::State& state) {
     encode_picture(state, generated_sprites(4096), &pool);
 }
 
-void shipped_ground_pictures(benchmark::State& state) {
-    std::vector<Image> grounds = shipped_grounds();
+void shipped_ground_pictures(benchmark::State& state, const char* relative) {
+    std::vector<Image> grounds = shipped_grounds(relative);
     if (grounds.empty()) {
-        state.SkipWithError("no ground pictures under assets/tiles");
+        state.SkipWithError("no ground pictures in the folder");
         return;
     }
     double worst = 99, sum = 0;
@@ -107,4 +108,6 @@ void shipped_ground_pictures(benchmark::State& state) {
 BENCHMARK(ground_1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(sprites_1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(sprites_4096_on_workers)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-BENCHMARK(shipped_ground_pictures)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(shipped_ground_pictures, map_tiles, "assets/tiles/ground")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(shipped_ground_pictures, world_materials, "assets/world3d/ground")
+    ->Unit(benchmark::kMillisecond);
