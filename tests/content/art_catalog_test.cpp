@@ -274,6 +274,12 @@ TEST_F(ArtCatalogTest, APackagedBuildReadsOnlyTheShippedAtlasWhateverItsKey) {
     EXPECT_TRUE(shipped->built_from_cache());
     EXPECT_FALSE(engine::Files::exists(paths.user("art_atlas")));  // nothing written
 
+    // The shipped atlas as the packaging writes it.
+    ASSERT_EQ(engine::Files::remove(paths.data("data/art_atlas.bin")), "");
+    ASSERT_TRUE(ArtCatalog::write_shipped(*catalog, paths));
+    EXPECT_TRUE(load(true));
+    EXPECT_FALSE(engine::Files::exists(paths.user("art_atlas")));
+
     // A shipped atlas that lacks a piece of the table is the loading's problem.
     tile("sand", 32, 32);
     table(R"({"100": {"piece": "sand"}})");
