@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "content/texture_quality.h"
 #include "engine/clock.h"
 #include "engine/engine_options.h"
 #include "engine/files.h"
@@ -13,8 +14,8 @@
 #include "engine/log.h"
 #include "engine/os.h"
 #include "engine/worker_pool.h"
-#include "content/texture_quality.h"
 #include "platform/graphics_quality.h"
+#include "presentation/atlas/atlas.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/world/world_tables.h"
 #include "session/game_session.h"
@@ -44,12 +45,14 @@ int main(int argc, char** argv) {
     engine::Paths paths(options.data_dir, options.user_dir);
     GraphicsQuality graphics(paths);
     TextureQuality texture_quality;
+    Atlas atlas;  // the shared sprite atlas: the content's sheets are cut into its pages
     SessionKept kept;
     SessionSetup setup;
     setup.paths = paths;
     setup.pool = &pool;
     setup.graphics = &graphics;
     setup.texture_quality = &texture_quality;
+    setup.atlas = &atlas;
     setup.arguments = options.user_args;
     setup.started_msec = clock.now_msec();
     setup.make_login = ReferenceProtocols::login();

@@ -1,13 +1,15 @@
 #pragma once
 // The bundle of content the game loads once per process and keeps across every reload of the
 // main screen: the protocol data, the item catalog, the item art with its packed atlas, the item
-// pictures, the login texts and the server configuration, and the parts of the layers above. It loads step by step (one step a frame behind the loading screen); a content
+// pictures, the login texts, the outfits, the effects and the server configuration, and the
+// parts of the layers above. It loads step by step (one step a frame behind the loading screen); a content
 // object that does not load leaves one `problem` text, which ends the program. Nothing changes
 // the bundle once loaded.
 //
 // The bundle grows with the tree: the world pieces, figures, ground and plates, the HUD's
-// layout, the outfits, the tab art and aim cursor, the battle list's marks and the effect
-// catalog each join as their step (see load_step) when their loaders exist.
+// layout, the tab art and aim cursor and the battle list's marks each join as their step (see
+// load_step) when their loaders exist. The outfits load after the HUD parts and
+// the effect catalog last, checked against the gestures the outfits play.
 
 #include <cstdint>
 #include <functional>
@@ -18,8 +20,11 @@
 #include <vector>
 
 #include "content/art_catalog.h"
+#include "content/effect_catalog.h"
 #include "content/item_catalog.h"
 #include "content/item_pictures.h"
+#include "content/outfit_catalog.h"
+#include "content/sprite_atlas.h"
 #include "engine/files.h"
 #include "engine/key_file.h"
 #include "protocol/reference/reference_protocol_data.h"
@@ -53,6 +58,10 @@ public:
     static constexpr double SHARE_STEPS[] = {0.02, 0.19, 0.92, 0.96, 0.98, 1.0};
     static constexpr std::string_view MISSING =
         "content or server address missing (see the errors above)";
+    static constexpr std::string_view NO_EFFECTS =
+        "the effects' pictures are missing (see the errors above)";
+    static constexpr std::string_view UNPLAYED_GESTURE =
+        "an effect names a gesture no outfit plays (see the errors above)";
 
     std::string problem;
     double share_done = 0.0;
@@ -62,6 +71,8 @@ public:
     std::unique_ptr<ItemPictures> pictures;  // every item type's picture by count or fluid
     std::unique_ptr<LoginTexts> texts;
     engine::KeyFile server;
+    std::unique_ptr<OutfitCatalog> outfits;
+    std::unique_ptr<EffectCatalog> effects;
 
     // `packaged`: a build with the "template" feature, which reads only the shipped caches.
     explicit SessionContent(engine::Paths paths, bool beta = false, bool packaged = false)
@@ -77,7 +88,14 @@ public:
         return nullptr;
     }
 
+    // The shared atlas the effect sheets are drawn from (the program's); none: no pieces until
+    // the effect catalog is given one.
+    void use_atlas(SpriteAtlas* atlas) { _atlas = atlas; }
+
     static std::string_view server_path(bool beta);
+    // The gesture words of the effects that no outfit plays, in the effect catalog's order.
+    static std::vector<std::string> unplayed_gestures(const EffectCatalog& effects,
+                                                      const OutfitCatalog& outfits);
     static double next_share(double done);
 
     // Runs one step; true while more steps remain (and `problem` is still empty).
@@ -92,7 +110,7 @@ public:
     std::string accounts_site() const;  // "" when there is none
 
 private:
-    enum class Step { ITEMS, ART, HUD, TABS, MARKS, DONE };
+    enum class Step { ITEMS, ART, HUD, OUTFITS, TABS, MARKS, DONE };
 
     void fail(std::string_view text);
     bool load_parts_at(ContentPart::Stage stage);  // false when one of them failed
@@ -104,4 +122,5 @@ private:
     Step _step = Step::ITEMS;
     std::vector<std::unique_ptr<ContentPart>> _parts;
     bool _parts_failed = false;
+    SpriteAtlas* _atlas = nullptr;
 };
