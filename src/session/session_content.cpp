@@ -59,18 +59,46 @@ bool SessionContent::load_step() {
             share_done = SHARE_ITEMS;
             _step = Step::ART;
             return true;
-        case Step::ART: {
-            // The item art and its packed atlas (read from its cache when its sources did not
-            // change); the world pieces, figures and ground join it, and the plates follow one
-            // table a step. The world view's small tables load beside it.
+        case Step::ART:
+            // The item art, world pieces, figures and ground; each logs its own problem.
             if (items) {
                 ArtCatalog::Options options;
                 options.packaged = _packaged;
-                art = ArtCatalog::load_from(*items, _paths, options);
+                art = ArtCatalog::load_world_without_plates(*items, _paths, options);
             }
+            // The world view's small tables load beside the world art.
             if (!load_parts_at(ContentPart::Stage::WORLD)) _parts_failed = true;
             share_done = SHARE_ART_PIECES;
             _step = Step::HUD;
+            if (art) {
+                _plate_tables = WorldPlates::tables_of(_paths);
+                if (_plate_tables.empty()) {
+                    engine::Log::error(engine::Text::format("World plates: %s is not a world plates table",
+                                                            WorldPlates::DEFAULT_PATH));
+                    art.reset();
+                } else {
+                    _step = Step::PLATES;
+                }
+            }
+            return true;
+        case Step::PLATES: {
+            // One plate table a step, so the loading screen moves between them.
+            const std::string problem =
+                WorldPlates::load_plate(*art, _paths, _plate_tables[_plates_loaded]);
+            _plates_loaded++;
+            if (!problem.empty()) {
+                engine::Log::error("World plates: " + problem);
+                art.reset();
+                share_done = SHARE_ART;
+                _step = Step::HUD;
+                return true;
+            }
+            share_done = SHARE_ART_PIECES + (SHARE_ART - SHARE_ART_PIECES) * double(_plates_loaded) /
+                                                double(_plate_tables.size());
+            if (_plates_loaded == _plate_tables.size()) {
+                share_done = SHARE_ART;
+                _step = Step::HUD;
+            }
             return true;
         }
         case Step::HUD:
@@ -87,18 +115,12 @@ bool SessionContent::load_step() {
             _step = Step::TABS;
             return true;
         case Step::TABS: {
-            // The equipment, combat, skills and spells art and the aim cursor join this step
-            // beside the item pictures and the texts, and the check below.
-            if (items) {
-                pictures = ItemPictures::load_from(*items, _paths);
-                if (!pictures->problem.empty())
-                    engine::Log::error("Item pictures: " + pictures->problem);
-            }
+            // The equipment, combat, skills and spells art, the item pictures and the aim
+            // cursor join this step beside the texts, and the check below.
             texts = LoginTexts::load_from(_paths);
             if (!texts->problem.empty()) engine::Log::error("HUD texts: " + texts->problem);
             if (!load_parts_at(ContentPart::Stage::TABS)) _parts_failed = true;
-            const bool missing = !protocol_data || !items || !art || !pictures ||
-                                 !pictures->problem.empty() || !texts->problem.empty() ||
+            const bool missing = !protocol_data || !items || !art || !texts->problem.empty() ||
                                  _parts_failed || !outfits || !outfits->problem.empty();
             if (missing || !read_server()) {
                 fail(MISSING);

@@ -1,15 +1,14 @@
 #pragma once
 // The bundle of content the game loads once per process and keeps across every reload of the
-// main screen: the protocol data, the item catalog, the item art with its packed atlas, the item
-// pictures, the login texts, the outfits, the effects and the server configuration, and the
-// parts of the layers above. It loads step by step (one step a frame behind the loading screen); a content
+// main screen: the protocol data, the item catalog, the login texts and the server
+// configuration. It loads step by step (one step a frame behind the loading screen); a content
 // object that does not load leaves one `problem` text, which ends the program. Nothing changes
 // the bundle once loaded.
 //
-// The bundle grows with the tree: the world pieces, figures, ground and plates, the HUD's
-// layout, the tab art and aim cursor and the battle list's marks each join as their step (see
-// load_step) when their loaders exist. The outfits load after the HUD parts and
-// the effect catalog last, checked against the gestures the outfits play.
+// The bundle grows with the tree: the HUD's theme, layout and icons, the tab art, item pictures
+// and aim cursor and the battle list's marks each join as their step (see load_step) when their
+// loaders exist. The world art loads first, then its plates one table a step; the outfits load
+// after the HUD parts and the effect catalog last, checked against the gestures the outfits play.
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +21,6 @@
 #include "content/art_catalog.h"
 #include "content/effect_catalog.h"
 #include "content/item_catalog.h"
-#include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
 #include "content/sprite_atlas.h"
 #include "engine/files.h"
@@ -67,8 +65,7 @@ public:
     double share_done = 0.0;
     std::optional<ReferenceProtocolData> protocol_data;
     std::unique_ptr<ItemCatalog> items;
-    std::unique_ptr<ArtCatalog> art;          // the item art and its packed atlas
-    std::unique_ptr<ItemPictures> pictures;  // every item type's picture by count or fluid
+    std::unique_ptr<ArtCatalog> art;  // the item art and the world art, plates included
     std::unique_ptr<LoginTexts> texts;
     engine::KeyFile server;
     std::unique_ptr<OutfitCatalog> outfits;
@@ -110,7 +107,7 @@ public:
     std::string accounts_site() const;  // "" when there is none
 
 private:
-    enum class Step { ITEMS, ART, HUD, OUTFITS, TABS, MARKS, DONE };
+    enum class Step { ITEMS, ART, PLATES, HUD, OUTFITS, TABS, MARKS, DONE };
 
     void fail(std::string_view text);
     bool load_parts_at(ContentPart::Stage stage);  // false when one of them failed
@@ -122,5 +119,7 @@ private:
     Step _step = Step::ITEMS;
     std::vector<std::unique_ptr<ContentPart>> _parts;
     bool _parts_failed = false;
+    std::vector<std::string> _plate_tables;
+    size_t _plates_loaded = 0;
     SpriteAtlas* _atlas = nullptr;
 };

@@ -20,12 +20,12 @@ TEST(SessionContent, LoadsEveryStepWithItsShare) {
     engine::LogCapture log;
     content.load_parts([&] { shares.push_back(content.share_done); });
     EXPECT_EQ(content.problem, "");
-    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.19, 0.92, 0.96, 0.98, 1.0}));
-    ASSERT_TRUE(content.protocol_data && content.items && content.texts);
+    // The items, the world art, its one plate table, the HUD, the outfits, the tabs and the marks.
+    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.19, 0.92, 0.92, 0.96, 0.98, 1.0}));
+    ASSERT_TRUE(content.protocol_data && content.items && content.texts && content.art);
+    EXPECT_GE(content.art->art_of(100)->ground_page, 0);  // the world's ground is in
+    EXPECT_NE(content.art->plate_at({1006, 1016, 7}), nullptr);  // and its plates
     EXPECT_GT(content.items->size(), 0);
-    ASSERT_TRUE(content.art && content.pictures);
-    EXPECT_TRUE(content.art->art_of(100));  // the meadow's grass
-    EXPECT_TRUE(content.pictures->picture_of(650, 12));  // a stack of coins
     EXPECT_FALSE(content.texts->text("invalid_credentials").empty());
     EXPECT_EQ(content.login_host(), "127.0.0.1");
     EXPECT_EQ(content.login_port(), 7300);
@@ -40,9 +40,7 @@ TEST(SessionContent, AMissingPartFailsTheBundleAfterEveryStepRan) {
         const char* logged;      // a part of the error logged
     } cases[] = {
         {"data/item_properties.json", nullptr, "Item catalog"},
-        {"data/item_art.json", nullptr, "Art catalog: "},
-        {"data/item_pictures.json", nullptr,
-         "Item pictures: data/item_pictures.json is not item pictures format 2"},
+        {"data/item_art.json", nullptr, "Art catalog: data/item_art.json is not item art"},
         {"data/reference/protocol.cfg", nullptr, "protocol.cfg"},
         {"data/ui/texts.json", nullptr, "HUD texts: data/ui/texts.json is not a JSON object"},
         {"data/server.cfg", nullptr, "cannot read the server configuration"},
