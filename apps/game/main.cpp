@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "content/texture_quality.h"
 #include "engine/clock.h"
 #include "engine/display_video.h"
 #include "engine/engine_options.h"
@@ -20,6 +21,7 @@
 #include "presentation/atlas/atlas.h"
 #include "presentation/world/game_views.h"
 #include "presentation/world/world_content.h"
+#include "presentation/world/world_tables.h"
 #include "session/game_session.h"
 #include "session/main_screen.h"
 #include "session/reference_protocols.h"
@@ -40,18 +42,21 @@ int main(int argc, char** argv) {
     engine::WorkerPool pool;
     engine::Paths paths(options.data_dir, options.user_dir);
     GraphicsQuality graphics(paths);
+    TextureQuality texture_quality;
     Atlas atlas;  // the shared sprite atlas: the content's sheets are cut into its pages
     SessionKept kept;
     SessionSetup setup;
     setup.paths = paths;
     setup.pool = &pool;
     setup.graphics = &graphics;
+    setup.texture_quality = &texture_quality;
     setup.atlas = &atlas;
     setup.arguments = options.user_args;
     setup.started_msec = clock.now_msec();
     setup.make_login = ReferenceProtocols::login();
     setup.make_game = ReferenceProtocols::game(&pool, paths.data_root());
     setup.add_content = [](SessionContent& content) {
+        content.add_part(std::make_unique<WorldTables>());
         content.add_part(std::make_unique<HudContent>());
     };
 
@@ -78,6 +83,7 @@ int main(int argc, char** argv) {
     // The world's content loads only with a picture.
     if (video) {
         setup.add_content = [](SessionContent& content) {
+            content.add_part(std::make_unique<WorldTables>());
             content.add_part(std::make_unique<HudContent>());
             content.add_part(std::make_unique<WorldContent>(content));
         };

@@ -56,13 +56,8 @@ bool ArtAtlas::write(const engine::Paths& paths, std::string_view path,
 CopyValue ArtAtlas::to_record() const {
     CopyValue record = CopyValue::map();
     CopyValue stored_pages = CopyValue::list();
-    for (const engine::Image& page : pages) {
-        stored_pages.push(CopyValue::list(
-            {CopyValue::integer(page.width()), CopyValue::integer(page.height()),
-             CopyValue::bytes(std::string(reinterpret_cast<const char*>(page.data()),
-                                          page.size_bytes())),
-             CopyValue::integer(ContentCopy::PIXELS_RGBA8)}));
-    }
+    for (const engine::Image& page : pages)
+        stored_pages.push(ContentCopy::picture_value(page, ContentCopy::PIXELS_RGBA8_SPANS));
     record.set("pages", std::move(stored_pages));
     record.set("white", CopyValue::rect(white_region));
     CopyValue stored_regions = CopyValue::map();
@@ -93,31 +88,12 @@ std::optional<ArtAtlas> ArtAtlas::from_record(CopyValue& record, std::string* pr
     }
     CopyValue::List& page_list = stored_pages->list_ref();
     for (size_t i = 0; i < page_list.size(); i++) {
-        CopyValue::List& fields = page_list[i].list_ref();
-        if (!page_list[i].is(K::LIST) || fields.size() < 3 || fields.size() > 4 ||
-            !fields[0].is(K::INT) || !fields[1].is(K::INT) || !fields[2].is(K::BYTES) ||
-            (fields.size() == 4 && !fields[3].is(K::INT))) {
-            return refuse(problem, Text::format("page %d is not [width, height, pixels]", i));
-        }
-        const int64_t w = fields[0].as_int(), h = fields[1].as_int();
-        if (w < 1 || h < 1 || w > PAGE_SIDE || h > PAGE_SIDE) {
-            return refuse(problem, Text::format("page %d measures %d x %d", i, w, h));
-        }
-        const int64_t format = fields.size() == 4 ? fields[3].as_int() : ContentCopy::PIXELS_RGBA8;
-        if (format != ContentCopy::PIXELS_RGBA8) {
-            return refuse(problem, Text::format("page %d is in pixel format %d, which this build "
-                                                "does not read",
-                                                i, format));
-        }
-        std::string& pixels = fields[2].bytes_ref();
-        if (pixels.size() != size_t(w * h * 4)) {
-            return refuse(problem, Text::format("page %d holds %d bytes, not %d x %d x 4", i,
-                                                pixels.size(), w, h));
-        }
-        atlas.pages.push_back(engine::Image::from_bytes(
-            int(w), int(h), engine::PixelFormat::RGBA8,
-            reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size()));
-        pixels = std::string();
+        std::string why;
+        const std::optional<ContentCopy::StoredPicture> stored =
+            ContentCopy::stored_picture(page_list[i], PAGE_SIDE, &why);
+        engine::Image page = stored ? ContentCopy::image_of(*stored, &why) : engine::Image();
+        if (page.empty()) return refuse(problem, Text::format("page %d: %s", i, why));
+        atlas.pages.push_back(std::move(page));
     }
     const CopyValue* white = record.find("white");
     if (!white || !white->is(K::RECT) ||

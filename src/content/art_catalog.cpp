@@ -392,6 +392,21 @@ std::optional<ArtAtlas> ArtCatalog::pack(const std::vector<std::string>& names,
     return atlas;
 }
 
+bool ArtCatalog::write_shipped(const ItemCatalog& items, const engine::Paths& paths) {
+    const Options options;
+    const std::optional<Table> table = read_table(items, paths, options);
+    if (!table) return false;
+    const std::optional<ArtAtlas> atlas = build_atlas(*table, paths);
+    if (!atlas) return false;
+    const std::string key = ContentCopy::key_of(paths, options.path, sources_of(*table, options));
+    if (!ContentCopy::write(paths.data(ArtAtlas::SHIPPED_PATH), ArtAtlas::FORMAT_VERSION, key,
+                            atlas->to_record())) {
+        fail(Text::format("cannot write %s", ArtAtlas::SHIPPED_PATH));
+        return false;
+    }
+    return true;
+}
+
 std::optional<ArtAtlas> ArtCatalog::build_atlas(const Table& table, const engine::Paths& paths) {
     const std::set<int> modelled(table.modelled.begin(), table.modelled.end());
     std::map<std::string, Image> plain;     // every plain picture and sprite read, by name

@@ -135,6 +135,11 @@ public:
                                                   const engine::Paths& paths,
                                                   const Options& options);
 
+    // Builds the packed atlas from the pictures and writes it as the shipped atlas of a packaged
+    // build (ArtAtlas::SHIPPED_PATH under the data root), keyed by its sources; false after
+    // logging the problem.
+    static bool write_shipped(const ItemCatalog& items, const engine::Paths& paths);
+
     // The steps of load_from, apart for tools and benchmarks; each logs its problem.
     static std::optional<Table> read_table(const ItemCatalog& items, const engine::Paths& paths,
                                            const Options& options);

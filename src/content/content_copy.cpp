@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "engine/bc7.h"
 #include "engine/digest.h"
 #include "engine/log.h"
 #include "engine/os.h"
@@ -322,7 +323,7 @@ public:
                 size_t n = 0;
                 if (!count(n, 4)) return false;
                 std::vector<int32_t> v(n);
-                std::memcpy(v.data(), _in.data() + _at, n * sizeof(int32_t));
+                if (n) std::memcpy(v.data(), _in.data() + _at, n * sizeof(int32_t));
                 _at += n * sizeof(int32_t);
                 out = CopyValue::ints(std::move(v));
                 return true;
@@ -472,4 +473,158 @@ bool ContentCopy::write(const std::string& file, int format, std::string_view ke
         return false;
     }
     return true;
+}
+
+// --- stored pictures -------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t SPAN_HEAD = 8;   // first pixel, length
+constexpr size_t SPAN_JOIN = 8;   // transparent pixels between spans that are kept instead
+
+void put_u32(std::string& out, uint32_t v) {
+    for (int i = 0; i < 4; i++) out.push_back(char((v >> (8 * i)) & 0xff));
+}
+
+uint32_t get_u32(const std::string& in, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; i--) v = v << 8 | static_cast<unsigned char>(in[at + size_t(i)]);
+    return v;
+}
+
+// The spans of the pixels that are not all zero, joined over short gaps.
+std::string spans_of(const engine::Image& rgba) {
+    std::string out;
+    const uint8_t* bytes = rgba.data();
+    const size_t count = size_t(rgba.width()) * size_t(rgba.height());
+    const auto empty = [&](size_t i) {
+        uint32_t word;
+        std::memcpy(&word, bytes + i * 4, 4);
+        return word == 0;
+    };
+    size_t i = 0;
+    while (i < count) {
+        while (i < count && empty(i)) ++i;
+        if (i == count) break;
+        const size_t first = i;
+        size_t end = i;  // one past the last pixel that is not empty
+        while (i < count) {
+            if (!empty(i)) {
+                end = ++i;
+                continue;
+            }
+            size_t gap = i;
+            while (gap < count && gap - end < SPAN_JOIN && empty(gap)) ++gap;
+            if (gap == count || gap - end >= SPAN_JOIN) break;
+            i = gap;
+        }
+        put_u32(out, uint32_t(first));
+        put_u32(out, uint32_t(end - first));
+        out.append(reinterpret_cast<const char*>(bytes + first * 4), (end - first) * 4);
+        i = end;
+    }
+    return out;
+}
+
+}  // namespace
+
+CopyValue ContentCopy::picture_value(const engine::Image& picture, int format) {
+    std::string data;
+    if (format == PIXELS_BC7) {
+        const std::vector<uint8_t> blocks = engine::Bc7::encode(picture);
+        data.assign(reinterpret_cast<const char*>(blocks.data()), blocks.size());
+    } else {
+        if (format != PIXELS_RGBA8_SPANS) format = PIXELS_RGBA8;
+        const engine::Image rgba = picture.format() == engine::PixelFormat::RGBA8
+                                       ? engine::Image()
+                                       : picture.converted(engine::PixelFormat::RGBA8);
+        const engine::Image& source = rgba.empty() ? picture : rgba;
+        if (format == PIXELS_RGBA8_SPANS) {
+            data = spans_of(source);
+        } else {
+            data.assign(reinterpret_cast<const char*>(source.data()), source.size_bytes());
+        }
+    }
+    return CopyValue::list({CopyValue::integer(picture.width()), CopyValue::integer(picture.height()),
+                            CopyValue::bytes(std::move(data)), CopyValue::integer(format)});
+}
+
+std::optional<ContentCopy::StoredPicture> ContentCopy::stored_picture(CopyValue& value,
+                                                                      int max_side,
+                                                                      std::string* problem) {
+    using K = CopyValue::Kind;
+    const auto refuse = [&](std::string why) -> std::optional<StoredPicture> {
+        if (problem) *problem = std::move(why);
+        return std::nullopt;
+    };
+    CopyValue::List& fields = value.list_ref();
+    if (!value.is(K::LIST) || fields.size() < 3 || fields.size() > 4 || !fields[0].is(K::INT) ||
+        !fields[1].is(K::INT) || !fields[2].is(K::BYTES) ||
+        (fields.size() == 4 && !fields[3].is(K::INT))) {
+        return refuse("it is not [width, height, pixels, format]");
+    }
+    const int64_t w = fields[0].as_int(), h = fields[1].as_int();
+    if (w < 1 || h < 1 || w > max_side || h > max_side)
+        return refuse(engine::Text::format("it measures %d x %d", w, h));
+    const int64_t format = fields.size() == 4 ? fields[3].as_int() : PIXELS_RGBA8;
+    const size_t size = fields[2].as_text().size();
+    if (format == PIXELS_BC7) {
+        if (size != engine::Bc7::size_of(int(w), int(h)))
+            return refuse(engine::Text::format("it holds %d bytes, not the BC7 blocks of %d x %d",
+                                               size, w, h));
+    } else if (format == PIXELS_RGBA8) {
+        if (size != size_t(w) * size_t(h) * 4)
+            return refuse(engine::Text::format("it holds %d bytes, not %d x %d x 4", size, w, h));
+    } else if (format != PIXELS_RGBA8_SPANS) {
+        return refuse(engine::Text::format("it is in pixel format %d, which this build does "
+                                           "not read",
+                                           format));
+    }
+    StoredPicture stored;
+    stored.width = int(w);
+    stored.height = int(h);
+    stored.format = int(format);
+    stored.data = std::move(fields[2].bytes_ref());
+    fields[2].bytes_ref() = std::string();
+    return stored;
+}
+
+engine::Image ContentCopy::image_of(const StoredPicture& stored, std::string* problem) {
+    if (stored.format == PIXELS_BC7) {
+        return engine::Bc7::decode(reinterpret_cast<const uint8_t*>(stored.data.data()),
+                                   stored.data.size(), stored.width, stored.height, problem);
+    }
+    if (stored.format == PIXELS_RGBA8) {
+        engine::Image image = engine::Image::from_bytes(
+            stored.width, stored.height, engine::PixelFormat::RGBA8,
+            reinterpret_cast<const uint8_t*>(stored.data.data()), stored.data.size());
+        if (image.empty() && problem) *problem = "its pixels do not fit it";
+        return image;
+    }
+    engine::Image image = engine::Image::make(stored.width, stored.height);
+    const size_t count = size_t(stored.width) * size_t(stored.height);
+    const std::string& data = stored.data;
+    size_t at = 0;
+    size_t next = 0;  // the first pixel a span may start at
+    while (at < data.size()) {
+        if (data.size() - at < SPAN_HEAD) {
+            if (problem) *problem = "a span is cut short";
+            return engine::Image();
+        }
+        const size_t first = get_u32(data, at);
+        const size_t length = get_u32(data, at + 4);
+        at += SPAN_HEAD;
+        if (first < next || first >= count || length == 0 || length > count - first) {
+            if (problem) *problem = "a span lies out of order or outside the picture";
+            return engine::Image();
+        }
+        if ((data.size() - at) / 4 < length) {
+            if (problem) *problem = "a span is cut short";
+            return engine::Image();
+        }
+        std::memcpy(image.data() + first * 4, data.data() + at, length * 4);
+        at += length * 4;
+        next = first + length;
+    }
+    return image;
 }

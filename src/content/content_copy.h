@@ -103,10 +103,33 @@ struct CopyRead {
 
 class ContentCopy {
 public:
-    // Pixel formats of cached pictures: the item atlas and the pieces' pictures keep RGBA8,
-    // the ground pictures BPTC blocks compressed from sRGB colours (no mipmaps).
+    // Pixel formats of cached pictures: RGBA8 rows top to bottom; the BC7 blocks of
+    // engine/bc7.h made from sRGB colours (no mipmaps); or the RGBA8 pixels of the picture's
+    // spans that are not wholly transparent, for pages that are mostly empty. A span is its
+    // first pixel's index (y * width + x) and its length in pixels, each 4 bytes little-endian,
+    // then its pixels; spans come in order and never overlap, and the pixels between them are
+    // transparent (all four bytes 0).
     static constexpr int PIXELS_RGBA8 = 0;
-    static constexpr int PIXELS_BPTC_SRGB = 1;
+    static constexpr int PIXELS_BC7 = 1;
+    static constexpr int PIXELS_RGBA8_SPANS = 2;
+
+    // A cached picture as stored: [width, height, data, pixel format].
+    struct StoredPicture {
+        int width = 0;
+        int height = 0;
+        int format = PIXELS_RGBA8;
+        std::string data;
+    };
+    static CopyValue picture_value(const engine::Image& picture, int format);
+    // Checks a stored picture and moves its data out: the sides from 1 to `max_side`, a known
+    // format, and data of exactly width x height x 4 bytes (RGBA8) or Bc7::size_of bytes (BC7);
+    // nothing, with *problem set, otherwise. Spans are checked as they are read (image_of).
+    static std::optional<StoredPicture> stored_picture(CopyValue& value, int max_side,
+                                                       std::string* problem);
+    // The RGBA8 picture of a checked stored picture (BC7 blocks decoded, spans laid out);
+    // empty, with *problem set, when its blocks do not decode or a span is cut short, out of
+    // order or outside the picture.
+    static engine::Image image_of(const StoredPicture& stored, std::string* problem);
     static constexpr size_t MAX_RECORD_BYTES = size_t(1) << 30;  // what a reader unpacks at most
     static constexpr std::string_view PACKAGED_SUFFIX = ".pck";  // the data file beside the program
 

@@ -51,7 +51,7 @@ CopyValue WorldGroundCopy::to_record(const Pictures& pictures) {
     for (const auto& [name, picture] : pictures) {
         stored.set(name, CopyValue::list({CopyValue::integer(picture.width),
                                           CopyValue::integer(picture.height),
-                                          CopyValue::integer(ContentCopy::PIXELS_BPTC_SRGB),
+                                          CopyValue::integer(ContentCopy::PIXELS_BC7),
                                           CopyValue::bytes(std::string(
                                               reinterpret_cast<const char*>(picture.blocks.data()),
                                               picture.blocks.size()))}));
@@ -69,7 +69,7 @@ WorldGroundCopy::Pictures WorldGroundCopy::from_record(CopyValue& record) {
         const CopyValue::List& l = m.second.as_list();
         if (!m.second.is(CopyValue::Kind::LIST) || l.size() != 4 ||
             !l[0].is(CopyValue::Kind::INT) || !l[1].is(CopyValue::Kind::INT) ||
-            l[2].as_int() != ContentCopy::PIXELS_BPTC_SRGB || !l[3].is(CopyValue::Kind::BYTES)) {
+            l[2].as_int() != ContentCopy::PIXELS_BC7 || !l[3].is(CopyValue::Kind::BYTES)) {
             continue;
         }
         const int64_t w = l[0].as_int(), h = l[1].as_int();

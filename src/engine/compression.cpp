@@ -77,7 +77,7 @@ std::string Zstd::compress(std::string_view bytes, int level) {
     return out;
 }
 
-Unpacked Zstd::decompress(std::string_view frame, size_t max_out) {
+Unpacked Zstd::decompress(std::string_view frame, size_t max_out, size_t expected) {
     Unpacked r;
     ZSTD_DStream* ds = ZSTD_createDStream();
     if (!ds) {
@@ -85,14 +85,31 @@ Unpacked Zstd::decompress(std::string_view frame, size_t max_out) {
         return r;
     }
     ZSTD_initDStream(ds);
+    // The output is written in place into a buffer that grows by doubling, from the size the
+    // caller expects; that size is only believed up to what the frame could plausibly hold,
+    // so a forged length cannot make this allocate far beyond the data.
+    constexpr size_t FIRST = size_t(1) << 16;
+    constexpr size_t MOST_RATIO = 4096;
+    const size_t plausible = std::max(FIRST, frame.size() > SIZE_MAX / MOST_RATIO
+                                                 ? SIZE_MAX
+                                                 : frame.size() * MOST_RATIO);
+    const size_t cap = max_out < SIZE_MAX ? max_out + 1 : SIZE_MAX;  // one more shows excess
     std::string out;
+    out.resize(std::min({std::max(expected, FIRST), plausible, cap}));
+    size_t written = 0;
     ZSTD_inBuffer in{frame.data(), frame.size(), 0};
     size_t last = 1;
-    char buf[1 << 16];
     bool too_large = false;
-    while (in.pos < in.size || last != 0) {
-        ZSTD_outBuffer ob{buf, sizeof buf, 0};
-        size_t before = in.pos;
+    while (true) {
+        if (written == out.size()) {
+            if (out.size() > max_out) {
+                too_large = true;
+                break;
+            }
+            out.resize(out.size() > cap / 2 ? cap : out.size() * 2);
+        }
+        ZSTD_outBuffer ob{out.data() + written, out.size() - written, 0};
+        const size_t before = in.pos;
         last = ZSTD_decompressStream(ds, &ob, &in);
         if (ZSTD_isError(last)) {
             ZSTD_freeDStream(ds);
@@ -100,22 +117,23 @@ Unpacked Zstd::decompress(std::string_view frame, size_t max_out) {
             r.error = Text::format("the data is damaged (%s)", ZSTD_getErrorName(last));
             return r;
         }
-        if (out.size() + ob.pos > max_out) {
-            out.append(buf, max_out - out.size());
+        written += ob.pos;
+        if (written > max_out) {
             too_large = true;
             break;
         }
-        out.append(buf, ob.pos);
         if (ob.pos == 0 && in.pos == before) break;  // no progress: the input ended early
         if (last == 0 && in.pos == in.size) break;
     }
     ZSTD_freeDStream(ds);
     if (too_large) {
+        out.resize(max_out);
         r.status = Unpacked::Status::TOO_LARGE;
         r.error = Text::format("unpacks to more than %d bytes", max_out);
         r.bytes = std::move(out);
         return r;
     }
+    out.resize(written);
     if (last != 0) {
         r.status = Unpacked::Status::CORRUPT;
         r.error = "the data ends early";

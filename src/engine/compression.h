@@ -26,7 +26,9 @@ public:
 class Zstd {
 public:
     static std::string compress(std::string_view bytes, int level = 3);
-    static Unpacked decompress(std::string_view frame, size_t max_out);
+    // At most max_out bytes; `expected`, when known, sizes the output at once (it is a hint:
+    // a frame that holds more or less is still read whole, up to max_out).
+    static Unpacked decompress(std::string_view frame, size_t max_out, size_t expected = 0);
 };
 
 }  // namespace engine

@@ -102,15 +102,19 @@ Image Image::make(int w, int h, PixelFormat format, Color fill) {
     image._width = w;
     image._height = h;
     image._format = format;
-    image._pixels.resize(size_t(w) * size_t(h) * size_t(image.channels()));
-    image.fill(fill);
+    image._pixels.resize(size_t(w) * size_t(h) * size_t(image.channels()));  // zeroed
+    if (fill != Color{}) image.fill(fill);
     return image;
 }
 
 Image Image::from_bytes(int w, int h, PixelFormat format, const uint8_t* bytes, size_t size) {
-    Image image = make(w, h, format);
-    if (image.empty() || bytes == nullptr || size != image.size_bytes()) return Image{};
-    std::memcpy(image._pixels.data(), bytes, size);
+    Image image;
+    if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE || bytes == nullptr) return image;
+    image._width = w;
+    image._height = h;
+    image._format = format;
+    if (size != size_t(w) * size_t(h) * size_t(image.channels())) return Image{};
+    image._pixels.assign(bytes, bytes + size);
     return image;
 }
 

@@ -11,8 +11,9 @@
 
 namespace engine {
 
-// Layout: "RECZ" | version (u16 LE) | 0 (u16) | record length (u64 LE) | first 8 bytes of the
-// record's SHA-256 | one Zstandard frame.
+// Layout: "RECZ" | version (u16 LE) | 0 (u16) | record length (u64 LE) | first 8 bytes of a
+// SHA-256 | one Zstandard frame. Version 2 digests the frame, which is checked before it is
+// unpacked and is far smaller than the record; version 1 (still read) digested the record.
 namespace {
 
 constexpr std::string_view MAGIC = "RECZ";
@@ -42,8 +43,9 @@ std::string RecordFile::encode(std::string_view record, int level) {
     put_le(out, VERSION, 2);
     put_le(out, 0, 2);
     put_le(out, record.size(), 8);
-    out += Digest::sha256(record).substr(0, 8);
-    out += Zstd::compress(record, level);
+    const std::string frame = Zstd::compress(record, level);
+    out += Digest::sha256(frame).substr(0, 8);
+    out += frame;
     return out;
 }
 
@@ -57,7 +59,7 @@ RecordRead RecordFile::decode(std::string_view file, size_t max_bytes, std::stri
         return failure(S::FOREIGN, Text::format("%s is not a record file", name));
     }
     uint64_t version = get_le(file, 4, 2);
-    if (version != uint64_t(VERSION)) {
+    if (version != uint64_t(VERSION) && version != uint64_t(FRAME_DIGEST_VERSION - 1)) {
         return failure(S::FOREIGN, Text::format("%s is a record file of version %d, not %d", name,
                                                 version, VERSION));
     }
@@ -66,12 +68,17 @@ RecordRead RecordFile::decode(std::string_view file, size_t max_bytes, std::stri
         return failure(S::TOO_LARGE, Text::format("%s holds %d bytes, more than the %d allowed",
                                                   name, length, max_bytes));
     }
-    Unpacked u = Zstd::decompress(file.substr(HEAD_BYTES), size_t(length));
+    const std::string_view frame = file.substr(HEAD_BYTES);
+    const bool frame_digest = version >= uint64_t(FRAME_DIGEST_VERSION);
+    if (frame_digest && Digest::sha256(frame).substr(0, 8) != file.substr(16, 8)) {
+        return failure(S::DAMAGED, Text::format("%s is damaged (its digest is wrong)", name));
+    }
+    Unpacked u = Zstd::decompress(frame, size_t(length), size_t(length));
     if (!u.ok() || u.bytes.size() != length) {
         return failure(S::DAMAGED, Text::format("%s is damaged (%s)", name,
                                                 u.ok() ? "its length is wrong" : u.error));
     }
-    if (Digest::sha256(u.bytes).substr(0, 8) != file.substr(16, 8)) {
+    if (!frame_digest && Digest::sha256(u.bytes).substr(0, 8) != file.substr(16, 8)) {
         return failure(S::DAMAGED, Text::format("%s is damaged (its digest is wrong)", name));
     }
     RecordRead r;

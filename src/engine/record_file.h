@@ -19,7 +19,8 @@ struct RecordRead {
 
 class RecordFile {
 public:
-    static constexpr int VERSION = 1;  // the format this build writes and reads
+    static constexpr int VERSION = 2;  // the format this build writes; it reads 1 as well
+    static constexpr int FRAME_DIGEST_VERSION = 2;  // from this version on the frame is digested
 
     // Compresses and writes atomically; "" on success, else the problem.
     static std::string write(const std::string& path, std::string_view record, int level = 3);

@@ -142,7 +142,9 @@ SettingsTargets GameSession::settings_targets() {
     SettingsTargets targets;
     targets.loop = _setup.loop;
     targets.graphics = _setup.graphics;
-    // seam: window (vsync) and the texture density cap join here with the display and the art.
+    if (TextureQuality* quality = _setup.texture_quality)
+        targets.set_texture_density = [quality](int density) { quality->set_max_density(density); };
+    // seam: window (vsync) joins here with the display.
     return targets;
 }
 
@@ -200,7 +202,8 @@ void GameSession::start() {
         // The loading screen joins with the login screen; the window is sized now.
         size_window();
         _kept.content = std::make_unique<SessionContent>(
-            _setup.paths, engine::Os::has_feature(SessionContent::BETA_FEATURE));
+            _setup.paths, engine::Os::has_feature(SessionContent::BETA_FEATURE),
+            engine::Os::has_feature(TEMPLATE_FEATURE));
         _kept.content->use_atlas(_setup.atlas);
         if (_setup.add_content) _setup.add_content(*_kept.content);
         return;  // the frame step loads the content and then finishes the start-up

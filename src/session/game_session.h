@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/texture_quality.h"
 #include "engine/canvas.h"
 #include "engine/files.h"
 #include "engine/frame_loop.h"
@@ -67,6 +68,7 @@ struct SessionSetup {
     engine::WorkerPool* pool = nullptr;  // the auto-walk's path searches; none: searched at once
     engine::Paths paths{"", ""};
     GraphicsQuality* graphics = nullptr;
+    TextureQuality* texture_quality = nullptr;  // the picture density cap the settings set
     SpriteAtlas* atlas = nullptr;  // the shared atlas the content's sheets are drawn from
     std::vector<std::string> arguments;     // the game's own, after "--"
     int64_t started_msec = 0;               // the program's start on the loop's clock

@@ -61,7 +61,13 @@ bool SessionContent::load_step() {
             return true;
         case Step::ART:
             // The item art, world pieces, figures and ground; each logs its own problem.
-            if (items) art = ArtCatalog::load_world_without_plates(*items, _paths, {});
+            if (items) {
+                ArtCatalog::Options options;
+                options.packaged = _packaged;
+                art = ArtCatalog::load_world_without_plates(*items, _paths, options);
+            }
+            // The world view's small tables load beside the world art.
+            if (!load_parts_at(ContentPart::Stage::WORLD)) _parts_failed = true;
             share_done = SHARE_ART_PIECES;
             _step = Step::HUD;
             if (art) {

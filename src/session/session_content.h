@@ -33,8 +33,9 @@
 class ContentPart {
 public:
     enum class Stage {
-        HUD,   // beside the theme, layout and HUD icons
-        TABS,  // beside the tab art, item pictures and HUD texts
+        WORLD,  // beside the world art: the world view's small tables
+        HUD,    // beside the theme, layout and HUD icons
+        TABS,   // beside the tab art, item pictures and HUD texts
     };
     virtual ~ContentPart() = default;
     // Loads what the part reads at that stage; "" when it loaded, else the problem, which the
@@ -70,8 +71,9 @@ public:
     std::unique_ptr<OutfitCatalog> outfits;
     std::unique_ptr<EffectCatalog> effects;
 
-    explicit SessionContent(engine::Paths paths, bool beta = false)
-        : _paths(std::move(paths)), _beta(beta) {}
+    // `packaged`: a build with the "template" feature, which reads only the shipped caches.
+    explicit SessionContent(engine::Paths paths, bool beta = false, bool packaged = false)
+        : _paths(std::move(paths)), _beta(beta), _packaged(packaged) {}
 
     // A part loaded with the bundle's steps; add parts before the first step.
     void add_part(std::unique_ptr<ContentPart> part) { _parts.push_back(std::move(part)); }
@@ -113,6 +115,7 @@ private:
 
     engine::Paths _paths;
     bool _beta;
+    bool _packaged;
     Step _step = Step::ITEMS;
     std::vector<std::unique_ptr<ContentPart>> _parts;
     bool _parts_failed = false;

@@ -274,6 +274,12 @@ TEST_F(ArtCatalogTest, APackagedBuildReadsOnlyTheShippedAtlasWhateverItsKey) {
     EXPECT_TRUE(shipped->built_from_cache());
     EXPECT_FALSE(engine::Files::exists(paths.user("art_atlas")));  // nothing written
 
+    // The shipped atlas as the packaging writes it.
+    ASSERT_EQ(engine::Files::remove(paths.data("data/art_atlas.bin")), "");
+    ASSERT_TRUE(ArtCatalog::write_shipped(*catalog, paths));
+    EXPECT_TRUE(load(true));
+    EXPECT_FALSE(engine::Files::exists(paths.user("art_atlas")));
+
     // A shipped atlas that lacks a piece of the table is the loading's problem.
     tile("sand", 32, 32);
     table(R"({"100": {"piece": "sand"}})");
@@ -285,6 +291,7 @@ TEST_F(ArtCatalogTest, APackagedBuildReadsOnlyTheShippedAtlasWhateverItsKey) {
 TEST(ArtAtlasRecord, RefusesRecordsThatWouldBeReadOutOfBounds) {
     ArtAtlas atlas;
     atlas.pages.push_back(Image::make(64, 16));
+    atlas.pages[0].fill_rect({2, 2, 4, 4}, {255, 255, 255, 255});  // the white square
     atlas.white_region = {3, 3, 2, 2};
     atlas.regions["grass"] = {8, 2, 32, 8};
     atlas.page_of["grass"] = 0;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "content/content_copy.h"
+#include "engine/bc7.h"
 #include "content_fixture.h"
 #include "engine/log.h"
 #include "engine/os.h"
@@ -138,3 +141,110 @@ TEST_F(ContentCopyTest, TheKeyFollowsTheTableTheFolderTimesAndNothingElse) {
     write("data/item_art.json", "{ }");
     EXPECT_NE(ContentCopy::key_of(paths, "data/item_art.json", written), added);
 }
+
+namespace {
+
+// A sprite page: a few outlined shapes on transparency, with a lone pixel at the very end.
+engine::Image sprite_page(int w, int h) {
+    engine::Image page = engine::Image::make(w, h);
+    page.fill_rect({2, 2, 4, 4}, {255, 255, 255, 255});
+    page.fill_rect({9, 3, 20, 7}, {30, 90, 40, 255});
+    page.fill_rect({12, 5, 5, 2}, {140, 200, 90, 128});
+    page.fill_rect({40, 1, 3, 9}, {200, 30, 30, 255});  // 11 px after the last: a span of its own
+    page.set_pixel(w - 1, h - 1, {1, 0, 0, 0});          // not all zero: kept
+    return page;
+}
+
+TEST(StoredPicture, EveryPixelFormatSurvivesARoundTrip) {
+    const engine::Image page = sprite_page(64, 12);
+    for (int format : {ContentCopy::PIXELS_RGBA8, ContentCopy::PIXELS_RGBA8_SPANS,
+                       ContentCopy::PIXELS_BC7}) {
+        SCOPED_TRACE(format);
+        // Through the bytes of a record, as a cache file holds it.
+        std::string problem;
+        std::optional<CopyValue> value =
+            CopyValue::decode(ContentCopy::picture_value(page, format).encode(), &problem);
+        ASSERT_TRUE(value) << problem;
+        const auto stored = ContentCopy::stored_picture(*value, 4096, &problem);
+        ASSERT_TRUE(stored) << problem;
+        EXPECT_EQ(stored->format, format);
+        const engine::Image back = ContentCopy::image_of(*stored, &problem);
+        ASSERT_FALSE(back.empty()) << problem;
+        if (format == ContentCopy::PIXELS_BC7) {
+            EXPECT_EQ(stored->data.size(), engine::Bc7::size_of(64, 12));
+            EXPECT_GT(engine::Bc7::psnr(page, back, true), 35.0);
+        } else {
+            EXPECT_EQ(back, page);
+        }
+    }
+    // Spans keep only the drawn part of a mostly empty page.
+    CopyValue spans = ContentCopy::picture_value(engine::Image::make(1024, 1024),
+                                                 ContentCopy::PIXELS_RGBA8_SPANS);
+    EXPECT_TRUE(spans.as_list()[2].as_text().empty());
+}
+
+TEST(StoredPicture, RefusesDataThatDoesNotFitItsPicture) {
+    const engine::Image page = sprite_page(64, 12);
+    const auto put_u32 = [](std::string& s, size_t at, uint32_t v) {
+        for (int i = 0; i < 4; i++) s[at + size_t(i)] = char((v >> (8 * i)) & 0xff);
+    };
+    struct Case {
+        const char* what;
+        int format;
+        std::function<void(CopyValue::List&)> spoil;
+    } cases[] = {
+        {"rgba short", ContentCopy::PIXELS_RGBA8,
+         [](CopyValue::List& f) { f[2].bytes_ref().pop_back(); }},
+        {"rgba of a taller picture", ContentCopy::PIXELS_RGBA8,
+         [](CopyValue::List& f) { f[1] = CopyValue::integer(13); }},
+        {"bc7 short", ContentCopy::PIXELS_BC7,
+         [](CopyValue::List& f) { f[2].bytes_ref().resize(f[2].as_text().size() - 16); }},
+        {"too wide", ContentCopy::PIXELS_RGBA8,
+         [](CopyValue::List& f) { f[0] = CopyValue::integer(5000); }},
+        {"no height", ContentCopy::PIXELS_RGBA8,
+         [](CopyValue::List& f) { f[1] = CopyValue::integer(0); }},
+        {"unknown format", ContentCopy::PIXELS_RGBA8,
+         [](CopyValue::List& f) { f[3] = CopyValue::integer(9); }},
+        {"pixels of the wrong kind", ContentCopy::PIXELS_RGBA8,
+         [](CopyValue::List& f) { f[2] = CopyValue::text("x"); }},
+        {"span cut short", ContentCopy::PIXELS_RGBA8_SPANS,
+         [](CopyValue::List& f) { f[2].bytes_ref().pop_back(); }},
+        {"span head cut short", ContentCopy::PIXELS_RGBA8_SPANS,
+         [](CopyValue::List& f) { f[2].bytes_ref() += std::string(5, '\0'); }},
+        {"span past the picture", ContentCopy::PIXELS_RGBA8_SPANS,
+         [&](CopyValue::List& f) { put_u32(f[2].bytes_ref(), 0, 64 * 12 - 1); }},
+        {"span starting beyond the picture", ContentCopy::PIXELS_RGBA8_SPANS,
+         [&](CopyValue::List& f) {
+             std::string& d = f[2].bytes_ref();
+             d = d.substr(0, 12);
+             put_u32(d, 0, 64 * 12 + 5);
+             put_u32(d, 4, 1);
+         }},
+        {"span of a huge length", ContentCopy::PIXELS_RGBA8_SPANS,
+         [&](CopyValue::List& f) { put_u32(f[2].bytes_ref(), 4, 0xffffffffu); }},
+        {"span of no pixel", ContentCopy::PIXELS_RGBA8_SPANS,
+         [&](CopyValue::List& f) {
+             std::string& d = f[2].bytes_ref();
+             d = d.substr(0, 8);
+             put_u32(d, 4, 0);
+         }},
+        {"spans overlapping", ContentCopy::PIXELS_RGBA8_SPANS,
+         [](CopyValue::List& f) {
+             std::string& d = f[2].bytes_ref();
+             d += d.substr(0, 12);  // the first span again, after the last
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CopyValue value = ContentCopy::picture_value(page, c.format);
+        c.spoil(value.list_ref());
+        std::string problem;
+        const auto stored = ContentCopy::stored_picture(value, 4096, &problem);
+        if (stored) {
+            EXPECT_TRUE(ContentCopy::image_of(*stored, &problem).empty());
+        }
+        EXPECT_FALSE(problem.empty());
+    }
+}
+
+}  // namespace

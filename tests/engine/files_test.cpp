@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/compression.h"
+#include "engine/digest.h"
 #include "engine/files.h"
 #include "engine/record_file.h"
 #include "temp_dir.h"
@@ -143,7 +145,7 @@ TEST(RecordFile, ForeignDamagedAndMissingFilesAreRefused) {
     using S = RecordRead::Status;
     std::string good = RecordFile::encode(std::string(3000, 'r') + "tail");
     std::string other_version = good;
-    other_version[4] = 2;
+    other_version[4] = 3;
     std::string flipped = good;
     flipped[good.size() - 6] = char(flipped[good.size() - 6] ^ 0x10);
     std::string wrong_digest = good;
@@ -158,7 +160,7 @@ TEST(RecordFile, ForeignDamagedAndMissingFilesAreRefused) {
     const Case cases[] = {
         {"", S::FOREIGN, "is not a record file"},
         {"{\"json\": true}", S::FOREIGN, "is not a record file"},
-        {other_version, S::FOREIGN, "of version 2, not 1"},
+        {other_version, S::FOREIGN, "of version 3, not 2"},
         {good.substr(0, good.size() - 5), S::DAMAGED, "is damaged"},
         {good.substr(0, 24), S::DAMAGED, "is damaged"},
         {flipped, S::DAMAGED, "is damaged"},
@@ -177,4 +179,25 @@ TEST(RecordFile, ForeignDamagedAndMissingFilesAreRefused) {
     EXPECT_NE(r.problem.find("No such file or directory"), std::string::npos);
     ASSERT_EQ(Files::write_atomic(dir.file("big.rec"), std::string(100000, 'x')), "");
     EXPECT_EQ(RecordFile::read(dir.file("big.rec"), 100).status, S::TOO_LARGE);
+}
+
+TEST(RecordFile, FilesOfTheFirstVersionDigestTheRecordAndAreStillRead) {
+    const std::string record = std::string(70000, 'r') + "tail";  // more than one output step
+    std::string file = "RECZ";
+    file += std::string("\x01\x00\x00\x00", 4);
+    for (int i = 0; i < 8; i++) file.push_back(char((record.size() >> (8 * i)) & 0xff));
+    file += engine::Digest::sha256(record).substr(0, 8);
+    file += engine::Zstd::compress(record);
+    RecordRead r = RecordFile::decode(file, 1 << 20, "old.rec");
+    ASSERT_TRUE(r.ok()) << r.problem;
+    EXPECT_EQ(r.bytes, record);
+    file[17] = char(file[17] ^ 1);
+    EXPECT_EQ(RecordFile::decode(file, 1 << 20, "old.rec").problem,
+              "old.rec is damaged (its digest is wrong)");
+    // The version written now digests the frame, and a record of a forged length is refused.
+    std::string now = RecordFile::encode(record);
+    EXPECT_EQ(now[4], char(RecordFile::VERSION));
+    now[8] = char(0xff);
+    now[9] = char(0xff);  // claims 65535 + more bytes
+    EXPECT_EQ(RecordFile::decode(now, 1 << 20, "x.rec").status, RecordRead::Status::DAMAGED);
 }

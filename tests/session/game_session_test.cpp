@@ -343,6 +343,16 @@ TEST(GameSession, FocusSetsTheCap) {
     EXPECT_EQ(h.loop.fps_cap(), 60);
 }
 
+TEST(GameSession, TheSettingsCapThePictureDensity) {
+    Harness h(unattended());
+    TextureQuality quality;
+    h.setup.texture_quality = &quality;
+    ASSERT_EQ(Files::write_atomic(h.user.file("settings.cfg"), "[options]\ntexture_quality = 1\n"),
+              "");
+    h.frames(2);
+    EXPECT_EQ(quality.max_density(), 1);
+}
+
 TEST(GameSession, WindowMode) {
     EXPECT_EQ(GameSession::opening_window_mode(false, false), GameSession::WindowMode::MAXIMISED);
     EXPECT_EQ(GameSession::opening_window_mode(true, false), GameSession::WindowMode::FULLSCREEN);

@@ -85,7 +85,7 @@ TEST(SessionContent, PartsLoadAtTheirStagesAndAFailedOneFailsTheBundle) {
         content.add_part(std::make_unique<RecordingPart>(&stages, fails, Stage::HUD));
         engine::LogCapture log;
         content.load_parts({});
-        EXPECT_EQ(stages, (std::vector<Stage>{Stage::HUD, Stage::TABS}));  // both ran
+        EXPECT_EQ(stages, (std::vector<Stage>{Stage::WORLD, Stage::HUD, Stage::TABS}));  // all ran
         EXPECT_EQ(content.problem.empty(), !fails);
         EXPECT_NE(content.part<RecordingPart>(), nullptr);
     }

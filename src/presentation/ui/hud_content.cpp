@@ -9,6 +9,7 @@ std::string HudContent::load(const engine::Paths& paths, Stage stage) {
         engine::Log::error("HUD texts: " + texts->problem);
         return texts->problem;
     }
+    if (stage != Stage::HUD) return {};
     std::string problem;
     theme = FrameTheme::load_from(paths);
     if (theme) {
@@ -24,6 +25,8 @@ std::string HudContent::load(const engine::Paths& paths, Stage stage) {
         engine::Log::error("HUD icons: " + icons->problem);
         if (problem.empty()) problem = icons->problem;
     }
+    regions = MapRegions::load_from(paths);  // logs its own problem
+    if (!regions && problem.empty()) problem = "no map regions";
     return problem;
 }
 

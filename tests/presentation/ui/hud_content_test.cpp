@@ -26,6 +26,28 @@ TEST(HudContent, TheShippedKitLoadsWithTheSessionsStepsWithoutAProblem) {
     EXPECT_GT(kit->texts->section("login").size(), 10u);
 }
 
+TEST(HudContent, LoadsTheMapRegionsAndFailsWithoutThem) {
+    const engine::Paths shipped(GAME_SOURCE_DIR, "/tmp");
+    engine::LogCapture log;
+    HudContent content;
+    EXPECT_EQ(content.load(shipped, ContentPart::Stage::WORLD), "");
+    EXPECT_FALSE(content.regions);  // nothing of the HUD's is read beside the world art
+    EXPECT_EQ(content.load(shipped, ContentPart::Stage::HUD), "");
+    ASSERT_TRUE(content.regions);
+    EXPECT_FALSE(content.regions->regions.empty());
+
+    // The same data without its map regions fails the HUD step.
+    TempDir root;
+    make_data_root(root.path(), server_cfg(7171));
+    ASSERT_EQ(engine::Files::remove(root.file("data/map_regions.json")), "");
+    HudContent without;
+    log.clear();
+    EXPECT_EQ(without.load(engine::Paths(root.path(), root.path()), ContentPart::Stage::HUD),
+              "no map regions");
+    EXPECT_TRUE(log.has_error_containing(
+        "Map regions: data/map_regions.json is not map regions format 2"));
+}
+
 TEST(HudContent, APhoneEnlargesTheFontsAndMakesTheLoginCopyAgain) {
     HudContent kit;
     const engine::Paths paths(GAME_SOURCE_DIR, "/tmp");
