@@ -64,7 +64,7 @@ TEST(WorldTables, TheShippedTablesCoverTheDefaultWorld) {
             if (item.id == id) return true;
         return false;
     };
-    constexpr int PLANKS = 103, WALL = 300;
+    constexpr int PLANKS = 105, WALL = 300;
     // Every tile of the house's plank floor, on both floors, is protected, and nothing else.
     int protected_tiles = 0;
     for (const auto& [p, items] : world.tiles) {
