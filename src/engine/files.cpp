@@ -140,6 +140,19 @@ std::string Files::rename(const std::string& from, const std::string& to) {
     return "";
 }
 
+std::string Files::set_mode(const std::string& path, int mode) {
+    if (::chmod(path.c_str(), mode_t(mode)) != 0) return problem("cannot change the mode of", path, errno);
+    return "";
+}
+
+std::string Files::real_path(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return "";
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
+}
+
 std::string Files::remove(const std::string& path) {
     if (::remove(path.c_str()) != 0) return problem("cannot delete", path, errno);
     return "";

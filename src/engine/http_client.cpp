@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <utility>
 
@@ -94,6 +95,7 @@ void HttpClient::cancel() {
     _state = State::IDLE;
     _status = 0;
     _body.clear();
+    _headers.clear();
     _body_bytes = 0;
     _error = Error::NONE;
     _error_text.clear();
@@ -152,6 +154,10 @@ bool HttpClient::start(Request request) {
     set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.max_body_bytes)));
     set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::on_write));
     set(curl_easy_setopt(e, CURLOPT_WRITEDATA, this));
+    set(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClient::on_header));
+    set(curl_easy_setopt(e, CURLOPT_HEADERDATA, this));
+    if (r.read_bytes > 0)
+        set(curl_easy_setopt(e, CURLOPT_BUFFERSIZE, long(std::min<size_t>(r.read_bytes, 10u << 20))));
     if (r.method == "GET") {
         set(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L));
     } else if (r.method == "HEAD") {
@@ -210,6 +216,41 @@ size_t HttpClient::on_write(char* data, size_t size, size_t count, void* self) {
         c->_body.append(data, n);
     }
     return n;
+}
+
+size_t HttpClient::on_header(char* data, size_t size, size_t count, void* self) {
+    auto* c = static_cast<HttpClient*>(self);
+    size_t n = size * count;
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/") {
+        // A new answer begins (an interim 1xx answer comes before the real one).
+        c->_headers.clear();
+        size_t blank = line.find(' ');
+        int status = 0;
+        for (size_t i = blank == std::string_view::npos ? line.size() : blank + 1;
+             i < line.size() && line[i] >= '0' && line[i] <= '9' && status < 1000; ++i)
+            status = status * 10 + (line[i] - '0');
+        c->_status = status;
+        return n;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return n;
+    std::string name(line.substr(0, colon));
+    for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (c->_headers.size() < 256) c->_headers.emplace_back(std::move(name), std::string(value));
+    return n;
+}
+
+std::string HttpClient::header(std::string_view name) const {
+    std::string lower(name);
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    for (const auto& [key, value] : _headers)
+        if (key == lower) return value;
+    return "";
 }
 
 void HttpClient::poll() {
