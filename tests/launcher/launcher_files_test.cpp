@@ -1,4 +1,5 @@
 #include "launcher/launcher_files.h"
+#include "launcher/launcher_install.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -114,4 +115,34 @@ TEST(LauncherFiles, PlayableNeedsTheRecordedEngineAndItsPackage) {
     LauncherFiles broken(dir.path());
     EXPECT_TRUE(log.has_error_containing("is unreadable; every file is checked again"));
     EXPECT_TRUE(broken.needs(m.game));
+}
+
+TEST(LauncherInstall, OptionsAndDesktopEntries) {
+    LauncherOptions o = LauncherOptions::parse(
+        {"--downloads=", "--screenshot=a.png", "--screenshot-when=fetching"});
+    EXPECT_EQ(o.problem, "");
+    EXPECT_TRUE(o.has_downloads);
+    EXPECT_EQ(o.downloads, "");
+    EXPECT_EQ(o.screenshot, "a.png");
+    EXPECT_EQ(o.screenshot_stage, 1);
+    EXPECT_EQ(LauncherOptions::parse({"--screenshot=x"}).screenshot_stage, 2);
+    EXPECT_EQ(LauncherOptions::parse({"--screenshot-when=Ready"}).problem,
+              "Launcher: --screenshot-when takes checking, fetching, ready, failed, not 'Ready'");
+    EXPECT_EQ(LauncherOptions::parse({"--screenshot-when"}).problem,
+              "Launcher: --screenshot-when takes checking, fetching, ready, failed, not ''");
+    EXPECT_EQ(LauncherOptions::parse({"--fast"}).problem, "Launcher: unknown option --fast");
+
+    EXPECT_EQ(LauncherInstall::exec_quoted("/home/o'neil/a b/$x\"%"),
+              "\"/home/o'neil/a b/\\\\$x\\\\\"%%\"");
+    const std::string entry = LauncherInstall::desktop_entry("/opt/it's here/mirelands", "/opt/it's here");
+    EXPECT_NE(entry.find("Exec=\"/opt/it's here/mirelands\"\n"), std::string::npos);
+    EXPECT_NE(entry.find("Path=/opt/it's here\n"), std::string::npos);
+
+    TempDir dir;
+    ASSERT_EQ(engine::Files::write_atomic(dir.file("a"), "abc"), "");
+    EXPECT_EQ(LauncherInstall::sha256_of(dir.file("a")),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(LauncherInstall::sha256_of(dir.file("none")), "");
+    EXPECT_TRUE(LauncherInstall::same_file(dir.file("a"), dir.path() + "/./../" + engine::Files::file_name(dir.path()) + "//a"));
+    EXPECT_FALSE(LauncherInstall::same_file(dir.file("a"), dir.file("A")));
 }
