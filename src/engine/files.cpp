@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/os.h"
+#include "engine/package.h"
 #include "engine/random.h"
 #include "engine/text.h"
 
@@ -301,6 +302,9 @@ std::string Paths::default_user_dir(std::string_view app_name) {
 }
 
 std::string Paths::default_data_root() {
+    // An engine installed by the launcher runs from its game package, unpacked beside it.
+    const std::string unpacked = Package::data_root_beside(Os::executable_path());
+    if (!unpacked.empty()) return unpacked;
     std::string exe_dir = Files::parent(Os::executable_path());
     // An installed game keeps data/ beside the executable; a build tree uses the sources.
     if (!exe_dir.empty() && Files::is_dir(Files::join(exe_dir, "data"))) return exe_dir;
