@@ -2,6 +2,7 @@
 // (the built programs) under their installed names, the game package (data/ and assets/), the
 // manifest naming all three, and the manifest's Ed25519 signature by the given key.
 //   release --out=DIR --key=FILE --launcher=PATH --engine=PATH [--version=V] [--notes=FILE]
+//           [--tree=DIR]   the folder whose data/ and assets/ make the package (this tree)
 //   release --new-key=FILE     writes a new secret key (64 hex digits, mode 0600) and prints
 //                              the public key for [site] manifest_key
 // The key file holds the secret key as 64 lower-case hex digits; it is read, never printed.
@@ -46,13 +47,14 @@ engine::Json download(const std::string& file, const std::string& path) {
 
 int main(int argc, char** argv) {
     std::string out, key_path, launcher, engine_path, notes_path, new_key;
+    std::string tree = GAME_SOURCE_DIR;
     std::string version = engine::Os::app_version();
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (option(a, "--out", out) || option(a, "--key", key_path) ||
             option(a, "--launcher", launcher) || option(a, "--engine", engine_path) ||
             option(a, "--version", version) || option(a, "--notes", notes_path) ||
-            option(a, "--new-key", new_key))
+            option(a, "--new-key", new_key) || option(a, "--tree", tree))
             continue;
         return fail("unknown option " + std::string(a));
     }
@@ -84,7 +86,7 @@ int main(int argc, char** argv) {
                              : program.error;
     }
     if (problem.empty())
-        problem = engine::Package::write(GAME_SOURCE_DIR, {"data", "assets"},
+        problem = engine::Package::write(tree, {"data", "assets"},
                                          engine::Files::join(out, package_name));
     if (!problem.empty()) return fail(problem);
 
