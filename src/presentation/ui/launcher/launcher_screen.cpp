@@ -90,9 +90,12 @@ std::string LauncherScreen::count_text() const {
 }
 
 std::string LauncherScreen::time_left() const {
-    if (_speed <= 0) return "";
-    const int64_t seconds =
-        int64_t(std::ceil(double(update.total() - update.done()) / _speed));
+    return time_left_for(update.total() - update.done(), _speed);
+}
+
+std::string LauncherScreen::time_left_for(int64_t bytes_left, double speed) const {
+    if (speed <= 0) return "";
+    const int64_t seconds = int64_t(std::ceil(double(bytes_left) / speed));
     if (seconds < 120) return _texts.fill("seconds_left", {seconds});
     return _texts.fill("minutes_left", {(seconds + SECONDS_IN_MINUTE - 1) / SECONDS_IN_MINUTE});
 }

@@ -72,6 +72,7 @@ public:
     std::string button_label() const;  // "play", "retry" or "busy"
     std::string count_text() const;
     std::string time_left() const;      // "" while the speed is unknown
+    std::string time_left_for(int64_t bytes_left, double speed) const;
     std::string day_text(const std::string& date) const;  // "9 March"
     double shown_speed() const { return _speed; }
     int notes_drawn() const { return _notes_drawn; }
