@@ -72,21 +72,32 @@ void BM_FetchAndCheck(benchmark::State& state) {
         ok = result;
     });
     double longest_ms = 0;
+    double transfer_ms = 0;
     for (auto _ : state) {
         files.discard(s.download);
         ended = false;
+        const auto began = std::chrono::steady_clock::now();
+        bool transferring = true;
         fetch.start(s.server->url(), s.download, files);
         while (!ended) {
+            if (transferring && fetch.hashing()) {
+                transferring = false;
+                transfer_ms += std::chrono::duration<double, std::milli>(
+                                   std::chrono::steady_clock::now() - began)
+                                   .count();
+            }
             const auto t0 = std::chrono::steady_clock::now();
             fetch.poll();
             const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
             longest_ms = std::max(longest_ms, ms);
         }
         if (!ok) state.SkipWithError("the fetch failed");
     }
     state.SetBytesProcessed(state.iterations() * FILE_BYTES);
     state.counters["longest_frame_ms"] = longest_ms;
+    state.counters["transfer_ms"] = transfer_ms / double(state.iterations());
 }
 BENCHMARK(BM_FetchAndCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -98,7 +109,8 @@ void BM_PlainCopy(benchmark::State& state) {
         std::FILE* in = std::fopen(s.source.c_str(), "rb");
         std::FILE* out = std::fopen(target.c_str(), "wb");
         size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0) std::fwrite(buffer.data(), 1, n, out);
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
+            std::fwrite(buffer.data(), 1, n, out);
         std::fclose(in);
         std::fclose(out);
     }
@@ -110,7 +122,8 @@ BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_HashingFrame(benchmark::State& state) {
     Site& s = site();
     LauncherFiles files(s.folder + "/hashing");
-    engine::Files::write_atomic(files.part_path("game.pck"), engine::Files::read_all(s.source).bytes);
+    engine::Files::write_atomic(files.part_path("game.pck"),
+                                engine::Files::read_all(s.source).bytes);
     FileFetch fetch;
     for (auto _ : state) {
         if (!fetch.hashing()) {

@@ -142,7 +142,8 @@ std::string Files::rename(const std::string& from, const std::string& to) {
 }
 
 std::string Files::set_mode(const std::string& path, int mode) {
-    if (::chmod(path.c_str(), mode_t(mode)) != 0) return problem("cannot change the mode of", path, errno);
+    if (::chmod(path.c_str(), mode_t(mode)) != 0)
+        return problem("cannot change the mode of", path, errno);
     return "";
 }
 

@@ -101,6 +101,8 @@ void HttpClient::cancel() {
     _error_text.clear();
     _over_cap = false;
     _sink_refused = false;
+    _paused = false;
+    _poll_bytes = 0;
 }
 
 std::string HttpClient::take_body() {
@@ -157,7 +159,8 @@ bool HttpClient::start(Request request) {
     set(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClient::on_header));
     set(curl_easy_setopt(e, CURLOPT_HEADERDATA, this));
     if (r.read_bytes > 0)
-        set(curl_easy_setopt(e, CURLOPT_BUFFERSIZE, long(std::min<size_t>(r.read_bytes, 10u << 20))));
+        set(curl_easy_setopt(e, CURLOPT_BUFFERSIZE,
+                             long(std::min<size_t>(r.read_bytes, 10u << 20))));
     if (r.method == "GET") {
         set(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L));
     } else if (r.method == "HEAD") {
@@ -201,6 +204,14 @@ bool HttpClient::start(Request request) {
 size_t HttpClient::on_write(char* data, size_t size, size_t count, void* self) {
     auto* c = static_cast<HttpClient*>(self);
     size_t n = size * count;
+    // This poll's share is handed over: curl keeps the chunk and offers it again once the
+    // transfer is let go on (the next poll).
+    if (c->_request.poll_body_bytes > 0 && c->_poll_bytes > 0 &&
+        c->_poll_bytes + n > c->_request.poll_body_bytes) {
+        c->_paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    c->_poll_bytes += n;
     // _body_bytes never passes the cap, so the subtraction cannot wrap.
     if (n > c->_request.max_body_bytes - c->_body_bytes) {
         c->_over_cap = true;
@@ -239,7 +250,8 @@ size_t HttpClient::on_header(char* data, size_t size, size_t count, void* self) 
     std::string name(line.substr(0, colon));
     for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
     std::string_view value = line.substr(colon + 1);
-    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
     if (c->_headers.size() < 256) c->_headers.emplace_back(std::move(name), std::string(value));
     return n;
@@ -255,6 +267,13 @@ std::string HttpClient::header(std::string_view name) const {
 
 void HttpClient::poll() {
     if (_state != State::RUNNING || !_h) return;
+    _poll_bytes = 0;
+    if (_paused) {
+        _paused = false;
+        // Letting go on hands the held chunk over at once, and may hold the transfer again.
+        curl_easy_pause(_h->easy, CURLPAUSE_CONT);
+        if (_state != State::RUNNING || !_h) return;
+    }
     int running = 0;
     CURLMcode mc = curl_multi_perform(_h->multi, &running);
     if (mc != CURLM_OK) {

@@ -47,6 +47,9 @@ public:
         int connect_timeout_msec = CONNECT_TIMEOUT_MSEC;
         int total_timeout_msec = TOTAL_TIMEOUT_MSEC;
         size_t read_bytes = 0;  // the most one read hands over (0: the client's own size)
+        // The most body bytes one poll() hands over (0: all that came); the rest waits in the
+        // client, the transfer held, until the next poll. Bounds the work of a frame.
+        size_t poll_body_bytes = 0;
         // When set, each body chunk goes here instead of into body(); false aborts (SINK).
         std::function<bool(std::string_view chunk)> body_sink;
     };
@@ -62,7 +65,7 @@ public:
 
     State state() const { return _state; }
     bool busy() const { return _state == State::RUNNING; }
-    int status() const { return _status; }               // the HTTP status once one arrived, else 0
+    int status() const { return _status; }  // the HTTP status once one arrived, else 0
     // A header of the answer (the name in any case), "" when it did not come. Known from the
     // moment the header lines arrived, before the body.
     std::string header(std::string_view name) const;
@@ -90,6 +93,8 @@ private:
     std::string _error_text;
     bool _over_cap = false;
     bool _sink_refused = false;
+    bool _paused = false;     // the body waits for the next poll
+    size_t _poll_bytes = 0;   // body bytes handed over in this poll
 };
 
 }  // namespace engine

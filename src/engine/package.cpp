@@ -87,8 +87,8 @@ std::string Package::data_root_beside(const std::string& executable) {
     if (executable.empty() || !Files::exists(package)) return "";
     const std::string into = executable + ".data";
     // Unpacked once per package: the stamp names the package's size and time.
-    const std::string stamp = Text::format("%d %d", Files::size(package),
-                                           Files::modified_unix_msec(package));
+    const std::string stamp =
+        Text::format("%d %d", Files::size(package), Files::modified_unix_msec(package));
     const std::string stamp_path = Files::join(into, ".package");
     FileRead held = Files::read_all(stamp_path);
     if (held.ok && held.bytes == stamp) return into;

@@ -17,7 +17,8 @@ public:
     // True only when `signature` is the signature of `message` by the key's owner.
     static bool verify(std::string_view public_key, std::string_view message,
                        std::string_view signature);
-    static std::string sign(std::string_view secret_key, std::string_view message);  // "" on failure
+    static std::string sign(std::string_view secret_key,
+                            std::string_view message);          // "" on failure
     static std::string public_of(std::string_view secret_key);  // "" for a bad key
     static std::string new_secret();                            // 32 random bytes
 

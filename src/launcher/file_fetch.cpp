@@ -12,7 +12,8 @@
 namespace {
 
 bool all_digits(std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The first byte of a Content-Range "bytes FIRST-LAST/TOTAL", or -1 when it has another shape.
@@ -20,7 +21,8 @@ int64_t range_start(std::string_view value) {
     if (value.substr(0, 6) != "bytes ") return -1;
     value.remove_prefix(6);
     size_t dash = value.find('-');
-    if (dash == std::string_view::npos || dash > 18 || !all_digits(value.substr(0, dash))) return -1;
+    if (dash == std::string_view::npos || dash > 18 || !all_digits(value.substr(0, dash)))
+        return -1;
     int64_t first = 0;
     for (char c : value.substr(0, dash)) first = first * 10 + (c - '0');
     return first;
@@ -32,7 +34,8 @@ std::string system_error() {
 
 }  // namespace
 
-FileFetch::FileFetch(engine::Clock& clock) : _clock(clock) {}
+FileFetch::FileFetch(engine::Clock& clock) : _clock(clock) {
+}
 
 FileFetch::~FileFetch() {
     close_part();
@@ -45,7 +48,8 @@ bool FileFetch::is_loopback(std::string_view host) {
     while (true) {
         size_t dot = host.find('.', i);
         std::string_view part = host.substr(i, dot == std::string_view::npos ? dot : dot - i);
-        if (part.size() > 3 || !all_digits(part) || std::stoi(std::string(part)) > 255) return false;
+        if (part.size() > 3 || !all_digits(part) || std::stoi(std::string(part)) > 255)
+            return false;
         if (parts == 0 && part != "127") return false;
         ++parts;
         if (dot == std::string_view::npos) break;
@@ -76,7 +80,8 @@ std::optional<FileFetch::Address> FileFetch::parse_address(std::string_view url)
     std::string_view host_part = rest.substr(0, slash);
     a.path = std::string(rest.substr(slash + 1));
     // An IPv6 literal keeps its brackets; the port follows the closing one.
-    size_t colon = host_part.find(':', host_part.empty() || host_part[0] != '[' ? 0 : host_part.find(']'));
+    size_t colon =
+        host_part.find(':', host_part.empty() || host_part[0] != '[' ? 0 : host_part.find(']'));
     std::string_view host = host_part.substr(0, colon);
     if (colon != std::string_view::npos) {
         std::string_view port = host_part.substr(colon + 1);
@@ -145,6 +150,7 @@ bool FileFetch::begin_request(bool ranged) {
     if (ranged) r.range_first = _fetched;
     r.max_body_bytes = size_t(INT64_MAX);  // the sink itself refuses what passes the size
     r.read_bytes = READ_CHUNK;
+    r.poll_body_bytes = READ_CHUNK;  // one chunk a client poll; the frame's budget counts polls
     r.connect_timeout_msec = int(2 * STALL_MSEC);  // the stall rule below ends a slow connect
     r.total_timeout_msec = 1 << 30;
     r.body_sink = [this](std::string_view chunk) { return on_chunk(chunk); };
@@ -170,8 +176,8 @@ FileFetch::Halt FileFetch::open_for_answer() {
         // The range must begin where the part ends, or the part would be spliced wrong.
         if (range_start(_client.header("Content-Range")) != _fetched) {
             if (!_restarted) return Halt::RESTART;
-            engine::Log::error(engine::Text::format("Launcher: %s answered HTTP %d", _download.file,
-                                                    status));
+            engine::Log::error(
+                engine::Text::format("Launcher: %s answered HTTP %d", _download.file, status));
             return Halt::REFUSED;
         }
     } else {
@@ -277,7 +283,8 @@ void FileFetch::step_transfer() {
         }
         if (_client.state() == engine::HttpClient::State::FAILED) {
             const engine::HttpClient::Error e = _client.error();
-            if (e == engine::HttpClient::Error::RECEIVE || e == engine::HttpClient::Error::TIMEOUT) {
+            if (e == engine::HttpClient::Error::RECEIVE ||
+                e == engine::HttpClient::Error::TIMEOUT) {
                 finish_transfer();  // the answer broke off: a short part, kept for a resume
                 return;
             }
@@ -337,9 +344,11 @@ void FileFetch::hash_slice() {
     _digest.reset();
     if (_hashed != _download.size || longer || digest != _download.sha256) {
         if (_checking_installed) {
-            engine::Log::error("Launcher: " + _download.file + " changed on disk; it is fetched again");
+            engine::Log::error("Launcher: " + _download.file +
+                               " changed on disk; it is fetched again");
         } else {
-            engine::Log::error("Launcher: " + _download.file + " is not the file the manifest names");
+            engine::Log::error("Launcher: " + _download.file +
+                               " is not the file the manifest names");
             _files->discard(_download);
             _fetched = 0;
         }

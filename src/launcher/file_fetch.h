@@ -52,7 +52,7 @@ public:
 
     void start(std::string_view base_url, const Download& what, LauncherFiles& files);
     void check_installed(const Download& what, LauncherFiles& files);  // hashes the file itself
-    void poll();  // one frame's step
+    void poll();                                                       // one frame's step
     void cancel();  // closes everything, keeps the part, announces nothing
 
     bool running() const { return _phase != Phase::IDLE; }
@@ -63,7 +63,7 @@ public:
 
     // "scheme://host[:port]/path": nothing for an address that cannot be used.
     static std::optional<Address> parse_address(std::string_view base_url);
-    static bool is_loopback(std::string_view host);  // localhost, 127.0.0.0/8, [::1]
+    static bool is_loopback(std::string_view host);    // localhost, 127.0.0.0/8, [::1]
     static std::string encode(std::string_view name);  // percent-encoding of a file name
 
 private:

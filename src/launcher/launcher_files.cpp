@@ -42,7 +42,8 @@ bool LauncherFiles::trusted(std::string_view file) const {
     if (recorded_sha256(file).empty()) return false;
     int64_t size = -1;
     int64_t modified = -1;
-    if (!_record.get_int(SIZE_SECTION, file, size) || !_record.get_int(TIME_SECTION, file, modified))
+    if (!_record.get_int(SIZE_SECTION, file, size) ||
+        !_record.get_int(TIME_SECTION, file, modified))
         return false;
     const std::string at = path(file);
     return engine::Files::size(at) == size && engine::Files::modified_unix_msec(at) == modified;

@@ -43,9 +43,9 @@ public:
     bool forget(std::string_view file);  // drops a file's record, so that it is fetched again
     bool record_game(const LauncherManifest& manifest);
     std::string recorded_sha256(std::string_view file) const;  // "" without a record
-    std::string playable() const;           // the engine's full path when startable, else ""
-    std::string installed_version() const;  // "" when unrecorded
-    void clear_old();                       // deletes every ".old" file of the folder
+    std::string playable() const;            // the engine's full path when startable, else ""
+    std::string installed_version() const;   // "" when unrecorded
+    void clear_old();                        // deletes every ".old" file of the folder
     void discard(const Download& download);  // deletes the file's part
 
 private:

@@ -68,8 +68,8 @@ bool LauncherInstall::settle(LauncherFiles& files, const engine::CommandLine& li
     // A running program cannot be written over: the copy goes to a temporary file in the
     // folder and is renamed into place.
     engine::FileRead self = engine::Files::read_all(running);
-    std::string problem = self.ok ? engine::Files::write_atomic(installed, self.bytes, 0755)
-                                  : self.error;
+    std::string problem =
+        self.ok ? engine::Files::write_atomic(installed, self.bytes, 0755) : self.error;
     if (!problem.empty()) {
         engine::Log::error("Launcher: cannot copy itself to " + installed + " (" +
                            engine::Files::reason_of(problem) + ")");
@@ -120,9 +120,9 @@ std::string LauncherInstall::exec_quoted(std::string_view path) {
 }
 
 std::string LauncherInstall::desktop_entry(const std::string& target, const std::string& folder) {
-    return "[Desktop Entry]\nType=Application\nName=" + entry_value(engine::Os::app_display_name()) +
-           "\nExec=" + exec_quoted(target) + "\nPath=" + entry_value(folder) +
-           "\nTerminal=false\nCategories=Game;\n";
+    return "[Desktop Entry]\nType=Application\nName=" +
+           entry_value(engine::Os::app_display_name()) + "\nExec=" + exec_quoted(target) +
+           "\nPath=" + entry_value(folder) + "\nTerminal=false\nCategories=Game;\n";
 }
 
 std::vector<std::string> LauncherInstall::shortcut_folders() {

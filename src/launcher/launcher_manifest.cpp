@@ -18,8 +18,7 @@ bool read_download(const engine::Json* object, LauncherManifest::Download& out) 
     const engine::Json& size = (*object)["size"];
     const engine::Json& sha = (*object)["sha256"];
     if (!file.is_string() || !LauncherManifest::is_safe_name(file.as_string())) return false;
-    if (!size.is_number() || !size.is_whole() || size.as_real() <= 0 ||
-        size.as_real() > 9.0e15)
+    if (!size.is_number() || !size.is_whole() || size.as_real() <= 0 || size.as_real() > 9.0e15)
         return false;
     if (!sha.is_string() || !LauncherManifest::is_hash(sha.as_string())) return false;
     out.file = file.as_string();
@@ -111,7 +110,8 @@ std::optional<LauncherManifest> LauncherManifest::read(std::string_view bytes) {
 
 bool LauncherManifest::is_signed(std::string_view bytes, std::string_view signature_text,
                                  std::string_view key_hex) {
-    std::optional<std::string> key = engine::Signature::unhex(key_hex, engine::Signature::KEY_BYTES);
+    std::optional<std::string> key =
+        engine::Signature::unhex(key_hex, engine::Signature::KEY_BYTES);
     std::optional<std::string> signature = engine::Signature::unhex(
         engine::Text::trim(signature_text), engine::Signature::SIGNATURE_BYTES);
     if (!key || !signature) return false;

@@ -46,8 +46,8 @@ public:
     // A file name the install folder can hold safely: letters, digits, ".", "_" and "-", a
     // letter or digit first, at most 128 characters, and none of the folder's own names.
     static bool is_safe_name(std::string_view file);
-    static bool is_hash(std::string_view text);  // 64 lower-case hex digits
-    static bool is_date(std::string_view text);  // YYYY-MM-DD, month 01-12, day 01-31
+    static bool is_hash(std::string_view text);           // 64 lower-case hex digits
+    static bool is_date(std::string_view text);           // YYYY-MM-DD, month 01-12, day 01-31
     static std::string base_name(std::string_view file);  // less the last "." and what follows
     // The game package's name for an engine: its base name with ".pck".
     static std::string package_for(std::string_view engine_file);

@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 !LauncherManifest::is_hash(d->sha256))
                 std::abort();
         }
-        if (m->launcher.file == m->engine.file || m->game.file != LauncherManifest::package_for(m->engine.file))
+        if (m->launcher.file == m->engine.file ||
+            m->game.file != LauncherManifest::package_for(m->engine.file))
             std::abort();
     }
     LauncherManifest::is_signed(bytes, bytes, std::string(64, 'a'));

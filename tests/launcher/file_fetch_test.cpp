@@ -41,7 +41,8 @@ struct FetchRig {
     bool run(const std::string& base = "") {
         const int before = ends;
         fetch.start(base.empty() ? server.url() : base, d, files);
-        return pump(server, [&] { fetch.poll(); }, [&] { return ends > before; });
+        return pump(
+            server, [&] { fetch.poll(); }, [&] { return ends > before; });
     }
     std::string last_request() const {
         auto r = server.requests();
@@ -169,7 +170,7 @@ TEST(FileFetch, StallsAfterTwentySecondsWithoutAByte) {
 
 TEST(FileFetch, AddressesThatCannotBeUsed) {
     const char* bad[] = {"http://127.0.0.1", "ftp://127.0.0.1/", "http://127.0.0.1:x/",
-                         "127.0.0.1/", "http:///", "http://example.com/"};
+                         "127.0.0.1/",       "http:///",         "http://example.com/"};
     for (const char* base : bad) {
         FetchRig rig;
         engine::LogCapture log;

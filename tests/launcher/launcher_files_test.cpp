@@ -134,7 +134,8 @@ TEST(LauncherInstall, OptionsAndDesktopEntries) {
 
     EXPECT_EQ(LauncherInstall::exec_quoted("/home/o'neil/a b/$x\"%"),
               "\"/home/o'neil/a b/\\\\$x\\\\\"%%\"");
-    const std::string entry = LauncherInstall::desktop_entry("/opt/it's here/mirelands", "/opt/it's here");
+    const std::string entry =
+        LauncherInstall::desktop_entry("/opt/it's here/mirelands", "/opt/it's here");
     EXPECT_NE(entry.find("Exec=\"/opt/it's here/mirelands\"\n"), std::string::npos);
     EXPECT_NE(entry.find("Path=/opt/it's here\n"), std::string::npos);
 
@@ -143,6 +144,7 @@ TEST(LauncherInstall, OptionsAndDesktopEntries) {
     EXPECT_EQ(LauncherInstall::sha256_of(dir.file("a")),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(LauncherInstall::sha256_of(dir.file("none")), "");
-    EXPECT_TRUE(LauncherInstall::same_file(dir.file("a"), dir.path() + "/./../" + engine::Files::file_name(dir.path()) + "//a"));
+    EXPECT_TRUE(LauncherInstall::same_file(
+        dir.file("a"), dir.path() + "/./../" + engine::Files::file_name(dir.path()) + "//a"));
     EXPECT_FALSE(LauncherInstall::same_file(dir.file("a"), dir.file("A")));
 }

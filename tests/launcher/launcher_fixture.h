@@ -37,8 +37,8 @@ struct Release {
                             "text": "New paths through the marsh."}])";
 
     std::string manifest() const {
-        return "{\"version\": \"" + version + "\", \"launcher\": " +
-               download_json(download_of(launcher_name, launcher)) +
+        return "{\"version\": \"" + version +
+               "\", \"launcher\": " + download_json(download_of(launcher_name, launcher)) +
                ", \"engine\": " + download_json(download_of(engine_name, engine)) +
                ", \"game\": " + download_json(download_of(engine_name + ".pck", game)) +
                ", \"notes\": " + notes + "}";

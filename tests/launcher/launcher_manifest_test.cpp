@@ -16,8 +16,10 @@ std::string with(const std::string& key, const std::string& value) {
     // A manifest of good downloads with one top-level key replaced.
     std::map<std::string, std::string> keys = {
         {"version", "\"1.0\""},
-        {"launcher", R"({"file": "mirelands", "size": 12, "sha256": ")" + std::string(64, 'a') + "\"}"},
-        {"engine", R"({"file": "game.exe", "size": 12.0, "sha256": ")" + std::string(64, 'b') + "\"}"},
+        {"launcher",
+         R"({"file": "mirelands", "size": 12, "sha256": ")" + std::string(64, 'a') + "\"}"},
+        {"engine",
+         R"({"file": "game.exe", "size": 12.0, "sha256": ")" + std::string(64, 'b') + "\"}"},
         {"game", R"({"file": "game.pck", "size": 3, "sha256": ")" + std::string(64, 'c') + "\"}"},
     };
     if (value.empty())
@@ -72,16 +74,18 @@ TEST(LauncherManifest, RefusesEveryBrokenRule) {
         {"empty version", "version", "\"\""},
         {"no version", "version", ""},
         {"notes as object", "notes", "{}"},
-        {"month 13", "notes", R"([{"date": "2024-13-01", "version": "", "title": "", "text": ""}])"},
-        {"short year", "notes", R"([{"date": "24-01-01", "version": "", "title": "", "text": ""}])"},
-        {"short month", "notes", R"([{"date": "2024-1-01", "version": "", "title": "", "text": ""}])"},
+        {"month 13", "notes",
+         R"([{"date": "2024-13-01", "version": "", "title": "", "text": ""}])"},
+        {"short year", "notes",
+         R"([{"date": "24-01-01", "version": "", "title": "", "text": ""}])"},
+        {"short month", "notes",
+         R"([{"date": "2024-1-01", "version": "", "title": "", "text": ""}])"},
         {"note lacks text", "notes", R"([{"date": "2024-01-01", "version": "", "title": ""}])"},
         {"no engine", "engine", ""},
     };
-    for (const auto& c : cases)
-        EXPECT_FALSE(LauncherManifest::read(with(c.key, c.value))) << c.why;
-    EXPECT_TRUE(LauncherManifest::read(with("notes",
-        R"([{"date": "2024-02-31", "version": "", "title": "", "text": ""}])")));
+    for (const auto& c : cases) EXPECT_FALSE(LauncherManifest::read(with(c.key, c.value))) << c.why;
+    EXPECT_TRUE(LauncherManifest::read(
+        with("notes", R"([{"date": "2024-02-31", "version": "", "title": "", "text": ""}])")));
     EXPECT_FALSE(LauncherManifest::read("[1, 2]"));
     EXPECT_FALSE(LauncherManifest::read("{\"version\": "));
 }
@@ -91,12 +95,24 @@ TEST(LauncherManifest, NamesOfTheSafeShapeOnly) {
         const char* name;
         bool safe;
     } cases[] = {
-        {"mirelands", true},         {"game-1.2_x.pck", true},     {"A", true},
-        {"", false},                 {".", false},                 {"..", false},
-        {".hidden", false},          {"installed.cfg", false},     {"game.pck.part", false},
-        {"game.old", false},         {"a=b", false},               {"a\"b", false},
-        {"a'b", false},              {"a b", false},               {"a\nb", false},
-        {"C:x", false},              {"a/b", false},               {"a\\b", false},
+        {"mirelands", true},
+        {"game-1.2_x.pck", true},
+        {"A", true},
+        {"", false},
+        {".", false},
+        {"..", false},
+        {".hidden", false},
+        {"installed.cfg", false},
+        {"game.pck.part", false},
+        {"game.old", false},
+        {"a=b", false},
+        {"a\"b", false},
+        {"a'b", false},
+        {"a b", false},
+        {"a\nb", false},
+        {"C:x", false},
+        {"a/b", false},
+        {"a\\b", false},
         {"-rf", false},
     };
     for (const auto& c : cases) EXPECT_EQ(LauncherManifest::is_safe_name(c.name), c.safe) << c.name;

@@ -34,7 +34,8 @@ TEST(LauncherProgram, InstallsAReleaseAndTheInstalledGameRuns) {
     std::atomic<bool> serving{true};
     std::thread serve([&] { server.serve(serving); });
 
-    const engine::ProcessRun keyed = engine::Process::run({RELEASE_PROGRAM, "--new-key=" + root.file("key")});
+    const engine::ProcessRun keyed =
+        engine::Process::run({RELEASE_PROGRAM, "--new-key=" + root.file("key")});
     ASSERT_TRUE(keyed.ok()) << keyed.output;
     const std::string public_key = engine::Text::trim(keyed.output);
     make_data_root(tree, server_cfg(peer.login_port()) + "downloads = \"" + server.url() +
@@ -49,9 +50,9 @@ TEST(LauncherProgram, InstallsAReleaseAndTheInstalledGameRuns) {
     ::setenv("XDG_DATA_HOME", root.file("xdg").c_str(), 1);
     ::unsetenv("LOCALAPPDATA");
     const std::string shot = root.file("launcher.png");
-    const engine::ProcessRun first = engine::Process::run(
-        {LAUNCHER_PROGRAM, "--offscreen", "--data-dir=" + tree, "--", "--screenshot=" + shot,
-         "--screenshot-when=ready"});
+    const engine::ProcessRun first =
+        engine::Process::run({LAUNCHER_PROGRAM, "--offscreen", "--data-dir=" + tree, "--",
+                              "--screenshot=" + shot, "--screenshot-when=ready"});
     ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(first.exit_code, 0) << first.output;  // it started its new copy and left
     // The restarted launcher fetches the rest and takes the picture.
@@ -63,7 +64,8 @@ TEST(LauncherProgram, InstallsAReleaseAndTheInstalledGameRuns) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string folder = root.file("xdg/mirelands-launcher");
     for (const char* file : {"mirelands", "mirelands-game", "mirelands-game.pck"})
-        EXPECT_EQ(Files::size(Files::join(folder, file)), Files::size(Files::join(site, file))) << file;
+        EXPECT_EQ(Files::size(Files::join(folder, file)), Files::size(Files::join(site, file)))
+            << file;
     const std::vector<std::string> asked = server.requests();
     ASSERT_GE(asked.size(), 6u);
     EXPECT_EQ(asked[2], "GET /mirelands HTTP/1.1");  // the launcher before anything else

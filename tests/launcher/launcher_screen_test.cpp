@@ -50,10 +50,12 @@ struct ScreenRig {
         settle();
     }
     void settle() {
-        pump(server, [&] { screen.frame(); }, [&] {
-            const Stage s = screen.update.stage();
-            return s == Stage::READY || s == Stage::FAILED || screen.update.halted();
-        });
+        pump(
+            server, [&] { screen.frame(); },
+            [&] {
+                const Stage s = screen.update.stage();
+                return s == Stage::READY || s == Stage::FAILED || screen.update.halted();
+            });
     }
 };
 
@@ -127,7 +129,8 @@ TEST(LauncherScreen, PictureOffScreen) {
     rig.screen.paint(page, 1100);
     EXPECT_EQ(rig.screen.notes_drawn(), 3);  // the fourth would end below y 500
     const engine::Image picture = display->screenshot();
-    const std::string golden_path = std::string(GAME_SOURCE_DIR) + "/tests/launcher/golden/ready.png";
+    const std::string golden_path =
+        std::string(GAME_SOURCE_DIR) + "/tests/launcher/golden/ready.png";
     if (std::getenv("GAME_WRITE_GOLDEN")) {
         ASSERT_TRUE(engine::Png::save(picture, golden_path, &problem)) << problem;
         return;
@@ -140,7 +143,8 @@ TEST(LauncherScreen, PictureOffScreen) {
     for (int y = 0; y < picture.height(); ++y) {
         for (int x = 0; x < picture.width(); ++x) {
             const engine::Color a = picture.pixel(x, y), b = golden.image.pixel(x, y);
-            if (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8) ++off;
+            if (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8)
+                ++off;
         }
     }
     EXPECT_LE(off, long(picture.width()) * picture.height() / 200);

@@ -34,10 +34,12 @@ struct UpdateRig {
         update->use_launcher_name(release.launcher_name);
         update->restart_needed.connect([this] { ++restarts; });
         update->begin(base == "?" ? server.url() : base, folder());
-        pump(server, [&] { update->update(); }, [&] {
-            return update->stage() == Stage::READY || update->stage() == Stage::FAILED ||
-                   update->halted();
-        });
+        pump(
+            server, [&] { update->update(); },
+            [&] {
+                return update->stage() == Stage::READY || update->stage() == Stage::FAILED ||
+                       update->halted();
+            });
     }
     std::string installed(const std::string& file) const {
         return engine::Files::read_all(engine::Files::join(folder(), file)).bytes;
@@ -167,8 +169,11 @@ TEST(LauncherUpdate, ResumesAPartAndRetriesAfterCorrupt) {
     EXPECT_EQ(rig.update->playable(), "");
     rig.server.put("mirelands-game.pck", next.game);
     rig.update->check();
-    pump(rig.server, [&] { rig.update->update(); },
-         [&] { return rig.update->stage() == Stage::READY || rig.update->stage() == Stage::FAILED; });
+    pump(
+        rig.server, [&] { rig.update->update(); },
+        [&] {
+            return rig.update->stage() == Stage::READY || rig.update->stage() == Stage::FAILED;
+        });
     EXPECT_EQ(rig.update->stage(), Stage::READY);
     EXPECT_EQ(rig.file_requests().back(), "GET /mirelands-game.pck HTTP/1.1");
 }
@@ -201,8 +206,10 @@ TEST(LauncherUpdate, AManifestForAnotherLauncherIsNotAccepted) {
     rig.update->use_key(launcher_test::public_hex());
     rig.update->use_launcher_name("mirelands");
     rig.update->begin(rig.server.url(), rig.folder());
-    pump(rig.server, [&] { rig.update->update(); },
-         [&] { return rig.update->stage() != Stage::CHECKING; });
+    pump(
+        rig.server, [&] { rig.update->update(); },
+        [&] { return rig.update->stage() != Stage::CHECKING; });
     EXPECT_EQ(rig.update->problem(), Problem::NO_SITE);
-    EXPECT_TRUE(rig.log.has_error_containing("Launcher: the manifest names the launcher other-launcher"));
+    EXPECT_TRUE(
+        rig.log.has_error_containing("Launcher: the manifest names the launcher other-launcher"));
 }

@@ -24,14 +24,22 @@ constexpr size_t SEND_SLICE = 1u << 20;
 
 const char* reason(int status) {
     switch (status) {
-        case 200: return "OK";
-        case 206: return "Partial Content";
-        case 301: return "Moved Permanently";
-        case 302: return "Found";
-        case 400: return "Bad Request";
-        case 404: return "Not Found";
-        case 416: return "Range Not Satisfiable";
-        default: return "Status";
+        case 200:
+            return "OK";
+        case 206:
+            return "Partial Content";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 400:
+            return "Bad Request";
+        case 404:
+            return "Not Found";
+        case 416:
+            return "Range Not Satisfiable";
+        default:
+            return "Status";
     }
 }
 
@@ -57,7 +65,8 @@ bool safe_name(std::string_view name) {
 
 }  // namespace
 
-DownloadServer::DownloadServer(std::string root, int port) : _root(std::move(root)), _port(port) {}
+DownloadServer::DownloadServer(std::string root, int port) : _root(std::move(root)), _port(port) {
+}
 
 DownloadServer::~DownloadServer() {
     stop();
@@ -237,11 +246,10 @@ void DownloadServer::answer(Connection& c, std::string_view method, std::string_
     if (_fault == Fault::WRONG_RANGE && range >= 0) first = 0;
     const bool partial = range >= 0 && _fault != Fault::IGNORE_RANGE;
     int64_t length = size - first;
-    c.out = Text::format("HTTP/1.1 %d %s\r\nContent-Length: %d\r\n", partial ? 206 : 200,
-                         reason(partial ? 206 : 200),
-                         length + (_fault == Fault::OVERLONG ? 1000 : 0));
-    if (partial)
-        c.out += Text::format("Content-Range: bytes %d-%d/%d\r\n", first, size - 1, size);
+    c.out =
+        Text::format("HTTP/1.1 %d %s\r\nContent-Length: %d\r\n", partial ? 206 : 200,
+                     reason(partial ? 206 : 200), length + (_fault == Fault::OVERLONG ? 1000 : 0));
+    if (partial) c.out += Text::format("Content-Range: bytes %d-%d/%d\r\n", first, size - 1, size);
     c.out += "Connection: close\r\n\r\n";
     c.offset = first;
     c.end = size;

@@ -34,7 +34,7 @@ public:
 
     bool start(std::string* problem = nullptr);
     void stop();
-    void poll();  // accepts, reads, answers; never blocks
+    void poll();                                   // accepts, reads, answers; never blocks
     void serve(const std::atomic<bool>& running);  // polls until `running` turns false
     int port() const { return _port; }
     std::string url() const;  // "http://127.0.0.1:<port>/"
@@ -48,9 +48,9 @@ private:
     struct Connection {
         int fd = -1;
         std::string in;
-        std::string out;     // the head (and a small body) still to send
+        std::string out;  // the head (and a small body) still to send
         size_t sent = 0;
-        int file = -1;       // a folder file sent from `offset` to `end`
+        int file = -1;  // a folder file sent from `offset` to `end`
         int64_t offset = 0;
         int64_t end = 0;
         const std::string* memory = nullptr;  // or an in-memory file

@@ -78,11 +78,12 @@ int main(int argc, char** argv) {
     const std::string engine_name = engine::Os::app_name() + "-game";
     const std::string package_name = LauncherManifest::package_for(engine_name);
     std::string problem = engine::Files::make_dirs(out);
-    for (const auto& [from, name] : {std::pair{launcher, launcher_name}, std::pair{engine_path, engine_name}}) {
+    for (const auto& [from, name] :
+         {std::pair{launcher, launcher_name}, std::pair{engine_path, engine_name}}) {
         if (!problem.empty()) break;
         engine::FileRead program = engine::Files::read_all(from);
         problem = program.ok ? engine::Files::write_atomic(engine::Files::join(out, name),
-                                                            program.bytes, 0755)
+                                                           program.bytes, 0755)
                              : program.error;
     }
     if (problem.empty())
@@ -98,18 +99,21 @@ int main(int argc, char** argv) {
     engine::Json notes = engine::Json::array();
     if (!notes_path.empty()) {
         std::optional<engine::Json> read = engine::Json::load_file(notes_path, &problem);
-        if (!read || !read->is_array()) return fail(notes_path + ": not a list of notes " + problem);
+        if (!read || !read->is_array())
+            return fail(notes_path + ": not a list of notes " + problem);
         notes = *read;
     }
     manifest.append("notes", notes);
     const std::string bytes = manifest.dump(2) + "\n";
-    if (!LauncherManifest::read(bytes)) return fail("the manifest made is not one the launcher reads");
+    if (!LauncherManifest::read(bytes))
+        return fail("the manifest made is not one the launcher reads");
     const std::string signature = engine::Signature::hex(engine::Signature::sign(*secret, bytes));
     problem = engine::Files::write_atomic(engine::Files::join(out, "manifest.json"), bytes);
     if (problem.empty())
         problem = engine::Files::write_atomic(engine::Files::join(out, "manifest.json.sig"),
                                               signature + "\n");
     if (!problem.empty()) return fail(problem);
-    std::printf("release: %s %s in %s\n", engine::Os::app_name().c_str(), version.c_str(), out.c_str());
+    std::printf("release: %s %s in %s\n", engine::Os::app_name().c_str(), version.c_str(),
+                out.c_str());
     return 0;
 }

@@ -29,7 +29,8 @@ LauncherScreen::LauncherScreen(engine::Clock& clock) : update(clock), _clock(clo
     update.changed.connect([this] { on_changed(); });
 }
 
-void LauncherScreen::setup(const Theme& theme, HudTextSection texts, std::string home, Calls calls) {
+void LauncherScreen::setup(const Theme& theme, HudTextSection texts, std::string home,
+                           Calls calls) {
     _ink = std::make_unique<PageInk>(theme);
     _texts = std::move(texts);
     _home = std::move(home);
@@ -104,7 +105,8 @@ std::string LauncherScreen::day_text(const std::string& date) const {
     const int month = std::stoi(date.substr(5, 2));
     const int day = std::stoi(date.substr(8, 2));
     const std::vector<std::string> months = _texts.list("months");
-    const std::string name = month >= 1 && size_t(month) <= months.size() ? months[size_t(month - 1)] : "";
+    const std::string name =
+        month >= 1 && size_t(month) <= months.size() ? months[size_t(month - 1)] : "";
     return engine::Text::format("%d %s", day, name);
 }
 
@@ -127,17 +129,22 @@ void LauncherScreen::paint(engine::CanvasItem& item, double width) {
         double at, opacity;
     } left[] = {{0, 0.92}, {0.30, 0.75}, {0.55, 0}}, foot[] = {{0, 0.98}, {0.17, 0.9}, {0.40, 0}};
     for (int i = 0; i < 2; ++i) {
-        const RectF band = ink.area({float(left[i].at * PAGE_WIDTH), 0,
-                                     float((left[i + 1].at - left[i].at) * PAGE_WIDTH), float(height)});
-        const Vec2 pts[4] = {{band.x, band.y}, {band.x + band.w, band.y},
-                             {band.x + band.w, band.y + band.h}, {band.x, band.y + band.h}};
+        const RectF band =
+            ink.area({float(left[i].at * PAGE_WIDTH), 0,
+                      float((left[i + 1].at - left[i].at) * PAGE_WIDTH), float(height)});
+        const Vec2 pts[4] = {{band.x, band.y},
+                             {band.x + band.w, band.y},
+                             {band.x + band.w, band.y + band.h},
+                             {band.x, band.y + band.h}};
         const Color a = faded(shade, left[i].opacity), b = faded(shade, left[i + 1].opacity);
         const Color cs[4] = {a, b, b, a};
         item.polygon(pts, cs);
         const RectF rise = ink.area({0, float(height * (1 - foot[i + 1].at)), float(PAGE_WIDTH),
                                      float(height * (foot[i + 1].at - foot[i].at))});
-        const Vec2 qs[4] = {{rise.x, rise.y}, {rise.x + rise.w, rise.y},
-                            {rise.x + rise.w, rise.y + rise.h}, {rise.x, rise.y + rise.h}};
+        const Vec2 qs[4] = {{rise.x, rise.y},
+                            {rise.x + rise.w, rise.y},
+                            {rise.x + rise.w, rise.y + rise.h},
+                            {rise.x, rise.y + rise.h}};
         const Color lo = faded(shade, foot[i].opacity), hi = faded(shade, foot[i + 1].opacity);
         const Color ds[4] = {hi, hi, lo, lo};
         item.polygon(qs, ds);
@@ -174,7 +181,8 @@ void LauncherScreen::paint_controls() {
 
     // The logo: the game's name in gold on a framed plate.
     const RectF plate = ink.area(LOGO);
-    ink.gradient_box(plate, ink.pen.px(10), ink.pen.colour("page_button"), ink.pen.colour("page_well"));
+    ink.gradient_box(plate, ink.pen.px(10), ink.pen.colour("page_button"),
+                     ink.pen.colour("page_well"));
     item.rounded_box(plate, float(ink.pen.px(10)), Color{}, ink.pen.colour("page_gold_ring"),
                      float(ink.pen.line_width()));
     ink.centred(plate, engine::Os::app_display_name(), "page_heading", "gold_light");
@@ -199,14 +207,16 @@ double LauncherScreen::paint_notes() {
     const double rule_left = MARGIN + ink.width(heading, "page_section") + 10;
     const double caps = ink.pen.cap_height("page_section") / ink.pen.scale;
     if (rule_left < 374) {
-        const RectF rule = ink.area({float(rule_left), float(150 + caps / 2), float(374 - rule_left), 1});
+        const RectF rule =
+            ink.area({float(rule_left), float(150 + caps / 2), float(374 - rule_left), 1});
         const Color gold = ink.pen.colour("gold");
         ink.gradient_box(rule, 0, faded(gold, 0.5), faded(gold, 0), true);
     }
     const double foot_caps = ink.pen.cap_height("page_foot") / ink.pen.scale;
     double top = NOTES_TOP;
     for (const LauncherManifest::Note& note : update.manifest()->notes) {
-        const std::vector<std::string> lines = ink.lines_of(note.text, "page_foot", NOTE_WIDTH - 28);
+        const std::vector<std::string> lines =
+            ink.lines_of(note.text, "page_foot", NOTE_WIDTH - 28);
         const double h = 57 + 19.5 * double(std::max<size_t>(lines.size(), 1) - 1) + foot_caps + 15;
         if (top + h > NOTES_BOTTOM) break;
         const RectF card = ink.area({float(MARGIN), float(top), float(NOTE_WIDTH), float(h)});
@@ -229,7 +239,7 @@ void LauncherScreen::paint_status() {
     engine::CanvasItem& item = *ink.item;
     std::string status;
     std::string status_ink = "text_page_text";
-    std::string tail;  // the version after "updating"
+    std::string tail;                                       // the version after "updating"
     std::vector<std::pair<std::string, std::string>> subs;  // text, ink
     double progress = 0;
     const std::string faint = "text_page_faint";
@@ -284,8 +294,8 @@ void LauncherScreen::paint_status() {
     }
     // The bar: a track, and a fill at least as wide as the bar is high.
     const RectF track = ink.area(BAR);
-    item.rounded_box(track, track.h / 2, ink.pen.colour("page_bar"), ink.pen.colour("page_field_edge"),
-                     float(ink.pen.line_width()));
+    item.rounded_box(track, track.h / 2, ink.pen.colour("page_bar"),
+                     ink.pen.colour("page_field_edge"), float(ink.pen.line_width()));
     if (progress > 0) {
         RectF fill = track;
         fill.w = std::max(track.h, float(track.w * std::clamp(progress, 0.0, 1.0)));

@@ -65,13 +65,13 @@ public:
 
     Hit hit(engine::Vec2 page_point) const;
     bool press(engine::Vec2 page_point);  // a left press; true when it starts a window drag
-    void enter();                          // Enter: as a press of the play button
+    void enter();                         // Enter: as a press of the play button
     bool pointing(engine::Vec2 page_point) const;  // a hand over the live controls
 
     // --- texts of the status, for the page and its tests
     std::string button_label() const;  // "play", "retry" or "busy"
     std::string count_text() const;
-    std::string time_left() const;      // "" while the speed is unknown
+    std::string time_left() const;  // "" while the speed is unknown
     std::string time_left_for(int64_t bytes_left, double speed) const;
     std::string day_text(const std::string& date) const;  // "9 March"
     double shown_speed() const { return _speed; }

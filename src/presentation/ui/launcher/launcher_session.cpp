@@ -9,7 +9,8 @@
 
 using Stage = LauncherUpdate::Stage;
 
-LauncherSession::LauncherSession(Setup setup) : _setup(std::move(setup)) {}
+LauncherSession::LauncherSession(Setup setup) : _setup(std::move(setup)) {
+}
 
 LauncherSession::~LauncherSession() {
     if (_page && _page->parent()) _page->parent()->remove_child(*_page);
@@ -61,7 +62,8 @@ bool LauncherSession::start() {
     screen.update.use_launcher_name(LauncherInstall::executable());
     if (display) {
         _page = &display->canvas().root().add_child();
-        _input = display->input().event.connect([this](const engine::InputEvent& e) { on_input(e); });
+        _input =
+            display->input().event.connect([this](const engine::InputEvent& e) { on_input(e); });
     }
     screen.update.begin(downloads, _setup.folder);
     return true;
@@ -102,8 +104,8 @@ void LauncherSession::update(const engine::FrameTime& time) {
             _painted_width = width;
             const double scale = width / LauncherScreen::PAGE_WIDTH;
             // The title bar moves the window, left of the two controls.
-            _setup.display->set_drag_area(
-                {0, 0, int(LauncherScreen::MINIMISE.x * scale), int(LauncherScreen::TITLE_BAR * scale)});
+            _setup.display->set_drag_area({0, 0, int(LauncherScreen::MINIMISE.x * scale),
+                                           int(LauncherScreen::TITLE_BAR * scale)});
         }
     }
     if (_screenshot.empty() || screen.update.stage() != _screenshot_stage) return;
@@ -118,7 +120,8 @@ void LauncherSession::take_screenshot(const std::string& path) {
     std::string problem;
     if (!_setup.display || !engine::Screenshot::save(*_setup.display, path, &problem)) {
         engine::Log::error("Launcher: cannot write " + path + " (" +
-                           engine::Files::reason_of(problem.empty() ? "no picture" : problem) + ")");
+                           engine::Files::reason_of(problem.empty() ? "no picture" : problem) +
+                           ")");
         _setup.loop->quit(1);
         return;
     }
