@@ -179,13 +179,22 @@ void LauncherScreen::paint_controls() {
     const Vec2 bar[2] = {ink.point({float(m.x - half), m.y}), ink.point({float(m.x + half), m.y})};
     item.polyline(bar, dim, stroke);
 
-    // The logo: the game's name in gold on a framed plate.
     const RectF plate = ink.area(LOGO);
-    ink.gradient_box(plate, ink.pen.px(10), ink.pen.colour("page_button"),
-                     ink.pen.colour("page_well"));
-    item.rounded_box(plate, float(ink.pen.px(10)), Color{}, ink.pen.colour("page_gold_ring"),
-                     float(ink.pen.line_width()));
-    ink.centred(plate, engine::Os::app_display_name(), "page_heading", "gold_light");
+    if (_logo) {
+        // Fitted into its box, keeping its shape.
+        const double fit =
+            std::min(double(plate.w) / _logo->width(), double(plate.h) / _logo->height());
+        const float w = float(_logo->width() * fit), h = float(_logo->height() * fit);
+        item.whole_texture(*_logo, {plate.x, plate.y + (plate.h - h) / 2, w, h},
+                           {255, 255, 255, 255}, engine::TextureFilter::LINEAR);
+    } else {
+        // The game's name in gold on a framed plate.
+        ink.gradient_box(plate, ink.pen.px(10), ink.pen.colour("page_button"),
+                         ink.pen.colour("page_well"));
+        item.rounded_box(plate, float(ink.pen.px(10)), Color{}, ink.pen.colour("page_gold_ring"),
+                         float(ink.pen.line_width()));
+        ink.centred(plate, engine::Os::app_display_name(), "page_heading", "gold_light");
+    }
 
     const std::string first = _texts.text("play_tab");
     const std::string site = _texts.text("site_tab");

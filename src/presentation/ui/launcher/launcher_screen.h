@@ -12,6 +12,7 @@
 
 #include "engine/canvas.h"
 #include "engine/clock.h"
+#include "engine/texture.h"
 #include "launcher/launcher_update.h"
 #include "presentation/ui/hud_texts.h"
 #include "presentation/ui/page_ink.h"
@@ -59,6 +60,8 @@ public:
     LauncherUpdate update;
 
     void setup(const Theme& theme, HudTextSection texts, std::string home, Calls calls);
+    // The logo picture; without one the page draws the game's name on a plate in its place.
+    void use_logo(const engine::Texture* logo) { _logo = logo; }
     void paint(engine::CanvasItem& item, double width);  // the whole page, anew
     void frame();  // once a frame: the update's step and the speed measure
     bool needs_paint() const { return _dirty || update.stage() == LauncherUpdate::Stage::FETCHING; }
@@ -88,6 +91,7 @@ private:
 
     engine::Clock& _clock;
     std::unique_ptr<PageInk> _ink;
+    const engine::Texture* _logo = nullptr;
     HudTextSection _texts;
     std::string _home;
     Calls _calls;

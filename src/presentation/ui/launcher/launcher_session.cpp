@@ -2,6 +2,7 @@
 
 #include "engine/key_file.h"
 #include "engine/log.h"
+#include "engine/png.h"
 #include "engine/process.h"
 #include "engine/screenshot.h"
 #include "launcher/launcher_install.h"
@@ -57,6 +58,11 @@ bool LauncherSession::start() {
         return false;
     };
     screen.setup(*_theme, _texts->section("launcher"), home, std::move(calls));
+    engine::PngResult logo = engine::Png::load(_setup.paths.data(LOGO));
+    if (logo.ok()) {
+        _logo = engine::Texture::from_image(std::move(logo.image));
+        screen.use_logo(_logo.get());
+    }
     screen.update.restart_needed.connect([this] { restart(); });
     screen.update.use_key(key);
     screen.update.use_launcher_name(LauncherInstall::executable());

@@ -11,6 +11,7 @@
 #include "engine/files.h"
 #include "engine/frame_loop.h"
 #include "engine/os.h"
+#include "engine/texture.h"
 #include "presentation/frame_theme.h"
 #include "presentation/ui/hud_texts.h"
 #include "presentation/ui/launcher/launcher_screen.h"
@@ -20,6 +21,7 @@ public:
     static constexpr int WIDTH = 1100;
     static constexpr int HEIGHT = 620;
     static constexpr double FETCHING_PHOTO_SHARE = 1.0 / 3.0;
+    static constexpr const char* LOGO = "assets/ui/login/logo.png";
 
     struct Setup {
         engine::Paths paths{"", ""};
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<Theme> _hud_theme;  // shares its fonts with the page's copy
     std::unique_ptr<Theme> _theme;
     std::unique_ptr<HudTexts> _texts;
+    std::unique_ptr<engine::Texture> _logo;
     std::string _screenshot;
     LauncherUpdate::Stage _screenshot_stage = LauncherUpdate::Stage::READY;
     engine::ScopedConnection _input;
