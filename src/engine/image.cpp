@@ -156,19 +156,22 @@ void Image::fill(Color c) {
 void Image::fill_rect(const Rect& area, Color c) {
     const Rect r = area.intersected(rect());
     if (r.empty()) return;
-    for (int y = r.y; y < r.bottom(); ++y) {
-        uint8_t* p = row(y) + size_t(r.x) * channels();
-        if (_format == PixelFormat::GREY8) {
-            std::memset(p, luma(c), size_t(r.w));
-            continue;
-        }
-        for (int i = 0; i < r.w; ++i, p += 4) {
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
-        }
+    if (_format == PixelFormat::GREY8) {
+        for (int y = r.y; y < r.bottom(); ++y)
+            std::memset(row(y) + size_t(r.x), luma(c), size_t(r.w));
+        return;
     }
+    // The first row by doubling copies of its first pixel, the other rows copied from it.
+    const uint8_t bytes[4] = {c.r, c.g, c.b, c.a};
+    uint8_t* first = row(r.y) + size_t(r.x) * 4;
+    const size_t total = size_t(r.w) * 4;
+    std::memcpy(first, bytes, 4);
+    for (size_t filled = 4; filled < total;) {
+        const size_t n = std::min(filled, total - filled);
+        std::memcpy(first + filled, first, n);
+        filled += n;
+    }
+    for (int y = r.y + 1; y < r.bottom(); ++y) std::memcpy(row(y) + size_t(r.x) * 4, first, total);
 }
 
 void Image::mix_pixel(int x, int y, Color c, float coverage) {

@@ -210,15 +210,19 @@ void FramePainter::rounded_area(const Rect& area, int radius, Color colour) {
             // The run of pixels surely inside the circle of radius r - 0.5 is set whole.
             const double reach2 = solid * solid - dy * dy;
             const double reach = reach2 > 0 ? std::sqrt(reach2) - SURE : -1;
+            int solid_from = c.left + r, solid_to = c.left;  // the run, [from, to)
             for (int i = c.left; i < c.left + r; ++i) {
                 const double dx = i + 0.5 - c.cx;
                 if (reach >= 0 && std::abs(dx) <= reach) {
-                    canvas.fill_rect({i, j, 1, 1}, colour);
+                    solid_from = std::min(solid_from, i);
+                    solid_to = i + 1;
                     continue;
                 }
                 const double d = std::sqrt(dx * dx + dy * dy);
                 canvas.mix_pixel(i, j, colour, float(clamp01(r + 0.5 - d)));
             }
+            if (solid_to > solid_from)
+                canvas.fill_rect({solid_from, j, solid_to - solid_from, 1}, colour);
         }
     }
 }
@@ -259,17 +263,37 @@ void FramePainter::groove(const RectF& panel) {
 
 void FramePainter::round_shape(int cx, int cy, double inner, double outer, Color colour) {
     const int reach = int(std::ceil(outer)) + 1;
-    const double solid_out = outer - 0.5;   // coverage 1 from outside
-    const double solid_in = inner + 0.5;    // coverage 1 from inside (rings)
+    // Squared distances that decide a pixel without a root: surely covered (set, in runs),
+    // surely outside or in a ring's hollow core (kept), or a fringe pixel (mixed).
+    const double solid_out = outer - 0.5 - SURE;
+    const double solid_out2 = solid_out > 0 ? solid_out * solid_out : -1;
+    const double beyond2 = (outer + 0.5) * (outer + 0.5);
+    const bool ring = inner > 0;
+    const double solid_in2 = (inner + 0.5 + SURE) * (inner + 0.5 + SURE);
+    const double core = inner - 0.5;
+    const double core2 = ring && core > 0 ? core * core : -1;
     for (int j = -reach; j <= reach; ++j) {
+        int run = 0;  // the solid run being gathered: its first i, and its length
+        int run_length = 0;
+        auto flush = [&] {
+            if (run_length > 0) canvas.fill_rect({cx + run, cy + j, run_length, 1}, colour);
+            run_length = 0;
+        };
         for (int i = -reach; i <= reach; ++i) {
-            const double d = std::sqrt(double(i) * i + double(j) * j);
+            const double d2 = double(i) * i + double(j) * j;
+            if (d2 <= solid_out2 && (!ring || d2 >= solid_in2)) {
+                if (run_length == 0) run = i;
+                ++run_length;
+                continue;
+            }
+            flush();
+            if (d2 >= beyond2 || d2 <= core2) continue;
+            const double d = std::sqrt(d2);
             double c = clamp01(outer + 0.5 - d);
-            if (inner > 0) c = std::min(c, clamp01(d - inner + 0.5));
-            if (c <= 0) continue;
-            if (d <= solid_out - SURE && (inner <= 0 || d >= solid_in + SURE)) c = 1;
-            canvas.mix_pixel(cx + i, cy + j, colour, float(c));
+            if (ring) c = std::min(c, clamp01(d - inner + 0.5));
+            if (c > 0) canvas.mix_pixel(cx + i, cy + j, colour, float(c));
         }
+        flush();
     }
 }
 

@@ -119,6 +119,10 @@ TEST(BitmapFont, TheShippedFontWritesEveryNameCharacter) {
     EXPECT_GT(font.height, 0);
     std::string all;
     for (int c = 33; c < 127; ++c) all += char(c);
+    for (int c = 0xA1; c <= 0xFF; ++c) {  // every printable Latin-1 character, as UTF-8
+        all += char(0xC0 | (c >> 6));
+        all += char(0x80 | (c & 0x3F));
+    }
     EXPECT_EQ(font.missing(all), "");
     EXPECT_EQ(font.missing("Ærøskøbing Ça Müller Ñandú"), "");
     EXPECT_GT(font.width("Old Sven"), font.width("Old"));

@@ -60,6 +60,7 @@ bool LoginField::type(uint32_t code) {
 }
 
 bool LoginField::take(const engine::InputEvent& key, std::string_view clipboard) {
+    if (key.type != engine::InputType::KEY_DOWN) return false;  // presses only, repeats included
     const engine::Modifiers& m = key.modifiers;
     const bool none = !m.ctrl && !m.alt && !m.shift && !m.meta;
     if (none) {
