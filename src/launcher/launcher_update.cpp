@@ -16,6 +16,7 @@ void LauncherUpdate::begin(std::string base_url, const std::string& into) {
 
 void LauncherUpdate::check() {
     _fetch.cancel();
+    _queue.clear();
     _request.cancel();
     _asking = Asking::NOTHING;
     _halted = false;
@@ -201,6 +202,10 @@ void LauncherUpdate::fetched(bool ok) {
         return;
     }
     next();
+}
+
+void LauncherUpdate::restart_failed() {
+    if (_stage == Stage::FETCHING && _halted) stop(Problem::NO_START);
 }
 
 void LauncherUpdate::stop(Problem problem) {

@@ -23,7 +23,7 @@
 class LauncherUpdate {
 public:
     enum class Stage { CHECKING, FETCHING, READY, FAILED };
-    enum class Problem { NONE, NO_SITE, NO_FILE, CORRUPT, DISK };
+    enum class Problem { NONE, NO_SITE, NO_FILE, CORRUPT, DISK, NO_START };
 
     static constexpr std::string_view MANIFEST = "manifest.json";
     static constexpr std::string_view SIGNATURE = "manifest.json.sig";
@@ -43,6 +43,9 @@ public:
     void begin(std::string base_url, const std::string& into);
     void check();
     void update();  // once a frame
+    // The new launcher could not be started after restart_needed: FAILED with NO_START, so
+    // that the page offers a retry instead of waiting in FETCHING for good.
+    void restart_failed();
 
     Stage stage() const { return _stage; }
     Problem problem() const { return _problem; }

@@ -62,6 +62,11 @@ TEST(LauncherUpdate, ANewLauncherFirstThenTheRest) {
     EXPECT_EQ(rig.file_requests(), std::vector<std::string>{"GET /mirelands HTTP/1.1"});
     EXPECT_EQ(rig.installed("mirelands"), rig.release.launcher);
 
+    // A new launcher that cannot be started ends in FAILED with a retry, not in FETCHING.
+    rig.update->restart_failed();
+    EXPECT_EQ(rig.update->stage(), Stage::FAILED);
+    EXPECT_EQ(rig.update->problem(), Problem::NO_START);
+
     rig.run();  // the restarted launcher
     ASSERT_EQ(rig.update->stage(), Stage::READY);
     EXPECT_FALSE(rig.update->offline());

@@ -281,10 +281,11 @@ void LauncherScreen::paint_status() {
             break;
         case Stage::FAILED: {
             const Problem p = update.problem();
-            status = _texts.text(p == Problem::NO_FILE   ? "no_file"
-                                 : p == Problem::CORRUPT ? "corrupt"
-                                 : p == Problem::DISK    ? "disk"
-                                                         : "no_site");
+            status = _texts.text(p == Problem::NO_FILE    ? "no_file"
+                                 : p == Problem::CORRUPT  ? "corrupt"
+                                 : p == Problem::DISK     ? "disk"
+                                 : p == Problem::NO_START ? "no_start"
+                                                          : "no_site");
             status_ink = "text_page_error";
             subs.push_back({_texts.text(p == Problem::DISK ? "free_space" : "try_again"), faint});
             break;

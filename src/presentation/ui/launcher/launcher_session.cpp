@@ -77,7 +77,10 @@ bool LauncherSession::start() {
 
 void LauncherSession::restart() {
     const std::string installed = screen.update.files()->path(LauncherInstall::executable());
-    if (LauncherInstall::start(installed, _setup.line)) _setup.loop->quit(0);
+    if (LauncherInstall::start(installed, _setup.line))
+        _setup.loop->quit(0);
+    else
+        screen.update.restart_failed();
 }
 
 engine::Vec2 LauncherSession::page_point(float x, float y) const {
