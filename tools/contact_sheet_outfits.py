@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Contact sheets of the outfit sheets and the effect art, for looking at them at once.
 
-    python3 tools/contact_sheet_outfits.py [out folder]   (default: build/contact_sheets)
+    python3 tools/contact_sheet_outfits.py [out folder] [--only=outfits|--only=effects]
+                                           (default folder: build/contact_sheets)
 
 Writes outfits.png (every look type's clips, every facing and frame, the bands tinted as the
-game tints them, at 1x and 2x) and effects.png (every effect, missile, aura, wave and the loot
-glint, every frame, at 2x), each labelled.
+game tints them, at 2x) and effects_1.png, effects_2.png, ... (every effect, every way of
+every missile, every aura part, spell wave and the loot glint, every frame, at 2x on grass and
+at 1x; the large wave frames at 1x), each labelled.
 """
 
 import json
@@ -94,9 +96,13 @@ def tinted_cell(sheet, entry, row, frame, colours):
 def outfits_sheet(out_dir):
     table = json.load(open(os.path.join(ROOT, "data", "outfits.json")))
     colours = [78, 69, 58, 76, 94, 114, 1]
-    names = []
+    names = []  # (every look type drawn by the sheet, sheet name), in look type order
     for t, name in table["look_types"].items():
-        if name not in [n for _, n in names]:
+        for i, (types, n) in enumerate(names):
+            if n == name:
+                names[i] = (types + " " + t, n)
+                break
+        else:
             names.append((t, name))
     blocks = []
     for t, name in names:
@@ -150,90 +156,139 @@ def outfits_sheet(out_dir):
     pic.save(os.path.join(out_dir, "outfits.png"))
 
 
-def effects_sheet(out_dir):
-    table = json.load(open(os.path.join(ROOT, "data", "effect_art.json")))
+GROUND = (58, 112, 52)
+GROUND_DARK = (48, 98, 48)
+
+
+def _cut(src, x, y, w, h):
+    cell = Picture(w, h)
+    for yy in range(h):
+        for xx in range(w):
+            cell.px[yy * w + xx] = src.get(x + xx, y + yy)
+    return cell
+
+
+def _on_ground(cell, anchor):
+    """A frame laid on grass, the tile under its anchor marked a shade darker."""
+    out = Picture(cell.w, cell.h, GROUND + (255,))
+    out.fill_rect(anchor[0] - 16, anchor[1] - 16, 32, 32, GROUND_DARK)
+    out.paste(cell, 0, 0)
+    return out
+
+
+def effect_items(table):
+    """Every sheet drawing of the table: (label, folder, sheet, frame size, anchor, rows of
+    (x, y) frame corners)."""
     items = []
-    for key in ("effects", "auras", "glints"):
-        for name, e in table.get(key, {}).items():
-            if key == "auras":
-                for part in ("start", "loop", "end"):
-                    if part in e:
-                        p = e[part]
-                        items.append(("%s %s" % (name, part), "effects", p["sheet"],
-                                      e["size"], list(range(p.get("first", 0),
-                                                            p.get("first", 0) + p["phases"])), 0))
-            else:
-                size = e.get("size", [32, 32])
-                items.append((name, "effects", e["sheet"], size, list(range(e["phases"])),
-                              e.get("row", 0)))
+    for name, e in table.get("effects", {}).items():
+        if "sheet" not in e:
+            continue
+        w, h = e.get("size", [32, 32])
+        row = e.get("row", 0)
+        items.append((name, "effects", e["sheet"], (w, h), e.get("anchor", [16, 16]),
+                      [[(f * w, row * h) for f in range(e["phases"])]]))
     for name, e in table.get("missiles", {}).items():
-        if "sheet" in e:
-            size = e.get("size", [32, 32])
-            items.append((name, "missiles", e["sheet"], size, None, e.get("phases", 0)))
-    for name, e in table.get("spells", {}).items():
-        if "sheet" in e:
-            items.append((name, "effects", e["sheet"], e["size"], list(range(e["phases"])), "wave"))
-    k = 2
-    width = 1800
-    x, y, line = 4, 4, 0
-    placements = []
-    for it in items:
-        name, folder, sheet, size, frames, row = it
-        if frames is None:
-            w = 9 * (size[0] * k + 1) + 6 if row else 3 * (size[0] * k + 1) + 6
-        elif row == "wave":
-            w = len(frames) * (size[0] * k + 1) + 6
+        if "sheet" not in e:
+            continue
+        w, h = e.get("size", [32, 32])
+        phases = e.get("phases", 0)
+        if phases == 0:
+            rows = [[(c * w, r * h) for c in range(3)] for r in range(3)]
         else:
-            w = len(frames) * (size[0] * k + 1) + 6
-        w = max(w, len(name) * 4 + 6)
-        h = size[1] * k * (4 if row == "wave" else 1) + 10
-        if frames is None and not row:
-            h = 3 * size[1] * k + 10
+            rows = [[(p * w, way * h) for p in range(phases)] for way in range(9)]
+        items.append(("missile " + name, "missiles", e["sheet"], (w, h), e.get("anchor", [16, 16]),
+                      rows))
+    for name, e in table.get("auras", {}).items():
+        if "size" not in e:
+            continue
+        w, h = e["size"]
+        for part in ("start", "loop", "end"):
+            if part in e:
+                p = e[part]
+                first = p.get("first", 0)
+                items.append(("aura %s %s" % (name, part), "effects", p["sheet"], (w, h),
+                              e["anchor"], [[((first + i) * w, 0) for i in range(p["phases"])]]))
+    for name, e in table.get("glints", {}).items():
+        items.append(("glint " + name, "effects", e["sheet"], (32, 32), [16, 16],
+                      [[(f * 32, 0) for f in range(e["phases"])]]))
+    shown = set()
+    for key in ("spells", "waves"):
+        for name, e in table.get(key, {}).items():
+            if "sheet" not in e or e["sheet"] in shown:
+                continue
+            shown.add(e["sheet"])
+            w, h = e["size"]
+            rows = [[(f * w, r * h) for f in range(e["phases"])] for r in range(4)]
+            anchors = [e["anchors"][way] for way in e["rows"]]
+            items.append(("%s %s" % (e.get("spell", key[:-1]), e["sheet"]), "effects", e["sheet"],
+                          (w, h), anchors, rows))
+    return items
+
+
+PAGE = 2400
+
+
+def effects_sheet(out_dir):
+    """Every effect, missile way, aura part, glint and wave, every frame: at 2x on grass (the
+    tile under the anchor marked) and at 1x beside it on the dark back. The drawings flow onto
+    pages of at most PAGE px height: effects_1.png, effects_2.png, ..."""
+    table = json.load(open(os.path.join(ROOT, "data", "effect_art.json")))
+    items = effect_items(table)
+    width = 1800
+    pages = [[]]
+    x, y, line = 4, 4, 0
+    for it in items:
+        name, folder, sheet, (fw, fh), anchor, rows = it
+        k = 2 if max(fw, fh) <= 96 else 1
+        cols = max(len(r) for r in rows)
+        w = max(cols * (fw * k + 2) + 6 + (cols * (fw + 1) + 6 if k > 1 else 0), len(name) * 4 + 6)
+        h = len(rows) * (fh * k + 2) + 10
         if x + w > width:
             x = 4
             y += line + 4
             line = 0
-        placements.append((x, y, it))
+        if y + h > PAGE and pages[-1]:
+            pages.append([])
+            x, y, line = 4, 4, 0
+        pages[-1].append((x, y, k, it))
         x += w
         line = max(line, h)
-    pic = Picture(width, y + line + 8, BACK + (255,))
     cache = {}
-    for x, y, (name, folder, sheet, size, frames, row) in placements:
-        path = os.path.join(ROOT, "assets", folder, sheet + ".png")
-        if path not in cache:
-            cache[path] = Picture.load(path)
-        src = cache[path]
-        text(pic, x, y, name)
-        fw, fh = size
-        cells = []
-        if frames is None:
-            phases = row
-            if phases == 0:
-                cells = [((i % 3) * fw, (i // 3) * fh, (i % 3) * (fw * k + 1), (i // 3) * (fh * k + 1))
-                         for i in range(9)]
-            else:
-                # one picture per way, the first frame of each
-                cells = [(p * fw, way * fh, way * (fw * k + 1), 0)
-                         for way in range(9) for p in [0]]
-        elif row == "wave":
-            cells = [(f * fw, r * fh, f * (fw * k + 1), r * (fh * k + 1))
-                     for r in range(4) for f in frames]
-        else:
-            cells = [(f * fw, row * fh, i * (fw * k + 1), 0) for i, f in enumerate(frames)]
-        for sx, sy, dx, dy in cells:
-            cellpic = Picture(fw, fh)
-            for yy in range(fh):
-                for xx in range(fw):
-                    cellpic.px[yy * fw + xx] = src.get(sx + xx, sy + yy)
-            pic.paste(scaled(cellpic, k), x + dx, y + 7 + dy)
-    pic.save(os.path.join(out_dir, "effects.png"))
+    for old in os.listdir(out_dir):
+        if old.startswith("effects") and old.endswith(".png"):
+            os.remove(os.path.join(out_dir, old))
+    for number, page in enumerate(pages, 1):
+        height = max(y + len(it[5]) * (it[3][1] * k + 2) + 10 for _, y, k, it in page) + 8
+        pic = Picture(width, height, BACK + (255,))
+        for x, y, k, (name, folder, sheet, (fw, fh), anchor, rows) in page:
+            path = os.path.join(ROOT, "assets", folder, sheet + ".png")
+            if path not in cache:
+                cache.clear()
+                cache[path] = Picture.load(path)
+            src = cache[path]
+            text(pic, x, y, name)
+            cols = max(len(r) for r in rows)
+            small_x = x + cols * (fw * k + 2) + 6
+            for r, row in enumerate(rows):
+                for c, (sx, sy) in enumerate(row):
+                    cell = _cut(src, sx, sy, fw, fh)
+                    mark = anchor[r] if isinstance(anchor[0], list) else anchor
+                    pic.paste(scaled(_on_ground(cell, mark), k), x + c * (fw * k + 2),
+                              y + 7 + r * (fh * k + 2))
+                    if k > 1:
+                        pic.paste(cell, small_x + c * (fw + 1), y + 7 + r * (fh * k + 2))
+        pic.save(os.path.join(out_dir, "effects_%d.png" % number))
 
 
 def main():
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "contact_sheets")
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    only = [a[len("--only="):] for a in sys.argv[1:] if a.startswith("--only=")]
+    out_dir = args[0] if args else os.path.join(ROOT, "build", "contact_sheets")
     os.makedirs(out_dir, exist_ok=True)
-    outfits_sheet(out_dir)
-    if os.path.exists(os.path.join(ROOT, "data", "effect_art.json")):
+    if not only or "outfits" in only:
+        outfits_sheet(out_dir)
+    if (not only or "effects" in only) and \
+            os.path.exists(os.path.join(ROOT, "data", "effect_art.json")):
         effects_sheet(out_dir)
 
 

@@ -14,6 +14,7 @@
 #include "engine/os.h"
 #include "engine/worker_pool.h"
 #include "platform/graphics_quality.h"
+#include "presentation/atlas/atlas.h"
 #include "presentation/ui/hud_content.h"
 #include "session/game_session.h"
 #include "session/main_screen.h"
@@ -41,11 +42,13 @@ int main(int argc, char** argv) {
     engine::WorkerPool pool;
     engine::Paths paths(options.data_dir, options.user_dir);
     GraphicsQuality graphics(paths);
+    Atlas atlas;  // the shared sprite atlas: the content's sheets are cut into its pages
     SessionKept kept;
     SessionSetup setup;
     setup.paths = paths;
     setup.pool = &pool;
     setup.graphics = &graphics;
+    setup.atlas = &atlas;
     setup.arguments = options.user_args;
     setup.started_msec = clock.now_msec();
     setup.make_login = ReferenceProtocols::login();

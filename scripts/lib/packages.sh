@@ -5,6 +5,7 @@ GAME_PACKAGES=(
   nlohmann-json3-dev libssl-dev libzstd-dev zlib1g-dev libcurl4-openssl-dev
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
   libpng-dev libfreetype-dev libharfbuzz-dev libsdl2-mixer-dev
+  libtinygltf-dev
 )
 
 # Installs whatever of GAME_PACKAGES is missing (apt-get update once, first).

@@ -33,6 +33,14 @@ engine::Image LazySheet::held_picture() {
             engine::Log::error(engine::Text::format("LazySheet: %s can no longer be read", _path));
             return {};
         }
+        // The frames were checked against the picture it was made from: one of another size
+        // now would hand out frames that are not there.
+        if (read.image.width() != _width || read.image.height() != _height) {
+            engine::Log::error(engine::Text::format(
+                "LazySheet: %s is now %d x %d px, not the %d x %d it was made from", _path,
+                read.image.width(), read.image.height(), _width, _height));
+            return {};
+        }
         _picture = std::move(read.image);
     }
     return _picture;

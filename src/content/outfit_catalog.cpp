@@ -76,6 +76,15 @@ std::unique_ptr<OutfitCatalog> OutfitCatalog::from_json(const Json& root,
     return catalog;
 }
 
+void OutfitCatalog::use_atlas(SpriteAtlas* atlas) {
+    _atlas = atlas;
+    if (!atlas) {
+        *_release_hook = OutfitSheet::ReleaseHook();
+        return;
+    }
+    *_release_hook = [atlas](uint64_t owner) { atlas->release(int64_t(owner)); };
+}
+
 void OutfitCatalog::use_atlas_release(OutfitSheet::ReleaseHook hook) {
     *_release_hook = std::move(hook);
 }
@@ -115,12 +124,12 @@ std::string OutfitCatalog::_load(const Json& root, const std::string& where) {
         _mounts.push_back(name);
     }
     for (const auto& [key, facing] : models["seats"].members()) {
-        const std::string word = facing.as_string();
+        const std::string word = Text::lower(facing.as_string());  // any letter case
         auto it = std::find_if(std::begin(FACINGS), std::end(FACINGS),
                                [&](const auto& f) { return f.first == word; });
         if (it == std::end(FACINGS) || id_of(key) < 0) {
             return Text::format("seat %s faces %s, not north, east, south or west", key,
-                                facing.is_string() ? word : facing.dump());
+                                facing.is_string() ? facing.as_string() : facing.dump());
         }
         _seats[id_of(key)] = it->second;
     }
@@ -137,7 +146,12 @@ std::string OutfitCatalog::_load(const Json& root, const std::string& where) {
             _equipment[int(item)] = piece;
         }
     }
-    if (has_models) {
+    // The lining is needed once a model is made; a models section that only names the gestures
+    // the 2D sheets play (or the seats) needs none.
+    const bool makes_models = models["means"].size() > 0 || models["bodies"].size() > 0 ||
+                              models["looks"].size() > 0 || models["creatures"].size() > 0 ||
+                              models.has("under");
+    if (has_models && makes_models) {
         const Json empty = Json::object();
         const Json& covers = models.has("covers") ? models["covers"] : empty;
         const Json& shoots = models.has("shoots") ? models["shoots"] : empty;

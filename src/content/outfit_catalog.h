@@ -54,7 +54,10 @@ public:
                                                     const std::string& where,
                                                     const engine::Clock* clock = nullptr);
 
-    // The atlas is told about every sheet picture that lets go of its pixels.
+    // The atlas the sheets are drawn from: it forgets a picture's pieces when the picture lets
+    // go of its pixels.
+    void use_atlas(SpriteAtlas* atlas);
+    SpriteAtlas* atlas() const { return _atlas; }
     void use_atlas_release(OutfitSheet::ReleaseHook hook);
 
     std::string name_of(int look_type) const;
@@ -95,6 +98,7 @@ private:
 
     DataFiles _files;
     const engine::Clock* _clock;
+    SpriteAtlas* _atlas = nullptr;
     std::shared_ptr<OutfitSheet::ReleaseHook> _release_hook;
     std::vector<int> _order;
     std::map<int, std::string> _names;

@@ -158,6 +158,36 @@ engine::Rect OutfitSheet::Picture::clamped(const engine::Rect& region) {
     return region.intersected(img.rect());
 }
 
+SpriteAtlas::Piece OutfitSheet::Picture::piece(const engine::Rect& region, SpriteAtlas& atlas) {
+    touch();
+    // The region must lie in the picture: reading it is the only way to know its size.
+    const engine::Rect inside = clamped(region);
+    if (inside.empty()) return nullptr;
+    return atlas.piece(int64_t(_owner_id), inside, [this] { return image(); });
+}
+
+std::vector<OutfitSheet::Quad> OutfitSheet::on_atlas(Picture& picture,
+                                                     const std::vector<Cell>& cells,
+                                                     SpriteAtlas& atlas) {
+    std::vector<Quad> quads;
+    quads.reserve(cells.size());
+    for (const Cell& cell : cells) {
+        SpriteAtlas::Piece piece = picture.piece(cell.region, atlas);
+        if (!piece) continue;
+        RectF dest = cell.dest;
+        const engine::Rect inside = picture.clamped(cell.region);
+        if (!(inside == cell.region) && cell.region.w > 0 && cell.region.h > 0) {
+            // Only part of the cell lies in the picture: draw that part where it belongs.
+            const double sx = dest.w / cell.region.w;
+            const double sy = dest.h / cell.region.h;
+            dest = RectF{dest.x + (inside.x - cell.region.x) * sx,
+                         dest.y + (inside.y - cell.region.y) * sy, inside.w * sx, inside.h * sy};
+        }
+        quads.push_back(Quad{dest, piece->region, cell.tint, piece});
+    }
+    return quads;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Building and checks
 

@@ -21,6 +21,7 @@
 
 #include "content/creature_motion.h"
 #include "content/creature_strike.h"
+#include "content/sprite_atlas.h"
 #include "engine/clock.h"
 #include "engine/image.h"
 #include "engine/json.h"
@@ -74,6 +75,12 @@ public:
         engine::Rect region; // px of the picture
         engine::Color tint;
     };
+    struct Quad {  // a cell placed on the shared atlas
+        RectF dest;
+        engine::RectF region;  // px of the atlas texture
+        engine::Color tint;
+        SpriteAtlas::Piece piece;
+    };
     struct Clip {
         int row = 0;
         int frames = 0;
@@ -117,6 +124,8 @@ public:
         void touch();                       // stamps the use (the atlas holds the piece)
         bool is_drawn(int x, int y);        // alpha above DRAWN_ALPHA; false outside
         engine::Rect clamped(const engine::Rect& region);  // the part inside the picture
+        // The atlas piece of a region, clamped to the picture; nothing when unreadable.
+        SpriteAtlas::Piece piece(const engine::Rect& region, SpriteAtlas& atlas);
 
     private:
         Size _size;
@@ -166,6 +175,21 @@ public:
     std::vector<Cell> died_cells(Picture& picture, const Outfit& outfit,
                                  Creature::Direction direction, Point dest, int64_t died_msec,
                                  int64_t now_msec) const;
+    // The cells placed on the atlas; cells of a picture that cannot be read are left out.
+    static std::vector<Quad> on_atlas(Picture& picture, const std::vector<Cell>& cells,
+                                      SpriteAtlas& atlas);
+    std::vector<Quad> quads(SpriteAtlas& atlas, Picture& picture, const Outfit& outfit,
+                            const CreatureMotion& motion, Point dest, int64_t now_msec,
+                            bool riding = false, const CreatureStrike* strike = nullptr) const {
+        return on_atlas(picture, cells(picture, outfit, motion, dest, now_msec, riding, strike),
+                        atlas);
+    }
+    std::vector<Quad> died_quads(SpriteAtlas& atlas, Picture& picture, const Outfit& outfit,
+                                 Creature::Direction direction, Point dest, int64_t died_msec,
+                                 int64_t now_msec) const {
+        return on_atlas(picture,
+                        died_cells(picture, outfit, direction, dest, died_msec, now_msec), atlas);
+    }
     OutfitSheet& dead_sheet() { return _dying ? *_dying : *this; }
     int64_t death_msec() const;
     std::string_view played_clip(const CreatureStrike& strike) const;

@@ -96,6 +96,9 @@ public:
     const std::string& name() const { return _name; }
     const std::string& body() const { return _body; }
     GpuObjects& gpu() { return _gpu; }                   // for the renderer
+    // 3D surfaces drawn with this shader are blended after the solid ones, without depth
+    // writes (effects); otherwise they are solid. Canvas items ignore it.
+    bool transparent = false;
     bool failed = false;                                 // for the renderer
     std::string problem;                                 // the compile or link log, when failed
     std::vector<std::pair<std::string, int>> locations;  // for the renderer: uniform cache

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/canvas_renderer.h"
+#include "engine/render3d.h"
 #include "engine/input_sdl.h"
 #include "engine/log.h"
 
@@ -58,7 +59,22 @@ VideoDisplay::VideoDisplay(Key, DisplayMode mode, const WindowOptions& options)
 VideoDisplay::~VideoDisplay() {
     if (_platform && _platform->context) SDL_GL_MakeCurrent(_platform->window, _platform->context);
     _canvas->set_backend(nullptr);
+    _renderer3d.reset();
     _renderer.reset();
+}
+
+Renderer3D* VideoDisplay::renderer3d() {
+    if (!_renderer) return nullptr;
+    if (!_renderer3d) _renderer3d = std::make_unique<Renderer3D>();
+    return _renderer3d->ok() ? _renderer3d.get() : nullptr;
+}
+
+void VideoDisplay::draw_views() {
+    if (views3d.empty()) return;
+    Renderer3D* r = renderer3d();
+    if (!r) return;
+    for (View3D* v : views3d)
+        if (v) r->render(*v);
 }
 
 bool VideoDisplay::start(std::string* problem) {
@@ -185,6 +201,7 @@ void VideoDisplay::end_frame(Screen& screen) {
         _canvas->prepare_all();  // keeps the canvas's books even with nothing to draw
         return;
     }
+    draw_views();
     _renderer->render(*_canvas, _width, _height);
     SDL_GL_SwapWindow(_platform->window);
 }
@@ -203,12 +220,14 @@ void VideoDisplay::draw_now(bool wait) {
         _canvas->prepare_all();
         return;
     }
+    draw_views();
     _renderer->render(*_canvas, _width, _height);
     if (wait) _renderer->finish();
 }
 
 Image VideoDisplay::screenshot() {
     if (!_renderer) return {};
+    draw_views();
     _renderer->render(*_canvas, _width, _height);
     return _renderer->read_screen(_width, _height);
 }

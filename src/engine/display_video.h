@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/canvas.h"
 #include "engine/engine_options.h"
@@ -22,6 +23,8 @@
 namespace engine {
 
 class CanvasRenderer;
+class Renderer3D;
+class View3D;
 struct VideoPlatform;
 
 enum class DisplayMode { WINDOW, OFFSCREEN, HEADLESS };
@@ -61,6 +64,13 @@ public:
     Canvas& canvas() { return *_canvas; }
     Input& input() { return _input; }
     std::string gl_renderer() const;  // "" when headless
+
+    // 3D: the display's renderer of 3D views, made on first use (null when headless or when its
+    // programs do not build), and the views it draws at every frame before the canvas, in this
+    // order, each when due; a view that samples another comes after it. Views are not owned:
+    // take one out of the list before it goes.
+    Renderer3D* renderer3d();
+    std::vector<View3D*> views3d;
     bool reads_bptc() const;          // textures with BPTC blocks are sent compressed
 
     // Window. Sizes are in pixels of the drawn picture.
@@ -122,6 +132,8 @@ private:
     std::unique_ptr<VideoPlatform> _platform;
     std::unique_ptr<Canvas> _canvas;
     std::unique_ptr<CanvasRenderer> _renderer;
+    std::unique_ptr<Renderer3D> _renderer3d;
+    void draw_views();
     Input _input;
     int _width;
     int _height;

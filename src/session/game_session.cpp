@@ -144,6 +144,7 @@ void GameSession::start() {
         // show the loading screen with the logo while the steps below run, one a frame.
         _kept.content = std::make_unique<SessionContent>(
             _setup.paths, engine::Os::has_feature(SessionContent::BETA_FEATURE));
+        _kept.content->use_atlas(_setup.atlas);
         if (_setup.add_content) _setup.add_content(*_kept.content);
         return;  // the frame step loads the content and then finishes the start-up
     }
@@ -336,6 +337,7 @@ void GameSession::make_actions() {
     setup.protocol = _game.get();
     setup.pool = _setup.pool ? _setup.pool : engine::WorkerPool::synchronous();
     setup.catalog = _content->items.get();
+    setup.outfits = _content->outfits.get();
     setup.clock = &_setup.loop->clock();
     setup.smart_walk = _settings.smart_walk;
     // seam: views: the spells table tells the aimed spells and the hotkey bar the cells.

@@ -61,6 +61,7 @@ struct SessionSetup {
     engine::WorkerPool* pool = nullptr;  // the auto-walk's path searches; none: searched at once
     engine::Paths paths{"", ""};
     GraphicsQuality* graphics = nullptr;
+    SpriteAtlas* atlas = nullptr;  // the shared atlas the content's sheets are drawn from
     std::vector<std::string> arguments;  // the game's own, after "--"
     int64_t started_msec = 0;            // the program's start on the loop's clock
     LoginFactory make_login;             // the login protocol to ask

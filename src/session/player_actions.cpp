@@ -16,9 +16,12 @@ PlayerActions::PlayerActions(const Setup& setup)
       tasks(*setup.protocol),
       hotkeys(*setup.state, *setup.protocol, spells, use_with, *setup.catalog, setup.hotkey_cells),
       npc(*setup.state, *setup.protocol),
-      // No outfit catalog exists yet to tell which looks are mounts, so nothing is one: the
-      // ride action then neither lets anyone ride nor mounts anything.
-      ride(*setup.state, *setup.protocol, [](int) { return false; }),
+      // The outfit table tells which looks carry a rider; without one nothing is a mount, and
+      // the ride action neither lets anyone ride nor mounts anything.
+      ride(*setup.state, *setup.protocol,
+           [outfits = setup.outfits](int look_type) {
+               return outfits && outfits->is_mount(look_type);
+           }),
       group(*setup.state, *setup.protocol),
       trade(*setup.state, *setup.protocol),
       bank(*setup.state, *setup.protocol, containers, look),

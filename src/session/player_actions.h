@@ -22,6 +22,7 @@
 #include "actions/walk_action.h"
 #include "actions/walk_keys_action.h"
 #include "content/item_catalog.h"
+#include "content/outfit_catalog.h"
 #include "engine/clock.h"
 #include "engine/signal.h"
 #include "engine/worker_pool.h"
@@ -38,6 +39,7 @@ public:
         GameProtocol* protocol = nullptr;
         engine::WorkerPool* pool = nullptr;  // the path searches of the auto-walk
         const ItemCatalog* catalog = nullptr;
+        const OutfitCatalog* outfits = nullptr;  // which looks are mounts; none: no mounts
         engine::Clock* clock = nullptr;  // the time of a teleport
         bool smart_walk = false;
         std::vector<SpellAim> spell_aims;  // the aimed spells, from the spells table

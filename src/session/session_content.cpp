@@ -7,6 +7,15 @@ std::string_view SessionContent::server_path(bool beta) {
     return beta ? BETA_SERVER_PATH : SERVER_PATH;
 }
 
+std::vector<std::string> SessionContent::unplayed_gestures(const EffectCatalog& effects,
+                                                          const OutfitCatalog& outfits) {
+    std::vector<std::string> unplayed;
+    for (const std::string& word : effects.gestures_named()) {
+        if (!outfits.gestures.count(word)) unplayed.push_back(word);
+    }
+    return unplayed;
+}
+
 double SessionContent::next_share(double done) {
     for (double step : SHARE_STEPS) {
         if (step > done) return step;
@@ -53,10 +62,16 @@ bool SessionContent::load_step() {
             _step = Step::HUD;
             return true;
         case Step::HUD:
-            // The theme, the frame layout, the HUD icons and the bitmap font; the outfits join
-            // after them.
+            // The theme, the frame layout, the HUD icons and the bitmap font.
             if (!load_parts_at(ContentPart::Stage::HUD)) _parts_failed = true;
             share_done = SHARE_ART;
+            _step = Step::OUTFITS;
+            return true;
+        case Step::OUTFITS:
+            outfits = OutfitCatalog::load_from(_paths);
+            if (_atlas) outfits->use_atlas(_atlas);
+            if (!outfits->problem.empty()) engine::Log::error("Outfits: " + outfits->problem);
+            share_done = SHARE_OUTFITS;
             _step = Step::TABS;
             return true;
         case Step::TABS: {
@@ -65,8 +80,8 @@ bool SessionContent::load_step() {
             texts = LoginTexts::load_from(_paths);
             if (!texts->problem.empty()) engine::Log::error("HUD texts: " + texts->problem);
             if (!load_parts_at(ContentPart::Stage::TABS)) _parts_failed = true;
-            const bool missing =
-                !protocol_data || !items || !texts->problem.empty() || _parts_failed;
+            const bool missing = !protocol_data || !items || !texts->problem.empty() ||
+                                 _parts_failed || !outfits || !outfits->problem.empty();
             if (missing || !read_server()) {
                 fail(MISSING);
                 return false;
@@ -75,12 +90,27 @@ bool SessionContent::load_step() {
             _step = Step::MARKS;
             return true;
         }
-        case Step::MARKS:
-            // The battle list's skull, shield and talk marks, then the effect catalog checked
-            // against the outfits' gestures, join here.
+        case Step::MARKS: {
+            // The battle list's skull, shield and talk marks join here, before the effects.
+            effects = EffectCatalog::load_from(_paths, _atlas);
+            if (!effects) {
+                fail(NO_EFFECTS);
+                return false;
+            }
+            const std::vector<std::string> unplayed = unplayed_gestures(*effects, *outfits);
+            if (!unplayed.empty()) {
+                std::string words;
+                for (const std::string& word : unplayed) words += (words.empty() ? "" : ", ") + word;
+                engine::Log::error(engine::Text::format(
+                    "Effects: no outfit plays the gestures %s (%s, \"models\" \"gestures\")",
+                    words, OutfitCatalog::DEFAULT_PATH));
+                fail(UNPLAYED_GESTURE);
+                return false;
+            }
             share_done = 1.0;
             _step = Step::DONE;
             return false;
+        }
         case Step::DONE:
             return false;
     }

@@ -6,8 +6,9 @@
 // the bundle once loaded.
 //
 // The bundle grows with the tree: the world art and its plates, the HUD's theme, layout and
-// icons, the outfits, the tab art, item pictures and aim cursor, the battle list's marks and the
-// effect catalog each join as their step (see load_step) when their loaders exist.
+// icons, the tab art, item pictures and aim cursor and the battle list's marks each join as
+// their step (see load_step) when their loaders exist. The outfits load after the HUD parts and
+// the effect catalog last, checked against the gestures the outfits play.
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,10 @@
 #include <string_view>
 #include <vector>
 
+#include "content/effect_catalog.h"
 #include "content/item_catalog.h"
+#include "content/outfit_catalog.h"
+#include "content/sprite_atlas.h"
 #include "engine/files.h"
 #include "engine/key_file.h"
 #include "protocol/reference/reference_protocol_data.h"
@@ -50,6 +54,10 @@ public:
     static constexpr double SHARE_STEPS[] = {0.02, 0.19, 0.92, 0.96, 0.98, 1.0};
     static constexpr std::string_view MISSING =
         "content or server address missing (see the errors above)";
+    static constexpr std::string_view NO_EFFECTS =
+        "the effects' pictures are missing (see the errors above)";
+    static constexpr std::string_view UNPLAYED_GESTURE =
+        "an effect names a gesture no outfit plays (see the errors above)";
 
     std::string problem;
     double share_done = 0.0;
@@ -57,6 +65,8 @@ public:
     std::unique_ptr<ItemCatalog> items;
     std::unique_ptr<LoginTexts> texts;
     engine::KeyFile server;
+    std::unique_ptr<OutfitCatalog> outfits;
+    std::unique_ptr<EffectCatalog> effects;
 
     explicit SessionContent(engine::Paths paths, bool beta = false)
         : _paths(std::move(paths)), _beta(beta) {}
@@ -71,7 +81,14 @@ public:
         return nullptr;
     }
 
+    // The shared atlas the effect sheets are drawn from (the program's); none: no pieces until
+    // the effect catalog is given one.
+    void use_atlas(SpriteAtlas* atlas) { _atlas = atlas; }
+
     static std::string_view server_path(bool beta);
+    // The gesture words of the effects that no outfit plays, in the effect catalog's order.
+    static std::vector<std::string> unplayed_gestures(const EffectCatalog& effects,
+                                                      const OutfitCatalog& outfits);
     static double next_share(double done);
 
     // Runs one step; true while more steps remain (and `problem` is still empty).
@@ -86,7 +103,7 @@ public:
     std::string accounts_site() const;  // "" when there is none
 
 private:
-    enum class Step { ITEMS, HUD, TABS, MARKS, DONE };
+    enum class Step { ITEMS, HUD, OUTFITS, TABS, MARKS, DONE };
 
     void fail(std::string_view text);
     bool load_parts_at(ContentPart::Stage stage);  // false when one of them failed
@@ -97,4 +114,5 @@ private:
     Step _step = Step::ITEMS;
     std::vector<std::unique_ptr<ContentPart>> _parts;
     bool _parts_failed = false;
+    SpriteAtlas* _atlas = nullptr;
 };

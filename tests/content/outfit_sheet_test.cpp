@@ -2,6 +2,7 @@
 
 #include "content/outfit_sheet.h"
 #include "engine/log.h"
+#include "presentation/atlas/atlas.h"
 
 namespace {
 
@@ -288,6 +289,35 @@ TEST(OutfitSheet, WrongSizedPicturesAreRefused) {
     // Nothing of a refused picture is hit.
     const auto cells = thin->cells(*thin->pictures()[0], Outfit{}, CreatureMotion(), {}, 0);
     EXPECT_FALSE(thin->covers(*thin->pictures()[0], cells, {cells[0].dest.x, cells[0].dest.y}));
+}
+
+// The cells become atlas quads with the picture as their owner; what lies outside the picture is
+// never drawn, and a refused picture gives no quads at all.
+TEST(OutfitSheet, AtlasQuadsStayInsideThePicture) {
+    Source source;
+    engine::FakeClock clock;
+    Atlas atlas;
+    auto sheet = sheet_of(parse(ENTRY), source, &clock);
+    Sheet::Picture& picture = *sheet->pictures()[0];
+    const auto quads = sheet->quads(atlas, picture, Outfit{}, CreatureMotion(), {64, 32}, 0);
+    ASSERT_EQ(quads.size(), 5u);
+    EXPECT_TRUE(atlas.has_piece(int64_t(picture.owner_id()), {0, 2 * 4, 4, 4}));
+    EXPECT_FLOAT_EQ(quads[0].region.w, 4);
+    EXPECT_DOUBLE_EQ(quads[0].dest.w, 4);
+    // A cell half outside the picture draws its inside half where it belongs.
+    std::vector<Sheet::Cell> cells = {{{10, 20, 8, 8}, {12, 396, 8, 8}, {255, 255, 255, 255}},
+                                      {{10, 20, 8, 8}, {40, 0, 4, 4}, {255, 255, 255, 255}}};
+    const auto clamped = Sheet::on_atlas(picture, cells, atlas);
+    ASSERT_EQ(clamped.size(), 1u);
+    EXPECT_DOUBLE_EQ(clamped[0].dest.x, 10);
+    EXPECT_DOUBLE_EQ(clamped[0].dest.w, 4);
+    EXPECT_DOUBLE_EQ(clamped[0].dest.h, 4);
+    EXPECT_FLOAT_EQ(clamped[0].region.w, 4);
+
+    engine::LogCapture log;
+    Source tall{16, 404};
+    auto refused = sheet_of(parse(ENTRY), tall, &clock);
+    EXPECT_TRUE(refused->quads(atlas, *refused->pictures()[0], Outfit{}, CreatureMotion(), {}, 0).empty());
 }
 
 TEST(OutfitSheet, HitTestWithTwoPxSlack) {

@@ -94,7 +94,7 @@ std::vector<std::string> unattended(std::vector<std::string> more = {}) {
 TEST(GameSession, UnattendedRunLogsInAndEnters) {
     engine::LogCapture log;
     Harness h(unattended());
-    h.frames(5);
+    h.frames(6);  // a frame a loading step, then the login is asked and polled
     ASSERT_EQ(h.logins_made, 1);
     ASSERT_EQ(h.login->logins.size(), 1u);
     EXPECT_EQ(h.login->logins[0].host, "127.0.0.1");

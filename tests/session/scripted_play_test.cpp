@@ -89,12 +89,12 @@ const ScriptCase CASES[] = {
      true,
      "Session: accepted the trade with Wenna Thistle"},
     {"OpenTheNearestNpcWindow", {"--npc-window", "--logout-after=600"}, "f0 02 00 00 80", true, ""},
-    // No outfit catalog tells mounts yet, so nobody is one: nothing is asked.
-    {"RideAsksNothingWithoutMounts",
+    // The outfit table lists the pony among the mounts, so the character asks to ride it.
+    {"RideTheDunPony",
      {"--ride=A%20Dun%20Pony", "--logout-after=600"},
      "f2 02 03 00 00 40",
-     false,
-     ""},
+     true,
+     "Session: asked to ride"},
 };
 
 class ScriptedPlayRun : public ::testing::TestWithParam<ScriptCase> {};

@@ -20,7 +20,7 @@ TEST(SessionContent, LoadsEveryStepWithItsShare) {
     engine::LogCapture log;
     content.load_parts([&] { shares.push_back(content.share_done); });
     EXPECT_EQ(content.problem, "");
-    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.92, 0.98, 1.0}));
+    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.92, 0.96, 0.98, 1.0}));
     ASSERT_TRUE(content.protocol_data && content.items && content.texts);
     EXPECT_GT(content.items->size(), 0);
     EXPECT_FALSE(content.texts->text("invalid_credentials").empty());
@@ -84,6 +84,62 @@ TEST(SessionContent, PartsLoadAtTheirStagesAndAFailedOneFailsTheBundle) {
         EXPECT_EQ(stages, (std::vector<Stage>{Stage::HUD, Stage::TABS}));  // both ran
         EXPECT_EQ(content.problem.empty(), !fails);
         EXPECT_NE(content.part<RecordingPart>(), nullptr);
+    }
+}
+
+// The outfits load after the HUD parts and the effect art last; every gesture the effects name
+// must be one an outfit plays.
+TEST(SessionContent, OutfitsAndEffectArtLoadAndTheEffectsGesturesArePlayed) {
+    {
+        TempDir root;
+        make_data_root(root.path(), server_cfg(7171));
+        SessionContent content(engine::Paths(root.path(), root.path()));
+        engine::LogCapture log;
+        content.load_parts({});
+        ASSERT_EQ(content.problem, "");
+        ASSERT_TRUE(content.outfits && content.effects);
+        EXPECT_TRUE(content.outfits->is_mount(371));
+        EXPECT_TRUE(SessionContent::unplayed_gestures(*content.effects, *content.outfits).empty());
+    }
+    const struct {
+        const char* file;
+        const char* text;  // written over the file; nullptr: the file is removed
+        const char* problem;
+        const char* logged;
+    } cases[] = {
+        {"data/outfits.json", nullptr, "content or server address missing (see the errors above)",
+         "Outfits: data/outfits.json is not a JSON object"},
+        {"data/effect_art.json", nullptr, "the effects' pictures are missing (see the errors above)",
+         "Effect catalog: data/effect_art.json is not effect art format 1"},
+        {"data/effect_art.json", "gesture", "an effect names a gesture no outfit plays (see the errors above)",
+         "Effects: no outfit plays the gestures bow, wave_hand (data/outfits.json, \"models\" \"gestures\")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.logged);
+        TempDir root;
+        make_data_root(root.path(), server_cfg(7171));
+        const std::string path = root.file(c.file);
+        if (!c.text) {
+            Files::remove(path);
+        } else {
+            std::string reason;
+            engine::Json table = *engine::Json::load_file(path, &reason);
+            engine::Json effects = table["effects"];
+            engine::Json blood = effects["blood"];
+            blood.set("gesture", engine::Json::string("wave_hand"));
+            effects.set("blood", blood);
+            table.set("effects", effects);
+            engine::Json gestures = engine::Json::object();
+            gestures.set("exura", engine::Json::string("bow"));
+            gestures.set("exura gran", engine::Json::string("wave_hand"));
+            table.set("gestures", gestures);
+            ASSERT_EQ(Files::write_atomic(path, table.dump()), "");
+        }
+        SessionContent content(engine::Paths(root.path(), root.path()));
+        engine::LogCapture log;
+        content.load_parts({});
+        EXPECT_EQ(content.problem, c.problem);
+        EXPECT_TRUE(log.has_error_containing(c.logged)) << (log.errors().empty() ? "" : log.errors().front());
     }
 }
 

@@ -1,0 +1,966 @@
+#include "engine/render3d.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/gl_calls.h"
+#include "engine/log.h"
+
+// Sections: shader sources · programs · views · uploads · scenes · passes · read-back
+
+namespace engine {
+
+namespace {
+
+// --- shader sources ----------------------------------------------------------------------
+
+const char* SCENE_VERTEX = R"(#version 330 core
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 a_color;
+layout(location = 4) in float a_custom;
+layout(location = 5) in uvec4 a_joints;
+layout(location = 6) in vec4 a_weights;
+layout(location = 7) in vec3 a_morph0;
+layout(location = 8) in vec3 a_morph1;
+layout(location = 9) in vec3 a_morph2;
+layout(location = 10) in vec3 a_morph3;
+layout(location = 11) in vec4 a_row0;
+layout(location = 12) in vec4 a_row1;
+layout(location = 13) in vec4 a_row2;
+layout(location = 14) in vec4 a_icolor;
+layout(location = 15) in vec4 a_icustom;
+uniform mat4 u_model;
+uniform mat4 u_view_proj;
+uniform bool u_skinned;
+uniform bool u_instanced;
+uniform int u_joint_count;
+uniform mat4 u_joints[128];
+uniform vec4 u_morph_weights;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_custom;
+out vec4 v_instance_color;
+out vec4 v_instance_custom;
+mat4 joint(uint j) { return u_joints[min(int(j), u_joint_count - 1)]; }
+void main() {
+    vec3 p = a_pos + u_morph_weights.x * a_morph0 + u_morph_weights.y * a_morph1 +
+             u_morph_weights.z * a_morph2 + u_morph_weights.w * a_morph3;
+    mat4 m = u_model;
+    if (u_skinned) {
+        m = a_weights.x * joint(a_joints.x) + a_weights.y * joint(a_joints.y) +
+            a_weights.z * joint(a_joints.z) + a_weights.w * joint(a_joints.w);
+    }
+    if (u_instanced) {
+        mat4 inst = transpose(mat4(a_row0, a_row1, a_row2, vec4(0.0, 0.0, 0.0, 1.0)));
+        m = m * inst;
+        v_instance_color = a_icolor;
+        v_instance_custom = a_icustom;
+    } else {
+        v_instance_color = vec4(1.0);
+        v_instance_custom = vec4(0.0);
+    }
+    vec4 world = m * vec4(p, 1.0);
+    v_world = world.xyz;
+    v_normal = transpose(inverse(mat3(m))) * a_normal;
+    v_uv = a_uv;
+    v_color = a_color;
+    v_custom = a_custom;
+    gl_Position = u_view_proj * world;
+}
+)";
+
+const char* SCENE_PRELUDE = R"(#version 330 core
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in float v_custom;
+in vec4 v_instance_color;
+in vec4 v_instance_custom;
+uniform vec3 u_light_dir;
+uniform vec3 u_light_color;
+uniform vec3 u_ambient;
+uniform bool u_encode;
+out vec4 frag_color;
+vec3 srgb_to_linear(vec3 c) {
+    return mix(c / 12.92, pow((c + 0.055) / 1.055, vec3(2.4)), step(vec3(0.04045), c));
+}
+vec3 linear_to_srgb(vec3 c) {
+    return mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+}
+vec3 lit(vec3 albedo, vec3 normal) {
+    vec3 n = normalize(gl_FrontFacing ? normal : -normal);
+    return albedo * (u_ambient + u_light_color * max(dot(n, u_light_dir), 0.0));
+}
+vec4 finish(vec4 c) {
+    float a = clamp(c.a, 0.0, 1.0);
+    vec3 rgb = u_encode ? linear_to_srgb(clamp(c.rgb, 0.0, 1.0)) : max(c.rgb, vec3(0.0));
+    return vec4(rgb * a, a);
+}
+#line 1
+)";
+
+const char* STANDARD_BODY = R"(
+uniform vec4 u_base_color;
+uniform vec3 u_emissive;
+uniform bool u_unshaded;
+uniform bool u_has_albedo;
+uniform bool u_has_emission;
+uniform sampler2D u_albedo;
+uniform sampler2D u_emission;
+void main() {
+    vec4 base = u_base_color * v_color * v_instance_color;
+    if (u_has_albedo) {
+        vec4 t = texture(u_albedo, v_uv);
+        base *= vec4(srgb_to_linear(t.rgb), t.a);
+    }
+    vec3 glow = u_emissive;
+    if (u_has_emission) glow *= srgb_to_linear(texture(u_emission, v_uv).rgb);
+    vec3 rgb = u_unshaded ? base.rgb : lit(base.rgb, v_normal);
+    frag_color = finish(vec4(rgb + glow, base.a));
+}
+)";
+
+// The canvas's own program interface, so canvas shader materials serve as passes.
+const char* PASS_VERTEX = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec4 u_view;
+out vec2 v_uv;
+out vec4 v_color;
+out vec2 v_pos;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_pos = a_pos;
+    gl_Position = vec4(a_pos * u_view.xy + u_view.zw, 0.0, 1.0);
+}
+)";
+
+const char* PASS_PRELUDE = R"(#version 330 core
+in vec2 v_uv;
+in vec4 v_color;
+in vec2 v_pos;
+uniform sampler2D u_texture;
+uniform vec2 u_texture_size;
+uniform bool u_premultiplied;
+out vec4 frag_color;
+vec4 canvas_texel(vec2 uv) {
+    vec4 t = texture(u_texture, uv);
+    return u_premultiplied ? t : vec4(t.rgb * t.a, t.a);
+}
+#line 1
+)";
+
+const char* COPY_BODY = R"(
+void main() { frag_color = canvas_texel(v_uv); }
+)";
+
+// Premultiplied linear light to premultiplied sRGB, clamped.
+const char* ENCODE_BODY = R"(
+void main() {
+    vec4 t = texture(u_texture, v_uv);
+    float a = clamp(t.a, 0.0, 1.0);
+    vec3 c = t.a > 0.0 ? clamp(t.rgb / t.a, 0.0, 1.0) : vec3(0.0);
+    c = mix(c * 12.92, 1.055 * pow(c, vec3(1.0 / 2.4)) - 0.055, step(vec3(0.0031308), c));
+    frag_color = vec4(c * a, a);
+}
+)";
+
+std::string shader_log(uint32_t id, bool program) {
+    int len = 0;
+    program ? glGetProgramiv(id, GL_INFO_LOG_LENGTH, &len) : glGetShaderiv(id, GL_INFO_LOG_LENGTH, &len);
+    std::string log(size_t(std::clamp(len, 0, 1 << 16)), '\0');
+    if (!log.empty())
+        program ? glGetProgramInfoLog(id, GLsizei(log.size()), nullptr, log.data())
+                : glGetShaderInfoLog(id, GLsizei(log.size()), nullptr, log.data());
+    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
+    return log;
+}
+
+uint32_t build(const char* vertex, const std::string& fragment, std::string& problem) {
+    auto stage = [&](GLenum kind, const std::string& src) -> uint32_t {
+        uint32_t s = glCreateShader(kind);
+        const char* text = src.c_str();
+        glShaderSource(s, 1, &text, nullptr);
+        glCompileShader(s);
+        int ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            problem = shader_log(s, false);
+            glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    uint32_t vs = stage(GL_VERTEX_SHADER, vertex);
+    if (!vs) return 0;
+    uint32_t fs = stage(GL_FRAGMENT_SHADER, fragment);
+    if (!fs) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    uint32_t p = glCreateProgram();
+    glAttachShader(p, vs);
+    glAttachShader(p, fs);
+    glLinkProgram(p);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    int ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        problem = shader_log(p, true);
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+}  // namespace
+
+// --- programs ----------------------------------------------------------------------------
+
+// A built program with its uniform locations looked up once each.
+struct Renderer3D::Program {
+    uint32_t id = 0;
+    std::vector<std::pair<std::string, int>> locations;
+    int at(const std::string& name) {
+        for (auto& [n, loc] : locations)
+            if (n == name) return loc;
+        int loc = glGetUniformLocation(id, name.c_str());
+        locations.emplace_back(name, loc);
+        return loc;
+    }
+};
+
+struct Renderer3D::Cached {
+    std::string body;  // what it was built from (a shader at a reused address differs)
+    Program program;
+    bool failed = false;
+};
+
+Renderer3D::Renderer3D() : _garbage(std::make_shared<GlGarbage>()) {
+    std::string problem;
+    _program = build(SCENE_VERTEX, std::string(SCENE_PRELUDE) + STANDARD_BODY, problem);
+    _copy = _program ? build(PASS_VERTEX, std::string(PASS_PRELUDE) + COPY_BODY, problem) : 0;
+    _encode = _copy ? build(PASS_VERTEX, std::string(PASS_PRELUDE) + ENCODE_BODY, problem) : 0;
+    if (!_program || !_copy || !_encode) {
+        _problem = "the 3D programs do not build: " + problem;
+        Log::error("Renderer3D: " + _problem);
+        for (uint32_t* p : {&_program, &_copy, &_encode})
+            if (*p) glDeleteProgram(*p), *p = 0;
+        return;
+    }
+    _standard = std::make_unique<Program>(Program{_program, {}});
+    _copy_program = std::make_unique<Program>(Program{_copy, {}});
+    _encode_program = std::make_unique<Program>(Program{_encode, {}});
+    glGenTextures(1, &_white);
+    glBindTexture(GL_TEXTURE_2D, _white);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glGenSamplers(2, _samplers);
+    for (int i = 0; i < 2; ++i) {
+        GLint f = i == 0 ? GL_NEAREST : GL_LINEAR;
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_MIN_FILTER, f);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_MAG_FILTER, f);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    // The full-picture quad of the passes: unit square, scaled by u_view.
+    const Vertex2D quad[6] = {{0, 0, 0, 0, {255, 255, 255, 255}}, {1, 0, 1, 0, {255, 255, 255, 255}},
+                              {1, 1, 1, 1, {255, 255, 255, 255}}, {0, 0, 0, 0, {255, 255, 255, 255}},
+                              {1, 1, 1, 1, {255, 255, 255, 255}}, {0, 1, 0, 1, {255, 255, 255, 255}}};
+    glGenVertexArrays(1, &_quad_vao);
+    glGenBuffers(1, &_quad_buffer);
+    glBindVertexArray(_quad_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _quad_buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
+                          reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    glBindVertexArray(0);
+}
+
+Renderer3D::~Renderer3D() {
+    for (auto* m : {&_scene_programs, &_pass_programs})
+        for (auto& [s, c] : *m)
+            if (c->program.id) glDeleteProgram(c->program.id);
+    for (uint32_t p : {_program, _copy, _encode})
+        if (p) glDeleteProgram(p);
+    if (_white) glDeleteTextures(1, &_white);
+    if (_samplers[0]) glDeleteSamplers(2, _samplers);
+    if (_quad_vao) glDeleteVertexArrays(1, &_quad_vao);
+    if (_quad_buffer) glDeleteBuffers(1, &_quad_buffer);
+    if (_garbage) _garbage->collect();
+}
+
+Renderer3D::Program* Renderer3D::scene_program(Shader* shader) {
+    if (!shader) return _standard.get();
+    auto& slot = _scene_programs[shader];
+    if (slot && slot->body != shader->body()) {
+        if (slot->program.id) glDeleteProgram(slot->program.id);
+        slot.reset();
+    }
+    if (!slot) {
+        slot = std::make_unique<Cached>();
+        slot->body = shader->body();
+        std::string problem;
+        slot->program.id = build(SCENE_VERTEX, std::string(SCENE_PRELUDE) + shader->body(), problem);
+        if (!slot->program.id) {
+            slot->failed = true;
+            Log::error("Renderer3D: the shader \"" + shader->name() + "\" does not build: " + problem);
+        }
+    }
+    return slot->failed ? _standard.get() : &slot->program;
+}
+
+Renderer3D::Program* Renderer3D::pass_program(Shader* shader) {
+    if (!shader) return _copy_program.get();
+    auto& slot = _pass_programs[shader];
+    if (slot && slot->body != shader->body()) {
+        if (slot->program.id) glDeleteProgram(slot->program.id);
+        slot.reset();
+    }
+    if (!slot) {
+        slot = std::make_unique<Cached>();
+        slot->body = shader->body();
+        std::string problem;
+        slot->program.id = build(PASS_VERTEX, std::string(PASS_PRELUDE) + shader->body(), problem);
+        if (!slot->program.id) {
+            slot->failed = true;
+            Log::error("Renderer3D: the pass \"" + shader->name() + "\" does not build: " + problem);
+        }
+    }
+    return slot->failed ? _copy_program.get() : &slot->program;
+}
+
+// --- views -------------------------------------------------------------------------------
+
+// The GL objects of one view: the scene's framebuffer (multisampled or not), its resolve, and
+// two pictures the passes go back and forth between.
+struct View3D::Gpu {
+    uint32_t scene_fbo = 0, scene_color = 0, scene_depth = 0;  // colour: texture, or renderbuffer when MSAA
+    uint32_t resolve_fbo = 0, resolve_color = 0;
+    uint32_t pass_fbo[2] = {0, 0}, pass_color[2] = {0, 0};
+    int pass_w[2] = {0, 0}, pass_h[2] = {0, 0};
+    int w = 0, h = 0, samples = 0;
+    bool hdr = false;
+    uint32_t query = 0;
+    std::weak_ptr<GlGarbage> garbage;
+
+    void drop_scene() {
+        auto g = garbage.lock();
+        auto tex = [&](uint32_t& t) {
+            if (t && g) g->textures.push_back(t);
+            t = 0;
+        };
+        auto fbo = [&](uint32_t& f) {
+            if (f && g) g->framebuffers.push_back(f);
+            f = 0;
+        };
+        if (scene_color && samples) {
+            if (g) glDeleteRenderbuffers(1, &scene_color);  // renderbuffers: deleted at once
+            scene_color = 0;
+        }
+        tex(scene_color);
+        if (scene_depth && g) glDeleteRenderbuffers(1, &scene_depth);
+        scene_depth = 0;
+        fbo(scene_fbo);
+        tex(resolve_color);
+        fbo(resolve_fbo);
+        w = h = 0;
+    }
+    ~Gpu() {
+        drop_scene();
+        auto g = garbage.lock();
+        for (int i = 0; i < 2; ++i) {
+            if (g && pass_color[i]) g->textures.push_back(pass_color[i]);
+            if (g && pass_fbo[i]) g->framebuffers.push_back(pass_fbo[i]);
+        }
+        if (g && query) g->queries.push_back(query);
+    }
+};
+
+View3D::View3D(Canvas& canvas, int width, int height)
+    : _target(std::make_unique<RenderTarget>(canvas, width, height)), _gpu(std::make_unique<Gpu>()) {
+    _target->set_update(TargetUpdate::NEVER);  // drawn here, never by the canvas
+    _width = _target->width();
+    _height = _target->height();
+}
+
+View3D::~View3D() = default;
+
+void View3D::set_size(int width, int height) {
+    _width = std::clamp(width, 1, MAX_SIDE);
+    _height = std::clamp(height, 1, MAX_SIDE);
+}
+
+int View3D::output_width() const {
+    int w = _width;
+    for (const PicturePass& p : passes)
+        if (p.width > 0) w = std::min(p.width, MAX_SIDE);
+    return w;
+}
+
+int View3D::output_height() const {
+    int h = _height;
+    for (const PicturePass& p : passes)
+        if (p.height > 0) h = std::min(p.height, MAX_SIDE);
+    return h;
+}
+
+// --- uploads -----------------------------------------------------------------------------
+
+namespace {
+
+// Attribute locations, as in SCENE_VERTEX.
+enum : GLuint { A_POS, A_NORMAL, A_UV, A_COLOR, A_CUSTOM, A_JOINTS, A_WEIGHTS, A_MORPH0, A_INSTANCE = 11 };
+
+template <class T>
+size_t bytes_of(const std::vector<T>& v) {
+    return v.size() * sizeof(T);
+}
+
+}  // namespace
+
+void Renderer3D::upload(Surface& surface) {
+    GpuObjects& gpu = surface.gpu();
+    GpuObjects& ibo = surface.gpu_indices();
+    if (gpu.vertex_array && surface.uploaded_version == surface.version()) return;
+    const MeshArrays& a = surface.arrays;
+    if (!gpu.vertex_array) {
+        glGenVertexArrays(1, &gpu.vertex_array);
+        glGenBuffers(1, &gpu.buffer);
+        gpu.garbage = _garbage;
+    }
+    if (!a.indices.empty() && !ibo.buffer) {
+        glGenBuffers(1, &ibo.buffer);
+        ibo.garbage = _garbage;
+    }
+    size_t n = a.vertex_count();
+    // One buffer, one channel after another.
+    struct Part {
+        const void* data;
+        size_t bytes;
+        GLuint at;
+        int comps;
+        GLenum type;
+    };
+    std::vector<Part> parts = {{a.positions.data(), bytes_of(a.positions), A_POS, 3, GL_FLOAT}};
+    if (a.normals.size() == n) parts.push_back({a.normals.data(), bytes_of(a.normals), A_NORMAL, 3, GL_FLOAT});
+    if (a.uvs.size() == n) parts.push_back({a.uvs.data(), bytes_of(a.uvs), A_UV, 2, GL_FLOAT});
+    if (a.colors.size() == n) parts.push_back({a.colors.data(), bytes_of(a.colors), A_COLOR, 4, GL_FLOAT});
+    if (a.custom.size() == n) parts.push_back({a.custom.data(), bytes_of(a.custom), A_CUSTOM, 1, GL_FLOAT});
+    if (a.joints.size() == n && a.weights.size() == n) {
+        parts.push_back({a.joints.data(), bytes_of(a.joints), A_JOINTS, 4, GL_UNSIGNED_SHORT});
+        parts.push_back({a.weights.data(), bytes_of(a.weights), A_WEIGHTS, 4, GL_FLOAT});
+    }
+    for (size_t s = 0; s < surface.morphs.size() && s < Mesh::MAX_BLEND_SHAPES; ++s)
+        if (surface.morphs[s].positions.size() == n)
+            parts.push_back({surface.morphs[s].positions.data(), bytes_of(surface.morphs[s].positions),
+                             GLuint(A_MORPH0 + s), 3, GL_FLOAT});
+    size_t total = 0;
+    for (const Part& p : parts) total += p.bytes;
+    glBindVertexArray(gpu.vertex_array);
+    glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(total, 16)), nullptr, GL_DYNAMIC_DRAW);
+    gpu.buffer_bytes = total;
+    for (GLuint i = 0; i < A_INSTANCE; ++i) glDisableVertexAttribArray(i);
+    size_t at = 0;
+    for (const Part& p : parts) {
+        glBufferSubData(GL_ARRAY_BUFFER, GLintptr(at), GLsizeiptr(p.bytes), p.data);
+        glEnableVertexAttribArray(p.at);
+        if (p.type == GL_UNSIGNED_SHORT)
+            glVertexAttribIPointer(p.at, p.comps, p.type, 0, reinterpret_cast<void*>(at));
+        else
+            glVertexAttribPointer(p.at, p.comps, p.type, GL_FALSE, 0, reinterpret_cast<void*>(at));
+        at += p.bytes;
+    }
+    if (!a.indices.empty()) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.buffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes_of(a.indices)), a.indices.data(), GL_DYNAMIC_DRAW);
+        ibo.buffer_bytes = bytes_of(a.indices);
+    }
+    glBindVertexArray(0);
+    surface.uploaded_version = surface.version();
+}
+
+void Renderer3D::upload(Texture& texture) {
+    GpuObjects& gpu = texture.gpu();
+    if (texture.target()) return;  // drawn on the GPU by its target
+    const Image& image = texture.image();
+    if (gpu.texture && gpu.width == image.width() && gpu.height == image.height() && texture.pending_rect().empty())
+        return;
+    Image rgba = image.format() == PixelFormat::RGBA8 ? Image() : image.converted(PixelFormat::RGBA8);
+    const Image& pic = rgba.empty() ? image : rgba;
+    if (pic.empty()) return;
+    if (!gpu.texture) {
+        glGenTextures(1, &gpu.texture);
+        gpu.garbage = _garbage;
+    }
+    glBindTexture(GL_TEXTURE_2D, gpu.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.width(), pic.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, pic.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    gpu.width = pic.width();
+    gpu.height = pic.height();
+    texture.uploaded();
+}
+
+// --- scenes ------------------------------------------------------------------------------
+
+struct Renderer3D::Item {
+    Node3D* node;
+    MeshInstance3D* mesh = nullptr;
+    InstancedMesh3D* instanced = nullptr;
+    size_t surface = 0;
+    Material* material = nullptr;           // a shader material, or null
+    StandardMaterial* standard = nullptr;   // else this (null: plain white)
+    bool transparent = false;
+    int priority = 0;
+    float depth = 0;  // view-space z of the node, for back-to-front order
+};
+
+void Renderer3D::set_params(Program& p, const std::vector<Material::Param>& params, int& unit) {
+    for (const Material::Param& m : params) {
+        int loc = p.at(m.name);
+        if (loc < 0) continue;
+        switch (m.kind) {
+            case Material::Kind::FLOAT: {
+                GLsizei n = GLsizei(m.floats.size() / size_t(m.components));
+                if (n == 0) break;
+                const float* f = m.floats.data();
+                if (m.components == 1) glUniform1fv(loc, n, f);
+                if (m.components == 2) glUniform2fv(loc, n, f);
+                if (m.components == 3) glUniform3fv(loc, n, f);
+                if (m.components == 4) glUniform4fv(loc, n, f);
+                break;
+            }
+            case Material::Kind::INT: {
+                GLsizei n = GLsizei(m.ints.size() / size_t(m.components));
+                if (n == 0) break;
+                const int32_t* v = m.ints.data();
+                if (m.components == 1) glUniform1iv(loc, n, v);
+                if (m.components == 2) glUniform2iv(loc, n, v);
+                if (m.components == 3) glUniform3iv(loc, n, v);
+                if (m.components == 4) glUniform4iv(loc, n, v);
+                break;
+            }
+            case Material::Kind::TEXTURE: {
+                if (!m.texture || unit >= 3 + Material::MAX_TEXTURES) break;
+                upload(*m.texture);
+                if (!m.texture->gpu().texture) break;
+                glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+                glBindTexture(GL_TEXTURE_2D, m.texture->gpu().texture);
+                glBindSampler(GLuint(unit), _samplers[m.filter == TextureFilter::LINEAR ? 1 : 0]);
+                glUniform1i(loc, unit);
+                glActiveTexture(GL_TEXTURE0);
+                unit++;
+                break;
+            }
+        }
+    }
+}
+
+void Renderer3D::draw_item(const Item& item, Program& p, const Mat4& view_proj, View3D& view) {
+    const std::shared_ptr<Mesh>& mesh = item.mesh ? item.mesh->mesh() : item.instanced->mesh();
+    Surface& surface = mesh->surface(item.surface);
+    const MeshArrays& a = surface.arrays;
+    if (a.vertex_count() == 0 || !a.problem().empty()) return;
+    upload(surface);
+    glUseProgram(p.id);
+    glUniformMatrix4fv(p.at("u_view_proj"), 1, GL_FALSE, view_proj.m);
+    Mat4 model = item.node->global_matrix();
+    glUniformMatrix4fv(p.at("u_model"), 1, GL_FALSE, model.m);
+
+    Vec3 to_light = view.light ? -view.light->direction() : Vec3{0, 0, 1};
+    Vec3 light = view.light && view.light->visible_in_tree() ? view.light->color * view.light->energy : Vec3{};
+    Vec3 ambient = view.ambient_color * view.ambient_energy;
+    glUniform3f(p.at("u_light_dir"), to_light.x, to_light.y, to_light.z);
+    glUniform3f(p.at("u_light_color"), light.x, light.y, light.z);
+    glUniform3f(p.at("u_ambient"), ambient.x, ambient.y, ambient.z);
+    glUniform1i(p.at("u_encode"), view.hdr ? 0 : 1);
+
+    // Skinning.
+    bool skinned = false;
+    if (item.mesh && item.mesh->skin() && a.joints.size() == a.vertex_count()) {
+        item.mesh->skin_matrices(_joints);
+        if (_joints.size() > size_t(MAX_JOINTS) && !_warned_joints) {
+            _warned_joints = true;
+            Log::warning("Renderer3D: a skin of " + std::to_string(_joints.size()) + " joints is drawn unskinned (at most " +
+                         std::to_string(MAX_JOINTS) + ")");
+        }
+        if (!_joints.empty() && _joints.size() <= size_t(MAX_JOINTS)) {
+            skinned = true;
+            glUniformMatrix4fv(p.at("u_joints"), GLsizei(_joints.size()), GL_FALSE, _joints[0].m);
+            glUniform1i(p.at("u_joint_count"), GLint(_joints.size()));
+        }
+    }
+    glUniform1i(p.at("u_skinned"), skinned ? 1 : 0);
+    float weights[4] = {0, 0, 0, 0};
+    if (item.mesh)
+        for (size_t s = 0; s < 4 && s < surface.morphs.size(); ++s)
+            if (surface.morphs[s].positions.size() == a.vertex_count()) weights[s] = item.mesh->blend_weight(s);
+    glUniform4fv(p.at("u_morph_weights"), 1, weights);
+    glUniform1i(p.at("u_instanced"), item.instanced ? 1 : 0);
+
+    int unit = 3;
+    if (item.material) {
+        set_params(p, item.material->params(), unit);
+    } else {
+        const StandardMaterial* s = item.standard;
+        static const StandardMaterial plain;
+        if (!s) s = &plain;
+        glUniform4f(p.at("u_base_color"), s->base_color.x, s->base_color.y, s->base_color.z, s->base_color.w);
+        Vec3 e = s->emissive * s->emissive_strength;
+        if (!s->emission && e == Vec3{}) e = {};
+        glUniform3f(p.at("u_emissive"), e.x, e.y, e.z);
+        glUniform1i(p.at("u_unshaded"), s->unshaded ? 1 : 0);
+        bool albedo = false, emission = false;
+        if (s->albedo) {
+            upload(*s->albedo);
+            albedo = s->albedo->gpu().texture != 0;
+        }
+        if (s->emission) {
+            upload(*s->emission);
+            emission = s->emission->gpu().texture != 0;
+        }
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, albedo ? s->albedo->gpu().texture : _white);
+        glBindSampler(1, _samplers[s->filter == TextureFilter::LINEAR ? 1 : 0]);
+        glActiveTexture(GL_TEXTURE2);
+        glBindTexture(GL_TEXTURE_2D, emission ? s->emission->gpu().texture : _white);
+        glBindSampler(2, _samplers[s->filter == TextureFilter::LINEAR ? 1 : 0]);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(p.at("u_albedo"), 1);
+        glUniform1i(p.at("u_emission"), 2);
+        glUniform1i(p.at("u_has_albedo"), albedo ? 1 : 0);
+        glUniform1i(p.at("u_has_emission"), emission ? 1 : 0);
+        if (s->double_sided) glDisable(GL_CULL_FACE);
+        else glEnable(GL_CULL_FACE);
+    }
+    if (item.material) glDisable(GL_CULL_FACE);
+    // The node's own parameters last, over the material's.
+    set_params(p, item.node->instance_params.params(), unit);
+
+    glBindVertexArray(surface.gpu().vertex_array);
+    // Constant values of the channels the surface lacks.
+    if (a.normals.size() != a.vertex_count()) glVertexAttrib3f(A_NORMAL, 0, 0, 1);
+    if (a.colors.size() != a.vertex_count()) glVertexAttrib4f(A_COLOR, 1, 1, 1, 1);
+    if (a.uvs.size() != a.vertex_count()) glVertexAttrib2f(A_UV, 0, 0);
+    if (a.custom.size() != a.vertex_count()) glVertexAttrib1f(A_CUSTOM, 0);
+    for (GLuint s = 0; s < 4; ++s)
+        if (s >= surface.morphs.size() || surface.morphs[s].positions.size() != a.vertex_count())
+            glVertexAttrib3f(A_MORPH0 + s, 0, 0, 0);
+    GLsizei instances = 1;
+    if (item.instanced) {
+        InstancedMesh3D& im = *item.instanced;
+        GpuObjects& ib = im.gpu();
+        if (!ib.buffer) {
+            glGenBuffers(1, &ib.buffer);
+            ib.garbage = _garbage;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, ib.buffer);
+        if (im.uploaded_version != im.buffer_version()) {
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(im.buffer().size() * sizeof(float), 16)),
+                         im.buffer().data(), GL_DYNAMIC_DRAW);
+            im.uploaded_version = im.buffer_version();
+        }
+        GLsizei stride = GLsizei(InstancedMesh3D::FLOATS_PER_INSTANCE * sizeof(float));
+        for (GLuint i = 0; i < 5; ++i) {
+            glEnableVertexAttribArray(A_INSTANCE + i);
+            glVertexAttribPointer(A_INSTANCE + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(size_t(i) * 4 * sizeof(float)));
+            glVertexAttribDivisor(A_INSTANCE + i, 1);
+        }
+        instances = GLsizei(im.instance_count());
+    }
+    if (instances > 0) {
+        if (!a.indices.empty())
+            glDrawElementsInstanced(GL_TRIANGLES, GLsizei(a.indices.size()), GL_UNSIGNED_INT, nullptr, instances);
+        else
+            glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(a.vertex_count()), instances);
+        _stats.draws++;
+        _stats.triangles += int((a.indices.empty() ? a.vertex_count() : a.indices.size()) / 3) * instances;
+    }
+    if (item.instanced)
+        for (GLuint i = 0; i < 5; ++i) {
+            glVertexAttribDivisor(A_INSTANCE + i, 0);
+            glDisableVertexAttribArray(A_INSTANCE + i);
+        }
+    glBindVertexArray(0);
+}
+
+namespace {
+
+void make_texture(uint32_t& tex, int w, int h, bool hdr) {
+    if (!tex) glGenTextures(1, &tex);
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, hdr ? GL_RGBA16F : GL_RGBA8, w, h, 0, GL_RGBA, hdr ? GL_FLOAT : GL_UNSIGNED_BYTE,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+void attach(uint32_t& fbo, uint32_t tex) {
+    if (!fbo) glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
+}
+
+}  // namespace
+
+void Renderer3D::draw_scene(View3D& view) {
+    View3D::Gpu& g = *view._gpu;
+    g.garbage = _garbage;
+    int samples = view.msaa > 1 ? 4 : 0;
+    if (g.w != view.width() || g.h != view.height() || g.samples != samples || g.hdr != view.hdr || !g.scene_fbo) {
+        g.drop_scene();
+        glGenFramebuffers(1, &g.scene_fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.scene_fbo);
+        GLenum format = view.hdr ? GL_RGBA16F : GL_RGBA8;
+        if (samples) {
+            glGenRenderbuffers(1, &g.scene_color);
+            glBindRenderbuffer(GL_RENDERBUFFER, g.scene_color);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, view.width(), view.height());
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.scene_color);
+        } else {
+            make_texture(g.scene_color, view.width(), view.height(), view.hdr);
+            glBindFramebuffer(GL_FRAMEBUFFER, g.scene_fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.scene_color, 0);
+        }
+        glGenRenderbuffers(1, &g.scene_depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, g.scene_depth);
+        if (samples)
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, view.width(), view.height());
+        else
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, view.width(), view.height());
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.scene_depth);
+        if (samples) {
+            make_texture(g.resolve_color, view.width(), view.height(), view.hdr);
+            attach(g.resolve_fbo, g.resolve_color);
+        }
+        g.w = view.width(), g.h = view.height(), g.samples = samples, g.hdr = view.hdr;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, g.scene_fbo);
+    glViewport(0, 0, g.w, g.h);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!view.scene || !view.camera) return;
+
+    // What to draw, in tree order; transparent surfaces after, back to front by priority.
+    float aspect = float(g.w) / float(g.h);
+    Mat4 view_matrix = view.camera->view_matrix();
+    // Row 0 of the picture is the top: the projection turns y over, which turns the winding.
+    Mat4 view_proj = Mat4::scaling({1, -1, 1}) * view.camera->projection(aspect) * view_matrix;
+    uint32_t mask = view.camera->cull_mask;
+    std::vector<Item> solid, blended;
+    std::vector<std::pair<Node3D*, bool>> stack{{view.scene, true}};
+    while (!stack.empty()) {
+        auto [n, shown] = stack.back();
+        stack.pop_back();
+        if (!shown || !n->visible()) continue;
+        for (size_t i = n->child_count(); i-- > 0;) stack.push_back({&n->child(i), true});
+        if (!(n->layers & mask)) continue;
+        MeshInstance3D* mi = as_mesh(n);
+        InstancedMesh3D* im = as_instanced(n);
+        const std::shared_ptr<Mesh>* mesh = mi ? &mi->mesh() : im ? &im->mesh() : nullptr;
+        if (!mesh || !*mesh) continue;
+        float depth = view_matrix.point(n->global_matrix().origin()).z;
+        for (size_t s = 0; s < (*mesh)->surface_count(); ++s) {
+            Item it{n};
+            it.mesh = mi, it.instanced = im, it.surface = s, it.depth = depth;
+            const Surface& surf = (*mesh)->surface(s);
+            it.material = mi ? mi->active_material(s) : im->material ? im->material.get() : surf.shader_material.get();
+            it.standard = surf.material.get();
+            it.priority = mi ? mi->render_priority() : std::clamp(im->render_priority, -128, 127);
+            it.transparent = it.material ? it.material->shader().transparent
+                                         : surf.material && surf.material->transparent;
+            (it.transparent ? blended : solid).push_back(it);
+        }
+    }
+    std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
+        if (a.priority != b.priority) return a.priority < b.priority;
+        return a.depth < b.depth;  // farther (more negative z) first
+    });
+
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    for (const Item& it : solid)
+        draw_item(it, *scene_program(it.material ? &it.material->shader() : nullptr), view_proj, view);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const Item& it : blended)
+        draw_item(it, *scene_program(it.material ? &it.material->shader() : nullptr), view_proj, view);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glFrontFace(GL_CCW);
+}
+
+// --- passes ------------------------------------------------------------------------------
+
+void Renderer3D::run_passes(View3D& view) {
+    View3D::Gpu& g = *view._gpu;
+    uint32_t source = g.scene_color;
+    if (g.samples) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.scene_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolve_fbo);
+        glBlitFramebuffer(0, 0, g.w, g.h, 0, 0, g.w, g.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = g.resolve_color;
+    }
+    int sw = g.w, sh = g.h;
+
+    // The chain: HDR encoding first, then the passes; the last step draws into the output.
+    struct Step {
+        Program* program;
+        Material* material;
+        int w, h;
+    };
+    std::vector<Step> steps;
+    if (view.hdr) steps.push_back({_encode_program.get(), nullptr, sw, sh});
+    int w = sw, h = sh;
+    for (const PicturePass& p : view.passes) {
+        w = p.width > 0 ? std::min(p.width, View3D::MAX_SIDE) : w;
+        h = p.height > 0 ? std::min(p.height, View3D::MAX_SIDE) : h;
+        steps.push_back({pass_program(p.material ? &p.material->shader() : nullptr), p.material, w, h});
+    }
+    if (steps.empty() || (view.hdr && view.passes.empty())) {
+        if (steps.empty()) steps.push_back({_copy_program.get(), nullptr, sw, sh});
+    }
+
+    RenderTarget& out = view.target();
+    if (out.width() != steps.back().w || out.height() != steps.back().h) out.set_size(steps.back().w, steps.back().h);
+    GpuObjects& og = out.texture().gpu();
+    if (!og.texture || og.width != out.width() || og.height != out.height()) {
+        og.garbage = _garbage;
+        make_texture(og.texture, out.width(), out.height(), false);
+        attach(og.framebuffer, og.texture);
+        og.width = out.width(), og.height = out.height();
+    }
+
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(_quad_vao);
+    glActiveTexture(GL_TEXTURE0);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const Step& st = steps[i];
+        bool last = i + 1 == steps.size();
+        uint32_t fbo;
+        uint32_t into = 0;
+        if (last) {
+            fbo = og.framebuffer;
+        } else {
+            int k = int(i % 2);
+            if (g.pass_w[k] != st.w || g.pass_h[k] != st.h || !g.pass_color[k]) {
+                make_texture(g.pass_color[k], st.w, st.h, false);
+                attach(g.pass_fbo[k], g.pass_color[k]);
+                g.pass_w[k] = st.w, g.pass_h[k] = st.h;
+            }
+            fbo = g.pass_fbo[k];
+            into = g.pass_color[k];
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glViewport(0, 0, st.w, st.h);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        Program& p = *st.program;
+        glUseProgram(p.id);
+        float v[4] = {2.0f, 2.0f, -1.0f, -1.0f};  // the unit quad over the whole picture
+        glUniform4fv(p.at("u_view"), 1, v);
+        glBindTexture(GL_TEXTURE_2D, source);
+        glBindSampler(0, _samplers[1]);
+        glUniform1i(p.at("u_texture"), 0);
+        glUniform1i(p.at("u_premultiplied"), 1);
+        glUniform2f(p.at("u_texture_size"), float(sw), float(sh));
+        int unit = 1;
+        if (st.material) set_params(p, st.material->params(), unit);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        source = into;
+        sw = st.w, sh = st.h;
+    }
+    glBindVertexArray(0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Renderer3D::render(View3D& view) {
+    if (!view.due()) return false;
+    return render_now(view);
+}
+
+bool Renderer3D::render_now(View3D& view) {
+    if (!ok()) return false;
+    auto start = std::chrono::steady_clock::now();
+    _garbage->collect();
+    _stats = {};
+    View3D::Gpu& g = *view._gpu;
+    if (g.query) {
+        GLint ready = 0;
+        glGetQueryObjectiv(g.query, GL_QUERY_RESULT_AVAILABLE, &ready);
+        if (ready) {
+            GLuint64 ns = 0;
+            glGetQueryObjectui64v(g.query, GL_QUERY_RESULT, &ns);
+            view._gpu_usec = int64_t(ns / 1000);
+        }
+    } else {
+        glGenQueries(1, &g.query);
+    }
+    glBeginQuery(GL_TIME_ELAPSED, g.query);
+    draw_scene(view);
+    run_passes(view);
+    glEndQuery(GL_TIME_ELAPSED);
+    view._drawn = true;
+    view._times_drawn++;
+    _stats.views_drawn++;
+    view._cpu_usec =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+    return true;
+}
+
+// --- read-back ---------------------------------------------------------------------------
+
+void Renderer3D::finish() {
+    glFinish();
+}
+
+Image Renderer3D::read_back(View3D& view) {
+    return read_back(view, {0, 0, view.output_width(), view.output_height()});
+}
+
+Image Renderer3D::read_back(View3D& view, const Rect& region) {
+    if (!ok()) return {};
+    if (!view.texture().gpu().framebuffer) render_now(view);
+    GpuObjects& og = view.texture().gpu();
+    if (!og.framebuffer) return {};
+    Rect r = region.intersected({0, 0, og.width, og.height});
+    if (r.empty()) return {};
+    Image image = Image::make(r.w, r.h);
+    if (image.empty()) return image;
+    glBindFramebuffer(GL_FRAMEBUFFER, og.framebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // Row 0 of the output is its top, so GL's rows are the picture's rows as they are.
+    glReadPixels(r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    image.unpremultiply();
+    return image;
+}
+
+}  // namespace engine

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include "content/outfit_catalog.h"
+#include "content_fixture.h"
+#include "engine/log.h"
+#include "presentation/atlas/atlas.h"
+
+namespace {
+
+using engine::Json;
+
+Json parse(const std::string& text) {
+    std::string problem;
+    auto json = Json::parse(text, &problem);
+    EXPECT_TRUE(json) << problem << " in " << text;
+    return json ? *json : Json();
+}
+
+class OutfitCatalogTest : public ContentFixture {
+protected:
+    engine::FakeClock clock{1000};
+
+    void SetUp() override {
+        write("assets/outfits/equipment/cota.glb", "glTF");
+        write("assets/outfits/equipment/palettes/cota/300.png", "png");
+    }
+    // A "models" section holding the equipment and lining every one needs, and `more`.
+    static std::string models(const std::string& more) {
+        return R"("models": {"means": {}, "equipment": {"cota": [300]},
+            "under": {"colour": [1, 1, 1], "parts": {"cota": ["body"]}}, )" + more + "}";
+    }
+    std::unique_ptr<OutfitCatalog> load(const std::string& table) {
+        write("data/outfits.json", table);
+        return OutfitCatalog::load_from(paths, OutfitCatalog::DEFAULT_PATH, &clock);
+    }
+};
+
+// The table the game ships: every look type's sheet passes its checks and the pony is a mount.
+TEST(OutfitCatalogShipped, EveryLookTypeHasAGoodSheet) {
+    const engine::Paths source(GAME_SOURCE_DIR, GAME_SOURCE_DIR);
+    engine::LogCapture log;
+    auto catalog = OutfitCatalog::load_from(source);
+    ASSERT_EQ(catalog->problem, "");
+    ASSERT_FALSE(catalog->look_types().empty());
+    for (int look : catalog->look_types()) {
+        OutfitSheet* sheet = catalog->sheet_of(look);
+        ASSERT_NE(sheet, nullptr) << catalog->name_of(look);
+        for (const char* clip : {"stand", "walk", "attack"}) {
+            EXPECT_TRUE(sheet->has_clip(clip)) << catalog->name_of(look) << " " << clip;
+        }
+        EXPECT_NE(sheet->dying(), nullptr) << catalog->name_of(look);
+        EXPECT_FALSE(sheet->picture_for(1.0).image().empty()) << catalog->name_of(look);
+    }
+    EXPECT_TRUE(catalog->is_mount(371));
+    EXPECT_FALSE(catalog->is_mount(21));
+    EXPECT_FALSE(catalog->is_mount(99999));
+    EXPECT_EQ(catalog->name_of(21), "rat");
+    EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+}
+
+// Sheets drawn from the atlas let go of their pieces with their pictures, after a minute unused.
+TEST(OutfitCatalogShipped, UnusedSheetsLeaveTheAtlas) {
+    const engine::Paths source(GAME_SOURCE_DIR, GAME_SOURCE_DIR);
+    engine::FakeClock clock(5000);
+    Atlas atlas;
+    auto catalog = OutfitCatalog::load_from(source, OutfitCatalog::DEFAULT_PATH, &clock);
+    catalog->use_atlas(&atlas);
+    OutfitSheet* rat = catalog->sheet_of(21);
+    ASSERT_NE(rat, nullptr);
+    OutfitSheet::Picture& picture = rat->picture_for(1.0);
+    const auto quads = rat->quads(atlas, picture, Outfit{}, CreatureMotion(), {0, 0}, 5000);
+    ASSERT_FALSE(quads.empty());
+    const engine::Rect first = rat->cells(picture, Outfit{}, CreatureMotion(), {0, 0}, 5000)[0].region;
+    EXPECT_TRUE(atlas.has_piece(int64_t(picture.owner_id()), first));
+    clock.set_msec(5000 + 30000);
+    catalog->sheet_of(21);
+    EXPECT_TRUE(picture.is_loaded());
+    clock.set_msec(5000 + 60001);
+    catalog->sheet_of(21);
+    EXPECT_FALSE(picture.is_loaded());
+    EXPECT_FALSE(atlas.has_piece(int64_t(picture.owner_id()), first));
+}
+
+TEST_F(OutfitCatalogTest, TableProblems) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"[1]", "data/outfits.json is not a JSON object"},
+        {R"({"look_types": {"x1": "rat"}})", "look type x1 has no outfit name"},
+        {R"({"look_types": {"21": ""}})", "look type 21 has no outfit name"},
+        {R"({"look_types": {"21": "rat"}, "mounts": ["pony"]})", "mount pony is no look type's outfit"},
+        {R"({"look_types": {"21": "rat"}, )" + models(R"("seats": {"1650": "up"})") + "}",
+         "seat 1650 faces up, not north, east, south or west"},
+        {R"({"look_types": {"21": "rat"}, "sheets": {"rat": {"death_sheet": "gone"}}})",
+         "outfit rat: its death sheet gone is no sheet"},
+        // Names that would leave the data root name no file at all.
+        {R"({"look_types": {"21": "rat"}, "models": {"means": {}, "equipment": {"../../../etc/x": [1]}}})",
+         "no equipment model ../../../etc/x"},
+        {R"({"look_types": {"21": "rat"}, )" + models(R"("gestures": {"attack": "a"})") + "}",
+         "gestures: attack is no gesture with a clip of its own"},
+        {R"({"look_types": {"21": "rat"}, )" + models(R"("gestures": {"shout": ""})") + "}",
+         "gestures: shout is no gesture with a clip of its own"},
+    };
+    for (const auto& [table, problem] : cases) EXPECT_EQ(load(table)->problem, problem) << table;
+    auto good = load(R"({"look_types": {"21": "rat", "371": "pony"}, "mounts": ["pony"], )" +
+                     models(R"("seats": {"1650": "West"}, "gestures": {"shout": "Shout"})") + "}");
+    EXPECT_EQ(good->problem, "");
+    EXPECT_TRUE(good->is_mount(371));
+    EXPECT_EQ(good->gestures.at("shout"), "Shout");
+    EXPECT_EQ(good->seat_facing(1650), int(Creature::Direction::WEST));
+    EXPECT_EQ(good->seat_facing(1651), OutfitCatalog::NO_SEAT);
+    // Without any model the lining is not needed; with one it is.
+    auto gestures_only = load(R"({"look_types": {"21": "rat"},
+        "models": {"means": {}, "gestures": {"shout": "shout"}}})");
+    EXPECT_EQ(gestures_only->problem, "");
+    EXPECT_EQ(gestures_only->gestures.size(), 1u);
+    write("assets/outfits/models/mobs/rat.glb", "glTF");
+    auto unlined = load(R"({"look_types": {"21": "rat"}, "models": {"means": {},
+        "whites": [1, 1, 1, 1], "contrasts": [1, 1, 1, 1], "creatures": {"rat": {"model": "rat",
+        "head": "Head", "torso": "Chest", "body": "Body", "feet": "Feet", "body_width": 0.3}}}})");
+    EXPECT_EQ(unlined->problem,
+              "under is the lining's \"colour\" and, per equipment model, the \"parts\" it covers");
+}
+
+// A sheet whose picture path would climb out of the data root is never read; the look type then
+// keeps no sheet, logged once.
+TEST_F(OutfitCatalogTest, SheetNamesStayInsideTheDataRoot) {
+    picture("outside.png", engine::Image::make(16, 400, engine::PixelFormat::RGBA8, {9, 9, 9, 255}));
+    const std::string entry = R"({"cell": 4, "anchor": [2, 4], "on_tile": [0.5, 1.0], "band_rows": 20,
+        "animations": {"stand": {"row": 0, "frames": 1}, "walk": {"row": 4, "frames": 2}}})";
+    auto catalog = load(R"({"look_types": {"21": "../../outside"}, "sheets": {"../../outside": )" +
+                        entry + "}}");
+    ASSERT_EQ(catalog->problem, "");
+    engine::LogCapture log;
+    EXPECT_EQ(catalog->sheet_of(21), nullptr);
+    EXPECT_EQ(catalog->sheet_of(21), nullptr);
+    EXPECT_EQ(log.errors().size(), 1u);
+}
+
+// Look types made from the server's outfit bytes are bounded: the least recently shown goes.
+TEST_F(OutfitCatalogTest, MadeLookTypesAreBoundedLeastRecentlyShownFirst) {
+    Json options = Json::object();
+    options.set("skin", parse(R"({"tones": [[0.9, 0.6, 0.4]]})"));
+    Json hairs = Json::array();
+    for (int i = 0; i < 300; i++) hairs.push(Json::string("hair" + std::to_string(i)));
+    options.set("hair_male", hairs);
+    options.set("hair_colours", parse(R"([[0.1, 0.1, 0.1], [0.5, 0.4, 0.2]])"));
+    write(std::string(OutfitModel::CHARACTER_OPTIONS), options.dump());
+    write("assets/outfits/models/corpo/hero_male.glb", "glTF");
+    write("assets/outfits/models/corpo/hero_male_pele.png", "png");
+    auto catalog = load(R"({"look_types": {"128": "hero_male"}, )" + models(R"(
+        "whites": [1, 1, 1, 1], "contrasts": [1, 1, 1, 1],
+        "bodies": {"hero_male": {"head": "Head", "torso": "Chest", "body": "Body", "feet": "Feet",
+                                 "body_width": 0.4}},
+        "looks": {"hero_male": {"skin": 0}})") + "}");
+    ASSERT_EQ(catalog->problem, "");
+    auto outfit_with_hair = [](int hair) {
+        Outfit o;
+        o.look_type = 128;
+        o.head = uint8_t(hair % 200);  // one byte of hair and one of its colour: 400 looks
+        o.legs = uint8_t(hair / 200);
+        o.skin = 0;
+        return o;
+    };
+    const int first = catalog->look_type_of(outfit_with_hair(1));
+    ASSERT_GE(first, OutfitCatalog::MADE);
+    EXPECT_EQ(catalog->base_of(first), 128);
+    EXPECT_EQ(catalog->name_of(first), "hero_male");
+    EXPECT_NE(catalog->model_of(first), nullptr);
+    EXPECT_EQ(catalog->look_type_of(outfit_with_hair(1)), first);  // the same bytes, the same type
+    int third = 0;
+    for (int hair = 2; hair <= int(OutfitCatalog::MOST_MADE); hair++) {
+        const int made = catalog->look_type_of(outfit_with_hair(hair));
+        if (hair == 3) third = made;
+        if (hair % 16 == 0) catalog->look_type_of(outfit_with_hair(1));  // kept in use
+    }
+    EXPECT_EQ(catalog->made_count(), OutfitCatalog::MOST_MADE);
+    const int second = catalog->look_type_of(outfit_with_hair(2));
+    catalog->look_type_of(outfit_with_hair(OutfitCatalog::MOST_MADE + 1));  // one over the bound
+    EXPECT_EQ(catalog->made_count(), OutfitCatalog::MOST_MADE);
+    EXPECT_EQ(catalog->look_type_of(outfit_with_hair(1)), first);   // shown lately: kept
+    EXPECT_EQ(catalog->look_type_of(outfit_with_hair(2)), second);  // shown just now: kept
+    // Hair 3 was the least recently shown: it went, and is made again under a new number.
+    EXPECT_EQ(catalog->model_of(third), nullptr);
+    const int again = catalog->look_type_of(outfit_with_hair(3));
+    EXPECT_NE(again, third);
+    EXPECT_NE(catalog->model_of(again), nullptr);
+    EXPECT_EQ(catalog->made_count(), OutfitCatalog::MOST_MADE);
+}
+
+}  // namespace

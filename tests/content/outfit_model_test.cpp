@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "content/outfit_model.h"
+#include "content_fixture.h"
+
+namespace {
+
+using engine::Json;
+
+Json parse(const std::string& text) {
+    std::string problem;
+    auto json = Json::parse(text, &problem);
+    EXPECT_TRUE(json) << problem << " in " << text;
+    return json ? *json : Json();
+}
+
+class OutfitModelTest : public ContentFixture {
+protected:
+    void SetUp() override { write("assets/outfits/models/mobs/wolf.glb", "glTF"); }
+
+    // A creature rig with `more` keys added to its good base.
+    std::string problem_of(const std::string& more) {
+        const std::string rig = R"({"model": "wolf", "head": "Head", "torso": "Chest", "body": "Body",
+            "feet": "Feet", "body_width": 0.5)" + (more.empty() ? "" : ", " + more) + "}";
+        return OutfitModel::creature_problem_of("wolf", parse(rig), DataFiles(paths));
+    }
+};
+
+// Rigs whose numbers would later divide by zero or play nothing are refused at load.
+TEST_F(OutfitModelTest, RigRulesRefuseWhatWouldDivideByZero) {
+    const std::string strike = R"("clip": "Bite", "from": 0.2, "to": 0.8, "ms": 500, "hit": 0.5)";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {R"("strikes": {"attack": {)" + strike + "}}", ""},
+        {R"("walk_stride": 1.5, "run_stride": 2, "kite": {"walk": {"Trot": [90, 1.2]}})", ""},
+        {R"("sheathe": {"clip": "Stow", "from": 0.5, "to": 0.5, "ms": 300, "swap": 0.5})",
+         "outfit wolf: its sheathe plays nothing: its to is not after its from"},
+        {R"("draw": {"clip": "Draw", "from": 0.6, "to": 0.2, "ms": 300, "swap": 0.4})",
+         "outfit wolf: its draw plays nothing: its to is not after its from"},
+        {R"("draw": {"clip": "Draw", "from": 0.2, "to": 0.6, "ms": 300, "swap": 0.7})",
+         "outfit wolf: its draw swaps outside what it plays"},
+        {R"("draw": {"clip": "Draw", "from": 0.2, "to": 0.6, "ms": 0, "swap": 0.4})",
+         "outfit wolf: its draw needs clip, from, to, swap and ms up to 500"},
+        {R"("walk_stride": 0)", "outfit wolf: its walk_stride is the tiles one cycle covers, above 0"},
+        {R"("run_stride": -1)", "outfit wolf: its run_stride is the tiles one cycle covers, above 0"},
+        {R"("kite": {"run": {"Lope": [90, 0]}})",
+         "outfit wolf: its kite run clip Lope needs a bearing and a stride above 0"},
+        {R"("strikes": {"attack": {"clip": "Bite", "from": 0.2, "to": 0.8, "ms": 500, "hit": 0.8}})",
+         "outfit wolf: its attack strike lands outside what it plays"},
+        {R"("strikes": {"attack": {"clip": "Bite", "from": 0.2, "to": 0.8, "ms": 0, "hit": 0.5}})",
+         "outfit wolf: its attack strike needs clip, from, to, ms and hit"},
+        {R"("death": {"clip": "Die", "to": 1.0, "ms": 0})", "wolf: its death needs clip, to and ms"},
+        {R"("slot": {"tiles": 5, "stands_at": [60, 100]})", "wolf: its slot's tiles is one of [4, 8]"},
+    };
+    for (const auto& [more, problem] : cases) {
+        EXPECT_EQ(problem_of(more), problem) << more;
+    }
+    // A model name that climbs out of the data root names no file.
+    write("wolf.glb", "glTF");
+    const Json outside = parse(R"({"model": "../../../wolf", "head": "Head", "torso": "Chest",
+        "body": "Body", "feet": "Feet", "body_width": 0.5})");
+    EXPECT_EQ(OutfitModel::creature_problem_of("wolf", outside, DataFiles(paths)),
+              "creature wolf: no model ../../../wolf");
+}
+
+}  // namespace

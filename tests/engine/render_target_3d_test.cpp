@@ -1,0 +1,251 @@
+// 3D views drawn off-screen on the software GL: a skinned figure at two facings, instanced
+// quads coloured by their own data, a multisampled target, and the outline and resampling
+// chain, compared with tolerant golden pictures or probed.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "display_fixture.h"
+#include "engine/clip3d.h"
+#include "engine/model3d.h"
+#include "engine/render3d.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* OUTLINE = R"(
+uniform int width;
+void main() {
+    vec4 c = canvas_texel(v_uv);
+    vec2 px = 1.0 / u_texture_size;
+    float near = 0.0;
+    for (int dy = -width; dy <= width; ++dy)
+        for (int dx = -width; dx <= width; ++dx)
+            near = max(near, texture(u_texture, v_uv + vec2(dx, dy) * px).a);
+    frag_color = c + vec4(0.10, 0.07, 0.12, 1.0) * near * (1.0 - c.a);
+}
+)";
+
+constexpr const char* LANCZOS = R"(
+uniform vec2 axis;
+uniform float step;
+float lanczos(float x) {
+    if (abs(x) < 1e-4) return 1.0;
+    if (abs(x) >= 2.0) return 0.0;
+    float p = 3.14159265 * x;
+    return 2.0 * sin(p) * sin(p / 2.0) / (p * p);
+}
+void main() {
+    vec4 sum = vec4(0.0);
+    float total = 0.0;
+    for (int k = -4; k <= 4; ++k) {
+        float w = lanczos(float(k) / max(step, 1.0));
+        sum += w * texture(u_texture, v_uv + axis * float(k) / u_texture_size);
+        total += w;
+    }
+    vec4 c = max(sum / total, vec4(0.0));
+    frag_color = vec4(min(c.rgb, vec3(c.a)), min(c.a, 1.0));
+}
+)";
+
+// Colours each instance by its custom floats, lit by nothing.
+constexpr const char* BY_CUSTOM = R"(
+void main() { frag_color = finish(vec4(v_instance_custom.rgb * v_instance_color.rgb, 1.0)); }
+)";
+
+// A tint from the node's own parameters, weighed by an array of the material's.
+constexpr const char* TINTED = R"(
+uniform vec3 tint;
+uniform float shares[3];
+uniform bool on;
+void main() { frag_color = finish(vec4(on ? tint * (shares[0] + shares[2]) : vec3(1.0), 1.0)); }
+)";
+
+struct Stage {
+    std::unique_ptr<VideoDisplay> display = test_display::open_offscreen(64, 64);
+    Renderer3D* renderer = nullptr;
+    Node3D scene{"scene"};
+    Camera3D* camera = nullptr;
+    DirectionalLight3D* light = nullptr;
+
+    Stage() {
+        if (!display) return;
+        renderer = display->renderer3d();
+        EXPECT_TRUE(renderer);
+        // The figure camera: tilted 54 degrees down, 20 units back from what it looks at.
+        camera = &scene.add(std::make_unique<Camera3D>("camera"));
+        Quat tilt = Quat::euler_degrees(-54, 0, 0);
+        camera->set_rotation(tilt);
+        camera->set_position(Vec3{0, 0.3f, 0} + tilt.rotate({0, 0, 20}));
+        camera->size = 0.8f;
+        light = &scene.add(std::make_unique<DirectionalLight3D>("sun"));
+        light->set_rotation(Quat::euler_degrees(-75, -135, 0));
+        light->energy = 2.8f;
+    }
+    bool ready() const { return display && renderer && renderer->ok(); }
+    std::unique_ptr<View3D> view(int w, int h) {
+        auto v = std::make_unique<View3D>(display->canvas(), w, h);
+        v->scene = &scene;
+        v->camera = camera;
+        v->light = light;
+        return v;
+    }
+};
+
+std::unique_ptr<Model3D> load(const std::string& name) {
+    ModelResult r = ModelFile::load(std::string(GAME_SOURCE_DIR) + "/assets/models/" + name);
+    EXPECT_TRUE(r.ok()) << r.problem;
+    return std::move(r.model);
+}
+
+int count_alpha(const Image& im, int low, int high) {
+    int n = 0;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) {
+            int a = im.pixel(x, y).a;
+            if (a >= low && a <= high) n++;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(Render3D, SkinnedFigureAtTwoFacings) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    auto model = load("figure.glb");
+    ASSERT_TRUE(model);
+    Node3D& fig = st.scene.add(model->instantiate());
+    fig.clips()->set_current("Walking");
+    fig.clips()->seek(fig, 0.2f);
+    auto view = st.view(96, 96);
+    Image front = st.renderer->read_back(*view);
+    ASSERT_EQ(front.width(), 96);
+    fig.set_rotation(Quat::axis_angle({0, 1, 0}, radians(90)));
+    st.renderer->render_now(*view);
+    Image side = st.renderer->read_back(*view);
+    // Opaque figure, transparent around it; the facings differ.
+    EXPECT_GT(count_alpha(front, 255, 255), 800);
+    EXPECT_EQ(front.pixel(0, 0).a, 0);
+    EXPECT_LT(count_alpha(side, 255, 255), count_alpha(front, 255, 255));
+    test_display::expect_like_golden(front, "figure_front.png");
+    test_display::expect_like_golden(side, "figure_side.png");
+
+    // A region reads the same pixels as the whole picture has there.
+    Image part = st.renderer->read_back(*view, {40, 20, 16, 24});
+    ASSERT_EQ(part.width(), 16);
+    for (int y = 0; y < 24; y += 5)
+        for (int x = 0; x < 16; x += 5) EXPECT_EQ(part.pixel(x, y), side.pixel(40 + x, 20 + y));
+    EXPECT_TRUE(st.renderer->read_back(*view, {200, 200, 4, 4}).empty());
+}
+
+TEST(Render3D, InstancedQuadsTakeTheirOwnData) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    Shader shader("by_custom", BY_CUSTOM);
+    auto material = std::make_shared<Material>(shader);
+    auto& quads = st.scene.add(std::make_unique<InstancedMesh3D>("quads", MeshBuilder::mesh_of(MeshBuilder::quad(0.1f, 0.1f))));
+    quads.material = material;
+    quads.custom_aabb = {{-12, -1, -12}, {24, 14, 24}};
+    // Three quads facing the camera, side by side, red, green and blue from their custom floats.
+    std::vector<float> buffer(3 * InstancedMesh3D::FLOATS_PER_INSTANCE, 0.0f);
+    quads.set_buffer(buffer);
+    Quat face = Quat::euler_degrees(-54, 0, 0);
+    const Vec4 colours[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    for (int i = 0; i < 3; ++i)
+        quads.set_instance(size_t(i), Mat4::trs({-0.2f + 0.2f * float(i), 0.3f, 0}, face, {1, 1, 1}), {1, 1, 1, 1},
+                           colours[i]);
+    auto view = st.view(80, 80);
+    Image im = st.renderer->read_back(*view);
+    ASSERT_FALSE(im.empty());
+    EXPECT_PIXEL(im, 20, 40, (Color{255, 0, 0, 255}));
+    EXPECT_PIXEL(im, 40, 40, (Color{0, 255, 0, 255}));
+    EXPECT_PIXEL(im, 60, 40, (Color{0, 0, 255, 255}));
+    EXPECT_EQ(im.pixel(30, 40).a, 0);
+    // Canvas items draw the view like any target, the same way up; the display draws its
+    // views first in every frame.
+    st.display->canvas().clear_color = {0, 0, 0, 255};
+    st.display->canvas().root().add_child().whole_texture(view->texture(), {0, 0, 64, 64});
+    st.display->views3d.push_back(view.get());
+    int64_t drawn = view->times_drawn();
+    Image screen = st.display->screenshot();
+    EXPECT_EQ(view->times_drawn(), drawn + 1);
+    st.display->views3d.clear();
+    EXPECT_PIXEL(screen, 16, 32, (Color{255, 0, 0, 255}));
+    EXPECT_PIXEL(screen, 48, 32, (Color{0, 0, 255, 255}));
+    EXPECT_PIXEL(screen, 24, 32, (Color{0, 0, 0, 255}));
+    st.display->canvas().root().remove_children();
+    // A mesh instance whose shader takes the node's own parameters over the material's.
+    Shader tinted_shader("tinted", TINTED);
+    auto tinted = std::make_shared<Material>(tinted_shader);
+    const float shares[3] = {0.25f, 9.0f, 0.75f};
+    tinted->set_floats("shares", shares, 1);
+    tinted->set("on", true);
+    tinted->set("tint", 1.0f, 1.0f, 1.0f);
+    auto& plate = st.scene.add(std::make_unique<MeshInstance3D>("plate", MeshBuilder::mesh_of(MeshBuilder::quad(0.1f, 0.1f))));
+    plate.set_surface_override(0, tinted);
+    plate.set_transform({Vec3{0, 0.3f, 0} + face.rotate({0, -0.15f, 0}), face, {1, 1, 1}});
+    plate.instance_params.set("tint", Vec3{1, 1, 0});
+    st.renderer->render_now(*view);
+    Image with_plate = st.renderer->read_back(*view);
+    EXPECT_PIXEL(with_plate, 40, 55, (Color{255, 255, 0, 255}));
+    // Culled away by the camera's mask.
+    quads.layers = 2;
+    st.camera->cull_mask = 1;
+    st.renderer->render_now(*view);
+    EXPECT_EQ(st.renderer->read_back(*view).pixel(40, 40).a, 0);
+}
+
+TEST(Render3D, MultisampledTargetSoftensEdges) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    auto model = load("sword.glb");
+    ASSERT_TRUE(model);
+    Node3D& sword = st.scene.add(model->instantiate());
+    sword.set_rotation(Quat::axis_angle({0, 0, 1}, radians(30)));
+    auto plain = st.view(64, 64);
+    auto smooth = st.view(64, 64);
+    smooth->msaa = 4;
+    smooth->hdr = true;
+    Image a = st.renderer->read_back(*plain), b = st.renderer->read_back(*smooth);
+    EXPECT_GT(count_alpha(a, 255, 255), 10);
+    EXPECT_EQ(count_alpha(a, 1, 254), 0);  // without samples every pixel is in or out
+    EXPECT_GT(count_alpha(b, 1, 254), 10);
+    EXPECT_GT(count_alpha(b, 255, 255), 10);
+}
+
+TEST(Render3D, OutlineThenResamplingChain) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    auto model = load("figure.glb");
+    ASSERT_TRUE(model);
+    Node3D& fig = st.scene.add(model->instantiate());
+    fig.clips()->set_current("attack");
+    fig.clips()->seek(fig, 0.2f);
+    Shader outline_shader("figure_outline", OUTLINE), lanczos_shader("lanczos_pass", LANCZOS);
+    Material outline(outline_shader), across(lanczos_shader), down(lanczos_shader);
+    outline.set("width", int32_t(2));
+    across.set("axis", Vec2{1, 0});
+    across.set("step", 2.0f);
+    down.set("axis", Vec2{0, 1});
+    down.set("step", 2.0f);
+    auto view = st.view(128, 128);
+    view->passes = {{&outline}, {&across, 64, 128}, {&down, 64, 64}};
+    Image im = st.renderer->read_back(*view);
+    ASSERT_EQ(im.width(), 64);
+    ASSERT_EQ(im.height(), 64);
+    EXPECT_EQ(view->target().width(), 64);
+    test_display::expect_like_golden(im, "figure_chain.png");
+
+    // An empty chain is a plain copy of the scene.
+    view->passes.clear();
+    st.renderer->render_now(*view);
+    EXPECT_EQ(st.renderer->read_back(*view).width(), 128);
+    EXPECT_EQ(view->times_drawn(), 2);
+    view->set_update(TargetUpdate::ONCE);
+    EXPECT_FALSE(st.renderer->render(*view));  // drawn already
+    view->draw_again();
+    EXPECT_TRUE(st.renderer->render(*view));
+}
