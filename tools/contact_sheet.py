@@ -8,7 +8,13 @@ Every section is one function that returns a picture (see SECTIONS); the sheet s
          2x; stacks show each count and vessels each fluid
   map    every item type's map art (data/item_art.json): variants laid out the way the map
          chooses them (a 4 x 4 patch for "xy" entries, so seams show), every phase, at 2x
-A later section (world pieces, ground, outfits) is one more function and one more entry.
+  ground every ground material of assets/world3d/ground/ground.json: its colour picture and its
+         height map, in blend order, at 1x
+  cover  the tuft and footprint pictures of the ground cover, at 2x
+  world  the flattened world pieces, figures, fringes and tufts as the game lays them: the
+         picture of the world_sheet tool (build/dev/tools/world_sheet/world_sheet, or the
+         program named by WORLD_SHEET), skipped with a note when it is not built
+A later section (outfits) is one more function and one more entry.
 The default output is build/contact_sheet/items.png; --scale enlarges the whole sheet.
 """
 
@@ -192,7 +198,47 @@ def section_map():
     return grid("map art 2x", cells, 1200)
 
 
-SECTIONS = {"items": section_items, "map": section_map}
+def section_ground():
+    """Every ground material, colour beside height, in the blend order then the rest."""
+    folder = os.path.join("assets", "world3d", "ground")
+    table = json.load(open(os.path.join(ROOT, folder, "ground.json")))
+    order = table["blend"]["order"]
+    names = order + [n for n in table["materials"] if n not in order]
+    cells = []
+    for name in names:
+        m = table["materials"][name]
+        rank = ("rank %d" % order.index(name)) if name in order else "no blend"
+        pictures = [load(os.path.join(folder, m["texture"])), load(os.path.join(folder, m["height"]))]
+        cells.append(("%s %s" % (name.replace("_", " "), rank), side_by_side(pictures, 4)))
+    return grid("ground materials", cells, 1200)
+
+
+def section_cover():
+    folder = os.path.join("assets", "world3d", "cover")
+    table = json.load(open(os.path.join(ROOT, folder, "cover.json")))
+    cells = [("tufts", scaled(load(os.path.join(folder, table["tufts"]["texture"])), 2)),
+             ("prints", scaled(load(os.path.join(folder, table["footprints"]["texture"])), 2))]
+    return grid("ground cover 2x", cells, 1200)
+
+
+def section_world():
+    import subprocess
+    import tempfile
+    program = os.environ.get("WORLD_SHEET",
+                             os.path.join(ROOT, "build", "dev", "tools", "world_sheet", "world_sheet"))
+    out = Picture(400, 30, BACK + (255,))
+    if not os.path.exists(program):
+        text(out, PAD, PAD, "world: build world_sheet to see the pieces", LABEL, 2)
+        return out
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "world.png")
+        subprocess.run([program, path, "--data", ROOT], check=True, stdout=subprocess.DEVNULL)
+        pic = Picture.load(path)
+    return grid("world pieces and ground", [("world sheet", pic)], pic.w + PAD)
+
+
+SECTIONS = {"items": section_items, "map": section_map, "ground": section_ground,
+            "cover": section_cover, "world": section_world}
 
 
 def stack(parts):

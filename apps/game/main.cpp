@@ -1,12 +1,13 @@
-// The game: reads the engine's options (before "--"), makes the process-wide objects once and
-// runs the frame loop over the main screen until the session quits; its exit code is the
-// program's. Only the run without a display (--headless) exists until the window and the
-// off-screen picture land.
+// The game: reads the engine's options (before "--"), opens the display (a window by default,
+// the same drawing off screen with --offscreen, none with --headless), makes the process-wide
+// objects once and runs the frame loop over the main screen until the session quits; its exit
+// code is the program's.
 
 #include <memory>
 #include <string>
 
 #include "engine/clock.h"
+#include "engine/display_video.h"
 #include "engine/engine_options.h"
 #include "engine/files.h"
 #include "engine/frame_loop.h"
@@ -16,6 +17,9 @@
 #include "platform/graphics_quality.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/ui/hud_content.h"
+#include "presentation/atlas/atlas.h"
+#include "presentation/world/game_views.h"
+#include "presentation/world/world_content.h"
 #include "session/game_session.h"
 #include "session/main_screen.h"
 #include "session/reference_protocols.h"
@@ -25,12 +29,6 @@ int main(int argc, char** argv) {
     const engine::EngineOptionsParse parsed = engine::EngineArgs::parse(argc, argv);
     if (!parsed.ok) return engine::EngineArgs::fail("game", parsed.problem);
     const engine::EngineOptions& options = parsed.options;
-    if (!options.headless) {
-        engine::Log::error(
-            "Session: this build has no window and no off-screen picture yet (run it with "
-            "--headless)");
-        return GameSession::FAILURE_EXIT_CODE;
-    }
     const std::string made = engine::Files::make_dirs(options.user_dir);
     if (!made.empty()) {
         engine::Log::error("Session: " + made);
@@ -57,7 +55,37 @@ int main(int argc, char** argv) {
         content.add_part(std::make_unique<HudContent>());
     };
 
-    engine::FrameLoop loop(clock, std::make_unique<engine::HeadlessDisplay>());
+    // The display: headless keeps the run without any picture, as before.
+    const engine::DisplayMode mode = engine::VideoDisplay::mode_for(options);
+    std::unique_ptr<engine::Display> display;
+    engine::VideoDisplay* video = nullptr;
+    if (mode == engine::DisplayMode::HEADLESS) {
+        display = std::make_unique<engine::HeadlessDisplay>();
+    } else {
+        engine::WindowOptions window;
+        window.title = "Mirelands";
+        std::string problem;
+        std::unique_ptr<engine::VideoDisplay> opened =
+            engine::VideoDisplay::open(mode, window, &problem);
+        if (!opened) {
+            engine::Log::error("Session: cannot open the display (" + problem + ")");
+            return GameSession::FAILURE_EXIT_CODE;
+        }
+        video = opened.get();
+        display = std::move(opened);
+    }
+    setup.video = video;
+    // The world's content loads only with a picture.
+    if (video) {
+        setup.add_content = [](SessionContent& content) {
+            content.add_part(std::make_unique<HudContent>());
+            content.add_part(std::make_unique<WorldContent>(content));
+        };
+        setup.make_views = [video, &clock, &atlas]() -> std::unique_ptr<SessionViews> {
+            return std::make_unique<GameViews>(*video, clock, atlas);
+        };
+    }
+    engine::FrameLoop loop(clock, std::move(display));
     loop.use_worker_pool(&pool);
     setup.loop = &loop;
     loop.set_screen_factory(MainScreen::factory(setup, kept));

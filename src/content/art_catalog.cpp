@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <set>
 
+#include "content/world_ground.h"
+#include "content/world_piece.h"
+#include "content/world_pieces.h"
 #include "engine/json.h"
 #include "engine/key_file.h"
 #include "engine/log.h"
@@ -76,6 +79,15 @@ engine::RectF ArtCatalog::ItemArt::ground_at(const Position& position) const {
     return engine::RectF{float(floor_mod(position.x, ground_tiles) * SPRITE_SIZE),
                          float(floor_mod(position.y, ground_tiles) * SPRITE_SIZE),
                          float(SPRITE_SIZE), float(SPRITE_SIZE)};
+}
+
+engine::Rect ArtCatalog::ItemArt::fringe_at(const Position& position, int side) const {
+    if (ground_tiles <= 0 || fringe_page < 0 || side < 0 || side >= int(WorldGround::SIDES.size())) {
+        return {};
+    }
+    return WorldGround::fringe_region(side, floor_mod(position.x, ground_tiles),
+                                      floor_mod(position.y, ground_tiles), ground_tiles,
+                                      fringe_reach);
 }
 
 std::string ArtCatalog::ItemArt::family() const {
@@ -537,7 +549,89 @@ std::unique_ptr<ArtCatalog> ArtCatalog::load_from(const ItemCatalog& items,
     return catalog;
 }
 
+std::unique_ptr<ArtCatalog> ArtCatalog::load_world_without_plates(const ItemCatalog& items,
+                                                                  const engine::Paths& paths,
+                                                                  const Options& options) {
+    std::unique_ptr<ArtCatalog> catalog = load_from(items, paths, options);
+    if (!catalog) return nullptr;
+    WorldPieces::Options pieces;
+    pieces.packaged = options.packaged;
+    pieces.path = options.pieces_path;
+    if (std::string problem = WorldPieces::load_into(*catalog, items, paths, pieces);
+        !problem.empty()) {
+        engine::Log::error("World pieces: " + problem);
+        return nullptr;
+    }
+    if (std::string problem = WorldFigures::load_into(*catalog, items, paths); !problem.empty()) {
+        engine::Log::error("World figures: " + problem);
+        return nullptr;
+    }
+    WorldGround::Options ground;
+    ground.packaged = options.packaged;
+    if (std::string problem = WorldGround::load_into(*catalog, items, paths, ground);
+        !problem.empty()) {
+        engine::Log::error("World ground: " + problem);
+        return nullptr;
+    }
+    return catalog;
+}
+
+std::unique_ptr<ArtCatalog> ArtCatalog::load_world(const ItemCatalog& items,
+                                                   const engine::Paths& paths,
+                                                   const Options& options) {
+    std::unique_ptr<ArtCatalog> catalog = load_world_without_plates(items, paths, options);
+    if (!catalog) return nullptr;
+    if (std::string problem = WorldPlates::load_into(*catalog, paths); !problem.empty()) {
+        engine::Log::error("World plates: " + problem);
+        return nullptr;
+    }
+    return catalog;
+}
+
 // --- lookups -------------------------------------------------------------------------------
+
+namespace {
+int chunk_of(int v) { return v >= 0 ? v / ArtCatalog::PLATE_CHUNK : -((-v - 1) / ArtCatalog::PLATE_CHUNK) - 1; }
+}  // namespace
+
+void ArtCatalog::add_plate(std::shared_ptr<const WorldPlates::Plate> plate) {
+    if (!plate) return;
+    const WorldPlates::Plate* p = plate.get();
+    plates.push_back(std::move(plate));
+    if (p->tiles.empty()) return;
+    for (int cy = chunk_of(p->tiles.y); cy <= chunk_of(p->tiles.bottom() - 1); cy++) {
+        for (int cx = chunk_of(p->tiles.x); cx <= chunk_of(p->tiles.right() - 1); cx++) {
+            _chunks[{cx, cy, p->z}].push_back(p);
+        }
+    }
+}
+
+void ArtCatalog::remove_plate(const WorldPlates::Plate* plate) {
+    auto found = std::find_if(plates.begin(), plates.end(),
+                              [&](const auto& p) { return p.get() == plate; });
+    if (found == plates.end()) return;
+    for (auto it = _chunks.begin(); it != _chunks.end();) {
+        auto& list = it->second;
+        auto at = std::find(list.begin(), list.end(), plate);
+        if (at != list.end()) list.erase(at);
+        it = list.empty() ? _chunks.erase(it) : std::next(it);
+    }
+    plates.erase(found);
+}
+
+const WorldPlates::Plate* ArtCatalog::plate_at(const Position& position) const {
+    auto found = _chunks.find({chunk_of(position.x), chunk_of(position.y), position.z});
+    if (found == _chunks.end()) return nullptr;
+    for (const WorldPlates::Plate* p : found->second) {
+        if (p->holds(position)) return p;
+    }
+    return nullptr;
+}
+
+ArtCatalog::ItemArt* ArtCatalog::art_for(int item_id) {
+    auto found = _art.find(item_id);
+    return found == _art.end() ? nullptr : &found->second;
+}
 
 const ArtCatalog::ItemArt* ArtCatalog::art_of(int item_id) const {
     auto found = _art.find(item_id);

@@ -17,10 +17,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "content/art_atlas.h"
 #include "content/item_catalog.h"
+#include "content/world_figures.h"
 #include "engine/canvas.h"
 #include "engine/files.h"
 #include "engine/texture.h"
@@ -80,12 +82,16 @@ public:
         engine::Vec2 light_point_at(const Position& position, int64_t now_msec = 0) const;
         // The tile's 32 px square in the item's ground (or land) page; empty without a ground.
         engine::RectF ground_at(const Position& position) const;
+        // The strip of a fringe side (see WorldGround::SIDES) for the tile in the item's
+        // fringe page; empty without a fringe.
+        engine::Rect fringe_at(const Position& position, int side) const;
         std::string family() const;
     };
 
     std::vector<std::shared_ptr<engine::Texture>> pages;
     engine::RectF white_region;
     std::vector<std::shared_ptr<const WorldPiece>> models;
+    std::vector<std::shared_ptr<const WorldPlates::Plate>> plates;  // in the order added
 
     // --- loading ---------------------------------------------------------------------------
 
@@ -119,6 +125,15 @@ public:
                                                  const engine::Paths& paths) {
         return load_from(items, paths, Options{});
     }
+    // The item art, then the world pieces, the standing figures and the ground, in this order;
+    // nothing after logging the first problem. load_world adds every plate afterwards (the
+    // session adds them one table a step instead).
+    static std::unique_ptr<ArtCatalog> load_world_without_plates(const ItemCatalog& items,
+                                                                 const engine::Paths& paths,
+                                                                 const Options& options);
+    static std::unique_ptr<ArtCatalog> load_world(const ItemCatalog& items,
+                                                  const engine::Paths& paths,
+                                                  const Options& options);
 
     // The steps of load_from, apart for tools and benchmarks; each logs its problem.
     static std::optional<Table> read_table(const ItemCatalog& items, const engine::Paths& paths,
@@ -133,12 +148,19 @@ public:
     // --- lookups ---------------------------------------------------------------------------
 
     const ItemArt* art_of(int item_id) const;
+    ItemArt* art_for(int item_id);  // for the world art's loaders, while the catalog is built
     const ItemArt* art_of(const ItemType& item_type) const { return art_of(item_type.id); }
     std::vector<const ItemArt*> all_art() const;
     std::vector<const engine::Texture*> page_rids() const;
     bool built_from_cache() const { return _from_cache; }
 
+    // Plates, registered in every chunk of PLATE_CHUNK tiles they touch.
+    void add_plate(std::shared_ptr<const WorldPlates::Plate> plate);
+    void remove_plate(const WorldPlates::Plate* plate);  // the first time it was added
+    const WorldPlates::Plate* plate_at(const Position& position) const;  // null: none
+
 private:
     std::map<int, ItemArt> _art;
     bool _from_cache = false;
+    std::map<std::tuple<int, int, int>, std::vector<const WorldPlates::Plate*>> _chunks;
 };

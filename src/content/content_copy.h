@@ -103,8 +103,8 @@ struct CopyRead {
 
 class ContentCopy {
 public:
-    // Pixel formats of cached pictures. Only RGBA8 is written so far; the compressed form
-    // is read by nobody yet, so a record holding it is unusable until a reader knows it.
+    // Pixel formats of cached pictures: the item atlas and the pieces' pictures keep RGBA8,
+    // the ground pictures BPTC blocks compressed from sRGB colours (no mipmaps).
     static constexpr int PIXELS_RGBA8 = 0;
     static constexpr int PIXELS_BPTC_SRGB = 1;
     static constexpr size_t MAX_RECORD_BYTES = size_t(1) << 30;  // what a reader unpacks at most

@@ -1,9 +1,13 @@
 #include "session/game_session.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/display_video.h"
+#include "engine/key_names.h"
 #include "engine/log.h"
 #include "engine/os.h"
+#include "engine/screenshot.h"
 #include "engine/text.h"
 #include "model/kinds.h"
 #include "model/minimap.h"
@@ -11,6 +15,7 @@
 #include "platform/settings_file.h"
 #include "protocol/reference/reference_code_tables.h"
 #include "protocol/site/site_account.h"
+#include "session/session_views.h"
 
 // Sections: helpers; start-up; logging in; entering and leaving the world; ending; the frame
 // step; measurement logs and scripted options.
@@ -33,14 +38,58 @@ std::string position_text(const Position& p) {
 // The options this build carries out; the others wait for the views and actions they drive.
 // --cast-at waits for the spells table, which tells the aimed spells.
 constexpr std::string_view CARRIED_OUT[] = {
-    "--account",     "--password",      "--character",      "--lights",    "--graphics",
-    "--vsync",       "--smart-walk",    "--logout-after",   "--signup",    "--fps-log",
-    "--fps-seconds", "--mem-log",       "--frame-times",    "--equip",     "--use",
-    "--cast",        "--cast-every",    "--act-at",         "--act-after", "--attack",
-    "--stance",      "--follow-attack", "--attack-players", "--type",      "--ride",
-    "--invite",      "--join",          "--trade",          "--offer",     "--accept-trade",
+    "--account",
+    "--password",
+    "--character",
+    "--lights",
+    "--graphics",
+    "--vsync",
+    "--smart-walk",
+    "--logout-after",
+    "--signup",
+    "--fps-log",
+    "--fps-seconds",
+    "--mem-log",
+    "--frame-times",
+    "--equip",
+    "--use",
+    "--cast",
+    "--cast-every",
+    "--act-at",
+    "--act-after",
+    "--attack",
+    "--stance",
+    "--follow-attack",
+    "--attack-players",
+    "--type",
+    "--ride",
+    "--invite",
+    "--join",
+    "--trade",
+    "--offer",
+    "--accept-trade",
     "--npc-window",
+    "--screenshot",
+    "--screenshot-after",
+    "--quit-after-screenshot",
+    "--screenshot-on-text",
+    "--screenshot-text-wait",
+    "--window-size",
+    "--zoom",
+    "--ambient-light",
+    "--weather",
+    "--cover",
+    "--point",
+    "--point-px",
+    "--click",
+    "--shift",
+    "--clicks",
+    "--dump-layers",
 };
+
+// The smallest window the game is laid out for.
+constexpr int SMALLEST_WINDOW_W = 800;
+constexpr int SMALLEST_WINDOW_H = 600;
 
 }  // namespace
 
@@ -115,7 +164,10 @@ void GameSession::warn_unsupported_options() const {
 // ---- start-up ----
 
 void GameSession::start() {
-    // seam: window: the close request calls leave() once a window exists.
+    if (_setup.video) {
+        _setup.video->quit_on_close = false;
+        _window_connections.add(_setup.video->close_requested.connect([this] { leave(); }));
+    }
     _options = LaunchOptions::read(_setup.arguments);
     if (!_options.problem.empty()) {
         fatal(_options.problem);
@@ -129,6 +181,11 @@ void GameSession::start() {
                 Log::progress(Text::format("Session: floated %s '%s' at %s, %d ms in",
                                            FloatingText::name_of(kind), text, position_text(at),
                                            since));
+                if (_options.screenshot_on_text == int(kind) && _text_noted_msec < 0 && entered() &&
+                    !(at == _state.player.server_position) &&
+                    since >= _options.screenshot_after_msec) {
+                    _text_noted_msec = now;
+                }
             }));
     }
     _first_game = !_kept.content;
@@ -140,8 +197,8 @@ void GameSession::start() {
     _settings.apply_to_engine(_setup.loop->focused(), settings_targets());
 
     if (_first_game) {
-        // seam: window: size it (smallest 800 by 600, --window-size, opening_window_mode) and
-        // show the loading screen with the logo while the steps below run, one a frame.
+        // The loading screen joins with the login screen; the window is sized now.
+        size_window();
         _kept.content = std::make_unique<SessionContent>(
             _setup.paths, engine::Os::has_feature(SessionContent::BETA_FEATURE));
         _kept.content->use_atlas(_setup.atlas);
@@ -158,9 +215,9 @@ void GameSession::finish_start() {
         fatal(_content->problem);
         return;
     }
-    // seam: views: the world view (lights, ambient light, weather, cover, zoom, its set-up with
-    // the art and effects), the phone fonts, the drop sounds, the HUD frame with its --tab,
-    // --spell-group and --spell-hover checks, and its notifications.
+    // The world view (lights, ambient light, weather, cover, zoom, its set-up with the content);
+    // the HUD frame and the drop sounds join here as they land.
+    if (_views) _views->set_up(_state, *_content, _options, _settings);
     if (!_options.cast.empty()) {
         // Until the spells tab lands, the spells known are those whose words the server hears.
         const std::optional<ReferenceSpellWords> words =
@@ -347,6 +404,7 @@ void GameSession::make_actions() {
     // input here (use_combat, use_containers, use_auto_walk, use_talk, use_spells, use_tasks,
     // use_hotkeys, use_npc, use_ride, use_group, use_trade, use_bank), and the scripted map and
     // options windows open.
+    if (_views) _views->entered(*_actions, _settings, _phone);
     _script = std::make_unique<SessionScript>(_options, _state, _setup.loop->clock());
     _script->entered(*_actions, _entered_msec);
 }
@@ -364,6 +422,7 @@ void GameSession::connection_ended(GameProtocol::Failure failure, const std::str
         quit(0);
         return;
     }
+    if (_views) _views->connection_ended();
     const std::string text = failure_text(GameProtocol::failure_name(failure), message);
     // seam: death window: with the login screen in use or --end-window, the game is over and
     // the death window shows the connection-lost or the death card. Without it, every run ends
@@ -406,6 +465,24 @@ void GameSession::leave() {
 
 void GameSession::on_focus(bool focused) {
     if (_setup.loop && !_ended) _setup.loop->set_fps_cap(_settings.max_fps(focused));
+    if (_views && !_ended) _views->focus_changed(focused);
+}
+
+void GameSession::size_window() {
+    engine::VideoDisplay* video = _setup.video;
+    if (!video) return;
+    video->set_min_size(SMALLEST_WINDOW_W, SMALLEST_WINDOW_H);
+    if (_options.window_size.width > 0 && _options.window_size.height > 0) {
+        video->set_size(std::max(_options.window_size.width, SMALLEST_WINDOW_W),
+                        std::max(_options.window_size.height, SMALLEST_WINDOW_H));
+        return;
+    }
+    const bool mobile = engine::Os::has_feature(MOBILE_FEATURE);
+    if (opening_window_mode(mobile, _settings.fullscreen) == WindowMode::FULLSCREEN) {
+        video->set_fullscreen(true);
+    } else {
+        video->maximise();
+    }
 }
 
 // ---- ending ----
@@ -492,7 +569,8 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     if (_ended) return;
     run_scripted(now_msec);
     if (_ended) return;
-    // seam: screenshots: the world's picture when due.
+    step_screenshot(now_msec);
+    if (_ended) return;
     count_fps_frame(time.now_msec);
     if (_ended) return;
     if (_leaving_since >= 0 && time.now_msec - _leaving_since > LOGOUT_WAIT_MSEC) {
@@ -510,8 +588,8 @@ void GameSession::run_scripted(int64_t now_msec) {
     note_first_drawing();
     _script->step_use_and_cast(now_msec);
     if (_ended) return;
-    // seam: views: the creature menu, the pointer and the clicks, the exit menu (first game
-    // only) and, after the logout, the hotkey picker are tried here in this order.
+    // The creature menu, the exit menu and the hotkey picker join here with the HUD frame.
+    step_pointer(now_msec);
     _script->step_others(now_msec, _first_game, [this] { request_logout(); });
 }
 
@@ -569,4 +647,121 @@ void GameSession::write_frame_time() {
     if (error.empty()) return;
     Log::error(Text::format("--frame-times cannot write %s: %s", _options.frame_times, error));
     _frame_times_failed = true;
+}
+
+// ---- screenshots and the scripted pointer ----
+
+void GameSession::step_screenshot(int64_t now_msec) {
+    if (_options.screenshot.empty() || _screenshot_taken || !entered()) return;
+    if (now_msec - _entered_msec < _options.screenshot_after_msec) return;
+    if (_options.screenshot_on_text >= 0 &&
+        (_text_noted_msec < 0 ||
+         now_msec - _text_noted_msec < _options.screenshot_text_wait_msec)) {
+        return;
+    }
+    save_screenshot();
+    if (_options.quit_after_screenshot) {
+        if (_script) _script->cancel_attack();
+        leave();
+    }
+}
+
+void GameSession::save_screenshot() {
+    _screenshot_taken = true;
+    const std::string& path = _options.screenshot;
+    std::string problem;
+    if (!_setup.video) {
+        problem = "a run without a display has no picture";
+    } else if (!engine::Screenshot::save(*_setup.video, path, &problem) && problem.empty()) {
+        problem = "the picture could not be written";
+    }
+    if (!problem.empty()) {
+        Log::error(Text::format("Session: cannot write %s (%s)", path, problem));
+        return;
+    }
+    Log::progress(Text::format("Session: screenshot %s", path));
+    if (_options.dump_layers.empty() || !_views) return;
+    bool none = false;
+    problem = _views->dump_layers(_options.dump_layers, none);
+    if (none) {
+        Log::progress("Session: --dump-layers: the character has no live figure on this frame");
+    } else if (!problem.empty()) {
+        Log::error("Session: " + problem);
+    } else {
+        Log::progress(Text::format("Session: layers in %s", _options.dump_layers));
+    }
+}
+
+// A tile offset from the view's centre, in the tiles the view shows now: a view cropped to its
+// shape shows fewer than 17 by 13 tiles one way, and dividing its size by those would miss the
+// asked tile by more than a tile toward the edges.
+engine::Vec2 GameSession::screen_point(double tile_x, double tile_y) const {
+    const engine::RectF r = _views ? _views->world_rect() : engine::RectF();
+    engine::Vec2 tile = _views ? _views->tile_on_screen() : engine::Vec2{};
+    if (tile.x <= 0 || tile.y <= 0) tile = {float(r.w / 17.0), float(r.h / 13.0)};
+    return {float(r.x + r.w / 2 + tile_x * tile.x), float(r.y + r.h / 2 + tile_y * tile.y)};
+}
+
+void GameSession::step_pointer(int64_t now_msec) {
+    if (!_setup.video || !_views) return;
+    engine::Input& input = _setup.video->input();
+    const CreaturePtr own = _state.get_creature(_state.player.id);
+    const bool own_on_map = own && own->is_on_map;
+    auto click_at = [&](engine::Vec2 at, engine::MouseButton button, bool shift) {
+        engine::InputEvent shift_key;
+        shift_key.key = "Shift";
+        shift_key.key_code = engine::KeyNames::code_of("Shift");
+        if (shift) {
+            shift_key.type = engine::InputType::KEY_DOWN;
+            input.inject(shift_key);
+        }
+        engine::InputEvent e;
+        e.x = at.x;
+        e.y = at.y;
+        e.button = button;
+        e.modifiers.shift = shift;
+        e.type = engine::InputType::MOUSE_DOWN;
+        input.inject(e);
+        e.type = engine::InputType::MOUSE_UP;
+        input.inject(e);
+        if (shift) {
+            shift_key.type = engine::InputType::KEY_UP;
+            input.inject(shift_key);
+        }
+    };
+    auto move_to = [&](engine::Vec2 at) {
+        engine::InputEvent e;
+        e.type = engine::InputType::MOUSE_MOTION;
+        e.x = at.x;
+        e.y = at.y;
+        input.inject(e);
+    };
+    const bool has_point = _options.point.given || _options.point_px.given;
+    if (has_point && !_pointed && own_on_map &&
+        (!_options.point_px.given || !_state.containers.empty())) {
+        _pointed = true;
+        const engine::Vec2 at =
+            _options.point_px.given
+                ? engine::Vec2{float(_options.point_px.x), float(_options.point_px.y)}
+                : screen_point(_options.point.dx, _options.point.dy);
+        move_to(at);
+        if (_options.click) click_at(at, engine::MouseButton::LEFT, _options.shift);
+    }
+    if (_clicks_done >= _options.clicks.size() || !_script || _script->world_drawn_msec() < 0) {
+        return;
+    }
+    const ScriptedClick& next = _options.clicks[_clicks_done];
+    if (now_msec - _script->world_drawn_msec() < next.msec) return;
+    _clicks_done++;
+    const engine::Vec2 at = screen_point(next.tile_x, next.tile_y);
+    const engine::MouseButton button = next.button == ScriptedClick::Button::LEFT
+                                           ? engine::MouseButton::LEFT
+                                           : engine::MouseButton::RIGHT;
+    move_to(at);
+    click_at(at, button, false);
+    const Position from = _state.player_position();
+    const Position tile = {from.x + int(std::lround(next.tile_x)),
+                           from.y + int(std::lround(next.tile_y)), from.z};
+    Log::progress(Text::format("Session: click %d (button %d) at %s from %s", int(_clicks_done),
+                               int(button), position_text(tile), position_text(from)));
 }

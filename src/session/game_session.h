@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/canvas.h"
 #include "engine/files.h"
 #include "engine/frame_loop.h"
 #include "engine/signal.h"
@@ -37,7 +38,12 @@
 
 class GraphicsQuality;
 class Minimap;
+class SessionViews;
 class SiteAccount;
+
+namespace engine {
+class VideoDisplay;
+}
 
 // Values that outlive one main screen: made once by the program and handed to every session.
 struct SessionKept {
@@ -62,12 +68,15 @@ struct SessionSetup {
     engine::Paths paths{"", ""};
     GraphicsQuality* graphics = nullptr;
     SpriteAtlas* atlas = nullptr;  // the shared atlas the content's sheets are drawn from
-    std::vector<std::string> arguments;  // the game's own, after "--"
-    int64_t started_msec = 0;            // the program's start on the loop's clock
-    LoginFactory make_login;             // the login protocol to ask
-    GameFactory make_game;               // the game protocol to enter with
+    std::vector<std::string> arguments;     // the game's own, after "--"
+    int64_t started_msec = 0;               // the program's start on the loop's clock
+    LoginFactory make_login;                // the login protocol to ask
+    GameFactory make_game;                  // the game protocol to enter with
+    engine::VideoDisplay* video = nullptr;  // the window or off-screen picture; null headless
     // Adds the content parts of the layers above the session (the HUD kit) to a new bundle.
     std::function<void(SessionContent&)> add_content;
+    // The views of one main screen (none: a run without views, as headless).
+    std::function<std::unique_ptr<SessionViews>()> make_views;
 };
 
 class GameSession {
@@ -96,6 +105,7 @@ public:
     void leave();                                // the one way the program asks to end
     void request_logout();                       // the HUD's or the script's logout
     void on_focus(bool focused);                 // the application's focus changed
+    void use_views(SessionViews* views) { _views = views; }  // before start()
 
     static WindowMode opening_window_mode(bool mobile, bool fullscreen);
     static void start_minimap(Minimap& minimap, const std::string& path);
@@ -145,12 +155,18 @@ private:
     void run_scripted(int64_t now_msec);
     void note_first_drawing();
     void count_fps_frame(int64_t now_msec);
+    void step_screenshot(int64_t now_msec);
+    void save_screenshot();
+    void step_pointer(int64_t now_msec);
+    engine::Vec2 screen_point(double tile_x, double tile_y) const;
+    void size_window();
     void warn_unsupported_options() const;
     std::string settings_path() const;
     SettingsTargets settings_targets();
 
     SessionSetup& _setup;
     SessionKept& _kept;
+    SessionViews* _views = nullptr;
     GameState _state;
     LaunchOptions _options;
     ClientSettings _settings;
@@ -176,6 +192,7 @@ private:
     engine::ConnectionGroup _site_connections;
     engine::ConnectionGroup _details_connections;
     engine::ConnectionGroup _game_connections;
+    engine::ConnectionGroup _window_connections;
     // Forgotten requests live until the next frame: they may be calling out right now.
     std::vector<std::unique_ptr<LoginProtocol>> _retired_logins;
     std::vector<std::unique_ptr<SiteAccount>> _retired_sites;
@@ -193,5 +210,9 @@ private:
     MemoryLog _memory_log;
     bool _frame_times_failed = false;
     int64_t _frame_start_usec = 0;
+    bool _screenshot_taken = false;
+    int64_t _text_noted_msec = -1;  // the --screenshot-on-text kind was floated then
+    bool _pointed = false;
+    size_t _clicks_done = 0;
     double _last_script_msec = 0;
 };

@@ -7,13 +7,18 @@ MainScreen::MainScreen(SessionSetup& setup, SessionKept& kept)
         _focus = setup.loop->focus_changed.connect(
             [session](bool focused) { session->on_focus(focused); });
     }
-    // seam: views: the world view, world input, use-with input, HUD frame, login screen and
-    // drop sounds are made here and given to the session before it starts.
+    // The world view and world input are made here and given to the session before it starts;
+    // the use-with input, HUD frame, login screen and drop sounds join them as they land.
+    if (setup.make_views) {
+        _views = setup.make_views();
+        _session->use_views(_views.get());
+    }
     _session->start();
 }
 
 void MainScreen::update(const engine::FrameTime& time) {
     _session->update(time);
+    if (_views) _views->frame(time.now_msec);
 }
 
 engine::FrameLoop::ScreenFactory MainScreen::factory(SessionSetup& setup, SessionKept& kept) {

@@ -9,6 +9,7 @@
 #include "engine/frame_loop.h"
 #include "engine/signal.h"
 #include "session/game_session.h"
+#include "session/session_views.h"
 
 class MainScreen : public engine::Screen {
 public:
@@ -21,5 +22,7 @@ public:
 
 private:
     std::unique_ptr<GameSession> _session;
+    // After the session: the views read its state and actions, so they go first.
+    std::unique_ptr<SessionViews> _views;
     engine::ScopedConnection _focus;
 };

@@ -57,10 +57,44 @@ bool SessionContent::load_step() {
                 ReferenceProtocolData::load_from(_paths.data(ReferenceProtocolData::DEFAULT_PATH));
             items = ItemCatalog::load_from(_paths);
             share_done = SHARE_ITEMS;
-            // The world art (item art, pieces, figures, ground) and its plates one table a step
-            // join here, each with its share of the progress.
-            _step = Step::HUD;
+            _step = Step::ART;
             return true;
+        case Step::ART:
+            // The item art, world pieces, figures and ground; each logs its own problem.
+            if (items) art = ArtCatalog::load_world_without_plates(*items, _paths, {});
+            share_done = SHARE_ART_PIECES;
+            _step = Step::HUD;
+            if (art) {
+                _plate_tables = WorldPlates::tables_of(_paths);
+                if (_plate_tables.empty()) {
+                    engine::Log::error(engine::Text::format("World plates: %s is not a world plates table",
+                                                            WorldPlates::DEFAULT_PATH));
+                    art.reset();
+                } else {
+                    _step = Step::PLATES;
+                }
+            }
+            return true;
+        case Step::PLATES: {
+            // One plate table a step, so the loading screen moves between them.
+            const std::string problem =
+                WorldPlates::load_plate(*art, _paths, _plate_tables[_plates_loaded]);
+            _plates_loaded++;
+            if (!problem.empty()) {
+                engine::Log::error("World plates: " + problem);
+                art.reset();
+                share_done = SHARE_ART;
+                _step = Step::HUD;
+                return true;
+            }
+            share_done = SHARE_ART_PIECES + (SHARE_ART - SHARE_ART_PIECES) * double(_plates_loaded) /
+                                                double(_plate_tables.size());
+            if (_plates_loaded == _plate_tables.size()) {
+                share_done = SHARE_ART;
+                _step = Step::HUD;
+            }
+            return true;
+        }
         case Step::HUD:
             // The theme, the frame layout, the HUD icons and the bitmap font.
             if (!load_parts_at(ContentPart::Stage::HUD)) _parts_failed = true;
@@ -80,7 +114,7 @@ bool SessionContent::load_step() {
             texts = LoginTexts::load_from(_paths);
             if (!texts->problem.empty()) engine::Log::error("HUD texts: " + texts->problem);
             if (!load_parts_at(ContentPart::Stage::TABS)) _parts_failed = true;
-            const bool missing = !protocol_data || !items || !texts->problem.empty() ||
+            const bool missing = !protocol_data || !items || !art || !texts->problem.empty() ||
                                  _parts_failed || !outfits || !outfits->problem.empty();
             if (missing || !read_server()) {
                 fail(MISSING);

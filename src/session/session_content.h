@@ -5,10 +5,10 @@
 // object that does not load leaves one `problem` text, which ends the program. Nothing changes
 // the bundle once loaded.
 //
-// The bundle grows with the tree: the world art and its plates, the HUD's theme, layout and
-// icons, the tab art, item pictures and aim cursor and the battle list's marks each join as
-// their step (see load_step) when their loaders exist. The outfits load after the HUD parts and
-// the effect catalog last, checked against the gestures the outfits play.
+// The bundle grows with the tree: the HUD's theme, layout and icons, the tab art, item pictures
+// and aim cursor and the battle list's marks each join as their step (see load_step) when their
+// loaders exist. The world art loads first, then its plates one table a step; the outfits load
+// after the HUD parts and the effect catalog last, checked against the gestures the outfits play.
 
 #include <cstdint>
 #include <functional>
@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "content/art_catalog.h"
 #include "content/effect_catalog.h"
 #include "content/item_catalog.h"
 #include "content/outfit_catalog.h"
@@ -63,6 +64,7 @@ public:
     double share_done = 0.0;
     std::optional<ReferenceProtocolData> protocol_data;
     std::unique_ptr<ItemCatalog> items;
+    std::unique_ptr<ArtCatalog> art;  // the item art and the world art, plates included
     std::unique_ptr<LoginTexts> texts;
     engine::KeyFile server;
     std::unique_ptr<OutfitCatalog> outfits;
@@ -103,7 +105,7 @@ public:
     std::string accounts_site() const;  // "" when there is none
 
 private:
-    enum class Step { ITEMS, HUD, OUTFITS, TABS, MARKS, DONE };
+    enum class Step { ITEMS, ART, PLATES, HUD, OUTFITS, TABS, MARKS, DONE };
 
     void fail(std::string_view text);
     bool load_parts_at(ContentPart::Stage stage);  // false when one of them failed
@@ -114,5 +116,7 @@ private:
     Step _step = Step::ITEMS;
     std::vector<std::unique_ptr<ContentPart>> _parts;
     bool _parts_failed = false;
+    std::vector<std::string> _plate_tables;
+    size_t _plates_loaded = 0;
     SpriteAtlas* _atlas = nullptr;
 };

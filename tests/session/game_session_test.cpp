@@ -17,6 +17,9 @@ using engine::Files;
 using Failure = LoginProtocol::Failure;
 
 const char* PASSWORD = "lantern-moss-7";
+// Frames until the login is asked and polled: a frame a loading step of the content (items,
+// world art, its one plate table, HUD, outfits, tabs, marks), then the login.
+constexpr int LOADED = 8;
 
 // A main screen over fake protocols, driven frame by frame on a fake clock.
 class Harness {
@@ -57,7 +60,7 @@ public:
 
     // Logs in and answers with a list of that one character.
     void receive_list(const std::string& name = "Tessaly Wren") {
-        frames(5);
+        frames(LOADED);
         ASSERT_TRUE(login);
         CharacterList list;
         list.characters.emplace_back(name, "Emberfall", "127.0.0.1", 7301);
@@ -94,7 +97,7 @@ std::vector<std::string> unattended(std::vector<std::string> more = {}) {
 TEST(GameSession, UnattendedRunLogsInAndEnters) {
     engine::LogCapture log;
     Harness h(unattended());
-    h.frames(6);  // a frame a loading step, then the login is asked and polled
+    h.frames(LOADED);
     ASSERT_EQ(h.logins_made, 1);
     ASSERT_EQ(h.login->logins.size(), 1u);
     EXPECT_EQ(h.login->logins[0].host, "127.0.0.1");
@@ -138,20 +141,20 @@ TEST(GameSession, EveryWayOutOfAnUnattendedRun) {
     const std::vector<Case> cases = {
         {"refused login",
          [](Harness& h) {
-             h.frames(5);
+             h.frames(LOADED);
              h.login->login_failed.emit(Failure::SERVER_REFUSED,
                                         "Account number or password is not correct.");
          },
          1, "Session: login failed: Account number or password is not correct."},
         {"login times out",
          [](Harness& h) {
-             h.frames(5);
+             h.frames(LOADED);
              h.login->login_failed.emit(Failure::TIMED_OUT, "");
          },
          1, "Session: login failed: " + texts.text("timed_out")},
         {"bad reply",
          [](Harness& h) {
-             h.frames(5);
+             h.frames(LOADED);
              h.login->login_failed.emit(Failure::MALFORMED_REPLY, "");
          },
          1, "Session: login failed: " + texts.text("malformed_reply")},
@@ -203,7 +206,7 @@ TEST(GameSession, EveryWayOutOfAnUnattendedRun) {
          0, "Session: the server did not answer the logout"},
         {"leave before entering",
          [](Harness& h) {
-             h.frames(5);
+             h.frames(LOADED);
              h.session().leave();
          },
          0, ""},
@@ -244,7 +247,7 @@ TEST(GameSession, StartUpProblemsAreFatal) {
         engine::LogCapture log;
         Harness h(c.args);
         if (*c.remove) Files::remove(h.data.file(c.remove));
-        h.frames(6);
+        h.frames(LOADED + 1);
         EXPECT_EQ(h.loop.exit_code(), 1);
         ASSERT_FALSE(log.errors().empty());
         EXPECT_EQ(log.errors().back(), c.logged);
@@ -266,12 +269,12 @@ TEST(GameSession, OnlyDigitsMakeAnAccountNumber) {
         engine::LogCapture log;
         Harness h({std::string("--account=") + c.account, "--password=x", "--character=Y"},
                   "http://127.0.0.1:1/accounts/service");
-        h.frames(5);
+        h.frames(LOADED);
         EXPECT_EQ(h.logins_made, c.straight_to_login ? 1 : 0);
     }
     // Without an accounts site every login goes to the login server as it is.
     Harness h({"--account=hero@example.org", "--password=x", "--character=Y"});
-    h.frames(5);
+    h.frames(LOADED);
     ASSERT_EQ(h.logins_made, 1);
     EXPECT_EQ(h.login->logins[0].account, "hero@example.org");
 }

@@ -131,11 +131,12 @@ struct GameRun {
     std::string output;
 };
 
+// `display` is the engine's display option ("--headless", "--offscreen"; "": a window).
 inline GameRun run_game(const Peer& peer, const TempDir& root, std::vector<std::string> game_args,
-                        bool headless = true) {
+                        const std::string& display = "--headless") {
     make_data_root(root.file("pkg"), server_cfg(peer.login_port()));
     std::vector<std::string> argv = {GAME_PROGRAM};
-    if (headless) argv.push_back("--headless");
+    if (!display.empty()) argv.push_back(display);
     argv.push_back("--data-dir=" + root.file("pkg"));
     argv.push_back("--user-dir=" + root.file("user"));
     argv.push_back("--");

@@ -1,6 +1,10 @@
 // The built game program, run unattended against the local test servers: every way an
 // unattended run ends, as a player or a script sees it (exit code and the session's lines).
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/png.h"
 #include "program_run.h"
 
 namespace {
@@ -73,12 +77,49 @@ TEST(GameProgram, AServerThatIgnoresTheLogoutIsLeftAfterTheWait) {
     EXPECT_TRUE(has(run.output, "Session: the server did not answer the logout")) << run.output;
 }
 
-TEST(GameProgram, OnlyTheHeadlessRunExistsYet) {
+// The world drawn off screen around the character, as scripts/run writes it where no display is:
+// the picture is the asked size and stays close to the golden picture of the default world
+// (creatures walk between tiles, so a few tiles may differ; a missing art set, a wrong camera
+// or an unlit world changes most of the picture).
+TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
-    const GameRun run = run_game(peer, root, as("Tessaly%20Wren"), false);
-    EXPECT_EQ(run.exit_code, 1);
-    EXPECT_TRUE(has(run.output, "run it with --headless")) << run.output;
+    const std::string shot = root.file("world.png");
+    // The GL driver's own allocations are left at exit and unloaded, unknown to the leak
+    // checker of a sanitized build; the session's leaks are checked by the headless runs.
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const GameRun run = run_game(peer, root,
+                                 as("Tessaly%20Wren", {"--window-size=800x600", "--screenshot=" + shot,
+                                                       "--screenshot-after=1500",
+                                                       "--quit-after-screenshot",
+                                                       "--logout-after=20000"}),
+                                 "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    const engine::PngResult got = engine::Png::load(shot);
+    const engine::PngResult want =
+        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
+    ASSERT_TRUE(got.ok() && want.ok());
+    ASSERT_EQ(got.image.width(), 800);
+    ASSERT_EQ(got.image.height(), 600);
+    ASSERT_EQ(want.image.width(), 800);
+    ASSERT_EQ(want.image.height(), 600);
+    int far = 0;
+    for (int y = 0; y < 600; y++) {
+        for (int x = 0; x < 800; x++) {
+            const engine::Color a = got.image.pixel(x, y);
+            const engine::Color b = want.image.pixel(x, y);
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            if (d > 48) far++;
+        }
+    }
+    EXPECT_LT(double(far) / (800.0 * 600.0), 0.06) << far << " px differ from the golden picture";
 }
 
 }  // namespace

@@ -20,8 +20,11 @@ TEST(SessionContent, LoadsEveryStepWithItsShare) {
     engine::LogCapture log;
     content.load_parts([&] { shares.push_back(content.share_done); });
     EXPECT_EQ(content.problem, "");
-    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.92, 0.96, 0.98, 1.0}));
-    ASSERT_TRUE(content.protocol_data && content.items && content.texts);
+    // The items, the world art, its one plate table, the HUD, the outfits, the tabs and the marks.
+    EXPECT_EQ(shares, (std::vector<double>{0.02, 0.19, 0.92, 0.92, 0.96, 0.98, 1.0}));
+    ASSERT_TRUE(content.protocol_data && content.items && content.texts && content.art);
+    EXPECT_GE(content.art->art_of(100)->ground_page, 0);  // the world's ground is in
+    EXPECT_NE(content.art->plate_at({1006, 1016, 7}), nullptr);  // and its plates
     EXPECT_GT(content.items->size(), 0);
     EXPECT_FALSE(content.texts->text("invalid_credentials").empty());
     EXPECT_EQ(content.login_host(), "127.0.0.1");
@@ -37,6 +40,7 @@ TEST(SessionContent, AMissingPartFailsTheBundleAfterEveryStepRan) {
         const char* logged;      // a part of the error logged
     } cases[] = {
         {"data/item_properties.json", nullptr, "Item catalog"},
+        {"data/item_art.json", nullptr, "Art catalog: data/item_art.json is not item art"},
         {"data/reference/protocol.cfg", nullptr, "protocol.cfg"},
         {"data/ui/texts.json", nullptr, "HUD texts: data/ui/texts.json is not a JSON object"},
         {"data/server.cfg", nullptr, "cannot read the server configuration"},

@@ -1,0 +1,181 @@
+// The world view's frame on the CPU with the retained canvas, on the default world (the test
+// server's hamlet) at 1280 x 720 with the shipped item art and outfit sheets: a frame in which
+// nothing changed, a frame in which 20 creatures walk, the character's step that scrolls a row of
+// tiles, and a full rebuild after a floor change. The canvas is not rendered (no display): the
+// figures are the painting, comparing and emitting of the drawing commands.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "content/art_catalog.h"
+#include "content/item_pictures.h"
+#include "content/outfit_catalog.h"
+#include "engine/canvas.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "game_server.h"
+#include "model/game_state.h"
+#include "presentation/atlas/atlas.h"
+#include "presentation/world/world_content.h"
+#include "presentation/world/world_view.h"
+
+namespace {
+
+constexpr int WIDTH = 1280;
+constexpr int HEIGHT = 720;
+constexpr int MOVERS = 20;
+constexpr int64_t STEP_MSEC = 400;
+
+struct Content {
+    engine::Paths paths{GAME_SOURCE_DIR, "/tmp/bench_world_frame"};
+    std::unique_ptr<ItemCatalog> items = GameServer::load_catalog();
+    std::unique_ptr<ArtCatalog> art_catalog;
+    std::unique_ptr<CatalogArt> art;
+    std::unique_ptr<OutfitCatalog> outfits;
+    std::unique_ptr<ItemPictures> pictures;
+    Atlas atlas;
+    GameWorld world;
+
+    Content() {
+        engine::Files::make_dirs("/tmp/bench_world_frame");
+        std::string problem;
+        world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, &problem);
+        if (!items) return;
+        art_catalog = ArtCatalog::load_from(*items, paths);
+        if (art_catalog) art = std::make_unique<CatalogArt>(*art_catalog);
+        outfits = OutfitCatalog::load_from(paths);
+        pictures = ItemPictures::load_from(*items, paths);
+    }
+    static Content& get() {
+        static Content content;
+        return content;
+    }
+};
+
+// The default world in a game state, the character at the start and creatures around it.
+struct Scene {
+    Content& content = Content::get();
+    GameState state;
+    engine::Canvas canvas{WIDTH, HEIGHT};
+    WorldView view;
+    int64_t now = 100000;
+
+    Scene() {
+        for (const auto& [position, stack] : content.world.tiles) {
+            for (const GameWorld::Item& i : stack) {
+                const ItemType* type = content.items ? content.items->get_type(i.id) : nullptr;
+                if (type) state.map.add_thing(position, Thing(std::make_shared<Item>(*type, i.count)));
+            }
+        }
+        state.world_light_intensity = 255;
+        state.world_light_color = 215;
+        state.player.id = 0x10000001;
+        state.player.server_position = content.world.start;
+        state.player.has_position = true;
+        add_creature(state.player.id, content.world.start, 302, Creature::Kind::PLAYER);
+        for (const GameWorld::Creature& c : content.world.creatures) {
+            add_creature(c.id, c.position, c.look_type, Creature::Kind::NPC);
+        }
+        state.map.take_changes();
+        view.outfits = content.outfits.get();
+        view.atlas = &content.atlas;
+        view.pictures = content.pictures.get();
+        view.set_rect({0, 0, float(WIDTH), float(HEIGHT)});
+        view.setup(state, content.art.get(), canvas, canvas.root());
+        view.update(now);
+        view.update(now += 16);
+    }
+    CreaturePtr add_creature(uint32_t id, const Position& at, int look, Creature::Kind kind) {
+        CreaturePtr c = state.get_or_add_creature(id);
+        c->kind = kind;
+        c->outfit.look_type = look;
+        c->speed = 220;
+        c->health_percent = 100;
+        c->position = at;
+        c->is_on_map = true;
+        state.map.add_thing(at, Thing(c));
+        return c;
+    }
+};
+
+void BM_WorldFrameUnchanged(benchmark::State& bench) {
+    Scene scene;
+    for (auto _ : bench) {
+        scene.view.update(scene.now += 16);
+    }
+}
+BENCHMARK(BM_WorldFrameUnchanged)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldFrameTwentyWalkers(benchmark::State& bench) {
+    Scene scene;
+    const Position start = scene.content.world.start;
+    std::vector<CreaturePtr> walkers;
+    for (int i = 0; i < MOVERS; i++) {
+        const Position at = {start.x - 8 + (i % 10) * 2, start.y - 5 + (i / 10) * 9, start.z};
+        walkers.push_back(scene.add_creature(0x40000000u + uint32_t(i), at, 21, Creature::Kind::MONSTER));
+    }
+    scene.state.map.take_changes();
+    scene.view.update(scene.now += 16);
+    int64_t step_start = 0;
+    int side = 1;
+    for (auto _ : bench) {
+        if (scene.now - step_start >= STEP_MSEC) {  // every walker takes its next step
+            step_start = scene.now;
+            side = -side;
+            for (const CreaturePtr& c : walkers) {
+                const Position from = c->position;
+                const Position to = {from.x + side, from.y, from.z};
+                scene.state.map.remove_creature(c);
+                c->position = to;
+                scene.state.map.add_thing(to, Thing(c));
+                c->step_from = from;
+                c->step_to = to;
+                c->step_started_msec = scene.now;
+                c->direction = side > 0 ? Creature::Direction::EAST : Creature::Direction::WEST;
+            }
+        }
+        scene.view.update(scene.now += 16);
+    }
+}
+BENCHMARK(BM_WorldFrameTwentyWalkers)->Unit(benchmark::kMicrosecond);
+
+// Each iteration is the frame in which the character arrives on the next tile south (the camera
+// moves a tile: a row of tiles enters the draw area); after 12 steps it is put back, untimed.
+void BM_WorldFrameScrollingStep(benchmark::State& bench) {
+    Scene scene;
+    const Position start = scene.content.world.start;
+    scene.state.player.server_position = {start.x, start.y - 6, start.z};
+    scene.view.update(scene.now += 16);
+    for (auto _ : bench) {
+        Position p = scene.state.player.server_position;
+        if (p.y >= start.y + 6) {
+            bench.PauseTiming();
+            scene.state.player.server_position = {start.x, start.y - 6, start.z};
+            scene.view.update(scene.now += 16);
+            bench.ResumeTiming();
+            p = scene.state.player.server_position;
+        }
+        p.y += 1;
+        scene.state.player.server_position = p;
+        scene.view.update(scene.now += 16);
+    }
+}
+BENCHMARK(BM_WorldFrameScrollingStep)->Unit(benchmark::kMicrosecond);
+
+// The character goes down to the cellar and back: every tile of the new floors is painted.
+void BM_WorldFrameFloorChange(benchmark::State& bench) {
+    Scene scene;
+    bool down = false;
+    for (auto _ : bench) {
+        Position p = scene.state.player.server_position;
+        down = !down;
+        p.z = down ? 8 : 7;
+        scene.state.player.server_position = p;
+        scene.view.update(scene.now += 16);
+    }
+}
+BENCHMARK(BM_WorldFrameFloorChange)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

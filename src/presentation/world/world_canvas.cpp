@@ -1,0 +1,432 @@
+#include "presentation/world/world_canvas.h"
+
+#include <algorithm>
+
+#include "presentation/world/light_map.h"
+
+namespace {
+
+constexpr int STRIDE = WorldPainter::STRIDE;
+enum { LAYER_GROUND = 0, LAYER_BORDER = 1, LAYER_REST = 2 };
+
+bool same_quads(const TileDraw* a, const TileDraw* b, std::vector<float> TileDraw::*list) {
+    if (!a || !b) return false;
+    return a->*list == b->*list;
+}
+
+}  // namespace
+
+WorldCanvas::WorldCanvas(WorldPainter& painter, const WorldMap& map,
+                         std::vector<const engine::Texture*> pages, engine::CanvasItem& root)
+    : _painter(painter), _map(map), _pages(std::move(pages)), _root(root) {
+}
+
+WorldCanvas::~WorldCanvas() {
+    free_items();
+}
+
+// ---- items ----
+
+WorldCanvas::FloorItems& WorldCanvas::_floor(int z) {
+    FloorItems& f = _floors[z];
+    if (f.group) return f;
+    f.group = &_root.add_child(MAX_Z - z);
+    // Attachment order is the floor's drawing order: none of these has a draw index.
+    f.unsent = &f.group->add_child();
+    f.layers[LAYER_GROUND] = &f.group->add_child();
+    f.layers[LAYER_BORDER] = &f.group->add_child();
+    f.prints = &f.group->add_child();
+    f.sun = &f.group->add_child();
+    f.figure_sun = &f.group->add_child();
+    f.waves = &f.group->add_child();
+    f.layers[LAYER_REST] = &f.group->add_child();
+    f.seen = &f.group->add_child();
+    f.effects = &f.group->add_child();
+    f.shadow = &f.group->add_child();
+    return f;
+}
+
+WorldCanvas::Diagonal& WorldCanvas::_diagonal(const Key& key) {
+    FloorItems& f = _floor(key.first);
+    Diagonal& d = f.diagonals[key.second];
+    if (!d.ground) {
+        d.ground = &f.layers[LAYER_GROUND]->add_child(key.second);
+        d.border = &f.layers[LAYER_BORDER]->add_child(key.second);
+        d.rest = &f.layers[LAYER_REST]->add_child(key.second);
+    }
+    return d;
+}
+
+engine::CanvasItem& WorldCanvas::waves_item(int z) {
+    return *_floor(z).waves;
+}
+engine::CanvasItem& WorldCanvas::prints_item(int z) {
+    return *_floor(z).prints;
+}
+engine::CanvasItem& WorldCanvas::effects_item(int z) {
+    return *_floor(z).effects;
+}
+
+double WorldCanvas::level_of(int z) const {
+    auto it = _floors.find(z);
+    return it == _floors.end() || !it->second.group ? 0.0 : std::max(0.0, it->second.level);
+}
+
+WorldCanvas::Key WorldCanvas::key_of(const Position& p) const {
+    return {p.z, p.x + p.y - 2 * (_anchor.z - p.z)};
+}
+
+std::vector<Position> WorldCanvas::members_of(const Key& key) const {
+    auto it = _members.find(key);
+    return it == _members.end() ? std::vector<Position>() : it->second;
+}
+
+const TileDraw* WorldCanvas::drawing_of(const Position& p) const {
+    auto it = _cache.find(p);
+    return it == _cache.end() ? nullptr : &it->second;
+}
+
+void WorldCanvas::free_items() {
+    for (auto& [p, item] : _rest_items) {
+        if (item && item->parent()) item->parent()->remove_child(*item);
+    }
+    _rest_items.clear();
+    for (auto& [z, f] : _floors) {
+        if (f.group) _root.remove_child(*f.group);
+    }
+    _floors.clear();
+}
+
+// ---- painting ----
+
+void WorldCanvas::invalidate(const Position& p) {
+    _stale.insert(p);
+}
+
+void WorldCanvas::invalidate_around(const Position& p) {
+    for (int dy = -1; dy <= 1; dy++) {
+        for (int dx = -1; dx <= 1; dx++) _stale.insert({p.x + dx, p.y + dy, p.z});
+    }
+}
+
+void WorldCanvas::_forget(const Position& p) {
+    auto it = _cache.find(p);
+    if (it == _cache.end()) return;
+    if (it->second.phase_ms > 0) _animated[it->second.phase_ms].erase(p);
+    const Key key = key_of(p);
+    std::vector<Position>& m = _members[key];
+    m.erase(std::remove(m.begin(), m.end(), p), m.end());
+    _cache.erase(it);
+    _dirty[key] |= ALL_FLAT_LAYERS;
+    _dirty_rests.insert(p);
+    _has_plan = false;
+}
+
+void WorldCanvas::_repaint(const Position& p) {
+    if (p.z < _first || p.z > _last) return;
+    _counts.repainted++;
+    std::optional<TileDraw> fresh = _painter.paint_tile(p);
+    auto it = _cache.find(p);
+    const TileDraw* old = it == _cache.end() ? nullptr : &it->second;
+    if (!fresh) {
+        if (old) _forget(p);
+        return;
+    }
+    const Key key = key_of(p);
+    uint8_t bits = 0;
+    if (!same_quads(old, &*fresh, &TileDraw::ground)) bits |= GROUND;
+    if (!same_quads(old, &*fresh, &TileDraw::border)) bits |= BORDER;
+    if (!old || old->tufts != fresh->tufts) {
+        if (old || !fresh->tufts.empty()) bits |= TUFTS;
+    }
+    if (!old || !old->same_light(*fresh)) {
+        if (old || fresh->shades || !fresh->lights.empty() || !fresh->glows.empty()) {
+            _has_plan = false;
+        }
+    }
+    const bool rest_changed = !old || old->rest != fresh->rest || old->sheets != fresh->sheets;
+    if (old) {
+        if (old->phase_ms > 0) _animated[old->phase_ms].erase(p);
+    } else {
+        std::vector<Position>& m = _members[key];
+        auto at = std::upper_bound(m.begin(), m.end(), p,
+                                   [](const Position& a, const Position& b) { return a.y < b.y; });
+        m.insert(at, p);
+    }
+    if (fresh->phase_ms > 0) _animated[fresh->phase_ms].insert(p);
+    _cache[p] = std::move(*fresh);
+    if (bits) _dirty[key] |= bits;
+    if (rest_changed) _dirty_rests.insert(p);
+}
+
+void WorldCanvas::_add_quads(engine::CanvasItem& item, const std::vector<float>& quads,
+                             const std::vector<TileDraw::Sheet>* sheets) {
+    size_t next_sheet = 0;
+    const size_t count = quads.size() / STRIDE;
+    for (size_t q = 0; q <= count; q++) {
+        while (sheets && next_sheet < sheets->size() &&
+               size_t((*sheets)[next_sheet].ordinal) == q) {
+            const TileDraw::Sheet& s = (*sheets)[next_sheet++];
+            if (s.texture) {
+                item.texture_rect(*s.texture, s.target, s.region, s.modulate,
+                                  engine::TextureFilter::NEAREST, s.transposed);
+            }
+        }
+        if (q == count) break;
+        const float* f = &quads[q * STRIDE];
+        const int page = int(f[12]);
+        if (page < 0 || size_t(page) >= _pages.size() || !_pages[size_t(page)]) continue;
+        const engine::Color modulate = {
+            uint8_t(f[8] * 255.0f + 0.5f), uint8_t(f[9] * 255.0f + 0.5f),
+            uint8_t(f[10] * 255.0f + 0.5f), uint8_t(f[11] * 255.0f + 0.5f)};
+        item.texture_rect(*_pages[size_t(page)], {f[0], f[1], f[2], f[3]}, {f[4], f[5], f[6], f[7]},
+                          modulate);
+    }
+}
+
+void WorldCanvas::_emit_diagonal(const Key& key, uint8_t bits) {
+    _counts.diagonals_emitted++;
+    Diagonal& d = _diagonal(key);
+    const std::vector<Position> members = members_of(key);
+    if (bits & GROUND) {
+        d.ground->clear();
+        for (const Position& p : members) _add_quads(*d.ground, _cache[p].ground, nullptr);
+    }
+    if (bits & BORDER) {
+        d.border->clear();
+        for (const Position& p : members) _add_quads(*d.border, _cache[p].border, nullptr);
+    }
+}
+
+void WorldCanvas::_emit_rest(const Position& p) {
+    _counts.rests_emitted++;
+    const TileDraw* record = drawing_of(p);
+    auto it = _rest_items.find(p);
+    if (!record || (record->rest.empty() && record->sheets.empty())) {
+        if (it != _rest_items.end()) {
+            if (it->second->parent()) it->second->parent()->remove_child(*it->second);
+            _rest_items.erase(it);
+        }
+        return;
+    }
+    engine::CanvasItem* item = nullptr;
+    if (it != _rest_items.end()) {
+        item = it->second;
+        item->clear();
+    } else {
+        item = &_diagonal(key_of(p)).rest->add_child(p.y);
+        _rest_items[p] = item;
+    }
+    _add_quads(*item, record->rest, &record->sheets);
+}
+
+void WorldCanvas::flush() {
+    _counts = {};
+    std::set<Position> stale;
+    stale.swap(_stale);
+    for (const Position& p : stale) _repaint(p);
+    std::map<Key, uint8_t> dirty;
+    dirty.swap(_dirty);
+    for (const auto& [key, bits] : dirty) {
+        if (key.first >= _first && key.first <= _last)
+            _emit_diagonal(key, bits);
+        else if (_floors.count(key.first))
+            _emit_diagonal(key, bits);
+    }
+    std::set<Position> rests;
+    rests.swap(_dirty_rests);
+    for (const Position& p : rests) _emit_rest(p);
+}
+
+bool WorldCanvas::_in_draw_rows(const Position& p) const {
+    const Position cell = _painter.cell_of(p);
+    return cell.x >= 0 && cell.x <= WorldPainter::DRAW_TILES.x - 1 && cell.y >= 0 &&
+           cell.y <= WorldPainter::DRAW_TILES.y;
+}
+
+void WorldCanvas::animate(int64_t now_msec) {
+    for (auto& [step, positions] : _animated) {
+        if (step <= 0 || positions.empty()) continue;
+        const int64_t tick = now_msec / step;
+        auto seen = _phase_ticks.find(step);
+        if (seen != _phase_ticks.end() && seen->second == tick) continue;
+        _phase_ticks[step] = tick;
+        for (const Position& p : positions) {
+            if (_in_draw_rows(p)) _stale.insert(p);
+        }
+    }
+}
+
+// ---- anchoring ----
+
+bool WorldCanvas::_in_window(const Position& p) const {
+    if (p.z < _first || p.z > _last) return false;
+    const int rows = WorldPainter::floor_rows(_anchor.z - p.z);
+    return std::abs(p.x - _anchor.x) <= KEEP.x && std::abs(p.y - rows - _anchor.y) <= KEEP.y;
+}
+
+void WorldCanvas::_let_go_far() {
+    std::vector<Position> far;
+    for (const auto& [p, record] : _cache) {
+        if (!_in_window(p)) far.push_back(p);
+    }
+    for (const Position& p : far) _forget(p);
+}
+
+void WorldCanvas::_paint_unpainted() {
+    for (int z = _last; z >= _first; z--) {
+        const int rows = WorldPainter::floor_rows(_anchor.z - z);
+        for (int y = _anchor.y + rows - KEEP.y; y <= _anchor.y + rows + KEEP.y; y++) {
+            for (int x = _anchor.x - KEEP.x; x <= _anchor.x + KEEP.x; x++) {
+                const Position p = {x, y, z};
+                if (!_cache.count(p)) _repaint(p);
+            }
+        }
+    }
+}
+
+void WorldCanvas::_rebuild() {
+    free_items();
+    _cache.clear();
+    _members.clear();
+    _dirty.clear();
+    _dirty_rests.clear();
+    _stale.clear();
+    _animated.clear();
+    _has_plan = false;
+    _plan.clear();
+    _anchor = _painter.camera();
+    _anchored = true;
+    const size_t window = size_t((2 * KEEP.x + 1) * (2 * KEEP.y + 1)) * size_t(_last - _first + 1);
+    if (_map.tile_count() < window) {
+        for (const TilePtr& tile : _map.get_tiles()) {
+            if (tile && _in_window(tile->position)) _repaint(tile->position);
+        }
+        _repaint(_painter.player_motion().position);
+        for (const Position& p : _painter.moving_tiles()) _repaint(p);
+    } else {
+        _paint_unpainted();
+    }
+}
+
+bool WorldCanvas::set_view(int first, int last) {
+    const Position camera = _painter.camera();
+    if (_anchored && camera.z == _anchor.z && first == _first && last == _last) {
+        if (std::abs(camera.x - _anchor.x) > MARGIN || std::abs(camera.y - _anchor.y) > MARGIN) {
+            _anchor = camera;
+            _let_go_far();
+            _paint_unpainted();
+        }
+        return false;
+    }
+    _first = first;
+    _last = last;
+    _rebuild();
+    flush();
+    return true;
+}
+
+// ---- floors, shadow, sea ----
+
+void WorldCanvas::set_level(int z, double level) {
+    if (level <= 0 && !_floors.count(z)) return;
+    FloorItems& f = _floor(z);
+    if (f.level == level) return;
+    f.level = level;
+    f.group->set_visible(level > 0);
+    f.group->set_opacity(float(std::clamp(level, 0.0, 1.0)));
+}
+
+void WorldCanvas::place_shadow(bool roofed) {
+    for (auto& [z, f] : _floors) {
+        if (f.shadow) f.shadow->clear();
+    }
+    const int below = _painter.camera().z + 1;
+    if (!roofed || below > MAX_Z) return;  // no floor lies below the deepest one
+    const engine::Vec2 v = _painter.view_origin();
+    _floor(below).shadow->rect({v.x, v.y, float(WorldPainter::DRAW_TILES.x * WorldPainter::TILE),
+                                float(WorldPainter::DRAW_TILES.y * WorldPainter::TILE)},
+                               WorldPainter::SHADOW);
+}
+
+void WorldCanvas::place_unsent() {
+    for (auto& [z, f] : _floors) {
+        if (f.unsent) f.unsent->clear();
+    }
+    const std::vector<Position> sea = _painter.unsent_sea();
+    auto seven = _floors.find(WorldMap::SEA_FLOOR);
+    if (sea.empty() || seven == _floors.end() || !seven->second.unsent) return;
+    for (const Position& p : sea) {
+        const engine::Vec2 o = _painter.origin_of(p);
+        seven->second.unsent->rect({o.x, o.y, float(WorldPainter::TILE), float(WorldPainter::TILE)},
+                                   UNSENT_SEA);
+    }
+}
+
+// ---- the light plan ----
+
+bool WorldCanvas::_under_roof(const Position& p) const {
+    for (int z = p.z - 1; z >= 0; z--) {
+        const Tile* above = _map.find_tile({p.x, p.y, z});
+        if (above && above->has_ground()) return true;
+    }
+    return false;
+}
+
+void WorldCanvas::_make_plan(LightMap& light_map) {
+    _plan.clear();
+    _has_plan = true;
+    _plan_camera = _painter.camera();
+    const engine::Vec2 v = _painter.view_origin();
+    for (const auto& [p, record] : _cache) {
+        if (!record.shades && record.lights.empty() && record.glows.empty()) continue;
+        if (!_in_draw_rows(p)) continue;
+        Plan& plan = _plan[p.z];
+        const engine::Vec2 o = _painter.origin_of(p);
+        const int cell = light_map.pixel_of({o.x - v.x, o.y - v.y});
+        if (record.shades && cell >= 0) {
+            plan.shading.push_back(cell);
+            if (p.z <= WorldMap::SEA_FLOOR && _under_roof(p)) plan.indoor.push_back(cell);
+        }
+        for (TileDraw::Light l : record.lights) {
+            l.x -= int(v.x);
+            l.y -= int(v.y);
+            plan.lights.push_back(l);
+        }
+        for (const engine::RectF& g : record.glows) {
+            const std::vector<int> cells =
+                light_map.pixels_under({g.x - v.x, g.y - v.y}, {g.w, g.h});
+            plan.unlit.insert(plan.unlit.end(), cells.begin(), cells.end());
+        }
+    }
+}
+
+void WorldCanvas::add_lights(LightMap& light_map, const std::vector<int>& floors,
+                             const MoreLights& more) {
+    if (!_has_plan || !(_plan_camera == _painter.camera())) _make_plan(light_map);
+    const engine::Vec2 v = _painter.view_origin();
+    for (int z : floors) {
+        auto it = _plan.find(z);
+        if (it != _plan.end()) {
+            const Plan& plan = it->second;
+            light_map.reset_shades(plan.shading);
+            light_map.mark_indoor(plan.indoor);
+            for (const TileDraw::Light& l : plan.lights) {
+                light_map.add_light({l.x, l.y}, l.intensity, l.color, l.flickers);
+            }
+            light_map.mark_unlit(plan.unlit);
+        }
+        _painter.add_creature_lights(light_map, z, v);
+        if (more) more(z, v);
+    }
+}
+
+void WorldCanvas::mark_unlit(LightMap& light_map, const std::vector<int>& floors) {
+    if (!_has_plan || !(_plan_camera == _painter.camera())) _make_plan(light_map);
+    for (int z : floors) {
+        auto it = _plan.find(z);
+        if (it == _plan.end()) continue;
+        light_map.reset_shades(it->second.shading);
+        light_map.mark_unlit(it->second.unlit);
+    }
+}

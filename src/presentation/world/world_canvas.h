@@ -1,0 +1,141 @@
+#pragma once
+// The painted world as a retained tree of canvas items, so that a frame only redraws the tiles
+// whose drawing changed. Each floor has one group of items in a fixed drawing order (unsent sea,
+// ground, borders, prints, shadows, waves, the rest, effects, the roof shadow); ground and
+// borders are merged into one item per diagonal (x + y), everything else is one item per tile.
+// It caches every painted tile's record, compares a repaint by value and emits nothing when it
+// is equal. It also keeps the light plan: per floor, the cached tiles' lights, shading cells,
+// indoor cells and unlit cells, from which the light map is filled. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/texture.h"
+#include "model/world_map.h"
+#include "presentation/world/world_painter.h"
+
+class LightMap;
+
+class WorldCanvas {
+public:
+    static constexpr int MARGIN = 4;
+    static constexpr Position KEEP = {WorldPainter::CENTER.x + 1 + MARGIN,
+                                      WorldPainter::CENTER.y + 2 + MARGIN, 0};
+    static constexpr int MAX_Z = WorldMap::MAX_Z;
+    static constexpr int WEATHER_DRAW_INDEX = MAX_Z + 1;
+    static constexpr int LIGHT_DRAW_INDEX = MAX_Z + 2;
+    static constexpr engine::Color UNSENT_SEA = {14, 42, 54, 255};
+
+    enum Dirty : uint8_t { GROUND = 1, BORDER = 2, TUFTS = 8, ALL_FLAT_LAYERS = 1 | 2 | 8 };
+
+    using Key = std::pair<int, int>;  // (floor, diagonal number)
+
+    WorldCanvas(WorldPainter& painter, const WorldMap& map,
+                std::vector<const engine::Texture*> pages, engine::CanvasItem& root);
+    ~WorldCanvas();
+    WorldCanvas(const WorldCanvas&) = delete;
+    WorldCanvas& operator=(const WorldCanvas&) = delete;
+
+    bool set_view(int first, int last);  // true when everything was rebuilt
+    void invalidate(const Position& p);
+    void invalidate_around(const Position& p);
+    void animate(int64_t now_msec);
+    void flush();
+    void place_shadow(bool roofed);
+    void place_unsent();
+    void set_level(int z, double level);
+    engine::CanvasItem& waves_item(int z);
+    engine::CanvasItem& prints_item(int z);
+    engine::CanvasItem& effects_item(int z);
+    double level_of(int z) const;
+    Key key_of(const Position& p) const;
+    std::vector<Position> members_of(const Key& key) const;
+    const TileDraw* drawing_of(const Position& p) const;
+    void set_render_scale(int scale) { _render_scale = scale; }
+    using MoreLights = std::function<void(int z, engine::Vec2 to_view)>;
+    void add_lights(LightMap& light_map, const std::vector<int>& floors, const MoreLights& more);
+    void mark_unlit(LightMap& light_map, const std::vector<int>& floors);
+    void free_items();
+
+    // For tests and benchmarks: how much the last flush did.
+    struct Counts {
+        int repainted = 0;
+        int diagonals_emitted = 0;
+        int rests_emitted = 0;
+    };
+    const Counts& counts() const { return _counts; }
+    size_t cached() const { return _cache.size(); }
+
+private:
+    struct Diagonal {
+        engine::CanvasItem* ground = nullptr;
+        engine::CanvasItem* border = nullptr;
+        engine::CanvasItem* rest = nullptr;
+    };
+    struct FloorItems {
+        engine::CanvasItem* group = nullptr;
+        engine::CanvasItem* unsent = nullptr;
+        engine::CanvasItem* layers[3] = {};
+        engine::CanvasItem* prints = nullptr;
+        engine::CanvasItem* sun = nullptr;
+        engine::CanvasItem* figure_sun = nullptr;
+        engine::CanvasItem* waves = nullptr;
+        engine::CanvasItem* seen = nullptr;
+        engine::CanvasItem* effects = nullptr;
+        engine::CanvasItem* shadow = nullptr;
+        std::map<int, Diagonal> diagonals;
+        double level = -1;
+    };
+    struct Plan {
+        std::vector<int> shading;
+        std::vector<TileDraw::Light> lights;
+        std::vector<int> indoor;
+        std::vector<int> unlit;
+    };
+
+    FloorItems& _floor(int z);
+    Diagonal& _diagonal(const Key& key);
+    void _repaint(const Position& p);
+    void _emit_diagonal(const Key& key, uint8_t bits);
+    void _emit_rest(const Position& p);
+    void _add_quads(engine::CanvasItem& item, const std::vector<float>& quads,
+                    const std::vector<TileDraw::Sheet>* sheets);
+    bool _in_window(const Position& p) const;
+    bool _in_draw_rows(const Position& p) const;
+    void _let_go_far();
+    void _paint_unpainted();
+    void _rebuild();
+    void _make_plan(LightMap& light_map);
+    bool _under_roof(const Position& p) const;
+    void _forget(const Position& p);
+
+    WorldPainter& _painter;
+    const WorldMap& _map;
+    std::vector<const engine::Texture*> _pages;
+    engine::CanvasItem& _root;
+    std::map<int, FloorItems> _floors;
+    std::unordered_map<Position, TileDraw> _cache;
+    std::map<Key, std::vector<Position>> _members;
+    std::map<Key, uint8_t> _dirty;
+    std::set<Position> _dirty_rests;
+    std::set<Position> _stale;
+    std::map<int64_t, std::set<Position>> _animated;
+    std::map<int64_t, int64_t> _phase_ticks;
+    std::unordered_map<Position, engine::CanvasItem*> _rest_items;
+    Position _anchor;
+    bool _anchored = false;
+    int _first = 0;
+    int _last = 0;
+    int _render_scale = 1;
+    bool _has_plan = false;
+    Position _plan_camera;
+    std::map<int, Plan> _plan;
+    Counts _counts;
+};

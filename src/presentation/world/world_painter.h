@@ -1,0 +1,205 @@
+#pragma once
+// Turns one tile of the game model into a drawing record (TileDraw) and owns the geometry of the
+// world picture that every part drawing into the world shares. It draws nothing itself: a
+// record is plain lists of numbers in world px, which the world canvas caches per tile, compares
+// by value and turns into retained drawing commands only where something changed. A record
+// depends only on the model, the painter's inputs and the frame's camera and time, so painting
+// an unchanged tile again gives an equal record.
+//
+// World px: a tile's top-left corner is (x * 32, y * 32 - the rise of the floors between it and
+// the camera floor); the vertical squash of the finished picture is applied by the view.
+// Main thread only.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "content/creature_motion.h"
+#include "content/item_pictures.h"
+#include "content/outfit_catalog.h"
+#include "content/sprite_atlas.h"
+#include "engine/canvas.h"
+#include "engine/texture.h"
+#include "model/game_state.h"
+#include "model/position.h"
+
+class LightMap;
+
+// Where the painter finds the pictures of item types. Page 0 of `pages` is the white page:
+// `white_region` of it, modulated, draws every flat-coloured rectangle. Without an art source,
+// or for a type it does not know, items get the neutral drawings.
+class WorldArt {
+public:
+    struct Drawing {
+        int page = 0;
+        engine::RectF region;          // px of the page
+        engine::Vec2 size = {32, 32};  // drawn size in world px
+        bool ground = false;           // a material ground: drawn 32 x 32 into the ground list
+        int64_t phase_ms = 0;          // above 0: animated with that step
+        engine::Vec2 light_point = {16, 16};
+    };
+    virtual ~WorldArt() = default;
+    virtual bool drawing_of(const ItemType& type, const Position& at, int count, int64_t now_msec,
+                            Drawing& out) const = 0;
+    virtual const std::vector<const engine::Texture*>& pages() const = 0;
+    virtual engine::RectF white_region() const = 0;
+};
+
+// One tile's drawing. A quad is 13 floats: target x, y, w, h (world px), source x, y, w, h (px
+// of the page), modulation r, g, b, a (0..1), page.
+struct TileDraw {
+    struct Sheet {
+        int ordinal = 0;  // drawn just before the rest quad of this index
+        const engine::Texture* texture = nullptr;
+        engine::RectF target;
+        engine::RectF region;
+        engine::Color modulate = {255, 255, 255, 255};
+        bool transposed = false;
+        bool operator==(const Sheet&) const = default;
+    };
+    struct Light {
+        int x = 0;
+        int y = 0;
+        int intensity = 0;
+        int color = 0;
+        bool flickers = false;
+        bool operator==(const Light&) const = default;
+    };
+
+    std::vector<float> ground;
+    std::vector<float> border;
+    std::vector<float> rest;
+    std::vector<Sheet> sheets;
+    std::vector<std::shared_ptr<const void>> pieces;  // atlas space held while drawn
+    std::vector<Light> lights;
+    std::vector<engine::RectF> glows;
+    std::vector<float> tufts;
+    int tufts_ahead = 0;
+    bool shades = false;
+    int64_t phase_ms = 0;
+
+    void offer_phase(int64_t step_ms) {
+        if (step_ms > 0) phase_ms = phase_ms == 0 ? step_ms : std::min(phase_ms, step_ms);
+    }
+    bool same_light(const TileDraw& o) const {
+        return shades == o.shades && lights == o.lights && glows == o.glows;
+    }
+};
+
+class WorldPainter {
+public:
+    static constexpr int TILE = 32;
+    static constexpr double DEPTH_SCALE = 0.809017;
+    static constexpr double RISE_PER_HEIGHT = 0.726543;
+    static constexpr double FLOOR_HEIGHT = 2.0;
+    static constexpr Position VISIBLE_TILES = {17, 13, 0};
+    static constexpr Position DRAW_TILES = {20, 16, 0};
+    static constexpr Position CENTER = {9, 7, 0};
+    static constexpr int STRIDE = 13;
+    static constexpr int JOINT_PX = 2;
+    static constexpr int SQUARE_WIDTH = 2;
+    static constexpr engine::Color DESTINATION = {242, 204, 111, 255};
+    static constexpr engine::Color SHADOW = {0, 0, 0, 179};
+    static constexpr int BORDER_INSET = 2;
+    static constexpr int COMMON_INSET = 4;
+    static constexpr engine::Color NEUTRAL_GROUND = {92, 92, 92, 255};
+    static constexpr engine::Color NEUTRAL_GROUND_EDGE = {70, 70, 70, 255};
+    static constexpr engine::Color NEUTRAL_BORDER_EDGE = {128, 128, 128, 255};
+    static constexpr engine::Color NEUTRAL_BOTTOM = {124, 124, 124, 255};
+    static constexpr engine::Color NEUTRAL_BOTTOM_EDGE = {51, 51, 51, 255};
+    static constexpr engine::Color NEUTRAL_TOP_EDGE = {196, 196, 196, 255};
+    static constexpr engine::Color NEUTRAL_COMMON = {156, 156, 156, 255};
+    static constexpr engine::Color NEUTRAL_COMMON_EDGE = {80, 80, 80, 255};
+    static constexpr engine::Vec2 FIGURE_DISPLACEMENT = {8, 8};
+    static constexpr engine::Color FIGURE = {184, 184, 184, 255};
+    static constexpr engine::Color FIGURE_EDGE = {42, 42, 42, 255};
+    static constexpr int PLAYER_LIGHT_BELOW = 64;
+    static constexpr int PLAYER_MIN_LIGHT = 2;
+    static constexpr int PLAYER_LIGHT_COLOR = 215;
+    static constexpr int NO_LIGHT_COLOR = 215;
+    static constexpr uint64_t BELOW_COMMON =
+        ItemType::GROUND | ItemType::GROUND_BORDER | ItemType::ON_BOTTOM;
+    static constexpr uint64_t STACK_ROLES = BELOW_COMMON | ItemType::ON_TOP;
+
+    WorldPainter(const GameState& state, const WorldArt* art);
+
+    // Geometry.
+    static int rise_of(double height_px);
+    static engine::Vec2 lifted_by(double height_px) { return {0, -float(rise_of(height_px))}; }
+    static int floor_rise(int floors) { return rise_of(floors * FLOOR_HEIGHT * TILE); }
+    static int floor_rows(int floors);
+    static engine::Vec2 on_whole_px(engine::Vec2 corner, engine::Vec2 offset, int density);
+    static void add_quad(std::vector<float>& list, const engine::RectF& rect,
+                         const engine::RectF& region, engine::Color colour, int page = 0);
+    static int model_page(int i) { return -1 - i; }
+
+    engine::Vec2 origin_of(const Position& p) const;
+    engine::Vec2 view_origin() const;
+    engine::Vec2 corner_in_view(const Position& p) const;
+    Position cell_of(const Position& p) const;  // z unused
+    engine::Vec2 draw_offset() const;
+    const Position& camera() const { return _camera; }
+    int64_t now_msec() const { return _now; }
+    int elevation_of(const Position& p) const;
+
+    // Inputs set by the view.
+    Position destination = {-1, -1, -1};
+    std::map<uint32_t, engine::Color> marks;  // creature id -> square colour
+    int density = 1;
+    OutfitCatalog* outfits = nullptr;  // the 2D sheets; none: grey figures
+    SpriteAtlas* atlas = nullptr;      // where sheet cells are cut into; none: grey figures
+    const ItemPictures* pictures = nullptr;  // stand in for items without art of their own
+
+    // The frame.
+    void begin(const Position& camera, int64_t now_msec);
+    std::optional<TileDraw> paint_tile(const Position& position);
+    std::vector<Position> unsent_sea() const;
+
+    // Creatures.
+    const CreatureMotion* motion_of(const Creature& creature) const;
+    const CreatureMotion& player_motion() const { return _player_motion; }
+    const Creature* walking_creature_on(const Position& p) const;
+    std::vector<Position> walking_tiles() const;
+    std::vector<Position> moving_tiles() const;
+    void add_creature_lights(LightMap& light_map, int z, engine::Vec2 to_view);
+    const Creature* creature_under(engine::Vec2 pixel) const;
+
+private:
+    struct Placed {
+        const Creature* creature;
+        const CreatureMotion* motion;
+        engine::Vec2 point;
+    };
+    OutfitSheet* _sheet_of(const Creature& creature) const;
+    bool _paint_picture(const Item& item, engine::Vec2 at, TileDraw& record) const;
+    bool _paint_sheet(const Creature& creature, const CreatureMotion& motion, engine::Vec2 a,
+                      TileDraw& record) const;
+    bool _sheet_covers(const Creature& creature, const CreatureMotion& motion, engine::Vec2 a,
+                       engine::Vec2 pixel) const;
+    std::vector<Placed> _placed_on(const Position& position, const Tile* tile, engine::Vec2 corner,
+                                   int elevation) const;
+    int _paint_item(const Item& item, const Position& position, engine::Vec2 corner, int elevation,
+                    TileDraw& record) const;
+    void _neutral(const ItemType& type, engine::Vec2 corner, std::vector<float>& list) const;
+    void _paint_creature(const Placed& placed, TileDraw& record) const;
+    void _box(std::vector<float>& list, const engine::RectF& r, engine::Color edge,
+              engine::Color fill) const;
+    void _outline(std::vector<float>& list, const engine::RectF& r, engine::Color c,
+                  float width) const;
+    void _gather_lights();
+
+    const GameState& _state;
+    const WorldArt* _art;
+    engine::RectF _white = {1, 1, 2, 2};
+    Position _camera;
+    int64_t _now = 0;
+    mutable std::map<const engine::Image*, int64_t> _picture_owners;  // atlas owner a picture
+    std::map<uint32_t, CreatureMotion> _motions;
+    CreatureMotion _player_motion;
+    bool _player_placed = false;
+    std::map<Position, std::vector<const Creature*>> _walking_on;
+    std::map<int, std::vector<TileDraw::Light>> _creature_lights;
+    bool _lights_gathered = false;
+};

@@ -1,0 +1,441 @@
+#include "presentation/world/world_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr engine::Color ATTACKED_SQUARE = {224, 52, 52, 255};
+constexpr engine::Color FOLLOWED_SQUARE = {72, 200, 72, 255};
+constexpr engine::Color HOVERED_SQUARE = {236, 236, 236, 255};
+
+int round_half_away(double v) {
+    return int(std::round(v));
+}
+
+}  // namespace
+
+// u_axis: (1, 0) across or (0, 1) down; u_step: source px per target px along it. The kernel
+// widens with the step when the picture is made smaller, so no source px is skipped.
+const char* const WorldView::LANCZOS_BODY = R"(
+uniform vec2 u_axis;
+uniform float u_step;
+const float PI = 3.14159265;
+float lanczos3(float x) {
+    x = abs(x);
+    if (x < 1e-4) return 1.0;
+    if (x >= 3.0) return 0.0;
+    float px = PI * x;
+    return 3.0 * sin(px) * sin(px / 3.0) / (px * px);
+}
+vec4 texel_at(vec2 other, float t) {
+    return canvas_texel((other + u_axis * (t + 0.5)) / u_texture_size);
+}
+void main() {
+    vec2 src = v_uv * u_texture_size;
+    float centre = dot(src, u_axis) - 0.5;
+    vec2 other = src * (vec2(1.0) - u_axis);
+    float base = floor(centre);
+    vec4 sum = vec4(0.0);
+    float total = 0.0;
+    if (u_step <= 1.0) {
+        // Enlarging: six taps at x = d - i; sin(pi x) and sin(pi x / 3) come from one sine
+        // and one sine and cosine pair by the angle sums, so each tap costs no trigonometry.
+        float d = centre - base;
+        float s1 = sin(PI * d);
+        float s3 = sin(PI * d / 3.0);
+        float c3 = cos(PI * d / 3.0);
+        const float H = 0.8660254;
+        float cos_i[6] = float[6](-0.5, 0.5, 1.0, 0.5, -0.5, -1.0);
+        float sin_i[6] = float[6](-H, -H, 0.0, H, H, 0.0);
+        for (int k = 0; k < 6; k++) {
+            int i = k - 2;
+            float x = d - float(i);
+            float w;
+            if (abs(x) < 1e-4) {
+                w = 1.0;
+            } else {
+                float a = ((i & 1) == 0 ? s1 : -s1);
+                float b = s3 * cos_i[k] - c3 * sin_i[k];
+                w = 3.0 * a * b / (PI * PI * x * x);
+            }
+            sum += w * texel_at(other, base + float(i));
+            total += w;
+        }
+    } else {
+        // Making smaller: the kernel widens with the step, so no source px is skipped.
+        int radius = int(ceil(3.0 * u_step));
+        for (int i = 1 - radius; i <= radius; i++) {
+            float t = base + float(i);
+            float w = lanczos3((centre - t) / u_step);
+            sum += w * texel_at(other, t);
+            total += w;
+        }
+    }
+    vec4 c = total > 0.0 ? sum / total : vec4(0.0);
+    c = clamp(c, 0.0, 1.0);
+    c.rgb = min(c.rgb, vec3(c.a));
+    frag_color = c * v_color;
+}
+)";
+
+WorldView::WorldView() = default;
+
+WorldView::~WorldView() {
+    free_items();
+}
+
+void WorldView::free_items() {
+    _connections.clear();
+    if (_canvas) _canvas->free_items();
+    _canvas.reset();
+    if (_map_area && _map_area->parent()) _map_area->parent()->remove_child(*_map_area);
+    _map_area = nullptr;
+    _picture_item = nullptr;
+    _across_item = nullptr;
+    _across.reset();
+    _world_root = nullptr;
+    _light_item = nullptr;
+    _map_picture.reset();
+}
+
+// ---- layout ----
+
+WorldView::Layout WorldView::layout_for(engine::Vec2 view_size, double zoom) {
+    Layout l;
+    l.size = view_size;
+    const double seen_w = VISIBLE_PX.x * SEEN_PER_WORLD_PX.x;
+    const double seen_h = VISIBLE_PX.y * SEEN_PER_WORLD_PX.y;
+    const double w = std::max(1.0, double(view_size.x));
+    const double h = std::max(1.0, double(view_size.y));
+    const double fit = std::min(seen_w / w, seen_h / h);
+    const double whole_w = w * fit;
+    const double whole_h = h * fit;
+    l.shown = {float(std::min(double(VISIBLE_PX.x),
+                              double(round_half_away(whole_w / zoom / SEEN_PER_WORLD_PX.x)))),
+               float(std::min(double(VISIBLE_PX.y),
+                              double(round_half_away(whole_h / zoom / SEEN_PER_WORLD_PX.y))))};
+    l.shown.x = std::max(1.0f, l.shown.x);
+    l.shown.y = std::max(1.0f, l.shown.y);
+    l.crop_corner = {float(int((VISIBLE_PX.x - l.shown.x) / 2)),
+                     float(int((VISIBLE_PX.y - l.shown.y) / 2))};
+    l.view_scale = {float(w / l.shown.x), float(h / l.shown.y)};
+    l.render_scale =
+        std::clamp(round_half_away(std::min(double(l.view_scale.x),
+                                            double(l.view_scale.y) / WorldPainter::DEPTH_SCALE)),
+                   1, MAX_RENDER_SCALE);
+    const double psx = l.render_scale;
+    const double psy = l.render_scale * WorldPainter::DEPTH_SCALE;
+    l.picture_size = {float(std::ceil(VISIBLE_PX.x * psx - 1e-6)),
+                      float(std::ceil(VISIBLE_PX.y * psy - 1e-6))};
+    l.shown_rect = {float(l.crop_corner.x * psx), float(l.crop_corner.y * psy),
+                    float(l.shown.x * psx), float(l.shown.y * psy)};
+    l.step = {float(l.shown_rect.w / w), float(l.shown_rect.h / h)};
+    return l;
+}
+
+void WorldView::zoom_by(int steps) {
+    _zoom_step = std::clamp(_zoom_step + steps, 0, int(ZOOMS.size()) - 1);
+}
+
+void WorldView::set_rect(const engine::RectF& rect) {
+    _rect = rect;
+    if (_map_area) {
+        _map_area->set_position(rect.x, rect.y);
+        _map_area->set_clip({0, 0, rect.w, rect.h});
+    }
+}
+
+void WorldView::_relayout() {
+    _layout = layout_for({_rect.w, _rect.h}, zoom());
+    _laid_size = {_rect.w, _rect.h};
+    _laid_zoom = _zoom_step;
+    _canvas->set_render_scale(_layout.render_scale);
+    _painter->density = _layout.render_scale;
+    _map_picture->set_size(int(_layout.picture_size.x), int(_layout.picture_size.y));
+    // Two one-dimensional passes from the picture's shown part to the view's exact size.
+    const int across_w = std::max(1, int(std::lround(_rect.w)));
+    _across->set_size(across_w, int(_layout.picture_size.y));
+    _across_item->clear();
+    _across_item->texture_rect(_map_picture->texture(),
+                               {0, 0, float(across_w), _layout.picture_size.y},
+                               {_layout.shown_rect.x, 0, _layout.shown_rect.w,
+                                _layout.picture_size.y},
+                               {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+    _across_pass->set("u_axis", engine::Vec2{1, 0});
+    _across_pass->set("u_step", _layout.shown_rect.w / float(across_w));
+    _picture_item->clear();
+    _picture_item->texture_rect(_across->texture(), {0, 0, _rect.w, _rect.h},
+                                {0, _layout.shown_rect.y, float(across_w), _layout.shown_rect.h},
+                                {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+    _down_pass->set("u_axis", engine::Vec2{0, 1});
+    _down_pass->set("u_step", _layout.shown_rect.h / std::max(1.0f, _rect.h));
+    _map_area->set_clip({0, 0, _rect.w, _rect.h});
+    _offset_drawn = {-1e9f, -1e9f};  // the root's transform follows the new scale
+}
+
+// ---- setup ----
+
+void WorldView::setup(GameState& state, const WorldArt* art, engine::Canvas& canvas,
+                      engine::CanvasItem& parent) {
+    _state = &state;
+    _art = art;
+    _screen = &canvas;
+    std::vector<const engine::Texture*> pages;
+    if (art) {
+        pages = art->pages();
+    } else {
+        _white_page = engine::Texture::from_image(
+            engine::Image::make(4, 4, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+        pages.push_back(_white_page.get());
+    }
+    _painter = std::make_unique<WorldPainter>(state, art);
+    _painter->outfits = outfits;
+    _painter->atlas = atlas;
+    _painter->pictures = pictures;
+
+    if (ambient_light >= 0) {
+        least_light = {ambient_light, ambient_light, ambient_light};
+    }
+    _light_image = engine::Image::make(WorldPainter::DRAW_TILES.x, WorldPainter::DRAW_TILES.y,
+                                       engine::PixelFormat::RGBA8, {255, 255, 255, 255});
+    _light_texture = engine::Texture::from_image(_light_image);
+
+    _map_area = &parent.add_child();
+    _map_area->set_position(_rect.x, _rect.y);
+    _map_picture = std::make_unique<engine::RenderTarget>(
+        canvas, int(VISIBLE_PX.x), int(std::ceil(VISIBLE_PX.y * WorldPainter::DEPTH_SCALE)));
+    _map_picture->set_update(engine::TargetUpdate::ALWAYS);
+    _map_picture->clear_color = {0, 0, 0, 255};
+    _world_root = &_map_picture->root().add_child();
+    _lanczos = std::make_unique<engine::Shader>(LANCZOS_PASS, LANCZOS_BODY);
+    _across_pass = std::make_unique<engine::Material>(*_lanczos);
+    _down_pass = std::make_unique<engine::Material>(*_lanczos);
+    _across = std::make_unique<engine::RenderTarget>(canvas, int(VISIBLE_PX.x),
+                                                     int(_map_picture->height()));
+    _across->set_update(engine::TargetUpdate::ALWAYS);
+    _across->clear_color = {0, 0, 0, 255};
+    _across_item = &_across->root().add_child();
+    _across_item->set_material(_across_pass.get());
+    _picture_item = &_map_area->add_child();
+    _picture_item->set_material(_down_pass.get());
+    _light_item = &_world_root->add_child(WorldCanvas::LIGHT_DRAW_INDEX);
+    _light_item->set_blend(engine::BlendMode::MULTIPLY);
+    _light_item->set_visible(false);
+    _canvas = std::make_unique<WorldCanvas>(*_painter, state.map, pages, *_world_root);
+
+    _connections.add(state.outfit_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
+    _connections.add(state.worn_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
+    _connections.add(state.ride_changed.connect([this](uint32_t mount, uint32_t rider) {
+        _touch(mount);
+        _touch(rider);
+    }));
+}
+
+// ---- questions ----
+
+Position WorldView::position_at(engine::Vec2 point) const {
+    if (!_state || !_state->player.has_position || !_painter || _layout.view_scale.x <= 0) {
+        return NOWHERE;
+    }
+    const float lx = point.x - _rect.x;
+    const float ly = point.y - _rect.y;
+    if (lx < 0 || ly < 0 || lx >= _rect.w || ly >= _rect.h) return NOWHERE;
+    const engine::Vec2 offset = _painter->draw_offset();
+    const float wx = std::trunc(lx / _layout.view_scale.x) + _layout.crop_corner.x + offset.x;
+    const float wy = std::trunc(ly / _layout.view_scale.y) + _layout.crop_corner.y + offset.y;
+    return {int(std::floor(wx / float(TILE))), int(std::floor(wy / float(TILE))),
+            _painter->camera().z};
+}
+
+const Creature* WorldView::creature_at(const Position& position) const {
+    if (!_state) return nullptr;
+    if (const Tile* tile = _state->map.find_tile(position)) {
+        const Thing top = tile->top_creature(_state->player.id);
+        if (top.creature) return top.creature.get();
+    }
+    return _painter ? _painter->walking_creature_on(position) : nullptr;
+}
+
+const Creature* WorldView::creature_under(engine::Vec2 point) const {
+    if (!_state || !_state->player.has_position || !_painter) return nullptr;
+    const float lx = point.x - _rect.x;
+    const float ly = point.y - _rect.y;
+    if (lx < 0 || ly < 0 || lx >= _rect.w || ly >= _rect.h) return nullptr;
+    const engine::Vec2 offset = _painter->draw_offset();
+    return _painter->creature_under({lx / _layout.view_scale.x + _layout.crop_corner.x + offset.x,
+                                     ly / _layout.view_scale.y + _layout.crop_corner.y + offset.y});
+}
+
+bool WorldView::on_input(const engine::InputEvent& event) {
+    if (event.type == engine::InputType::MOUSE_DOWN) {
+        if (event.button == engine::MouseButton::WHEEL_UP) {
+            zoom_by(1);
+            return true;
+        }
+        if (event.button == engine::MouseButton::WHEEL_DOWN) {
+            zoom_by(-1);
+            return true;
+        }
+    }
+    if (event.type == engine::InputType::PINCH) {
+        _pinch *= double(event.scale);
+        if (std::abs(_pinch - 1.0) >= PINCH_STEP - 1e-9) {
+            zoom_by(_pinch > 1.0 ? 1 : -1);
+            _pinch = 1.0;
+        }
+        return true;
+    }
+    return false;
+}
+
+// ---- the frame ----
+
+void WorldView::_set_floors(const Position& camera, int64_t now_msec) {
+    _first_visible = VisibleFloors::first(_state->map, camera, true);
+    _first_drawn = VisibleFloors::first(_state->map, camera, false);
+    _last_visible = VisibleFloors::last(camera);
+    _fade.on_camera(camera, _first_visible, _last_visible, _first_drawn, now_msec);
+}
+
+bool WorldView::_invalidate(const std::vector<Position>& moving) {
+    std::set<Position> gather;
+    for (const Position& p : _state->map.take_changes()) gather.insert(p);
+    const std::vector<Position> described = _state->map.take_described_changes();
+
+    std::map<uint32_t, engine::Color> squares;
+    if (hovered_creature) squares[hovered_creature] = HOVERED_SQUARE;
+    if (_state->targets.following) squares[_state->targets.following] = FOLLOWED_SQUARE;
+    if (_state->targets.attacking) squares[_state->targets.attacking] = ATTACKED_SQUARE;
+    if (squares != _squares_drawn) {
+        for (const auto& [id, c] : squares) _touch(id);
+        for (const auto& [id, c] : _squares_drawn) _touch(id);
+        _squares_drawn = squares;
+        _painter->marks = squares;
+    }
+    for (uint32_t id : _touched) {
+        const CreaturePtr c = _state->get_creature(id);
+        if (!c || !c->is_on_map) continue;
+        gather.insert(c->position);
+        if (const CreatureMotion* m = _painter->motion_of(*c)) gather.insert(m->walking_tile);
+    }
+    _touched.clear();
+
+    const PlayerWalk& walk = _state->player.walk;
+    const Position destination = walk.is_auto_walking() ? walk.auto_walk_destination : NOWHERE;
+    if (!(destination == _destination_drawn)) {
+        if (!(destination == NOWHERE)) gather.insert(destination);
+        if (!(_destination_drawn == NOWHERE)) gather.insert(_destination_drawn);
+        _destination_drawn = destination;
+        _painter->destination = destination;
+    }
+    const Position camera = _painter->camera();
+    const int64_t step = walk.step_shown_since();
+    if (!(camera == _player_tile_drawn) || step != _player_step_drawn) {
+        if (!(_player_tile_drawn == NOWHERE)) gather.insert(_player_tile_drawn);
+        gather.insert(camera);
+        _player_tile_drawn = camera;
+        _player_step_drawn = step;
+    }
+    for (const Position& p : _painter->walking_tiles()) gather.insert(p);
+    std::set<Position> now_moving(moving.begin(), moving.end());
+    for (const Position& p : now_moving) {
+        if (!_moving_drawn.count(p)) gather.insert(p);
+    }
+    for (const Position& p : _moving_drawn) {
+        if (!now_moving.count(p)) gather.insert(p);
+    }
+    _moving_drawn.swap(now_moving);
+
+    for (const Position& p : described) _canvas->invalidate_around(p);
+    for (const Position& p : gather) _canvas->invalidate(p);
+    return !gather.empty() || !described.empty();
+}
+
+void WorldView::_apply_fade(int64_t now_msec) {
+    _shown.clear();
+    bool hidden_above = false;
+    for (int z = VisibleFloors::MAX_Z; z >= 0; z--) {
+        double level = 0.0;
+        if (z >= _first_drawn && z <= _last_visible && !hidden_above) {
+            level = _fade.level(z, now_msec);
+            if (level == 0.0) hidden_above = true;
+        }
+        _canvas->set_level(z, level);
+        if (level > 0) _shown.push_back(z);
+    }
+}
+
+void WorldView::_update_light(bool moved, int64_t now_msec) {
+    const Position camera = _painter->camera();
+    int64_t intensity = _state->world_light_intensity;
+    int64_t color = _state->world_light_color;
+    if (camera.z > WorldMap::SEA_FLOOR) {
+        intensity = 0;
+        color = LightMap::WHITE;
+    }
+    const int least =
+        camera.z > WorldMap::SEA_FLOOR ? least_light.underground : least_light.surface;
+    _light.minimum_intensity = int(double(std::clamp(least, 0, 100)) / 100.0 * 255.0);
+    _light.set_indoor_light(int(double(std::clamp(least_light.indoor, 0, 100)) / 100.0 * 255.0));
+    _light.set_global_light(intensity, color);
+    _light.set_time(now_msec);
+
+    _lights_on = draw_lights && _light.drawn();
+    if (_lights_on != _lights_were_on) _light_item->set_visible(_lights_on);
+    if (_lights_on &&
+        (moved || !_lights_were_on || color != _light_color_drawn || _light.flicker_due())) {
+        _light.clear();
+        _canvas->add_lights(_light, _shown, nullptr);
+        if (_light.update(_light_image)) _light_texture->update(_light_image, 0, 0);
+    }
+    _light_color_drawn = color;
+    _lights_were_on = _lights_on;
+    const engine::Vec2 v = _painter->view_origin();
+    if (!(v == _light_origin_drawn)) {
+        _light_origin_drawn = v;
+        _light_item->clear();
+        _light_item->whole_texture(*_light_texture, {v.x, v.y, DRAW_PX.x, DRAW_PX.y},
+                                   {255, 255, 255, 255}, engine::TextureFilter::LINEAR);
+    }
+}
+
+void WorldView::update(int64_t now_msec) {
+    _changed = false;
+    if (!_state || !_state->player.has_position) return;
+    const Position camera = _state->player_position();
+    _painter->begin(camera, now_msec);
+
+    bool laid = false;
+    if (!(_laid_size == engine::Vec2{_rect.w, _rect.h}) || _laid_zoom != _zoom_step) {
+        _relayout();
+        laid = true;
+    }
+    const bool camera_moved = _first_frame || !(camera == _camera_drawn);
+    if (camera_moved) _set_floors(camera, now_msec);
+    const bool rebuilt = _canvas->set_view(_first_drawn, _last_visible);
+    const std::vector<Position> moving = _painter->moving_tiles();
+    const bool changed = _invalidate(moving) || rebuilt;
+    _canvas->animate(now_msec);
+    _canvas->flush();
+    if (camera_moved) {
+        _canvas->place_shadow(VisibleFloors::roofed(_first_visible, camera));
+        _canvas->place_unsent();
+    }
+    _camera_drawn = camera;
+    _first_frame = false;
+    const bool news = _state->revision != _revision_drawn;
+    _revision_drawn = _state->revision;
+    _apply_fade(now_msec);
+
+    const engine::Vec2 offset = _painter->draw_offset();
+    if (!(offset == _offset_drawn) || laid) {
+        _offset_drawn = offset;
+        const float sx = float(_layout.render_scale);
+        const float sy = float(_layout.render_scale * WorldPainter::DEPTH_SCALE);
+        _world_root->set_transform(engine::Transform2D::scaling(sx, sy) *
+                                   engine::Transform2D::translation(-offset.x, -offset.y));
+    }
+    _update_light(changed || news || !moving.empty(), now_msec);
+    _changed = changed;
+}

@@ -1,0 +1,172 @@
+#pragma once
+// The rectangle of the main screen in which the world around the character is shown. It owns
+// what draws the world: the painter, the retained world canvas, the light map and the floor
+// fade, and the picture chain: the world is drawn off screen at a whole-number render scale
+// ("MapPicture", one world px as (s, s * 0.809017) px) and resampled to the view's exact size
+// in two one-dimensional passes. Once a frame (update) it brings every part up to date in one
+// fixed order, redrawing only from comparisons with what it drew last: camera tile, model
+// revision, moving tiles, squares, destination, draw offset, size and zoom, light colour.
+// Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/input.h"
+#include "engine/render_target.h"
+#include "engine/signal.h"
+#include "engine/texture.h"
+#include "model/game_state.h"
+#include "presentation/world/light_map.h"
+#include "presentation/world/visible_floors.h"
+#include "presentation/world/world_canvas.h"
+#include "presentation/world/world_painter.h"
+
+class WorldView {
+public:
+    static constexpr int TILE = WorldPainter::TILE;
+    static constexpr engine::Vec2 SEEN_PER_WORLD_PX = {1.0f, float(WorldPainter::DEPTH_SCALE)};
+    static constexpr Position NOWHERE = {-1, -1, -1};
+    static constexpr std::array<double, 6> ZOOMS = {1.0, 1.25, 1.5, 2.0, 2.5, 3.0};
+    static constexpr int MAX_RENDER_SCALE = 4;
+    static constexpr double PINCH_STEP = 0.15;
+    static constexpr int NAMES_DRAW_INDEX = 1;
+    static constexpr int FLOATING_DRAW_INDEX = 2;
+    static constexpr engine::Vec2 VISIBLE_PX = {544, 416};
+    static constexpr engine::Vec2 DRAW_PX = {640, 512};
+    static constexpr engine::Vec2 VIEW_ORIGIN = {32, 32};
+    static constexpr const char* LANCZOS_PASS = "lanczos_pass";
+    static const char* const LANCZOS_BODY;  // one axis of a Lanczos-3 resampling
+
+    // The least light (percent of full) on the surface, underground and under a roof.
+    struct LeastLight {
+        int surface = 0;
+        int underground = 0;
+        int indoor = 100;
+    };
+
+    // The layout of one view size and zoom (all in the view's own px unless said).
+    struct Layout {
+        engine::Vec2 size;         // the view's size
+        engine::Vec2 shown;        // world px shown
+        engine::Vec2 crop_corner;  // world px of the visible area
+        engine::Vec2 view_scale;   // screen px per world px
+        int render_scale = 1;
+        engine::Vec2 picture_size;  // MapPicture px
+        engine::RectF shown_rect;   // in MapPicture px
+        engine::Vec2 step;          // MapPicture px per screen px
+        bool operator==(const Layout&) const = default;
+    };
+    static Layout layout_for(engine::Vec2 view_size, double zoom);
+
+    WorldView();
+    ~WorldView();
+    WorldView(const WorldView&) = delete;
+    WorldView& operator=(const WorldView&) = delete;
+
+    // Settings, set before setup.
+    bool draw_lights = true;
+    int ambient_light = -1;  // -1: the least-light table; 0..100: that percent everywhere
+    int forced_weather = -1;
+    uint32_t hovered_creature = 0;
+    LeastLight least_light;
+    OutfitCatalog* outfits = nullptr;  // creatures' 2D sheets; none: grey figures
+    SpriteAtlas* atlas = nullptr;
+    const ItemPictures* pictures = nullptr;  // items without art of their own
+
+    // The art may be null (neutral drawings). The parent is the screen item the view lives in.
+    void setup(GameState& state, const WorldArt* art, engine::Canvas& canvas,
+               engine::CanvasItem& parent);
+    bool is_set_up() const { return _state != nullptr; }
+    void set_rect(const engine::RectF& rect);  // on screen
+    const engine::RectF& rect() const { return _rect; }
+    void update(int64_t now_msec);
+    bool on_input(const engine::InputEvent& event);  // true when consumed (wheel, pinch)
+
+    double zoom() const { return ZOOMS[size_t(_zoom_step)]; }
+    int zoom_step() const { return _zoom_step; }
+    void zoom_by(int steps);
+    Position position_at(engine::Vec2 point) const;
+    const Creature* creature_at(const Position& position) const;
+    const Creature* creature_under(engine::Vec2 point) const;
+
+    // For the session, tests and benchmarks.
+    WorldPainter* painter() { return _painter.get(); }
+    WorldCanvas* world_canvas() { return _canvas.get(); }
+    LightMap& light_map() { return _light; }
+    engine::RenderTarget* map_picture() { return _map_picture.get(); }
+    const Layout& layout() const { return _layout; }
+    bool lights_on() const { return _lights_on; }
+    int first_visible() const { return _first_visible; }
+    int first_drawn() const { return _first_drawn; }
+    int last_visible() const { return _last_visible; }
+    const std::vector<int>& shown_floors() const { return _shown; }
+    bool changed_last_frame() const { return _changed; }
+    void free_items();
+
+private:
+    void _relayout();
+    void _set_floors(const Position& camera, int64_t now_msec);
+    bool _invalidate(const std::vector<Position>& moving);
+    void _apply_fade(int64_t now_msec);
+    void _update_light(bool moved, int64_t now_msec);
+    void _touch(uint32_t creature_id) { _touched.insert(creature_id); }
+
+    GameState* _state = nullptr;
+    const WorldArt* _art = nullptr;
+    engine::Canvas* _screen = nullptr;
+    std::unique_ptr<engine::Texture> _white_page;
+    std::unique_ptr<WorldPainter> _painter;
+    std::unique_ptr<WorldCanvas> _canvas;
+    LightMap _light{{WorldPainter::DRAW_TILES.x, WorldPainter::DRAW_TILES.y}, TILE};
+    FloorFade _fade;
+    engine::ConnectionGroup _connections;
+
+    // The picture chain.
+    engine::CanvasItem* _map_area = nullptr;
+    std::unique_ptr<engine::RenderTarget> _map_picture;
+    // The resampling: across into `_across` (view width x picture height), then down on screen.
+    std::unique_ptr<engine::Shader> _lanczos;
+    std::unique_ptr<engine::Material> _across_pass;
+    std::unique_ptr<engine::Material> _down_pass;
+    std::unique_ptr<engine::RenderTarget> _across;
+    engine::CanvasItem* _across_item = nullptr;
+    engine::CanvasItem* _world_root = nullptr;
+    engine::CanvasItem* _picture_item = nullptr;
+    engine::CanvasItem* _light_item = nullptr;
+    engine::Image _light_image;
+    std::unique_ptr<engine::Texture> _light_texture;
+
+    engine::RectF _rect;
+    int _zoom_step = 0;
+    double _pinch = 1.0;
+    Layout _layout;
+    engine::Vec2 _laid_size = {-1, -1};
+    int _laid_zoom = -1;
+
+    // What was drawn last.
+    bool _first_frame = true;
+    Position _camera_drawn;
+    int64_t _revision_drawn = -1;
+    int _first_visible = 0;
+    int _first_drawn = 0;
+    int _last_visible = 7;
+    Position _player_tile_drawn = NOWHERE;
+    int64_t _player_step_drawn = -2;
+    std::set<Position> _moving_drawn;
+    std::map<uint32_t, engine::Color> _squares_drawn;
+    Position _destination_drawn = NOWHERE;
+    engine::Vec2 _offset_drawn = {-1e9f, -1e9f};
+    std::set<uint32_t> _touched;
+    std::vector<int> _shown;
+    bool _lights_on = false;
+    bool _lights_were_on = false;
+    int64_t _light_color_drawn = -1;
+    engine::Vec2 _light_origin_drawn = {-1e9f, -1e9f};
+    bool _changed = false;
+};

@@ -1,0 +1,40 @@
+#pragma once
+// The views that stand beside the session in the main screen, as the session sees them: the
+// game program makes them (they live in higher layers) and the main screen hands them to its
+// session, which sets them up when the content has loaded, hands them the player actions when
+// the world is entered, stops their input when the connection ends and asks them a few
+// questions for the scripted options and measurements. Main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "engine/canvas.h"
+#include "model/game_state.h"
+#include "platform/client_settings.h"
+#include "platform/launch_options.h"
+
+class PlayerActions;
+class SessionContent;
+
+class SessionViews {
+public:
+    virtual ~SessionViews() = default;
+
+    // The content has loaded: the world view is set up with the state and the content.
+    virtual void set_up(GameState& state, const SessionContent& content,
+                        const LaunchOptions& options, const ClientSettings& settings) = 0;
+    // The world was entered and the actions made: the world input takes them.
+    virtual void entered(PlayerActions& actions, const ClientSettings& settings, bool phone) = 0;
+    virtual void connection_ended() = 0;  // no more input over the world
+    virtual void focus_changed(bool focused) = 0;
+    virtual void frame(int64_t now_msec) = 0;  // every frame, after the session's own step
+
+    virtual engine::RectF world_rect() const = 0;  // the world view on screen
+    // Screen px of one tile across and down as the view shows it now; (0, 0) before it is laid
+    // out. A view wider or taller than the 17 by 13 tiles' shape shows fewer of them one way.
+    virtual engine::Vec2 tile_on_screen() const = 0;
+    virtual bool world_shown() const = 0;          // the world was drawn around the character
+    // The layer dump's pictures are written into the folder; "" when done, else the problem.
+    // `none` is set when there is nothing to dump (no live figure).
+    virtual std::string dump_layers(const std::string& folder, bool& none) = 0;
+};

@@ -1,0 +1,263 @@
+// The world view's rules without a display: the geometry every part draws by, the view's
+// layout for a size and zoom, which floors are drawn and how they fade, the light map's
+// results, and the retained canvas's invalidation (a repaint that changes nothing emits nothing).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/image.h"
+#include "engine/texture.h"
+#include "model/game_state.h"
+#include "presentation/world/light_map.h"
+#include "presentation/world/visible_floors.h"
+#include "presentation/world/world_canvas.h"
+#include "presentation/world/world_painter.h"
+#include "presentation/world/world_view.h"
+
+namespace {
+
+ItemType type_of(int id, uint64_t flags) {
+    ItemType t;
+    t.id = id;
+    t.flags = flags;
+    return t;
+}
+
+// A small world: grass around the camera tile on floor 7, the player standing in the middle.
+struct World {
+    static constexpr Position CAMERA = {100, 100, 7};
+    ItemType grass = type_of(100, ItemType::GROUND);
+    ItemType roof = type_of(101, ItemType::GROUND | ItemType::FULL_GROUND);
+    ItemType barrel = type_of(140, 0);
+    GameState state;
+
+    World() {
+        for (int y = CAMERA.y - 8; y <= CAMERA.y + 9; y++) {
+            for (int x = CAMERA.x - 9; x <= CAMERA.x + 10; x++) {
+                state.map.add_thing({x, y, CAMERA.z}, Thing(std::make_shared<Item>(grass, 0)));
+            }
+        }
+        state.map.take_changes();
+        state.player.id = 7;
+        state.player.server_position = CAMERA;
+        state.player.has_position = true;
+    }
+    void put(const Position& p, const ItemType& type) {
+        state.map.add_thing(p, Thing(std::make_shared<Item>(type, 0)));
+    }
+};
+
+TEST(WorldGeometry, TilesRiseByFloorAndThingsByHeight) {
+    World w;
+    WorldPainter painter(w.state, nullptr);
+    painter.begin(World::CAMERA, 0);
+    const struct {
+        Position tile;
+        engine::Vec2 origin;
+    } cases[] = {
+        {{100, 100, 7}, {3200, 3200}},
+        {{101, 99, 7}, {3232, 3168}},
+        {{100, 100, 6}, {3200, 3200 - 46}},  // one floor up: round(64 * 0.726543)
+        {{100, 100, 5}, {3200, 3200 - 93}},  // two floors: round(128 * 0.726543)
+        {{100, 100, 8}, {3200, 3200 + 46}},
+    };
+    for (const auto& c : cases) {
+        const engine::Vec2 o = painter.origin_of(c.tile);
+        EXPECT_EQ(o.x, c.origin.x);
+        EXPECT_EQ(o.y, c.origin.y);
+    }
+    EXPECT_EQ(painter.view_origin().x, float((100 - 9) * 32));
+    EXPECT_EQ(painter.view_origin().y, float((100 - 7) * 32));
+    EXPECT_EQ(WorldPainter::lifted_by(10).y, -7.0f);  // round(7.265)
+    EXPECT_EQ(WorldPainter::lifted_by(0).y, 0.0f);
+    EXPECT_EQ(WorldPainter::floor_rows(1), 1);
+    EXPECT_EQ(WorldPainter::floor_rows(2), 3);
+}
+
+TEST(WorldLayout, TheViewFillsItsRectangleAndCropsTheVisibleArea) {
+    const struct {
+        engine::Vec2 size;
+        double zoom;
+        engine::Vec2 shown;
+        int render_scale;
+    } cases[] = {
+        {{1280, 720}, 1.0, {544, 378}, 2},   // wide: every column, fewer rows
+        {{800, 600}, 1.0, {449, 416}, 2},    // 4:3: every row, fewer columns
+        {{1280, 720}, 2.0, {272, 189}, 4},   // zoomed in: half of each, drawn denser
+        {{3840, 2160}, 1.0, {544, 378}, 4},  // at most 4 picture px a world px
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.size.x << "x" << c.size.y << " zoom " << c.zoom);
+        const WorldView::Layout l = WorldView::layout_for(c.size, c.zoom);
+        EXPECT_EQ(l.shown.x, c.shown.x);
+        EXPECT_EQ(l.shown.y, c.shown.y);
+        EXPECT_EQ(l.render_scale, c.render_scale);
+        // The crop is centred in the 17 x 13 visible area and lies inside the picture.
+        EXPECT_EQ(l.crop_corner.x, std::floor((544 - l.shown.x) / 2));
+        EXPECT_EQ(l.crop_corner.y, std::floor((416 - l.shown.y) / 2));
+        EXPECT_LE(l.shown_rect.x + l.shown_rect.w, l.picture_size.x);
+        EXPECT_LE(l.shown_rect.y + l.shown_rect.h, l.picture_size.y + 1e-3f);
+        // Screen px per world px; rows are squashed by the depth scale.
+        EXPECT_NEAR(l.view_scale.x * l.shown.x, c.size.x, 1e-3);
+        EXPECT_NEAR(l.view_scale.y * l.shown.y, c.size.y, 1e-3);
+    }
+}
+
+TEST(VisibleFloors, ARoofOverTheCharacterHidesTheFloorsAbove) {
+    World w;
+    const Position camera = World::CAMERA;
+    EXPECT_EQ(VisibleFloors::first(w.state.map, camera, true), 0);  // open sky
+    EXPECT_EQ(VisibleFloors::last(camera), 7);
+    w.put({camera.x, camera.y, 5}, w.roof);  // a ground two floors up, right above
+    EXPECT_EQ(VisibleFloors::first(w.state.map, camera, true), 6);
+    EXPECT_TRUE(VisibleFloors::roofed(6, camera) == false);
+    EXPECT_EQ(VisibleFloors::first(w.state.map, camera, false), 0);  // limits not checked
+    w.put({camera.x, camera.y, 6}, w.roof);
+    EXPECT_EQ(VisibleFloors::first(w.state.map, camera, true), 7);
+    EXPECT_TRUE(VisibleFloors::roofed(7, camera));
+    // Underground, the floors within the aware range are drawn and nothing above floor 8.
+    const Position deep = {100, 100, 10};
+    EXPECT_EQ(VisibleFloors::first(w.state.map, deep, true), 8);
+    EXPECT_EQ(VisibleFloors::last(deep), 12);
+}
+
+TEST(FloorFade, ARoofFadesTheFloorsAboveAndAJumpShowsAtOnce) {
+    FloorFade fade;
+    const Position camera = World::CAMERA;
+    fade.on_camera(camera, 0, 7, 0, 1000);  // first sight: everything at once
+    EXPECT_EQ(fade.level(5, 1000), 1.0);
+    fade.on_camera({101, 100, 7}, 7, 7, 0, 2000);  // stepped under a roof
+    EXPECT_DOUBLE_EQ(fade.level(5, 2000), 1.0);
+    EXPECT_DOUBLE_EQ(fade.level(5, 2250), 0.5);
+    EXPECT_DOUBLE_EQ(fade.level(5, 2500), 0.0);
+    EXPECT_DOUBLE_EQ(fade.level(7, 2250), 1.0);     // the camera floor stays
+    fade.on_camera({101, 100, 7}, 0, 7, 0, 2600);  // out again: fades back in
+    EXPECT_DOUBLE_EQ(fade.level(5, 2850), 0.5);
+    fade.on_camera({150, 100, 7}, 7, 7, 0, 3000);  // far away: no fade
+    EXPECT_DOUBLE_EQ(fade.level(5, 3000), 0.0);
+}
+
+TEST(LightMap, AnAmbientColourOutsideThePaletteIsTakenAsWhite) {
+    LightMap light({20, 16}, 32);
+    light.set_indoor_light(255);
+    for (int64_t colour : {int64_t(0), int64_t(216), int64_t(-3), int64_t(1000)}) {
+        SCOPED_TRACE(colour);
+        light.set_global_light(120, colour);
+        LightMap white({20, 16}, 32);
+        white.set_indoor_light(255);
+        white.set_global_light(120, LightMap::WHITE);
+        EXPECT_EQ(light.global_color(), white.global_color());
+        EXPECT_GT(light.global_color().r, 0);
+    }
+    light.set_global_light(255, 0);  // full daylight, even with colour 0: nothing to draw
+    EXPECT_FALSE(light.drawn());
+}
+
+TEST(LightMap, LightsFadeByTileAndTheBrightestWins) {
+    LightMap light({20, 16}, 32);
+    light.set_indoor_light(255);
+    light.set_global_light(0, LightMap::WHITE);  // night
+    ASSERT_TRUE(light.drawn());
+    light.clear();
+    light.add_light({5 * 32 + 16, 5 * 32 + 16}, 3, LightMap::WHITE);
+    engine::Image image = engine::Image::make(20, 16, engine::PixelFormat::RGBA8, {0, 0, 0, 255});
+    ASSERT_TRUE(light.update(image));
+    const auto at = [&](int x, int y) { return int(light.cell(y * 20 + x).r); };
+    EXPECT_GT(at(5, 5), at(6, 5));
+    EXPECT_GT(at(6, 5), at(7, 5));
+    EXPECT_EQ(at(15, 12), at(19, 0));  // far cells keep the world light
+    const int lone = at(7, 5);
+    light.clear();
+    light.add_light({5 * 32 + 16, 5 * 32 + 16}, 3, LightMap::WHITE);
+    light.add_light({7 * 32 + 16, 5 * 32 + 16}, 1, LightMap::WHITE);
+    light.update(image);
+    EXPECT_GE(at(7, 5), lone);  // lights do not add up: the brighter one is kept
+}
+
+TEST(WorldCanvas, ARepaintThatChangesNothingEmitsNothing) {
+    World w;
+    engine::Canvas canvas(640, 512);
+    auto white = engine::Texture::from_image(
+        engine::Image::make(4, 4, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+    WorldPainter painter(w.state, nullptr);
+    painter.begin(World::CAMERA, 0);
+    WorldCanvas world(painter, w.state.map, {white.get()}, canvas.root());
+    EXPECT_TRUE(world.set_view(0, 7));
+    EXPECT_GT(world.cached(), 0u);
+
+    world.invalidate({100, 100, 7});
+    world.flush();
+    EXPECT_EQ(world.counts().repainted, 1);
+    EXPECT_EQ(world.counts().diagonals_emitted, 0);
+    EXPECT_EQ(world.counts().rests_emitted, 0);
+
+    w.put({100, 100, 7}, w.barrel);  // a thing on the tile: only its own rest item
+    world.invalidate({100, 100, 7});
+    world.flush();
+    EXPECT_EQ(world.counts().rests_emitted, 1);
+    EXPECT_EQ(world.counts().diagonals_emitted, 0);
+    EXPECT_FALSE(world.drawing_of({100, 100, 7})->rest.empty());
+
+    // The same view again rebuilds nothing; a new floor range rebuilds everything.
+    EXPECT_FALSE(world.set_view(0, 7));
+    EXPECT_TRUE(world.set_view(6, 7));
+}
+
+TEST(WorldCanvas, NoRoofShadowBelowTheDeepestFloor) {
+    World w;
+    engine::Canvas canvas(640, 512);
+    auto white = engine::Texture::from_image(
+        engine::Image::make(4, 4, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+    WorldPainter painter(w.state, nullptr);
+    painter.begin({100, 100, WorldMap::MAX_Z}, 0);
+    WorldCanvas world(painter, w.state.map, {white.get()}, canvas.root());
+    world.set_view(WorldMap::MAX_Z, WorldMap::MAX_Z);
+    world.place_shadow(true);  // would go to floor 16, which does not exist
+    EXPECT_EQ(world.level_of(WorldMap::MAX_Z + 1), 0.0);  // no group was made for it
+}
+
+}  // namespace
+
+namespace {
+
+// The light plan: a floor's shading tiles cut off the lights of the floors below them.
+TEST(LightPlan, AHigherFloorsGroundHidesTheLightsBelowIt) {
+    World w;
+    ItemType torch = type_of(800, ItemType::LIGHT);
+    torch.light_intensity = 4;
+    torch.light_color = LightMap::WHITE;
+    w.put({100, 100, 7}, torch);
+    for (int y = 99; y <= 102; y++) {
+        for (int x = 102; x <= 105; x++) w.put({x, y, 6}, w.roof);  // a floor above, east
+    }
+    engine::Canvas canvas(640, 512);
+    auto white = engine::Texture::from_image(
+        engine::Image::make(4, 4, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+    WorldPainter painter(w.state, nullptr);
+    painter.begin(World::CAMERA, 0);
+    WorldCanvas world(painter, w.state.map, {white.get()}, canvas.root());
+    world.set_view(0, 7);
+    engine::Image image = engine::Image::make(20, 16, engine::PixelFormat::RGBA8, {});
+    const auto lit = [&](const std::vector<int>& floors, int cx, int cy) {
+        LightMap light({20, 16}, 32);
+        light.set_indoor_light(255);
+        light.set_global_light(0, LightMap::WHITE);
+        light.clear();
+        world.add_lights(light, floors, nullptr);
+        light.update(image);
+        return int(light.cell(cy * 20 + cx).r);
+    };
+    // The torch's own cell (9, 7); two tiles east, under floor 6's ground one row up.
+    const int cell_x = 11;
+    const int cell_y = 7 - WorldPainter::floor_rows(1);
+    EXPECT_GT(lit({7}, 9, 7), 0);
+    EXPECT_GT(lit({7}, cell_x, cell_y), 0);      // floor 7 alone: the light reaches it
+    EXPECT_EQ(lit({7, 6}, cell_x, cell_y), 0);   // floor 6's ground shades it
+    EXPECT_GT(lit({7, 6}, 9, 7), 0);             // the torch's own cell stays lit
+}
+
+}  // namespace
