@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "engine/os.h"
+#include "engine/package.h"
 #include "engine/random.h"
 #include "engine/text.h"
 
@@ -138,6 +139,20 @@ std::string Files::rename(const std::string& from, const std::string& to) {
         return Text::format("cannot rename %s to %s (%s)", from, to, sys_error(errno));
     }
     return "";
+}
+
+std::string Files::set_mode(const std::string& path, int mode) {
+    if (::chmod(path.c_str(), mode_t(mode)) != 0)
+        return problem("cannot change the mode of", path, errno);
+    return "";
+}
+
+std::string Files::real_path(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return "";
+    std::string out(resolved);
+    std::free(resolved);
+    return out;
 }
 
 std::string Files::remove(const std::string& path) {
@@ -288,6 +303,9 @@ std::string Paths::default_user_dir(std::string_view app_name) {
 }
 
 std::string Paths::default_data_root() {
+    // An engine installed by the launcher runs from its game package, unpacked beside it.
+    const std::string unpacked = Package::data_root_beside(Os::executable_path());
+    if (!unpacked.empty()) return unpacked;
     std::string exe_dir = Files::parent(Os::executable_path());
     // An installed game keeps data/ beside the executable; a build tree uses the sources.
     if (!exe_dir.empty() && Files::is_dir(Files::join(exe_dir, "data"))) return exe_dir;

@@ -32,13 +32,16 @@ public:
     static bool is_dir(const std::string& path);
     static std::string make_dirs(const std::string& path);  // with parents; "" on success
     static std::string rename(const std::string& from, const std::string& to);  // replaces `to`
-    static std::string remove(const std::string& path);  // a file or an empty folder
+    static std::string remove(const std::string& path);              // a file or an empty folder
+    static std::string set_mode(const std::string& path, int mode);  // chmod; "" on success
+    // The path with every link and "." or ".." part resolved; "" when it does not exist.
+    static std::string real_path(const std::string& path);
     static std::string remove_tree(const std::string& path);  // a folder and all it holds
     static bool list(const std::string& dir, std::vector<DirEntry>& out, std::string* error);
-    static int64_t modified_unix_msec(const std::string& path);  // -1 when missing
-    static int64_t size(const std::string& path);                // -1 when missing
+    static int64_t modified_unix_msec(const std::string& path);       // -1 when missing
+    static int64_t size(const std::string& path);                     // -1 when missing
     static std::string join(std::string_view a, std::string_view b);  // a "/" b
-    static std::string parent(std::string_view path);  // the folder part ("" for none)
+    static std::string parent(std::string_view path);     // the folder part ("" for none)
     static std::string file_name(std::string_view path);  // the last part
     // The system's text of a problem above: "cannot read x (Disk full)" gives "Disk full"; a
     // text without it stands as it is.

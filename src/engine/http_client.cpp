@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <utility>
 
@@ -94,11 +95,14 @@ void HttpClient::cancel() {
     _state = State::IDLE;
     _status = 0;
     _body.clear();
+    _headers.clear();
     _body_bytes = 0;
     _error = Error::NONE;
     _error_text.clear();
     _over_cap = false;
     _sink_refused = false;
+    _paused = false;
+    _poll_bytes = 0;
 }
 
 std::string HttpClient::take_body() {
@@ -152,6 +156,11 @@ bool HttpClient::start(Request request) {
     set(curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.max_body_bytes)));
     set(curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::on_write));
     set(curl_easy_setopt(e, CURLOPT_WRITEDATA, this));
+    set(curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClient::on_header));
+    set(curl_easy_setopt(e, CURLOPT_HEADERDATA, this));
+    if (r.read_bytes > 0)
+        set(curl_easy_setopt(e, CURLOPT_BUFFERSIZE,
+                             long(std::min<size_t>(r.read_bytes, 10u << 20))));
     if (r.method == "GET") {
         set(curl_easy_setopt(e, CURLOPT_HTTPGET, 1L));
     } else if (r.method == "HEAD") {
@@ -195,6 +204,14 @@ bool HttpClient::start(Request request) {
 size_t HttpClient::on_write(char* data, size_t size, size_t count, void* self) {
     auto* c = static_cast<HttpClient*>(self);
     size_t n = size * count;
+    // This poll's share is handed over: curl keeps the chunk and offers it again once the
+    // transfer is let go on (the next poll).
+    if (c->_request.poll_body_bytes > 0 && c->_poll_bytes > 0 &&
+        c->_poll_bytes + n > c->_request.poll_body_bytes) {
+        c->_paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    c->_poll_bytes += n;
     // _body_bytes never passes the cap, so the subtraction cannot wrap.
     if (n > c->_request.max_body_bytes - c->_body_bytes) {
         c->_over_cap = true;
@@ -212,8 +229,51 @@ size_t HttpClient::on_write(char* data, size_t size, size_t count, void* self) {
     return n;
 }
 
+size_t HttpClient::on_header(char* data, size_t size, size_t count, void* self) {
+    auto* c = static_cast<HttpClient*>(self);
+    size_t n = size * count;
+    std::string_view line(data, n);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
+    if (line.substr(0, 5) == "HTTP/") {
+        // A new answer begins (an interim 1xx answer comes before the real one).
+        c->_headers.clear();
+        size_t blank = line.find(' ');
+        int status = 0;
+        for (size_t i = blank == std::string_view::npos ? line.size() : blank + 1;
+             i < line.size() && line[i] >= '0' && line[i] <= '9' && status < 1000; ++i)
+            status = status * 10 + (line[i] - '0');
+        c->_status = status;
+        return n;
+    }
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos || colon == 0) return n;
+    std::string name(line.substr(0, colon));
+    for (char& ch : name) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
+        value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    if (c->_headers.size() < 256) c->_headers.emplace_back(std::move(name), std::string(value));
+    return n;
+}
+
+std::string HttpClient::header(std::string_view name) const {
+    std::string lower(name);
+    for (char& ch : lower) ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    for (const auto& [key, value] : _headers)
+        if (key == lower) return value;
+    return "";
+}
+
 void HttpClient::poll() {
     if (_state != State::RUNNING || !_h) return;
+    _poll_bytes = 0;
+    if (_paused) {
+        _paused = false;
+        // Letting go on hands the held chunk over at once, and may hold the transfer again.
+        curl_easy_pause(_h->easy, CURLPAUSE_CONT);
+        if (_state != State::RUNNING || !_h) return;
+    }
     int running = 0;
     CURLMcode mc = curl_multi_perform(_h->multi, &running);
     if (mc != CURLM_OK) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -45,6 +46,10 @@ public:
         size_t max_body_bytes = DEFAULT_MAX_BODY_BYTES;  // also caps what goes to the sink
         int connect_timeout_msec = CONNECT_TIMEOUT_MSEC;
         int total_timeout_msec = TOTAL_TIMEOUT_MSEC;
+        size_t read_bytes = 0;  // the most one read hands over (0: the client's own size)
+        // The most body bytes one poll() hands over (0: all that came); the rest waits in the
+        // client, the transfer held, until the next poll. Bounds the work of a frame.
+        size_t poll_body_bytes = 0;
         // When set, each body chunk goes here instead of into body(); false aborts (SINK).
         std::function<bool(std::string_view chunk)> body_sink;
     };
@@ -60,7 +65,10 @@ public:
 
     State state() const { return _state; }
     bool busy() const { return _state == State::RUNNING; }
-    int status() const { return _status; }               // the HTTP status once one arrived, else 0
+    int status() const { return _status; }  // the HTTP status once one arrived, else 0
+    // A header of the answer (the name in any case), "" when it did not come. Known from the
+    // moment the header lines arrived, before the body.
+    std::string header(std::string_view name) const;
     const std::string& body() const { return _body; }    // the body received so far
     std::string take_body();                             // moves the body out
     uint64_t body_bytes() const { return _body_bytes; }  // received, sink or not
@@ -70,6 +78,7 @@ public:
 private:
     struct Handles;
     static size_t on_write(char* data, size_t size, size_t count, void* self);
+    static size_t on_header(char* data, size_t size, size_t count, void* self);
     void fail(Error error, std::string text);
     void finish_transfer(int code);
 
@@ -78,11 +87,14 @@ private:
     State _state = State::IDLE;
     int _status = 0;
     std::string _body;
+    std::vector<std::pair<std::string, std::string>> _headers;  // names in lower case
     uint64_t _body_bytes = 0;
     Error _error = Error::NONE;
     std::string _error_text;
     bool _over_cap = false;
     bool _sink_refused = false;
+    bool _paused = false;     // the body waits for the next poll
+    size_t _poll_bytes = 0;   // body bytes handed over in this poll
 };
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using engine::HttpClient;
@@ -221,4 +222,42 @@ TEST(HttpClient, BadRequestsAndCancel) {
     client.cancel();
     EXPECT_EQ(client.state(), HttpClient::State::IDLE);
     EXPECT_EQ(client.status(), 0);
+}
+
+TEST(HttpClient, HeadersArriveBeforeTheBodyAndAPollHandsOverItsShare) {
+    const std::string body(300000, 'b');
+    CannedPeer peer(
+        "HTTP/1.1 206 Partial\r\nContent-Range: bytes 40-300039/300040\r\n"
+        "Content-Length: 300000\r\nConnection: close\r\n\r\n" +
+        body);
+    HttpClient client;
+    HttpClient::Request r;
+    r.url = peer.url();
+    r.poll_body_bytes = 65536;
+    r.read_bytes = 16384;
+    size_t most_in_a_poll = 0, this_poll = 0;
+    std::string range_seen;
+    int status_seen = 0;
+    r.body_sink = [&](std::string_view chunk) {
+        if (range_seen.empty()) {
+            range_seen = client.header("content-range");
+            status_seen = client.status();
+        }
+        this_poll += chunk.size();
+        return true;
+    };
+    ASSERT_TRUE(client.start(r));
+    for (int i = 0; i < 20000 && client.busy(); ++i) {
+        this_poll = 0;
+        client.poll();
+        most_in_a_poll = std::max(most_in_a_poll, this_poll);
+        peer.step();
+        usleep(200);
+    }
+    ASSERT_EQ(client.state(), HttpClient::State::DONE) << client.error_text();
+    EXPECT_EQ(client.body_bytes(), body.size());
+    EXPECT_EQ(status_seen, 206);
+    EXPECT_EQ(range_seen, "bytes 40-300039/300040");
+    EXPECT_EQ(client.header("Content-Length"), "300000");
+    EXPECT_LE(most_in_a_poll, 65536u);
 }

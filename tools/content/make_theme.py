@@ -57,7 +57,7 @@ COLOURS = {
     "page_shade": P(0), "page_cta_top": G(3), "page_cta_bottom": G(2), "page_cta_edge": G(1),
     "page_cta": G(2), "page_rule": P(3), "page_field": P(0), "page_field_edge": P(3),
     "page_ok_edge": step("cloth_green", 3), "page_card": P(1), "page_card_edge": P(3),
-    "page_note": P(1), "page_bar": G(2), "page_off": P(2), "page_well": P(0),
+    "page_note": P(1), "page_bar": P(0), "page_off": P(2), "page_well": P(0),
     "page_well_edge": P(3), "page_button": P(2), "page_button_edge": P(4), "page_body": P(1),
     "page_chosen": P(3), "page_chosen_low": P(2), "page_class": P(1), "page_slot": P(0),
     "page_slot_edge": P(3), "page_row": P(1), "page_row_edge": P(2), "page_meter": P(2),

@@ -239,7 +239,7 @@ void draw_signup(CanvasItem& item, Scene& scene) {
     const float bar = (meter.w - 3 * 4) / SignupForm::METER_BARS;
     for (int i = 0; i < SignupForm::METER_BARS; ++i)
         item.rect(ink.area({meter.x + i * (bar + 4), meter.y, bar, meter.h}),
-                  theme.colour(i < strength ? "page_bar" : "page_meter"));
+                  theme.colour(i < strength ? "gold" : "page_meter"));
     ink.text(meter.x + meter.w + 10, meter.y - 4,
              words.text("strength_" + std::to_string(strength)), "page_hint", "text_page_faint");
     ink.section(0, SignupForm::HERO_SECTION, SignupForm::WIDTH, words.text("hero_section"));

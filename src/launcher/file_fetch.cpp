@@ -1,0 +1,380 @@
+#include "launcher/file_fetch.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/text.h"
+
+namespace {
+
+bool all_digits(std::string_view s) {
+    return !s.empty() &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The first byte of a Content-Range "bytes FIRST-LAST/TOTAL", or -1 when it has another shape.
+int64_t range_start(std::string_view value) {
+    if (value.substr(0, 6) != "bytes ") return -1;
+    value.remove_prefix(6);
+    size_t dash = value.find('-');
+    if (dash == std::string_view::npos || dash > 18 || !all_digits(value.substr(0, dash)))
+        return -1;
+    int64_t first = 0;
+    for (char c : value.substr(0, dash)) first = first * 10 + (c - '0');
+    return first;
+}
+
+std::string system_error() {
+    return std::strerror(errno);
+}
+
+}  // namespace
+
+FileFetch::FileFetch(engine::Clock& clock) : _clock(clock) {
+}
+
+FileFetch::~FileFetch() {
+    close_part();
+}
+
+bool FileFetch::is_loopback(std::string_view host) {
+    if (engine::Text::lower(host) == "localhost" || host == "[::1]") return true;
+    int parts = 0;
+    size_t i = 0;
+    while (true) {
+        size_t dot = host.find('.', i);
+        std::string_view part = host.substr(i, dot == std::string_view::npos ? dot : dot - i);
+        if (part.size() > 3 || !all_digits(part) || std::stoi(std::string(part)) > 255)
+            return false;
+        if (parts == 0 && part != "127") return false;
+        ++parts;
+        if (dot == std::string_view::npos) break;
+        i = dot + 1;
+    }
+    return parts == 4;
+}
+
+std::optional<FileFetch::Address> FileFetch::parse_address(std::string_view url) {
+    if (std::any_of(url.begin(), url.end(),
+                    [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }))
+        return std::nullopt;
+    size_t scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos) return std::nullopt;
+    std::string_view scheme = url.substr(0, scheme_end);
+    Address a;
+    if (scheme == "https") {
+        a.tls = true;
+        a.port = HTTPS_PORT;
+    } else if (scheme == "http") {
+        a.port = HTTP_PORT;
+    } else {
+        return std::nullopt;
+    }
+    std::string_view rest = url.substr(scheme_end + 3);
+    size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    std::string_view host_part = rest.substr(0, slash);
+    a.path = std::string(rest.substr(slash + 1));
+    // An IPv6 literal keeps its brackets; the port follows the closing one.
+    size_t colon =
+        host_part.find(':', host_part.empty() || host_part[0] != '[' ? 0 : host_part.find(']'));
+    std::string_view host = host_part.substr(0, colon);
+    if (colon != std::string_view::npos) {
+        std::string_view port = host_part.substr(colon + 1);
+        if (!all_digits(port) || port.size() > 5) return std::nullopt;
+        a.port = std::stoi(std::string(port));
+        if (a.port < 1 || a.port > 65535) return std::nullopt;
+    }
+    if (host.empty() || host.find('@') != std::string_view::npos) return std::nullopt;
+    a.host = std::string(host);
+    return a;
+}
+
+std::string FileFetch::encode(std::string_view name) {
+    static const char DIGITS[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : name) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+            c == '-' || c == '_' || c == '.' || c == '~') {
+            out += char(c);
+        } else {
+            out += '%';
+            out += DIGITS[c >> 4];
+            out += DIGITS[c & 15];
+        }
+    }
+    return out;
+}
+
+void FileFetch::start(std::string_view base_url, const Download& what, LauncherFiles& files) {
+    cancel();
+    _files = &files;
+    _download = what;
+    _failure = Failure::NONE;
+    _restarted = false;
+    _checking_installed = false;
+    _fetched = files.fetched(what);
+    std::optional<Address> address = parse_address(base_url);
+    // Plain http only to this machine: anything else could hand over a program to run.
+    if (!address || (!address->tls && !is_loopback(address->host))) {
+        engine::Log::error("Launcher: cannot fetch from " + std::string(base_url));
+        fail(Failure::CONNECTION);
+        return;
+    }
+    _url = std::string(address->tls ? "https://" : "http://") + address->host + ":" +
+           std::to_string(address->port) + "/" + address->path + encode(what.file);
+    if (_fetched == what.size) {
+        begin_check(files.part_path(what.file), false);
+        return;
+    }
+    begin_request(_fetched > 0);
+}
+
+void FileFetch::check_installed(const Download& what, LauncherFiles& files) {
+    cancel();
+    _files = &files;
+    _download = what;
+    _failure = Failure::NONE;
+    _fetched = 0;
+    begin_check(files.path(what.file), true);
+}
+
+bool FileFetch::begin_request(bool ranged) {
+    engine::HttpClient::Request r;
+    r.url = _url;
+    r.headers = {"Accept: */*"};
+    if (ranged) r.range_first = _fetched;
+    r.max_body_bytes = size_t(INT64_MAX);  // the sink itself refuses what passes the size
+    r.read_bytes = READ_CHUNK;
+    r.poll_body_bytes = READ_CHUNK;  // one chunk a client poll; the frame's budget counts polls
+    r.connect_timeout_msec = int(2 * STALL_MSEC);  // the stall rule below ends a slow connect
+    r.total_timeout_msec = 1 << 30;
+    r.body_sink = [this](std::string_view chunk) { return on_chunk(chunk); };
+    _part_opened = false;
+    _halt = Halt::NONE;
+    _last_byte_msec = _clock.now_msec();
+    _phase = Phase::TRANSFER;
+    if (!_client.start(std::move(r))) {
+        fail(Failure::CONNECTION);
+        return false;
+    }
+    return true;
+}
+
+FileFetch::Halt FileFetch::open_for_answer() {
+    const int status = _client.status();
+    const std::string part = _files->part_path(_download.file);
+    const char* mode = "ab";
+    if (status == WHOLE) {
+        _fetched = 0;
+        mode = "wb";
+    } else if (status == PARTIAL) {
+        // The range must begin where the part ends, or the part would be spliced wrong.
+        if (range_start(_client.header("Content-Range")) != _fetched) {
+            if (!_restarted) return Halt::RESTART;
+            engine::Log::error(
+                engine::Text::format("Launcher: %s answered HTTP %d", _download.file, status));
+            return Halt::REFUSED;
+        }
+    } else {
+        engine::Log::error(
+            engine::Text::format("Launcher: %s answered HTTP %d", _download.file, status));
+        return Halt::REFUSED;
+    }
+    _part = std::fopen(part.c_str(), mode);
+    if (!_part) {
+        engine::Log::error("Launcher: cannot write " + part + " (" + system_error() + ")");
+        return Halt::DISK;
+    }
+    std::setvbuf(_part, nullptr, _IOFBF, READ_CHUNK);
+    _part_opened = true;
+    return Halt::NONE;
+}
+
+bool FileFetch::on_chunk(std::string_view chunk) {
+    if (_halt != Halt::NONE) return false;
+    if (!_part_opened) {
+        _halt = open_for_answer();
+        if (_halt != Halt::NONE) return false;
+    }
+    _last_byte_msec = _clock.now_msec();
+    if (int64_t(chunk.size()) > _download.size - _fetched) {
+        _halt = Halt::OVERFLOW;
+        return false;
+    }
+    if (std::fwrite(chunk.data(), 1, chunk.size(), _part) != chunk.size()) {
+        engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
+                           system_error() + ")");
+        _halt = Halt::DISK;
+        return false;
+    }
+    _fetched += int64_t(chunk.size());
+    if (_fetched == _download.size) {
+        _halt = Halt::COMPLETE;  // whatever the server would still send is not read
+        return false;
+    }
+    return true;
+}
+
+void FileFetch::poll() {
+    if (_phase == Phase::HASHING) {
+        hash_slice();
+        return;
+    }
+    if (_phase == Phase::TRANSFER) step_transfer();
+}
+
+void FileFetch::step_transfer() {
+    const int64_t began = _clock.now_msec();
+    while (_phase == Phase::TRANSFER) {
+        const uint64_t before = _client.body_bytes();
+        _client.poll();
+        if (_halt != Halt::NONE) {
+            const Halt halt = _halt;
+            _halt = Halt::NONE;
+            switch (halt) {
+                case Halt::COMPLETE:
+                    finish_transfer();
+                    return;
+                case Halt::OVERFLOW:
+                    engine::Log::error("Launcher: " + _download.file +
+                                       " is longer than the manifest says");
+                    close_part();
+                    _files->discard(_download);
+                    _fetched = 0;
+                    fail(Failure::CORRUPT);
+                    return;
+                case Halt::DISK:
+                    fail(Failure::DISK);
+                    return;
+                case Halt::REFUSED:
+                    fail(Failure::REFUSED);
+                    return;
+                case Halt::RESTART:
+                    close_part();
+                    _files->discard(_download);
+                    _fetched = 0;
+                    _restarted = true;
+                    _client.cancel();
+                    begin_request(false);
+                    return;
+                case Halt::NONE:
+                    break;
+            }
+        }
+        if (_client.state() == engine::HttpClient::State::DONE) {
+            if (!_part_opened) {
+                const Halt halt = open_for_answer();  // an answer without a body
+                if (halt == Halt::RESTART || halt == Halt::REFUSED) {
+                    fail(Failure::REFUSED);
+                    return;
+                }
+                if (halt == Halt::DISK) {
+                    fail(Failure::DISK);
+                    return;
+                }
+            }
+            finish_transfer();
+            return;
+        }
+        if (_client.state() == engine::HttpClient::State::FAILED) {
+            const engine::HttpClient::Error e = _client.error();
+            if (e == engine::HttpClient::Error::RECEIVE ||
+                e == engine::HttpClient::Error::TIMEOUT) {
+                finish_transfer();  // the answer broke off: a short part, kept for a resume
+                return;
+            }
+            fail(Failure::CONNECTION);
+            return;
+        }
+        if (_client.body_bytes() == before || _clock.now_msec() - began >= READ_BUDGET_MSEC) break;
+    }
+    if (_phase == Phase::TRANSFER && _clock.now_msec() - _last_byte_msec > STALL_MSEC) {
+        engine::Log::error("Launcher: " + _download.file + " stalled");
+        fail(Failure::STALLED);
+    }
+}
+
+void FileFetch::finish_transfer() {
+    const bool written = close_part();
+    _client.cancel();
+    if (!written) {
+        engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
+                           system_error() + ")");
+        fail(Failure::DISK);
+        return;
+    }
+    if (_fetched != _download.size) {
+        fail(Failure::STALLED);
+        return;
+    }
+    begin_check(_files->part_path(_download.file), false);
+}
+
+void FileFetch::begin_check(const std::string& path, bool installed) {
+    _checking_installed = installed;
+    _check_path = path;
+    _part = std::fopen(path.c_str(), "rb");
+    if (!_part) {
+        engine::Log::error("Launcher: cannot read " + path + " (" + system_error() + ")");
+        fail(Failure::DISK);
+        return;
+    }
+    _digest = std::make_unique<engine::Digest>(engine::Digest::Kind::SHA256);
+    _hashed = 0;
+    _phase = Phase::HASHING;
+}
+
+void FileFetch::hash_slice() {
+    if (_buffer.empty()) _buffer.resize(size_t(HASH_SLICE));
+    std::vector<char>& buffer = _buffer;
+    const size_t want = size_t(std::min<int64_t>(HASH_SLICE, _download.size - _hashed));
+    const size_t got = want ? std::fread(buffer.data(), 1, want, _part) : 0;
+    _digest->update(std::string_view(buffer.data(), got));
+    _hashed += int64_t(got);
+    if (_hashed < _download.size && got > 0) return;
+    // A file longer than the size is not the file either.
+    const bool longer = std::fgetc(_part) != EOF;
+    close_part();
+    const std::string digest = engine::Digest::hex(_digest->finish());
+    _digest.reset();
+    if (_hashed != _download.size || longer || digest != _download.sha256) {
+        if (_checking_installed) {
+            engine::Log::error("Launcher: " + _download.file +
+                               " changed on disk; it is fetched again");
+        } else {
+            engine::Log::error("Launcher: " + _download.file +
+                               " is not the file the manifest names");
+            _files->discard(_download);
+            _fetched = 0;
+        }
+        fail(Failure::CORRUPT);
+        return;
+    }
+    _phase = Phase::IDLE;
+    finished.emit(true);
+}
+
+bool FileFetch::close_part() {
+    const bool ok = !_part || std::fclose(_part) == 0;
+    _part = nullptr;
+    return ok;
+}
+
+void FileFetch::cancel() {
+    _client.cancel();
+    close_part();
+    _digest.reset();
+    _halt = Halt::NONE;
+    _phase = Phase::IDLE;
+}
+
+void FileFetch::fail(Failure failure) {
+    cancel();
+    _failure = failure;
+    finished.emit(false);
+}

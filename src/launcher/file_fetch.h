@@ -1,0 +1,103 @@
+#pragma once
+// Downloads one file that the manifest names into its ".part" in the install folder, resuming
+// an earlier part with a byte range, then reads the whole part back and checks its SHA-256
+// before it reports success. Everything runs in portions bounded per frame on the main thread:
+// at most READ_BUDGET_MSEC of body reading in reads of READ_CHUNK, or one HASH_SLICE of hashing.
+// Only https is spoken, except to this machine. It can also check an installed file in place
+// (the same slices), for a file whose size or time changed since it was recorded.
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/clock.h"
+#include "engine/digest.h"
+#include "engine/http_client.h"
+#include "engine/signal.h"
+#include "launcher/launcher_files.h"
+#include "launcher/launcher_manifest.h"
+
+class FileFetch {
+public:
+    using Download = LauncherManifest::Download;
+    enum class Failure { NONE, CONNECTION, REFUSED, STALLED, CORRUPT, DISK };
+
+    static constexpr int HTTPS_PORT = 443;
+    static constexpr int HTTP_PORT = 80;
+    static constexpr int64_t STALL_MSEC = 20000;
+    static constexpr size_t READ_CHUNK = 256 * 1024;
+    static constexpr int64_t READ_BUDGET_MSEC = 8;
+    static constexpr int64_t HASH_SLICE = 8 * 1024 * 1024;
+    static constexpr int WHOLE = 200;
+    static constexpr int PARTIAL = 206;
+
+    // The parts of a downloads address "scheme://host[:port]/path/".
+    struct Address {
+        bool tls = false;
+        std::string host;
+        int port = 0;
+        std::string path;  // after the host's "/", possibly empty
+    };
+
+    explicit FileFetch(engine::Clock& clock = engine::Clock::system());
+    ~FileFetch();
+    FileFetch(const FileFetch&) = delete;
+    FileFetch& operator=(const FileFetch&) = delete;
+
+    engine::Signal<bool> finished;  // once per start: true after a passed check
+
+    void start(std::string_view base_url, const Download& what, LauncherFiles& files);
+    void check_installed(const Download& what, LauncherFiles& files);  // hashes the file itself
+    void poll();                                                       // one frame's step
+    void cancel();  // closes everything, keeps the part, announces nothing
+
+    bool running() const { return _phase != Phase::IDLE; }
+    bool hashing() const { return _phase == Phase::HASHING; }
+    const Download& download() const { return _download; }
+    int64_t fetched() const { return _fetched; }
+    Failure failure() const { return _failure; }
+
+    // "scheme://host[:port]/path": nothing for an address that cannot be used.
+    static std::optional<Address> parse_address(std::string_view base_url);
+    static bool is_loopback(std::string_view host);    // localhost, 127.0.0.0/8, [::1]
+    static std::string encode(std::string_view name);  // percent-encoding of a file name
+
+private:
+    enum class Phase { IDLE, TRANSFER, HASHING };
+    // What the body sink decided while the client ran.
+    enum class Halt { NONE, COMPLETE, OVERFLOW, DISK, REFUSED, RESTART };
+
+    bool begin_request(bool ranged);
+    bool on_chunk(std::string_view chunk);
+    Halt open_for_answer();
+    void step_transfer();
+    void finish_transfer();
+    void begin_check(const std::string& path, bool installed);
+    void hash_slice();
+    bool close_part();  // false when the last writes failed
+    void fail(Failure failure);
+    void succeed();
+
+    engine::Clock& _clock;
+    engine::HttpClient _client;
+    LauncherFiles* _files = nullptr;
+    Download _download;
+    std::string _url;
+    Phase _phase = Phase::IDLE;
+    Failure _failure = Failure::NONE;
+    int64_t _fetched = 0;
+    std::FILE* _part = nullptr;
+    bool _part_opened = false;  // the answer's part was opened (the answer's body began)
+    bool _restarted = false;    // a misplaced range already started the part over
+    Halt _halt = Halt::NONE;
+    int64_t _last_byte_msec = 0;
+    std::unique_ptr<engine::Digest> _digest;
+    int64_t _hashed = 0;
+    bool _checking_installed = false;
+    std::string _check_path;
+    std::vector<char> _buffer;  // one slice, kept between checks
+};

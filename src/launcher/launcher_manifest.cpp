@@ -1,0 +1,119 @@
+#include "launcher/launcher_manifest.h"
+
+#include <algorithm>
+
+#include "engine/json.h"
+#include "engine/signature.h"
+#include "engine/text.h"
+
+namespace {
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool read_download(const engine::Json* object, LauncherManifest::Download& out) {
+    if (!object || !object->is_object()) return false;
+    const engine::Json& file = (*object)["file"];
+    const engine::Json& size = (*object)["size"];
+    const engine::Json& sha = (*object)["sha256"];
+    if (!file.is_string() || !LauncherManifest::is_safe_name(file.as_string())) return false;
+    if (!size.is_number() || !size.is_whole() || size.as_real() <= 0 || size.as_real() > 9.0e15)
+        return false;
+    if (!sha.is_string() || !LauncherManifest::is_hash(sha.as_string())) return false;
+    out.file = file.as_string();
+    out.size = size.as_int();
+    out.sha256 = sha.as_string();
+    return out.size > 0;
+}
+
+bool ends_with(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && s.substr(s.size() - end.size()) == end;
+}
+
+}  // namespace
+
+bool LauncherManifest::is_safe_name(std::string_view file) {
+    if (file.empty() || file.size() > MAX_NAME) return false;
+    auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c);
+    };
+    if (!plain(file[0])) return false;
+    if (!std::all_of(file.begin(), file.end(),
+                     [&](char c) { return plain(c) || c == '.' || c == '_' || c == '-'; }))
+        return false;
+    return file != "installed.cfg" && !ends_with(file, ".part") && !ends_with(file, ".old") &&
+           !ends_with(file, ".tmp");
+}
+
+bool LauncherManifest::is_hash(std::string_view text) {
+    return text.size() == 64 && std::all_of(text.begin(), text.end(), [](char c) {
+               return is_digit(c) || (c >= 'a' && c <= 'f');
+           });
+}
+
+bool LauncherManifest::is_date(std::string_view t) {
+    if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
+    for (size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!is_digit(t[i])) return false;
+    int month = (t[5] - '0') * 10 + (t[6] - '0');
+    int day = (t[8] - '0') * 10 + (t[9] - '0');
+    return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+std::string LauncherManifest::base_name(std::string_view file) {
+    size_t dot = file.rfind('.');
+    return std::string(dot == std::string_view::npos ? file : file.substr(0, dot));
+}
+
+std::string LauncherManifest::package_for(std::string_view engine_file) {
+    return base_name(engine_file) + std::string(PACKAGE_SUFFIX);
+}
+
+std::optional<LauncherManifest> LauncherManifest::read(std::string_view bytes) {
+    std::string problem;
+    std::optional<engine::Json> root = engine::Json::parse(bytes, &problem);
+    if (!root || !root->is_object()) return std::nullopt;
+    LauncherManifest m;
+    const engine::Json& version = (*root)["version"];
+    if (!version.is_string() || version.as_string().empty()) return std::nullopt;
+    m.version = version.as_string();
+    const engine::Json* notes = root->find("notes");
+    if (notes && !notes->is_array()) return std::nullopt;
+    if (!read_download(root->find("launcher"), m.launcher) ||
+        !read_download(root->find("engine"), m.engine) ||
+        !read_download(root->find("game"), m.game))
+        return std::nullopt;
+    // Three files, three names: one name used twice would make one install undo another.
+    if (m.launcher.file == m.engine.file || m.launcher.file == m.game.file ||
+        m.engine.file == m.game.file)
+        return std::nullopt;
+    // Only a package the engine runs makes a playable game; any other is refused here rather
+    // than installed and offered as ready.
+    if (m.game.file != package_for(m.engine.file)) return std::nullopt;
+    if (notes) {
+        for (const engine::Json& n : notes->elements()) {
+            if (!n.is_object()) return std::nullopt;
+            const engine::Json& date = n["date"];
+            const engine::Json& note_version = n["version"];
+            const engine::Json& title = n["title"];
+            const engine::Json& text = n["text"];
+            if (!date.is_string() || !note_version.is_string() || !title.is_string() ||
+                !text.is_string() || !is_date(date.as_string()))
+                return std::nullopt;
+            m.notes.push_back(
+                {date.as_string(), note_version.as_string(), title.as_string(), text.as_string()});
+        }
+    }
+    return m;
+}
+
+bool LauncherManifest::is_signed(std::string_view bytes, std::string_view signature_text,
+                                 std::string_view key_hex) {
+    std::optional<std::string> key =
+        engine::Signature::unhex(key_hex, engine::Signature::KEY_BYTES);
+    std::optional<std::string> signature = engine::Signature::unhex(
+        engine::Text::trim(signature_text), engine::Signature::SIGNATURE_BYTES);
+    if (!key || !signature) return false;
+    return engine::Signature::verify(*key, bytes, *signature);
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The launcher's update machine: fetches the signed manifest from the downloads site, queues
+// what of the launcher, the engine and the game must be fetched (or, for a file changed on disk
+// since it was recorded, hashed again), fetches and installs them one at a time, asks for a
+// restart when the launcher's own executable was replaced, and says whether the game can be
+// started, also without a site (offline). A manifest is trusted only when its detached
+// Ed25519 signature ("manifest.json.sig") was made by the configured downloads key. Driven by
+// update() once a frame on the main thread.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/clock.h"
+#include "engine/http_client.h"
+#include "engine/signal.h"
+#include "launcher/file_fetch.h"
+#include "launcher/launcher_files.h"
+#include "launcher/launcher_manifest.h"
+
+class LauncherUpdate {
+public:
+    enum class Stage { CHECKING, FETCHING, READY, FAILED };
+    enum class Problem { NONE, NO_SITE, NO_FILE, CORRUPT, DISK, NO_START };
+
+    static constexpr std::string_view MANIFEST = "manifest.json";
+    static constexpr std::string_view SIGNATURE = "manifest.json.sig";
+    static constexpr int MANIFEST_TIMEOUT_SEC = 15;
+    static constexpr size_t MAX_MANIFEST_BYTES = 1u << 20;
+
+    explicit LauncherUpdate(engine::Clock& clock = engine::Clock::system());
+
+    engine::Signal<> changed;         // stage, problem, offline or done moved
+    engine::Signal<> restart_needed;  // the launcher's executable was replaced
+
+    // The downloads key (64 lower-case hex digits) and the launcher's own file name; set
+    // before begin(). Without a key no manifest is accepted.
+    void use_key(std::string key_hex) { _key = std::move(key_hex); }
+    void use_launcher_name(std::string file) { _launcher_name = std::move(file); }
+
+    void begin(std::string base_url, const std::string& into);
+    void check();
+    void update();  // once a frame
+    // The new launcher could not be started after restart_needed: FAILED with NO_START, so
+    // that the page offers a retry instead of waiting in FETCHING for good.
+    void restart_failed();
+
+    Stage stage() const { return _stage; }
+    Problem problem() const { return _problem; }
+    bool offline() const { return _offline; }
+    const std::optional<LauncherManifest>& manifest() const { return _manifest; }
+    int64_t total() const { return _total; }
+    int64_t done() const { return _done; }
+    LauncherFiles* files() { return _files.get(); }
+    const LauncherFiles* files() const { return _files.get(); }
+    std::string playable() const;
+    bool checking_files() const;
+    bool halted() const { return _halted; }  // stays in FETCHING after a new launcher
+
+private:
+    struct Queued {
+        LauncherManifest::Download download;
+        bool executable = false;
+        bool check_only = false;  // installed and recorded, but changed on disk since
+    };
+    enum class Asking { NOTHING, MANIFEST, SIGNATURE };
+
+    void poll_manifest();
+    void accept(const std::string& bytes, const std::string& signature);
+    void refuse(int result, int status);
+    void without_site();
+    void next();
+    void fetched(bool ok);
+    void stop(Problem problem);
+    void set_done(int64_t done);
+
+    engine::Clock& _clock;
+    std::string _base;
+    std::string _key;
+    std::string _launcher_name;
+    std::unique_ptr<LauncherFiles> _files;
+    FileFetch _fetch;
+    engine::HttpClient _request;
+    Asking _asking = Asking::NOTHING;
+    std::string _manifest_bytes;
+    Stage _stage = Stage::CHECKING;
+    Problem _problem = Problem::NONE;
+    bool _offline = false;
+    bool _halted = false;
+    std::optional<LauncherManifest> _manifest;
+    std::deque<Queued> _queue;
+    int64_t _total = 0;
+    int64_t _done = 0;
+    int64_t _installed = 0;
+};

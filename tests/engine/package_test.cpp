@@ -1,0 +1,59 @@
+#include "engine/package.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/files.h"
+#include "temp_dir.h"
+
+using engine::Files;
+using engine::Package;
+
+namespace {
+
+std::string entry(const std::string& name, const std::string& bytes) {
+    std::string out;
+    auto number = [&out](uint64_t v) {
+        for (int i = 0; i < 8; ++i) out += char((v >> (8 * i)) & 0xFF);
+    };
+    number(name.size());
+    out += name;
+    number(bytes.size());
+    return out + bytes;
+}
+
+}  // namespace
+
+TEST(Package, WritesAndUnpacksFoldersWhole) {
+    TempDir dir;
+    ASSERT_EQ(Files::make_dirs(dir.file("tree/data/ui")), "");
+    ASSERT_EQ(Files::write_atomic(dir.file("tree/data/ui/texts.json"), "{}"), "");
+    ASSERT_EQ(Files::write_atomic(dir.file("tree/data/server.cfg"), "[site]\n"), "");
+    ASSERT_EQ(Package::write(dir.file("tree"), {"data"}, dir.file("game.pck")), "");
+    ASSERT_EQ(Package::unpack(dir.file("game.pck"), dir.file("out")), "");
+    EXPECT_EQ(Files::read_all(dir.file("out/data/ui/texts.json")).bytes, "{}");
+    EXPECT_EQ(Files::read_all(dir.file("out/data/server.cfg")).bytes, "[site]\n");
+
+    // Beside an engine: unpacked once into "<engine>.data".
+    ASSERT_EQ(Files::rename(dir.file("game.pck"), dir.file("game-engine.pck")), "");
+    EXPECT_EQ(Package::data_root_beside(dir.file("game-engine")), dir.file("game-engine.data"));
+    EXPECT_TRUE(Files::exists(dir.file("game-engine.data/data/server.cfg")));
+    EXPECT_EQ(Package::data_root_beside(dir.file("no-engine")), "");
+}
+
+TEST(Package, RefusesPathsOutOfItsFolderAndDamage) {
+    TempDir dir;
+    const struct {
+        const char* why;
+        std::string bytes;
+    } cases[] = {
+        {"a parent part", std::string(Package::MAGIC) + entry("../escaped", "x")},
+        {"an absolute path", std::string(Package::MAGIC) + entry("/tmp/escaped", "x")},
+        {"cut short", std::string(Package::MAGIC) + entry("data/a", "xyz").substr(0, 20)},
+        {"no magic", entry("data/a", "x")},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(Files::write_atomic(dir.file("bad.pck"), c.bytes), "");
+        EXPECT_NE(Package::unpack(dir.file("bad.pck"), dir.file("out/inner")), "") << c.why;
+        EXPECT_FALSE(Files::exists(dir.file("out/escaped"))) << c.why;
+    }
+}

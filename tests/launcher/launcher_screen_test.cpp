@@ -1,0 +1,159 @@
+// The launcher's page: its words by stage, the notes that fit, the controls under the pointer,
+// and its picture off-screen against a tolerant golden picture.
+
+#include "presentation/ui/launcher/launcher_screen.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "engine/display_video.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/png.h"
+#include "launcher_fixture.h"
+#include "presentation/frame_theme.h"
+#include "presentation/ui/hud_texts.h"
+
+using launcher_test::pump;
+using launcher_test::Release;
+using Stage = LauncherUpdate::Stage;
+using Hit = LauncherScreen::Hit;
+
+namespace {
+
+struct ScreenRig {
+    engine::Paths paths{GAME_SOURCE_DIR, "/tmp"};
+    std::unique_ptr<Theme> hud = FrameTheme::load_from(paths);
+    std::unique_ptr<Theme> theme = hud ? FrameTheme::for_login(*hud, paths) : nullptr;
+    std::unique_ptr<HudTexts> texts = HudTexts::load_from(paths);
+    TempDir dir;
+    DownloadServer server;
+    LauncherScreen screen;
+    int quits = 0;
+    std::vector<std::string> started;
+
+    ScreenRig() {
+        EXPECT_TRUE(theme && texts && texts->problem.empty());
+        EXPECT_TRUE(server.start());
+        LauncherScreen::Calls calls;
+        calls.quit = [this](int) { ++quits; };
+        calls.start_game = [this](const std::string& path) {
+            started.push_back(path);
+            return true;
+        };
+        screen.setup(*theme, texts->section("launcher"), "https://example.com/", calls);
+        screen.update.use_key(launcher_test::public_hex());
+        screen.update.use_launcher_name("mirelands");
+    }
+    void begin(const std::string& base) {
+        screen.update.begin(base, dir.file("install"));
+        settle();
+    }
+    void settle() {
+        pump(
+            server, [&] { screen.frame(); },
+            [&] {
+                const Stage s = screen.update.stage();
+                return s == Stage::READY || s == Stage::FAILED || screen.update.halted();
+            });
+    }
+};
+
+Release eight_notes() {
+    Release r;
+    r.notes = "[";
+    for (int i = 0; i < 8; ++i) {
+        r.notes += std::string(i ? ", " : "") + R"({"date": "2024-03-09", "version": "1.2.)" +
+                   std::to_string(8 - i) + R"(", "title": "Marsh notes )" + std::to_string(i + 1) +
+                   R"(", "text": "Boardwalks over the reeds and lanterns on the road."})";
+    }
+    r.notes += "]";
+    return r;
+}
+
+}  // namespace
+
+TEST(LauncherScreen, WordsAndControlsByStage) {
+    ScreenRig rig;
+    engine::LogCapture log;
+    EXPECT_EQ(rig.screen.day_text("2024-03-09"), "9 March");
+    EXPECT_EQ(rig.screen.time_left_for(5 * 1048576, 2 * 1048576), "3 seconds left");
+    EXPECT_EQ(rig.screen.time_left_for(500 * 1048576LL, 1048576), "9 minutes left");
+
+    rig.begin("");  // no site, nothing installed
+    EXPECT_EQ(rig.screen.update.problem(), LauncherUpdate::Problem::NO_SITE);
+    EXPECT_EQ(rig.screen.button_label(), "retry");
+    EXPECT_EQ(rig.screen.hit({300, 70}), Hit::NOTHING);  // the first tab
+    EXPECT_EQ(rig.screen.hit({500, 20}), Hit::TITLE_BAR);
+    EXPECT_TRUE(rig.screen.press({500, 20}));  // a press there drags the window
+    EXPECT_EQ(rig.screen.hit({1070, 15}), Hit::CLOSE);
+    EXPECT_EQ(rig.screen.hit({1030, 15}), Hit::MINIMISE);
+    EXPECT_EQ(rig.screen.hit({900, 550}), Hit::PLAY);
+    EXPECT_TRUE(rig.screen.pointing({900, 550}));
+
+    // Enter in FAILED retries; while CHECKING it does nothing.
+    eight_notes().serve(rig.server, launcher_test::secret_key());
+    rig.screen.update.begin(rig.server.url(), rig.dir.file("install"));
+    EXPECT_EQ(rig.screen.update.stage(), Stage::CHECKING);
+    EXPECT_EQ(rig.screen.button_label(), "busy");
+    EXPECT_FALSE(rig.screen.pointing({900, 550}));
+    rig.screen.enter();
+    EXPECT_EQ(rig.screen.update.stage(), Stage::CHECKING);
+    rig.settle();  // the launcher, then the restart's rest
+    rig.screen.update.check();
+    rig.settle();
+    ASSERT_EQ(rig.screen.update.stage(), Stage::READY);
+    EXPECT_EQ(rig.screen.count_text(), "Client 1.2.0");
+    rig.screen.enter();
+    ASSERT_EQ(rig.started.size(), 1u);
+    EXPECT_EQ(rig.started[0], rig.dir.file("install/mirelands-game"));
+    EXPECT_EQ(rig.quits, 1);
+}
+
+TEST(LauncherScreen, PictureOffScreen) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    engine::WindowOptions o;
+    o.width = 1100;
+    o.height = 620;
+    std::string problem;
+    auto display = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
+    ASSERT_TRUE(display) << problem;
+    ScreenRig rig;
+    eight_notes().serve(rig.server, launcher_test::secret_key());
+    rig.begin(rig.server.url());
+    rig.screen.update.check();
+    rig.settle();
+    ASSERT_EQ(rig.screen.update.stage(), Stage::READY);
+    engine::CanvasItem& page = display->canvas().root().add_child();
+    rig.screen.paint(page, 1100);
+    EXPECT_EQ(rig.screen.notes_drawn(), 3);  // the fourth would end below y 500
+    const engine::Image picture = display->screenshot();
+    const std::string golden_path =
+        std::string(GAME_SOURCE_DIR) + "/tests/launcher/golden/ready.png";
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        ASSERT_TRUE(engine::Png::save(picture, golden_path, &problem)) << problem;
+        return;
+    }
+    engine::PngResult golden = engine::Png::load(golden_path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), picture.width());
+    ASSERT_EQ(golden.image.height(), picture.height());
+    long off = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const engine::Color a = picture.pixel(x, y), b = golden.image.pixel(x, y);
+            if (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8)
+                ++off;
+        }
+    }
+    EXPECT_LE(off, long(picture.width()) * picture.height() / 200);
+    // The play button's gold, the bar's fill and the page's dark body.
+    const engine::Color play = picture.pixel(860, 540);
+    EXPECT_GT(play.r, 150);
+    EXPECT_GT(play.r, play.b + 60);
+    const engine::Color bar = picture.pixel(400, 560);
+    EXPECT_GT(bar.r, 150);
+    const engine::Color body = picture.pixel(700, 300);
+    EXPECT_LT(body.r + body.g + body.b, 150);
+}

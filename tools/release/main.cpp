@@ -1,0 +1,119 @@
+// Makes a release for the launcher's downloads site from this tree: the launcher and the engine
+// (the built programs) under their installed names, the game package (data/ and assets/), the
+// manifest naming all three, and the manifest's Ed25519 signature by the given key.
+//   release --out=DIR --key=FILE --launcher=PATH --engine=PATH [--version=V] [--notes=FILE]
+//           [--tree=DIR]   the folder whose data/ and assets/ make the package (this tree)
+//   release --new-key=FILE     writes a new secret key (64 hex digits, mode 0600) and prints
+//                              the public key for [site] manifest_key
+// The key file holds the secret key as 64 lower-case hex digits; it is read, never printed.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "engine/digest.h"
+#include "engine/files.h"
+#include "engine/json.h"
+#include "engine/os.h"
+#include "engine/package.h"
+#include "engine/signature.h"
+#include "engine/text.h"
+#include "launcher/launcher_install.h"
+#include "launcher/launcher_manifest.h"
+
+namespace {
+
+int fail(const std::string& line) {
+    std::fprintf(stderr, "release: %s\n", line.c_str());
+    return 1;
+}
+
+bool option(std::string_view arg, std::string_view name, std::string& value) {
+    if (arg.size() <= name.size() || arg.substr(0, name.size()) != name || arg[name.size()] != '=')
+        return false;
+    value = std::string(arg.substr(name.size() + 1));
+    return true;
+}
+
+engine::Json download(const std::string& file, const std::string& path) {
+    engine::Json d = engine::Json::object();
+    d.append("file", engine::Json::string(file));
+    d.append("size", engine::Json::integer(engine::Files::size(path)));
+    d.append("sha256", engine::Json::string(LauncherInstall::sha256_of(path)));
+    return d;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string out, key_path, launcher, engine_path, notes_path, new_key;
+    std::string tree = GAME_SOURCE_DIR;
+    std::string version = engine::Os::app_version();
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (option(a, "--out", out) || option(a, "--key", key_path) ||
+            option(a, "--launcher", launcher) || option(a, "--engine", engine_path) ||
+            option(a, "--version", version) || option(a, "--notes", notes_path) ||
+            option(a, "--new-key", new_key) || option(a, "--tree", tree))
+            continue;
+        return fail("unknown option " + std::string(a));
+    }
+    if (!new_key.empty()) {
+        const std::string secret = engine::Signature::new_secret();
+        const std::string problem =
+            engine::Files::write_atomic(new_key, engine::Signature::hex(secret) + "\n", 0600);
+        if (!problem.empty()) return fail(problem);
+        std::printf("%s\n", engine::Signature::hex(engine::Signature::public_of(secret)).c_str());
+        return 0;
+    }
+    if (out.empty() || key_path.empty() || launcher.empty() || engine_path.empty())
+        return fail("--out, --key, --launcher and --engine are needed");
+    engine::FileRead key_file = engine::Files::read_all(key_path);
+    if (!key_file.ok) return fail(key_file.error);
+    std::optional<std::string> secret =
+        engine::Signature::unhex(engine::Text::trim(key_file.bytes), engine::Signature::KEY_BYTES);
+    if (!secret) return fail(key_path + " does not hold a key of 64 hex digits");
+
+    const std::string launcher_name = LauncherInstall::executable();
+    const std::string engine_name = engine::Os::app_name() + "-game";
+    const std::string package_name = LauncherManifest::package_for(engine_name);
+    std::string problem = engine::Files::make_dirs(out);
+    for (const auto& [from, name] :
+         {std::pair{launcher, launcher_name}, std::pair{engine_path, engine_name}}) {
+        if (!problem.empty()) break;
+        engine::FileRead program = engine::Files::read_all(from);
+        problem = program.ok ? engine::Files::write_atomic(engine::Files::join(out, name),
+                                                           program.bytes, 0755)
+                             : program.error;
+    }
+    if (problem.empty())
+        problem = engine::Package::write(tree, {"data", "assets"},
+                                         engine::Files::join(out, package_name));
+    if (!problem.empty()) return fail(problem);
+
+    engine::Json manifest = engine::Json::object();
+    manifest.append("version", engine::Json::string(version));
+    manifest.append("launcher", download(launcher_name, engine::Files::join(out, launcher_name)));
+    manifest.append("engine", download(engine_name, engine::Files::join(out, engine_name)));
+    manifest.append("game", download(package_name, engine::Files::join(out, package_name)));
+    engine::Json notes = engine::Json::array();
+    if (!notes_path.empty()) {
+        std::optional<engine::Json> read = engine::Json::load_file(notes_path, &problem);
+        if (!read || !read->is_array())
+            return fail(notes_path + ": not a list of notes " + problem);
+        notes = *read;
+    }
+    manifest.append("notes", notes);
+    const std::string bytes = manifest.dump(2) + "\n";
+    if (!LauncherManifest::read(bytes))
+        return fail("the manifest made is not one the launcher reads");
+    const std::string signature = engine::Signature::hex(engine::Signature::sign(*secret, bytes));
+    problem = engine::Files::write_atomic(engine::Files::join(out, "manifest.json"), bytes);
+    if (problem.empty())
+        problem = engine::Files::write_atomic(engine::Files::join(out, "manifest.json.sig"),
+                                              signature + "\n");
+    if (!problem.empty()) return fail(problem);
+    std::printf("release: %s %s in %s\n", engine::Os::app_name().c_str(), version.c_str(),
+                out.c_str());
+    return 0;
+}
