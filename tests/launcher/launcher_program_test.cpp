@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 #include "../session/program_run.h"
@@ -20,6 +21,32 @@ namespace {
 
 using engine::Files;
 using namespace program_run;
+
+// Leaves the leak checker of a sanitized build out of the programs started while it lives: the
+// GL driver of an off-screen display leaves its own allocations at exit, in code the checker
+// cannot name. The headless runs of the session's tests still check the game for leaks.
+class NoLeakCheck {
+public:
+    NoLeakCheck() {
+        const char* before = std::getenv("ASAN_OPTIONS");
+        _had = before != nullptr;
+        _kept = before ? before : "";
+        ::setenv("ASAN_OPTIONS", (_kept + (_kept.empty() ? "" : ":") + "detect_leaks=0").c_str(),
+                 1);
+    }
+    ~NoLeakCheck() {
+        if (_had)
+            ::setenv("ASAN_OPTIONS", _kept.c_str(), 1);
+        else
+            ::unsetenv("ASAN_OPTIONS");
+    }
+    NoLeakCheck(const NoLeakCheck&) = delete;
+    NoLeakCheck& operator=(const NoLeakCheck&) = delete;
+
+private:
+    bool _had = false;
+    std::string _kept;
+};
 
 }  // namespace
 
@@ -46,6 +73,7 @@ TEST(LauncherProgram, InstallsAReleaseAndTheInstalledGameRuns) {
          "--notes=" GAME_SOURCE_DIR "/tools/release/notes.json"});
     ASSERT_TRUE(released.ok()) << released.output;
 
+    const NoLeakCheck off_screen;  // the launcher and its restarted copy draw off-screen
     // The install folder lies under the XDG data home, which the launcher's copy inherits.
     ::setenv("XDG_DATA_HOME", root.file("xdg").c_str(), 1);
     ::unsetenv("LOCALAPPDATA");
