@@ -150,6 +150,13 @@ Image read_pixels(int w, int h, bool flip) {
 
 }  // namespace
 
+const char* CanvasRenderer::vertex_source() {
+    return VERTEX_SOURCE;
+}
+const char* CanvasRenderer::fragment_prelude() {
+    return FRAGMENT_PRELUDE;
+}
+
 // --- programs ----------------------------------------------------------------------------
 
 CanvasRenderer::CanvasRenderer() : _garbage(std::make_shared<GlGarbage>()) {

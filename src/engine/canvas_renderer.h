@@ -29,6 +29,10 @@ public:
     std::string gl_renderer() const;  // the GL_RENDERER string
     // Whether textures with BPTC blocks go to the GPU compressed (else they are sent as RGBA8).
     bool reads_bptc() const { return _bptc; }
+    // The program interface of canvas shader materials: the vertex stage, and the prelude
+    // that every shader body follows (other renderers that run canvas shaders build on these).
+    static const char* vertex_source();
+    static const char* fragment_prelude();
 
     // Draws one frame of the canvas into framebuffer 0 (the window or the off-screen surface)
     // of w x h pixels; the canvas is attached to this renderer for read-backs.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/canvas_renderer.h"
 #include "engine/gl_calls.h"
 #include "engine/log.h"
 
@@ -125,38 +126,6 @@ void main() {
 }
 )";
 
-// The canvas's own program interface, so canvas shader materials serve as passes.
-const char* PASS_VERTEX = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_color;
-uniform vec4 u_view;
-out vec2 v_uv;
-out vec4 v_color;
-out vec2 v_pos;
-void main() {
-    v_uv = a_uv;
-    v_color = a_color;
-    v_pos = a_pos;
-    gl_Position = vec4(a_pos * u_view.xy + u_view.zw, 0.0, 1.0);
-}
-)";
-
-const char* PASS_PRELUDE = R"(#version 330 core
-in vec2 v_uv;
-in vec4 v_color;
-in vec2 v_pos;
-uniform sampler2D u_texture;
-uniform vec2 u_texture_size;
-uniform bool u_premultiplied;
-out vec4 frag_color;
-vec4 canvas_texel(vec2 uv) {
-    vec4 t = texture(u_texture, uv);
-    return u_premultiplied ? t : vec4(t.rgb * t.a, t.a);
-}
-#line 1
-)";
-
 const char* COPY_BODY = R"(
 void main() { frag_color = canvas_texel(v_uv); }
 )";
@@ -221,6 +190,13 @@ uint32_t build(const char* vertex, const std::string& fragment, std::string& pro
     return p;
 }
 
+// A 2D pass: a shader body after the canvas's own program interface, so canvas shader
+// materials serve as passes.
+uint32_t build_pass(const std::string& body, std::string& problem) {
+    return build(CanvasRenderer::vertex_source(), CanvasRenderer::fragment_prelude() + body,
+                 problem);
+}
+
 }  // namespace
 
 // --- programs ----------------------------------------------------------------------------
@@ -247,8 +223,8 @@ struct Renderer3D::Cached {
 Renderer3D::Renderer3D() : _garbage(std::make_shared<GlGarbage>()) {
     std::string problem;
     _program = build(SCENE_VERTEX, std::string(SCENE_PRELUDE) + STANDARD_BODY, problem);
-    _copy = _program ? build(PASS_VERTEX, std::string(PASS_PRELUDE) + COPY_BODY, problem) : 0;
-    _encode = _copy ? build(PASS_VERTEX, std::string(PASS_PRELUDE) + ENCODE_BODY, problem) : 0;
+    _copy = _program ? build_pass(COPY_BODY, problem) : 0;
+    _encode = _copy ? build_pass(ENCODE_BODY, problem) : 0;
     if (!_program || !_copy || !_encode) {
         _problem = "the 3D programs do not build: " + problem;
         Log::error("Renderer3D: " + _problem);
@@ -335,7 +311,7 @@ Renderer3D::Program* Renderer3D::pass_program(Shader* shader) {
         slot = std::make_unique<Cached>();
         slot->body = shader->body();
         std::string problem;
-        slot->program.id = build(PASS_VERTEX, std::string(PASS_PRELUDE) + shader->body(), problem);
+        slot->program.id = build_pass(shader->body(), problem);
         if (!slot->program.id) {
             slot->failed = true;
             Log::error("Renderer3D: the pass \"" + shader->name() + "\" does not build: " + problem);

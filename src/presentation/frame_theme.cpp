@@ -297,8 +297,8 @@ std::unique_ptr<Theme> FrameTheme::build(const Json& material, const engine::Pat
 
     // 6. Fonts: a file that cannot be read refuses the theme at once.
     for (const Json::Member& role : material["fonts"].members()) {
-        const Json& spec = role.second;
-        const std::string& file = spec["file"].as_string();
+        const Json& face = role.second;
+        const std::string& file = face["file"].as_string();
         const std::string shown = file.empty() ? std::string("(none)") : file;
         if (file.empty() || !engine::Files::is_safe_relative(file)) {
             engine::Log::error(engine::Text::format("Frame theme: cannot read the font %s", shown));
@@ -316,12 +316,12 @@ std::unique_ptr<Theme> FrameTheme::build(const Json& material, const engine::Pat
         }
         ThemeFont themed;
         themed.font = font;
-        if (const Json* weight = spec.find("weight")) themed.weight = float(weight->as_real());
-        if (const Json* gap = spec.find("word_gap")) themed.word_gap = float(whole(*gap));
-        themed.variation = spec.has("weight") || spec.has("word_gap");
+        if (const Json* weight = face.find("weight")) themed.weight = float(weight->as_real());
+        if (const Json* gap = face.find("word_gap")) themed.word_gap = float(whole(*gap));
+        themed.variation = face.has("weight") || face.has("word_gap");
         theme->set_font(role.first, themed);
-        theme->set_constant(font_tenths(role.first), rounded(spec["size"].as_real() * 10));
-        theme->set_constant(font_space(role.first), rounded(spec["space"].as_real() * 100));
+        theme->set_constant(font_tenths(role.first), rounded(face["size"].as_real() * 10));
+        theme->set_constant(font_space(role.first), rounded(face["space"].as_real() * 100));
     }
 
     // 7. The contrast rule: every failing key has its own line before the theme is refused.

@@ -323,13 +323,13 @@ TEST_F(EffectCatalogTest, ConesNovasAndWavesCoverTheirTiles) {
     Json root = with(table(), "effects", "fire",
                      R"({"sheet": "spark", "phases": 2, "light": {"intensity": 4, "color": 12}})");
     root = with(root, "spells", "fire wave", R"({"cone": [[1, 0], [2, -1], [2, 0], [2, 1]],
-        "replaces": "FIRE", "spell": "exevo flam hur", "look": "flame_cone", "gesture": "sweep"})");
+        "replaces": "FIRE", "spell": "ashk vir", "look": "flame_cone", "gesture": "sweep"})");
     root = with(root, "novas", "quake", R"({"area": [[0, 0], [1, 1]], "replaces": "puff",
-        "spell": "exori", "look": "quake", "follows": true})");
+        "spell": "orun grom", "look": "quake", "follows": true})");
     root = with(root, "waves", "heat", R"({"cone": [[1, 0]], "replaces": "fire", "phases": 3,
         "size": [40, 48], "rows": ["North", "East", "South", "West"], "sheet": "flame_wave",
         "anchors": {"North": [20, 40], "East": [0, 0], "South": [39, 47], "West": [1, 2]}})");
-    root.set("gestures", parse(R"({"exura": "pray"})"));
+    root.set("gestures", parse(R"({"vael sa": "pray"})"));
     root = with(root, "bursts", "b", R"({"look": "blast", "missile": "fire", "replaces": "fire", "reach": 1, "least": 3})");
     root = with(root, "landings", "l", R"({"look": "splash", "missile": "spear", "with": "puff"})");
     auto catalog = load(root);
@@ -354,9 +354,9 @@ TEST_F(EffectCatalogTest, ConesNovasAndWavesCoverTheirTiles) {
     EXPECT_EQ(heat.light->intensity, 4);
     EXPECT_EQ(heat.light->centers.size(), 12u);
     EXPECT_EQ(heat.light->centers[0], (Px{19, 23}));
-    EXPECT_EQ(catalog->gesture_of("exevo flam hur"), "sweep");
-    EXPECT_EQ(catalog->gesture_of("exura"), "pray");
-    EXPECT_EQ(catalog->gesture_of("exori"), "");
+    EXPECT_EQ(catalog->gesture_of("ashk vir"), "sweep");
+    EXPECT_EQ(catalog->gesture_of("vael sa"), "pray");
+    EXPECT_EQ(catalog->gesture_of("orun grom"), "");
     EXPECT_EQ(catalog->gestures_named(), (std::vector<std::string>{"pray", "sweep"}));
     EXPECT_TRUE(catalog->is_formed(MagicEffect::kind_named("fire")));
     EXPECT_TRUE(catalog->is_formed(MagicEffect::kind_named("puff")));
@@ -368,7 +368,7 @@ TEST_F(EffectCatalogTest, ConesNovasAndWavesCoverTheirTiles) {
     EXPECT_EQ(catalog->burst_arts()[0].least, 3);
 
     // A wave of the same spell without a gesture is fine; none of the optional tables is needed.
-    root = with(root, "waves", "again", R"({"cone": [[1, 0]], "replaces": "fire", "spell": "exura", "look": "x"})");
+    root = with(root, "waves", "again", R"({"cone": [[1, 0]], "replaces": "fire", "spell": "vael sa", "look": "x"})");
     EXPECT_TRUE(load(root));
     auto plain = load(table());
     ASSERT_TRUE(plain);

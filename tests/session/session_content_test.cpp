@@ -134,8 +134,8 @@ TEST(SessionContent, OutfitsAndEffectArtLoadAndTheEffectsGesturesArePlayed) {
             effects.set("blood", blood);
             table.set("effects", effects);
             engine::Json gestures = engine::Json::object();
-            gestures.set("exura", engine::Json::string("bow"));
-            gestures.set("exura gran", engine::Json::string("wave_hand"));
+            gestures.set("vael sa", engine::Json::string("bow"));
+            gestures.set("vael sa dor", engine::Json::string("wave_hand"));
             table.set("gestures", gestures);
             ASSERT_EQ(Files::write_atomic(path, table.dump()), "");
         }

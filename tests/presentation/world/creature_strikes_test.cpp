@@ -87,7 +87,7 @@ TEST(StrikeReading, SpellGesturesAimWhereTheirEffectsFall) {
         World w;
         w.put(70, caster_at);
         StrikeReading reading;
-        reading.add_spell(caster_at, 5000, "sweep", "exevo gran");
+        reading.add_spell(caster_at, 5000, "sweep", "tesh wenna");
         if (around) {  // spread around the caster: their mean lies on its tile
             for (Position e : {Position(109, 100, 7), Position(111, 100, 7), Position(110, 99, 7),
                                Position(110, 101, 7)}) {

@@ -273,24 +273,24 @@ def kind_names():
     return ordered("effects"), ordered("missiles"), ordered("auras")
 
 
-def effect_frames(name, spec, way=None):
-    size, anchor = spec["shape"] or ([32, 32], [16, 16])
-    options = dict(spec["options"])
+def effect_frames(name, look, way=None):
+    size, anchor = look["shape"] or ([32, 32], [16, 16])
+    options = dict(look["options"])
     options.setdefault("cx", anchor[0] + 0.0)
     options.setdefault("cy", anchor[1] + 0.0)
     if way:
         options["way"] = way
-    return motifs.draw(spec["motif"], size[0], size[1], spec["frames"], seed_of(name), **options)
+    return motifs.draw(look["motif"], size[0], size[1], look["frames"], seed_of(name), **options)
 
 
-def effect_entry(sheet, spec, rows=1, row=0):
-    entry = {"sheet": sheet, "phases": spec["frames"]}
-    if spec["shape"]:
-        entry["size"], entry["anchor"] = spec["shape"]
+def effect_entry(sheet, look, rows=1, row=0):
+    entry = {"sheet": sheet, "phases": look["frames"]}
+    if look["shape"]:
+        entry["size"], entry["anchor"] = look["shape"]
     if rows != 1:
         entry["rows"], entry["row"] = rows, row
-    if spec["light"]:
-        entry["light"] = {"intensity": spec["light"][0], "color": spec["light"][1]}
+    if look["light"]:
+        entry["light"] = {"intensity": look["light"][0], "color": look["light"][1]}
     return entry
 
 
@@ -415,10 +415,10 @@ def outputs():
     effect_kinds, missile_kinds, aura_kinds = kind_names()
     files = {}
     effects = {}
-    for name, spec in EFFECTS.items():
-        files["%s/%s.png" % (EFFECTS_DIR, name)] = motifs.strip([effect_frames(name, spec)]).png_bytes()
-    for family, spec in WAYED.items():
-        rows = [effect_frames(family + "_" + way, spec, way) for way in WAYS]
+    for name, look in EFFECTS.items():
+        files["%s/%s.png" % (EFFECTS_DIR, name)] = motifs.strip([effect_frames(name, look)]).png_bytes()
+    for family, look in WAYED.items():
+        rows = [effect_frames(family + "_" + way, look, way) for way in WAYS]
         files["%s/%s.png" % (EFFECTS_DIR, family)] = motifs.strip(rows).png_bytes()
     for kind in effect_kinds:
         if kind in EFFECTS:
