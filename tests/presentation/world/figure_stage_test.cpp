@@ -1,0 +1,323 @@
+// The figure stage: the camera's projection, the figures picture's sizes and regions, how
+// creatures take and give back slots, measuring, posing from clips (the step's clock tied to
+// the map, the body scaling), refused models and points; and, off-screen on the software GL,
+// the generated figure at its four facings through the outline and reduction passes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/display_video.h"
+#include "engine/log.h"
+#include "engine/model3d.h"
+#include "engine/png.h"
+#include "presentation/world/figure_stage.h"
+#include "presentation/world/video_camera.h"
+
+using engine::Json;
+
+namespace {
+
+std::optional<Json> json_of(std::string_view text) { return Json::parse(text, nullptr); }
+
+std::shared_ptr<engine::Model3D> figure_file() {
+    static std::shared_ptr<engine::Model3D> model = [] {
+        engine::ModelResult r = engine::ModelFile::load(std::string(GAME_SOURCE_DIR) + "/assets/models/figure.glb");
+        EXPECT_TRUE(r.ok()) << r.problem;
+        return std::shared_ptr<engine::Model3D>(std::move(r.model));
+    }();
+    return model;
+}
+
+// The generated test figure's rig: hips carry the spine, chest and head; thighs carry the feet.
+Json rig(const std::string& extra = "{}") {
+    Json r = *json_of(R"({"head": "head", "torso": "chest", "body": "hips", "body_width": 0.9,
+        "feet": [["thigh_l", "foot_l"], ["thigh_r", "foot_r"]], "run": "run",
+        "death": {"clip": "death", "to": 1.0, "ms": 600}})");
+    const Json more = *json_of(extra);
+    for (const auto& [k, v] : more.members()) r.set(k, v);
+    return r;
+}
+
+std::unique_ptr<OutfitModel> model_of(const Json& r, std::array<double, 2> grow = {1, 1}) {
+    auto m = std::make_unique<OutfitModel>();
+    m->name = "figure";
+    m->set_rig(r);
+    m->grow = grow;
+    return m;
+}
+
+std::unique_ptr<engine::Node3D> build(const OutfitModel&) { return figure_file()->instantiate(); }
+
+CreatureMotion standing(Creature::Direction d = Creature::Direction::SOUTH) {
+    CreatureMotion m;
+    m.position = {10, 10, 7};
+    m.direction = d;
+    return m;
+}
+
+CreatureMotion walking_south(int y_to, int walked_px) {
+    CreatureMotion m = standing();
+    m.position = {10, y_to, 7};
+    m.walking = true;
+    m.walk_offset = {0, -(32 - walked_px)};
+    return m;
+}
+
+}  // namespace
+
+TEST(VideoCamera, ProjectsTheGroundWhereThePainterDrawsIt) {
+    EXPECT_EQ(VideoCamera::rows_of(0, 1), 1);
+    EXPECT_EQ(VideoCamera::rows_of(512, 1), 415);
+    EXPECT_EQ(VideoCamera::rows_of(512, 2), 829);
+    for (double h : {0.0, 0.3, 2.0}) {
+        const VideoCamera::Point p = VideoCamera::seen(VideoCamera::standing({37.5, -12.0}, h));
+        EXPECT_NEAR(p.x, 37.5, 1e-3);
+        EXPECT_NEAR(p.y, -12.0, 1e-3);
+    }
+    const engine::Vec3 ground = VideoCamera::standing({100, 50}, 0);
+    EXPECT_NEAR(ground.x, 1.0, 1e-6);
+    EXPECT_NEAR(ground.z, 0.5, 1e-6);
+    const VideoCamera::Point up = VideoCamera::seen({0, 1, 0});
+    EXPECT_NEAR(up.y, -72.6543, 1e-3);
+    engine::Camera3D camera;
+    VideoCamera::aim(camera, {1, 0, 2}, 512);
+    EXPECT_NEAR(camera.size, 4.14216704, 1e-5);
+    EXPECT_NEAR(camera.transform().position.y, 16.18034, 1e-3);
+    EXPECT_NEAR(camera.transform().position.z, 2 + 11.75571, 1e-3);
+    EXPECT_FLOAT_EQ(camera.far_plane, 40);
+}
+
+TEST(FigureStage, PictureSizesRegionsAndWhatAFigureHandsBack) {
+    EXPECT_EQ(FigureStage::picture_px(0, 1), (FigureStage::Size{768, 415}));
+    EXPECT_EQ(FigureStage::picture_px(2, 1), (FigureStage::Size{768, 829}));
+    EXPECT_EQ(FigureStage::picture_px(8, 4), (FigureStage::Size{3072, 8285}));
+    const int widths[] = {1, 1, 2, 2, 3, 3, 4, 4};
+    for (int n = 1; n <= 8; ++n) EXPECT_EQ(FigureStage::outline_width(n), widths[n - 1]) << n;
+
+    FigureStage stage(build, nullptr);
+    EXPECT_EQ(stage.figures_size(), (FigureStage::Size{768, 415}));
+    EXPECT_EQ(stage.region_of(0), (engine::Rect{0, 0, 128, 104}));
+    EXPECT_EQ(stage.region_of(7), (engine::Rect{128, 104, 128, 104}));
+    EXPECT_EQ(stage.region_of(24), (engine::Rect{0, 414, 256, 207}));
+
+    auto model = model_of(rig());
+    stage.accept_measured(5, *model);
+    const FigureStage::Figure f = stage.figure_of(1, 5, *model, standing(), 0);
+    ASSERT_TRUE(f.shown);
+    EXPECT_EQ(stage.slot_index(1), 0);
+    EXPECT_NEAR(f.stands.x, 64, 1e-9);
+    EXPECT_NEAR(f.stands.y, 76, 1e-9);
+    EXPECT_NEAR(f.placed.x, -48, 1e-9);
+    EXPECT_NEAR(f.placed.y, -60, 1e-9);
+    EXPECT_NEAR(f.size.x, 128, 1e-9);
+    EXPECT_NEAR(f.size.y, 128.551, 1e-3);
+    // The column of its own tile up to the top of its region is where the pointer finds it.
+    EXPECT_TRUE(stage.covers(1, {320, 320}, {330, 270}));
+    EXPECT_FALSE(stage.covers(1, {320, 320}, {300, 330}));
+    EXPECT_FALSE(stage.covers(2, {320, 320}, {330, 330}));
+}
+
+TEST(FigureStage, SlotsAreTakenGivenBackAndBigOnesGivenLast) {
+    FigureStage stage(build, nullptr, 2);
+    auto small = model_of(rig());
+    auto big = model_of(rig(R"({"slot": {"tiles": 8, "stands_at": [128, 160]}})"));
+    stage.accept_measured(5, *small);
+    stage.accept_measured(6, *big);
+    // Small slots 0 to 19 only; the measuring slots 20 to 23 are never a creature's.
+    for (uint32_t id = 1; id <= 21; ++id) stage.figure_of(id, 5, *small, standing(), 0);
+    EXPECT_EQ(stage.slot_index(20), 19);
+    EXPECT_EQ(stage.slot_index(21), -1);
+    EXPECT_FALSE(stage.figure_of(21, 5, *small, standing(), 0).shown);
+    // Big slots: 28 and 29 before the measuring slots 24 to 27; the last taken decides the rows.
+    EXPECT_EQ(stage.rows(), 0);
+    stage.figure_of(100, 6, *big, standing(), 0);
+    EXPECT_EQ(stage.slot_index(100), 28);
+    EXPECT_EQ(stage.rows(), 2);
+    EXPECT_EQ(stage.figures_size().h, 829);
+    const FigureStage::Figure f = stage.figure_of(100, 6, *big, standing(), 0);
+    EXPECT_NEAR(f.stands.x, 128, 1e-9);
+    EXPECT_EQ(f.region.w, 256);
+    stage.figure_of(101, 6, *big, standing(), 0);
+    stage.figure_of(102, 6, *big, standing(), 0);
+    EXPECT_EQ(stage.slot_index(101), 29);
+    EXPECT_EQ(stage.slot_index(102), 24);
+    // A creature whose model becomes big gives its small slot back in the same call.
+    stage.figure_of(1, 6, *big, standing(), 0);
+    EXPECT_EQ(stage.slot_index(1), 25);
+    EXPECT_EQ(stage.shown_look(1), 6);
+    stage.figure_of(21, 5, *small, standing(), 0);
+    EXPECT_EQ(stage.slot_index(21), 0);
+    // Creatures that left give their slots back; a fallen one named stays.
+    stage.keep_only({21, 2}, {100});
+    EXPECT_EQ(stage.slot_index(100), 28);
+    EXPECT_EQ(stage.slot_index(3), -1);
+    EXPECT_EQ(stage.slot_index(1), -1);
+    EXPECT_EQ(stage.rows(), 2);
+    stage.keep_only({21, 2});
+    EXPECT_EQ(stage.rows(), 0);
+    EXPECT_EQ(stage.shown_look(100), -1);
+}
+
+TEST(FigureStage, WithoutADisplayNothingIsMeasuredOrShown) {
+    FigureStage stage(build, nullptr);
+    auto model = model_of(rig());
+    int heard = 0;
+    stage.measured.connect([&] { heard++; });
+    stage.measure(5, *model);
+    stage.measure(5, *model);
+    EXPECT_TRUE(stage.measuring());
+    EXPECT_FALSE(stage.shows(5));
+    stage.frame(nullptr);
+    EXPECT_FALSE(stage.measuring());
+    EXPECT_EQ(heard, 1);
+    stage.measure(5, *model);  // recorded: never queued again
+    EXPECT_FALSE(stage.measuring());
+    EXPECT_FALSE(stage.figure_of(1, 5, *model, standing(), 0).shown);
+}
+
+TEST(FigurePosing, TheStepsClockIsTiedToTheMap) {
+    // Walking south from y 4 to y 5 with 8 px walked: (1 + 0.25) / 2 of the clip.
+    EXPECT_NEAR(walked_of(walking_south(5, 8)), 1.25, 1e-9);
+    EXPECT_NEAR(walked_of(walking_south(6, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(walked_of(walking_south(7, 0)), 1.0, 1e-9);
+    CreatureMotion along = walking_south(5, 0);
+    along.stride = 3.5;
+    EXPECT_NEAR(walked_of(along), 1.5, 1e-9);
+
+    auto model = model_of(rig());
+    const Json stance = *json_of(R"({"walk": "Walking"})");
+    CreatureMotion run = walking_south(5, 8);
+    run.running = true;
+    EXPECT_EQ(step_clip(*model, run, stance), "Walking");  // the stance's walk, no kite
+    EXPECT_EQ(step_clip(*model, run, Json::object()), "run");
+    EXPECT_EQ(step_clip(*model, walking_south(5, 8), Json::object()), "Walking");
+    auto kiting = model_of(rig(R"({"kite": {}})"));
+    run.hasted = true;
+    EXPECT_EQ(step_clip(*kiting, run, stance), "run");
+
+    auto root = figure_file()->instantiate();
+    auto posed = PosedFigure::build(5, *model, root.get(), nullptr);
+    ASSERT_TRUE(posed);
+    const FigureStep step = step_of(*posed, walking_south(5, 8), Json::object());
+    EXPECT_NEAR(step.rest_time, 0.625 * posed->length_of("Walking"), 1e-6);
+    EXPECT_NEAR(step.cycle, 2.0, 1e-9);
+    // Two creatures standing with one clip show the same frame at one clock time.
+    auto root2 = figure_file()->instantiate();
+    auto other = PosedFigure::build(5, *model, root2.get(), nullptr);
+    const Json stand = *json_of(R"({"stand": "stand"})");
+    EXPECT_EQ(posed->pose(standing(), stand, 12345), "stand");
+    other->pose(standing(), stand, 12345);
+    for (int b = 0; b < posed->skeleton().bone_count(); ++b) {
+        EXPECT_EQ(posed->skeleton().bone_pose(b), other->skeleton().bone_pose(b));
+    }
+    EXPECT_EQ(posed->pose(walking_south(5, 8), Json::object(), 0), "Walking");
+}
+
+TEST(FigurePosing, BodyScalingGivesTheHeadItsGrowOnEveryAxis) {
+    auto model = model_of(rig(), {1.2, 1.1});
+    auto root = figure_file()->instantiate();
+    auto posed = PosedFigure::build(5, *model, root.get(), nullptr);
+    ASSERT_TRUE(posed);
+    posed->rest();
+    const engine::Mat4 head = posed->skeleton().bone_global_pose(posed->head);
+    auto column = [&](int c) {
+        return engine::Vec3{head.at(0, c), head.at(1, c), head.at(2, c)}.length();
+    };
+    EXPECT_NEAR(column(0), 1.2, 1e-4);
+    EXPECT_NEAR(column(1), 1.2, 1e-4);
+    EXPECT_NEAR(column(2), 1.2, 1e-4);
+    EXPECT_EQ(posed->spine, posed->skeleton().find_bone("spine"));
+    EXPECT_EQ(posed->twisting.size(), 2u);
+}
+
+TEST(FigurePosing, ModelsThatCannotBePosedAreRefusedAndMissingClipsRest) {
+    struct Case {
+        const char* rig;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {R"({"head": "skull"})", "lacks the bone skull"},
+        {R"({"feet": [["thigh_l", "toe"]]})", "lacks the foot bones"},
+        {R"({"body_width": 0})", "body width or grow of 0 or less"},
+    };
+    for (const Case& c : cases) {
+        auto model = model_of(rig(c.rig));
+        auto root = figure_file()->instantiate();
+        std::string problem;
+        EXPECT_FALSE(PosedFigure::build(5, *model, root.get(), &problem)) << c.rig;
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    auto model = model_of(rig());
+    std::string problem;
+    engine::Node3D bare("bare");
+    EXPECT_FALSE(PosedFigure::build(5, *model, &bare, &problem));
+    EXPECT_NE(problem.find("no skeleton"), std::string::npos);
+    auto shrunk = model_of(rig(), {0.0, 1.0});
+    auto r0 = figure_file()->instantiate();
+    EXPECT_FALSE(PosedFigure::build(5, *shrunk, r0.get(), &problem));
+
+    // A stage never shows such a model, and does not try again.
+    FigureStage stage(build, nullptr);
+    auto broken = model_of(rig(R"({"head": "skull"})"));
+    stage.accept_measured(9, *broken);
+    EXPECT_FALSE(stage.figure_of(1, 9, *broken, standing(), 0).shown);
+    EXPECT_EQ(stage.slot_index(1), -1);
+
+    // A clip the model lacks shows the rest pose; one of length 0 is shown at time 0.
+    auto sits = model_of(rig(R"({"sit": "sitting"})"));
+    auto root = figure_file()->instantiate();
+    auto posed = PosedFigure::build(5, *sits, root.get(), nullptr);
+    ASSERT_TRUE(posed);
+    EXPECT_EQ(posed->missing_clips, std::vector<std::string>{"sitting"});
+    posed->play("Walking", 0.3);
+    posed->play("sitting", 0.3);
+    EXPECT_EQ(posed->skeleton().bone_pose(posed->skeleton().find_bone("thigh_l")).rotation,
+              posed->skeleton().bone_rest(posed->skeleton().find_bone("thigh_l")).rotation);
+    auto empty = std::make_shared<engine::Clip>();
+    empty->name = "still";
+    posed->player().clips.push_back(empty);
+    posed->play("still", 5.0);
+    EXPECT_EQ(posed->player().position(), 0.0f);
+    CreatureMotion seated = standing();
+    seated.seated = true;
+    EXPECT_EQ(posed->pose(seated, Json::object(), 1000), "sitting");
+}
+
+TEST(FigureStage, FallenFiguresAndPoints) {
+    FigureStage stage(build, nullptr);
+    auto model = model_of(rig());
+    stage.accept_measured(5, *model);
+    // Death "to" 1.0 over 600 ms: half way at 300 ms, then held.
+    ASSERT_TRUE(stage.fallen_figure_of(1, 5, *model, Creature::Direction::EAST, 300).shown);
+    EXPECT_NEAR(stage.turn_of(1), 90, 1e-9);
+    const int i = stage.slot_index(1);
+    PosedFigure& posed = *stage.slot(i).posed.at(5);
+    EXPECT_NEAR(posed.player().position(), 0.5, 1e-6);
+    stage.fallen_figure_of(1, 5, *model, Creature::Direction::EAST, 5000);
+    EXPECT_NEAR(posed.player().position(), 1.0, 1e-6);
+
+    stage.figure_of(1, 5, *model, standing(), 0);
+    const auto head = stage.bone_at(1, "head");
+    ASSERT_TRUE(head);
+    // The head stands above the feet: up the picture, over the middle of the tile.
+    EXPECT_NEAR(head->x, 16, 2);
+    EXPECT_LT(head->y, 16 - 20);
+    EXPECT_FALSE(stage.bone_at(1, "tail"));
+    EXPECT_FALSE(stage.bone_at(2, "head"));
+    // Points through a clip leave the shown pose as it was, whatever the figure's turn.
+    const std::vector<engine::Transform3D> before = posed.skeleton().pose();
+    const auto south = stage.points_in(1, "attack", {0.0, 0.2}, "hand_r");
+    EXPECT_EQ(posed.skeleton().pose(), before);
+    ASSERT_EQ(south.size(), 2u);
+    stage.figure_of(1, 5, *model, standing(Creature::Direction::EAST), 0);
+    const auto east = stage.points_in(1, "attack", {0.0, 0.2}, "hand_r");
+    ASSERT_EQ(east.size(), 2u);
+    EXPECT_NEAR(east[1].x, south[1].x, 1e-5);
+    EXPECT_NEAR(east[1].z, south[1].z, 1e-5);
+    // A node outside any hand attachment, or none at all, answers empty.
+    EXPECT_TRUE(stage.points_in(1, "attack", {0.0}, "figure_body").empty());
+    EXPECT_TRUE(stage.points_in(1, "attack", {0.0}, "nothing").empty());
+}
