@@ -154,29 +154,24 @@ void FigureStage::set_sharper(int times) {
     _resize();
 }
 
-// The most big rows the renderer's side limit leaves room for at this density and sharpness.
-int FigureStage::_most_rows() const {
+// The most big rows the renderer's side limit leaves room for at this density and a sharpness.
+int FigureStage::_most_rows(int sharper) const {
     int rows = BIG_ROWS;
-    while (rows > 0 && picture_px(rows, _density).h * _sharper > engine::View3D::MAX_SIDE) rows--;
+    while (rows > 0 && picture_px(rows, _density).h * sharper > engine::View3D::MAX_SIDE) rows--;
     return rows;
 }
 
 void FigureStage::_resize() {
-    // Within the renderer's limit: first a lower sharpness, then fewer big rows.
+    // Within the renderer's limit: first a lower sharpness, then fewer big rows (fit_rows).
+    _rows = std::min(_rows, _most_rows(1));
     _sharper = _wanted_sharper;
-    auto fits = [&](int rows, int sharper) {
-        const Size px = picture_px(rows, _density);
-        return px.w * sharper <= engine::View3D::MAX_SIDE && px.h * sharper <= engine::View3D::MAX_SIDE;
-    };
-    const int wanted_rows = std::max(_rows, 2);
-    if (!fits(wanted_rows, _sharper) && _sharper > 1) _sharper = 1;
-    if (!fits(_rows, _sharper)) _rows = _most_rows();
-    if ((_sharper != _wanted_sharper || !fits(BIG_ROWS, _sharper)) && !_warned_limit) {
+    while (_sharper > 1 && picture_px(_rows, _density).h * _sharper > engine::View3D::MAX_SIDE) _sharper--;
+    if ((_sharper != _wanted_sharper || _rows_cut) && !_warned_limit) {
         _warned_limit = true;
         engine::Log::warning(Text::format(
             "FigureStage: the figures picture at density %d is kept within the renderer's %d px: "
             "sharpness %d, at most %d big rows",
-            _density, engine::View3D::MAX_SIDE, _sharper, _most_rows()));
+            _density, engine::View3D::MAX_SIDE, _sharper, _most_rows(1)));
     }
     _size = picture_px(_rows, _density);
     const double depth = double(_size.h) / (double(_density) * VideoCamera::DEPTH_SCALE);
@@ -227,8 +222,9 @@ void FigureStage::_fit_rows() {
     for (int i = FIRST_BIG; i < SLOTS; ++i) {
         if (_slots[size_t(i)].creature_id != 0) rows = std::max(rows, (i - FIRST_BIG) / big_per_row() + 1);
     }
-    rows = std::min(rows, _most_rows());
-    if (rows != _rows) {
+    _rows_cut = rows > _most_rows(1);
+    rows = std::min(rows, _most_rows(1));
+    if (rows != _rows || (_rows_cut && !_warned_limit)) {
         _rows = rows;
         _resize();
     }
@@ -250,7 +246,7 @@ int FigureStage::_take_slot(uint32_t creature_id, int look_type, const OutfitMod
         for (int i = 0; i < FIRST_BIG - 4; ++i) order.push_back(i);
     } else {
         // Big slots 24 to 27 are where big models are measured: creatures get them last.
-        const int last = std::min(FIRST_BIG + big_per_row() * std::min(_big_figure_rows, _most_rows()), SLOTS);
+        const int last = std::min(FIRST_BIG + big_per_row() * std::min(_big_figure_rows, _most_rows(1)), SLOTS);
         for (int i = FIRST_BIG + 4; i < last; ++i) order.push_back(i);
         for (int i = FIRST_BIG; i < std::min(FIRST_BIG + 4, last); ++i) order.push_back(i);
     }

@@ -163,7 +163,7 @@ private:
     void _stand_at(Slot& s, Point at);
     void _turn(Slot& s, double degrees);
     Figure _figure(int slot) const;
-    int _most_rows() const;
+    int _most_rows(int sharper) const;
     bool _read_measure(engine::Renderer3D& renderer);
 
     Builder _builder;
@@ -176,6 +176,7 @@ private:
     Size _size;
     bool _redraw = true;
     bool _warned_limit = false;
+    bool _rows_cut = false;  // more big rows were wanted than the renderer holds
     engine::Node3D _world{"FigureModels"};
     engine::Camera3D* _camera = nullptr;
     engine::DirectionalLight3D* _light = nullptr;

@@ -161,6 +161,21 @@ TEST(FigureStage, SlotsAreTakenGivenBackAndBigOnesGivenLast) {
     EXPECT_EQ(stage.shown_look(100), -1);
 }
 
+TEST(FigureStage, TheChainStaysWithinTheRenderersLimit) {
+    FigureStage stage(build, nullptr, 8, 2);
+    stage.set_density(4);
+    EXPECT_EQ(stage.sharper(), 2);
+    auto big = model_of(rig(R"({"slot": {"tiles": 8, "stands_at": [128, 160]}})"));
+    stage.accept_measured(6, *big);
+    int given = 0;
+    for (uint32_t id = 100; id < 124; ++id) given += stage.figure_of(id, 6, *big, standing(), 0).shown;
+    // First the sharpness goes down, then the rows: never a picture the renderer would squash.
+    EXPECT_EQ(stage.sharper(), 1);
+    EXPECT_LE(stage.figures_size().h, engine::View3D::MAX_SIDE);
+    EXPECT_EQ(stage.rows(), 7);
+    EXPECT_EQ(given, 21);
+}
+
 TEST(FigureStage, WithoutADisplayNothingIsMeasuredOrShown) {
     FigureStage stage(build, nullptr);
     auto model = model_of(rig());
@@ -320,4 +335,101 @@ TEST(FigureStage, FallenFiguresAndPoints) {
     // A node outside any hand attachment, or none at all, answers empty.
     EXPECT_TRUE(stage.points_in(1, "attack", {0.0}, "figure_body").empty());
     EXPECT_TRUE(stage.points_in(1, "attack", {0.0}, "nothing").empty());
+}
+
+// --- off-screen ---------------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<engine::VideoDisplay> open_offscreen() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    engine::WindowOptions o;
+    o.width = 64;
+    o.height = 64;
+    std::string problem;
+    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
+    EXPECT_TRUE(d) << problem;
+    return d;
+}
+
+// Compares with tests/presentation/world/figure_golden/<name>, or writes it there when
+// GAME_WRITE_GOLDEN is set.
+void expect_like_golden(const engine::Image& image, const std::string& name) {
+    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/figure_golden/" + name;
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        std::string problem;
+        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
+        return;
+    }
+    engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), image.width());
+    ASSERT_EQ(golden.image.height(), image.height());
+    long off = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
+            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24 ||
+                std::abs(a.a - b.a) > 24)
+                off++;
+        }
+    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
+}
+
+int opaque_in(const engine::Image& im) {
+    int n = 0;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) n += im.pixel(x, y).a > 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(FigureStageOffscreen, MeasuresThenShowsTheFigureAtItsFourFacings) {
+    auto display = open_offscreen();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    FigureStage stage(build, &display->canvas(), 1, 2);
+    stage.set_density(2);
+    auto model = model_of(rig());
+    int heard = 0;
+    stage.measured.connect([&] { heard++; });
+    stage.measure(5, *model);
+    // Stood in the first frame, read three frames later.
+    for (int f = 0; f < 4; ++f) stage.frame(renderer);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(stage.shows(5));
+    EXPECT_FALSE(stage.measuring());
+
+    const Creature::Direction ways[] = {Creature::Direction::NORTH, Creature::Direction::EAST,
+                                        Creature::Direction::SOUTH, Creature::Direction::WEST};
+    std::vector<FigureStage::Figure> shown;
+    for (uint32_t id = 1; id <= 4; ++id) {
+        CreatureMotion m = walking_south(5, int(id) * 6);
+        m.direction = ways[id - 1];
+        shown.push_back(stage.figure_of(id, 5, *model, m, 0));
+        ASSERT_TRUE(shown.back().shown);
+    }
+    renderer->render(*stage.view());
+    const engine::Image whole = renderer->read_back(*stage.view());
+    ASSERT_EQ(whole.width(), 768 * 2);
+    ASSERT_EQ(whole.height(), 829);
+    // The four regions side by side: the figures picture cut as the painter cuts it.
+    const engine::Rect r0 = shown[0].region;
+    engine::Image strip = engine::Image::make(r0.w * 4, r0.h);
+    for (int i = 0; i < 4; ++i) {
+        const engine::Rect r = shown[size_t(i)].region;
+        const engine::Image part = renderer->read_back(*stage.view(), r);
+        EXPECT_GT(opaque_in(part), 300) << i;
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x) strip.set_pixel(i * r0.w + x, y, part.pixel(x, y));
+    }
+    expect_like_golden(strip, "four_facings.png");
+    // Nothing moved: nothing is drawn again.
+    const int64_t drawn = stage.view()->times_drawn();
+    EXPECT_FALSE(renderer->render(*stage.view()));
+    EXPECT_EQ(stage.view()->times_drawn(), drawn);
 }
