@@ -433,3 +433,108 @@ TEST(FigureStageOffscreen, MeasuresThenShowsTheFigureAtItsFourFacings) {
     EXPECT_FALSE(renderer->render(*stage.view()));
     EXPECT_EQ(stage.view()->times_drawn(), drawn);
 }
+
+// --- the shipped figures --------------------------------------------------------------------
+
+#include "content/outfit_catalog.h"
+#include "content/outfit_palette.h"
+#include "presentation/world/outfit_figures.h"
+
+namespace {
+
+constexpr int ADVENTURER = 302;  // look types of data/outfits.json
+constexpr int RAT = 21;
+
+struct Shipped {
+    engine::Paths paths{GAME_SOURCE_DIR, ::testing::TempDir()};
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
+    OutfitFigures figures{paths};
+};
+
+}  // namespace
+
+TEST(ShippedFigures, EveryModelBuildsWithItsBonesAndClips) {
+    Shipped s;
+    ASSERT_EQ(s.outfits->problem, "");
+    const auto models = s.outfits->models();
+    ASSERT_TRUE(models.count(ADVENTURER));
+    ASSERT_TRUE(models.count(RAT));
+    for (const auto& [look_type, model] : models) {
+        std::unique_ptr<engine::Node3D> root = s.figures.figure(*model);
+        ASSERT_TRUE(root) << look_type;
+        std::string problem;
+        auto posed = PosedFigure::build(look_type, *model, root.get(), &problem);
+        ASSERT_TRUE(posed) << problem;
+        EXPECT_TRUE(posed->missing_clips.empty()) << look_type;
+        EXPECT_GE(posed->spine, 0) << look_type;
+    }
+    // The outfit's four colours from the palette; with no shown piece nothing is lined or tucked.
+    Outfit outfit;
+    outfit.look_type = ADVENTURER;
+    outfit.head = 78;
+    outfit.body = 69;
+    const OutfitModel& adventurer = *models.at(ADVENTURER);
+    const auto tints = OutfitFigures::colours_of(adventurer, outfit, {});
+    EXPECT_EQ(tints[0], OutfitPalette::colour(78));
+    EXPECT_EQ(OutfitFigures::skin_under(adventurer, {}), 0);
+    EXPECT_TRUE(OutfitFigures::tucked(adventurer, {}).empty());
+    EXPECT_TRUE(OutfitFigures::covered_by(adventurer, {}).empty());
+    // Under the worn tunic the body takes the lining colour and the waist is tucked.
+    const std::vector<OutfitFigures::Held> tunic = {{"tunic", nullptr}};
+    EXPECT_EQ(OutfitFigures::colours_of(adventurer, outfit, tunic)[1], (engine::Color{96, 72, 56, 255}));
+    EXPECT_EQ(OutfitFigures::tucked(adventurer, tunic), std::vector<std::string>{"tuck"});
+    // A palette picture too small to hold its plate colour gives none.
+    EXPECT_FALSE(OutfitFigures::plate_of(engine::Image::make(4, 4)));
+    EXPECT_TRUE(OutfitFigures::plate_of(engine::Image::make(5, 5)));
+}
+
+TEST(ShippedFiguresOffscreen, ThePlayersOutfitAndTheRatAtTheirFourFacings) {
+    auto display = open_offscreen();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    Shipped s;
+    ASSERT_EQ(s.outfits->problem, "");
+    FigureStage stage([&](const OutfitModel& m) { return s.figures.figure(m); }, &display->canvas(), 1, 2);
+    stage.set_density(2);
+    const OutfitModel& adventurer = *s.outfits->model_of(ADVENTURER);
+    const OutfitModel& rat = *s.outfits->model_of(RAT);
+    stage.measure(ADVENTURER, adventurer);
+    stage.measure(RAT, rat);
+    for (int f = 0; f < 8; ++f) stage.frame(renderer);
+    ASSERT_TRUE(stage.shows(ADVENTURER));
+    ASSERT_TRUE(stage.shows(RAT));
+    Outfit outfit;
+    outfit.look_type = ADVENTURER;
+    outfit.head = 41;
+    outfit.body = 67;
+    outfit.legs = 90;
+    outfit.feet = 97;
+    const Creature::Direction ways[] = {Creature::Direction::NORTH, Creature::Direction::EAST,
+                                        Creature::Direction::SOUTH, Creature::Direction::WEST};
+    std::vector<engine::Rect> regions;
+    for (uint32_t id = 1; id <= 8; ++id) {
+        const bool human = id <= 4;
+        CreatureMotion m = walking_south(5, int(id) * 4);
+        m.direction = ways[(id - 1) % 4];
+        const Json stance = (human ? adventurer : rat).rig()["stance"];
+        const FigureStage::Figure f = stage.figure_of(id, human ? ADVENTURER : RAT, human ? adventurer : rat, m, 0, stance);
+        ASSERT_TRUE(f.shown);
+        const FigureStage::Slot& slot = stage.slot(stage.slot_index(id));
+        OutfitFigures::paint(slot.posed.at(slot.look_type)->root(),
+                             OutfitFigures::colours_of(human ? adventurer : rat, outfit, {}));
+        regions.push_back(f.region);
+    }
+    renderer->render(*stage.view());
+    // The regions as the painter cuts them, the outfit above and the rat below.
+    const int w = regions[0].w, h = regions[0].h;
+    engine::Image sheet = engine::Image::make(w * 4, h * 2);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const engine::Rect r = regions[i];
+        const engine::Image part = renderer->read_back(*stage.view(), r);
+        EXPECT_GT(opaque_in(part), 150) << i;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) sheet.set_pixel(int(i % 4) * w + x, int(i / 4) * h + y, part.pixel(x, y));
+    }
+    expect_like_golden(sheet, "shipped_four_facings.png");
+}
