@@ -253,6 +253,34 @@ std::string PosedFigure::pose(const CreatureMotion& motion, const Json& stance, 
     return _key = step.rest;
 }
 
+bool PosedFigure::ease(int64_t now_msec) {
+    if (_last_key && *_last_key != _key && !_shown_pose.empty()) {
+        _ease_from = _shown_pose;
+        _ease_at = now_msec;
+    }
+    _last_key = _key;
+    const std::vector<engine::Transform3D> target = _skeleton->pose();
+    const bool under_way = easing(now_msec);
+    if (under_way) {
+        const float w = float(std::clamp(double(now_msec - _ease_at) / double(CLIP_EASE_MS), 0.0, 1.0));
+        engine::Pose eased;
+        engine::blend_poses(_ease_from, target, w, eased);
+        // Scales stay as posed: the body scaling is not eased.
+        for (size_t i = 0; i < eased.size() && i < target.size(); ++i) eased[i].scale = target[i].scale;
+        _skeleton->set_pose(eased);
+        _shown_pose = eased;
+    } else {
+        _shown_pose = target;
+        _ease_from.clear();
+        _ease_at = -1;
+    }
+    return under_way;
+}
+
+bool PosedFigure::easing(int64_t now_msec) const {
+    return _ease_at >= 0 && !_ease_from.empty() && now_msec - _ease_at < CLIP_EASE_MS;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Step timing
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,7 @@ struct FigureStep {
 class PosedFigure {
 public:
     static constexpr double EPSILON = 1e-6;
+    static constexpr int64_t CLIP_EASE_MS = 120;
 
     // Builds the posed model on a figure's root (made by the outfit figures for the walking
     // pose; owned by the caller's tree, outliving this). Null, with the reason in `problem`,
@@ -76,7 +78,19 @@ public:
     void pose_step(const FigureStep& step);
     // The pose key of the last pose; empty when none shown since the last forget.
     const std::string& key() const { return _key; }
-    void forget_shown() { _key.clear(); _shown = false; }
+    void forget_shown() {
+        _key.clear();
+        _shown = false;
+        _last_key.reset();
+        _shown_pose.clear();
+        _ease_from.clear();
+        _ease_at = -1;
+    }
+    // Eases from the pose shown last frame toward the one just posed when the pose key
+    // changed: over CLIP_EASE_MS, rotations along the shorter arc, positions straight. Gives
+    // whether an ease is under way.
+    bool ease(int64_t now_msec);
+    bool easing(int64_t now_msec) const;
     bool shown() const { return _shown; }
 
 private:
@@ -89,6 +103,9 @@ private:
     engine::Vec3 _grow = {1, 1, 1};
     std::string _key;
     bool _shown = false;
+    std::optional<std::string> _last_key;
+    std::vector<engine::Transform3D> _shown_pose, _ease_from;
+    int64_t _ease_at = -1;
 };
 
 // --- step timing (free functions: they need no model built) ---------------------------------

@@ -273,6 +273,7 @@ void FigureStage::_give_back(int i) {
     Slot& s = _slots[size_t(i)];
     _slot_of.erase(s.creature_id);
     _turns.erase(s.creature_id);
+    _eased_at.erase(s.creature_id);
     s.creature_id = 0;
     if (auto it = s.posed.find(s.look_type); it != s.posed.end()) it->second->root().set_visible(false);
     _fit_rows();
@@ -358,6 +359,8 @@ FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
     _turn(s, turn);
     _turns[creature_id] = turn;
     posed->pose(motion, stance, now_msec);
+    posed->ease(now_msec);
+    _eased_at[creature_id] = now_msec;
     _ask_redraw();
     Figure f = _figure(i);
     s.placed = f.placed;
@@ -400,6 +403,15 @@ int FigureStage::slot_index(uint32_t creature_id) const {
 int FigureStage::shown_look(uint32_t creature_id) const {
     const int i = slot_index(creature_id);
     return i < 0 ? -1 : _slots[size_t(i)].look_type;
+}
+
+bool FigureStage::easing(uint32_t creature_id) const {
+    const int i = slot_index(creature_id);
+    if (i < 0) return false;
+    const Slot& s = _slots[size_t(i)];
+    auto it = s.posed.find(s.look_type);
+    auto at = _eased_at.find(creature_id);
+    return it != s.posed.end() && at != _eased_at.end() && it->second->easing(at->second);
 }
 
 double FigureStage::turn_of(uint32_t creature_id) const {

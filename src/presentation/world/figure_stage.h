@@ -147,6 +147,9 @@ public:
                                         const std::vector<double>& times,
                                         std::string_view point);
 
+    // Whether the creature's figure still moves without new input (an ease under way): the
+    // painter keeps repainting it.
+    bool easing(uint32_t creature_id) const;
     // Posing turns the pivot; exposed for tests and the painter's shadows.
     double turn_of(uint32_t creature_id) const;
 
@@ -183,6 +186,7 @@ private:
     std::array<Slot, SLOTS> _slots;
     std::map<uint32_t, int> _slot_of;
     std::map<uint32_t, double> _turns;
+    std::map<uint32_t, int64_t> _eased_at;
     std::set<int> _broken;  // look types whose model cannot be posed
     // measuring
     std::vector<int> _measured;

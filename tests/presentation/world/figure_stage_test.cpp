@@ -231,6 +231,32 @@ TEST(FigurePosing, TheStepsClockIsTiedToTheMap) {
     EXPECT_EQ(posed->pose(walking_south(5, 8), Json::object(), 0), "Walking");
 }
 
+TEST(FigurePosing, ANewPoseEasesInOverTheEaseTime) {
+    FigureStage stage(build, nullptr);
+    auto model = model_of(rig());
+    stage.accept_measured(5, *model);
+    const Json stand = *json_of(R"({"stand": "stand"})");
+    stage.figure_of(1, 5, *model, standing(), 1000, stand);
+    EXPECT_FALSE(stage.easing(1));  // the first pose snaps in
+    const PosedFigure& posed = *stage.slot(stage.slot_index(1)).posed.at(5);
+    const int thigh = posed.skeleton().find_bone("thigh_l");
+    stage.figure_of(1, 5, *model, walking_south(5, 16), 1000, stand);
+    EXPECT_TRUE(stage.easing(1));
+    const engine::Quat at_start = posed.skeleton().bone_pose(thigh).rotation;
+    stage.figure_of(1, 5, *model, walking_south(5, 16), 1060, stand);
+    EXPECT_TRUE(stage.easing(1));
+    const engine::Quat half_way = posed.skeleton().bone_pose(thigh).rotation;
+    stage.figure_of(1, 5, *model, walking_south(5, 16), 1120, stand);
+    EXPECT_FALSE(stage.easing(1));
+    const engine::Quat there = posed.skeleton().bone_pose(thigh).rotation;
+    EXPECT_NE(at_start, there);
+    EXPECT_NEAR(half_way.x, (at_start.x + there.x) / 2, 0.02);
+    // A slot given to another creature snaps into its first pose.
+    stage.keep_only({});
+    stage.figure_of(2, 5, *model, standing(), 2000, stand);
+    EXPECT_FALSE(stage.easing(2));
+}
+
 TEST(FigurePosing, BodyScalingGivesTheHeadItsGrowOnEveryAxis) {
     auto model = model_of(rig(), {1.2, 1.1});
     auto root = figure_file()->instantiate();
