@@ -220,7 +220,13 @@ void GameSession::finish_start() {
     }
     // The world view (lights, ambient light, weather, cover, zoom, its set-up with the content);
     // the HUD frame and the drop sounds join here as they land.
-    if (_views) _views->set_up(_state, *_content, _options, _settings);
+    if (_views) {
+        _views->set_up(_state, *_content, _options, _settings);
+        if (!_views->set_up_problem().empty()) {
+            fatal(_views->set_up_problem());
+            return;
+        }
+    }
     if (!_options.cast.empty()) {
         // Until the spells tab lands, the spells known are those whose words the server hears.
         const std::optional<ReferenceSpellWords> words =
@@ -400,14 +406,20 @@ void GameSession::make_actions() {
     setup.outfits = _content->outfits.get();
     setup.clock = &_setup.loop->clock();
     setup.smart_walk = _settings.smart_walk;
-    // seam: views: the spells table tells the aimed spells and the hotkey bar the cells.
+    // seam: views: the spells table tells the aimed spells. The HUD tells the hotkey cells.
+    if (_views && _views->hotkey_cells() > 0) setup.hotkey_cells = _views->hotkey_cells();
     setup.hotkey_files = {_setup.paths.data(HotkeyAction::DEFAULTS_PATH), settings_path()};
     _actions = std::make_unique<PlayerActions>(setup);
     // seam: views: the actions are handed to the HUD frame, the world input and the use-with
     // input here (use_combat, use_containers, use_auto_walk, use_talk, use_spells, use_tasks,
     // use_hotkeys, use_npc, use_ride, use_group, use_trade, use_bank), and the scripted map and
     // options windows open.
-    if (_views) _views->entered(*_actions, _settings, _phone);
+    if (_views) {
+        _views->entered(*_actions, _settings, _phone);
+        const std::string problem = _views->load_sections(settings_path());
+        if (!problem.empty())
+            Log::error(Text::format("Session: cannot read the settings %s (%s)", settings_path(), problem));
+    }
     _script = std::make_unique<SessionScript>(_options, _state, _setup.loop->clock());
     _script->entered(*_actions, _entered_msec);
 }
@@ -503,7 +515,13 @@ void GameSession::new_game(std::optional<CharacterEntry> enter_again) {
 void GameSession::end_game() {
     if (_actions) _actions->finish();
     if (!_game) return;
-    // seam: settings sections: the minimap view's and the chat line's sections join here.
+    // The views' sections (the chat line's; the minimap view's joins here as it lands).
+    if (_views) {
+        const std::string path = settings_path();
+        const std::string problem = _views->save_sections(path);
+        if (!problem.empty())
+            Log::error(Text::format("Session: cannot write the settings %s (%s)", path, problem));
+    }
     if (_actions && entered()) {
         const std::string path = settings_path();
         const std::string problem = _actions->save_hotkeys(path);
