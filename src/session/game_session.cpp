@@ -1,6 +1,7 @@
 #include "session/game_session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/display_video.h"
@@ -85,6 +86,7 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--shift",
     "--clicks",
     "--dump-layers",
+    "--exit-menu",
 };
 
 // The smallest window the game is laid out for.
@@ -421,6 +423,27 @@ void GameSession::make_actions() {
             Log::error(Text::format("Session: cannot read the settings %s (%s)", settings_path(), problem));
     }
     _script = std::make_unique<SessionScript>(_options, _state, _setup.loop->clock());
+    if (_views && _views->has_chat_line() && _setup.video) {
+        // Each character as a key press, its text and its release, as a keyboard gives them.
+        engine::Input* input = &_setup.video->input();
+        _script->press_key = [input](char c) {
+            engine::InputEvent e;
+            e.type = engine::InputType::KEY_DOWN;
+            e.key = c == '\n'  ? std::string("Enter")
+                    : c == ' ' ? std::string("Space")
+                               : std::string(1, char(std::toupper(static_cast<unsigned char>(c))));
+            e.key_code = engine::KeyNames::code_of(e.key);
+            e.code_point = c == '\n' ? 0 : static_cast<unsigned char>(c);
+            input->inject(e);
+            if (c != '\n') {
+                engine::InputEvent text = e;
+                text.type = engine::InputType::TEXT;
+                input->inject(text);
+            }
+            e.type = engine::InputType::KEY_UP;
+            input->inject(e);
+        };
+    }
     _script->entered(*_actions, _entered_msec);
 }
 
@@ -609,7 +632,7 @@ void GameSession::run_scripted(int64_t now_msec) {
     note_first_drawing();
     _script->step_use_and_cast(now_msec);
     if (_ended) return;
-    // The creature menu, the exit menu and the hotkey picker join here with the HUD frame.
+    open_scripted_views();
     step_pointer(now_msec);
     _script->step_others(now_msec, _first_game, [this] { request_logout(); });
 }
@@ -721,6 +744,22 @@ engine::Vec2 GameSession::screen_point(double tile_x, double tile_y) const {
     engine::Vec2 tile = _views ? _views->tile_on_screen() : engine::Vec2{};
     if (tile.x <= 0 || tile.y <= 0) tile = {float(r.w / 17.0), float(r.h / 13.0)};
     return {float(r.x + r.w / 2 + tile_x * tile.x), float(r.y + r.h / 2 + tile_y * tile.y)};
+}
+
+// The creature menu, the exit menu, the hotkey picker and the options window of the command
+// line, each once when its view can open it.
+void GameSession::open_scripted_views() {
+    if (!_views) return;
+    const CreaturePtr own = _state.get_creature(_state.player.id);
+    if (_options.creature_menu && !_creature_menu_opened && own && own->is_on_map)
+        _creature_menu_opened = _views->open_scripted("creature_menu");
+    if (_options.exit_menu && !_exit_menu_opened && _first_game)
+        _exit_menu_opened = _views->open_scripted("exit_menu");
+    if (!_options.hotkey_picker.empty() && !_picker_opened &&
+        (_options.hotkey_picker == "spell" || !_state.containers.empty()))
+        _picker_opened = _views->open_scripted("hotkey_picker_" + _options.hotkey_picker);
+    if (_options.options_window && !_options_window_opened)
+        _options_window_opened = _views->open_scripted("options_window");
 }
 
 void GameSession::step_pointer(int64_t now_msec) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/canvas.h"
 #include "model/game_state.h"
@@ -54,6 +55,13 @@ public:
     // Whether typed text goes through the HUD's chat line (then scripted typing presses keys
     // rather than saying each line itself).
     virtual bool has_chat_line() const { return false; }
+    // Opens a view for a scripted option: "creature_menu" (on the character, at the world's
+    // centre), "exit_menu", "hotkey_picker_spell", "hotkey_picker_item" (for the first cell),
+    // "options_window". True when it opened (the session then asks no more).
+    virtual bool open_scripted(std::string_view what) {
+        (void)what;
+        return false;
+    }
     // Not empty when `set_up` failed (the views have logged why): the program ends with it.
     virtual std::string set_up_problem() const { return ""; }
 };

@@ -42,6 +42,9 @@ public:
     std::string load_sections(const std::string& path) override;
     std::string save_sections(const std::string& path) override;
     bool has_chat_line() const override { return _frame != nullptr; }
+    bool open_scripted(std::string_view what) override {
+        return _frame && _frame->open_scripted(what);
+    }
     std::string set_up_problem() const override { return _problem; }
 
     WorldView& view() { return _view; }

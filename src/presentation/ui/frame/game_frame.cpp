@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/text.h"
 #include "model/game_state.h"
+#include "presentation/ui/frame/hotkey_keys.h"
 #include "session/player_actions.h"
 
 // Sections: making and setting up · views beside the frame's own · placement · world calls ·
@@ -71,6 +72,7 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     _picture_item = &item_at(phone() ? Layer::OVER_WORLD_PICTURE : Layer::UNDER_WORLD);
     _hotkeys_item = &item_at(Layer::HOTKEYS);
     _status_item = &item_at(Layer::STATUS);
+    _icons_item = &item_at(Layer::ICONS);
     _loot_item = &item_at(Layer::KEYS);
     _attack_item = &item_at(Layer::KEYS);
     _chat_item = &item_at(Layer::CHAT);
@@ -114,6 +116,15 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     _connections.add(_chat_band.moved.connect([this](double rise) { band_moved(true, rise); }));
     _connections.add(_battle_band.started.connect([this] { _battle_raise_start = _battle_raise; }));
     _connections.add(_battle_band.moved.connect([this](double rise) { band_moved(false, rise); }));
+
+    // The exit button opens the exit menu; the battle key shows and hides the battle list.
+    _connections.add(_exit_button.clicked.connect([this](Vec2 at) { open_exit_menu(at); }));
+    _connections.add(_battle_key.clicked.connect([this](Vec2) { _battle_open = !_battle_open; }));
+    scripted["exit_menu"] = [this] {
+        if (!_actions) return false;
+        open_exit_menu(exit_button_centre());
+        return _menu.is_open();
+    };
 
     _set_up = true;
     for (Added& a : _added) {
@@ -203,7 +214,13 @@ bool GameFrame::place() {
     _attack_key.place(_record.has("attack") ? _record["attack"] : Json::object(), scale);
     _chat_view.place(_record["chat"], scale);
     _chat_input.place(_record["chat"], scale);
-    if (units_changed) _status.place(_record["status"], scale);
+    if (units_changed) {
+        _status.place(_record["status"], scale);
+        place_icons();
+    }
+    _battle_key.place(_record.has("battle_key")
+                          ? window_rect(FrameLayout::on_window(FrameLayout::rect(_record["battle_key"]), scale))
+                          : RectF{});
     _action_text.place(_shown, scale, FrameLayout::point(_record["action_at"]));
     const FramePlacement p{_record, scale, units, _window, _shown, units_changed};
     for (Added& a : _added) a.view->place(p);
@@ -214,6 +231,48 @@ bool GameFrame::place() {
     _loot_key.draw(*_loot_item);
     _attack_key.draw(*_attack_item);
     return _painter->problems.empty();
+}
+
+void GameFrame::place_icons() {
+    _icons_item->clear();
+    _exit_button.place({});
+    _map_key.place({});
+    if (!_in.icons) return;
+    const bool map_key = !_record.has("minimap");
+    for (const HudIcons::Place& place : _in.icons->places(_record)) {
+        if (!place.texture) continue;
+        auto found = _icon_pictures.find(place.name);
+        if (found == _icon_pictures.end())
+            found = _icon_pictures.emplace(place.name, engine::Texture::from_image(*place.texture)).first;
+        _icons_item->whole_texture(*found->second, _in.icons->on_screen(place, frame_scale));
+    }
+    // The footer's exit button and (without a minimap) the map key lie on their icons' places.
+    for (const HudIcons::Place& place : _in.icons->places(_record)) {
+        const RectF on_window = window_rect(FrameLayout::on_window(place.rect, frame_scale));
+        if (place.name == EXIT_ICON) _exit_button.place(on_window);
+        else if (place.name == MAP_ICON && map_key) _map_key.place(on_window);
+    }
+}
+
+Vec2 GameFrame::exit_button_centre() const {
+    const RectF& a = _exit_button.area();
+    return {a.x + a.w / 2, a.y + a.h / 2};
+}
+
+bool GameFrame::open_scripted(std::string_view what) {
+    auto found = scripted.find(what);
+    return found != scripted.end() && found->second && found->second();
+}
+
+void GameFrame::open_exit_menu(Vec2 point) {
+    if (!_actions) return;
+    const HudTextSection words = texts("exit_menu");
+    MenuView::Entries entries;
+    entries.push_back(MenuView::Option(words.text("options"), [this] {
+        if (open_options) open_options();
+    }));
+    entries.push_back(MenuView::Option(words.text("logout"), [this] { logout_requested.emit(); }));
+    open_menu(std::move(entries), point, false);
 }
 
 void GameFrame::show_picture(engine::CanvasItem& holder, std::unique_ptr<engine::Texture>& texture,
@@ -272,9 +331,9 @@ void GameFrame::point_at(ActionText::Click click, const std::optional<ActionText
                                               texts("action_text")));
 }
 
-void GameFrame::open_menu(MenuView::Entries entries, Vec2 point) {
+void GameFrame::open_menu(MenuView::Entries entries, Vec2 point, bool zoomed) {
     _tooltip.hide_hint(0);
-    _menu.open(std::move(entries), point, _window, frame_scale * _menu_zoom);
+    _menu.open(std::move(entries), point, _window, frame_scale * (zoomed ? _menu_zoom : 1.0));
 }
 
 // ---- input ----
@@ -300,9 +359,21 @@ bool GameFrame::input(const InputEvent& event, int64_t now_msec) {
         if (int(a.layer) >= int(Layer::BANDS)) continue;
         if (a.view->input(event, now_msec)) return true;
     }
+    if (pointer && (_exit_button.handle(event) || _battle_key.handle(event) || _map_key.handle(event)))
+        return true;
     if (_loot_key.input(event) || _attack_key.input(event)) return true;
     if (pointer && _hotkeys.pointer(event)) return true;
     if (event.type == InputType::KEY_DOWN && _hotkeys.key(event)) return true;
+    // The logout keys, once the world is entered.
+    if (event.type == InputType::KEY_DOWN && !event.repeat && _actions) {
+        const std::string combo = HotkeyKeys::combo_of(event);
+        for (std::string_view logout : LOGOUT_KEYS) {
+            if (combo == logout) {
+                logout_requested.emit();
+                return true;
+            }
+        }
+    }
     return false;
 }
 

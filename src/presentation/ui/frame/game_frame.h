@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@
 #include "presentation/ui/frame/tooltip_view.h"
 #include "presentation/ui/hud_icons.h"
 #include "presentation/ui/hud_texts.h"
+#include "presentation/ui/window_chrome.h"
 
 class GameState;
 class ItemPictures;
@@ -78,6 +80,7 @@ public:
     static constexpr std::string_view SKULL_FILE = "skull_%s";
     static constexpr std::string_view SHIELD_FILE = "shield_%s";
     static constexpr std::string_view TALK_MARK = "talk";
+    static constexpr std::string_view LOGOUT_KEYS[] = {"Ctrl+L", "Ctrl+Q"};
 
     struct Inputs {
         const Theme* theme = nullptr;
@@ -160,8 +163,22 @@ public:
     bool phone() const { return _in.layout && _in.layout->phone; }
     int placements() const { return _placements; }
 
-    // Opens a menu at a screen point over the whole window at the frame's scale and zoom.
-    void open_menu(MenuView::Entries entries, engine::Vec2 point);
+    // Opens a menu at a screen point over the whole window at the frame's scale and zoom
+    // (`zoomed` false: at the frame's scale only).
+    void open_menu(MenuView::Entries entries, engine::Vec2 point, bool zoomed = true);
+    // The exit menu ("options", "logout") at a screen point; nothing before the world is
+    // entered.
+    void open_exit_menu(engine::Vec2 point);
+    engine::Vec2 exit_button_centre() const;
+    // What opens the options window (the options window joins the frame through it).
+    std::function<void()> open_options;
+    // The openers of the command line's views by name ("exit_menu", "creature_menu",
+    // "hotkey_picker_spell", "hotkey_picker_item", "options_window"); each gives true when it
+    // opened. The views that own them add them at their setup.
+    std::map<std::string, std::function<bool()>, std::less<>> scripted;
+    bool open_scripted(std::string_view what);
+    // The battle list's toggle (phone): shown while toggled open or when there is no key.
+    bool battle_shown() const { return _battle_open || !_record.has("battle_key"); }
     // Shows a painted picture in a holder as a new picture, drawn nearest-pixel at its size.
     static void show_picture(engine::CanvasItem& holder, std::unique_ptr<engine::Texture>& texture,
                              engine::Image picture, engine::Vec2 at);
@@ -175,6 +192,7 @@ private:
     engine::CanvasItem& item_at(Layer layer);
     void band_moved(bool chat, double rise);
     void draw_hotkeys();
+    void place_icons();
 
     engine::CanvasItem& _parent;
     std::vector<engine::CanvasItem*> _items;  // the frame's own items, removed at the end
@@ -214,6 +232,10 @@ private:
     TooltipView _tooltip;
     engine::CanvasItem* _tooltip_item = nullptr;
     std::vector<Added> _added;
+    engine::CanvasItem* _icons_item = nullptr;
+    std::map<std::string, std::unique_ptr<engine::Texture>, std::less<>> _icon_pictures;
+    HudButton _exit_button, _battle_key, _map_key;
+    bool _battle_open = false;
 
     PlayerActions* _actions = nullptr;
     std::string _vocation;

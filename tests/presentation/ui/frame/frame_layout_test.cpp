@@ -92,7 +92,7 @@ TEST(FrameLayout, ScaleAndInterfaceSize) {
     EXPECT_EQ(units.y, std::ceil(600 / small));
     // A phone's scale is the fit of the least phone screen, above 1 too.
     const FrameLayout phone = shipped(true);
-    EXPECT_DOUBLE_EQ(phone.scale_for({1760, 800}), 2.0);
+    EXPECT_DOUBLE_EQ(phone.scale_for({1800, 800}), 2.0);
     EXPECT_EQ(phone.cell_count(), 8);
     EXPECT_EQ(desk.cell_count(), 12);
 }
@@ -164,7 +164,7 @@ TEST(FrameLayout, ALayoutThatDoesNotFitTellsWhy) {
 
 TEST(FrameLayout, PhoneRecord) {
     const FrameLayout phone = shipped(true);
-    for (Vec2 size : {Vec2{880, 400}, Vec2{1000, 400}, Vec2{880, 500}}) {
+    for (Vec2 size : {Vec2{900, 400}, Vec2{1000, 400}, Vec2{900, 500}}) {
         SCOPED_TRACE(size.x);
         const Json r = phone.at(size, 999, 999);  // the heights are ignored
         ASSERT_FALSE(r.has("error"));

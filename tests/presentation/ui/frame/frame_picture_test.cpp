@@ -115,10 +115,10 @@ TEST(FramePicture, TheColumnComesFromItsCacheWhenOnlyTheHeightsChange) {
 
 TEST(FramePicture, ThePhoneFrameLeavesTheWorldShowing) {
     const FrameLayout layout = shipped_layout(true);
-    const Json record = layout.at({880, 400});
+    const Json record = layout.at({900, 400});
     FramePainter painter(frame_test::theme());
     const Image& picture = painter.paint(record, 1.0);
-    ASSERT_EQ(picture.width(), 880);
+    ASSERT_EQ(picture.width(), 900);
     std::vector<RectF> painted;
     for (const Json& band : record["bands"].elements()) painted.push_back(FrameLayout::rect(band));
     painted.push_back(FrameLayout::rect(record["status_box"]));
