@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
 #include "engine/log.h"
 #include "engine/text.h"
@@ -82,7 +83,11 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     _tooltip_item = &item_at(Layer::TOOLTIP);
 
     // Hotkey bar: every cell has a menu on a phone.
-    _hotkeys.setup(*_painter, _in.spells, _in.pictures, state);
+    const ItemPictures* pictures = _in.pictures;
+    ItemPictureOf picture_of;
+    if (pictures)
+        picture_of = [pictures](int id, int64_t count) { return pictures->picture_of(id, count); };
+    _hotkeys.setup(*_painter, _in.spells, std::move(picture_of), state);
     _hotkeys.every_cell_has_a_menu = phone();
 
     // Status block: the portrait from the outfits, the block from the painter.
@@ -103,6 +108,8 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     _menu.setup(theme, MenuView::Measures::from(_in.layout->battle["menu"]));
     _tooltip.setup(theme, TooltipView::Measures::from(_in.layout->battle["tooltip"]));
     _action_text.setup(theme);
+    _connections.add(state.targets.attacking_changed.connect(
+        [this](uint32_t, uint32_t) { refresh_action_text(); }));
     const HudTextSection hotkey_texts = texts("hotkeys");
     _loot_key.setup(*_painter, hotkey_texts.text("loot"));
     _attack_key.setup(*_painter, hotkey_texts.text("attack"));
@@ -326,9 +333,16 @@ void GameFrame::show_vocation(const std::string& vocation) {
 
 void GameFrame::point_at(ActionText::Click click, const std::optional<ActionText::Target>& creature,
                          int options) {
+    _pointed_click = click;
+    _pointed_creature = creature;
+    _pointed_options = options;
+    refresh_action_text();
+}
+
+void GameFrame::refresh_action_text() {
     const uint32_t attacking = _in.state ? _in.state->targets.attacking : 0;
-    _action_text.show_spans(ActionText::spans(click, creature, attacking, options,
-                                              texts("action_text")));
+    _action_text.show_spans(ActionText::spans(_pointed_click, _pointed_creature, attacking,
+                                              _pointed_options, texts("action_text")));
 }
 
 void GameFrame::open_menu(MenuView::Entries entries, Vec2 point, bool zoomed) {

@@ -193,6 +193,7 @@ private:
     void band_moved(bool chat, double rise);
     void draw_hotkeys();
     void place_icons();
+    void refresh_action_text();
 
     engine::CanvasItem& _parent;
     std::vector<engine::CanvasItem*> _items;  // the frame's own items, removed at the end
@@ -238,6 +239,9 @@ private:
     bool _battle_open = false;
 
     PlayerActions* _actions = nullptr;
+    ActionText::Click _pointed_click = ActionText::Click::NONE;
+    std::optional<ActionText::Target> _pointed_creature;
+    int _pointed_options = 0;
     std::string _vocation;
     bool _stopped = false;
     engine::ConnectionGroup _connections;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "actions/spell_actions.h"
-#include "content/item_pictures.h"
 #include "engine/resize.h"
 #include "model/game_state.h"
 #include "content/item_type.h"
@@ -32,11 +31,11 @@ bool inside(const RectF& r, engine::Vec2 p) {
 
 }  // namespace
 
-void HotkeyBarView::setup(FramePainter& painter, SpellLooks spells, const ItemPictures* pictures,
+void HotkeyBarView::setup(FramePainter& painter, SpellLooks spells, ItemPictureOf pictures,
                           GameState& state) {
     _painter = &painter;
     _spells = std::move(spells);
-    _pictures = pictures;
+    _pictures = std::move(pictures);
     _state = &state;
     _marks.setup(painter.theme(), state);
 }
@@ -66,7 +65,7 @@ const engine::Texture* HotkeyBarView::reduced(int item_id, int fluid, int target
     const auto key = std::make_tuple(item_id, fluid, target);
     auto found = _reduced.find(key);
     if (found != _reduced.end()) return found->second.get();
-    const engine::Image* picture = _pictures ? _pictures->picture_of(item_id, fluid) : nullptr;
+    const engine::Image* picture = _pictures ? _pictures(item_id, fluid) : nullptr;
     std::unique_ptr<engine::Texture>& made = _reduced[key];
     if (!picture || picture->empty()) return nullptr;
     if (picture->height() > target) {
@@ -88,6 +87,43 @@ const engine::Texture* HotkeyBarView::label_picture(int cell, const std::string&
     return made.get();
 }
 
+// The cell's picture, drawn into the pictures item; gives the wait of its cooldown mark (an
+// empty one for a cell that shows no picture).
+CooldownMarks::Wait HotkeyBarView::show_picture(int cell) {
+    if (!_hotkeys || cell >= _hotkeys->cell_count() || !_state) return {};
+    const RectF& c = _cells[size_t(cell)];
+    const double side = c.h - 2 * INSET;
+    const engine::Vec2 centre{c.x + c.w / 2, c.y + c.h / 2};
+    GameState* state = _state;
+    const std::string spell = _hotkeys->spell_in(cell);
+    if (!spell.empty()) {
+        std::optional<SpellLook> look;
+        if (_spells) look = _spells(spell, _vocation, _wand);
+        if (!look || !look->icon || look->icon->empty()) return {};
+        const RectF area = HudIcons::centred(look->shown_pixels, side, centre, _scale);
+        std::unique_ptr<engine::Texture>& icon = _spell_icons[size_t(cell)];
+        if (icon) icon->replace(*look->icon);
+        else icon = engine::Texture::from_image(*look->icon);
+        _pictures_item->whole_texture(*icon, area, {255, 255, 255, 255}, engine::TextureFilter::LINEAR);
+        _picture_areas[size_t(cell)] = area;
+        if (!look->exhaust) return {};
+        const Cooldowns::Group group = *look->exhaust;
+        return [state, group](int64_t now) { return state->cooldowns.of_group(group, now); };
+    }
+    const ItemType* type = _hotkeys->item_in(cell);
+    if (!type) return {};
+    const int target = std::max(1, int(std::floor(side * _scale)));
+    const int shown = HotkeyAction::shown_count(*type, _hotkeys->fluid_in(cell));
+    const engine::Texture* picture = reduced(type->id, shown, target);
+    if (!picture) return {};
+    const RectF area{float(std::round(centre.x * _scale - picture->width() / 2.0)),
+                     float(std::round(centre.y * _scale - picture->height() / 2.0)),
+                     float(picture->width()), float(picture->height())};
+    _pictures_item->whole_texture(*picture, area);
+    _picture_areas[size_t(cell)] = area;
+    return [state, type](int64_t now) { return state->cooldowns.of_item(type, now); };
+}
+
 void HotkeyBarView::draw(engine::CanvasItem& item) {
     if (!_pictures_item) {
         _pictures_item = &item.add_child(0);
@@ -106,44 +142,7 @@ void HotkeyBarView::draw(engine::CanvasItem& item) {
             _labels_item->whole_texture(*text, {float(at.x), float(at.y), float(text->width()),
                                                 float(text->height())});
         }
-        if (!_hotkeys || cell >= _hotkeys->cell_count() || !_state) continue;
-        const double side = c.h - 2 * INSET;
-        const engine::Vec2 centre{c.x + c.w / 2, c.y + c.h / 2};
-        CooldownMarks::Wait wait;
-        const std::string spell = _hotkeys->spell_in(cell);
-        std::optional<SpellLook> look;
-        if (!spell.empty() && _spells) look = _spells(spell, _vocation, _wand);
-        if (look && look->icon && !look->icon->empty()) {
-            const RectF area = HudIcons::centred(look->shown_pixels, side, centre, _scale);
-            std::unique_ptr<engine::Texture>& icon = _spell_icons[size_t(cell)];
-            if (!icon || icon->width() != look->icon->width() || icon->height() != look->icon->height())
-                icon = engine::Texture::from_image(*look->icon);
-            else
-                icon->replace(*look->icon);
-            _pictures_item->whole_texture(*icon, area, {255, 255, 255, 255}, engine::TextureFilter::LINEAR);
-            _picture_areas[size_t(cell)] = area;
-            if (look->exhaust) {
-                const Cooldowns::Group group = *look->exhaust;
-                GameState* state = _state;
-                wait = [state, group](int64_t now) { return state->cooldowns.of_group(group, now); };
-            }
-        } else if (spell.empty()) {
-            const ItemType* type = _hotkeys->item_in(cell);
-            if (!type) continue;
-            const int target = std::max(1, int(std::floor(side * _scale)));
-            const int shown = HotkeyAction::shown_count(*type, _hotkeys->fluid_in(cell));
-            const engine::Texture* picture = reduced(type->id, shown, target);
-            if (!picture) continue;
-            const RectF area{float(std::round(centre.x * _scale - picture->width() / 2.0)),
-                             float(std::round(centre.y * _scale - picture->height() / 2.0)),
-                             float(picture->width()), float(picture->height())};
-            _pictures_item->whole_texture(*picture, area);
-            _picture_areas[size_t(cell)] = area;
-            GameState* state = _state;
-            wait = [state, type](int64_t now) { return state->cooldowns.of_item(type, now); };
-        }
-        if (!_picture_areas[size_t(cell)].empty()) _marks.watch(cell, well_of(cell), std::move(wait));
-        else _marks.watch(cell, well_of(cell), {});
+        _marks.watch(cell, well_of(cell), show_picture(cell));
     }
     _marks.keep(cell_count());
 }

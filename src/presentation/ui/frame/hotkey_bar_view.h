@@ -25,7 +25,6 @@
 class FramePainter;
 class GameState;
 class HotkeyAction;
-class ItemPictures;
 
 // What the spell table tells the bar of a spell for a vocation and wand element: its icon
 // (nothing when the spell is not shown for them), the icon's own pixels and its cooldown group.
@@ -36,6 +35,8 @@ struct SpellLook {
 };
 using SpellLooks = std::function<std::optional<SpellLook>(
     std::string_view spell, std::string_view vocation, std::string_view wand)>;
+// An item type's picture for a shown count (the fluid of a fluid container), or nothing.
+using ItemPictureOf = std::function<const engine::Image*(int item_id, int64_t count)>;
 
 class HotkeyBarView {
 public:
@@ -49,8 +50,7 @@ public:
 
     // The painter (labels), the spells (none until a spell table exists: spell cells show no
     // picture), the item pictures (may be none) and the state (cooldowns).
-    void setup(FramePainter& painter, SpellLooks spells, const ItemPictures* pictures,
-               GameState& state);
+    void setup(FramePainter& painter, SpellLooks spells, ItemPictureOf pictures, GameState& state);
     void use_hotkeys(HotkeyAction& hotkeys);
     void show_vocation(std::string vocation);
     void show_wand(std::string element);
@@ -82,11 +82,12 @@ private:
         engine::MouseButton button;
     };
     const engine::Texture* reduced(int item_id, int fluid, int target);
+    CooldownMarks::Wait show_picture(int cell);
     const engine::Texture* label_picture(int cell, const std::string& text);
 
     FramePainter* _painter = nullptr;
     SpellLooks _spells;
-    const ItemPictures* _pictures = nullptr;
+    ItemPictureOf _pictures;
     GameState* _state = nullptr;
     std::string _vocation, _wand;
     CooldownMarks _marks;
