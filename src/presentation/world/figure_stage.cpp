@@ -345,7 +345,8 @@ void FigureStage::keep_only(const std::set<uint32_t>& shown, const std::vector<u
 
 FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
                                            const OutfitModel& model, const CreatureMotion& motion,
-                                           int64_t now_msec, const Json& stance) {
+                                           int64_t now_msec, const Json& stance,
+                                           std::optional<std::pair<int, int>> toward) {
     const int i = _take_slot(creature_id, look_type, model);
     if (i < 0) return {};
     PosedFigure* posed = _show(i, look_type, model);
@@ -355,7 +356,9 @@ FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
     }
     Slot& s = _slots[size_t(i)];
     _stand_at(s, slot_of(model).second);
-    const double turn = motion.carried ? motion.yaw : TURNS[size_t(row_of_direction(motion.direction))];
+    const double turn =
+        motion.carried ? motion.yaw
+                       : TURNS[size_t(row_of_direction(facing_of(motion.direction, toward)))] + aim_turn(toward);
     _turn(s, turn);
     _turns[creature_id] = turn;
     posed->pose(motion, stance, now_msec);
@@ -393,6 +396,27 @@ FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look
     Figure f = _figure(i);
     s.placed = f.placed;
     return f;
+}
+
+double FigureStage::heading_of(int dx, int dy) {
+    double h = std::atan2(double(dx), double(dy)) * 180.0 / 3.14159265358979323846;
+    return h < 0 ? h + 360.0 : h;
+}
+
+Creature::Direction FigureStage::facing_of(Creature::Direction own, std::optional<std::pair<int, int>> toward) {
+    if (!toward || (toward->first == 0 && toward->second == 0)) return own;
+    const auto [x, y] = *toward;
+    if (std::abs(x) >= std::abs(y)) return x >= 0 ? Creature::Direction::EAST : Creature::Direction::WEST;
+    return y > 0 ? Creature::Direction::SOUTH : Creature::Direction::NORTH;
+}
+
+double FigureStage::aim_turn(std::optional<std::pair<int, int>> toward) {
+    if (!toward || (toward->first == 0 && toward->second == 0)) return 0;
+    const double snapped = std::round(heading_of(toward->first, toward->second) / AIM_STEP) * AIM_STEP;
+    const double faced = TURNS[size_t(row_of_direction(facing_of(Creature::Direction::SOUTH, toward)))];
+    double d = std::fmod(snapped - faced + 540.0, 360.0) - 180.0;
+    if (d <= -180.0) d += 360.0;
+    return d;
 }
 
 int FigureStage::slot_index(uint32_t creature_id) const {

@@ -60,6 +60,7 @@ public:
     static constexpr int MEASURE_FRAMES = 3;
     static constexpr int MEASURE_TRIES = 40;
     static constexpr std::string_view TIP = "ponta";
+    static constexpr double AIM_STEP = 45.0;
 
     enum class Bearing { SHEATHED, CALM, BATTLE };
 
@@ -117,9 +118,18 @@ public:
     // --- slots and figures
     // Every creature holding a slot that is neither shown nor fallen gives it back.
     void keep_only(const std::set<uint32_t>& shown, const std::vector<uint32_t>& fallen = {});
+    // `toward`: the tile offset (east, south) of the target the creature faces while it
+    // strikes; none: it faces its own way.
     Figure figure_of(uint32_t creature_id, int look_type, const OutfitModel& model,
                      const CreatureMotion& motion, int64_t now_msec,
-                     const engine::Json& stance = engine::Json::object());
+                     const engine::Json& stance = engine::Json::object(),
+                     std::optional<std::pair<int, int>> toward = std::nullopt);
+    // The yaw toward a tile offset, 0 to 360 (0 south, 90 east).
+    static double heading_of(int dx, int dy);
+    // The facing row toward a target: east or west when |dx| >= |dy|, else south or north.
+    static Creature::Direction facing_of(Creature::Direction own, std::optional<std::pair<int, int>> toward);
+    // The heading toward the target in steps of AIM_STEP, less the facing's turn, -180 to 180.
+    static double aim_turn(std::optional<std::pair<int, int>> toward);
     // A fallen figure: the rig's death clip from 0 to its "to" over its "ms", then held.
     Figure fallen_figure_of(uint32_t creature_id, int look_type, const OutfitModel& model,
                             Creature::Direction direction, int64_t msec);

@@ -176,6 +176,35 @@ TEST(FigureStage, TheChainStaysWithinTheRenderersLimit) {
     EXPECT_EQ(given, 21);
 }
 
+TEST(FigureStage, AStrikerFacesItsTargetInStepsOf45Degrees) {
+    using D = Creature::Direction;
+    struct Case {
+        std::pair<int, int> toward;
+        D facing;
+        double aim;
+    };
+    const Case cases[] = {
+        {{1, -1}, D::EAST, 45},   // one east, one north: the east row and 45 more, turn 135
+        {{1, 1}, D::EAST, -45},   // exactly diagonal: east or west
+        {{-1, 1}, D::WEST, 45},
+        {{0, -2}, D::NORTH, 0},
+        {{-3, 1}, D::WEST, 0},    // 288.4 degrees snaps to 270
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FigureStage::facing_of(D::SOUTH, c.toward), c.facing) << c.toward.first << "," << c.toward.second;
+        EXPECT_NEAR(FigureStage::aim_turn(c.toward), c.aim, 1e-9) << c.toward.first << "," << c.toward.second;
+    }
+    EXPECT_EQ(FigureStage::facing_of(D::NORTH, std::nullopt), D::NORTH);
+    EXPECT_EQ(FigureStage::aim_turn(std::nullopt), 0);
+    FigureStage stage(build, nullptr);
+    auto model = model_of(rig());
+    stage.accept_measured(5, *model);
+    stage.figure_of(1, 5, *model, standing(), 0, Json::object(), std::pair{1, -1});
+    EXPECT_NEAR(stage.turn_of(1), 135, 1e-9);
+    stage.figure_of(1, 5, *model, standing(), 2600);
+    EXPECT_NEAR(stage.turn_of(1), 0, 1e-9);  // its own way again
+}
+
 TEST(FigureStage, WithoutADisplayNothingIsMeasuredOrShown) {
     FigureStage stage(build, nullptr);
     auto model = model_of(rig());
