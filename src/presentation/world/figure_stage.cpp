@@ -458,6 +458,7 @@ void FigureStage::measure(int look_type, const OutfitModel& model) {
     if (_measure_models.count(look_type) || _broken.count(look_type)) return;
     _measure_models[look_type] = &model;
     _to_measure.push_back(look_type);
+    _fit_rows();  // a big model waiting holds two big rows
 }
 
 void FigureStage::accept_measured(int look_type, const OutfitModel& model) {

@@ -593,3 +593,51 @@ TEST(ShippedFiguresOffscreen, ThePlayersOutfitAndTheRatAtTheirFourFacings) {
     }
     expect_like_golden(sheet, "shipped_four_facings.png");
 }
+
+TEST(FigureStageOffscreen, MeasuringGivesUpAfterItsTriesAndDropsABigModelWhoseSlotsAreTaken) {
+    auto display = open_offscreen();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    // A model that never reaches the picture: every mesh hidden.
+    auto hidden = [](const OutfitModel&) {
+        std::unique_ptr<engine::Node3D> root = figure_file()->instantiate();
+        root->each([](engine::Node3D& n) {
+            if (engine::as_mesh(&n)) n.set_visible(false);
+        });
+        return root;
+    };
+    FigureStage stage(hidden, &display->canvas(), 1, 1);
+    auto model = model_of(rig());
+    int heard = 0;
+    stage.measured.connect([&] { heard++; });
+    stage.measure(5, *model);
+    int frames = 0;
+    while (stage.measuring() && frames < 500) {
+        stage.frame(renderer);
+        frames++;
+    }
+    // Stood in frame 1, read at frames 4, 7, ... and given up at the 41st read.
+    EXPECT_EQ(frames, 1 + FigureStage::MEASURE_FRAMES * (FigureStage::MEASURE_TRIES + 1));
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(stage.shows(5));
+    // Forgotten: the next creature that needs it queues it again.
+    EXPECT_FALSE(stage.figure_of(1, 5, *model, standing(), 0).shown);
+    EXPECT_TRUE(stage.measuring());
+
+    // A big model queued while a creature stands on a measuring big slot is dropped at once.
+    FigureStage big_stage(build, &display->canvas(), 1, 1);
+    auto big = model_of(rig(R"({"slot": {"tiles": 8, "stands_at": [128, 160]}})"));
+    big_stage.accept_measured(6, *big);
+    big_stage.figure_of(100, 6, *big, standing(), 0);
+    ASSERT_EQ(big_stage.slot_index(100), 24);
+    int dropped = 0;
+    big_stage.measured.connect([&] { dropped++; });
+    big_stage.measure(7, *big);
+    EXPECT_EQ(big_stage.rows(), 2);  // while a big model waits
+    big_stage.frame(renderer);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(big_stage.rows(), 1);
+    EXPECT_FALSE(big_stage.measuring());
+    EXPECT_FALSE(big_stage.shows(7));
+}
