@@ -21,7 +21,7 @@ from lib.picture import Picture, write_if_changed  # noqa: E402
 import creatures  # noqa: E402
 import humanoid  # noqa: E402
 import portraits  # noqa: E402
-from models.make_figures import table as figure_table  # noqa: E402
+from models.make_outfit_figures import table as figure_table  # noqa: E402
 from labels import Style, render, shadow_cell  # noqa: E402
 
 FACINGS = ["north", "east", "south", "west"]

@@ -13,7 +13,7 @@ and table(), the "models" section that make_outfits.py writes into data/outfits.
 Every figure carries the clips its rig names: "Walking", "stand", "run", "sit", "attack",
 "cast", "death".
 
-    make_figures.py [--out DIR] [--compare DIR]
+    make_outfit_figures.py [--out DIR] [--compare DIR]
 
 --out writes the files under DIR instead of the repository; --compare then checks that each
 file written equals the one of the same path under DIR (the repository), byte for byte.
