@@ -31,8 +31,7 @@ constexpr int64_t STEP_MSEC = 400;
 struct Content {
     engine::Paths paths{GAME_SOURCE_DIR, "/tmp/bench_world_frame"};
     std::unique_ptr<ItemCatalog> items = GameServer::load_catalog();
-    std::unique_ptr<ArtCatalog> art_catalog;
-    std::unique_ptr<CatalogArt> art;
+    std::unique_ptr<ArtCatalog> art;
     std::unique_ptr<OutfitCatalog> outfits;
     std::unique_ptr<ItemPictures> pictures;
     Atlas atlas;
@@ -43,8 +42,7 @@ struct Content {
         std::string problem;
         world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, &problem);
         if (!items) return;
-        art_catalog = ArtCatalog::load_from(*items, paths);
-        if (art_catalog) art = std::make_unique<CatalogArt>(*art_catalog);
+        art = ArtCatalog::load_world(*items, paths, {});
         outfits = OutfitCatalog::load_from(paths);
         pictures = ItemPictures::load_from(*items, paths);
     }

@@ -221,6 +221,19 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
                     tiles[Position(int(x), int(y), int(n[1]))].push_back({int(n[2]), 0, -1});
                 }
             }
+        } else if (c == "lay" && numbers(1, 6)) {
+            if (n[5] < n[3] || n[6] < n[4] || (n[5] - n[3]) * (n[6] - n[4]) > 4096) {
+                return fail("the rectangle is empty or too large");
+            }
+            for (int64_t x = n[3]; x <= n[5]; x++) {
+                for (int64_t y = n[4]; y <= n[6]; y++) {
+                    std::vector<Item>& stack = tiles[Position(int(x), int(y), int(n[1]))];
+                    if (stack.empty())
+                        stack.push_back({int(n[2]), 0, -1});
+                    else
+                        stack.front() = {int(n[2]), 0, -1};
+                }
+            }
         } else if (c == "put" && numbers(1, 4)) {
             int64_t count = 0;
             if (w.size() > 5 && !number(w[5], count)) return fail("the count is not a number");

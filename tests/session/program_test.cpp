@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/files.h"
 #include "engine/png.h"
 #include "program_run.h"
 
@@ -102,6 +103,11 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
         unsetenv("ASAN_OPTIONS");
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    // GAME_WORLD_SHOT=path keeps the picture, to look at it or to make it the golden one.
+    if (const char* keep = std::getenv("GAME_WORLD_SHOT")) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
+    }
     const engine::PngResult got = engine::Png::load(shot);
     const engine::PngResult want =
         engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
