@@ -82,6 +82,12 @@ WorldCanvas::Diagonal& WorldCanvas::_diagonal(const Key& key) {
         d.ground = &f.layers[LAYER_GROUND]->add_child(key.second);
         d.border = &f.layers[LAYER_BORDER]->add_child(key.second);
         d.rest = &f.layers[LAYER_REST]->add_child(key.second);
+        d.tufts_behind = &d.rest->add_child(TUFTS_BEHIND_INDEX);
+        d.tufts_ahead = &d.rest->add_child(TUFTS_AHEAD_INDEX);
+        if (tuft_material) {
+            d.tufts_behind->set_material(tuft_material);
+            d.tufts_ahead->set_material(tuft_material);
+        }
     }
     return d;
 }
@@ -281,6 +287,24 @@ void WorldCanvas::_emit_diagonal(const Key& key, uint8_t bits) {
     _counts.diagonals_emitted++;
     Diagonal& d = _diagonal(key);
     const std::vector<Position> members = members_of(key);
+    if (bits & TUFTS) {
+        d.tufts_behind->clear();
+        d.tufts_ahead->clear();
+        if (draw_tufts) {
+            std::vector<float> behind;
+            std::vector<float> ahead;
+            const size_t stride = size_t(WorldCover::TUFT_STRIDE);
+            for (const Position& p : members) {
+                const TileDraw& record = _cache[p];
+                const size_t split = std::min(record.tufts.size(),
+                                              size_t(std::max(0, record.tufts_ahead)) * stride);
+                behind.insert(behind.end(), record.tufts.begin(), record.tufts.begin() + long(split));
+                ahead.insert(ahead.end(), record.tufts.begin() + long(split), record.tufts.end());
+            }
+            if (!behind.empty()) draw_tufts(*d.tufts_behind, behind);
+            if (!ahead.empty()) draw_tufts(*d.tufts_ahead, ahead);
+        }
+    }
     if (bits & GROUND) {
         d.ground->clear();
         for (const Position& p : members) _add_quads(*d.ground, _cache[p].ground, nullptr);

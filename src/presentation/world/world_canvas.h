@@ -32,6 +32,8 @@ public:
     static constexpr int WEATHER_DRAW_INDEX = MAX_Z + 1;
     static constexpr int LIGHT_DRAW_INDEX = MAX_Z + 2;
     static constexpr engine::Color UNSENT_SEA = {14, 42, 54, 255};
+    static constexpr int TUFTS_BEHIND_INDEX = -1;
+    static constexpr int TUFTS_AHEAD_INDEX = 65536;
     static constexpr float SUN_SHADE = 0.32f;  // opacity of a floor's piece shadows, as one
     static constexpr float SUN_MARGIN = 2.0f;
 
@@ -74,6 +76,12 @@ public:
     std::vector<Position> members_of(const Key& key) const;
     const TileDraw* drawing_of(const Position& p) const;
     void set_render_scale(int scale) { _render_scale = scale; }
+    // Draws a diagonal's grass tufts (four floats each: foot x and y in world px, cell column,
+    // cell row) into an item; the material, when given, goes on every tuft item. Without a
+    // drawer the tufts of the records are kept but not drawn.
+    using TuftDrawer = std::function<void(engine::CanvasItem& item, const std::vector<float>& tufts)>;
+    TuftDrawer draw_tufts;
+    engine::Material* tuft_material = nullptr;
     using MoreLights = std::function<void(int z, engine::Vec2 to_view)>;
     void add_lights(LightMap& light_map, const std::vector<int>& floors, const MoreLights& more);
     void mark_unlit(LightMap& light_map, const std::vector<int>& floors);
@@ -93,6 +101,8 @@ private:
         engine::CanvasItem* ground = nullptr;
         engine::CanvasItem* border = nullptr;
         engine::CanvasItem* rest = nullptr;
+        engine::CanvasItem* tufts_behind = nullptr;  // children of rest, before its tiles
+        engine::CanvasItem* tufts_ahead = nullptr;   // and after them
     };
     struct FloorItems {
         engine::CanvasItem* group = nullptr;

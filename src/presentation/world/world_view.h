@@ -60,6 +60,9 @@ public:
         bool operator==(const Layout&) const = default;
     };
     static Layout layout_for(engine::Vec2 view_size, double zoom);
+    // Grass tufts (four floats each) standing on their feet, as one triangle list.
+    static void draw_still_tufts(const WorldCover& cover, engine::CanvasItem& item,
+                                 const std::vector<float>& tufts);
 
     WorldView();
     ~WorldView();
