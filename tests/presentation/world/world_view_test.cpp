@@ -305,4 +305,52 @@ TEST(WorldViewLight, ALitTorchOutshinesTheNightFarFromIt) {
     EXPECT_GT(lit.g, dark.g);
 }
 
+// The least light holds the night back to its percent; --ambient-light puts one percent on
+// every floor instead of the table's.
+TEST(WorldViewLight, TheLeastLightComesFromTheTableOrTheAmbientOption) {
+    const struct {
+        int ambient;
+        int least;  // of 255
+    } cases[] = {{-1, 76}, {50, 127}, {0, 0}};
+    for (const auto& c : cases) {
+        World w;
+        engine::Canvas canvas(800, 600);
+        WorldView view;
+        view.set_rect({0, 0, 800, 600});
+        view.least_light = {"", 30, 12, 24};
+        view.ambient_light = c.ambient;
+        view.setup(w.state, nullptr, canvas, canvas.root());
+        w.state.world_light_intensity = 0;  // the darkest night
+        w.state.world_light_color = LightMap::WHITE;
+        view.update(1000);
+        EXPECT_EQ(view.light_map().minimum_intensity, c.least) << c.ambient;
+        EXPECT_TRUE(view.lights_on());
+    }
+}
+
+// A forced weather shows at full strength outdoors and never under a roof.
+TEST(WorldViewWeather, AForcedKindShowsOnlyOutdoors) {
+    for (const bool roofed : {false, true}) {
+        World w;
+        if (roofed) w.put({World::CAMERA.x, World::CAMERA.y, 6}, w.roof);
+        engine::Canvas canvas(800, 600);
+        WorldView view;
+        view.set_rect({0, 0, 800, 600});
+        view.forced_weather = int(WeatherAreas::Kind::SNOW);
+        view.setup(w.state, nullptr, canvas, canvas.root());
+        view.update(1000);
+        EXPECT_EQ(view.weather_kind(), roofed ? WeatherAreas::Kind::NONE : WeatherAreas::Kind::SNOW);
+        EXPECT_EQ(view.weather_strength(), roofed ? 0.0 : 1.0);
+    }
+    // Forced to none, nothing shows even where the table would rain.
+    World w;
+    engine::Canvas canvas(800, 600);
+    WorldView view;
+    view.set_rect({0, 0, 800, 600});
+    view.forced_weather = int(WeatherAreas::Kind::NONE);
+    view.setup(w.state, nullptr, canvas, canvas.root());
+    view.update(1000);
+    EXPECT_EQ(view.weather_kind(), WeatherAreas::Kind::NONE);
+}
+
 }  // namespace
