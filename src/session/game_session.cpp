@@ -42,8 +42,6 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--password",
     "--character",
     "--lights",
-    "--ambient-light",
-    "--weather",
     "--graphics",
     "--vsync",
     "--smart-walk",
