@@ -88,6 +88,33 @@ int WorldPainter::elevation_of(const Position& p) const {
 
 // ---- the frame ----
 
+double WorldPainter::laid_at(double dead_msec) {
+    return std::clamp((dead_msec - LAID_FROM_MSEC) / LAID_MSEC, 0.0, 1.0);
+}
+
+engine::RectF WorldPainter::shade_rect(const engine::RectF& rect, engine::Vec2 stands,
+                                       int render_scale) {
+    const double cut =
+        double(stands.y) + SHADE_CUT / (SHADE_DOWN * DEPTH_SCALE * double(std::max(1, render_scale)));
+    const double bottom = std::min(double(rect.y + rect.h), cut);
+    return {rect.x, rect.y, rect.w, float(std::max(0.0, bottom - double(rect.y)))};
+}
+
+std::array<engine::Vec2, 4> WorldPainter::shade_corners(const engine::RectF& rect,
+                                                        engine::Vec2 stands) {
+    const engine::Vec2 corners[4] = {
+        {rect.x, rect.y}, {rect.x + rect.w, rect.y}, {rect.x + rect.w, rect.y + rect.h},
+        {rect.x, rect.y + rect.h}};
+    std::array<engine::Vec2, 4> laid;
+    for (int i = 0; i < 4; i++) {
+        const double dx = double(corners[i].x - stands.x);
+        const double dy = double(corners[i].y - stands.y);
+        laid[size_t(i)] = {float(double(stands.x) + dx - SHADE_ACROSS * DEPTH_SCALE * dy),
+                           float(double(stands.y) - SHADE_DOWN * dy)};
+    }
+    return laid;
+}
+
 void WorldPainter::begin(const Position& camera, int64_t now_msec) {
     _camera = camera;
     _now = now_msec;
@@ -100,9 +127,13 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
         CreatureMotion m = id == _state.player.id
                                ? _player_motion
                                : CreatureMotion::of_creature(*creature, _state, now_msec);
+        // seam: a roll, a leap or a charge run carries the creature here (in that order of
+        // precedence) once the drivers hand their records to the painter.
         if (m.moves()) _walking_on[m.walking_tile].push_back(creature.get());
         _motions.emplace(id, m);
     }
+    // A rider takes its mount's motion (motion_of). seam: creatures on a seat sit here; that
+    // needs the figure stage's models with a "sit" clip, so without one nobody sits.
 }
 
 std::vector<Position> WorldPainter::unsent_sea() const {
@@ -752,6 +783,29 @@ void WorldPainter::add_creature_lights(LightMap& light_map, int z, engine::Vec2 
         light_map.add_light({l.x - int(to_view.x), l.y - int(to_view.y)}, l.intensity, l.color,
                             l.flickers);
     }
+}
+
+std::vector<engine::Vec2> WorldPainter::feet() const {
+    std::vector<std::pair<double, engine::Vec2>> found;
+    const double cx = double(_camera.x * TILE + TILE / 2);
+    const double cy = double(_camera.y * TILE + TILE / 2);
+    for (const auto& [id, creature] : _state.creatures) {
+        if (!creature || !creature->can_be_seen()) continue;
+        const CreatureMotion* m = motion_of(*creature);
+        if (!m) continue;
+        const engine::Vec2 o = origin_of(m->position);
+        const engine::Vec2 l = lifted_by(m->draw_elevation(_state.map));
+        const engine::Vec2 foot = {o.x + l.x + float(m->walk_offset.x + m->lift.x) + 16,
+                                   o.y + l.y + float(m->walk_offset.y + m->lift.y) + 16};
+        const double dx = double(foot.x) - cx;
+        const double dy = double(foot.y) - cy;
+        found.push_back({dx * dx + dy * dy, foot});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<engine::Vec2> out;
+    for (const auto& [d, foot] : found) out.push_back(foot);
+    return out;
 }
 
 const Creature* WorldPainter::creature_under(engine::Vec2 pixel) const {

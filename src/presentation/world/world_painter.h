@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -110,6 +111,11 @@ public:
         ItemType::GROUND | ItemType::GROUND_BORDER | ItemType::ON_BOTTOM;
     static constexpr uint64_t STACK_ROLES = BELOW_COMMON | ItemType::ON_TOP;
     static constexpr engine::Color JOINT_COLOUR = {24, 20, 14, 200};
+    static constexpr double SHADE_ACROSS = 1.402;  // the slant of a figure's shadow
+    static constexpr double SHADE_DOWN = 0.972;
+    static constexpr double SHADE_CUT = 3.0;  // screen px of a figure kept below its feet
+    static constexpr double LAID_FROM_MSEC = 600;  // a dead figure's shadow lies down then
+    static constexpr double LAID_MSEC = 350;
 
     // The art may be null: every item then gets its item picture or a neutral drawing.
     WorldPainter(const GameState& state, const ArtCatalog* art);
@@ -165,6 +171,20 @@ public:
     std::vector<Position> moving_tiles() const;
     void add_creature_lights(LightMap& light_map, int z, engine::Vec2 to_view);
     const Creature* creature_under(engine::Vec2 pixel) const;
+    // The feet of the seen creatures (a rider and its mount both), nearest the camera first.
+    std::vector<engine::Vec2> feet() const;
+    // The look type drawn for the creature: its outfit's (a figure stage keeps an old look
+    // while a change is held; none exists yet).
+    int look_of(const Creature& creature) const { return creature.outfit.look_type; }
+
+    // Figure shadows: how far a dead figure's shadow lies (0 standing, 1 lying), the figure's
+    // rectangle cut a little below its feet, and its corners laid on the ground about them
+    // (top-left, top-right, bottom-right, bottom-left).
+    static double laid_at(double dead_msec);
+    static engine::RectF shade_rect(const engine::RectF& rect, engine::Vec2 stands,
+                                    int render_scale);
+    static std::array<engine::Vec2, 4> shade_corners(const engine::RectF& rect,
+                                                     engine::Vec2 stands);
 
 private:
     struct Placed {

@@ -13,6 +13,7 @@
 #include "content/art_catalog.h"
 #include "content/item_catalog.h"
 #include "content/item_pictures.h"
+#include "content/world_cover.h"
 #include "content/world_ground.h"
 #include "content/world_motion.h"
 #include "engine/canvas.h"
@@ -210,6 +211,55 @@ TEST(WorldArtPainting, PiecesAreTrianglesWithShadowsUnderTheSky) {
     EXPECT_EQ(run.indices.size(), 2 * piece->indices.size());
     EXPECT_EQ(run.vertices.size(), 2 * piece->points.size());
     EXPECT_EQ(run.indices[piece->indices.size()], uint32_t(piece->indices[0]) + piece->points.size());
+}
+
+TEST(WorldArtPainting, TuftsStandBehindOrAheadOfTheirTilesThings) {
+    ASSERT_TRUE(Shipped::get().art);
+    Patch w(GRASS);
+    WorldCover cover = WorldCover::load_from(w.shipped.paths);
+    ASSERT_TRUE(cover.problem.empty()) << cover.problem;
+    WorldPainter painter(w.state, w.shipped.art.get());
+    painter.cover = &cover;
+    painter.begin({100, 100, 7}, 0);
+    // Over the patch: each tile's tufts in drawing order, those up to the tile's diagonal
+    // behind its things and the rest ahead of them.
+    size_t all = 0;
+    for (int x = 96; x <= 104; x++) {
+        const TileDraw tile = *painter.paint_tile({x, 100, 7});
+        const size_t count = tile.tufts.size() / WorldCover::TUFT_STRIDE;
+        all += count;
+        const float diagonal = float(x * 32 + 100 * 32 + 32);
+        for (size_t i = 0; i < count; i++) {
+            const float sum = tile.tufts[i * 4] + tile.tufts[i * 4 + 1];
+            EXPECT_EQ(sum > diagonal, int(i) >= tile.tufts_ahead) << x << " " << i;
+            if (i > 0) {
+                EXPECT_GE(sum, tile.tufts[i * 4 - 4] + tile.tufts[i * 4 - 3]);
+            }
+        }
+    }
+    EXPECT_GT(all, 0u);
+    // A wall on the tile leaves it none; the plate's picture too (tested with the plate).
+    w.put({100, 100, 7}, WALL);
+    EXPECT_TRUE(painter.paint_tile({100, 100, 7})->tufts.empty());
+
+    // The canvas hands every diagonal's tufts to its drawer, behind and ahead apart.
+    engine::Canvas canvas(64, 64);
+    WorldCanvas world(painter, w.state.map, w.shipped.art->page_rids(), canvas.root());
+    size_t drawn = 0;
+    world.draw_tufts = [&](engine::CanvasItem& item, const std::vector<float>& tufts) {
+        EXPECT_TRUE(item.draw_index() == WorldCanvas::TUFTS_BEHIND_INDEX ||
+                    item.draw_index() == WorldCanvas::TUFTS_AHEAD_INDEX);
+        drawn += tufts.size() / WorldCover::TUFT_STRIDE;
+    };
+    world.set_view(7, 7);
+    size_t kept = 0;
+    for (int y = 95; y <= 105; y++) {
+        for (int x = 95; x <= 105; x++) {
+            if (const TileDraw* d = world.drawing_of({x, y, 7})) kept += d->tufts.size() / 4;
+        }
+    }
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(drawn, kept);
 }
 
 TEST(WorldArtPainting, FlickeringArtGivesFlickeringLights) {
