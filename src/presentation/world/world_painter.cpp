@@ -202,13 +202,11 @@ const engine::Texture* WorldPainter::page_texture(int page) const {
     return extra < _extra_pages.size() ? _extra_pages[extra] : nullptr;
 }
 
-const ArtCatalog::ItemArt* WorldPainter::_material_of(const Tile* tile, int* type_id) const {
+const ArtCatalog::ItemArt* WorldPainter::_material_of(const Tile* tile) const {
     if (!_art || !tile || tile->things.empty() || !tile->things.front().item) return nullptr;
     const ItemType& type = *tile->things.front().item->type;
     const ArtCatalog::ItemArt* art = _art->art_of(type);
-    if (!art || art->ground_rank < 0) return nullptr;
-    if (type_id) *type_id = type.id;
-    return art;
+    return art && art->ground_rank >= 0 ? art : nullptr;
 }
 
 bool WorldPainter::_gone_under_ground(const ItemType& type, const Position& position) const {
@@ -247,7 +245,8 @@ void WorldPainter::_add_fringes(const Position& position, const Tile* tile, engi
                              position.y + G::SIDES[size_t(side)].y, position.z};
         const ArtCatalog::ItemArt* other = _material_of(_state.map.find_tile(np));
         bool grow = other && other->ground_rank > rank && other->fringe_page >= 0;
-        if (grow && own && (own->hard_ranks & (1u << unsigned(other->ground_rank))) != 0) {
+        if (grow && own && other->ground_rank < 32 &&
+            (own->hard_ranks & (1u << unsigned(other->ground_rank))) != 0) {
             grow = false;
             if (side < G::FIRST_CORNER) {
                 // A joint along the edge, inside the tile: drawn once, on the lower rank.

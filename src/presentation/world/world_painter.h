@@ -194,7 +194,7 @@ private:
     };
     OutfitSheet* _sheet_of(const Creature& creature) const;
     bool _fall_shown(const Position& position) const;
-    const ArtCatalog::ItemArt* _material_of(const Tile* tile, int* type_id = nullptr) const;
+    const ArtCatalog::ItemArt* _material_of(const Tile* tile) const;
     void _add_fringes(const Position& position, const Tile* tile, engine::Vec2 corner,
                       TileDraw& record);
     bool _gone_under_ground(const ItemType& type, const Position& position) const;
