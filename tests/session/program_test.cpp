@@ -82,25 +82,32 @@ TEST(GameProgram, AServerThatIgnoresTheLogoutIsLeftAfterTheWait) {
 // the picture is the asked size and stays close to the golden picture of the default world
 // (creatures walk between tiles, so a few tiles may differ; a missing art set, a wrong camera
 // or an unlit world changes most of the picture).
-TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
-    Peer peer(GameServer::Scenario::NORMAL);
-    TempDir root;
-    const std::string shot = root.file("world.png");
-    // The GL driver's own allocations are left at exit and unloaded, unknown to the leak
-    // checker of a sanitized build; the session's leaks are checked by the headless runs.
+// The game run off screen at a window size until its screenshot. The GL driver's own
+// allocations are left at exit and unloaded, unknown to the leak checker of a sanitized build;
+// the session's leaks are checked by the headless runs.
+GameRun run_offscreen(const Peer& peer, const TempDir& root, const std::string& size,
+                      const std::string& shot) {
     const char* before = std::getenv("ASAN_OPTIONS");
     const std::string kept = before ? before : "";
     setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    const GameRun run = run_game(peer, root,
-                                 as("Tessaly%20Wren", {"--window-size=800x600", "--screenshot=" + shot,
-                                                       "--screenshot-after=1500",
-                                                       "--quit-after-screenshot",
-                                                       "--logout-after=20000"}),
-                                 "--offscreen");
+    GameRun run = run_game(peer, root,
+                           as("Tessaly%20Wren", {"--window-size=" + size, "--screenshot=" + shot,
+                                                 "--screenshot-after=1500",
+                                                 "--quit-after-screenshot",
+                                                 "--logout-after=20000"}),
+                           "--offscreen");
     if (before)
         setenv("ASAN_OPTIONS", kept.c_str(), 1);
     else
         unsetenv("ASAN_OPTIONS");
+    return run;
+}
+
+TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("world.png");
+    const GameRun run = run_offscreen(peer, root, "800x600", shot);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
     // GAME_WORLD_SHOT=path keeps the picture, to look at it or to make it the golden one.
@@ -126,6 +133,28 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
         }
     }
     EXPECT_LT(double(far) / (800.0 * 600.0), 0.06) << far << " px differ from the golden picture";
+}
+
+// A picture larger than the display's first size is drawn whole: the off-screen display starts
+// at the asked size, as no off-screen surface grows afterwards.
+TEST(GameProgram, AnOffscreenPictureLargerThanTheFirstWindowIsDrawnWhole) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("wide.png");
+    const GameRun run = run_offscreen(peer, root, "1600x900", shot);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    const engine::PngResult got = engine::Png::load(shot);
+    ASSERT_TRUE(got.ok());
+    ASSERT_EQ(got.image.width(), 1600);
+    ASSERT_EQ(got.image.height(), 900);
+    int unpainted = 0;
+    for (int y = 0; y < 900; y += 3) {
+        for (int x = 0; x < 1600; x += 3) {
+            if (got.image.pixel(x, y).a == 0) unpainted++;
+        }
+    }
+    EXPECT_EQ(unpainted, 0) << "of " << (1600 / 3) * (900 / 3) << " px looked at";
 }
 
 }  // namespace
