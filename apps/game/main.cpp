@@ -18,6 +18,7 @@
 #include "platform/graphics_quality.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/ui/hud_content.h"
+#include "presentation/ui/login/login_views.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/world/game_views.h"
 #include "presentation/world/world_content.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv) {
         };
         setup.make_views = [video, &clock, &atlas]() -> std::unique_ptr<SessionViews> {
             return std::make_unique<GameViews>(*video, clock, atlas);
+        };
+        setup.make_login_screen = [video, paths]() -> std::unique_ptr<SessionLogin> {
+            return std::make_unique<LoginViews>(*video, paths);
         };
     }
     engine::FrameLoop loop(clock, std::move(display));

@@ -36,7 +36,7 @@ public:
     static constexpr int HEROES_IN_SIGHT = LoginPage::HEROES_IN_SIGHT;
     // The desktop layout's page scale when the owner gives none: the fit of this least
     // screen into the window, never above 1, so every page fits from the smallest window up.
-    static constexpr engine::Vec2 LEAST_SCREEN = {1024, 720};
+    static constexpr engine::Vec2 LEAST_SCREEN = {1024, 760};
 
     // What the screen is given once.
     struct Setup {

@@ -11,6 +11,7 @@
 #include "engine/files.h"
 #include "engine/input.h"
 #include "engine/key_names.h"
+#include "engine/png.h"
 #include "presentation/frame_theme.h"
 #include "presentation/ui/hud_texts.h"
 #include "presentation/ui/login/login_screen.h"
@@ -23,6 +24,8 @@ struct Shared {
     std::unique_ptr<Theme> hud;
     std::unique_ptr<Theme> theme;
     std::unique_ptr<HudTexts> texts;
+    std::unique_ptr<engine::Texture> background;
+    std::unique_ptr<engine::Texture> logo;
 };
 
 inline Shared& shared() {
@@ -31,6 +34,10 @@ inline Shared& shared() {
         made.hud = FrameTheme::load_from(paths());
         if (made.hud) made.theme = FrameTheme::for_login(*made.hud, paths());
         made.texts = HudTexts::load_from(paths());
+        engine::PngResult b = engine::Png::load(paths().data("assets/ui/login/background.png"));
+        engine::PngResult l = engine::Png::load(paths().data("assets/ui/login/logo.png"));
+        if (b.ok()) made.background = engine::Texture::from_image(std::move(b.image));
+        if (l.ok()) made.logo = engine::Texture::from_image(std::move(l.image));
         return made;
     }();
     return s;
@@ -93,6 +100,8 @@ public:
         setup.theme = s.theme.get();
         setup.texts = s.texts->section("login");
         setup.memory = std::move(memory);
+        setup.background = s.background.get();
+        setup.logo = s.logo.get();
         setup.memory_path = std::move(memory_path);
         setup.worlds_path = paths().data("data/ui/worlds.json");
         setup.vocations_path = paths().data("data/ui/vocations.json");
