@@ -333,8 +333,8 @@ def vocation_picture(name):
 
 
 # --- the tables ---------------------------------------------------------------------------------
-WORLDS = [{"key": "world_mirelands", "open": True}, {"key": "world_saltreach", "open": False},
-          {"key": "world_emberfen", "open": False}]
+WORLDS = [{"key": "world_emberfall", "open": True}, {"key": "world_saltreach", "open": False},
+          {"key": "world_thornmere", "open": False}]
 GAINS = {"knight": (15, 765, 5, 265), "paladin": (10, 515, 15, 765),
          "sorcerer": (5, 265, 30, 1515), "druid": (5, 265, 30, 1515)}
 
