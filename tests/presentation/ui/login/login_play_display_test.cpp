@@ -219,6 +219,7 @@ private:
 constexpr const char* PASSWORD = "lantern-moss-7";
 
 TEST(LoginPlay, ThePlayerLogsInManagesHeroesEntersAndComesBack) {
+    engine::LogCapture log;
     Servers servers;
     Game game(servers);
     ASSERT_TRUE(game.on(Step::ENTER));
@@ -279,6 +280,15 @@ TEST(LoginPlay, ThePlayerLogsInManagesHeroesEntersAndComesBack) {
     ASSERT_TRUE(game.on(Step::CHARACTERS)) << game.screen().signup.error << game.screen().error;
     ASSERT_EQ(game.heroes(), 1);
     EXPECT_EQ(game.screen().characters->characters[0].name, "Newt Marsh");
+    // No password reaches a log line.
+    std::vector<std::string> lines = log.errors();
+    const std::vector<std::string> progress = log.progress();
+    lines.insert(lines.end(), progress.begin(), progress.end());
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find(PASSWORD), std::string::npos) << line;
+        EXPECT_EQ(line.find("Reedwater9"), std::string::npos) << line;
+    }
 }
 
 TEST(LoginPlay, FailuresShowTheirTexts) {
