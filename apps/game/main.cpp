@@ -19,7 +19,6 @@
 #include "presentation/atlas/atlas.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/ui/login/login_views.h"
-#include "presentation/atlas/atlas.h"
 #include "presentation/world/game_views.h"
 #include "presentation/world/world_content.h"
 #include "presentation/world/world_tables.h"

@@ -23,9 +23,9 @@
 //
 // Seams (where the views of later subsystems join, in the order the start-up and the frame step
 // give them): "seam: window", "seam: views", "seam: settings sections", "seam: screenshots",
-// "seam: death window". The login and loading screens have joined (SessionLogin). At each, nothing is done today, and nothing is
-// reported as done. The player actions are made at entering and live until the game ends; no
-// view hands them on yet.
+// "seam: death window". The login and loading screens have joined (SessionLogin). At each, nothing
+// is done today, and nothing is reported as done. The player actions are made at entering and live
+// until the game ends; no view hands them on yet.
 
 namespace {
 
@@ -291,8 +291,8 @@ void GameSession::show_login_screen() {
 
 void GameSession::connect_login_screen() {
     SessionLogin& s = *_screen;
-    _screen_connections.add(s.login_requested.connect(
-        [this](const std::string& account, const std::string& password) {
+    _screen_connections.add(
+        s.login_requested.connect([this](const std::string& account, const std::string& password) {
             log_in(account, password);
         }));
     _screen_connections.add(s.login_cancelled.connect([this] { cancel_login(); }));
@@ -323,9 +323,11 @@ void GameSession::connect_login_screen() {
                 false);
         }));
     _screen_connections.add(s.delete_requested.connect([this](const std::string& name) {
-        ask_site([=, this](SiteAccount& site,
-                           const std::string& url) { site.delete_character(url, _account, _password, name); },
-                 false);
+        ask_site(
+            [=, this](SiteAccount& site, const std::string& url) {
+                site.delete_character(url, _account, _password, name);
+            },
+            false);
     }));
     _screen_connections.add(s.site_cancelled.connect([this] {
         if (_site) {
@@ -560,10 +562,16 @@ void GameSession::connection_ended(GameProtocol::Failure failure, const std::str
     }
     if (_views) _views->connection_ended();
     const std::string text = failure_text(GameProtocol::failure_name(failure), message);
-    if (_on_screen && _screen && entered()) {
+    if (_on_screen && _screen) {
+        Log::progress("Session: the connection ended: " + text);
+        if (!entered()) {  // still entering: the wait ends with the text
+            _game_connections.clear();
+            _retired_games.push_back(std::move(_game));
+            _screen->fail(text);
+            return;
+        }
         // Back at the list, which shows why the game ended (seam: death window: it shows the
         // connection-lost card first when it lands).
-        Log::progress("Session: the connection ended: " + text);
         _kept.after_logout_error = text;
         new_game(std::nullopt);
         return;

@@ -71,7 +71,7 @@ struct SessionSetup {
     engine::Paths paths{"", ""};
     GraphicsQuality* graphics = nullptr;
     TextureQuality* texture_quality = nullptr;  // the picture density cap the settings set
-    SpriteAtlas* atlas = nullptr;  // the shared atlas the content's sheets are drawn from
+    SpriteAtlas* atlas = nullptr;           // the shared atlas the content's sheets are drawn from
     std::vector<std::string> arguments;     // the game's own, after "--"
     int64_t started_msec = 0;               // the program's start on the loop's clock
     LoginFactory make_login;                // the login protocol to ask
@@ -111,7 +111,7 @@ public:
     void leave();                                // the one way the program asks to end
     void request_logout();                       // the HUD's or the script's logout
     void on_focus(bool focused);                 // the application's focus changed
-    void use_views(SessionViews* views) { _views = views; }  // before start()
+    void use_views(SessionViews* views) { _views = views; }          // before start()
     void use_login_screen(SessionLogin* login) { _screen = login; }  // before start()
 
     static WindowMode opening_window_mode(bool mobile, bool fullscreen);

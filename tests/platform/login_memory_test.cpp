@@ -130,8 +130,10 @@ TEST(LoginMemory, LogsInAtOnceOnlyWithEverythingGiven) {
         const char* password;
         bool at_once;
     };
-    const Case cases[] = {{true, true, "1", "p", true},   {true, true, "1", "", false},
-                          {true, true, "", "p", false},   {false, true, "1", "p", false},
+    const Case cases[] = {{true, true, "1", "p", true},
+                          {true, true, "1", "", false},
+                          {true, true, "", "p", false},
+                          {false, true, "1", "p", false},
                           {true, false, "1", "p", false}};
     for (const Case& c : cases) {
         LoginMemory m;

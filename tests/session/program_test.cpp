@@ -139,10 +139,9 @@ TEST(GameProgram, AnOffscreenRunWithoutAnAccountPicturesTheLoginPage) {
     const char* before = std::getenv("ASAN_OPTIONS");
     const std::string kept = before ? before : "";
     setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    const GameRun run = run_game(peer, root,
-                                 {"--window-size=800x600", "--screenshot=" + shot,
-                                  "--quit-after-screenshot"},
-                                 "--offscreen");
+    const GameRun run = run_game(
+        peer, root, {"--window-size=800x600", "--screenshot=" + shot, "--quit-after-screenshot"},
+        "--offscreen");
     if (before)
         setenv("ASAN_OPTIONS", kept.c_str(), 1);
     else
@@ -157,8 +156,8 @@ TEST(GameProgram, AnOffscreenRunWithoutAnAccountPicturesTheLoginPage) {
     // The page scale at 800 x 600 is 800 / 1024; the form's panel is centred in height.
     const double scale = 800.0 / 1024.0;
     const double top = std::floor((600 / scale - 432) / 2);
-    const engine::Color button = got.image.pixel(int((88 + 216) * scale),
-                                                 int((top + 340 + 25) * scale));
+    const engine::Color button =
+        got.image.pixel(int((88 + 216) * scale), int((top + 340 + 25) * scale));
     EXPECT_GT(button.r, 160) << int(button.r) << "," << int(button.g) << "," << int(button.b);
     EXPECT_GT(button.g, 110);
     EXPECT_LT(button.b, 130);

@@ -28,10 +28,10 @@ void LoadingScreen::paint(engine::CanvasItem& item, int width, int height) const
     if (_logo && _logo->width() > 0 && _logo->height() > 0) {
         const float logo_h = float(std::round(LOGO_HEIGHT * h));
         const float logo_w = float(std::round(logo_h * _logo->width() / _logo->height()));
-        item.whole_texture(*_logo,
-                           {float(std::round((w - logo_w) / 2)), float(std::round(LOGO_TOP * h)),
-                            logo_w, logo_h},
-                           {255, 255, 255, 255}, engine::TextureFilter::LINEAR);
+        item.whole_texture(
+            *_logo,
+            {float(std::round((w - logo_w) / 2)), float(std::round(LOGO_TOP * h)), logo_w, logo_h},
+            {255, 255, 255, 255}, engine::TextureFilter::LINEAR);
     }
     const float bar_w = float(std::round(BAR_WIDTH * w));
     const float bar_h = std::max(float(2 * BAR_FRAME_PX + 1), float(std::round(BAR_HEIGHT * h)));

@@ -19,7 +19,9 @@ Color with_opacity(Color c, double opacity) {
     return c;
 }
 
-RectF grown(const RectF& r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
+RectF grown(const RectF& r, float by) {
+    return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by};
+}
 
 std::vector<LoginPage::World> read_worlds(const std::string& path) {
     std::vector<LoginPage::World> worlds;
@@ -122,10 +124,7 @@ void LoginPage::begin(engine::CanvasItem& item, bool on_panel) {
 }
 
 void LoginPage::draw_logo(const RectF& r) {
-    if (!_logo || _logo->width() <= 0 || _logo->height() <= 0) {
-        _ink.centred(_ink.area(r), "", "page_heading", "gold_light");
-        return;
-    }
+    if (!_logo || _logo->width() <= 0 || _logo->height() <= 0) return;
     const RectF box = _ink.area(r);
     const double fit = std::min(double(box.w) / _logo->width(), double(box.h) / _logo->height());
     const float w = float(std::round(_logo->width() * fit));
@@ -139,8 +138,8 @@ void LoginPage::draw_logo(const RectF& r) {
 void LoginPage::draw_behind(engine::CanvasItem& item) {
     begin(item, false);
     _ink.shade(_screen);
-    draw_logo({float(_screen.x - LOGO_RIGHT - LOGO_SIZE.x), float(LOGO_TOP), LOGO_SIZE.x,
-               LOGO_SIZE.y});
+    draw_logo(
+        {float(_screen.x - LOGO_RIGHT - LOGO_SIZE.x), float(LOGO_TOP), LOGO_SIZE.x, LOGO_SIZE.y});
 }
 
 void LoginPage::draw_version(engine::CanvasItem& item, std::string_view text) {
@@ -170,8 +169,7 @@ void LoginPage::draw_form(engine::CanvasItem& item, const Form& form) {
     begin(item, true);
     error_head(word("login_heading"), form.error, word("login_lede"));
     _ink.text(0, EMAIL_LABEL_TOP, word("email"), "page_label", "text_page_dim");
-    if (form.account)
-        _ink.input(EMAIL, *form.account, form.typed, PageInk::mail(), "", false);
+    if (form.account) _ink.input(EMAIL, *form.account, form.typed, PageInk::mail(), "", false);
     _ink.text(0, PASSWORD_LABEL_TOP, word("password"), "page_label", "text_page_dim");
     if (form.password) {
         _ink.input(PASSWORD, *form.password, form.typed, PageInk::lock(), "", false);
@@ -226,7 +224,8 @@ void LoginPage::draw_heroes(engine::CanvasItem& item, const Heroes& heroes) {
         hero_card(i, (*heroes.entries)[size_t(first + i)], first + i == heroes.selected);
     if (heroes.slot) {
         const RectF s = slot(rows);
-        _ink.pen.round_box(item, _ink.area(s), "page_slot", "", _ink.pen.px(PageInk::BUTTON_RADIUS));
+        _ink.pen.round_box(item, _ink.area(s), "page_slot", "",
+                           _ink.pen.px(PageInk::BUTTON_RADIUS));
         dashed(s, 5, "page_slot_edge");
         _ink.centred(_ink.area(s), "+  " + word("new_hero"), "page_choice", "text_page_dim");
     }
@@ -332,8 +331,8 @@ void LoginPage::draw_motd(engine::CanvasItem& item, std::string_view message) {
 
 double LoginPage::error_height(std::string_view error) const {
     if (error.empty()) return 0;
-    const size_t lines = std::max<size_t>(
-        1, _ink.lines_of(error, "page_body", WIDTH - 2 * ERROR_MARGIN).size());
+    const size_t lines =
+        std::max<size_t>(1, _ink.lines_of(error, "page_body", WIDTH - 2 * ERROR_MARGIN).size());
     return 2 * ERROR_MARGIN + ERROR_LINE * double(lines);
 }
 
@@ -381,8 +380,8 @@ void LoginPage::chosen_card(const RectF& r) {
     _ink.item->rounded_box(grown(a, ring), float(radius) + ring, Color{},
                            with_opacity(_ink.pen.colour("page_gold_ring"), 0.45),
                            float(_ink.pen.line_width()));
-    _ink.gradient_box(a, radius, _ink.pen.colour("page_chosen"),
-                      _ink.pen.colour("page_chosen_low"), true);
+    _ink.gradient_box(a, radius, _ink.pen.colour("page_chosen"), _ink.pen.colour("page_chosen_low"),
+                      true);
     _ink.item->rounded_box(a, float(radius), Color{}, _ink.pen.colour("gold"),
                            float(_ink.pen.line_width()));
     _ink.item->rect(_ink.area({r.x, r.y + 16, 3, r.h - 32}), _ink.pen.colour("gold"));
@@ -408,7 +407,8 @@ void LoginPage::hero_card(int index, const CharacterEntry& entry, bool chosen) {
         }
     }
     if (_figure && entry.outfit.look_type > 0)
-        _figure(*_ink.item, entry.outfit, _ink.area({well.x + 2, well.y + 2, well.w - 4, well.h - 4}));
+        _figure(*_ink.item, entry.outfit,
+                _ink.area({well.x + 2, well.y + 2, well.w - 4, well.h - 4}));
     _ink.text(r.x + HERO_TEXT_LEFT, r.y + 12, entry.name, "page_hero",
               chosen ? "gold_light" : "text_page_text");
     if (!entry.vocation.empty()) {
@@ -421,7 +421,8 @@ void LoginPage::hero_card(int index, const CharacterEntry& entry, bool chosen) {
         const double right = r.x + r.w - 14;
         const double level_w = _ink.width(level, "page_hero");
         const double top = r.y + r.h / 2 - _ink.pen.cap_height("page_hero") / scale() / 2;
-        _ink.text(right - level_w, top, level, "page_hero", chosen ? "gold_light" : "text_page_text");
+        _ink.text(right - level_w, top, level, "page_hero",
+                  chosen ? "gold_light" : "text_page_text");
         const std::string mark = word("level_mark");
         const double mark_top = r.y + r.h / 2 - _ink.pen.cap_height("page_caps") / scale() / 2;
         _ink.text(right - level_w - 6 - _ink.width(mark, "page_caps"), mark_top, mark, "page_caps",

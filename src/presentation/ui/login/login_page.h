@@ -65,7 +65,7 @@ public:
     static constexpr RectF OPENING_LOGIN = {40, 280, 400, 72};
     static constexpr RectF OPENING_SIGNUP = {40, 372, 400, 72};
     static constexpr RectF BACK = {16, 10, 110, 48};  // from the screen's corner
-    static constexpr Vec2 VERSION_AT = {24, -22};      // from the screen's bottom-left corner
+    static constexpr Vec2 VERSION_AT = {24, -22};     // from the screen's bottom-left corner
     static constexpr Vec2 LOGO_SIZE = {300, 150};
     static constexpr double LOGO_RIGHT = 120, LOGO_TOP = 34;
     // The message of the day's card, beside the list: its bottom-right corner this far from

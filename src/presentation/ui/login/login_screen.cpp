@@ -22,7 +22,9 @@ bool is_enter(const InputEvent& e) {
     return plain(e) && (e.key == "Enter" || e.key == "Kp Enter" || e.key == "Return");
 }
 
-bool is_escape(const InputEvent& e) { return plain(e) && e.key == "Escape"; }
+bool is_escape(const InputEvent& e) {
+    return plain(e) && e.key == "Escape";
+}
 
 }  // namespace
 
@@ -142,8 +144,7 @@ bool LoginScreen::offers_delete() const {
 }
 
 bool LoginScreen::offers_new_hero() const {
-    return can_sign_up && characters &&
-           int(characters->characters.size()) < LoginPage::MOST_HEROES;
+    return can_sign_up && characters && int(characters->characters.size()) < LoginPage::MOST_HEROES;
 }
 
 std::string LoginScreen::status() const {
@@ -564,7 +565,8 @@ void LoginScreen::click_page(Vec2 p, bool double_click) {
             break;
         case Step::WAITING: {
             double top = P::FORM_FOOT_TOP;
-            if (_back == Step::CHARACTERS) top = P::list_foot_top(rows_in_sight(), offers_new_hero());
+            if (_back == Step::CHARACTERS)
+                top = P::list_foot_top(rows_in_sight(), offers_new_hero());
             if (_back == Step::WORLDS) top = P::list_foot_top(int(_page->worlds.size()), false);
             if (P::holds(P::foot_link(top), p)) cancel_wait();
             break;

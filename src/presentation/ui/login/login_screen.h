@@ -67,9 +67,9 @@ public:
     std::optional<CharacterList> characters;
     int selected = 0;
     std::string error;
-    bool touch = false;                 // the phone layout; set before setup
+    bool touch = false;                  // the phone layout; set before setup
     LoginField* keyboard_for = nullptr;  // the field the touch keyboard types into
-    bool can_sign_up = false;           // an accounts site exists
+    bool can_sign_up = false;            // an accounts site exists
     SignupForm signup;
     LoginField doomed;
     bool deleting = false;
@@ -146,8 +146,8 @@ public:
     void frame(int64_t now_msec);  // the caret blink
     bool needs_paint() const { return _dirty; }
     void paint(engine::CanvasItem& background, engine::CanvasItem& page);
-    engine::Vec2 point_of(engine::Vec2 panel_point) const;       // login page's panel units
-    engine::Vec2 page_point_of(engine::Vec2 form_point) const;   // signup form units
+    engine::Vec2 point_of(engine::Vec2 panel_point) const;      // login page's panel units
+    engine::Vec2 page_point_of(engine::Vec2 form_point) const;  // signup form units
     engine::Vec2 screen_size() const { return {float(_width), float(_height)}; }
     LoginPage* page() { return _page.get(); }
     SignupPage* signup_page() { return _signup_page.get(); }

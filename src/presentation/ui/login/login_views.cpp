@@ -26,7 +26,8 @@ LoginViews::~LoginViews() {
 std::unique_ptr<engine::Texture> LoginViews::picture(std::string_view path) const {
     engine::PngResult png = engine::Png::load(_paths.data(path));
     if (!png.ok()) {
-        engine::Log::error(engine::Text::format("Login screen: cannot read %s (%s)", path, png.error));
+        engine::Log::error(
+            engine::Text::format("Login screen: cannot read %s (%s)", path, png.error));
         return nullptr;
     }
     return engine::Texture::from_image(std::move(png.image));
@@ -41,7 +42,9 @@ void LoginViews::loading_began() {
     _loading.paint(*_loading_item, _video.width(), _video.height());
 }
 
-void LoginViews::loading_progress(double done, double next) { _loading.show_progress(done, next); }
+void LoginViews::loading_progress(double done, double next) {
+    _loading.show_progress(done, next);
+}
 
 void LoginViews::loading_ended() {
     if (!_loading_item) return;
@@ -94,13 +97,14 @@ std::string LoginViews::set_up(const SessionContent& content, bool phone, bool c
     _links.add(screen.entering_cancelled.connect([this] { entering_cancelled.emit(); }));
     _links.add(screen.signup_requested.connect(
         [this](const std::string& e, const std::string& p, const std::string& n,
-               const std::string& s, const std::string& v) { signup_requested.emit(e, p, n, s, v); }));
+               const std::string& s,
+               const std::string& v) { signup_requested.emit(e, p, n, s, v); }));
     _links.add(screen.hero_requested.connect(
         [this](const std::string& n, const std::string& s, const std::string& v) {
             hero_requested.emit(n, s, v);
         }));
-    _links.add(
-        screen.delete_requested.connect([this](const std::string& n) { delete_requested.emit(n); }));
+    _links.add(screen.delete_requested.connect(
+        [this](const std::string& n) { delete_requested.emit(n); }));
     _links.add(screen.site_cancelled.connect([this] { site_cancelled.emit(); }));
     _links.add(_video.input().event.connect([this](const engine::InputEvent& e) {
         if (screen.visible()) screen.take(e, _video.input().button_held(engine::MouseButton::LEFT));
@@ -135,8 +139,9 @@ void LoginViews::close() {
 }
 
 void LoginViews::frame(int64_t now_msec, int64_t delta_msec) {
-    if (_loading_item) _loading.frame(double(delta_msec) / 1000.0, *_loading_item, _video.width(),
-                                      _video.height());
+    if (_loading_item)
+        _loading.frame(double(delta_msec) / 1000.0, *_loading_item, _video.width(),
+                       _video.height());
     if (!_layer || !screen.visible()) return;
     if (screen.keyboard_for) screen.keyboard_opened(_video.virtual_keyboard_height());
     const engine::Vec2 before = screen.screen_size();
@@ -153,17 +158,16 @@ void LoginViews::frame(int64_t now_msec, int64_t delta_msec) {
 void LoginViews::draw_figure(engine::CanvasItem& item, const Outfit& outfit,
                              const engine::RectF& well) {
     if (!_outfits) return;
-    const std::string key = engine::Text::format("%d/%d/%d/%d/%d/%d/%d/%d", outfit.look_type,
-                                                 outfit.head, outfit.body, outfit.legs,
-                                                 outfit.feet, outfit.emblem, outfit.wrist,
-                                                 outfit.skin);
+    const std::string key =
+        engine::Text::format("%d/%d/%d/%d/%d/%d/%d/%d", outfit.look_type, outfit.head, outfit.body,
+                             outfit.legs, outfit.feet, outfit.emblem, outfit.wrist, outfit.skin);
     auto found = _portraits.find(key);
     if (found == _portraits.end()) {
         std::optional<engine::Image> painted = _outfits->portrait_of(outfit);
-        found = _portraits
-                    .emplace(key, painted ? engine::Texture::from_image(std::move(*painted))
-                                          : nullptr)
-                    .first;
+        found =
+            _portraits
+                .emplace(key, painted ? engine::Texture::from_image(std::move(*painted)) : nullptr)
+                .first;
     }
     const engine::Texture* t = found->second.get();
     if (!t || t->width() <= 0 || t->height() <= 0) return;

@@ -106,8 +106,8 @@ void SignupPage::draw(engine::CanvasItem& item, const SignupForm& form, const Lo
     at_part(false);
     // The back link, the heading and the lede or the error.
     _ink.icon({PageInk::chevron()},
-              _ink.point({8, float(SignupForm::BACK.y + SignupForm::BACK.h / 2)}), 16,
-              "gold_light", PageInk::STROKE);
+              _ink.point({8, float(SignupForm::BACK.y + SignupForm::BACK.h / 2)}), 16, "gold_light",
+              PageInk::STROKE);
     const double link_caps = _ink.pen.cap_height("page_link") / scale();
     _ink.text(20, SignupForm::BACK.h / 2 - link_caps / 2,
               word(hero ? "back_to_heroes" : "back_to_login"), "page_link", "gold_light");
@@ -146,8 +146,7 @@ void SignupPage::draw(engine::CanvasItem& item, const SignupForm& form, const Lo
     }
     at_part(true);
     section_title(SignupForm::HERO_SECTION, hero ? "1" : "2", word("hero_section"));
-    _ink.text(0, SignupForm::NAME_LABEL_TOP, word("character_name"), "page_label",
-              "text_page_dim");
+    _ink.text(0, SignupForm::NAME_LABEL_TOP, word("character_name"), "page_label", "text_page_dim");
     _ink.text(SignupForm::SEX.x, SignupForm::NAME_LABEL_TOP, word("sex"), "page_label",
               "text_page_dim");
     _ink.input(SignupForm::NAME, form.character_name, typed, {}, word("name_rule"), false);
@@ -156,9 +155,8 @@ void SignupPage::draw(engine::CanvasItem& item, const SignupForm& form, const Lo
         const std::string_view v = SiteAccount::VOCATIONS[size_t(i)];
         class_box(i, v, form.vocation == v);
     }
-    const std::string create =
-        word(form.busy ? (hero ? "creating_hero_cta" : "creating_cta")
-                       : (hero ? "create_hero_cta" : "create_cta"));
+    const std::string create = word(form.busy ? (hero ? "creating_hero_cta" : "creating_cta")
+                                              : (hero ? "create_hero_cta" : "create_cta"));
     _ink.button(SignupForm::CREATE, create, "page_cta");
     if (!form.busy && !hero)
         _ink.text(0, SignupForm::FOOT_TOP, word("have_account"), "page_foot", "text_page_dim");
@@ -184,9 +182,9 @@ void SignupPage::meter(int strength) {
         const std::string_view colour = strength >= SignupForm::METER_BARS ? "page_strong"
                                         : i < strength                     ? "gold"
                                                                            : "page_meter";
-        _ink.item->rect(_ink.area({float(m.x + i * (METER_BAR + METER_GAP)), m.y,
-                                   float(METER_BAR), m.h}),
-                        _ink.pen.colour(colour));
+        _ink.item->rect(
+            _ink.area({float(m.x + i * (METER_BAR + METER_GAP)), m.y, float(METER_BAR), m.h}),
+            _ink.pen.colour(colour));
     }
     if (strength > 0)
         _ink.text(METER_TEXT_LEFT, METER_TEXT_TOP,
@@ -228,9 +226,9 @@ void SignupPage::class_box(int index, std::string_view vocation, bool chosen) {
     if (found != _vocations.end() && found->second.picture) {
         const engine::Texture& t = *found->second.picture;
         const float side = float(std::min(t.width(), t.height()));
-        const RectF dst = _ink.area({float(r.x + (r.w - CLASS_ICON) / 2),
-                                     float(r.y + CLASS_ICON_TOP), float(CLASS_ICON),
-                                     float(CLASS_ICON)});
+        const RectF dst =
+            _ink.area({float(r.x + (r.w - CLASS_ICON) / 2), float(r.y + CLASS_ICON_TOP),
+                       float(CLASS_ICON), float(CLASS_ICON)});
         _ink.item->texture_rect(t, dst, {0, 0, side, side}, {255, 255, 255, 255},
                                 engine::TextureFilter::NEAREST);
     }
@@ -247,8 +245,8 @@ void SignupPage::class_box(int index, std::string_view vocation, bool chosen) {
                   r.y + CLASS_NOTE_TOP - note_caps / 2, lines[0], "page_class_note",
                   "text_page_faint");
     if (chosen) {
-        const Vec2 c = _ink.point({float(r.x + r.w - TICK_IN - TICK / 2),
-                                   float(r.y + TICK_IN + TICK / 2)});
+        const Vec2 c =
+            _ink.point({float(r.x + r.w - TICK_IN - TICK / 2), float(r.y + TICK_IN + TICK / 2)});
         const float half = float(TICK / 2 * scale());
         _ink.item->rounded_box({c.x - half, c.y - half, 2 * half, 2 * half}, half,
                                _ink.pen.colour("gold"));

@@ -18,7 +18,9 @@
 
 namespace login_test {
 
-inline engine::Paths paths() { return engine::Paths(GAME_SOURCE_DIR, "/tmp"); }
+inline engine::Paths paths() {
+    return engine::Paths(GAME_SOURCE_DIR, "/tmp");
+}
 
 struct Shared {
     std::unique_ptr<Theme> hud;
@@ -70,11 +72,11 @@ struct Recorder {
         links.add(s.character_chosen.connect(
             [this](const CharacterEntry& e) { said.push_back("chosen " + e.name); }));
         links.add(s.entering_cancelled.connect([this] { said.push_back("entering cancelled"); }));
-        links.add(s.signup_requested.connect(
-            [this](const std::string& e, const std::string& p, const std::string& n,
-                   const std::string& sex, const std::string& v) {
-                said.push_back("signup " + e + " " + p + " " + n + " " + sex + " " + v);
-            }));
+        links.add(s.signup_requested.connect([this](const std::string& e, const std::string& p,
+                                                    const std::string& n, const std::string& sex,
+                                                    const std::string& v) {
+            said.push_back("signup " + e + " " + p + " " + n + " " + sex + " " + v);
+        }));
         links.add(s.hero_requested.connect(
             [this](const std::string& n, const std::string& sex, const std::string& v) {
                 said.push_back("hero " + n + " " + sex + " " + v);
@@ -91,8 +93,8 @@ public:
     LoginScreen screen;
     Recorder heard;
 
-    explicit Screen(LoginMemory memory = {}, bool touch = false, int width = 1280,
-                    int height = 800, std::string memory_path = {}) {
+    explicit Screen(LoginMemory memory = {}, bool touch = false, int width = 1280, int height = 800,
+                    std::string memory_path = {}) {
         Shared& s = shared();
         EXPECT_TRUE(s.theme && s.texts);
         screen.touch = touch;
@@ -147,12 +149,14 @@ public:
     }
     // A click at the middle of a rectangle of the login page's panel.
     void click(const engine::RectF& panel_rect, int clicks = 1) {
-        press_at(screen.point_of({panel_rect.x + panel_rect.w / 2, panel_rect.y + panel_rect.h / 2}),
-                 engine::MouseButton::LEFT, clicks);
+        press_at(
+            screen.point_of({panel_rect.x + panel_rect.w / 2, panel_rect.y + panel_rect.h / 2}),
+            engine::MouseButton::LEFT, clicks);
     }
     // A click at the middle of a rectangle of the signup form.
     void click_form(const engine::RectF& form_rect) {
-        press_at(screen.page_point_of({form_rect.x + form_rect.w / 2, form_rect.y + form_rect.h / 2}));
+        press_at(
+            screen.page_point_of({form_rect.x + form_rect.w / 2, form_rect.y + form_rect.h / 2}));
     }
     void wheel(bool up) {
         press_at({10, 10}, up ? engine::MouseButton::WHEEL_UP : engine::MouseButton::WHEEL_DOWN);

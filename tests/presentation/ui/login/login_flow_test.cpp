@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 #include "engine/log.h"
 #include "login_fixture.h"
@@ -72,8 +72,8 @@ TEST(LoginFlow, LoginIsAskedAsTypedAndAFailureEmptiesTheForm) {
 }
 
 TEST(LoginFlow, TheListRemembersTheLoginOnlyWhenAsked) {
-    const std::string dir = std::filesystem::temp_directory_path() /
-                            ("login_flow_" + std::to_string(::getpid()));
+    const std::string dir =
+        std::filesystem::temp_directory_path() / ("login_flow_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string path = dir + "/login.cfg";
     {
@@ -126,7 +126,8 @@ TEST(LoginFlow, AMemoryThatCannotBeSavedIsLoggedAndTheFlowGoesOn) {
     s.key("Enter");
     s.screen.show_characters(login_test::heroes(1));
     EXPECT_EQ(s.screen.step, Step::CHARACTERS);
-    EXPECT_TRUE(log.has_error_containing("Login screen: cannot write /nonexistent/folder/login.cfg"));
+    EXPECT_TRUE(
+        log.has_error_containing("Login screen: cannot write /nonexistent/folder/login.cfg"));
 }
 
 TEST(LoginFlow, TheListOpensOnTheLastCharacterInSight) {
@@ -207,7 +208,8 @@ TEST(LoginFlow, SignupAsksOnlyWithSexAndVocationAndKeepsWhatWasTypedOnAFailure) 
     s.key("Tab");
     s.type("Aldo");
     s.key("Enter");
-    EXPECT_EQ(s.screen.signup.error, login_test::shared().texts->section("login").text("choose_both"));
+    EXPECT_EQ(s.screen.signup.error,
+              login_test::shared().texts->section("login").text("choose_both"));
     EXPECT_TRUE(s.heard.said.empty());
     s.click_form(SignupForm::sex_box(1));
     s.click_form(SignupForm::class_box(2));

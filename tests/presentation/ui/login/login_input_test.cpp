@@ -157,8 +157,8 @@ TEST(LoginInput, EveryPageFitsTheWindow) {
         int w, h;
         bool touch;
     };
-    const Size sizes[] = {{800, 600, false}, {1024, 768, false}, {1920, 1080, false},
-                          {3840, 2160, false}, {1280, 720, true}, {2400, 1080, true}};
+    const Size sizes[] = {{800, 600, false},   {1024, 768, false}, {1920, 1080, false},
+                          {3840, 2160, false}, {1280, 720, true},  {2400, 1080, true}};
     for (const Size& size : sizes) {
         SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
         Screen s({}, size.touch, size.w, size.h);

@@ -69,8 +69,9 @@ TEST(LoginPages, EveryPageLooksLikeItsGoldenPicture) {
          [](Screen& s) {
              s.screen.open();
              s.key("Enter");
-             s.screen.fail("The account or password is not right. Check them and try again, "
-                           "or make a new account if you have none yet.");
+             s.screen.fail(
+                 "The account or password is not right. Check them and try again, "
+                 "or make a new account if you have none yet.");
          }},
         {"heroes", false,
          [](Screen& s) {

@@ -105,8 +105,7 @@ private:
 class Game {
 public:
     explicit Game(Servers& servers) {
-        make_data_root(_root.file("pkg"),
-                       server_cfg(servers.login->port(), servers.site->url()));
+        make_data_root(_root.file("pkg"), server_cfg(servers.login->port(), servers.site->url()));
         std::string problem;
         engine::WindowOptions window;
         window.width = 1024;
@@ -144,8 +143,8 @@ public:
 
     // Runs frames until the condition holds; false after the time is up or when the loop quit.
     bool until(const std::function<bool()>& done, double seconds = 20) {
-        const auto end = std::chrono::steady_clock::now() +
-                         std::chrono::milliseconds(int64_t(seconds * 1000));
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(seconds * 1000));
         while (std::chrono::steady_clock::now() < end) {
             if (views && done()) return true;
             if (!loop->step()) return false;
@@ -201,7 +200,9 @@ public:
         type(password);
         key("Enter");
     }
-    bool on(Step step) { return until([&] { return screen().visible() && screen().step == step; }); }
+    bool on(Step step) {
+        return until([&] { return screen().visible() && screen().step == step; });
+    }
     int heroes() { return screen().characters ? int(screen().characters->characters.size()) : -1; }
 
     engine::VideoDisplay* video = nullptr;
@@ -296,7 +297,8 @@ TEST(LoginPlay, FailuresShowTheirTexts) {
     Game game(servers);
     ASSERT_TRUE(game.on(Step::ENTER));
     game.log_in("100001", "wrong");
-    ASSERT_TRUE(game.until([&] { return game.screen().step == Step::ENTER && !game.screen().error.empty(); }));
+    ASSERT_TRUE(game.until(
+        [&] { return game.screen().step == Step::ENTER && !game.screen().error.empty(); }));
     EXPECT_EQ(game.screen().error, LoginServer::REFUSAL);
 
     servers.scenario(GameServer::Scenario::WAITING_LIST);
@@ -304,9 +306,12 @@ TEST(LoginPlay, FailuresShowTheirTexts) {
     ASSERT_TRUE(game.on(Step::CHARACTERS));
     game.key("Enter");
     game.key("Enter");
-    ASSERT_TRUE(game.until([&] { return game.screen().step == Step::WORLDS && !game.screen().error.empty(); }));
-    EXPECT_NE(game.screen().error.find(GameServer::WAITING_TEXT), std::string::npos) << game.screen().error;
-    EXPECT_NE(game.screen().error.find(std::to_string(GameServer::WAITING_SECONDS)), std::string::npos);
+    ASSERT_TRUE(game.until(
+        [&] { return game.screen().step == Step::WORLDS && !game.screen().error.empty(); }));
+    EXPECT_NE(game.screen().error.find(GameServer::WAITING_TEXT), std::string::npos)
+        << game.screen().error;
+    EXPECT_NE(game.screen().error.find(std::to_string(GameServer::WAITING_SECONDS)),
+              std::string::npos);
 
     servers.scenario(GameServer::Scenario::CLOSE_IN_GAME);
     game.key("Enter");
@@ -314,7 +319,8 @@ TEST(LoginPlay, FailuresShowTheirTexts) {
         return game.screen().visible() && game.screen().step == Step::CHARACTERS &&
                !game.screen().error.empty();
     }));
-    const HudTextSection texts = HudTexts::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"))->section("login");
+    const HudTextSection texts =
+        HudTexts::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"))->section("login");
     EXPECT_EQ(game.screen().error, texts.text("connection_lost"));
 }
 
