@@ -216,7 +216,7 @@ def logo():
     pic = Picture(LOGO_W, LOGO_H)
     width = sum(len(glyphs.BODIES[c][0]) + glyphs.SPACING for c in TITLE) - glyphs.SPACING
     left = (LOGO_W - width * CELL) // 2
-    top = 78
+    top = 100
     gold = ramp("gold")
     x = left
     for c in TITLE:
@@ -236,8 +236,15 @@ def logo():
         x += (len(body[0]) + glyphs.SPACING) * CELL
     pic.outline(gold[0], lit_skip=False)
     pic.outline(step("ui_panel", 0), lit_skip=False)
-    # a reed-and-moon crest above, and a rule with a diamond below
-    crest(pic, LOGO_W // 2, 48)
+    # a reed-and-moon crest above, drawn small and doubled so its pixels match the letters,
+    # and a rule with a diamond below
+    small = Picture(60, 52)
+    crest(small, 30, 26)
+    for y in range(small.h * 2):
+        for x in range(small.w * 2):
+            c = small.px[(y // 2) * small.w + x // 2]
+            if c[3]:
+                pic.set(LOGO_W // 2 - small.w + x, y - 10, c)
     rule_y = top + 7 * CELL + 22
     for xx in range(left + 10, left + width * CELL - 10):
         t = abs(xx - LOGO_W / 2.0) / (width * CELL / 2.0)
