@@ -668,10 +668,13 @@ Vec2 LoginScreen::panel_size() const {
 
 void LoginScreen::fit() {
     if (!_page || !_signup_page || _width < 1 || _height < 1) return;
-    double scale = 0;
-    if (_setup.scale_for) scale = _setup.scale_for(_width, _height);
-    if (!(scale > 0))
-        scale = std::min({1.0, _width / double(LEAST_SCREEN.x), _height / double(LEAST_SCREEN.y)});
+    // The HUD's scale, but never larger than the one that fits the tallest page.
+    double scale =
+        std::min({1.0, _width / double(LEAST_SCREEN.x), _height / double(LEAST_SCREEN.y)});
+    if (_setup.scale_for) {
+        const double hud = _setup.scale_for(_width, _height);
+        if (hud > 0) scale = std::min(scale, hud);
+    }
     const double room = _keyboard_height > 0 ? std::max(1, _height - _keyboard_height) : 0;
     const Vec2 size = {float(_width), float(_height)};
     _signup_page->fit(size, scale, touch, signup.hero_only, room, signup.typed_box());

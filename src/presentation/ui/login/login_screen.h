@@ -34,15 +34,15 @@ public:
     static constexpr int64_t BLINK_MSEC = 600;
     static constexpr int ENDLESS_PREMIUM = 65535;
     static constexpr int HEROES_IN_SIGHT = LoginPage::HEROES_IN_SIGHT;
-    // The desktop layout's page scale when the owner gives none: the fit of this least
-    // screen into the window, never above 1, so every page fits from the smallest window up.
+    // The desktop layout's page scale is at most the fit of this least screen into the
+    // window (and never above 1), so every page fits from the smallest window up.
     static constexpr engine::Vec2 LEAST_SCREEN = {1024, 760};
 
     // What the screen is given once.
     struct Setup {
         const Theme* theme = nullptr;  // the login theme
         HudTextSection texts;          // the "login" section
-        // The interface scale for a window size in px; none: the fit of LEAST_SCREEN.
+        // The HUD's interface scale for a window size in px; none: the fit of LEAST_SCREEN.
         std::function<double(int width, int height)> scale_for;
         const engine::Texture* background = nullptr;
         const engine::Texture* logo = nullptr;

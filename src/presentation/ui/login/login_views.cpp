@@ -8,6 +8,7 @@
 #include "engine/png.h"
 #include "engine/text.h"
 #include "platform/login_memory.h"
+#include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/hud_content.h"
 #include "session/session_content.h"
 
@@ -62,6 +63,12 @@ std::string LoginViews::set_up(const SessionContent& content, bool phone, bool c
     _outfits = content.outfits.get();
 
     LoginScreen::Setup setup;
+    if (const FrameContent* frame = content.part<FrameContent>(); frame && frame->layout) {
+        const FrameLayout* layout = &*frame->layout;
+        setup.scale_for = [layout](int width, int height) {
+            return layout->scale_for({float(width), float(height)});
+        };
+    }
     setup.theme = hud->login_theme.get();
     setup.texts = hud->texts->section("login");
     setup.background = _background.get();
