@@ -21,6 +21,7 @@
 #include "presentation/atlas/atlas.h"
 #include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/hud_content.h"
+#include "presentation/ui/login/login_views.h"
 #include "presentation/world/game_views.h"
 #include "presentation/world/world_content.h"
 #include "presentation/world/world_tables.h"
@@ -99,6 +100,9 @@ int main(int argc, char** argv) {
         };
         setup.make_views = [video, &clock, &atlas]() -> std::unique_ptr<SessionViews> {
             return std::make_unique<GameViews>(*video, clock, atlas);
+        };
+        setup.make_login_screen = [video, paths]() -> std::unique_ptr<SessionLogin> {
+            return std::make_unique<LoginViews>(*video, paths);
         };
     }
     engine::FrameLoop loop(clock, std::move(display));

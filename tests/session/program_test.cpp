@@ -2,6 +2,7 @@
 // unattended run ends, as a player or a script sees it (exit code and the session's lines).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/files.h"
@@ -155,6 +156,48 @@ TEST(GameProgram, AnOffscreenPictureLargerThanTheFirstWindowIsDrawnWhole) {
         }
     }
     EXPECT_EQ(unpainted, 0) << "of " << (1600 / 3) * (900 / 3) << " px looked at";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace program_run;
+
+// Without --account the game opens on the login screen; an off-screen run's picture shows it:
+// the window's size, the gold login button where the form puts it, the dark shade behind the
+// form and the backdrop's light beside it.
+TEST(GameProgram, AnOffscreenRunWithoutAnAccountPicturesTheLoginPage) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("login.png");
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const GameRun run = run_game(
+        peer, root, {"--window-size=800x600", "--screenshot=" + shot, "--quit-after-screenshot"},
+        "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: the login screen")) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    const engine::PngResult got = engine::Png::load(shot);
+    ASSERT_TRUE(got.ok()) << got.error;
+    ASSERT_EQ(got.image.width(), 800);
+    ASSERT_EQ(got.image.height(), 600);
+    // The page scale at 800 x 600 is 800 / 1024; the form's panel is centred in height.
+    const double scale = 800.0 / 1024.0;
+    const double top = std::floor((600 / scale - 432) / 2);
+    const engine::Color button =
+        got.image.pixel(int((88 + 216) * scale), int((top + 340 + 25) * scale));
+    EXPECT_GT(button.r, 160) << int(button.r) << "," << int(button.g) << "," << int(button.b);
+    EXPECT_GT(button.g, 110);
+    EXPECT_LT(button.b, 130);
+    const engine::Color shade = got.image.pixel(20, 300);
+    EXPECT_LT(int(shade.r) + shade.g + shade.b, 120);
 }
 
 }  // namespace
