@@ -102,13 +102,15 @@ Unpacked Zstd::decompress(std::string_view frame, size_t max_out, size_t expecte
         stated <= max_out && stated <= plausible &&
         ZSTD_findFrameCompressedSize(frame.data(), frame.size()) == frame.size()) {
         std::string whole(size_t(stated), '\0');
-        const size_t n = ZSTD_decompress(whole.data(), whole.size(), frame.data(), frame.size());
+        const size_t n =  // a stream is a decompression context: the same one serves
+            ZSTD_decompressDCtx(ds, whole.data(), whole.size(), frame.data(), frame.size());
         if (!ZSTD_isError(n) && n == whole.size()) {
             ZSTD_freeDStream(ds);
             r.status = Unpacked::Status::OK;
             r.bytes = std::move(whole);
             return r;
         }
+        ZSTD_initDStream(ds);  // the stream starts afresh
     }
     std::string out;
     out.resize(std::min({std::max(expected, FIRST), plausible, cap}));
