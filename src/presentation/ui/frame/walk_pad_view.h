@@ -1,5 +1,5 @@
 #pragma once
-// Two pieces of the phone's touch control. WalkPadView is the eight-way walk pad in the phone
+// Two helpers of the phone's touch control. WalkPadView is the eight-way walk pad in the phone
 // layout's pad square: while a finger (or the mouse) holds it, it announces a step in the
 // direction under the finger, at most once every 20 ms. TouchHold turns a long still press
 // into a right click with Ctrl, so that context menus open by holding a finger still.

@@ -1,4 +1,4 @@
-// The two pieces of the world area's top-right corner: the condition icons and the dismount
+// The two views of the world area's top-right corner: the condition icons and the dismount
 // button.
 #include <gtest/gtest.h>
 
