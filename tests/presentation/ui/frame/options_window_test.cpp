@@ -57,6 +57,15 @@ TEST(OptionsWindow, RowsAndGeometry) {
     EXPECT_EQ(first.x, 18 + 364 - 255);
     EXPECT_EQ(first.y, 74 + 28 + 4);
     EXPECT_EQ(OptionsWindow::tab_rect(1).x, 118);
+    // Every row has its name and every choice row one label a value.
+    const HudTextSection texts = frame_test::texts().section("options_window");
+    for (Tab tab : {Tab::GENERAL, Tab::GRAPHICS})
+        for (const ClientSettings::Key* k : phone.window.rows(tab)) {
+            EXPECT_NE(texts.section("names").text(k->name), "") << k->name;
+            if (!k->allowed.empty())
+                EXPECT_EQ(texts.section("values").list(k->name).size(), k->allowed.size())
+                    << k->name;
+        }
     desk.window.place({1280, 720}, 2.0);
     EXPECT_EQ(desk.window.corner().x, 120);  // (640 - 400) / 2
 }
