@@ -38,11 +38,11 @@ Image AimCursor::cross(int size, int arm, int gap, int width, Color colour, Colo
     if (image.empty()) return image;
     const int m = size / 2, h = width / 2;
     std::vector<Bar> parts = {{m - h, m - h, width, width}};
-    const int near = gap + h + 1;  // the first px of an arm from the middle
-    parts.push_back({m + near, m - h, arm, width});             // right
-    parts.push_back({m - near - arm + 1, m - h, arm, width});   // left
-    parts.push_back({m - h, m + near, width, arm});             // down
-    parts.push_back({m - h, m - near - arm + 1, width, arm});   // up
+    const int near = gap + h + 1;                    // the first px of an arm from the middle
+    parts.push_back({m + near, m - h, arm, width});  // right
+    parts.push_back({m - near - arm + 1, m - h, arm, width});  // left
+    parts.push_back({m - h, m + near, width, arm});            // down
+    parts.push_back({m - h, m - near - arm + 1, width, arm});  // up
     for (const Bar& b : parts) fill(image, {b.x - 1, b.y - 1, b.w + 2, b.h + 2}, outline);
     for (const Bar& b : parts) fill(image, b, colour);
     return image;
@@ -62,9 +62,8 @@ AimCursor AimCursor::load_from(const engine::Paths& paths, std::string_view path
     }
     const std::optional<int> size = whole(*file, "size"), arm = whole(*file, "arm"),
                              gap = whole(*file, "gap"), width = whole(*file, "width");
-    const bool numbers = size && arm && gap && width && *size % 2 == 1 && *arm > 0 &&
-                         *gap >= 0 && *width > 0 && *width % 2 == 1 &&
-                         *size <= Image::MAX_SIDE &&
+    const bool numbers = size && arm && gap && width && *size % 2 == 1 && *arm > 0 && *gap >= 0 &&
+                         *width > 0 && *width % 2 == 1 && *size <= Image::MAX_SIDE &&
                          *gap + *width / 2.0 + *arm + 1 < *size / 2.0;
     if (!numbers) {
         out.problem = engine::Text::format(
@@ -108,8 +107,11 @@ AimCursor::Kind AimCursor::kind_of_spell(std::string_view group) {
 
 const Image& AimCursor::picture(Kind kind) const {
     switch (kind) {
-        case Kind::ATTACK: return _attack;
-        case Kind::HEALING: return _healing;
-        default: return _none;
+        case Kind::ATTACK:
+            return _attack;
+        case Kind::HEALING:
+            return _healing;
+        default:
+            return _none;
     }
 }

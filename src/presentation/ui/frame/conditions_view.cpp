@@ -7,8 +7,8 @@
 
 using engine::RectF;
 
-void ConditionsView::setup(LocalPlayer& player, const HudTextSection& texts,
-                           TooltipView& tooltip, const engine::Paths& paths) {
+void ConditionsView::setup(LocalPlayer& player, const HudTextSection& texts, TooltipView& tooltip,
+                           const engine::Paths& paths) {
     _player = &player;
     _texts = texts;
     _tooltip = &tooltip;
@@ -81,8 +81,8 @@ void ConditionsView::pointer(const engine::InputEvent& event, engine::Vec2 scree
         }
         if (under >= 0 && under != _hinted && _tooltip) {
             _hinted = under;
-            _tooltip->show_hint(_texts.text(entries[size_t(under)].key), {event.x, event.y},
-                                screen, _scale, now_msec);
+            _tooltip->show_hint(_texts.text(entries[size_t(under)].key), {event.x, event.y}, screen,
+                                _scale, now_msec);
             return;
         }
     }

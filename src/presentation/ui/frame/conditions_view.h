@@ -50,7 +50,7 @@ public:
     void place(const engine::RectF& world, double scale);  // world area in screen px
 
     std::vector<Entry> shown() const;
-    engine::RectF icon_area(int index) const;  // within the view
+    engine::RectF icon_area(int index) const;            // within the view
     const engine::RectF& area() const { return _area; }  // screen px; empty with none shown
     bool visible() const { return _visible; }
     int hinted() const { return _hinted; }

@@ -20,9 +20,9 @@ int CreatureMenu::options_of(const MenuView::Entries& entries) {
 }
 
 MenuView::Entries CreatureMenu::entries(const GameState& state, const Creature& creature,
-                                        AttackAction& attack, RideAction& ride,
-                                        GroupAction& group, TradeAction& trade,
-                                        const HudTextSection& texts, Clipboard clipboard) {
+                                        AttackAction& attack, RideAction& ride, GroupAction& group,
+                                        TradeAction& trade, const HudTextSection& texts,
+                                        Clipboard clipboard) {
     MenuView::Entries out;
     const uint32_t id = creature.id;
     const std::string name = creature.name;
@@ -31,8 +31,8 @@ MenuView::Entries CreatureMenu::entries(const GameState& state, const Creature& 
         for (Choice choice : group.choices(creature)) {
             std::string label = group_label(choice, name, texts);
             if (label.empty()) continue;
-            out.emplace_back(MenuView::Option(
-                std::move(label), [&group, choice, id] { group.ask(choice, id); }));
+            out.emplace_back(MenuView::Option(std::move(label),
+                                              [&group, choice, id] { group.ask(choice, id); }));
             any = true;
         }
         return any;
@@ -41,14 +41,14 @@ MenuView::Entries CreatureMenu::entries(const GameState& state, const Creature& 
         if (add_group()) out.emplace_back(std::nullopt);
     } else if (creature.position.z == state.player_position().z) {
         if (state.targets.attacking == id)
-            out.emplace_back(MenuView::Option(texts.text("stop_attack"),
-                                              [&attack] { attack.cancel_attack(); }));
+            out.emplace_back(
+                MenuView::Option(texts.text("stop_attack"), [&attack] { attack.cancel_attack(); }));
         else
             out.emplace_back(
                 MenuView::Option(texts.text("attack"), [&attack, id] { attack.attack(id); }));
         if (state.targets.following == id)
-            out.emplace_back(MenuView::Option(texts.text("stop_follow"),
-                                              [&attack] { attack.cancel_follow(); }));
+            out.emplace_back(
+                MenuView::Option(texts.text("stop_follow"), [&attack] { attack.cancel_follow(); }));
         else
             out.emplace_back(
                 MenuView::Option(texts.text("follow"), [&attack, id] { attack.follow(id); }));

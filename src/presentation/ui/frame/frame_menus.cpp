@@ -28,12 +28,11 @@ void FrameMenus::setup(GameState& state, const HudTexts& texts, Parts parts, Hoo
     _parts = parts;
     _hooks = std::move(hooks);
     _sections.clear();
-    for (std::string_view name : {"hotkeys", "exit_menu", "item_menu", "creature_menu",
-                                  "action_text"})
+    for (std::string_view name :
+         {"hotkeys", "exit_menu", "item_menu", "creature_menu", "action_text"})
         _sections.emplace_back(std::string(name), texts.section(name));
-    _attacking = state.targets.attacking_changed.connect([this](uint32_t, uint32_t) {
-        refresh_text();
-    });
+    _attacking =
+        state.targets.attacking_changed.connect([this](uint32_t, uint32_t) { refresh_text(); });
 }
 
 const HudTextSection& FrameMenus::section(std::string_view name) {
@@ -82,9 +81,9 @@ void FrameMenus::open_thing_menu(const Position& position, uint32_t creature_id,
     if (!_actions.look || !_actions.attack || !_parts.menu) return;
     const MenuView::Entries creature =
         creature_id ? creature_entries(creature_id) : MenuView::Entries{};
-    _parts.menu->open(ThingMenu::entries(position, *_actions.look, use, creature,
-                                         section("item_menu")),
-                      point, _screen, menu_scale());
+    _parts.menu->open(
+        ThingMenu::entries(position, *_actions.look, use, creature, section("item_menu")), point,
+        _screen, menu_scale());
 }
 
 bool FrameMenus::set_to(std::function<void(const std::string&)> put) {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "content/character_look.h"
 #include "engine/input.h"
 #include "engine/signal.h"
 #include "engine/texture.h"
-#include "content/character_look.h"
 #include "model/character_list.h"
 #include "model/local_player.h"
 #include "model/position.h"
@@ -66,9 +66,9 @@ public:
     // What the other parts of the frame answer; a missing hook answers "nothing there".
     struct Hooks {
         std::function<bool(engine::Vec2)> trade_takes, bank_takes;
-        std::function<int(engine::Vec2)> hotkey_cell_at;             // -1: none
+        std::function<int(engine::Vec2)> hotkey_cell_at;               // -1: none
         std::function<std::optional<Position>(engine::Vec2)> tile_at;  // the world's tile
-        std::function<int(engine::Vec2)> bag_cell_at;                // -1: none
+        std::function<int(engine::Vec2)> bag_cell_at;                  // -1: none
         std::function<std::optional<Slot>(engine::Vec2)> slot_at;
         std::function<void(const Item&, engine::Vec2)> show_drag_icon;
         std::function<void(engine::Vec2)> drag_over;
@@ -98,8 +98,7 @@ public:
 
     void setup(GameState& state, const HudTexts& texts, Parts parts, Hooks hooks);
     Actions& actions() { return _actions; }
-    void use_combat(AttackAction& attack, RideAction& ride, GroupAction& group,
-                    TradeAction& trade);
+    void use_combat(AttackAction& attack, RideAction& ride, GroupAction& group, TradeAction& trade);
     void use_settings(ClientSettings& settings) { _settings = &settings; }
     // The layout: phone or desktop, the frame scale, the phone's menu zoom and the screen.
     void place(bool phone, double frame_scale, double menu_zoom, engine::Vec2 screen);

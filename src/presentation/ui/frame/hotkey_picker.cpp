@@ -25,11 +25,15 @@ void HotkeyPicker::setup(const Theme& theme) {
     _visible = false;
 }
 
-double HotkeyPicker::side() const { return CELL * (_pen ? _pen->scale : 1.0); }
+double HotkeyPicker::side() const {
+    return CELL * (_pen ? _pen->scale : 1.0);
+}
 double HotkeyPicker::cell_height() const {
     return any_label(_choices) ? side() * (1 + LABEL_HEIGHT) : side();
 }
-double HotkeyPicker::step() const { return std::round(GAP * (_pen ? _pen->scale : 1.0)); }
+double HotkeyPicker::step() const {
+    return std::round(GAP * (_pen ? _pen->scale : 1.0));
+}
 
 void HotkeyPicker::open(std::string title, std::vector<Choice> choices, engine::Vec2 area,
                         double scale) {
@@ -56,7 +60,9 @@ void HotkeyPicker::hide() {
     _dirty = true;
 }
 
-int HotkeyPicker::rows() const { return (int(_choices.size()) + COLUMNS - 1) / COLUMNS; }
+int HotkeyPicker::rows() const {
+    return (int(_choices.size()) + COLUMNS - 1) / COLUMNS;
+}
 
 double HotkeyPicker::most_scroll() const {
     const double content = rows() * (cell_height() + step()) - (rows() > 0 ? step() : 0);
@@ -85,18 +91,21 @@ int HotkeyPicker::label_size(int index) const {
     return int(std::floor(size * side() / width));
 }
 
-bool HotkeyPicker::pointer(const InputEvent& event) {
+bool HotkeyPicker::pointer(const InputEvent& event, bool any_button_held) {
     if (!_visible) return false;
     const engine::Vec2 at{event.x, event.y};
     switch (event.type) {
         case InputType::MOUSE_MOTION:
-            if (_pressed >= 0 && std::hypot(at.x - _press_at.x, at.y - _press_at.y) >= DRAG_START_PX)
+            if (!any_button_held) _pressed = -1;
+            if (_pressed >= 0 &&
+                std::hypot(at.x - _press_at.x, at.y - _press_at.y) >= DRAG_START_PX)
                 _pressed = -1;
             return true;
         case InputType::MOUSE_DOWN: {
             using B = engine::MouseButton;
             if (event.button == B::WHEEL_UP || event.button == B::WHEEL_DOWN) {
-                const double by = SCROLL_STEP * _pen->scale * (event.button == B::WHEEL_UP ? -1 : 1);
+                const double by =
+                    SCROLL_STEP * _pen->scale * (event.button == B::WHEEL_UP ? -1 : 1);
                 _scroll = std::clamp(_scroll + by, 0.0, most_scroll());
                 _dirty = true;
                 return true;
@@ -122,7 +131,8 @@ bool HotkeyPicker::pointer(const InputEvent& event) {
             }
             return true;
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 

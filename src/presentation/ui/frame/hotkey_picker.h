@@ -39,7 +39,7 @@ public:
     const std::string& title() const { return _title; }
     const std::vector<Choice>& choices() const { return _choices; }
 
-    engine::RectF panel() const { return _panel; }       // screen px
+    engine::RectF panel() const { return _panel; }        // screen px
     engine::RectF scroller() const { return _scroller; }  // screen px
     double scroll() const { return _scroll; }
     double most_scroll() const;
@@ -49,8 +49,9 @@ public:
     // The label's font size in px for a choice (smaller when the label is wider than a cell).
     int label_size(int index) const;
 
-    // While shown every pointer event is taken.
-    bool pointer(const engine::InputEvent& event);
+    // While shown every pointer event is taken. A motion with no button held forgets the
+    // press, so a release lost off the window never picks later.
+    bool pointer(const engine::InputEvent& event, bool any_button_held = true);
     // Focus lost: a press in progress is forgotten.
     void cancel_press() { _pressed = -1; }
     void draw(engine::CanvasItem& item);

@@ -14,7 +14,9 @@ namespace {
 bool inside(const RectF& r, double x, double y) {
     return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h;
 }
-bool plain(const engine::Modifiers& m) { return !m.ctrl && !m.alt && !m.shift && !m.meta; }
+bool plain(const engine::Modifiers& m) {
+    return !m.ctrl && !m.alt && !m.shift && !m.meta;
+}
 }  // namespace
 
 void HotkeyWindow::setup(const Theme& theme, const HudTextSection& texts) {
@@ -91,8 +93,7 @@ bool HotkeyWindow::key(const InputEvent& event) {
     if (event.type != InputType::KEY_DOWN || event.repeat) return true;
     if (event.key == "Escape" && plain(event.modifiers)) {
         close();
-    } else if ((event.key == "Enter" || event.key == "Kp Enter") &&
-               plain(event.modifiers)) {
+    } else if ((event.key == "Enter" || event.key == "Kp Enter") && plain(event.modifiers)) {
         confirm();
     } else {
         const std::string combo = HotkeyKeys::combo_of(event);
@@ -109,9 +110,14 @@ bool HotkeyWindow::pointer(const InputEvent& event) {
     const double k = _pen ? _pen->scale : 1.0;
     switch (hit({float(event.x / k - _corner.x), float(event.y / k - _corner.y)})) {
         case Hit::CLOSE:
-        case Hit::CANCEL: close(); break;
-        case Hit::OK: confirm(); break;
-        case Hit::NONE: break;
+        case Hit::CANCEL:
+            close();
+            break;
+        case Hit::OK:
+            confirm();
+            break;
+        case Hit::NONE:
+            break;
     }
     return true;
 }
@@ -140,14 +146,12 @@ void HotkeyWindow::draw(engine::CanvasItem& item) {
     pen.write(item, std::lround(left), top, shown, role,
               pen.colour(waiting ? "text_option_off" : "text_name"));
     const std::string warn = warning();
-    if (!warn.empty())
-        centred(_texts.text(warn), WARNING_TOP, "window_hint", "text_chat_warning");
+    if (!warn.empty()) centred(_texts.text(warn), WARNING_TOP, "window_hint", "text_chat_warning");
     const RectF cancel = button_rect(1), ok = button_rect(0);
     WindowChrome::draw_button(item, pen, pen.rect(cx + cancel.x, cy + cancel.y, cancel.w, cancel.h),
                               _texts.text("cancel"), "pill", "box_edge", "text_option");
     const bool lit = can_put();
     WindowChrome::draw_button(item, pen, pen.rect(cx + ok.x, cy + ok.y, ok.w, ok.h),
                               _texts.text("ok"), lit ? "tab_active" : "pill",
-                              lit ? "gold" : "box_edge",
-                              lit ? "text_name" : "text_option_off");
+                              lit ? "gold" : "box_edge", lit ? "text_name" : "text_option_off");
 }

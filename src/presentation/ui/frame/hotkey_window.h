@@ -18,10 +18,10 @@ class HotkeyAction;
 class HotkeyWindow {
 public:
     static constexpr int NO_CELL = -1;
-    static constexpr double WIDTH = 320, HEIGHT = 172, PAD = 18, QUESTION_TOP = 46,
-                            WELL_X = 18, WELL_Y = 64, WELL_WIDTH = 284, WELL_HEIGHT = 32,
-                            WARNING_TOP = 106, BUTTON_WIDTH = 84, BUTTON_HEIGHT = 24,
-                            BUTTONS_TOP = 132, BUTTON_GAP = 8;
+    static constexpr double WIDTH = 320, HEIGHT = 172, PAD = 18, QUESTION_TOP = 46, WELL_X = 18,
+                            WELL_Y = 64, WELL_WIDTH = 284, WELL_HEIGHT = 32, WARNING_TOP = 106,
+                            BUTTON_WIDTH = 84, BUTTON_HEIGHT = 24, BUTTONS_TOP = 132,
+                            BUTTON_GAP = 8;
     enum class Hit { NONE, CLOSE, CANCEL, OK };
     using Put = std::function<void(const std::string& combo)>;
 
@@ -36,7 +36,7 @@ public:
     // The key of the warning shown ("blocked", "taken", "full"), "" for none.
     std::string warning() const;
     void place(engine::Vec2 screen, double scale);
-    engine::Vec2 corner() const { return _corner; }  // interface px
+    engine::Vec2 corner() const { return _corner; }    // interface px
     static engine::RectF button_rect(int from_right);  // window units: 0 OK, 1 Cancel
     Hit hit(engine::Vec2 at) const;                    // window units
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include "presentation/ui/window_chrome.h"
@@ -57,8 +58,8 @@ RectF OptionsWindow::row_rect(int row) {
 RectF OptionsWindow::value_rect(int row, int value, int count) {
     const RectF r = row_rect(row);
     const double right = r.x + r.w;
-    const double left = right - count * VALUE_WIDTH - (count - 1) * VALUE_GAP +
-                        value * (VALUE_WIDTH + VALUE_GAP);
+    const double left =
+        right - count * VALUE_WIDTH - (count - 1) * VALUE_GAP + value * (VALUE_WIDTH + VALUE_GAP);
     return {float(left), float(r.y + r.h / 2 - VALUE_HEIGHT / 2), float(VALUE_WIDTH),
             float(VALUE_HEIGHT)};
 }
@@ -100,8 +101,10 @@ int OptionsWindow::value_of(const ClientSettings& settings, const ClientSettings
 
 void OptionsWindow::set(const ClientSettings::Key& key, int value) {
     if (!_settings || value_of(*_settings, key) == value) return;
-    if (key.flag) _settings->*(key.flag) = value != 0;
-    else if (key.number) _settings->*(key.number) = value;
+    if (key.flag)
+        _settings->*(key.flag) = value != 0;
+    else if (key.number)
+        _settings->*(key.number) = value;
     _dirty = true;
     changed.emit();
 }
@@ -131,8 +134,7 @@ bool OptionsWindow::pointer(const InputEvent& event) {
     for (int r = 0; r < int(shown.size()); ++r) {
         const ClientSettings::Key& key = *shown[size_t(r)];
         if (key.allowed.empty()) {
-            if (inside(row_rect(r), x, y) && _settings)
-                set(key, value_of(*_settings, key) ? 0 : 1);
+            if (inside(row_rect(r), x, y) && _settings) set(key, value_of(*_settings, key) ? 0 : 1);
             if (inside(row_rect(r), x, y)) return true;
             continue;
         }
@@ -177,10 +179,11 @@ void OptionsWindow::draw(engine::CanvasItem& item) {
         if (key.allowed.empty()) {
             const engine::Vec2 c{float(pen.px(cx + row.x + row.w) - pen.px(RING_RADIUS)),
                                  float(pen.px(middle))};
-            item.arc(c, float(pen.px(RING_RADIUS)), 0, float(2 * M_PI), pen.colour("gold"),
-                     float(pen.line_width()));
-            if (current) item.arc(c, float(pen.px(RING_DOT)), 0, float(2 * M_PI),
-                                  pen.colour("gold"), 0);
+            item.arc(c, float(pen.px(RING_RADIUS)), 0, float(2 * std::numbers::pi),
+                     pen.colour("gold"), float(pen.line_width()));
+            if (current)
+                item.arc(c, float(pen.px(RING_DOT)), 0, float(2 * std::numbers::pi),
+                         pen.colour("gold"), 0);
             continue;
         }
         const std::vector<std::string> labels = values.list(key.name);
@@ -193,7 +196,8 @@ void OptionsWindow::draw(engine::CanvasItem& item) {
             const std::string label =
                 v < int(labels.size()) ? labels[size_t(v)] : std::to_string(key.allowed[size_t(v)]);
             const double left = on.x + on.w / 2.0 - pen.text_width(label, "window_hint") / 2;
-            const int top = int(std::lround(on.y + on.h / 2.0 - pen.cap_height("window_hint") / 2.0));
+            const int top =
+                int(std::lround(on.y + on.h / 2.0 - pen.cap_height("window_hint") / 2.0));
             pen.write(item, std::lround(left), top, label, "window_hint",
                       pen.colour(lit ? "text_name" : "text_option"));
         }

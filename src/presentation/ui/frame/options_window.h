@@ -26,10 +26,9 @@ public:
         "graphics", "fullscreen", "vsync", "lights", "texture_quality", "fps_limit"};
     static constexpr std::array<std::string_view, 1> PHONE_ONLY = {"double_tap_use"};
 
-    static constexpr double WIDTH = 400, PAD = 18, TABS_TOP = 42, TAB_WIDTH = 92,
-                            TAB_HEIGHT = 22, TAB_GAP = 8, ROWS_TOP = 74, ROW = 28,
-                            RING_RADIUS = 6, RING_DOT = 3, VALUE_WIDTH = 60, VALUE_HEIGHT = 20,
-                            VALUE_GAP = 5, FOOT = 10;
+    static constexpr double WIDTH = 400, PAD = 18, TABS_TOP = 42, TAB_WIDTH = 92, TAB_HEIGHT = 22,
+                            TAB_GAP = 8, ROWS_TOP = 74, ROW = 28, RING_RADIUS = 6, RING_DOT = 3,
+                            VALUE_WIDTH = 60, VALUE_HEIGHT = 20, VALUE_GAP = 5, FOOT = 10;
 
     bool on_phone = false;
     engine::Signal<> changed;

@@ -50,9 +50,12 @@ void RegionNameView::update(double seconds) {
     if (_name.empty()) return;
     _age += seconds;
     double o;
-    if (_age < FADE_IN) o = _age / FADE_IN;
-    else if (_age < FADE_IN + STAY) o = 1;
-    else if (_age < FADE_IN + STAY + FADE_OUT) o = 1 - (_age - FADE_IN - STAY) / FADE_OUT;
+    if (_age < FADE_IN)
+        o = _age / FADE_IN;
+    else if (_age < FADE_IN + STAY)
+        o = 1;
+    else if (_age < FADE_IN + STAY + FADE_OUT)
+        o = 1 - (_age - FADE_IN - STAY) / FADE_OUT;
     else {
         _name.clear();
         o = 0;
@@ -88,7 +91,8 @@ void RegionNameView::draw(engine::CanvasItem& item) {
 
     // The dark band, strongest in its middle, fading to nothing at both ends.
     const Color shade = pen.colour(OUTLINE_INK);
-    const double band_top = cap_top - pen.px(BAND_MARGIN), band_bottom = rule_y + pen.px(BAND_MARGIN);
+    const double band_top = cap_top - pen.px(BAND_MARGIN),
+                 band_bottom = rule_y + pen.px(BAND_MARGIN);
     for (int side : {-1, 1}) {
         const Vec2 pts[4] = {{float(mid), float(band_top)},
                              {float(mid + side * area.w / 2), float(band_top)},
@@ -112,10 +116,10 @@ void RegionNameView::draw(engine::CanvasItem& item) {
     // A four-pointed star at the rule's middle.
     const float arm = float(pen.px(STAR_ARM)), waist = float(std::max(1.0, STAR_WAIST * pen.scale));
     const float cy = float(rule_y + lw / 2);
-    const Vec2 star[8] = {{float(mid), cy - arm},         {float(mid) + waist, cy - waist},
-                          {float(mid) + arm, cy},         {float(mid) + waist, cy + waist},
-                          {float(mid), cy + arm},         {float(mid) - waist, cy + waist},
-                          {float(mid) - arm, cy},         {float(mid) - waist, cy - waist}};
+    const Vec2 star[8] = {{float(mid), cy - arm}, {float(mid) + waist, cy - waist},
+                          {float(mid) + arm, cy}, {float(mid) + waist, cy + waist},
+                          {float(mid), cy + arm}, {float(mid) - waist, cy + waist},
+                          {float(mid) - arm, cy}, {float(mid) - waist, cy - waist}};
     const Color light = pen.colour(INK);
     banner.polygon(star, std::span<const Color>(&light, 1));
     // A diamond beside each end of the name with a stroke tapering outwards.

@@ -16,13 +16,13 @@ class GameState;
 class RegionNameView {
 public:
     static constexpr double FADE_IN = 0.4, STAY = 2.0, FADE_OUT = 0.8;  // seconds
-    static constexpr double TOP_GAP = 24, RULE_GAP = 7, REACH = 54, FLOURISH_GAP = 8,
-                            FLOURISH = 38, DIAMOND = 3, STAR_ARM = 7, STAR_WAIST = 1.5,
+    static constexpr double TOP_GAP = 24, RULE_GAP = 7, REACH = 54, FLOURISH_GAP = 8, FLOURISH = 38,
+                            DIAMOND = 3, STAR_ARM = 7, STAR_WAIST = 1.5,
                             BAND_MARGIN = 10;  // interface px
     static constexpr double BAND_ALPHA = 0.62;
     static constexpr int OUTLINE = 3;
-    static constexpr std::string_view ROLE = "region_name", INK = "gold_light",
-                                      RULE_INK = "gold", OUTLINE_INK = "text_shadow";
+    static constexpr std::string_view ROLE = "region_name", INK = "gold_light", RULE_INK = "gold",
+                                      OUTLINE_INK = "text_shadow";
 
     void setup(const GameState& state, const MapRegions& regions, const Theme& theme);
     void place(const engine::RectF& world, double scale);  // screen px

@@ -169,8 +169,8 @@ std::vector<ScreenMessageView::Line> ScreenMessageView::lines() {
     if (const auto& s = _shown[4]) {
         const double wrap_w = PRIVATE_WRAP * k;
         const std::vector<std::string> rows = wrap(s->text, wrap_w);
-        add(rows, std::round((column_top - double(rows.size()) * line_height) / 2) + ascent,
-            wrap_w, s->ink);
+        add(rows, std::round((column_top - double(rows.size()) * line_height) / 2) + ascent, wrap_w,
+            s->ink);
     }
     return out;
 }

@@ -7,9 +7,8 @@ using engine::InputEvent;
 using engine::InputType;
 using engine::MouseButton;
 
-void UseWithInput::setup(UseWithAction& use_with, const GameState& state,
-                         const AimCursor& cursor, SpellGroup spells, Finder finder,
-                         Pointer pointer) {
+void UseWithInput::setup(UseWithAction& use_with, const GameState& state, const AimCursor& cursor,
+                         SpellGroup spells, Finder finder, Pointer pointer) {
     _use_with = &use_with;
     _state = &state;
     _cursor = &cursor;

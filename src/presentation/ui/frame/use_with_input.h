@@ -23,7 +23,7 @@ public:
     // What the topmost shown view that takes pointer events holds at a point.
     struct Target {
         enum class View { OTHER, BATTLE_LIST, WORLD } view = View::OTHER;
-        uint32_t creature = 0;  // the battle list's row there; 0 for none
+        uint32_t creature = 0;      // the battle list's row there; 0 for none
         Position tile{-1, -1, -1};  // the world view's tile there; (-1, -1, -1) for none
     };
     using Finder = std::function<Target(engine::Vec2 point)>;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 using engine::Color;
 using engine::InputEvent;
@@ -17,7 +18,8 @@ void WalkPadView::setup(const Theme& theme) {
 void WalkPadView::place(const RectF& pad, double scale) {
     _scale = scale > 0 ? scale : 1.0;
     const double x0 = std::round(pad.x * _scale), y0 = std::round(pad.y * _scale);
-    const double x1 = std::round((pad.x + pad.w) * _scale), y1 = std::round((pad.y + pad.h) * _scale);
+    const double x1 = std::round((pad.x + pad.w) * _scale),
+                 y1 = std::round((pad.y + pad.h) * _scale);
     _area = {float(x0), float(y0), float(x1 - x0), float(y1 - y0)};
     _visible = _area.w > 0 && _area.h > 0;
     if (!_visible) release();
@@ -70,7 +72,7 @@ void WalkPadView::release() {
     _held = {0.5f, 0.5f};
 }
 
-bool WalkPadView::pointer(const InputEvent& e, int64_t now) {
+bool WalkPadView::pointer(const InputEvent& e, int64_t now, bool any_button_held) {
     if (!_visible) return false;
     const bool on = over(e.x, e.y);
     switch (e.type) {
@@ -100,13 +102,17 @@ bool WalkPadView::pointer(const InputEvent& e, int64_t now) {
                 return true;
             }
             if (_holder == MOUSE_FINGER) {
-                if (e.type == InputType::MOUSE_UP && left) release();
-                else if (e.type == InputType::MOUSE_MOTION) move_to(e.x, e.y);
+                if ((e.type == InputType::MOUSE_UP && left) ||
+                    (e.type == InputType::MOUSE_MOTION && !any_button_held))
+                    release();
+                else if (e.type == InputType::MOUSE_MOTION)
+                    move_to(e.x, e.y);
                 return true;
             }
             return on;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -121,18 +127,23 @@ void WalkPadView::draw(engine::CanvasItem& item) {
     const int lit = is_held() ? direction_at(_held) : -1;
     const Color edge = t.colour("box_edge");
     auto fill_of = [&](Direction d) { return t.colour(int(d) == lit ? "tab_active" : "box"); };
-    auto arrow_of = [&](Direction d) { return t.colour(int(d) == lit ? "gold_light" : "groove_gold"); };
+    auto arrow_of = [&](Direction d) {
+        return t.colour(int(d) == lit ? "gold_light" : "groove_gold");
+    };
     auto square = [&](double x, double y, Color fill) {
         const RectF r{float(x - arm / 2), float(y - arm / 2), float(arm), float(arm)};
         item.rect(r, fill);
-        const Vec2 outline[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+        const Vec2 outline[4] = {
+            {r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
         item.polyline(outline, edge, edge_w, true);
     };
     // An arrow pointing along (ux, uy) with its tip at (x, y).
-    auto arrow = [&](double x, double y, double ux, double uy, double half, double length, Color c) {
-        const Vec2 pts[3] = {{float(x), float(y)},
-                             {float(x - ux * length - uy * half), float(y - uy * length + ux * half)},
-                             {float(x - ux * length + uy * half), float(y - uy * length - ux * half)}};
+    auto arrow = [&](double x, double y, double ux, double uy, double half, double length,
+                     Color c) {
+        const Vec2 pts[3] = {
+            {float(x), float(y)},
+            {float(x - ux * length - uy * half), float(y - uy * length + ux * half)},
+            {float(x - ux * length + uy * half), float(y - uy * length - ux * half)}};
         item.polygon(pts, std::span<const Color>(&c, 1));
     };
     square(cx, cy, t.colour("box"));
@@ -146,8 +157,10 @@ void WalkPadView::draw(engine::CanvasItem& item) {
     for (Direction d : CORNER_WAYS) {
         const Position o = Creature::offset_of(d);
         const double dx = cx + o.x * arm, dy = cy + o.y * arm, half = DIAMOND_HALF * side;
-        const Vec2 pts[4] = {{float(dx), float(dy - half)}, {float(dx + half), float(dy)},
-                             {float(dx), float(dy + half)}, {float(dx - half), float(dy)}};
+        const Vec2 pts[4] = {{float(dx), float(dy - half)},
+                             {float(dx + half), float(dy)},
+                             {float(dx), float(dy + half)},
+                             {float(dx - half), float(dy)}};
         const Color f = fill_of(d);
         item.polygon(pts, std::span<const Color>(&f, 1));
         item.polyline(pts, edge, edge_w, true);
@@ -155,7 +168,7 @@ void WalkPadView::draw(engine::CanvasItem& item) {
         arrow(dx + o.x * half * n * 0.8, dy + o.y * half * n * 0.8, o.x * n, o.y * n,
               DIAMOND_ARROW_HALF * half, DIAMOND_ARROW_LENGTH * half, arrow_of(d));
     }
-    item.arc({float(cx), float(cy)}, float(0.22 * arm), 0, float(2 * M_PI), edge, 0);
+    item.arc({float(cx), float(cy)}, float(0.22 * arm), 0, float(2 * std::numbers::pi), edge, 0);
 }
 
 bool TouchHold::see(const InputEvent& e, int64_t now) {
@@ -185,7 +198,8 @@ bool TouchHold::see(const InputEvent& e, int64_t now) {
             _injected = {off, right, up};
             return true;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 

@@ -44,8 +44,9 @@ public:
     int holder() const { return _holder; }
     void step_when_due(int64_t now_msec);
 
-    // Pointer and touch events; true when taken (all over the shown pad).
-    bool pointer(const engine::InputEvent& event, int64_t now_msec);
+    // Pointer and touch events; true when taken (all over the shown pad). A mouse motion with
+    // no button held lets go of a mouse hold whose release was lost off the window.
+    bool pointer(const engine::InputEvent& event, int64_t now_msec, bool any_button_held = true);
     // Focus lost: the pad is let go.
     void release();
     void draw(engine::CanvasItem& item);

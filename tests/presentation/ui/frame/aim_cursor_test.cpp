@@ -38,7 +38,7 @@ TEST(AimCursor, TheCrossPixelByPixel) {
         for (int x = 14; x <= 16; ++x) EXPECT_EQ(cross.pixel(x, y), RED) << x << "," << y;
         for (int x = 19; x <= 26; ++x) EXPECT_EQ(cross.pixel(x, y), RED) << x;  // right arm
         for (int x = 4; x <= 11; ++x) EXPECT_EQ(cross.pixel(x, y), RED) << x;   // left arm
-        EXPECT_EQ(cross.pixel(27, y), DARK);  // the outline's end
+        EXPECT_EQ(cross.pixel(27, y), DARK);                                    // the outline's end
         EXPECT_EQ(cross.pixel(18, y), DARK);  // the gap, narrowed by both outlines
         EXPECT_EQ(cross.pixel(17, y), DARK);
         EXPECT_EQ(cross.pixel(28, y), CLEAR);
@@ -67,7 +67,8 @@ TEST(AimCursor, LoadsKindsAndRefusesBadFiles) {
     EXPECT_EQ(AimCursor::kind_of_spell("support"), Kind::OTHER);
 
     const std::string path = "data/ui/aim_cursor.json";
-    const std::string numbers = path +
+    const std::string numbers =
+        path +
         ": an odd size, odd width and an arm and gap inside the picture with room for the outline";
     const struct {
         std::string text, problem;

@@ -53,8 +53,8 @@ TEST(ConditionIcons, OrderAndPlace) {
     EXPECT_EQ(c.view.area().x, 700 - 6 - 47);
     EXPECT_EQ(c.view.area().y, 56);
     EXPECT_EQ(c.view.area().w, 47);
-    c.player.set_conditions(LocalPlayer::IN_FIGHT | LocalPlayer::HASTED |
-                            LocalPlayer::MANA_SHIELD | LocalPlayer::BURNING);
+    c.player.set_conditions(LocalPlayer::IN_FIGHT | LocalPlayer::HASTED | LocalPlayer::MANA_SHIELD |
+                            LocalPlayer::BURNING);
     EXPECT_EQ(keys(c.view),
               (std::vector<std::string>{"burning", "mana_shield", "hasted", "in_fight"}));
     EXPECT_EQ(c.view.shown()[1].icon, 6);
@@ -90,8 +90,10 @@ struct Riding : ActionWorld {
         button.place(WORLD, 2.0);
     }
     void mount(bool on) {
-        if (on) state.riders[77] = OWN_ID;
-        else state.riders.clear();
+        if (on)
+            state.riders[77] = OWN_ID;
+        else
+            state.riders.clear();
         state.ride_changed.emit(77, on ? OWN_ID : 0);
     }
     RideAction ride;

@@ -57,9 +57,8 @@ TEST(CreatureMenu, EntriesByWhoAndWhere) {
     EXPECT_EQ(w.labels(*w.own), Labels({"Copy name"}));  // outside a group
     EXPECT_EQ(w.labels(*up), Labels({"Copy name"}));     // another floor
     EXPECT_EQ(w.labels(*rat), Labels({"Attack", "Follow", "-", "Copy name"}));
-    EXPECT_EQ(w.labels(*ana),
-              Labels({"Attack", "Follow", "Trade with Ana", "-", "Invite to group", "-",
-                      "Copy name"}));
+    EXPECT_EQ(w.labels(*ana), Labels({"Attack", "Follow", "Trade with Ana", "-", "Invite to group",
+                                      "-", "Copy name"}));
     w.state.targets.set_attacking(20);
     w.state.targets.set_following(20);
     EXPECT_EQ(w.labels(*rat), Labels({"Stop attacking", "Stop following", "-", "Copy name"}));

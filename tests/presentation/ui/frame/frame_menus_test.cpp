@@ -88,9 +88,10 @@ struct Frame : ActionWorld {
         menus.actions().use_with = &use_with;
         menus.actions().move = &move;
         menus.actions().bank = &bank;
-        open(0, ActionTypes::BACKPACK, 8,
-             {item(ActionTypes::RUNE, 5), item(ActionTypes::POTION, 1), item(ActionTypes::POTION, 2),
-              item(ActionTypes::POTION, 1), item(ActionTypes::CHEST), item(ActionTypes::FOOD)});
+        open(
+            0, ActionTypes::BACKPACK, 8,
+            {item(ActionTypes::RUNE, 5), item(ActionTypes::POTION, 1), item(ActionTypes::POTION, 2),
+             item(ActionTypes::POTION, 1), item(ActionTypes::CHEST), item(ActionTypes::FOOD)});
         containers.backpack_window = 0;
         protocol.take();
     }

@@ -32,8 +32,8 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
 
 void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path = std::string(GAME_SOURCE_DIR) +
-                             "/tests/presentation/ui/frame/frame_golden/" + name + ".png";
+    const std::string path =
+        std::string(GAME_SOURCE_DIR) + "/tests/presentation/ui/frame/frame_golden/" + name + ".png";
     const std::string seen = std::string(GAME_BINARY_DIR) + "/" + name + "_seen.png";
     engine::Png::save(image, seen);
     if (std::getenv("GAME_WRITE_GOLDEN")) {
@@ -57,8 +57,8 @@ void world_ground(engine::CanvasItem& item, const engine::RectF& world) {
     for (int y = 0; y < int(world.h); y += 32)
         for (int x = 0; x < int(world.w); x += 32) {
             const bool odd = ((x + y) / 32) % 2 != 0;
-            item.rect({world.x + float(x), world.y + float(y),
-                       std::min(32.0f, world.w - float(x)), std::min(32.0f, world.h - float(y))},
+            item.rect({world.x + float(x), world.y + float(y), std::min(32.0f, world.w - float(x)),
+                       std::min(32.0f, world.h - float(y))},
                       odd ? engine::Color{62, 84, 48, 255} : engine::Color{70, 92, 52, 255});
         }
 }
@@ -96,7 +96,8 @@ TEST(FrameViews, OverTheWorldLookLikeTheirGoldenPicture) {
     messages.setup(w.state, theme, clock);
     messages.place(world, 1.0);
     w.state.add_message(GameMessage(GameMessage::Kind::LOOK, "", "You see a wooden chest."));
-    w.state.add_message(GameMessage(GameMessage::Kind::GAME, "", "The gate to the old mill opens."));
+    w.state.add_message(
+        GameMessage(GameMessage::Kind::GAME, "", "The gate to the old mill opens."));
     w.state.add_message(GameMessage(GameMessage::Kind::STATUS, "", "You are exhausted."));
     w.state.add_message(GameMessage(GameMessage::Kind::PRIVATE, "Ana", "meet me at the well"));
     messages.draw(root.add_child());
@@ -119,8 +120,8 @@ TEST(FrameViews, OverTheWorldLookLikeTheirGoldenPicture) {
     dismount.use_ride(ride);
     dismount.draw(root.add_child());
     const engine::RectF first = conditions.area();
-    engine::InputEvent over = frame_test::pointer(engine::InputType::MOUSE_MOTION, first.x + 8,
-                                                  first.y + 8);
+    engine::InputEvent over =
+        frame_test::pointer(engine::InputType::MOUSE_MOTION, first.x + 8, first.y + 8);
     conditions.pointer(over, {WIDTH, HEIGHT}, 0);
     tip.tick(1000);
     tip.draw(root.add_child());
@@ -197,8 +198,9 @@ TEST(FrameViews, DialogsLookLikeTheirGoldenPictures) {
         engine::Png::load(kit_test::source_paths().data(ConditionsView::PICTURE));
     ASSERT_TRUE(strip.ok()) << strip.error;
     std::vector<HotkeyPicker::Choice> choices;
-    const char* names[] = {"Venom", "Blaze", "Chains", "Spark", "Mead", "Swords", "Ward",
-                           "Swift", "A name far too long"};
+    const char* names[] = {"Venom", "Blaze", "Chains",
+                           "Spark", "Mead",  "Swords",
+                           "Ward",  "Swift", "A name far too long"};
     for (int i = 0; i < 9; ++i) {
         engine::Image icon = engine::Image::make(48, 48);
         icon.blit(strip.image, {(i % 8) * 48, 0, 48, 48}, 0, 0);
@@ -209,7 +211,8 @@ TEST(FrameViews, DialogsLookLikeTheirGoldenPictures) {
     }
     HotkeyPicker picker;
     picker.setup(theme);
-    picker.open(frame_test::texts().section("hotkeys").text("choose"), std::move(choices), {WIDTH, HEIGHT}, 0.75);
+    picker.open(frame_test::texts().section("hotkeys").text("choose"), std::move(choices),
+                {WIDTH, HEIGHT}, 0.75);
     item.clear();
     picker.draw(item);
     expect_like_golden(display->screenshot(), "picker");

@@ -173,6 +173,10 @@ TEST(HotkeyPicker, PicksOnlyAPressAndReleaseOnOnePicture) {
     p.send(InputType::MOUSE_UP, m);
     EXPECT_TRUE(p.picked.empty());
     p.send(InputType::MOUSE_DOWN, m);
+    EXPECT_TRUE(p.picker.pointer(pointer(InputType::MOUSE_MOTION, m.x, m.y), false));
+    p.send(InputType::MOUSE_UP, m);  // the button was let go off the window
+    EXPECT_TRUE(p.picked.empty());
+    p.send(InputType::MOUSE_DOWN, m);
     p.send(InputType::MOUSE_UP, {m.x + 3, m.y + 3});
     EXPECT_EQ(p.picked, std::vector<int>{2});
     EXPECT_FALSE(p.picker.visible());

@@ -46,8 +46,8 @@ std::vector<std::string> names(const std::vector<const ClientSettings::Key*>& ro
 TEST(OptionsWindow, RowsAndGeometry) {
     Window desk, phone(true);
     EXPECT_EQ(names(desk.window.rows(Tab::GENERAL)),
-              (std::vector<std::string>{"smart_walk", "loot_volume", "attack_on_click",
-                                        "map_walk", "loot_key"}));
+              (std::vector<std::string>{"smart_walk", "loot_volume", "attack_on_click", "map_walk",
+                                        "loot_key"}));
     EXPECT_EQ(phone.window.rows(Tab::GENERAL).size(), 6u);
     EXPECT_EQ(desk.window.height(), 252);
     EXPECT_EQ(phone.window.height(), 252);
@@ -62,9 +62,10 @@ TEST(OptionsWindow, RowsAndGeometry) {
     for (Tab tab : {Tab::GENERAL, Tab::GRAPHICS})
         for (const ClientSettings::Key* k : phone.window.rows(tab)) {
             EXPECT_NE(texts.section("names").text(k->name), "") << k->name;
-            if (!k->allowed.empty())
+            if (!k->allowed.empty()) {
                 EXPECT_EQ(texts.section("values").list(k->name).size(), k->allowed.size())
                     << k->name;
+            }
         }
     desk.window.place({1280, 720}, 2.0);
     EXPECT_EQ(desk.window.corner().x, 120);  // (640 - 400) / 2

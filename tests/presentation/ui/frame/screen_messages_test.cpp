@@ -93,8 +93,10 @@ TEST(ScreenMessages, TheCentreColumnStaysCentred) {
     EXPECT_EQ(lines[0].text, "A status line");
     EXPECT_EQ(lines[0].baseline, 480 - 7);
     // Long texts wrap within their width, each line centred in the view.
-    m.add(Kind::GAME, std::string("word ").append(std::string(60, 'x')).append(" and more words "
-                                                                              "to wrap over"));
+    m.add(Kind::GAME, std::string("word ")
+                          .append(std::string(60, 'x'))
+                          .append(" and more words "
+                                  "to wrap over"));
     for (const auto& l : m.view.lines()) EXPECT_LE(m.view.wrap(l.text, 1e9).size(), 1u);
     EXPECT_GE(m.view.wrap("one two three four five six seven eight nine ten", 80).size(), 3u);
     EXPECT_EQ(m.view.wrap("a\nb", 300), (std::vector<std::string>{"a", "b"}));

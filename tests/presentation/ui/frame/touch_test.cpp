@@ -12,7 +12,9 @@ using engine::InputEvent;
 using engine::InputType;
 using Direction = Creature::Direction;
 
-int at(float x, float y) { return WalkPadView::direction_at({x, y}); }
+int at(float x, float y) {
+    return WalkPadView::direction_at({x, y});
+}
 
 TEST(WalkPad, DirectionUnderAPoint) {
     EXPECT_EQ(at(0.29f, 0.29f), int(Direction::NORTHWEST));
@@ -84,6 +86,10 @@ TEST(WalkPad, MouseClicksAndLayouts) {
     EXPECT_EQ(p.steps[0], Direction::NORTH);
     p.pad.step_when_due(25);
     EXPECT_EQ(p.steps.size(), 2u);
+    // The button let go off the window: the next motion without it ends the hold.
+    p.pad.pointer(frame_test::pointer(InputType::MOUSE_MOTION, 130, 60), 30, false);
+    EXPECT_FALSE(p.pad.is_held());
+    p.pad.pointer(frame_test::pointer(InputType::MOUSE_DOWN, 120, 60), 40);
     p.pad.place({0, 0, 0, 0}, 2.0);  // the desktop layout: hidden and let go
     EXPECT_FALSE(p.pad.visible());
     EXPECT_FALSE(p.pad.is_held());

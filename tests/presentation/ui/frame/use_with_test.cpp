@@ -25,11 +25,17 @@ struct Aiming : ActionWorld {
         open(0, ActionTypes::BACKPACK, 8, {item(ActionTypes::RUNE, 3)});
         input.setup(
             use_with, state, cursor,
-            [](std::string_view spell) { return std::string(spell == "Fire Lance" ? "attack" : ""); },
-            [this](engine::Vec2 p) { return p.x < 100 ? Target{View::BATTLE_LIST, p.y < 50 ? RAT : 0, {}}
-                                           : p.x < 500 ? Target{View::WORLD, 0, {101, 100, 7}}
-                                                       : Target{}; },
-            {[this](const engine::Image& picture, engine::Vec2) { pictures.push_back(picture.pixel(15, 15)); },
+            [](std::string_view spell) {
+                return std::string(spell == "Fire Lance" ? "attack" : "");
+            },
+            [this](engine::Vec2 p) {
+                return p.x < 100   ? Target{View::BATTLE_LIST, p.y < 50 ? RAT : 0, {}}
+                       : p.x < 500 ? Target{View::WORLD, 0, {101, 100, 7}}
+                                   : Target{};
+            },
+            {[this](const engine::Image& picture, engine::Vec2) {
+                 pictures.push_back(picture.pixel(15, 15));
+             },
              [this](bool cross) { shapes.push_back(cross); }});
     }
     bool click(float x, float y, MouseButton b = MouseButton::LEFT) {
