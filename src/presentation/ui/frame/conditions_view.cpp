@@ -7,16 +7,30 @@
 
 using engine::RectF;
 
-void ConditionsView::setup(LocalPlayer& player, const HudTextSection& texts, TooltipView& tooltip,
-                           const engine::Paths& paths) {
+std::string ConditionsView::load_strip(const engine::Paths& paths, engine::Image& out) {
+    engine::PngResult loaded = engine::Png::load(paths.data(PICTURE));
+    if (!loaded.ok()) return std::string(PICTURE) + ": " + loaded.error;
+    if (loaded.image.height() < PIXELS || loaded.image.width() < PIXELS * 8)
+        return std::string(PICTURE) + " holds fewer than eight icons of " +
+               std::to_string(PIXELS) + " px";
+    out = std::move(loaded.image);
+    return "";
+}
+
+void ConditionsView::setup(LocalPlayer& player, const HudTextSection& texts,
+                           TooltipView& tooltip, const engine::Paths& paths) {
+    engine::Image strip;
+    problem = load_strip(paths, strip);
+    setup(player, texts, tooltip, std::move(strip));
+}
+
+void ConditionsView::setup(LocalPlayer& player, const HudTextSection& texts,
+                           TooltipView& tooltip, engine::Image strip) {
     _player = &player;
     _texts = texts;
     _tooltip = &tooltip;
-    engine::PngResult loaded = engine::Png::load(paths.data(PICTURE));
-    if (loaded.ok() && loaded.image.height() >= PIXELS)
-        _strip = engine::Texture::from_image(std::move(loaded.image));
-    else
-        problem = std::string(PICTURE) + ": " + (loaded.ok() ? "too small" : loaded.error);
+    _strip.reset();
+    if (!strip.empty()) _strip = engine::Texture::from_image(std::move(strip));
     _listening = player.conditions_changed.connect([this] { changed(); });
     changed();
 }

@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/canvas.h"
 #include "engine/files.h"
+#include "engine/image.h"
 #include "engine/input.h"
 #include "engine/signal.h"
 #include "engine/texture.h"
@@ -47,6 +49,11 @@ public:
     // `problem`) and follows the player's conditions.
     void setup(LocalPlayer& player, const HudTextSection& texts, TooltipView& tooltip,
                const engine::Paths& paths);
+    // The same with the strip already read (an empty picture draws the frames only).
+    void setup(LocalPlayer& player, const HudTextSection& texts, TooltipView& tooltip,
+               engine::Image strip);
+    // Reads the strip; the problem, or "" when it is whole.
+    static std::string load_strip(const engine::Paths& paths, engine::Image& out);
     void place(const engine::RectF& world, double scale);  // world area in screen px
 
     std::vector<Entry> shown() const;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../../../actions/action_fixture.h"
+#include "../../../engine/temp_dir.h"
 #include "actions/small_actions.h"
 #include "frame_fixture.h"
 #include "presentation/ui/frame/conditions_view.h"
@@ -63,6 +64,14 @@ TEST(ConditionIcons, OrderAndPlace) {
     c.view.place(WORLD, 1.5);
     EXPECT_EQ(c.view.icon_area(0).w, 33);
     EXPECT_EQ(c.view.icon_area(1).x, 38);
+
+    // Without its strip the view still follows the conditions and names the problem.
+    TempDir empty;
+    ConditionsView bare;
+    bare.setup(c.player, frame_test::texts().section("conditions"), c.tip,
+               engine::Paths(empty.path(), empty.path()));
+    EXPECT_NE(bare.problem.find("conditions.png"), std::string::npos) << bare.problem;
+    EXPECT_TRUE(bare.visible());
 }
 
 TEST(ConditionIcons, HintsFollowThePointer) {
