@@ -6,6 +6,7 @@
 #include "../../kit_fixture.h"
 #include "engine/files.h"
 #include "presentation/ui/frame/aim_cursor.h"
+#include "presentation/ui/frame/frame_art.h"
 
 namespace {
 
@@ -95,10 +96,17 @@ TEST(AimCursor, LoadsKindsAndRefusesBadFiles) {
               path + " is not a JSON object with its colours and runes");
 }
 
-TEST(AimCursor, TheShippedFileLoads) {
-    const AimCursor shipped = AimCursor::load_from(kit_test::source_paths());
-    EXPECT_EQ(shipped.problem, "");
-    EXPECT_FALSE(shipped.picture(Kind::ATTACK).empty());
+TEST(AimCursor, TheShippedFileLoadsWithTheFramesArt) {
+    FrameArt art;
+    EXPECT_EQ(art.load(kit_test::source_paths(), ContentPart::Stage::TABS), "");
+    EXPECT_EQ(art.aim.problem, "");
+    EXPECT_FALSE(art.aim.picture(Kind::ATTACK).empty());
+    EXPECT_EQ(art.conditions.width(), 8 * 48);
+
+    Folder f;  // no cursor file: the bundle fails with the cursor's problem
+    FrameArt none;
+    EXPECT_EQ(none.load(f.paths, ContentPart::Stage::HUD), "");  // read beside the texts only
+    EXPECT_NE(none.load(f.paths, ContentPart::Stage::TABS), "");
 }
 
 }  // namespace
