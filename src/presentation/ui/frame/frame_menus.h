@@ -98,6 +98,7 @@ public:
 
     void setup(GameState& state, const HudTexts& texts, Parts parts, Hooks hooks);
     Actions& actions() { return _actions; }
+    Hooks& hooks() { return _hooks; }  // more answers as their parts are built
     void use_combat(AttackAction& attack, RideAction& ride, GroupAction& group, TradeAction& trade);
     void use_settings(ClientSettings& settings) { _settings = &settings; }
     // The layout: phone or desktop, the frame scale, the phone's menu zoom and the screen.
