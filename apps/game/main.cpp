@@ -17,6 +17,7 @@
 #include "engine/worker_pool.h"
 #include "platform/graphics_quality.h"
 #include "presentation/atlas/atlas.h"
+#include "presentation/ui/frame/frame_art.h"
 #include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/world/game_views.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
             content.add_part(std::make_unique<WorldTables>());
             content.add_part(std::make_unique<HudContent>());
             content.add_part(std::make_unique<FrameContent>());
+            content.add_part(std::make_unique<FrameArt>());
             content.add_part(std::make_unique<WorldContent>(content));
         };
         setup.make_views = [video, &clock, &atlas]() -> std::unique_ptr<SessionViews> {

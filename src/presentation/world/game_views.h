@@ -20,6 +20,10 @@
 #include "presentation/world/world_view.h"
 #include "session/session_views.h"
 
+class FrameMenus;
+class FrameMenusHud;
+class PlayerActions;
+
 class GameViews : public SessionViews {
 public:
     GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas);
@@ -54,6 +58,7 @@ public:
 private:
     void _on_event(const engine::InputEvent& event);
     bool _set_up_frame(GameState& state, const SessionContent& content, bool phone);
+    void _wire_menus(FrameMenus& menus);  // the world input's menus and drags, the world's tiles
 
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
@@ -68,5 +73,8 @@ private:
     bool _shown = false;
     std::optional<FrameLayout> _layout;  // the content's, with its phone flag
     std::unique_ptr<GameFrame> _frame;
+    FrameMenusHud* _menus = nullptr;  // held by the frame
+    PlayerActions* _actions = nullptr;
+    ClientSettings _settings;         // what the options window edits
     std::string _problem;
 };

@@ -356,7 +356,7 @@ void FrameMenus::drop_map_drag(const Position& position, Vec2 point) {
 void FrameMenus::focus_lost() {
     if (_parts.menu) _parts.menu->cancel_press();
     if (_parts.picker) _parts.picker->cancel_press();
-    move_map_drag({}, false);
+    cancel_map_drag();
 }
 
 // --- appearance
@@ -381,9 +381,11 @@ void FrameMenus::look_confirmed(const CharacterLook& look) {
 
 // --- pointing and keys
 
-int FrameMenus::pointed_options() {
-    if (!_pointed) return 0;
-    return CreatureMenu::options_of(creature_entries(_pointed));
+int FrameMenus::pointed_options() { return options_for(_pointed); }
+
+int FrameMenus::options_for(uint32_t creature_id) {
+    if (!creature_id) return 0;
+    return CreatureMenu::options_of(creature_entries(creature_id));
 }
 
 void FrameMenus::point_at(ActionText::Click click, uint32_t creature_id) {

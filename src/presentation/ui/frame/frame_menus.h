@@ -134,6 +134,7 @@ public:
     void move_map_drag(engine::Vec2 point, bool button_held = true);
     void drop_map_drag(const Position& position, engine::Vec2 point);
     bool map_dragging() const { return _map_drag.has_value(); }
+    void cancel_map_drag() { move_map_drag({}, false); }
     // Focus lost: the menu's and picker's presses and a map drag end without a drop.
     void focus_lost();
 
@@ -145,6 +146,8 @@ public:
     // --- pointing and keys
     void point_at(ActionText::Click click, uint32_t creature_id);
     int pointed_options();
+    // The entries of a creature's menu, separators not counted (0 before `use_combat`).
+    int options_for(uint32_t creature_id);
     // A key press that no earlier part took: true when it was a logout key.
     bool key(const engine::InputEvent& event);
 

@@ -150,7 +150,8 @@ TEST(FrameMenus, NothingBeforeTheWorldIsEntered) {
     EXPECT_EQ(f.labels(), (Labels{"Attack", "Follow", "-", "Copy name"}));
     f.menus.point_at(ActionText::Click::ATTACK, 20);
     ASSERT_EQ(f.text.shown().size(), 3u);
-    EXPECT_EQ(f.text.shown()[2].text, "2 more choices");  // the attack entry is this click
+    // The attack entry is this very click: two more choices.
+    EXPECT_EQ(f.text.shown()[2].text, frame_test::texts().section("action_text").fill("more", {2}));
     f.state.targets.set_attacking(20);
     EXPECT_EQ(f.text.shown()[0].text, "Stop attacking");
     (void)rat;
