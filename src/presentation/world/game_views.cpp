@@ -90,6 +90,7 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     }
     using Layer = GameFrame::Layer;
     const FrameArt* frame_art = content.part<FrameArt>();
+    if (frame_art) _aim = &frame_art->aim;
     _frame->add(std::make_unique<ConditionsHud>(frame_art ? frame_art->conditions : engine::Image()),
                 Layer::OVER_WORLD);
     _frame->add(std::make_unique<DismountHud>(), Layer::OVER_WORLD);
@@ -174,6 +175,36 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
     a.look = &actions.look;
     _input.setup(_view, a, *_state);
     _input.on_phone = phone;
+    if (_aim) {
+        // The target of an aimed use: the world's tile under the pointer where no HUD part
+        // lies over the world (the battle list joins with its rows as it lands).
+        const UseWithInput::Finder finder = [this](engine::Vec2 point) {
+            UseWithInput::Target target;
+            const engine::RectF world = _frame ? _frame->shown() : _view.rect();
+            const bool in_world = point.x >= world.x && point.y >= world.y &&
+                                  point.x < world.x + world.w && point.y < world.y + world.h;
+            const DismountHud* dismount = _frame ? _frame->find<DismountHud>() : nullptr;
+            const bool covered = dismount && dismount->button.visible() &&
+                                 point.x >= dismount->button.area().x &&
+                                 point.y >= dismount->button.area().y &&
+                                 point.x < dismount->button.area().x + dismount->button.area().w &&
+                                 point.y < dismount->button.area().y + dismount->button.area().h;
+            if (in_world && !covered) {
+                target.view = UseWithInput::Target::View::WORLD;
+                target.tile = _view.position_at(point);
+            }
+            return target;
+        };
+        UseWithInput::Pointer shape;
+        shape.picture = [this](const engine::Image& picture, engine::Vec2 hotspot) {
+            _display.set_cursor(picture, int(hotspot.x), int(hotspot.y));
+        };
+        shape.shape = [this](bool cross) {
+            _display.set_cursor(cross ? engine::SystemCursor::CROSS : engine::SystemCursor::ARROW);
+        };
+        // seam: the spells table tells each aimed spell's group as it lands.
+        _use_with.setup(actions.use_with, *_state, *_aim, nullptr, finder, shape);
+    }
     _input.use_loot(&actions.loot);
     _input.apply_settings(settings);
     if (_frame) {
@@ -186,6 +217,7 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
 
 void GameViews::_on_event(const engine::InputEvent& event) {
     const int64_t now = _clock.now_msec();
+    if (_use_with.see(event)) return;  // an aimed use takes the pointer first
     if (_input.first_look(event, now)) return;
     if (_frame && _frame->input(event, now)) return;
     if (_view.on_input(event)) return;

@@ -16,6 +16,7 @@
 #include "content/sprite_atlas.h"
 #include "presentation/ui/frame/frame_layout.h"
 #include "presentation/ui/frame/game_frame.h"
+#include "presentation/ui/frame/use_with_input.h"
 #include "presentation/world/world_input.h"
 #include "presentation/world/world_view.h"
 #include "session/session_views.h"
@@ -74,6 +75,8 @@ private:
     std::optional<FrameLayout> _layout;  // the content's, with its phone flag
     std::unique_ptr<GameFrame> _frame;
     FrameMenusHud* _menus = nullptr;  // held by the frame
+    const AimCursor* _aim = nullptr;  // the content's
+    UseWithInput _use_with;
     PlayerActions* _actions = nullptr;
     ClientSettings _settings;         // what the options window edits
     std::string _problem;

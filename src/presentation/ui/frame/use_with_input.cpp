@@ -28,11 +28,14 @@ AimCursor::Kind UseWithInput::kind_aimed() const {
 }
 
 void UseWithInput::aiming_changed(bool aiming) {
-    if (aiming && _cursor && _pointer.picture) {
+    if (aiming && _cursor) {
         const engine::Image& picture = _cursor->picture(kind_aimed());
-        // With no picture of its own (OTHER) the platform's plain cross shows.
-        if (!picture.empty()) _pointer.picture(picture, _cursor->hotspot);
+        if (!picture.empty() && _pointer.picture) {
+            _pointer.picture(picture, _cursor->hotspot);
+            return;
+        }
     }
+    // With no picture of its own (OTHER) the platform's plain cross shows; the arrow after.
     if (_pointer.shape) _pointer.shape(aiming);
 }
 

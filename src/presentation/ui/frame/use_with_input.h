@@ -29,7 +29,8 @@ public:
     using Finder = std::function<Target(engine::Vec2 point)>;
     // The group of a spell of the spells table ("attack", "healing"...), "" when unknown.
     using SpellGroup = std::function<std::string(std::string_view spell)>;
-    // The pointer's shape: the aim picture with its hot spot, or the cross (true) or arrow.
+    // The pointer's shape while aiming: the aim picture with its hot spot, else the platform's
+    // plain cross (`shape(true)`); the arrow (`shape(false)`) when the aim ends.
     struct Pointer {
         std::function<void(const engine::Image& picture, engine::Vec2 hotspot)> picture;
         std::function<void(bool cross)> shape;

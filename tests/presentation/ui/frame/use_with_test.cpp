@@ -97,10 +97,12 @@ TEST(UseWithInput, ThePointerShowsTheKindAimed) {
     EXPECT_EQ(a.input.kind_aimed(), AimCursor::Kind::ATTACK);
     ASSERT_EQ(a.pictures.size(), 1u);
     EXPECT_EQ(a.pictures[0], a.cursor.picture(AimCursor::Kind::ATTACK).pixel(15, 15));
+    EXPECT_EQ(a.shapes.size(), 2u);  // the aim's own picture, not the plain cross
     a.use_with.stop();
     ASSERT_TRUE(a.use_with.start_spell("Light"));
     EXPECT_EQ(a.input.kind_aimed(), AimCursor::Kind::OTHER);
     EXPECT_EQ(a.pictures.size(), 1u);
+    EXPECT_EQ(a.shapes, (std::vector<bool>{true, false, false, true}));
 }
 
 }  // namespace
