@@ -175,6 +175,7 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
     a.look = &actions.look;
     _input.setup(_view, a, *_state);
     _input.on_phone = phone;
+    if (phone) _touch_hold.emplace();
     if (_aim) {
         // The target of an aimed use: the world's tile under the pointer where no HUD part
         // lies over the world (the battle list joins with its rows as it lands).
@@ -217,6 +218,11 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
 
 void GameViews::_on_event(const engine::InputEvent& event) {
     const int64_t now = _clock.now_msec();
+    if (_touch_hold && _touch_hold->see(event, now)) {
+        // A long still press: its release is dropped and a Ctrl right click follows.
+        for (engine::InputEvent& e : _touch_hold->take_injected()) _display.input().inject(e);
+        return;
+    }
     if (_use_with.see(event)) return;  // an aimed use takes the pointer first
     if (_input.first_look(event, now)) return;
     if (_frame && _frame->input(event, now)) return;

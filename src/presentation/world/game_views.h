@@ -17,6 +17,7 @@
 #include "presentation/ui/frame/frame_layout.h"
 #include "presentation/ui/frame/game_frame.h"
 #include "presentation/ui/frame/use_with_input.h"
+#include "presentation/ui/frame/walk_pad_view.h"
 #include "presentation/world/world_input.h"
 #include "presentation/world/world_view.h"
 #include "session/session_views.h"
@@ -77,6 +78,7 @@ private:
     FrameMenusHud* _menus = nullptr;  // held by the frame
     const AimCursor* _aim = nullptr;  // the content's
     UseWithInput _use_with;
+    std::optional<TouchHold> _touch_hold;  // in phone mode: a long press opens the menus
     PlayerActions* _actions = nullptr;
     ClientSettings _settings;         // what the options window edits
     std::string _problem;
