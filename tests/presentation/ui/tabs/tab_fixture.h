@@ -1,0 +1,60 @@
+#pragma once
+// A tab panel's share of a frame layout and the shipped theme, item table and pictures, for the
+// painters' tests: a panel 180 interface px wide with a 4 x 5 bag grid and eleven slots.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "content/item_catalog.h"
+#include "content/item_pictures.h"
+#include "engine/json.h"
+#include "presentation/frame_painter.h"
+#include "presentation/frame_theme.h"
+
+namespace tab_fixture {
+
+inline engine::Json layout() {
+    std::string problem;
+    auto parsed = engine::Json::parse(R"({
+      "tab_panel": {"rect": [0, 0, 180, 250]},
+      "bags": {"buttons": [[8, 6, 52, 18], [64, 6, 52, 18], [120, 6, 52, 18]],
+               "labels": ["Bag", "Loot", "Keys"], "active": 0},
+      "inventory": {"at": [8, 30], "cell": [36, 36], "pitch": [41, 41], "columns": 4, "rows": 5,
+                    "item": 32},
+      "capacity": [8, 232, 164, 14],
+      "equipment": {
+        "back": [0, 0, 180, 250], "pillars": [[2, 4, 12, 240], [166, 4, 12, 240]],
+        "slots": {"head": {"centre": [90, 28], "size": 36}, "neck": {"centre": [48, 28], "size": 36},
+                  "body": {"centre": [90, 70], "size": 36}, "legs": {"centre": [90, 112], "size": 36},
+                  "boots": {"centre": [90, 154], "size": 36}, "ring": {"centre": [48, 112], "size": 36},
+                  "ammo": {"centre": [132, 112], "size": 36}, "weapon": {"centre": [48, 70], "size": 36},
+                  "shield": {"centre": [132, 70], "size": 36}, "gloves": {"centre": [48, 154], "size": 36},
+                  "cape": {"centre": [132, 28], "size": 36}},
+        "links": [["head", "body"], ["body", "legs"], ["legs", "boots"], ["neck", "head"],
+                  ["head", "cape"], ["weapon", "body"], ["body", "shield"]],
+        "buttons": {"centres": [[120, 200], [152, 200]], "size": 26, "icons": ["outfit", "inspect"]},
+        "capacity": [16, 232, 146, 14]}
+    })",
+                                      &problem);
+    EXPECT_TRUE(parsed) << problem;
+    return parsed ? *parsed : engine::Json::object();
+}
+
+inline engine::Paths paths() { return engine::Paths(GAME_SOURCE_DIR, "/tmp"); }
+
+// The shipped theme, item table and item pictures, loaded once for the whole test program.
+struct Content {
+    std::unique_ptr<Theme> theme = FrameTheme::load_from(paths());
+    std::unique_ptr<ItemCatalog> items = ItemCatalog::load_from(paths());
+    std::unique_ptr<ItemPictures> pictures =
+        items ? ItemPictures::load_from(*items, paths()) : nullptr;
+};
+
+inline const Content& content() {
+    static const Content shared;
+    return shared;
+}
+
+}  // namespace tab_fixture

@@ -1,0 +1,97 @@
+// The painted tabs as the panel shows them, compared with golden pictures in golden/ (tolerant:
+// a few pixels may round differently on another CPU). GAME_WRITE_GOLDEN=1 writes them anew after
+// a deliberate change of the look.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/png.h"
+#include "presentation/ui/tabs/bag_painter.h"
+#include "presentation/ui/tabs/equipment_art.h"
+#include "presentation/ui/tabs/tab_kit.h"
+#include "tab_fixture.h"
+
+namespace {
+
+using engine::Image;
+using engine::Json;
+using Rarity = Item::Rarity;
+
+bool near(engine::Color a, engine::Color b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
+}
+
+void expect_like_golden(const Image& image, const std::string& name) {
+    const std::string path =
+        std::string(GAME_SOURCE_DIR) + "/tests/presentation/ui/tabs/golden/" + name + ".png";
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        std::string problem;
+        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
+        return;
+    }
+    engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), image.width());
+    ASSERT_EQ(golden.image.height(), image.height());
+    long off = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!near(image.pixel(x, y), golden.image.pixel(x, y), 8)) ++off;
+    EXPECT_LE(off, long(image.width()) * image.height() / 200) << name << ": " << off << " px";
+}
+
+// The panel's background as the frame picture gives it.
+FramePainter panel(double detail) {
+    FramePainter painter(*tab_fixture::content().theme);
+    painter.start_frame(int(180 * detail), int(250 * detail), detail);
+    painter.gradient({0, 0, 180, 250}, painter.colour_of("panel_top"),
+                     painter.colour_of("panel_bottom"));
+    return painter;
+}
+
+ItemPtr item(int id, int count, Rarity rarity = Rarity::COMMON) {
+    auto made = std::make_shared<Item>(*tab_fixture::content().items->get_type(id), count);
+    made->rarity = rarity;
+    return made;
+}
+
+TEST(TabPictures, BagTab) {
+    const Json layout = tab_fixture::layout();
+    FramePainter painter = panel(1.0);
+    BagPainter bag(painter, *tab_fixture::content().pictures);
+    ItemContainer box(0, item(600, 1), "leather bag", 16, false,
+                      {item(652, 37), item(781, 2, Rarity::UNCOMMON), item(907, 1, Rarity::RARE),
+                       item(901, 1, Rarity::MYTHIC), item(915, 1, Rarity::LEGENDARY),
+                       item(653, 1500), item(656, 3), item(800, 1), item(751, 1)});
+    ASSERT_TRUE(painter.begin({0, 0, 180, 250}));
+    bag.paint(layout, &box, {6}, 0);
+    TabKit::paint_capacity(painter, TabKit::rect(layout["capacity"]), 340);
+    const Image picture = painter.finish();
+    EXPECT_TRUE(bag.problems().empty());
+    expect_like_golden(picture, "bag");
+}
+
+TEST(TabPictures, EquipmentTab) {
+    const Json layout = tab_fixture::layout();
+    const Json& equipment = layout["equipment"];
+    const EquipmentArt art = EquipmentArt::load_from(tab_fixture::paths(), equipment);
+    ASSERT_EQ(art.problem, "");
+    const ItemPictures& pictures = *tab_fixture::content().pictures;
+    FramePainter painter = panel(2.0);
+    EquipmentPainter tab(painter, art);
+    ASSERT_TRUE(painter.begin({0, 0, 180, 250}));
+    tab.paint(equipment,
+              {{"head", pictures.picture_of(901)}, {"body", pictures.picture_of(904)},
+               {"weapon", pictures.picture_of(907)}, {"shield", pictures.picture_of(910)},
+               {"ammo", pictures.picture_of(653, 100)}, {"boots", pictures.picture_of(906)}},
+              {{"ammo", 100}},
+              {{"head", Rarity::LEGENDARY}, {"weapon", Rarity::MYTHIC}, {"body", Rarity::UNCOMMON}});
+    TabKit::paint_capacity(painter, TabKit::rect(equipment["capacity"]), 340);
+    const Image picture = painter.finish();
+    EXPECT_TRUE(tab.problems().empty()) << tab.problems().front();
+    expect_like_golden(picture, "equipment");
+}
+
+}  // namespace
