@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/png.h"
 #include "presentation/ui/tabs/bag_painter.h"
 #include "presentation/ui/tabs/equipment_art.h"
+#include "presentation/ui/tabs/skills_art.h"
+#include "presentation/ui/tabs/spells_panel.h"
+#include "../../../actions/recording_protocol.h"
+#include "engine/resize.h"
+#include "presentation/ui/hud_texts.h"
 #include "presentation/ui/tabs/tab_kit.h"
 #include "tab_fixture.h"
 
@@ -92,6 +98,61 @@ TEST(TabPictures, EquipmentTab) {
     const Image picture = painter.finish();
     EXPECT_TRUE(tab.problems().empty()) << tab.problems().front();
     expect_like_golden(picture, "equipment");
+}
+
+// The icons the panel's layers lay over the picture, drawn into it here to see the whole tab.
+void lay(Image& picture, const Image& icon, const engine::RectF& at, double detail) {
+    const int side = int(std::lround(at.w * detail));
+    const Image sized = icon.width() == side ? icon : engine::Resize::lanczos3(icon, side, side);
+    picture.blend(sized, int(std::lround(at.x * detail)), int(std::lround(at.y * detail)));
+}
+
+TEST(TabPictures, SkillsTab) {
+    const Json layout = tab_fixture::layout();
+    const EquipmentArt art = EquipmentArt::load_from(tab_fixture::paths(), layout["equipment"]);
+    const SkillsArt table = SkillsArt::load_from(tab_fixture::paths());
+    ASSERT_EQ(table.problem, "");
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    FramePainter painter = panel(1.0);
+    SkillsPainter skills(painter, art, table, texts->section("skills"));
+    LocalPlayer player;
+    player.stats.magic_level = 7;
+    player.skill_levels = {12, 10, 34, 10, 15, 28, 10};
+    ASSERT_TRUE(painter.begin({0, 0, 180, 250}));
+    skills.paint(layout["skills"], player);
+    Image picture = painter.finish();
+    EXPECT_TRUE(skills.problems().empty()) << skills.problems().front();
+    const int count = int(table.rows.size());
+    for (int i = 0; i < count; ++i) {
+        const engine::Vec2 c = SkillsArt::row_icon_centre(layout["skills"], i, count);
+        lay(picture, table.rows[size_t(i)].icon, {c.x - 8, c.y - 8, 16, 16}, 1.0);
+    }
+    expect_like_golden(picture, "skills");
+}
+
+TEST(TabPictures, SpellsTab) {
+    const Json layout = tab_fixture::layout();
+    const SpellsArt art = SpellsArt::load_from(tab_fixture::paths());
+    ASSERT_EQ(art.problem, "");
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    GameState state;
+    PlayerStats stats;
+    stats.magic_level = 10;
+    state.player.set_stats(stats);
+    SpellsPanel spells;
+    spells.setup(art, state);
+    spells.place(layout["spells"], 1.0, true);
+    spells.show_vocation("druid");
+    spells.show_group(2);
+    ASSERT_TRUE(spells.hover(2));
+    FramePainter painter = panel(1.0);
+    SpellsPainter tab(painter, texts->section("spells"));
+    ASSERT_TRUE(painter.begin({0, 0, 180, 250}));
+    tab.paint(layout["spells"], spells);
+    Image picture = painter.finish();
+    for (const SpellsPanel::Laid& laid : spells.laid())
+        lay(picture, laid.reached ? laid.spell->icon() : laid.spell->icon_off(), laid.rect, 1.0);
+    expect_like_golden(picture, "spells");
 }
 
 }  // namespace
