@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "presentation/ui/tabs/bag_painter.h"
 #include "presentation/ui/tabs/equipment_art.h"
 #include "presentation/ui/tabs/rarity_marks.h"
@@ -244,6 +246,44 @@ TEST(EquipmentPainter, TheWornLightStaysInsideTheSlab) {
     const Image out = painter.compose(bare, item, Rarity::LEGENDARY);
     EXPECT_EQ(out.pixel(0, 0).a, 0);
     EXPECT_NE(out.pixel(4, 4), bare.pixel(4, 4));
+}
+
+}  // namespace
+
+#include "presentation/ui/tabs/combat_art.h"
+
+namespace {
+
+TEST(CombatArt, PicturesColoursAndIcons) {
+    const CombatArt art = CombatArt::load_from(tab_fixture::paths());
+    ASSERT_EQ(art.problem, "");
+    ASSERT_TRUE(art.sword && art.shield && art.skull);
+    // Cut to the bounds of pixels above 40 opacity.
+    Image faint = Image::make(10, 10);
+    faint.set_pixel(2, 3, {9, 9, 9, 40});
+    faint.set_pixel(5, 6, {9, 9, 9, 41});
+    faint.set_pixel(7, 8, {9, 9, 9, 200});
+    const Image cut = CombatArt::cut(faint);
+    EXPECT_EQ(cut.width(), 3);
+    EXPECT_EQ(cut.height(), 3);
+    // Lightness 0.5 takes tone 1 unchanged when active; idle halves saturation at 78%.
+    const CombatArt::Ramp ramp = {Color{0, 0, 0, 255}, Color{200, 100, 50, 255},
+                                  Color{255, 255, 255, 255}};
+    Image grey = Image::make(1, 1);
+    const uint8_t v = uint8_t(std::lround((0.5 * 0.8 + 0.08) * 255));
+    grey.set_pixel(0, 0, {v, v, v, 255});
+    const Color lit = CombatArt::coloured(grey, ramp, true).pixel(0, 0);
+    EXPECT_NEAR(lit.r, 200, 2);
+    EXPECT_NEAR(lit.g, 100, 2);
+    const Color idle = CombatArt::coloured(grey, ramp, false).pixel(0, 0);
+    EXPECT_NEAR(idle.r, int((116.7 + (200 - 116.7) * 0.5) * 0.78), 2);
+    for (FightModes::Stance s :
+         {FightModes::Stance::OFFENSIVE, FightModes::Stance::BALANCED, FightModes::Stance::DEFENSIVE}) {
+        const Image icon = art.icon(s, ramp, true);
+        EXPECT_EQ(icon.width(), 76);
+        EXPECT_LE(icon.alpha_bounds().h, 76);
+        EXPECT_GT(icon.alpha_bounds().w, 10);
+    }
 }
 
 }  // namespace

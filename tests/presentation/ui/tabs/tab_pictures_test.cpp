@@ -9,6 +9,7 @@
 
 #include "engine/png.h"
 #include "presentation/ui/tabs/bag_painter.h"
+#include "presentation/ui/tabs/combat_art.h"
 #include "presentation/ui/tabs/equipment_art.h"
 #include "presentation/ui/tabs/skills_art.h"
 #include "presentation/ui/tabs/spells_panel.h"
@@ -105,6 +106,23 @@ void lay(Image& picture, const Image& icon, const engine::RectF& at, double deta
     const int side = int(std::lround(at.w * detail));
     const Image sized = icon.width() == side ? icon : engine::Resize::lanczos3(icon, side, side);
     picture.blend(sized, int(std::lround(at.x * detail)), int(std::lround(at.y * detail)));
+}
+
+TEST(TabPictures, CombatTab) {
+    const Json layout = tab_fixture::layout();
+    const EquipmentArt equipment = EquipmentArt::load_from(tab_fixture::paths(), layout["equipment"]);
+    const CombatArt art = CombatArt::load_from(tab_fixture::paths());
+    ASSERT_EQ(art.problem, "");
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    FramePainter painter = panel(2.0);
+    CombatPainter combat(painter, equipment, art, texts->section("combat"));
+    FightModes modes;
+    modes.set_modes(FightModes::Stance::BALANCED, true, true);
+    ASSERT_TRUE(painter.begin({0, 0, 180, 250}));
+    combat.paint(layout["combat"], modes);
+    const Image picture = painter.finish();
+    EXPECT_TRUE(combat.problems().empty()) << combat.problems().front();
+    expect_like_golden(picture, "combat");
 }
 
 TEST(TabPictures, SkillsTab) {
