@@ -1,0 +1,65 @@
+// The minimap drawn off-screen through its terrain shader from the shipped map around the
+// default world's start, at two zoom levels, compared with golden pictures in golden/
+// (tolerant). GAME_WRITE_GOLDEN=1 writes them anew after a deliberate change of the look.
+
+#include <gtest/gtest.h>
+
+#include "../../../engine/display_fixture.h"
+#include "presentation/ui/tabs/minimap_view.h"
+#include "tab_fixture.h"
+
+namespace {
+
+void expect_like_golden(const engine::Image& image, const std::string& name) {
+    const std::string path =
+        std::string(GAME_SOURCE_DIR) + "/tests/presentation/ui/tabs/golden/" + name + ".png";
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        std::string problem;
+        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
+        return;
+    }
+    engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), image.width());
+    ASSERT_EQ(golden.image.height(), image.height());
+    long off = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!test_display::near(image.pixel(x, y), golden.image.pixel(x, y), 8)) ++off;
+    EXPECT_LE(off, long(image.width()) * image.height() / 200) << name << ": " << off << " px";
+}
+
+TEST(MinimapDisplay, TheShippedMapAroundTheStart) {
+    auto display = test_display::open_offscreen(260, 130);
+    ASSERT_TRUE(display);
+    auto style = MinimapStyle::load_from(tab_fixture::paths());
+    ASSERT_EQ(style->problem, "");
+    GameState state;
+    ASSERT_TRUE(state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
+    MinimapPictures pictures(state.map.minimap, *style);
+    std::string problem;
+    const engine::Json near = *engine::Json::parse(
+        R"({"map": [5, 5, 120, 120], "north": [8, 8, 14, 14], "buttons": {"centres": [], "radius": 8}})",
+        &problem);
+    const engine::Json far = *engine::Json::parse(
+        R"({"map": [135, 5, 120, 120], "north": [138, 8, 14, 14], "buttons": {"centres": [], "radius": 8}})",
+        &problem);
+    MinimapView close, wide;
+    close.setup(state, pictures, *tab_fixture::content().theme, display->canvas().root());
+    wide.setup(state, pictures, *tab_fixture::content().theme, display->canvas().root());
+    close.place(near, 1.0);
+    wide.place(far, 1.0);
+    close.set_zoom(2);
+    wide.set_zoom(0);
+    state.player.id = 1;
+    state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
+    close.update(0);
+    wide.update(0);
+    const engine::Image shot = display->screenshot();
+    // The start lies in a seen block: the middle is not black.
+    const engine::Color middle = shot.pixel(65 + 20, 65 + 20);
+    EXPECT_GT(int(middle.r) + middle.g + middle.b, 30);
+    expect_like_golden(shot, "minimap");
+}
+
+}  // namespace
