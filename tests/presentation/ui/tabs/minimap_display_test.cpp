@@ -1,4 +1,4 @@
-// The minimap drawn off-screen through its terrain shader from the shipped map around the
+// The minimap and the NPC window drawn off-screen; the minimap through its terrain shader from the shipped map around the
 // default world's start, at two zoom levels, compared with golden pictures in golden/
 // (tolerant). GAME_WRITE_GOLDEN=1 writes them anew after a deliberate change of the look.
 
@@ -6,6 +6,8 @@
 
 #include "../../../engine/display_fixture.h"
 #include "presentation/ui/tabs/minimap_view.h"
+#include "presentation/ui/tabs/npc_window_view.h"
+#include "presentation/ui/hud_texts.h"
 #include "tab_fixture.h"
 
 namespace {
@@ -60,6 +62,34 @@ TEST(MinimapDisplay, TheShippedMapAroundTheStart) {
     const engine::Color middle = shot.pixel(65 + 20, 65 + 20);
     EXPECT_GT(int(middle.r) + middle.g + middle.b, 30);
     expect_like_golden(shot, "minimap");
+}
+
+TEST(NpcWindowDisplay, AShopWithAChosenEntry) {
+    auto display = test_display::open_offscreen(320, 260);
+    ASSERT_TRUE(display);
+    NpcWindow window(0, NpcWindow::Kind::SHOP, "Tilda's goods", 12345, 0);
+    const int ids[] = {652, 781, 907, 901, 915, 653, 656, 751, 903};
+    for (const char* name : {"Buy", "Sell"}) {
+        NpcWindow::Page page{name, {}};
+        for (int i = 0; i < 9; ++i)
+            page.entries.push_back({i + 1, "thing " + std::to_string(i + 1), 25 * i,
+                                    tab_fixture::content().items->get_type(ids[i])});
+        window.pages.push_back(page);
+    }
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    NpcWindowView view;
+    view.setup(*tab_fixture::content().theme, *tab_fixture::content().pictures,
+               texts->section("npc_window"), display->canvas().root());
+    view.place({320, 260}, 1.0);
+    view.open(window);
+    for (const char* key : {"Down", "Down", "1", "2"}) {
+        engine::InputEvent e;
+        e.type = engine::InputType::KEY_DOWN;
+        e.key = key;
+        view.handle(e);
+    }
+    EXPECT_EQ(view.count(), 12);
+    expect_like_golden(display->screenshot(), "npc_window");
 }
 
 }  // namespace
