@@ -1,4 +1,4 @@
-// The minimap and the NPC window drawn off-screen; the minimap through its terrain shader from the shipped map around the
+// The minimap, the NPC window and the look card drawn off-screen; the minimap through its terrain shader from the shipped map around the
 // default world's start, at two zoom levels, compared with golden pictures in golden/
 // (tolerant). GAME_WRITE_GOLDEN=1 writes them anew after a deliberate change of the look.
 
@@ -7,6 +7,7 @@
 #include "../../../engine/display_fixture.h"
 #include "presentation/ui/tabs/minimap_view.h"
 #include "presentation/ui/tabs/npc_window_view.h"
+#include "presentation/ui/tabs/look_card_view.h"
 #include "presentation/ui/hud_texts.h"
 #include "tab_fixture.h"
 
@@ -90,6 +91,46 @@ TEST(NpcWindowDisplay, AShopWithAChosenEntry) {
     }
     EXPECT_EQ(view.count(), 12);
     expect_like_golden(display->screenshot(), "npc_window");
+}
+
+TEST(LookCardDisplay, APlainCardAndARareOne) {
+    auto display = test_display::open_offscreen(600, 240);
+    ASSERT_TRUE(display);
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    GameState state;
+    state.player.stats.level = 12;
+    LookCardView plain, rare;
+    for (LookCardView* card : {&plain, &rare}) {
+        card->setup(state, *tab_fixture::content().theme, *tab_fixture::content().pictures,
+                    texts->section("look_card"), display->canvas().root());
+        card->place({600, 240}, 1.0);
+    }
+    LookDescription d;
+    d.subject = LookSubject::of_item(
+        std::make_shared<Item>(*tab_fixture::content().items->get_type(907), 1),
+        LookSubject::Place::WORN);
+    d.name = "a short sword";
+    d.category = LookDescription::Category::WEAPON;
+    d.attack = 14;
+    d.defense = 10;
+    d.level = 20;
+    d.vocations = "knights";
+    d.weight = 35.5;
+    d.lore = "Forged in the marsh smithy.";
+    plain.open(d, {0, 0}, "You see a short sword.");
+    rare.open(d, {290, 0}, "You see a short sword.");
+    ItemLook look;
+    look.type = d.subject.item->type;
+    look.rarity = Item::Rarity::LEGENDARY;
+    look.lines = {{ItemLook::Kind::NAME, "a short sword"}, {ItemLook::Kind::DETAIL, "one-handed"},
+                  {ItemLook::Kind::STAT, "attack 14, defence 10"},
+                  {ItemLook::Kind::UNIQUE, "Hums when a storm comes."}};
+    plain.update(1000);
+    state.item_looked.emit(look);  // reaches both; the plain card is made again below
+    plain.open(d, {0, 0}, "You see a short sword.");
+    plain.update(1000);
+    rare.update(1000);
+    expect_like_golden(display->screenshot(), "look_card");
 }
 
 }  // namespace
