@@ -1,4 +1,5 @@
-// The minimap, the NPC window and the look card drawn off-screen; the minimap through its terrain shader from the shipped map around the
+// The minimap, the NPC window, the look card, the group card and the death window drawn
+// off-screen; the minimap through its terrain shader from the shipped map around the
 // default world's start, at two zoom levels, compared with golden pictures in golden/
 // (tolerant). GAME_WRITE_GOLDEN=1 writes them anew after a deliberate change of the look.
 
@@ -8,6 +9,9 @@
 #include "presentation/ui/tabs/minimap_view.h"
 #include "presentation/ui/tabs/npc_window_view.h"
 #include "presentation/ui/tabs/look_card_view.h"
+#include "presentation/ui/tabs/group_card_view.h"
+#include "presentation/ui/tabs/death_window_view.h"
+#include "../../../actions/recording_protocol.h"
 #include "presentation/ui/hud_texts.h"
 #include "tab_fixture.h"
 
@@ -131,6 +135,31 @@ TEST(LookCardDisplay, APlainCardAndARareOne) {
     plain.update(1000);
     rare.update(1000);
     expect_like_golden(display->screenshot(), "look_card");
+}
+
+TEST(CardsDisplay, AGroupInvitationAndTheDeathCard) {
+    auto display = test_display::open_offscreen(700, 240);
+    ASSERT_TRUE(display);
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    GameState state;
+    RecordingProtocol protocol{&state};
+    GroupAction action{state, protocol};
+    GroupCardView card;
+    card.setup(state, *tab_fixture::content().theme, texts->section("group_card"), display->canvas().root());
+    card.use_group(action);
+    card.place({0, -52, 320, 240}, 1.0);
+    auto ada = state.get_or_add_creature(8);
+    ada->name = "Ada";
+    ada->shield = Creature::Shield::WHITE_YELLOW;
+    state.creature_changed.emit(ada);
+    engine::CanvasItem& right = display->canvas().root().add_child();
+    right.set_position(330, 0);
+    DeathWindowView death;
+    death.setup(*tab_fixture::content().theme, texts->section("death_window"), right);
+    death.place({0, 0, 370, 240}, 1.0);
+    death.show_death(0);
+    death.tick(3500);
+    expect_like_golden(display->screenshot(), "cards");
 }
 
 }  // namespace
