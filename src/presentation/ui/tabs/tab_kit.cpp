@@ -101,3 +101,16 @@ void TabKit::paint_capacity(FramePainter& painter, const RectF& area, int64_t fr
     painter.write_from(x, top, head, painter.colour_of("text_tab"), "small");
     painter.write_from(x + w1, top, number, painter.colour_of("text_name"), "small");
 }
+
+void TabKit::paint_tab_row(FramePainter& painter, const Json& buttons, int active) {
+    for (size_t i = 0; i < buttons.size(); ++i)
+        painter.rounded(rect(buttons.at(i)), painter.theme_constant("radius_tab"), painter.colour_of("box"),
+                        painter.colour_of(int(i) == active ? "gold_light" : "box_edge"));
+}
+
+void TabKit::paint_drawer(FramePainter& painter, const RectF& area) {
+    painter.fill_rect(area, painter.colour_of("groove_gold"));
+    const float w = float(1.0 / std::max(1.0, painter.detail) * painter.line_width());
+    painter.gradient({area.x + w, area.y + w, area.w - 2 * w, area.h - 2 * w}, painter.colour_of("panel_top"),
+                     painter.colour_of("panel_bottom"));
+}

@@ -32,6 +32,11 @@ public:
     static void paint_neutral(FramePainter& painter, engine::Vec2 centre);
     static std::string count_text(int64_t count);  // below 1000 the number, else "%dk"
     static void paint_count(FramePainter& painter, const engine::RectF& cell, int64_t count);
+    // Each tab button a rounded box "box" edged "box_edge", the open one edged "gold_light"
+    // (active -1: none); no labels.
+    static void paint_tab_row(FramePainter& painter, const engine::Json& buttons, int active);
+    // A drawer's ground: "panel_top" to "panel_bottom" downward inside a "groove_gold" line.
+    static void paint_drawer(FramePainter& painter, const engine::RectF& rect);
     static void paint_capacity(FramePainter& painter, const engine::RectF& area, int64_t free,
                                std::string_view label = "Capacity");
 };

@@ -18,7 +18,11 @@ namespace tab_fixture {
 inline engine::Json layout() {
     std::string problem;
     auto parsed = engine::Json::parse(R"({
-      "tab_panel": {"rect": [0, 0, 180, 250]},
+      "tab_panel": {"rect": [0, 0, 180, 280]},
+      "tabs_top": {"names": ["bag", "equipment", "combat", "skills", "spells", "quests"],
+                   "buttons": [[2, 252, 26, 24], [32, 252, 26, 24], [62, 252, 26, 24],
+                               [92, 252, 26, 24], [122, 252, 26, 24], [152, 252, 26, 24]],
+                   "active": 0},
       "bags": {"buttons": [[8, 6, 52, 18], [64, 6, 52, 18], [120, 6, 52, 18]],
                "labels": ["Bag", "Loot", "Keys"], "active": 0},
       "inventory": {"at": [8, 30], "cell": [36, 36], "pitch": [41, 41], "columns": 4, "rows": 5,
@@ -30,6 +34,7 @@ inline engine::Json layout() {
                              "label_top": 80, "edge": 1, "edge_out": 2},
                  "divider": {"from": 20, "to": 160, "y": 100},
                  "switches": {"rects": [[18, 112, 144, 30], [18, 150, 144, 30]], "corner": 8,
+                              "icon": 12, "icon_x": 110,
                               "label_x": 10, "label_rise": 5,
                               "switch": {"size": [34, 16], "right": 8, "knob_in": 3,
                                          "text_in": 4, "text_top": 3}}},
