@@ -1,5 +1,5 @@
-// The minimap, the NPC window, the look card, the group card and the death window drawn
-// off-screen; the minimap through its terrain shader from the shipped map around the
+// The tab panel, the minimap, the NPC window, the look card, the group card and the death
+// window drawn off-screen; the minimap through its terrain shader from the shipped map around the
 // default world's start, at two zoom levels, compared with golden pictures in golden/
 // (tolerant). GAME_WRITE_GOLDEN=1 writes them anew after a deliberate change of the look.
 
@@ -9,6 +9,8 @@
 #include "presentation/ui/tabs/minimap_view.h"
 #include "presentation/ui/tabs/npc_window_view.h"
 #include "presentation/ui/tabs/look_card_view.h"
+#include "presentation/ui/tabs/tab_panel_view.h"
+#include "presentation/ui/hud_icons.h"
 #include "presentation/ui/tabs/group_card_view.h"
 #include "presentation/ui/tabs/death_window_view.h"
 #include "../../../actions/recording_protocol.h"
@@ -160,6 +162,48 @@ TEST(CardsDisplay, AGroupInvitationAndTheDeathCard) {
     death.show_death(0);
     death.tick(3500);
     expect_like_golden(display->screenshot(), "cards");
+}
+
+TEST(TabPanelDisplay, CombatSkillsAndSpellsWithTheirIcons) {
+    auto display = test_display::open_offscreen(560, 280);
+    ASSERT_TRUE(display);
+    const auto& c = tab_fixture::content();
+    const engine::Json layout = tab_fixture::layout();
+    const EquipmentArt equipment = EquipmentArt::load_from(tab_fixture::paths(), layout["equipment"]);
+    const CombatArt combat = CombatArt::load_from(tab_fixture::paths());
+    const SkillsArt skills = SkillsArt::load_from(tab_fixture::paths());
+    const SpellsArt spells = SpellsArt::load_from(tab_fixture::paths());
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    auto icons = HudIcons::load_from(tab_fixture::paths());
+    GameState state;
+    PlayerStats stats;
+    stats.magic_level = 9;
+    stats.free_capacity = 250;
+    state.player.set_stats(stats);
+    state.player.skill_levels = {12, 10, 34, 10, 15, 28, 10};
+    std::vector<std::unique_ptr<FramePainter>> painters;
+    std::vector<std::unique_ptr<TabPanelView>> panels;
+    for (int i = 0; i < 3; ++i) {
+        painters.push_back(std::make_unique<FramePainter>(*c.theme));
+        panels.push_back(std::make_unique<TabPanelView>());
+        TabPanelView::Content content;
+        content.equipment = &equipment;
+        content.pictures = c.pictures.get();
+        content.combat = &combat;
+        content.combat_texts = texts->section("combat");
+        content.follow_icon = icons->texture_of("centrar");
+        content.skills = &skills;
+        content.skills_texts = texts->section("skills");
+        content.spells = &spells;
+        content.spells_texts = texts->section("spells");
+        engine::CanvasItem& column = display->canvas().root().add_child();
+        column.set_position(float(190 * i), 0);
+        panels.back()->setup(state, *painters.back(), content, column, column);
+        panels.back()->show_vocation("sorcerer");
+        panels.back()->place(layout, 1.0);
+        panels.back()->select(2 + i);  // combat, skills, spells
+    }
+    expect_like_golden(display->screenshot(), "tab_panel");
 }
 
 }  // namespace

@@ -91,10 +91,10 @@ TEST(SkillsPainter, NamesFallBackToTheirKeysAndLevelsAreLabelled) {
                 n += painter.canvas.pixel(x, y) == painter.colour_of(colour);
         return n;
     };
-    EXPECT_GT(inked(0, 30, 100, "text_option"), 0);
-    EXPECT_GT(inked(0, 104, 144, "gold_light"), 0);   // the level number
-    EXPECT_GT(inked(1, 30, 100, "text_option"), 0);   // "unnamed" itself
-    EXPECT_EQ(inked(1, 104, 144, "gold_light"), 0);   // no level, no label
+    EXPECT_GT(inked(0, 30, 86, "text_option"), 0);
+    EXPECT_GT(inked(0, 86, 144, "gold_light"), 0);   // the level number
+    EXPECT_GT(inked(1, 30, 86, "text_option"), 0);   // "unnamed" itself
+    EXPECT_EQ(inked(1, 86, 144, "gold_light"), 0);   // no level, no label
 }
 
 }  // namespace
