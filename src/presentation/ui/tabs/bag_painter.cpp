@@ -12,15 +12,15 @@ using engine::RectF;
 void BagPainter::paint(const Json& layout, const ItemContainer* container,
                        const std::vector<int>& offered, int64_t now_msec) {
     if (!container) {
-        TabKit::paint_bag(_painter, layout);
+        _painter.paint_bag(layout);
         return;
     }
     _panel.follow_detail();
-    TabKit::paint_buttons(_painter, layout["bags"]);
+    _painter.paint_buttons(layout["bags"]);
     const Json& grid = layout["inventory"];
     const int cells = TabKit::cells(grid);
     for (int i = 0; i < std::min(container->capacity, cells); ++i)
-        TabKit::paint_cell(_painter, grid, i, "well_edge");
+        _painter.paint_cell(grid, i, "well_edge");
     const double side = grid["item"].as_real();
     const int item_px = _painter.px(side);
     const int shown = std::min(int(container->items.size()), cells);
@@ -32,7 +32,7 @@ void BagPainter::paint(const Json& layout, const ItemContainer* container,
         _marks.under(cell, item->rarity);
         const engine::Image* picture = _pictures.picture_of(item->type->id, item->count, now_msec);
         if (!picture) {
-            TabKit::paint_neutral(_painter, centre);
+            _painter.paint_neutral(centre);
         } else {
             const std::string key = engine::Text::format(
                 "item %d", int64_t(reinterpret_cast<uintptr_t>(picture) & 0x7fffffffffffll));
@@ -40,7 +40,7 @@ void BagPainter::paint(const Json& layout, const ItemContainer* container,
                          PanelPictures::placed_centre(centre, side, _painter.detail));
         }
         _marks.over(cell, item->rarity);
-        if (item->type->has(ItemType::STACKABLE)) TabKit::paint_count(_painter, cell, item->count);
+        if (item->type->has(ItemType::STACKABLE)) _painter.paint_count(cell, item->count);
     }
     engine::Color shade = _painter.colour_of("well");
     shade.a = uint8_t(std::lround(OFFERED_SHADE * 255));

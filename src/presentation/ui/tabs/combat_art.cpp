@@ -226,7 +226,21 @@ void CombatPainter::paint_switch(const Json& switches, const RectF& rect, std::s
     _painter.write_from(rect.x + switches["label_x"].as_real(),
                         int(middle - switches["label_rise"].as_real()), label,
                         _painter.colour_of("text_option"), "option");
-    const Json& toggle = switches["switch"];
+    // The toggle's measures; a layout that gives only its height gets the rest in proportion.
+    const Json& spec = switches["switch"];
+    Json toggle = spec;
+    if (!spec.is_object()) {
+        const double height = spec.is_number() ? spec.as_real() : 16;
+        toggle = Json::object();
+        Json size = Json::array();
+        size.push(Json::real(std::round(height * 2.1)));
+        size.push(Json::real(height));
+        toggle.set("size", size);
+        toggle.set("right", Json::real(std::round(height / 3)));
+        toggle.set("knob_in", Json::real(std::max(2.0, std::round(height / 6))));
+        toggle.set("text_in", Json::real(std::round(height / 4)));
+        toggle.set("text_top", Json::real(std::round(height / 5)));
+    }
     const double w = toggle["size"].at(0).as_real(), h = toggle["size"].at(1).as_real();
     const RectF pill = {float(rect.x + rect.w - toggle["right"].as_real() - w), float(middle - h / 2),
                         float(w), float(h)};

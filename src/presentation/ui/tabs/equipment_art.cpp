@@ -162,7 +162,7 @@ void EquipmentPainter::paint(const Json& equipment, const Worn& worn,
         } else if (!worn_it->second) {
             if (bare_it != _art.bare.end())
                 _panel.place(_panel.reduced("bare " + name, bare_it->second, {0, 0, px, px}), at);
-            TabKit::paint_neutral(_painter, centre(slot));
+            _painter.paint_neutral(centre(slot));
         } else if (bare_it != _art.bare.end()) {
             const Image* item = worn_it->second;
             const std::string key = engine::Text::format(
@@ -177,7 +177,7 @@ void EquipmentPainter::paint(const Json& equipment, const Worn& worn,
         _marks.edge(r, rarity);
         _marks.over(r, rarity);
         const auto count = counts.find(name);
-        if (count != counts.end()) TabKit::paint_count(_painter, r, count->second);
+        if (count != counts.end()) _painter.paint_count(r, count->second);
     }
     if (!_art.slab) return;
     const Json& buttons = equipment["buttons"];

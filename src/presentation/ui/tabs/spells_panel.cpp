@@ -240,12 +240,12 @@ void SpellsPanel::cancel_press() { _pressed = -1; }
 void SpellsPainter::paint(const Json& spells, const SpellsPanel& panel) {
     TabKit::paint_buttons(_painter, spells["buttons"], panel.group());
     const Json& grid = spells["grid"];
-    for (int i = 0; i < TabKit::cells(grid); ++i) TabKit::paint_cell(_painter, grid, i, "well_edge");
+    _painter.paint_grid(grid);
     const int hovered = panel.hovered();
     const std::vector<const Spell*> shown = panel.shown();
     if (hovered < 0 || size_t(hovered) >= shown.size()) return;
     const Spell& spell = *shown[size_t(hovered)];
-    TabKit::paint_cell(_painter, grid, hovered, "gold");
+    _painter.paint_cell(grid, hovered, "gold");
     const SpellsPanel::Rows rows = panel.box_rows();
     const int columns = int(std::max<int64_t>(1, grid["columns"].as_int()));
     const RectF first = TabKit::cell_rect(grid, rows.first * columns);

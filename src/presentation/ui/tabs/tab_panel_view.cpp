@@ -233,7 +233,7 @@ void TabPanelView::paint() {
                                                   std::max(united.y + united.h, r.y + r.h) - std::min(united.y, r.y)};
             }
             if (_painter->begin(united)) {
-                TabKit::paint_tab_row(*_painter, row["buttons"], -1);
+                _painter->paint_tab_row(row, -1);
                 _picture = _painter->finish();
                 _panel_texture = engine::Texture::from_image(_picture);
                 _panel_item->whole_texture(*_panel_texture, window_rect(united));
@@ -244,8 +244,8 @@ void TabPanelView::paint() {
     }
     const int64_t now = _now;
     if (!_painter->begin(panel)) return;
-    if (closable) TabKit::paint_drawer(*_painter, panel);
-    else TabKit::paint_tab_row(*_painter, row["buttons"], _active);
+    if (closable) _painter->paint_drawer(_layout["tab_panel"]["rect"]);
+    else _painter->paint_tab_row(row, _active);
     const std::string tab = open_tab();
     std::vector<RaritySheen::Slot> rare;
     RarityMarks colours(*_painter);
@@ -254,7 +254,7 @@ void TabPanelView::paint() {
         std::vector<int> offered;
         if (container && _state->trade) offered = _state->trade->offered_cells(*container);
         _bag->paint(_layout, container, offered, now);
-        TabKit::paint_capacity(*_painter, TabKit::rect(_layout["capacity"]), _state->player.stats.free_capacity);
+        _painter->paint_capacity(_layout["capacity"], _state->player.stats.free_capacity);
         if (container) {
             const int cells = std::min(int(container->items.size()), TabKit::cells(_layout["inventory"]));
             for (int i = 0; i < cells; ++i) {
@@ -281,8 +281,7 @@ void TabPanelView::paint() {
                                 item.rarity, colours.colour_of(item.rarity)});
         }
         _equipment->paint(_layout["equipment"], worn, counts, rarities);
-        TabKit::paint_capacity(*_painter, TabKit::rect(_layout["equipment"]["capacity"]),
-                               _state->player.stats.free_capacity);
+        _painter->paint_capacity(_layout["equipment"]["capacity"], _state->player.stats.free_capacity);
     } else if (tab == COMBAT) {
         _combat->paint(_layout["combat"], _state->fight_modes);
     } else if (tab == SKILLS) {

@@ -27,7 +27,7 @@ inline engine::Json layout() {
                "labels": ["Bag", "Loot", "Keys"], "active": 0},
       "inventory": {"at": [8, 30], "cell": [36, 36], "pitch": [41, 41], "columns": 4, "rows": 5,
                     "item": 32},
-      "capacity": [8, 232, 164, 14],
+      "capacity": {"rect": [8, 232, 164, 14]},
       "combat": {"back": [0, 0, 180, 250], "pillars": [[2, 4, 12, 240], [166, 4, 12, 240]],
                  "legend": {"centre_x": 90, "top": 10},
                  "stances": {"centres": [[44, 54], [90, 54], [136, 54]], "size": 40,
@@ -58,7 +58,7 @@ inline engine::Json layout() {
         "links": [["head", "body"], ["body", "legs"], ["legs", "boots"], ["neck", "head"],
                   ["head", "cape"], ["weapon", "body"], ["body", "shield"]],
         "buttons": {"centres": [[120, 200], [152, 200]], "size": 26, "icons": ["outfit", "inspect"]},
-        "capacity": [16, 232, 146, 14]}
+        "capacity": {"rect": [16, 232, 146, 14]}}
     })",
                                       &problem);
     EXPECT_TRUE(parsed) << problem;

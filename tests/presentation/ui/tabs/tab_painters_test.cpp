@@ -58,8 +58,8 @@ TEST(BagPainter, WellsFollowTheCapacityAndItemsTheGrid) {
 }
 
 TEST(BagPainter, CountsOfferedCellsAndMissingPictures) {
-    EXPECT_EQ(TabKit::count_text(999), "999");
-    EXPECT_EQ(TabKit::count_text(1500), "1k");
+    EXPECT_EQ(FramePainter::count_text(999), "999");
+    EXPECT_EQ(FramePainter::count_text(1500), "1k");
     const Json layout = tab_fixture::layout();
     const Json& grid = layout["inventory"];
     std::vector<ItemPtr> things;
@@ -104,7 +104,7 @@ TEST(BagPainter, CountsOfferedCellsAndMissingPictures) {
     BagPainter c(n.painter, *tab_fixture::content().pictures);
     c.paint(layout, &odd, {});
     const engine::Vec2 centre = middle(TabKit::cell_rect(grid, 0));
-    EXPECT_EQ(n.painter.canvas.pixel(int(centre.x), int(centre.y)), (Color{96, 96, 106, 255}));
+    EXPECT_EQ(n.painter.canvas.pixel(int(centre.x), int(centre.y)), (Color{156, 156, 156, 255}));
 }
 
 TEST(RarityMarks, CommonLeavesTheCellAndRarerGetTheirMarks) {
@@ -222,7 +222,7 @@ TEST(EquipmentPainter, SlotsLinksMarksAndCounts) {
     // A worn item without a picture: the neutral mark, and still its rarity frame.
     const RectF weapon = EquipmentPainter::slot_rect(equipment["slots"]["weapon"]);
     EXPECT_EQ(c.pixel(int(weapon.x + weapon.w / 2), int(weapon.y + weapon.h / 2)),
-              (Color{96, 96, 106, 255}));
+              (Color{156, 156, 156, 255}));
     EXPECT_EQ(c.pixel(int(weapon.x), int(weapon.y + 10)), p.painter.colour_of("rarity_2"));
     // An empty ring slot carries no rarity mark.
     const RectF ring = EquipmentPainter::slot_rect(equipment["slots"]["ring"]);

@@ -74,7 +74,7 @@ TEST(TabPictures, BagTab) {
                        item(653, 1500), item(656, 3), item(800, 1), item(751, 1)});
     ASSERT_TRUE(painter.begin({0, 0, 180, 250}));
     bag.paint(layout, &box, {6}, 0);
-    TabKit::paint_capacity(painter, TabKit::rect(layout["capacity"]), 340);
+    painter.paint_capacity(layout["capacity"], 340);
     const Image picture = painter.finish();
     EXPECT_TRUE(bag.problems().empty());
     expect_like_golden(picture, "bag");
@@ -95,7 +95,7 @@ TEST(TabPictures, EquipmentTab) {
                {"ammo", pictures.picture_of(653, 100)}, {"boots", pictures.picture_of(906)}},
               {{"ammo", 100}},
               {{"head", Rarity::LEGENDARY}, {"weapon", Rarity::MYTHIC}, {"body", Rarity::UNCOMMON}});
-    TabKit::paint_capacity(painter, TabKit::rect(equipment["capacity"]), 340);
+    painter.paint_capacity(equipment["capacity"], 340);
     const Image picture = painter.finish();
     EXPECT_TRUE(tab.problems().empty()) << tab.problems().front();
     expect_like_golden(picture, "equipment");
