@@ -22,6 +22,8 @@ GRID = 32
 ZOOM = 3                      # plates are 96 px
 PILLAR_SIZE = (12, 160)       # grid px, enlarged like the plates
 SLOTS = ["head", "neck", "body", "legs", "boots", "ring", "ammo", "weapon", "shield", "gloves", "cape"]
+# The frame layout's own names for some of the slots (and the backpack, which it also shows).
+LAYOUT_SLOTS = {"left": "weapon", "right": "shield", "feet": "boots", "back": "back"}
 BUTTONS = ["outfit", "inspect"]
 
 PANEL = ramp("ui_panel")
@@ -129,7 +131,15 @@ def _cape():
         S.disc(16, 5, 2.5)
 
 
-SHAPES = {"head": _head, "neck": _neck, "body": _body, "legs": _legs, "boots": _boots,
+def _back():
+    pack = S.rect(9, 9, 14, 17) | S.rect(10, 8, 12, 1) | S.rect(10, 26, 12, 1)
+    flap = S.rect(9, 9, 14, 6)
+    strap = S.ring(16, 9, 5, 3.6) & S.rect(0, 0, 32, 9)
+    pocket = S.rect(12, 18, 8, 5)
+    return (pack - (flap - S.rect(9, 14, 14, 1))) | strap | (pocket - S.rect(13, 19, 6, 3))
+
+
+SHAPES = {"head": _head, "back": _back, "neck": _neck, "body": _body, "legs": _legs, "boots": _boots,
           "ring": _ring, "ammo": _ammo, "weapon": _weapon, "shield": _shield, "gloves": _gloves,
           "cape": _cape}
 
@@ -257,6 +267,8 @@ def pictures():
     drawn = {"%s/slab.png" % FOLDER: slab(), "%s/pillar.png" % FOLDER: pillar()}
     for n in SLOTS:
         drawn["%s/slots/%s.png" % (FOLDER, n)] = slot(n)
+    for n, shape in LAYOUT_SLOTS.items():
+        drawn["%s/slots/%s.png" % (FOLDER, n)] = slot(shape)
     for n in BUTTONS:
         drawn["%s/buttons/%s.png" % (FOLDER, n)] = globals()[n]()
     for n in ("espada", "escudo", "caveira"):

@@ -119,6 +119,15 @@ std::vector<std::string> TabPanelView::tab_names() const {
 // ---------------------------------------------------------------------------------------------
 // placing and painting
 
+std::pair<const Json*, std::string> TabPanelView::slot_entry(const SlotName& slot) const {
+    const Json& slots = _layout["equipment"]["slots"];
+    if (const Json* own = slots.find(slot.name)) return {own, std::string(slot.name)};
+    for (const SlotName& alias : LAYOUT_ALIASES)
+        if (alias.slot == slot.slot)
+            if (const Json* other = slots.find(alias.name)) return {other, std::string(alias.name)};
+    return {nullptr, std::string(slot.name)};
+}
+
 std::string TabPanelView::open_tab() const {
     if (_shut || _active < 0) return "";
     const std::vector<std::string> names = tab_names();
@@ -272,13 +281,13 @@ void TabPanelView::paint() {
             auto it = _state->player.inventory.find(s.slot);
             if (it == _state->player.inventory.end() || !it->second) continue;
             const Item& item = *it->second;
-            const std::string name(s.name);
+            const auto [entry, name] = slot_entry(s);
             worn[name] = _content.pictures ? _content.pictures->picture_of(item.type->id, item.count, now) : nullptr;
             if (item.type->has(ItemType::STACKABLE)) counts[name] = item.count;
             rarities[name] = item.rarity;
-            if (item.rarity != Item::Rarity::COMMON && _layout["equipment"]["slots"].has(name))
-                rare.push_back({window_rect(EquipmentPainter::slot_rect(_layout["equipment"]["slots"][name])),
-                                item.rarity, colours.colour_of(item.rarity)});
+            if (item.rarity != Item::Rarity::COMMON && entry)
+                rare.push_back({window_rect(EquipmentPainter::slot_rect(*entry)), item.rarity,
+                                colours.colour_of(item.rarity)});
         }
         _equipment->paint(_layout["equipment"], worn, counts, rarities);
         _painter->paint_capacity(_layout["equipment"]["capacity"], _state->player.stats.free_capacity);
@@ -387,10 +396,11 @@ std::vector<RectF> TabPanelView::areas(Area area) const {
         case Area::SLOT:
             if (tab == EQUIPMENT)
                 for (const SlotName& s : SLOTS) {
-                    const Json& slot = _layout["equipment"]["slots"][s.name];
-                    out.push_back(slot.is_object() ? window_rect(square_around(EquipmentPainter::centre(slot),
-                                                                               slot["size"].as_real()))
-                                                   : RectF{});
+                    const Json* slot = slot_entry(s).first;
+                    out.push_back(slot && slot->is_object()
+                                      ? window_rect(square_around(EquipmentPainter::centre(*slot),
+                                                                  (*slot)["size"].as_real()))
+                                      : RectF{});
                 }
             break;
         case Area::COMBAT:

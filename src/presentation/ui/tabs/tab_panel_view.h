@@ -59,6 +59,10 @@ public:
         {"ammo", LocalPlayer::Slot::AMMO},       {"weapon", LocalPlayer::Slot::LEFT_HAND},
         {"shield", LocalPlayer::Slot::RIGHT_HAND}, {"gloves", LocalPlayer::Slot::GLOVES},
         {"cape", LocalPlayer::Slot::CAPE}};
+    // Names the frame layout may give those slots instead (left and right hand, feet).
+    static constexpr SlotName LAYOUT_ALIASES[] = {{"left", LocalPlayer::Slot::LEFT_HAND},
+                                                  {"right", LocalPlayer::Slot::RIGHT_HAND},
+                                                  {"feet", LocalPlayer::Slot::FEET}};
     static constexpr double DRAG_START_PX = 4.0;
     static constexpr int NO_CELL = -1;
     static constexpr int NO_SLOT = -1;
@@ -150,6 +154,8 @@ private:
     void end_drag(engine::Vec2 point);
     void repaint_if(bool open);
     std::map<int, int> phases_in_sight(int64_t now) const;
+    // The layout's entry of a shown slot and the name it stands under (its own or an alias).
+    std::pair<const engine::Json*, std::string> slot_entry(const SlotName& slot) const;
 
     GameState* _state = nullptr;
     FramePainter* _painter = nullptr;
