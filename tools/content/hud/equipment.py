@@ -13,7 +13,7 @@ from lib.palette import ramp, step
 from lib.picture import Picture
 
 from . import shapes as S
-from .icons import _finish
+from .icons import _cream, _finish
 from .marks import enlarged
 
 FOLDER = "assets/ui/equipment"
@@ -24,7 +24,7 @@ PILLAR_SIZE = (12, 160)       # grid px, enlarged like the plates
 SLOTS = ["head", "neck", "body", "legs", "boots", "ring", "ammo", "weapon", "shield", "gloves", "cape"]
 # The frame layout's own names for some of the slots (and the backpack, which it also shows).
 LAYOUT_SLOTS = {"left": "weapon", "right": "shield", "feet": "boots", "back": "back"}
-BUTTONS = ["outfit", "inspect"]
+BUTTONS = ["outfit", "inspect", "centrar", "opcoes"]  # the last two: the frame layout's names
 
 PANEL = ramp("ui_panel")
 
@@ -197,6 +197,28 @@ def inspect():
     S.flat(p, S.art(["##.", "#.."], 7, 7), wa[4])
     S.lay(p, S.ring(10, 10, 7.6, 5.6), m, mid=3)
     S.lay(p, S.line(15, 16, 20, 21) | S.line(16, 16, 21, 21) | S.line(15, 17, 20, 22), w, mid=2)
+    return _finish(p)
+
+
+def centrar():
+    """A target: follow the attacked creature."""
+    p = Picture(24, 24)
+    mask = S.ring(11.5, 11.5, 8.4, 5.8) | S.rect(11, 1, 2, 5) | S.rect(11, 18, 2, 5) | \
+        S.rect(1, 11, 5, 2) | S.rect(18, 11, 5, 2) | S.rect(10, 10, 4, 4)
+    _cream(p, mask)
+    return _finish(p)
+
+
+def opcoes():
+    """A steel gear: the settings of what is worn."""
+    import math
+    p = Picture(24, 24)
+    teeth = set()
+    for k in range(8):
+        a = k * math.pi / 4
+        teeth |= S.disc(11.5 + 8.2 * math.cos(a), 11.5 + 8.2 * math.sin(a), 2.3)
+    gear = (S.disc(11.5, 11.5, 7.4) | teeth) - S.disc(11.5, 11.5, 2.9)
+    S.lay(p, gear, ramp("metal"), mid=3)
     return _finish(p)
 
 

@@ -54,29 +54,33 @@ public:
 
     bool setup(GameFrame& frame, engine::CanvasItem& item) override {
         _frame = &frame;
-        // The equipment pictures follow the layout's slot names.
-        _equipment = EquipmentArt::load_from(_paths, frame.record()["equipment"]);
-        if (!_equipment.problem.empty()) {
-            engine::Log::error("Equipment tab: " + _equipment.problem);
-            return false;
-        }
-        TabPanelView::Content c;
-        c.equipment = &_equipment;
-        c.pictures = frame.inputs().pictures;
-        c.combat = _content.combat ? &*_content.combat : nullptr;
-        c.combat_texts = frame.texts("combat");
-        c.follow_icon = frame.inputs().icons ? frame.inputs().icons->texture_of(GameFrame::FOLLOW_ICON) : nullptr;
-        c.skills = _content.skills ? &*_content.skills : nullptr;
-        c.skills_texts = frame.texts("skills");
-        c.spells = _content.spells ? &*_content.spells : nullptr;
-        c.spells_texts = frame.texts("spells");
-        _panel.setup(_state, frame.painter(), std::move(c), item, item);
-        frame.scripted["tab_bag"] = [this] { return select("bag"); };
+        _item = &item;
         return true;
     }
+    // The equipment pictures follow the layout's slot and button names, so the panel is made at
+    // the first placement, when the layout is known.
     void place(const FramePlacement& p) override {
+        if (!_made) {
+            _equipment = EquipmentArt::load_from(_paths, p.layout["equipment"]);
+            if (!_equipment.problem.empty()) engine::Log::error("Equipment tab: " + _equipment.problem);
+            TabPanelView::Content c;
+            c.equipment = &_equipment;
+            c.pictures = _frame->inputs().pictures;
+            c.combat = _content.combat ? &*_content.combat : nullptr;
+            c.combat_texts = _frame->texts("combat");
+            c.follow_icon = _frame->inputs().icons ? _frame->inputs().icons->texture_of(GameFrame::FOLLOW_ICON)
+                                                   : nullptr;
+            c.skills = _content.skills ? &*_content.skills : nullptr;
+            c.skills_texts = _frame->texts("skills");
+            c.spells = _content.spells ? &*_content.spells : nullptr;
+            c.spells_texts = _frame->texts("spells");
+            _panel.setup(_state, _frame->painter(), std::move(c), *_item, *_item);
+            _frame->scripted["tab_bag"] = [this] { return select("bag"); };
+            _made = true;
+        }
         if (p.units_changed || _panel.active() < 0) _panel.place(p.layout, p.scale);
     }
+    const std::string& problem() const { return _equipment.problem; }
     void entered(PlayerActions& a) override {
         _panel.use_combat(a.fight_modes, a.attack);
         _panel.use_containers(a.containers, a.use_with, a.look, a.move);
@@ -108,6 +112,8 @@ private:
     GameState& _state;
     engine::Paths _paths;
     GameFrame* _frame = nullptr;
+    engine::CanvasItem* _item = nullptr;
+    bool _made = false;
     EquipmentArt _equipment;
     TabPanelView _panel;
     int64_t _now = 0;

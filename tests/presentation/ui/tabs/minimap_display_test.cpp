@@ -1,4 +1,4 @@
-// The tab panel, the minimap, the NPC window, the look card, the group card and the death
+// The game frame with the tabs and the minimap in it, the tab panel, the minimap, the NPC window, the look card, the group card and the death
 // window drawn off-screen; the minimap through its terrain shader from the shipped map around the
 // default world's start, at two zoom levels, compared with golden pictures in golden/
 // (tolerant). GAME_WRITE_GOLDEN=1 writes them anew after a deliberate change of the look.
@@ -10,6 +10,8 @@
 #include "presentation/ui/tabs/npc_window_view.h"
 #include "presentation/ui/tabs/look_card_view.h"
 #include "presentation/ui/tabs/tab_panel_view.h"
+#include "presentation/ui/tabs/tab_views.h"
+#include "../frame/frame_fixture.h"
 #include "presentation/ui/hud_icons.h"
 #include "presentation/ui/tabs/group_card_view.h"
 #include "presentation/ui/tabs/death_window_view.h"
@@ -204,6 +206,36 @@ TEST(TabPanelDisplay, CombatSkillsAndSpellsWithTheirIcons) {
         panels.back()->select(2 + i);  // combat, skills, spells
     }
     expect_like_golden(display->screenshot(), "tab_panel");
+}
+
+TEST(FrameDisplay, TheFrameWithItsTabsAndMinimap) {
+    auto display = test_display::open_offscreen(1280, 720);
+    ASSERT_TRUE(display);
+    GameState state;
+    ASSERT_TRUE(state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
+    FrameLayout layout(*engine::Json::load_file(tab_fixture::paths().data("data/ui/frame_layout.json"), nullptr));
+    GameFrame frame(display->canvas().root());
+    TabsContent content;
+    ASSERT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
+    auto icons = HudIcons::load_from(tab_fixture::paths());
+    GameFrame::Inputs in;
+    in.theme = tab_fixture::content().theme.get();
+    in.layout = &layout;
+    in.icons = icons.get();
+    in.state = &state;
+    in.texts = &frame_test::texts();
+    in.pictures = tab_fixture::content().pictures.get();
+    in.spells = content.spell_looks();
+    ASSERT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
+    ASSERT_TRUE(frame.setup(in, {1280, 720}));
+    state.player.id = 1;
+    state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
+    frame.frame(0);
+    frame.find<TabPanelHud>()->select("equipment");
+    state.player.set_inventory_item(LocalPlayer::Slot::HEAD,
+                                    std::make_shared<Item>(*tab_fixture::content().items->get_type(901), 1));
+    frame.frame(16);
+    expect_like_golden(display->screenshot(), "frame");
 }
 
 }  // namespace

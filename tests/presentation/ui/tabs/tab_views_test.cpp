@@ -54,6 +54,7 @@ TEST(TabViews, JoinTheFrameFromTheShippedContent) {
                                      float(left["centre"].at(1).as_real() * k)}),
               int(LocalPlayer::Slot::LEFT_HAND));
     EXPECT_NE(f.frame.find<MinimapHud>(), nullptr);
+    EXPECT_EQ(tabs->problem(), "");
 
     // The death window takes every key while it shows.
     DeathWindowHud* death = f.frame.find<DeathWindowHud>();
