@@ -50,10 +50,14 @@ SpellLooks TabsContent::spell_looks() const {
     };
 }
 
-bool add_tab_views(GameFrame& frame, TabsContent& content, GameState& state, const engine::Paths& paths) {
+bool add_tab_views(GameFrame& frame, TabsContent& content, GameState& state, const engine::Paths& paths,
+                   const MapRegions* regions) {
     using Layer = GameFrame::Layer;
     bool ok = frame.add(std::make_unique<TabPanelHud>(content, state, paths), Layer::TABS);
-    ok = frame.add(std::make_unique<MinimapHud>(content, state), Layer::MINIMAP) && ok;
+    auto minimap = std::make_unique<MinimapHud>(content, state);
+    MinimapHud& shared = *minimap;
+    ok = frame.add(std::move(minimap), Layer::MINIMAP) && ok;
+    ok = frame.add(std::make_unique<MapWindowHud>(state, shared, regions), Layer::WINDOWS) && ok;
     ok = frame.add(std::make_unique<NpcWindowHud>(state), Layer::WINDOWS) && ok;
     ok = frame.add(std::make_unique<LookCardHud>(state), Layer::TRADE) && ok;
     ok = frame.add(std::make_unique<GroupCardHud>(state), Layer::TRADE) && ok;

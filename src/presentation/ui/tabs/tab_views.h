@@ -19,6 +19,7 @@
 #include "presentation/ui/tabs/equipment_art.h"
 #include "presentation/ui/tabs/group_card_view.h"
 #include "presentation/ui/tabs/look_card_view.h"
+#include "presentation/ui/tabs/map_window.h"
 #include "presentation/ui/tabs/minimap_view.h"
 #include "presentation/ui/tabs/npc_window_view.h"
 #include "presentation/ui/tabs/tab_panel_view.h"
@@ -124,11 +125,14 @@ private:
 
 class MinimapHud : public HudView {
 public:
-    MinimapHud(TabsContent& content, GameState& state) : _content(content), _state(state) {}
+    // The block pictures are made with the view, so the map window can share them at once.
+    MinimapHud(TabsContent& content, GameState& state) : _content(content), _state(state) {
+        if (_content.minimap_style)
+            _pictures = std::make_unique<MinimapPictures>(_state.map.minimap, *_content.minimap_style);
+    }
 
     bool setup(GameFrame& frame, engine::CanvasItem& item) override {
-        if (!_content.minimap_style) return false;
-        _pictures = std::make_unique<MinimapPictures>(_state.map.minimap, *_content.minimap_style);
+        if (!_pictures) return false;
         _view.setup(_state, *_pictures, frame.theme(), item);
         _frame = &frame;
         return true;
@@ -143,6 +147,8 @@ public:
         if (_shown) _view.update(now);
     }
     void focus_lost() override { _view.cancel_drag(); }
+    MinimapView& view() { return _view; }
+    MinimapPictures* pictures() { return _pictures.get(); }
 
 private:
     TabsContent& _content;
@@ -213,6 +219,39 @@ private:
     GroupCardView _view;
 };
 
+// The large map, on the minimap's block pictures; the minimap's globe toggles it.
+class MapWindowHud : public HudView {
+public:
+    MapWindowHud(GameState& state, MinimapHud& minimap, const MapRegions* regions)
+        : _state(state), _minimap(minimap), _regions(regions) {}
+    bool setup(GameFrame& frame, engine::CanvasItem& item) override {
+        if (!_minimap.pictures()) return false;
+        _window.setup(frame.theme(), _state, *_minimap.pictures(), _regions, frame.inputs().icons,
+                      frame.texts("map_window"), item);
+        _connections.add(_minimap.view().map_requested.connect([this] { _window.toggle(); }));
+        frame.scripted["map_window"] = [this] {
+            if (!_window.is_open()) _window.open();
+            return true;
+        };
+        return true;
+    }
+    void place(const FramePlacement& p) override {
+        _window.touch = p.layout.has("over_world");
+        _window.place(p.shown, p.scale);
+    }
+    bool input(const engine::InputEvent& event, int64_t) override { return _window.handle(event); }
+    void frame(int64_t) override { _window.update(); }
+    void focus_lost() override { _window.cancel_drag(); }
+    MapWindow& window() { return _window; }
+
+private:
+    GameState& _state;
+    MinimapHud& _minimap;
+    const MapRegions* _regions;
+    engine::ConnectionGroup _connections;
+    MapWindow _window;
+};
+
 class DeathWindowHud : public HudView {
 public:
     bool setup(GameFrame& frame, engine::CanvasItem& item) override {
@@ -230,4 +269,4 @@ private:
 
 // Adds the views to the frame (before or after its setup). `pictures` may be absent.
 bool add_tab_views(GameFrame& frame, TabsContent& content, GameState& state,
-                   const engine::Paths& paths);
+                   const engine::Paths& paths, const MapRegions* regions = nullptr);

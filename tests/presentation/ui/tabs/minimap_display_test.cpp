@@ -1,4 +1,4 @@
-// The game frame with the tabs and the minimap in it, the tab panel, the minimap, the NPC window, the look card, the group card and the death
+// The game frame with the tabs and the minimap in it, the map window, the tab panel, the minimap, the NPC window, the look card, the group card and the death
 // window drawn off-screen; the minimap through its terrain shader from the shipped map around the
 // default world's start, at two zoom levels, compared with golden pictures in golden/
 // (tolerant). GAME_WRITE_GOLDEN=1 writes them anew after a deliberate change of the look.
@@ -11,6 +11,7 @@
 #include "presentation/ui/tabs/look_card_view.h"
 #include "presentation/ui/tabs/tab_panel_view.h"
 #include "presentation/ui/tabs/tab_views.h"
+#include "presentation/ui/tabs/map_window.h"
 #include "../frame/frame_fixture.h"
 #include "presentation/ui/hud_icons.h"
 #include "presentation/ui/tabs/group_card_view.h"
@@ -236,6 +237,26 @@ TEST(FrameDisplay, TheFrameWithItsTabsAndMinimap) {
                                     std::make_shared<Item>(*tab_fixture::content().items->get_type(901), 1));
     frame.frame(16);
     expect_like_golden(display->screenshot(), "frame");
+}
+
+TEST(MapWindowDisplay, TheShippedMapWithItsNames) {
+    auto display = test_display::open_offscreen(480, 380);
+    ASSERT_TRUE(display);
+    auto style = MinimapStyle::load_from(tab_fixture::paths());
+    GameState state;
+    ASSERT_TRUE(state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
+    MinimapPictures pictures(state.map.minimap, *style);
+    auto regions = MapRegions::load_from(tab_fixture::paths());
+    auto icons = HudIcons::load_from(tab_fixture::paths());
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    MapWindow window;
+    window.setup(*tab_fixture::content().theme, state, pictures, regions.get(), icons.get(),
+                 texts->section("map_window"), display->canvas().root());
+    window.place({0, 0, 480, 380}, 1.0);
+    state.player.id = 1;
+    state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
+    window.open();
+    expect_like_golden(display->screenshot(), "map_window");
 }
 
 }  // namespace

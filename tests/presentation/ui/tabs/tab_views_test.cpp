@@ -53,7 +53,16 @@ TEST(TabViews, JoinTheFrameFromTheShippedContent) {
     EXPECT_EQ(tabs->panel().slot_at({float(left["centre"].at(0).as_real() * k),
                                      float(left["centre"].at(1).as_real() * k)}),
               int(LocalPlayer::Slot::LEFT_HAND));
-    EXPECT_NE(f.frame.find<MinimapHud>(), nullptr);
+    ASSERT_NE(f.frame.find<MinimapHud>(), nullptr);
+    MapWindowHud* map = f.frame.find<MapWindowHud>();
+    ASSERT_NE(map, nullptr);
+    f.frame.find<MinimapHud>()->view().map_requested.emit();  // the globe
+    EXPECT_TRUE(map->window().is_open());
+    EXPECT_TRUE(f.frame.input(frame_test::key("Escape"), 0));
+    EXPECT_FALSE(map->window().is_open());
+    EXPECT_TRUE(f.frame.open_scripted("map_window"));
+    EXPECT_TRUE(map->window().is_open());
+    map->window().close();
     EXPECT_EQ(tabs->problem(), "");
 
     // The death window takes every key while it shows.
