@@ -76,7 +76,10 @@ public:
             c.spells = _content.spells ? &*_content.spells : nullptr;
             c.spells_texts = _frame->texts("spells");
             _panel.setup(_state, _frame->painter(), std::move(c), *_item, *_item);
-            _frame->scripted["tab_bag"] = [this] { return select("bag"); };
+            // The command line's views: "tab_<name>" opens that tab.
+            for (std::string_view name : {TabPanelView::BAG, TabPanelView::EQUIPMENT, TabPanelView::COMBAT,
+                                          TabPanelView::SKILLS, TabPanelView::SPELLS, TabPanelView::QUESTS})
+                _frame->scripted["tab_" + std::string(name)] = [this, name] { return select(std::string(name)); };
             _made = true;
         }
         if (p.units_changed || _panel.active() < 0) _panel.place(p.layout, p.scale);

@@ -39,6 +39,8 @@ TEST(TabViews, JoinTheFrameFromTheShippedContent) {
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->panel().open_tab(), "bag");
     EXPECT_FALSE(tabs->panel().picture().empty());
+    EXPECT_TRUE(f.frame.open_scripted("tab_skills"));
+    EXPECT_EQ(tabs->panel().open_tab(), "skills");
     EXPECT_TRUE(f.frame.open_scripted("tab_bag"));
     tabs->show_vocation("druid");
     ASSERT_TRUE(tabs->select("spells"));
