@@ -237,7 +237,7 @@ std::string LookCardView::need_ink(const LookDescription& d) const {
 std::optional<LookCardView::Foot> LookCardView::foot_of(const LookDescription& d) const {
     if (_rarity_look || !d.subject.item) return std::nullopt;
     Foot foot;
-    if (d.weight >= 0) foot.weight = _texts.fill("weight", {d.weight});
+    if (d.weight >= 0) foot.weight = _texts.fill("weight", {engine::Text::format("%.2f", d.weight)});
     foot.place = _texts.section("places").text(place_name(d.subject.place));
     return foot;
 }
