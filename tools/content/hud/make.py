@@ -9,10 +9,8 @@ and the condition icons.
                                                   data/ui/skills.json with assets/ui/skills,
                                                   the equipment and combat pictures under
                                                   assets/ui/equipment and assets/ui/combat,
-                                                  data/ui/spells.json with assets/ui/spells,
-                                                  data/ui/vocations.json with
-                                                  assets/ui/vocations and
-                                                  data/ui/minimap_style.json
+                                                  data/ui/spells.json with assets/ui/spells
+                                                  and data/ui/minimap_style.json
     python3 tools/content/hud/make.py --check    writes nothing; fails when a committed file
                                                   differs from what the generator makes, or when
                                                   the font table is malformed
@@ -75,8 +73,7 @@ def main(argv):
             failed.append("%s differs from the generator's output" % path)
     for folder in (icons.FOLDER, marks.BATTLE_FOLDER, os.path.dirname(marks.CONDITIONS_PICTURE),
                    skills.FOLDER, equipment.FOLDER, equipment.FOLDER + "/slots",
-                   equipment.FOLDER + "/buttons", equipment.COMBAT_FOLDER, spells.FOLDER,
-                   spells.VOCATION_FOLDER):
+                   equipment.FOLDER + "/buttons", equipment.COMBAT_FOLDER, spells.FOLDER):
         owned = {os.path.basename(p) for p in files if os.path.dirname(p) == folder}
         full = os.path.join(ROOT, folder)
         for name in sorted(os.listdir(full)) if os.path.isdir(full) else []:

@@ -1,5 +1,4 @@
-"""The spells tab's table (data/ui/spells.json) with its two icon strips, and the vocations
-table (data/ui/vocations.json) with the vocation pictures.
+"""The spells tab's table (data/ui/spells.json) with its two icon strips.
 
 Every spell of the game's spell words (data/reference/spell_words.json) has one entry: its group
 in the spells tab, the cooldown group casting it blocks ("exhaust"), magic level, mana, the
@@ -17,12 +16,9 @@ from lib.palette import ramp, step
 from lib.picture import Picture
 
 from . import shapes as S
-from .marks import enlarged
 
 FOLDER = "assets/ui/spells"
 TABLE = "data/ui/spells.json"
-VOCATION_FOLDER = "assets/ui/vocations"
-VOCATION_TABLE = "data/ui/vocations.json"
 WORDS = "data/reference/spell_words.json"
 PIXELS = 32
 ALL = ["knight", "paladin", "sorcerer", "druid"]
@@ -381,57 +377,6 @@ def _compact(obj):
     return "\n".join(lines) + "\n"
 
 
-# --- vocations ------------------------------------------------------------------------------------
-VOCATIONS = {
-    # health and mana per level, and at level 50
-    "knight": (15, 765, 5, 295),
-    "paladin": (10, 530, 15, 765),
-    "sorcerer": (5, 295, 30, 1470),
-    "druid": (5, 295, 30, 1470),
-}
-
-
-def _vocation_picture(name):
-    p = Picture(32, 32)
-    if name == "knight":
-        S.lay(p, _shield_mask(12, 8), ramp("cloth_blue"), mid=3)
-        S.lay(p, S.rect(10, 12, 5, 2) | S.rect(11, 11, 3, 13) & _shield_mask(12, 8), ramp("gold"), mid=3)
-        blade = set()
-        for t in range(15):
-            blade |= {(27 - t, 3 + t), (28 - t, 3 + t)}
-        S.lay(p, blade, ramp("metal"), mid=3)
-        S.lay(p, S.line(15, 16, 20, 21) | S.line(16, 16, 21, 21), ramp("gold"), mid=2)
-    elif name == "paladin":
-        w = ramp("wood")
-        S.lay(p, S.ring(8, 16, 13, 11) & S.rect(8, 0, 32, 32), w, mid=3)
-        S.flat(p, S.line(9, 4, 9, 28), step("bone", 4))
-        S.lay(p, S.rect(9, 15, 18, 2), w, mid=2)
-        S.lay(p, S.polygon([(25, 12), (30, 16), (25, 20)]), ramp("metal"), mid=3)
-    elif name == "sorcerer":
-        c = ramp("cloth_purple")
-        S.lay(p, S.polygon([(16, 2), (25, 22), (7, 22)]), c, mid=3)
-        S.lay(p, S.rect(4, 22, 24, 4), c, mid=2)
-        S.lay(p, S.disc(16, 13, 2.5), ramp("cloth_yellow"), mid=3)
-        _drops(p, "fire", 0)
-    else:
-        f = ramp("foliage")
-        leaf = S.polygon([(6, 26), (9, 12), (18, 5), (27, 4), (25, 14), (18, 23)])
-        S.lay(p, leaf, f, mid=3)
-        S.flat(p, S.line(7, 26, 24, 7), f[1])
-        S.lay(p, S.rect(4, 26, 5, 3), ramp("wood"), mid=2)
-    p.outline(step("ui_panel", 0))
-    p.shadow(colour=step("ui_panel", 0), alpha=0.5, dx=1, dy=1)
-    return enlarged(p, 2)
-
-
-def vocations_table():
-    out = {}
-    for name, (health, health_50, mana, mana_50) in VOCATIONS.items():
-        out[name] = {"icon": "%s/%s.png" % (VOCATION_FOLDER, name), "health": health,
-                     "health_50": health_50, "mana": mana, "mana_50": mana_50}
-    return out
-
-
 def problems(root):
     """The spell words that the table lacks and the table's names that no words cast."""
     with open(os.path.join(root, WORDS), encoding="utf-8") as f:
@@ -445,8 +390,5 @@ def problems(root):
 def outputs():
     on, off = strips()
     files = {FOLDER + "/icons.png": on.png_bytes(), FOLDER + "/icons_off.png": off.png_bytes(),
-             TABLE: _compact(table()).encode("utf-8"),
-             VOCATION_TABLE: (json.dumps(vocations_table(), indent=2) + "\n").encode("utf-8")}
-    for name in VOCATIONS:
-        files["%s/%s.png" % (VOCATION_FOLDER, name)] = _vocation_picture(name).png_bytes()
+             TABLE: _compact(table()).encode("utf-8")}
     return files
