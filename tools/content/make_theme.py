@@ -53,6 +53,8 @@ COLOURS = {
     "task_lost": step("cloth_red", 1),
     "rarity_1": step("cloth_green", 3), "rarity_2": step("cloth_blue", 3),
     "rarity_3": step("cloth_purple", 3), "rarity_4": step("fire", 3),
+    # the equipment tab: the gilded links between slots and the lift and light of a worn slab
+    "link_edge": G(0), "link": G(2), "link_light": G(3), "worn_lift": P(4), "worn_light": G(4),
     # the login and launcher pages
     "page_shade": P(0), "page_cta_top": G(3), "page_cta_bottom": G(2), "page_cta_edge": G(1),
     "page_cta": G(2), "page_rule": P(3), "page_field": P(0), "page_field_edge": P(3),
@@ -65,7 +67,7 @@ COLOURS = {
     "page_danger": step("cloth_red", 2), "page_danger_edge": step("cloth_red", 3),
     "page_gold_ring": G(3), "page_glow": G(3), "page_link": G(3), "page_strong": G(4),
 }
-ALPHA = {"chat": 235, "cooldown_shade": 170, "veil": 160, "veil_pad": 120, "chat_veil": 200,
+ALPHA = {"worn_lift": 40, "worn_light": 90, "chat": 235, "cooldown_shade": 170, "veil": 160, "veil_pad": 120, "chat_veil": 200,
          "page_focus": 80, "page_field": 235}
 COLOURS["page_focus"] = G(2)
 

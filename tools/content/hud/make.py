@@ -6,7 +6,11 @@ and the condition icons.
                                                   with the icon pictures under assets/ui/icons,
                                                   assets/ui/battle/*.png,
                                                   assets/ui/conditions/conditions.png and
-                                                  data/ui/skills.json with assets/ui/skills
+                                                  data/ui/skills.json with assets/ui/skills,
+                                                  the equipment and combat pictures under
+                                                  assets/ui/equipment and assets/ui/combat,
+                                                  data/ui/spells.json with assets/ui/spells
+                                                  and data/ui/minimap_style.json
     python3 tools/content/hud/make.py --check    writes nothing; fails when a committed file
                                                   differs from what the generator makes, or when
                                                   the font table is malformed
@@ -21,7 +25,7 @@ import sys
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 
-from hud import font, icons, marks, skills  # noqa: E402
+from hud import equipment, font, icons, marks, minimap_style, skills, spells  # noqa: E402
 from lib.picture import write_if_changed  # noqa: E402
 
 
@@ -31,6 +35,10 @@ def outputs():
     files.update(icons.outputs())
     files.update(marks.outputs())
     files.update(skills.outputs())
+    files.update(equipment.outputs())
+    files.update(spells.outputs())
+    files[minimap_style.TABLE] = minimap_style.text(
+        os.path.join(ROOT, minimap_style.TERRAINS)).encode("utf-8")
     return files
 
 
@@ -44,6 +52,8 @@ def main(argv):
     failed = []
     for problem in font.problems(font.table()):
         failed.append("font: " + problem)
+    for problem in spells.problems(ROOT):
+        failed.append("spells: " + problem)
     try:
         with open(os.path.join(ROOT, "data/ui/font.json"), encoding="utf-8") as f:
             held_font = json.load(f)
@@ -62,11 +72,12 @@ def main(argv):
         if held != data:
             failed.append("%s differs from the generator's output" % path)
     for folder in (icons.FOLDER, marks.BATTLE_FOLDER, os.path.dirname(marks.CONDITIONS_PICTURE),
-                   skills.FOLDER):
+                   skills.FOLDER, equipment.FOLDER, equipment.FOLDER + "/slots",
+                   equipment.FOLDER + "/buttons", equipment.COMBAT_FOLDER, spells.FOLDER):
         owned = {os.path.basename(p) for p in files if os.path.dirname(p) == folder}
         full = os.path.join(ROOT, folder)
         for name in sorted(os.listdir(full)) if os.path.isdir(full) else []:
-            if name not in owned:
+            if name not in owned and not os.path.isdir(os.path.join(full, name)):
                 failed.append("%s/%s is not made by the generator" % (folder, name))
     for line in failed:
         print(line, file=sys.stderr)

@@ -1,0 +1,91 @@
+// The HUD's tabs and battle list with the shipped theme, items and pictures: repainting the bag
+// tab with 40 items (reduced pictures cached, as between two model changes), and refreshing the
+// battle list over 100 creatures sorted by health with the NPC filter on, after the player
+// stepped and every creature's health changed (so every row is judged, compared and resorted).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "content/item_catalog.h"
+#include "content/item_pictures.h"
+#include "engine/files.h"
+#include "engine/json.h"
+#include "presentation/frame_painter.h"
+#include "presentation/frame_theme.h"
+#include "presentation/ui/tabs/bag_painter.h"
+#include "presentation/ui/tabs/battle_list.h"
+
+namespace {
+
+const engine::Paths PATHS(GAME_SOURCE_DIR, "/tmp");
+
+engine::Json bag_layout() {
+    std::string problem;
+    return *engine::Json::parse(R"({
+      "bags": {"buttons": [[8, 6, 52, 18], [64, 6, 52, 18], [120, 6, 52, 18]],
+               "labels": ["Bag", "Loot", "Keys"], "active": 0},
+      "inventory": {"at": [8, 30], "cell": [36, 36], "pitch": [41, 41], "columns": 4, "rows": 10,
+                    "item": 32}})",
+                                &problem);
+}
+
+void BM_BagRepaint40(benchmark::State& run) {
+    auto theme = FrameTheme::load_from(PATHS);
+    auto items = ItemCatalog::load_from(PATHS);
+    auto pictures = ItemPictures::load_from(*items, PATHS);
+    FramePainter painter(*theme);
+    painter.start_frame(180, 450, 1.0);
+    BagPainter bag(painter, *pictures);
+    const int kinds[] = {652, 781, 907, 901, 915, 653, 656, 751, 903, 910};
+    std::vector<ItemPtr> things;
+    for (int i = 0; i < 40; ++i) {
+        auto item = std::make_shared<Item>(*items->get_type(kinds[i % 10]), 1 + i * 7);
+        item->rarity = Item::Rarity(i % 5);
+        things.push_back(item);
+    }
+    ItemContainer box(0, things[0], "bag", 40, false, things);
+    const engine::Json layout = bag_layout();
+    for (auto _ : run) {
+        painter.begin({0, 0, 180, 450});
+        bag.paint(layout, &box, {3, 9});
+        benchmark::DoNotOptimize(painter.finish());
+    }
+}
+BENCHMARK(BM_BagRepaint40)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleList100(benchmark::State& run) {
+    GameState state;
+    state.player.id = 1;
+    auto own = state.get_or_add_creature(1);
+    own->kind = Creature::Kind::PLAYER;
+    own->health_percent = 100;
+    state.add_thing({100, 100, 7}, own);
+    std::vector<CreaturePtr> all;
+    for (uint32_t i = 0; i < 100; ++i) {
+        auto c = state.get_or_add_creature(10 + i);
+        c->name = "creature " + std::to_string(i);
+        c->kind = i % 10 == 0 ? Creature::Kind::NPC : Creature::Kind::MONSTER;
+        c->health_percent = 1 + int(i % 100);
+        state.add_thing({92 + int(i % 17), 94 + int(i / 17) * 2, 7}, c);
+        all.push_back(c);
+    }
+    BattleList list(state);
+    list.choose_sort(BattleList::ASC_HEALTH);
+    list.toggle_filter("npcs");
+    int step = 0;
+    for (auto _ : run) {
+        step ^= 1;
+        state.add_thing({100 + step, 100, 7}, own);
+        for (const CreaturePtr& c : all) {
+            c->health_percent = 1 + (c->health_percent + 37) % 100;
+            state.creature_changed.emit(c);
+        }
+        list.refresh();
+        benchmark::DoNotOptimize(list.shown_rows().size());
+    }
+}
+BENCHMARK(BM_BattleList100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

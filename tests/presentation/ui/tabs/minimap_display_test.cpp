@@ -1,0 +1,262 @@
+// The game frame with the tabs and the minimap in it, the map window, the tab panel, the minimap, the NPC window, the look card, the group card and the death
+// window drawn off-screen; the minimap through its terrain shader from the shipped map around the
+// default world's start, at two zoom levels, compared with golden pictures in golden/
+// (tolerant). GAME_WRITE_GOLDEN=1 writes them anew after a deliberate change of the look.
+
+#include <gtest/gtest.h>
+
+#include "../../../engine/display_fixture.h"
+#include "presentation/ui/tabs/minimap_view.h"
+#include "presentation/ui/tabs/npc_window_view.h"
+#include "presentation/ui/tabs/look_card_view.h"
+#include "presentation/ui/tabs/tab_panel_view.h"
+#include "presentation/ui/tabs/tab_views.h"
+#include "presentation/ui/tabs/map_window.h"
+#include "../frame/frame_fixture.h"
+#include "presentation/ui/hud_icons.h"
+#include "presentation/ui/tabs/group_card_view.h"
+#include "presentation/ui/tabs/death_window_view.h"
+#include "../../../actions/recording_protocol.h"
+#include "presentation/ui/hud_texts.h"
+#include "tab_fixture.h"
+
+namespace {
+
+void expect_like_golden(const engine::Image& image, const std::string& name) {
+    const std::string path =
+        std::string(GAME_SOURCE_DIR) + "/tests/presentation/ui/tabs/golden/" + name + ".png";
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        std::string problem;
+        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
+        return;
+    }
+    engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), image.width());
+    ASSERT_EQ(golden.image.height(), image.height());
+    long off = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!test_display::near(image.pixel(x, y), golden.image.pixel(x, y), 8)) ++off;
+    EXPECT_LE(off, long(image.width()) * image.height() / 200) << name << ": " << off << " px";
+}
+
+TEST(MinimapDisplay, TheShippedMapAroundTheStart) {
+    auto display = test_display::open_offscreen(260, 130);
+    ASSERT_TRUE(display);
+    auto style = MinimapStyle::load_from(tab_fixture::paths());
+    ASSERT_EQ(style->problem, "");
+    GameState state;
+    ASSERT_TRUE(state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
+    MinimapPictures pictures(state.map.minimap, *style);
+    std::string problem;
+    const engine::Json near = *engine::Json::parse(
+        R"({"map": [5, 5, 120, 120], "north": [8, 8, 14, 14], "buttons": {"centres": [], "radius": 8}})",
+        &problem);
+    const engine::Json far = *engine::Json::parse(
+        R"({"map": [135, 5, 120, 120], "north": [138, 8, 14, 14], "buttons": {"centres": [], "radius": 8}})",
+        &problem);
+    MinimapView close, wide;
+    close.setup(state, pictures, *tab_fixture::content().theme, display->canvas().root());
+    wide.setup(state, pictures, *tab_fixture::content().theme, display->canvas().root());
+    close.place(near, 1.0);
+    wide.place(far, 1.0);
+    close.set_zoom(2);
+    wide.set_zoom(0);
+    state.player.id = 1;
+    state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
+    close.update(0);
+    wide.update(0);
+    const engine::Image shot = display->screenshot();
+    // The start lies in a seen block: the middle is not black.
+    const engine::Color middle = shot.pixel(65 + 20, 65 + 20);
+    EXPECT_GT(int(middle.r) + middle.g + middle.b, 30);
+    expect_like_golden(shot, "minimap");
+}
+
+TEST(NpcWindowDisplay, AShopWithAChosenEntry) {
+    auto display = test_display::open_offscreen(320, 260);
+    ASSERT_TRUE(display);
+    NpcWindow window(0, NpcWindow::Kind::SHOP, "Tilda's goods", 12345, 0);
+    const int ids[] = {652, 781, 907, 901, 915, 653, 656, 751, 903};
+    for (const char* name : {"Buy", "Sell"}) {
+        NpcWindow::Page page{name, {}};
+        for (int i = 0; i < 9; ++i)
+            page.entries.push_back({i + 1, "thing " + std::to_string(i + 1), 25 * i,
+                                    tab_fixture::content().items->get_type(ids[i])});
+        window.pages.push_back(page);
+    }
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    NpcWindowView view;
+    view.setup(*tab_fixture::content().theme, *tab_fixture::content().pictures,
+               texts->section("npc_window"), display->canvas().root());
+    view.place({320, 260}, 1.0);
+    view.open(window);
+    for (const char* key : {"Down", "Down", "1", "2"}) {
+        engine::InputEvent e;
+        e.type = engine::InputType::KEY_DOWN;
+        e.key = key;
+        view.handle(e);
+    }
+    EXPECT_EQ(view.count(), 12);
+    expect_like_golden(display->screenshot(), "npc_window");
+}
+
+TEST(LookCardDisplay, APlainCardAndARareOne) {
+    auto display = test_display::open_offscreen(600, 240);
+    ASSERT_TRUE(display);
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    GameState state;
+    state.player.stats.level = 12;
+    LookCardView plain, rare;
+    for (LookCardView* card : {&plain, &rare}) {
+        card->setup(state, *tab_fixture::content().theme, *tab_fixture::content().pictures,
+                    texts->section("look_card"), display->canvas().root());
+        card->place({600, 240}, 1.0);
+    }
+    LookDescription d;
+    d.subject = LookSubject::of_item(
+        std::make_shared<Item>(*tab_fixture::content().items->get_type(907), 1),
+        LookSubject::Place::WORN);
+    d.name = "a short sword";
+    d.category = LookDescription::Category::WEAPON;
+    d.attack = 14;
+    d.defense = 10;
+    d.level = 20;
+    d.vocations = "knights";
+    d.weight = 35.5;
+    d.lore = "Forged in the marsh smithy.";
+    plain.open(d, {0, 0}, "You see a short sword.");
+    rare.open(d, {290, 0}, "You see a short sword.");
+    ItemLook look;
+    look.type = d.subject.item->type;
+    look.rarity = Item::Rarity::LEGENDARY;
+    look.lines = {{ItemLook::Kind::NAME, "a short sword"}, {ItemLook::Kind::DETAIL, "one-handed"},
+                  {ItemLook::Kind::STAT, "attack 14, defence 10"},
+                  {ItemLook::Kind::UNIQUE, "Hums when a storm comes."}};
+    plain.update(1000);
+    state.item_looked.emit(look);  // reaches both; the plain card is made again below
+    plain.open(d, {0, 0}, "You see a short sword.");
+    plain.update(1000);
+    rare.update(1000);
+    expect_like_golden(display->screenshot(), "look_card");
+}
+
+TEST(CardsDisplay, AGroupInvitationAndTheDeathCard) {
+    auto display = test_display::open_offscreen(700, 240);
+    ASSERT_TRUE(display);
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    GameState state;
+    RecordingProtocol protocol{&state};
+    GroupAction action{state, protocol};
+    GroupCardView card;
+    card.setup(state, *tab_fixture::content().theme, texts->section("group_card"), display->canvas().root());
+    card.use_group(action);
+    card.place({0, -52, 320, 240}, 1.0);
+    auto ada = state.get_or_add_creature(8);
+    ada->name = "Ada";
+    ada->shield = Creature::Shield::WHITE_YELLOW;
+    state.creature_changed.emit(ada);
+    engine::CanvasItem& right = display->canvas().root().add_child();
+    right.set_position(330, 0);
+    DeathWindowView death;
+    death.setup(*tab_fixture::content().theme, texts->section("death_window"), right);
+    death.place({0, 0, 370, 240}, 1.0);
+    death.show_death(0);
+    death.tick(3500);
+    expect_like_golden(display->screenshot(), "cards");
+}
+
+TEST(TabPanelDisplay, CombatSkillsAndSpellsWithTheirIcons) {
+    auto display = test_display::open_offscreen(560, 280);
+    ASSERT_TRUE(display);
+    const auto& c = tab_fixture::content();
+    const engine::Json layout = tab_fixture::layout();
+    const EquipmentArt equipment = EquipmentArt::load_from(tab_fixture::paths(), layout["equipment"]);
+    const CombatArt combat = CombatArt::load_from(tab_fixture::paths());
+    const SkillsArt skills = SkillsArt::load_from(tab_fixture::paths());
+    const SpellsArt spells = SpellsArt::load_from(tab_fixture::paths());
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    auto icons = HudIcons::load_from(tab_fixture::paths());
+    GameState state;
+    PlayerStats stats;
+    stats.magic_level = 9;
+    stats.free_capacity = 250;
+    state.player.set_stats(stats);
+    state.player.skill_levels = {12, 10, 34, 10, 15, 28, 10};
+    std::vector<std::unique_ptr<FramePainter>> painters;
+    std::vector<std::unique_ptr<TabPanelView>> panels;
+    for (int i = 0; i < 3; ++i) {
+        painters.push_back(std::make_unique<FramePainter>(*c.theme));
+        panels.push_back(std::make_unique<TabPanelView>());
+        TabPanelView::Content content;
+        content.equipment = &equipment;
+        content.pictures = c.pictures.get();
+        content.combat = &combat;
+        content.combat_texts = texts->section("combat");
+        content.follow_icon = icons->texture_of("centrar");
+        content.skills = &skills;
+        content.skills_texts = texts->section("skills");
+        content.spells = &spells;
+        content.spells_texts = texts->section("spells");
+        engine::CanvasItem& column = display->canvas().root().add_child();
+        column.set_position(float(190 * i), 0);
+        panels.back()->setup(state, *painters.back(), content, column, column);
+        panels.back()->show_vocation("sorcerer");
+        panels.back()->place(layout, 1.0);
+        panels.back()->select(2 + i);  // combat, skills, spells
+    }
+    expect_like_golden(display->screenshot(), "tab_panel");
+}
+
+TEST(FrameDisplay, TheFrameWithItsTabsAndMinimap) {
+    auto display = test_display::open_offscreen(1280, 720);
+    ASSERT_TRUE(display);
+    GameState state;
+    ASSERT_TRUE(state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
+    FrameLayout layout(*engine::Json::load_file(tab_fixture::paths().data("data/ui/frame_layout.json"), nullptr));
+    GameFrame frame(display->canvas().root());
+    TabsContent content;
+    ASSERT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
+    auto icons = HudIcons::load_from(tab_fixture::paths());
+    GameFrame::Inputs in;
+    in.theme = tab_fixture::content().theme.get();
+    in.layout = &layout;
+    in.icons = icons.get();
+    in.state = &state;
+    in.texts = &frame_test::texts();
+    in.pictures = tab_fixture::content().pictures.get();
+    in.spells = content.spell_looks();
+    ASSERT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
+    ASSERT_TRUE(frame.setup(in, {1280, 720}));
+    state.player.id = 1;
+    state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
+    frame.frame(0);
+    frame.find<TabPanelHud>()->select("equipment");
+    state.player.set_inventory_item(LocalPlayer::Slot::HEAD,
+                                    std::make_shared<Item>(*tab_fixture::content().items->get_type(901), 1));
+    frame.frame(16);
+    expect_like_golden(display->screenshot(), "frame");
+}
+
+TEST(MapWindowDisplay, TheShippedMapWithItsNames) {
+    auto display = test_display::open_offscreen(480, 380);
+    ASSERT_TRUE(display);
+    auto style = MinimapStyle::load_from(tab_fixture::paths());
+    GameState state;
+    ASSERT_TRUE(state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
+    MinimapPictures pictures(state.map.minimap, *style);
+    auto regions = MapRegions::load_from(tab_fixture::paths());
+    auto icons = HudIcons::load_from(tab_fixture::paths());
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    MapWindow window;
+    window.setup(*tab_fixture::content().theme, state, pictures, regions.get(), icons.get(),
+                 texts->section("map_window"), display->canvas().root());
+    window.place({0, 0, 480, 380}, 1.0);
+    state.player.id = 1;
+    state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
+    window.open();
+    expect_like_golden(display->screenshot(), "map_window");
+}
+
+}  // namespace

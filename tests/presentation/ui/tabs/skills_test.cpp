@@ -1,0 +1,100 @@
+// The skills table and its rows' geometry and levels.
+
+#include "presentation/ui/tabs/skills_art.h"
+
+#include <gtest/gtest.h>
+
+#include "../../../engine/temp_dir.h"
+#include "engine/png.h"
+#include "tab_fixture.h"
+
+namespace {
+
+using engine::Json;
+
+Json section(const std::string& text) {
+    std::string problem;
+    auto parsed = Json::parse(text, &problem);
+    EXPECT_TRUE(parsed) << problem;
+    return parsed ? *parsed : Json::object();
+}
+
+TEST(SkillsArt, RowsShareTheirRectangleEvenly) {
+    const Json skills = section(R"({"rows": [10, 20, 150, 200], "gap": 4, "icon": 16, "icon_x": 6})");
+    double bottom = 20 - 4;
+    for (int i = 0; i < 7; ++i) {
+        const engine::RectF r = SkillsArt::row_rect(skills, i, 7);
+        EXPECT_EQ(r.y, bottom + 4) << i;
+        EXPECT_TRUE(r.h == 25 || r.h == 26) << r.h;
+        bottom = r.y + r.h;
+    }
+    EXPECT_EQ(bottom, 220);
+    EXPECT_EQ(SkillsArt::row_icon_centre(skills, 0, 7), (engine::Vec2{24, 32.5f}));
+}
+
+TEST(SkillsArt, ShippedRowsAndTheirLevels) {
+    const SkillsArt art = SkillsArt::load_from(tab_fixture::paths());
+    ASSERT_EQ(art.problem, "");
+    ASSERT_EQ(art.rows.size(), 8u);
+    LocalPlayer player;
+    player.stats.magic_level = 12;
+    player.skill_levels[size_t(LocalPlayer::Skill::SWORD)] = 41;
+    EXPECT_EQ(SkillsArt::level_of(art.rows[0], player), 12);
+    SkillsArt::Row sword{"sword", {}, "Sword"};
+    EXPECT_EQ(SkillsArt::level_of(sword, player), 41);
+    SkillsArt::Row plain{"note", {}, ""};
+    EXPECT_EQ(SkillsArt::level_of(plain, player), -1);
+}
+
+TEST(SkillsArt, Problems) {
+    TempDir dir;
+    ASSERT_EQ(engine::Files::make_dirs(dir.file("data/ui")), "");
+    ASSERT_TRUE(engine::Png::save(engine::Image::make(16, 16), dir.file("icon.png")));
+    const engine::Paths paths(dir.path(), dir.path());
+    struct Case {
+        const char* file;
+        const char* problem;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {R"({"rows": {}})", "data/ui/skills.json is not a JSON object with its rows", 0},
+        {R"({"rows": [{"name": "a", "icon": "icon.png"}, {"name": "ride", "icon": "icon.png",
+             "source": "riding"}]})",
+         "the skill ride reads riding, no skill of the server", 1},
+        {R"({"rows": [{"name": "b", "icon": "../icon.png"}]})", "no icon ../icon.png for the skill b", 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(engine::Files::write_atomic(dir.file("data/ui/skills.json"), c.file), "");
+        const SkillsArt art = SkillsArt::load_from(paths);
+        EXPECT_EQ(art.problem, c.problem);
+        EXPECT_EQ(art.rows.size(), c.rows);
+    }
+}
+
+TEST(SkillsPainter, NamesFallBackToTheirKeysAndLevelsAreLabelled) {
+    const Json layout = tab_fixture::layout();
+    const EquipmentArt art = EquipmentArt::load_from(tab_fixture::paths(), layout["equipment"]);
+    SkillsArt table;
+    table.rows = {{"fist", {}, "fist"}, {"unnamed", {}, ""}};
+    FramePainter painter(*tab_fixture::content().theme);
+    painter.start_frame(180, 250, 1.0);
+    SkillsPainter skills(painter, art, table,
+                         HudTextSection(section(R"({"names": {"fist": "Fist"}, "level": "Lv"})")));
+    LocalPlayer player;
+    skills.paint(layout["skills"], player);
+    EXPECT_TRUE(skills.problems().empty());
+    auto inked = [&](int row, double from, double to, const char* colour) {
+        const engine::RectF r = SkillsArt::row_rect(layout["skills"], row, 2);
+        int n = 0;
+        for (int y = int(r.y); y < int(r.y + r.h); ++y)
+            for (int x = int(r.x + from); x < int(r.x + to); ++x)
+                n += painter.canvas.pixel(x, y) == painter.colour_of(colour);
+        return n;
+    };
+    EXPECT_GT(inked(0, 30, 86, "text_option"), 0);
+    EXPECT_GT(inked(0, 86, 144, "gold_light"), 0);   // the level number
+    EXPECT_GT(inked(1, 30, 86, "text_option"), 0);   // "unnamed" itself
+    EXPECT_EQ(inked(1, 86, 144, "gold_light"), 0);   // no level, no label
+}
+
+}  // namespace
