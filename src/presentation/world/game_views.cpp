@@ -85,6 +85,9 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
         _frame.reset();
         return false;
     }
+    _connections.add(_frame->logout_requested.connect([this] {
+        if (logout_requested) logout_requested();
+    }));
     _connections.add(_input.pointed.connect([this](WorldInput::Click click, const Creature* creature) {
         if (!_frame) return;
         std::optional<ActionText::Target> target;
@@ -103,6 +106,10 @@ void GameViews::connection_ended() {
 void GameViews::focus_changed(bool) {
     _input.on_focus_changed();
     if (_frame) _frame->focus_lost();
+}
+
+void GameViews::show_vocation(const std::string& vocation) {
+    if (_frame) _frame->show_vocation(vocation);
 }
 
 std::string GameViews::load_sections(const std::string& path) {
@@ -133,6 +140,12 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
         _connections.add(_frame->chat_input().switched.connect(
             [this](bool on) { _input.on_chat_switched(on); }));
         _input.on_chat_switched(_frame->chat_input().chat_on);
+        // The phone's keys: looting, and attacking the nearest creature.
+        LootAction* loot = &actions.loot;
+        AttackAction* attack = &actions.attack;
+        engine::Clock* clock = &_clock;
+        _connections.add(_frame->loot_key().pressed.connect([loot, clock] { loot->loot(clock->now_msec()); }));
+        _connections.add(_frame->attack_key().pressed.connect([attack] { attack->attack_nearest(); }));
         _frame->entered(actions);
     }
 }
