@@ -79,6 +79,7 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     in.state = &state;
     in.outfits = _outfits;
     in.texts = hud->texts.get();
+    in.paths = &content.paths();
     if (const WorldContent* world = content.part<WorldContent>()) in.pictures = world->pictures.get();
     // seam: the spell table gives the hotkey cells' spell icons and cooldown groups as it lands.
     if (!_frame->setup(in, {float(_display.width()), float(_display.height())})) {

@@ -20,6 +20,9 @@
 #include <vector>
 
 #include "engine/canvas.h"
+#include "engine/files.h"
+#include "engine/image.h"
+#include "model/creature.h"
 #include "engine/input.h"
 #include "engine/json.h"
 #include "engine/signal.h"
@@ -91,7 +94,11 @@ public:
         const ItemPictures* pictures = nullptr;  // none: hotkey items show no picture
         SpellLooks spells;                   // none until a spell table exists
         const HudTexts* texts = nullptr;
+        const engine::Paths* paths = nullptr;  // the battle list's pictures; none: not loaded
+        // The element of the wand the player holds (none until a spell table exists).
+        std::function<std::string(const GameState&)> wand_of;
     };
+    using Pictures = std::map<std::string, engine::Image, std::less<>>;
 
     // Public state, as last placed.
     double frame_scale = 0;
@@ -162,6 +169,15 @@ public:
     const engine::Texture* frame_picture() const { return _picture.get(); }
     bool phone() const { return _in.layout && _in.layout->phone; }
     int placements() const { return _placements; }
+
+    // The battle list's mark pictures (skulls, shields, the talk mark), keyed by file name;
+    // empty when any group fails (logged per picture).
+    static Pictures mark_pictures(const FrameLayout& layout, const engine::Paths& paths);
+    static std::string skull_name(Creature::Skull skull);
+    static std::string shield_name(Creature::Shield shield);
+    const Pictures& filter_icons() const { return _filter_icons; }
+    const Pictures& marks() const { return _marks; }
+    const std::string& wand() const { return _wand; }
 
     // Opens a menu at a screen point over the whole window at the frame's scale and zoom
     // (`zoomed` false: at the frame's scale only).
@@ -238,6 +254,8 @@ private:
     HudButton _exit_button, _battle_key, _map_key;
     bool _battle_open = false;
 
+    Pictures _filter_icons, _marks;
+    std::string _wand;
     PlayerActions* _actions = nullptr;
     ActionText::Click _pointed_click = ActionText::Click::NONE;
     std::optional<ActionText::Target> _pointed_creature;

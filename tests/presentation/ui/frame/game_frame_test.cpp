@@ -46,7 +46,9 @@ struct Framed {
         inputs.icons = &icons();
         inputs.state = &state;
         inputs.texts = &frame_test::texts();
+        inputs.paths = &paths;
     }
+    engine::Paths paths = kit_test::source_paths();
     bool set_up(Vec2 window) { return frame.setup(inputs, window); }
     GameFrame::Inputs inputs;
 };
@@ -226,6 +228,30 @@ TEST(GameFrame, AddedViewsAreSetUpPlacedAndOfferedInputFromTheTop) {
     ASSERT_TRUE(f.frame.add(std::move(late), GameFrame::Layer::OVER_WORLD));
     EXPECT_EQ(late_seen->setups, 1);
     EXPECT_EQ(late_seen->places, 1);
+}
+
+TEST(GameFrame, TheBattleListsPicturesAreCheckedAtSetup) {
+    Framed f;
+    ASSERT_TRUE(f.set_up({1024, 768}));
+    EXPECT_EQ(f.frame.filter_icons().size(), 7u);
+    EXPECT_TRUE(f.frame.marks().count("skull_white"));
+    EXPECT_TRUE(f.frame.marks().count("shield_white_yellow"));
+    EXPECT_TRUE(f.frame.marks().count(std::string(GameFrame::TALK_MARK)));
+    EXPECT_EQ(GameFrame::skull_name(Creature::Skull::WHITE), "skull_white");
+    EXPECT_EQ(GameFrame::shield_name(Creature::Shield::WHITE_YELLOW), "shield_white_yellow");
+    // A mark picture of the wrong size empties its whole set and fails the setup.
+    std::string problem;
+    Json file = *Json::load_file(std::string(GAME_SOURCE_DIR) + "/data/ui/frame_layout.json", &problem);
+    Json battle = file["battle"];
+    Json talk = Json::object();
+    talk.set("pixels", Json::integer(20));
+    battle.set("talk", talk);
+    file.set("battle", battle);
+    FrameLayout wrong(file);
+    EXPECT_TRUE(GameFrame::mark_pictures(wrong, kit_test::source_paths()).empty());
+    Framed g;
+    g.inputs.layout = &wrong;
+    EXPECT_FALSE(g.set_up({1024, 768}));
 }
 
 }  // namespace
