@@ -60,11 +60,12 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     _view.zoom_by(options.zoom_steps);
     _view.setup(state, art, _display.canvas(), *_screen_item);
     const bool phone = engine::Os::has_feature(GameSession::MOBILE_FEATURE) || options.phone;
-    if (!_set_up_frame(state, content, phone)) _problem = "the game frame cannot be painted (see the errors above)";
+    if (!_set_up_frame(state, content, phone, settings)) _problem = "the game frame cannot be painted (see the errors above)";
 }
 
 // The HUD frame around the world, when the content holds the HUD's share and the layout.
-bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, bool phone) {
+bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, bool phone,
+                              const ClientSettings& settings) {
     const HudContent* hud = content.part<HudContent>();
     const FrameContent* frame_content = content.part<FrameContent>();
     if (!hud || !hud->theme || !frame_content || !frame_content->layout) return true;
@@ -72,6 +73,8 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _layout->phone = phone;
     _frame = std::make_unique<GameFrame>(_display.canvas().root());
     _frame->world_placed = [this](const engine::RectF& world) { _view.set_rect(world); };
+    _frame->position_at = [this](engine::Vec2 point) { return _view.position_at(point); };
+    _frame->hover_creature = [this](uint32_t id) { _view.hovered_creature = id; };
     GameFrame::Inputs in;
     in.theme = hud->theme.get();
     in.layout = &*_layout;
@@ -86,6 +89,7 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
         _frame.reset();
         return false;
     }
+    _frame->use_settings(settings);
     _connections.add(_frame->logout_requested.connect([this] {
         if (logout_requested) logout_requested();
     }));

@@ -54,7 +54,8 @@ public:
 
 private:
     void _on_event(const engine::InputEvent& event);
-    bool _set_up_frame(GameState& state, const SessionContent& content, bool phone);
+    bool _set_up_frame(GameState& state, const SessionContent& content, bool phone,
+                       const ClientSettings& settings);
 
     engine::VideoDisplay& _display;
     engine::Clock& _clock;

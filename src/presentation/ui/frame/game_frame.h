@@ -23,6 +23,7 @@
 #include "engine/files.h"
 #include "engine/image.h"
 #include "model/creature.h"
+#include "model/position.h"
 #include "engine/input.h"
 #include "engine/json.h"
 #include "engine/signal.h"
@@ -43,6 +44,7 @@
 #include "presentation/ui/hud_texts.h"
 #include "presentation/ui/window_chrome.h"
 
+class ClientSettings;
 class GameState;
 class ItemPictures;
 class OutfitCatalog;
@@ -108,6 +110,10 @@ public:
 
     // The world area on the window at every placement (screen px).
     std::function<void(const engine::RectF&)> world_placed;
+    // The world's seams, set by the main screen: the tile under a screen point (x -1 when none)
+    // and the creature the pointer hovers in a HUD list (0 for none).
+    std::function<Position(engine::Vec2)> position_at;
+    std::function<void(uint32_t)> hover_creature;
     engine::Signal<> logout_requested;
     engine::Signal<> options_changed;
 
@@ -139,6 +145,10 @@ public:
     void stopped();  // the connection ended
     int hotkey_cells() const;  // the layout's cell count
     void show_vocation(const std::string& vocation);
+    const std::string& vocation() const { return _vocation; }
+    // The settings the options window edits (kept from the session).
+    void use_settings(const ClientSettings& settings) { _settings = &settings; }
+    const ClientSettings* settings() const { return _settings; }
 
     bool input(const engine::InputEvent& event, int64_t now_msec);
     void focus_lost();
@@ -261,6 +271,7 @@ private:
     std::optional<ActionText::Target> _pointed_creature;
     int _pointed_options = 0;
     std::string _vocation;
+    const ClientSettings* _settings = nullptr;
     bool _stopped = false;
     engine::ConnectionGroup _connections;
 };
