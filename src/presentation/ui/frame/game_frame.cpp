@@ -141,6 +141,8 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     }));
     wand_changed();
     _hotkeys.every_cell_has_a_menu = phone();
+    _connections.add(_hotkeys.menu_requested.connect(
+        [this](int cell, Vec2 point) { open_hotkey_menu(cell, point); }));
 
     // Status block: the portrait from the outfits, the block from the painter.
     OutfitCatalog* outfits = _in.outfits;
@@ -348,6 +350,30 @@ Vec2 GameFrame::exit_button_centre() const {
 bool GameFrame::open_scripted(std::string_view what) {
     auto found = scripted.find(what);
     return found != scripted.end() && found->second && found->second();
+}
+
+void GameFrame::open_hotkey_menu(int cell, Vec2 point) {
+    if (!_actions) return;
+    HotkeyAction& hotkeys = _actions->hotkeys;
+    const HudTextSection words = texts("hotkeys");
+    MenuView::Entries entries;
+    auto picker = [this, cell](std::string_view kind) {
+        return [this, cell, kind] {
+            if (open_picker) open_picker(kind, cell);
+        };
+    };
+    if (phone()) {
+        entries.push_back(MenuView::Option(words.text("pick_spell"), picker("spell")));
+        entries.push_back(MenuView::Option(words.text("pick_item"), picker("item")));
+    }
+    if (!hotkeys.spell_in(cell).empty() || hotkeys.item_in(cell))
+        entries.push_back(MenuView::Option(words.text("clear"), [&hotkeys, cell] { hotkeys.clear(cell); }));
+    if (!hotkeys.choices_in(cell).empty()) {
+        entries.push_back(std::nullopt);
+        entries.push_back(MenuView::Option(words.text("choose"), picker("choice")));
+    }
+    if (entries.empty()) return;
+    open_menu(std::move(entries), point);
 }
 
 void GameFrame::open_exit_menu(Vec2 point) {

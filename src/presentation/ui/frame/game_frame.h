@@ -198,6 +198,11 @@ public:
     engine::Vec2 exit_button_centre() const;
     // What opens the options window (the options window joins the frame through it).
     std::function<void()> open_options;
+    // What opens a hotkey picker for a cell: "spell", "item" or "choice" (the pickers join the
+    // frame through it).
+    std::function<void(std::string_view kind, int cell)> open_picker;
+    // The hotkey menu of a cell (the hotkey bar's right click).
+    void open_hotkey_menu(int cell, engine::Vec2 point);
     // The openers of the command line's views by name ("exit_menu", "creature_menu",
     // "hotkey_picker_spell", "hotkey_picker_item", "options_window"); each gives true when it
     // opened. The views that own them add them at their setup.
