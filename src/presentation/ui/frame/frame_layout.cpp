@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/text.h"
 
@@ -444,14 +445,10 @@ std::optional<FrameLayout> FrameLayout::load_from(const std::string& path, std::
         if (problem) *problem = text;
         return std::nullopt;
     };
+    if (!engine::Files::exists(path)) return failed(engine::Text::format("no %s", path));
     std::string read_problem;
     std::optional<Json> file = Json::load_file(path, &read_problem);
-    if (!file) {
-        if (read_problem.find("open") != std::string::npos ||
-            read_problem.find("no such") != std::string::npos || read_problem.empty())
-            return failed(engine::Text::format("no %s", path));
-        return failed(engine::Text::format("%s is not a JSON object (%s)", path, read_problem));
-    }
+    if (!file) return failed(engine::Text::format("%s is not a JSON object (%s)", path, read_problem));
     if (!file->is_object()) return failed(engine::Text::format("%s is not a JSON object", path));
     const std::string bad = check(*file);
     if (!bad.empty()) return failed(engine::Text::format("%s: %s", path, bad));
