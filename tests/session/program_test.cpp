@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/files.h"
 #include "engine/png.h"
 #include "program_run.h"
 
@@ -120,6 +121,42 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
         }
     }
     EXPECT_LT(double(far) / (800.0 * 600.0), 0.06) << far << " px differ from the golden picture";
+}
+
+// The phone's layout in the whole game off screen: the frame is laid over the world, with its
+// side bands beside the world and the world showing between them; the chat line takes the
+// scripted typing and says the line, which the chat settings keep at the end.
+TEST(GameProgram, APhoneRunDrawsTheFrameOverTheWorld) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("phone.png");
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const GameRun run = run_game(peer, root,
+                                 as("Tessaly%20Wren", {"--phone=on", "--window-size=1280x600",
+                                                       "--type=hi%0A", "--screenshot=" + shot,
+                                                       "--screenshot-after=1500",
+                                                       "--quit-after-screenshot",
+                                                       "--logout-after=20000"}),
+                                 "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const engine::PngResult got = engine::Png::load(shot);
+    ASSERT_TRUE(got.ok());
+    ASSERT_EQ(got.image.width(), 1280);
+    // The left band is the frame's panel; the middle is the world's grass.
+    const engine::Color band = got.image.pixel(60, 560);
+    const engine::Color world = got.image.pixel(900, 300);
+    EXPECT_LT(band.g, 90) << int(band.r) << "," << int(band.g) << "," << int(band.b);
+    EXPECT_GT(world.g, world.r) << int(world.r) << "," << int(world.g) << "," << int(world.b);
+    // The chat line's section is written with the settings when the game ends.
+    engine::FileRead settings = engine::Files::read_all(root.file("user") + "/settings.cfg");
+    ASSERT_TRUE(settings.ok) << settings.error;
+    EXPECT_NE(settings.bytes.find("[game_console]"), std::string::npos) << settings.bytes;
 }
 
 }  // namespace
