@@ -157,7 +157,7 @@ public:
     void point_at(ActionText::Click click, const std::optional<ActionText::Target>& creature,
                   int options);
 
-    // Parts.
+    // The frame's own views.
     FramePainter& painter() { return *_painter; }
     const Theme& theme() const { return *_in.theme; }
     const FrameLayout& layout() const { return *_in.layout; }
