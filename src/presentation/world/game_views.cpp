@@ -5,6 +5,7 @@
 #include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/world/world_content.h"
+#include "presentation/world/world_tables.h"
 #include "session/game_session.h"
 #include "session/player_actions.h"
 #include "session/session_content.h"
@@ -43,11 +44,16 @@ GameViews::~GameViews() {
 void GameViews::set_up(GameState& state, const SessionContent& content,
                        const LaunchOptions& options, const ClientSettings& settings) {
     _state = &state;
-    const WorldArt* art = nullptr;
     if (const WorldContent* world = content.part<WorldContent>()) {
-        art = world->art.get();
         _view.pictures = world->pictures.get();
         _view.corpses = world->corpses.get();
+        _view.motion = &world->motion;
+        _view.flickering = &world->flickering;
+        _view.cover = &world->cover;
+    }
+    if (const WorldTables* tables = content.part<WorldTables>()) {
+        _view.least_light = tables->least_light_with(options.ambient_light);
+        _view.weather = &tables->weather;
     }
     // The bundle's outfit table, whose sheets the shared atlas forgets as they are let go.
     _outfits = content.outfits.get();
@@ -57,8 +63,10 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     _view.draw_lights = settings.lights;
     _view.ambient_light = options.ambient_light;
     _view.forced_weather = options.weather;
+    _view.draw_cover = options.cover;
+    _view.clock = &_clock;
     _view.zoom_by(options.zoom_steps);
-    _view.setup(state, art, _display.canvas(), *_screen_item);
+    _view.setup(state, content.art.get(), _display.canvas(), *_screen_item);
     const bool phone = engine::Os::has_feature(GameSession::MOBILE_FEATURE) || options.phone;
     if (!_set_up_frame(state, content, phone, settings)) _problem = "the game frame cannot be painted (see the errors above)";
 }

@@ -64,11 +64,14 @@ TEST(WorldTables, TheShippedTablesCoverTheDefaultWorld) {
             if (item.id == id) return true;
         return false;
     };
-    constexpr int PLANKS = 105, WALL = 300;
+    constexpr int PLANKS = 105;
+    const auto walled = [&](const Position& p) {
+        return has(p, 300) || has(p, 301) || has(p, 302);  // walls along x, along y, corners
+    };
     // Every tile of the house's plank floor, on both floors, is protected, and nothing else.
     int protected_tiles = 0;
     for (const auto& [p, items] : world.tiles) {
-        const bool floor = has(p, PLANKS) && !has(p, WALL);
+        const bool floor = has(p, PLANKS) && !walled(p);
         EXPECT_EQ(tables.protects(p), floor) << p.x << "," << p.y << "," << p.z;
         protected_tiles += floor;
     }
