@@ -112,7 +112,7 @@ public:
     // Picture px: a rounded area set and mixed (for painters of their own shapes).
     void rounded_area(const engine::Rect& area, int radius, engine::Color colour);
 
-    // --- the frame picture and the HUD's own pieces (frame_picture.cpp), from a layout record
+    // --- the frame picture and the HUD's own elements (frame_picture.cpp), from a layout record
     static constexpr int NEUTRAL_SIDE = 24;
     static constexpr engine::Vec2 NUMBER_AT = {3, 2};
     static constexpr engine::Vec2 COUNT_INSET = {3, 2};

@@ -1,4 +1,4 @@
-// The frame painter's HUD pieces: the frame picture behind every HUD part (desktop, or laid
+// The frame painter's HUD elements: the frame picture behind every HUD part (desktop, or laid
 // over the world on a phone), the status block, tab rows, bag buttons and grid, counts, the
 // capacity line, the drawer, the neutral item square and the small pictures of key labels and
 // key captions. Every position comes from a layout record, in interface px.

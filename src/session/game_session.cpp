@@ -172,6 +172,11 @@ void GameSession::warn_unsupported_options() const {
 
 // ---- start-up ----
 
+void GameSession::use_views(SessionViews* views) {
+    _views = views;
+    if (_views) _views->logout_requested = [this] { request_logout(); };
+}
+
 void GameSession::start() {
     if (_setup.video) {
         _setup.video->quit_on_close = false;
@@ -482,7 +487,11 @@ void GameSession::details_found() {
     _retired_sites.push_back(std::move(_details_lookup));
     if (_characters) _characters->take_details(_details);
     if (_on_screen && _screen) _screen->details_found(_details);
-    // seam: HUD: show the entered character's vocation.
+    // The HUD shows the entered character's vocation.
+    if (_views && _actions && _characters) {
+        for (const CharacterEntry& entry : _characters->characters)
+            if (_entry && entry.name == _entry->name) _views->show_vocation(entry.vocation);
+    }
 }
 
 void GameSession::character_list(const CharacterList& list) {
@@ -568,6 +577,7 @@ void GameSession::make_actions() {
     // options windows open.
     if (_views) {
         _views->entered(*_actions, _settings, _phone);
+        if (_entry) _views->show_vocation(_entry->vocation);
         const std::string problem = _views->load_sections(settings_path());
         if (!problem.empty())
             Log::error(Text::format("Session: cannot read the settings %s (%s)", settings_path(), problem));

@@ -111,7 +111,7 @@ public:
     void leave();                                // the one way the program asks to end
     void request_logout();                       // the HUD's or the script's logout
     void on_focus(bool focused);                 // the application's focus changed
-    void use_views(SessionViews* views) { _views = views; }          // before start()
+    void use_views(SessionViews* views);                             // before start()
     void use_login_screen(SessionLogin* login) { _screen = login; }  // before start()
 
     static WindowMode opening_window_mode(bool mobile, bool fullscreen);

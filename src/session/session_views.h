@@ -22,6 +22,9 @@ class SessionViews {
 public:
     virtual ~SessionViews() = default;
 
+    // Set by the session: the views' logout (the HUD's exit menu and logout keys).
+    std::function<void()> logout_requested;
+
     // The content has loaded: the world view is set up with the state and the content.
     virtual void set_up(GameState& state, const SessionContent& content,
                         const LaunchOptions& options, const ClientSettings& settings) = 0;
@@ -53,6 +56,8 @@ public:
         (void)path;
         return "";
     }
+    // The entered character's vocation (also again when the account site's details arrive).
+    virtual void show_vocation(const std::string& vocation) { (void)vocation; }
     // Whether typed text goes through the HUD's chat line (then scripted typing presses keys
     // rather than saying each line itself).
     virtual bool has_chat_line() const { return false; }

@@ -9,6 +9,8 @@
 #include "platform/graphics_quality.h"
 #include "session/login_texts.h"
 #include "session/main_screen.h"
+#include "session/player_actions.h"
+#include "session/session_views.h"
 #include "session_fakes.h"
 
 namespace {
@@ -400,6 +402,72 @@ TEST(GameSession, ScriptedAttackTakesTheNextWhenItsTargetDies) {
     EXPECT_TRUE(printed("Session: attack Rat 10 at (103, 100, 7), 2 tiles away"));
     EXPECT_TRUE(printed("Session: killed Rat 10 after "));
     EXPECT_TRUE(printed("Session: attack Rat 11 at (105, 104, 7), 7 tiles away"));
+}
+
+// Views beside the session that answer as a HUD would: its hotkey cells, its own settings
+// section, the vocation and the scripted views it opens.
+class HudLikeViews : public SessionViews {
+public:
+    explicit HudLikeViews(std::vector<std::string>& seen) : calls(seen) {}
+    std::vector<std::string>& calls;  // outlives the views, which go with their main screen
+    int cells = 8;
+    void set_up(GameState&, const SessionContent&, const LaunchOptions&, const ClientSettings&) override {
+        calls.push_back("set_up");
+    }
+    void entered(PlayerActions&, const ClientSettings&, bool) override { calls.push_back("entered"); }
+    void connection_ended() override {}
+    void focus_changed(bool) override {}
+    void frame(int64_t) override {}
+    engine::RectF world_rect() const override { return {0, 0, 800, 600}; }
+    engine::Vec2 tile_on_screen() const override { return {}; }
+    bool world_shown() const override { return true; }
+    std::string dump_layers(const std::string&, bool& none) override {
+        none = true;
+        return "";
+    }
+    int hotkey_cells() const override { return cells; }
+    std::string load_sections(const std::string&) override {
+        calls.push_back("load_sections");
+        return "";
+    }
+    std::string save_sections(const std::string&) override {
+        calls.push_back("save_sections");
+        return "";
+    }
+    void show_vocation(const std::string& vocation) override { calls.push_back("vocation " + vocation); }
+    bool open_scripted(std::string_view what) override {
+        calls.push_back("open " + std::string(what));
+        return true;
+    }
+};
+
+TEST(GameSession, TheViewsSizeTheHotkeysOpenScriptedViewsAndKeepTheirSettings) {
+    std::vector<std::string> calls;
+    HudLikeViews* views = nullptr;  // lives until the main screen is made anew
+    Harness h(unattended({"--exit-menu", "--options-window"}));
+    h.setup.make_views = [&calls, &views]() -> std::unique_ptr<SessionViews> {
+        auto made = std::make_unique<HudLikeViews>(calls);
+        views = made.get();
+        return made;
+    };
+    h.loop.set_screen_factory(MainScreen::factory(h.setup, h.kept));
+    h.enter();
+    ASSERT_TRUE(h.session().actions());
+    EXPECT_EQ(h.session().actions()->hotkeys.cell_count(), 8);
+    h.frames(3);
+    auto seen = [&](const std::string& call) { return std::count(calls.begin(), calls.end(), call); };
+    EXPECT_EQ(seen("entered"), 1);
+    EXPECT_EQ(seen("load_sections"), 1);
+    EXPECT_EQ(seen("vocation "), 1);
+    EXPECT_EQ(seen("open exit_menu"), 1);  // once, not again every frame
+    EXPECT_EQ(seen("open options_window"), 1);
+    EXPECT_EQ(seen("open creature_menu"), 0);  // not asked for
+    // The HUD's logout reaches the game protocol.
+    ASSERT_TRUE(views && views->logout_requested);
+    views->logout_requested();
+    EXPECT_EQ(h.game->calls.back(), "logout");
+    h.game->logged_out.emit();
+    EXPECT_EQ(seen("save_sections"), 1);
 }
 
 }  // namespace

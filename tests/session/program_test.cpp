@@ -158,6 +158,47 @@ TEST(GameProgram, AnOffscreenPictureLargerThanTheFirstWindowIsDrawnWhole) {
     EXPECT_EQ(unpainted, 0) << "of " << (1600 / 3) * (900 / 3) << " px looked at";
 }
 
+// The phone's layout in the whole game off screen: the frame is laid over the world, with its
+// side bands beside the world and the world showing between them; the chat line takes the
+// scripted typing and says the line, which the chat settings keep at the end.
+TEST(GameProgram, APhoneRunDrawsTheFrameOverTheWorld) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("phone.png");
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const GameRun run = run_game(peer, root,
+                                 as("Tessaly%20Wren", {"--phone=on", "--window-size=1280x600",
+                                                       "--type=hi%0A", "--screenshot=" + shot,
+                                                       "--screenshot-after=1500",
+                                                       "--quit-after-screenshot",
+                                                       "--logout-after=20000"}),
+                                 "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    const engine::PngResult got = engine::Png::load(shot);
+    ASSERT_TRUE(got.ok());
+    ASSERT_EQ(got.image.width(), 1280);
+    // The side bands are the frame's dark panel; between them the world shows, mostly grass.
+    for (const engine::Color band : {got.image.pixel(60, 560), got.image.pixel(1220, 560)})
+        EXPECT_LT(int(band.r) + band.g + band.b, 200) << int(band.r) << "," << int(band.g) << "," << int(band.b);
+    long green = 0, red = 0;
+    for (int y = 100; y < 400; y += 4)
+        for (int x = 300; x < 1000; x += 4) {
+            green += got.image.pixel(x, y).g;
+            red += got.image.pixel(x, y).r;
+        }
+    EXPECT_GT(green, red);
+    // The chat line's section is written with the settings when the game ends.
+    engine::FileRead settings = engine::Files::read_all(root.file("user") + "/settings.cfg");
+    ASSERT_TRUE(settings.ok) << settings.error;
+    EXPECT_NE(settings.bytes.find("[game_console]"), std::string::npos) << settings.bytes;
+}
+
 }  // namespace
 
 namespace {

@@ -83,6 +83,8 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _layout->phone = phone;
     _frame = std::make_unique<GameFrame>(_display.canvas().root());
     _frame->world_placed = [this](const engine::RectF& world) { _view.set_rect(world); };
+    _frame->position_at = [this](engine::Vec2 point) { return _view.position_at(point); };
+    _frame->hover_creature = [this](uint32_t id) { _view.hovered_creature = id; };
     GameFrame::Inputs in;
     in.theme = hud->theme.get();
     in.layout = &*_layout;
@@ -90,6 +92,7 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     in.state = &state;
     in.outfits = _outfits;
     in.texts = hud->texts.get();
+    in.paths = &content.paths();
     if (const WorldContent* world = content.part<WorldContent>()) in.pictures = world->pictures.get();
     // seam: the spell table gives the hotkey cells' spell icons and cooldown groups as it lands.
     if (!_frame->setup(in, {float(_display.width()), float(_display.height())})) {
@@ -114,6 +117,15 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _connections.add(_frame->options_changed.connect([this] {
         _input.apply_settings(_settings);
         if (settings_changed) settings_changed(_settings);
+    }));
+    // The HUD's logout (the exit menu, the logout keys) reaches the session.
+    _frame->use_settings(_settings);
+    _connections.add(_frame->logout_requested.connect([this] {
+        if (logout_requested) logout_requested();
+    }));
+    if (_menus)
+        _connections.add(_menus->menus.logout_requested.connect([this] {
+            if (logout_requested) logout_requested();
     }));
     _connections.add(_input.pointed.connect([this](WorldInput::Click click, const Creature* creature) {
         if (!_frame) return;
@@ -158,6 +170,10 @@ void GameViews::connection_ended() {
 void GameViews::focus_changed(bool) {
     _input.on_focus_changed();
     if (_frame) _frame->focus_lost();
+}
+
+void GameViews::show_vocation(const std::string& vocation) {
+    if (_frame) _frame->show_vocation(vocation);
 }
 
 std::string GameViews::load_sections(const std::string& path) {
@@ -220,6 +236,12 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
         _connections.add(_frame->chat_input().switched.connect(
             [this](bool on) { _input.on_chat_switched(on); }));
         _input.on_chat_switched(_frame->chat_input().chat_on);
+        // The phone's keys: looting, and attacking the nearest creature.
+        LootAction* loot = &actions.loot;
+        AttackAction* attack = &actions.attack;
+        engine::Clock* clock = &_clock;
+        _connections.add(_frame->loot_key().pressed.connect([loot, clock] { loot->loot(clock->now_msec()); }));
+        _connections.add(_frame->attack_key().pressed.connect([attack] { attack->attack_nearest(); }));
         _frame->entered(actions);
     }
 }

@@ -46,6 +46,7 @@ public:
     std::string dump_layers(const std::string& folder, bool& none) override;
     int hotkey_cells() const override { return _frame ? _frame->hotkey_cells() : 0; }
     std::string load_sections(const std::string& path) override;
+    void show_vocation(const std::string& vocation) override;
     std::string save_sections(const std::string& path) override;
     bool has_chat_line() const override { return _frame != nullptr; }
     bool open_scripted(std::string_view what) override {

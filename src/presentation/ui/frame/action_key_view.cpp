@@ -8,8 +8,8 @@ void ActionKeyView::setup(FramePainter& painter, std::string caption) {
     _shown = false;
 }
 
-void ActionKeyView::place(const engine::Json& spec, double scale) {
-    const engine::Json* rect = spec.find("rect");
+void ActionKeyView::place(const engine::Json& key, double scale) {
+    const engine::Json* rect = key.find("rect");
     if (!_painter || !rect) {
         _shown = false;
         _area = {};

@@ -21,7 +21,7 @@ public:
     void setup(FramePainter& painter, std::string caption);
     // The layout's "loot" or "attack" record ({"rect", "icon"}); an empty record hides the key.
     // The painter has painted the frame at the same scale just before.
-    void place(const engine::Json& spec, double scale);
+    void place(const engine::Json& key, double scale);
     bool shown() const { return _shown; }
     const engine::Rect& area() const { return _area; }  // the touch area, window px
     bool input(const engine::InputEvent& event);        // true when taken

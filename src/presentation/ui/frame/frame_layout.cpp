@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/files.h"
 #include "engine/log.h"
 #include "engine/text.h"
 
@@ -71,7 +72,7 @@ public:
         return problem.empty() ? value : null();
     }
     // "width", "height", "gap" and the count ("count", else "labels", else "names").
-    void row_spec(const Json& parent, const std::string& where, std::string_view key) {
+    void button_row(const Json& parent, const std::string& where, std::string_view key) {
         const Json& row = object(parent, where, key);
         const std::string at = path(where, key);
         whole(row, at, "width", 1, 4096);
@@ -133,29 +134,29 @@ Json point_json(double x, double y) { return array_of({x, y}); }
 
 int as_int(const Json& v) { return int(v.as_int()); }
 
-int count_of(const Json& spec) {
-    if (spec.has("count")) return as_int(spec["count"]);
-    if (spec.has("labels")) return int(spec["labels"].size());
-    return int(spec["names"].size());
+int count_of(const Json& row_file) {
+    if (row_file.has("count")) return as_int(row_file["count"]);
+    if (row_file.has("labels")) return int(row_file["labels"].size());
+    return int(row_file["names"].size());
 }
 
-// A row record of a row spec at (x, y) with an active index.
-Json row_at(const Json& spec, double x, double y, int active) {
-    const int n = count_of(spec);
-    const int w = as_int(spec["width"]), h = as_int(spec["height"]), gap = as_int(spec["gap"]);
+// A row record of a button row at (x, y) with an active index.
+Json row_at(const Json& row_file, double x, double y, int active) {
+    const int n = count_of(row_file);
+    const int w = as_int(row_file["width"]), h = as_int(row_file["height"]), gap = as_int(row_file["gap"]);
     Json buttons = Json::array();
     for (int i = 0; i < n; ++i) buttons.push(rect_json(x + i * (w + gap), y, w, h));
     Json out = Json::object();
     out.set("buttons", std::move(buttons));
-    out.set("labels", spec.has("labels") ? spec["labels"] : Json::array());
+    out.set("labels", row_file.has("labels") ? row_file["labels"] : Json::array());
     out.set("active", Json::integer(active));
     return out;
 }
 
 // The x at which a row starts when centred in a column of `width` starting at x0.
-int centred_x(const Json& spec, int x0, int width) {
-    const int n = count_of(spec);
-    const int w = as_int(spec["width"]), gap = as_int(spec["gap"]);
+int centred_x(const Json& row_file, int x0, int width) {
+    const int n = count_of(row_file);
+    const int w = as_int(row_file["width"]), gap = as_int(row_file["gap"]);
     return x0 + (width - (n * w + (n - 1) * gap)) / 2;
 }
 
@@ -276,7 +277,7 @@ std::string FrameLayout::check(const Json& f) {
     c.whole(input, "\"chat\".\"input\"", "height", 1, BIG);
 
     c.wholes(f, "", "action_at", 2);
-    c.row_spec(f, "", "footer");
+    c.button_row(f, "", "footer");
     const Json& footer = f["footer"];
     c.whole(footer, "\"footer\"", "bottom", 0, BIG);
     c.whole(footer, "\"footer\"", "count", 0, 256);
@@ -310,12 +311,12 @@ std::string FrameLayout::check(const Json& f) {
     c.whole(divider, "\"status_divider\"", "y", 0, BIG);
     c.wholes(divider, "\"status_divider\"", "x", 2, 0);
 
-    c.row_spec(f, "", "tabs");
+    c.button_row(f, "", "tabs");
     const Json& tab_row = f["tabs"];
     c.whole(tab_row, "\"tabs\"", "y", 0, BIG);
     c.names(tab_row, "\"tabs\"", "names", true);
     c.whole(tab_row, "\"tabs\"", "active", -1, 256);
-    c.row_spec(f, "", "bags");
+    c.button_row(f, "", "bags");
     c.whole(f["bags"], "\"bags\"", "y", 0, BIG);
     c.whole(f["bags"], "\"bags\"", "active", -1, 256);
     const Json& inventory = c.object(f, "", "inventory");
@@ -375,7 +376,7 @@ std::string FrameLayout::check(const Json& f) {
     for (std::string_view k : {"inset", "gap", "corner", "icon", "icon_x", "name_x", "level_x",
                                "label_gap"})
         c.whole(skills, "\"skills\"", k, 0, BIG);
-    c.row_spec(f, "", "spells");
+    c.button_row(f, "", "spells");
     const Json& spells = f["spells"];
     c.whole(spells, "\"spells\"", "y", 0, BIG);
     c.whole(spells, "\"spells\"", "active", -1, 256);
@@ -444,14 +445,10 @@ std::optional<FrameLayout> FrameLayout::load_from(const std::string& path, std::
         if (problem) *problem = text;
         return std::nullopt;
     };
+    if (!engine::Files::exists(path)) return failed(engine::Text::format("no %s", path));
     std::string read_problem;
     std::optional<Json> file = Json::load_file(path, &read_problem);
-    if (!file) {
-        if (read_problem.find("open") != std::string::npos ||
-            read_problem.find("no such") != std::string::npos || read_problem.empty())
-            return failed(engine::Text::format("no %s", path));
-        return failed(engine::Text::format("%s is not a JSON object (%s)", path, read_problem));
-    }
+    if (!file) return failed(engine::Text::format("%s is not a JSON object (%s)", path, read_problem));
     if (!file->is_object()) return failed(engine::Text::format("%s is not a JSON object", path));
     const std::string bad = check(*file);
     if (!bad.empty()) return failed(engine::Text::format("%s: %s", path, bad));
@@ -819,9 +816,9 @@ void FrameLayout::column_rule(Json& out, int x0, Vec2 o, int panel_x, int footer
     const Json& tabs = f["tabs"];
     Json tabs_top = row_at(tabs, centred_x(tabs, x0, column), tabs["y"].as_real(), as_int(tabs["active"]));
     tabs_top.set("names", tabs["names"]);
-    const Json& bags_spec = f["bags"];
-    Json bags = row_at(bags_spec, centred_x(bags_spec, panel_x, column), bags_spec["y"].as_real(),
-                       as_int(bags_spec["active"]));
+    const Json& bag_row = f["bags"];
+    Json bags = row_at(bag_row, centred_x(bag_row, panel_x, column), bag_row["y"].as_real(),
+                       as_int(bag_row["active"]));
     const Json& footer = f["footer"];
     Json tabs_bottom = row_at(footer, centred_x(footer, x0, column), footer_y, -1);
     // 11. the tab panel

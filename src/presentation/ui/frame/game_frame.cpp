@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
 #include "engine/log.h"
+#include "engine/png.h"
 #include "engine/text.h"
 #include "model/game_state.h"
 #include "presentation/ui/frame/hotkey_keys.h"
@@ -30,6 +32,33 @@ bool is_pointer(const InputEvent& e) {
         case InputType::WHEEL: return true;
         default: return false;
     }
+}
+
+// A picture "%s/%s.png" of the folder and the name, a square of `side`; none (logged) when
+// missing or of another size.
+std::optional<engine::Image> battle_picture(const engine::Paths& paths, const std::string& folder,
+                                            const std::string& name, int side) {
+    const std::string path = engine::Text::format("%s/%s.png", folder, name);
+    if (engine::Files::is_safe_relative(path)) {
+        engine::PngResult png = engine::Png::load(paths.data(path));
+        if (png.ok() && png.image.width() == side && png.image.height() == side) return std::move(png.image);
+    }
+    engine::Log::error(engine::Text::format("Game frame: battle picture %s missing or not %d px square",
+                                            path, side));
+    return std::nullopt;
+}
+
+// One picture a name of the list, with a prefix; false when any fails.
+bool load_group(GameFrame::Pictures& out, const engine::Paths& paths, const std::string& folder,
+                const Json& names, const std::string& prefix, int side) {
+    bool all = true;
+    for (const Json& name : names.elements()) {
+        const std::string file = prefix + name.as_string();
+        std::optional<engine::Image> picture = battle_picture(paths, folder, file, side);
+        if (picture) out.emplace(file, std::move(*picture));
+        else all = false;
+    }
+    return all;
 }
 
 RectF window_rect(const engine::Rect& r) { return {float(r.x), float(r.y), float(r.w), float(r.h)}; }
@@ -70,6 +99,16 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     GameState& state = *_in.state;
     _painter = std::make_unique<FramePainter>(theme);
 
+    // The battle list's filter icons and mark pictures.
+    if (_in.paths) {
+        const Json& filters = _in.layout->battle["filters"];
+        const bool icons_loaded =
+            load_group(_filter_icons, *_in.paths, filters["folder"].as_string(), filters["names"], "",
+                       int(filters["pixels"].as_int()));
+        _marks = mark_pictures(*_in.layout, *_in.paths);
+        if (!icons_loaded || _filter_icons.empty() || _marks.empty()) return false;
+    }
+
     _picture_item = &item_at(phone() ? Layer::OVER_WORLD_PICTURE : Layer::UNDER_WORLD);
     _hotkeys_item = &item_at(Layer::HOTKEYS);
     _status_item = &item_at(Layer::STATUS);
@@ -88,7 +127,22 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     if (pictures)
         picture_of = [pictures](int id, int64_t count) { return pictures->picture_of(id, count); };
     _hotkeys.setup(*_painter, _in.spells, std::move(picture_of), state);
+    // The wand's element, now and at every change of what the player holds.
+    auto wand_changed = [this] {
+        if (!_in.wand_of) return;
+        const std::string element = _in.wand_of(*_in.state);
+        if (element == _wand) return;
+        _wand = element;
+        _hotkeys.show_wand(element);
+        draw_hotkeys();
+    };
+    _connections.add(state.player.inventory_changed.connect([wand_changed](LocalPlayerBase::Slot) {
+        wand_changed();
+    }));
+    wand_changed();
     _hotkeys.every_cell_has_a_menu = phone();
+    _connections.add(_hotkeys.menu_requested.connect(
+        [this](int cell, Vec2 point) { open_hotkey_menu(cell, point); }));
 
     // Status block: the portrait from the outfits, the block from the painter.
     OutfitCatalog* outfits = _in.outfits;
@@ -143,6 +197,33 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     const bool placed = place();
     if (!placed) _set_up = false;
     return placed;
+}
+
+GameFrame::Pictures GameFrame::mark_pictures(const FrameLayout& layout, const engine::Paths& paths) {
+    const Json& battle = layout.battle;
+    const std::string folder = battle["filters"]["folder"].as_string();
+    Pictures out;
+    bool all = load_group(out, paths, folder, battle["rows"]["skull"]["names"], "skull_",
+                          int(battle["rows"]["skull"]["pixels"].as_int()));
+    all = load_group(out, paths, folder, battle["shields"]["names"], "shield_",
+                     int(battle["shields"]["pixels"].as_int())) && all;
+    std::optional<engine::Image> talk =
+        battle_picture(paths, folder, std::string(TALK_MARK), int(battle["talk"]["pixels"].as_int()));
+    if (talk) out.emplace(std::string(TALK_MARK), std::move(*talk));
+    if (!all || !talk) out.clear();
+    return out;
+}
+
+std::string GameFrame::skull_name(Creature::Skull skull) {
+    static constexpr const char* NAMES[] = {"none", "yellow", "green", "white", "red"};
+    const size_t i = size_t(skull);
+    return engine::Text::format(SKULL_FILE, i < std::size(NAMES) ? NAMES[i] : "none");
+}
+
+std::string GameFrame::shield_name(Creature::Shield shield) {
+    static constexpr const char* NAMES[] = {"none", "white_yellow", "white_blue", "blue", "yellow"};
+    const size_t i = size_t(shield);
+    return engine::Text::format(SHIELD_FILE, i < std::size(NAMES) ? NAMES[i] : "none");
 }
 
 // ---- views beside the frame's own ----
@@ -269,6 +350,30 @@ Vec2 GameFrame::exit_button_centre() const {
 bool GameFrame::open_scripted(std::string_view what) {
     auto found = scripted.find(what);
     return found != scripted.end() && found->second && found->second();
+}
+
+void GameFrame::open_hotkey_menu(int cell, Vec2 point) {
+    if (!_actions) return;
+    HotkeyAction& hotkeys = _actions->hotkeys;
+    const HudTextSection words = texts("hotkeys");
+    MenuView::Entries entries;
+    auto picker = [this, cell](std::string_view kind) {
+        return [this, cell, kind] {
+            if (open_picker) open_picker(kind, cell);
+        };
+    };
+    if (phone()) {
+        entries.push_back(MenuView::Option(words.text("pick_spell"), picker("spell")));
+        entries.push_back(MenuView::Option(words.text("pick_item"), picker("item")));
+    }
+    if (!hotkeys.spell_in(cell).empty() || hotkeys.item_in(cell))
+        entries.push_back(MenuView::Option(words.text("clear"), [&hotkeys, cell] { hotkeys.clear(cell); }));
+    if (!hotkeys.choices_in(cell).empty()) {
+        entries.push_back(std::nullopt);
+        entries.push_back(MenuView::Option(words.text("choose"), picker("choice")));
+    }
+    if (entries.empty()) return;
+    open_menu(std::move(entries), point);
 }
 
 void GameFrame::open_exit_menu(Vec2 point) {

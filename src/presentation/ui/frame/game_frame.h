@@ -20,6 +20,10 @@
 #include <vector>
 
 #include "engine/canvas.h"
+#include "engine/files.h"
+#include "engine/image.h"
+#include "model/creature.h"
+#include "model/position.h"
 #include "engine/input.h"
 #include "engine/json.h"
 #include "engine/signal.h"
@@ -40,6 +44,7 @@
 #include "presentation/ui/hud_texts.h"
 #include "presentation/ui/window_chrome.h"
 
+class ClientSettings;
 class GameState;
 class ItemPictures;
 class OutfitCatalog;
@@ -91,7 +96,11 @@ public:
         const ItemPictures* pictures = nullptr;  // none: hotkey items show no picture
         SpellLooks spells;                   // none until a spell table exists
         const HudTexts* texts = nullptr;
+        const engine::Paths* paths = nullptr;  // the battle list's pictures; none: not loaded
+        // The element of the wand the player holds (none until a spell table exists).
+        std::function<std::string(const GameState&)> wand_of;
     };
+    using Pictures = std::map<std::string, engine::Image, std::less<>>;
 
     // Public state, as last placed.
     double frame_scale = 0;
@@ -101,6 +110,10 @@ public:
 
     // The world area on the window at every placement (screen px).
     std::function<void(const engine::RectF&)> world_placed;
+    // The world's seams, set by the main screen: the tile under a screen point (x -1 when none)
+    // and the creature the pointer hovers in a HUD list (0 for none).
+    std::function<Position(engine::Vec2)> position_at;
+    std::function<void(uint32_t)> hover_creature;
     engine::Signal<> logout_requested;
     engine::Signal<> options_changed;
 
@@ -132,6 +145,10 @@ public:
     void stopped();  // the connection ended
     int hotkey_cells() const;  // the layout's cell count
     void show_vocation(const std::string& vocation);
+    const std::string& vocation() const { return _vocation; }
+    // The settings the options window edits (kept from the session).
+    void use_settings(const ClientSettings& settings) { _settings = &settings; }
+    const ClientSettings* settings() const { return _settings; }
 
     bool input(const engine::InputEvent& event, int64_t now_msec);
     void focus_lost();
@@ -140,7 +157,7 @@ public:
     void point_at(ActionText::Click click, const std::optional<ActionText::Target>& creature,
                   int options);
 
-    // Parts.
+    // The frame's own views.
     FramePainter& painter() { return *_painter; }
     const Theme& theme() const { return *_in.theme; }
     const FrameLayout& layout() const { return *_in.layout; }
@@ -163,6 +180,15 @@ public:
     bool phone() const { return _in.layout && _in.layout->phone; }
     int placements() const { return _placements; }
 
+    // The battle list's mark pictures (skulls, shields, the talk mark), keyed by file name;
+    // empty when any group fails (logged per picture).
+    static Pictures mark_pictures(const FrameLayout& layout, const engine::Paths& paths);
+    static std::string skull_name(Creature::Skull skull);
+    static std::string shield_name(Creature::Shield shield);
+    const Pictures& filter_icons() const { return _filter_icons; }
+    const Pictures& marks() const { return _marks; }
+    const std::string& wand() const { return _wand; }
+
     // Opens a menu at a screen point over the whole window at the frame's scale and zoom
     // (`zoomed` false: at the frame's scale only).
     void open_menu(MenuView::Entries entries, engine::Vec2 point, bool zoomed = true);
@@ -172,6 +198,11 @@ public:
     engine::Vec2 exit_button_centre() const;
     // What opens the options window (the options window joins the frame through it).
     std::function<void()> open_options;
+    // What opens a hotkey picker for a cell: "spell", "item" or "choice" (the pickers join the
+    // frame through it).
+    std::function<void(std::string_view kind, int cell)> open_picker;
+    // The hotkey menu of a cell (the hotkey bar's right click).
+    void open_hotkey_menu(int cell, engine::Vec2 point);
     // The openers of the command line's views by name ("exit_menu", "creature_menu",
     // "hotkey_picker_spell", "hotkey_picker_item", "options_window"); each gives true when it
     // opened. The views that own them add them at their setup.
@@ -238,11 +269,14 @@ private:
     HudButton _exit_button, _battle_key, _map_key;
     bool _battle_open = false;
 
+    Pictures _filter_icons, _marks;
+    std::string _wand;
     PlayerActions* _actions = nullptr;
     ActionText::Click _pointed_click = ActionText::Click::NONE;
     std::optional<ActionText::Target> _pointed_creature;
     int _pointed_options = 0;
     std::string _vocation;
+    const ClientSettings* _settings = nullptr;
     bool _stopped = false;
     engine::ConnectionGroup _connections;
 };

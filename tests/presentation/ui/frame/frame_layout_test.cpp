@@ -239,7 +239,9 @@ TEST(FrameLayout, FilesThatWouldBreakALayoutAreRefused) {
 }
 
 TEST(FrameLayout, MissingAndBrokenFilesLoadNothing) {
-    EXPECT_FALSE(FrameLayout::load_from("/nonexistent/frame_layout.json"));
+    std::string missing;
+    EXPECT_FALSE(FrameLayout::load_from("/nonexistent/frame_layout.json", &missing));
+    EXPECT_EQ(missing, "no /nonexistent/frame_layout.json");
     const std::string path = std::string(GAME_BINARY_DIR) + "/frame_layout_array.json";
     {
         FILE* f = fopen(path.c_str(), "w");

@@ -1,4 +1,4 @@
-// The frame painter's HUD pieces over the shipped theme and layout: the frame picture and its
+// The frame painter's HUD elements over the shipped theme and layout: the frame picture and its
 // column cache, the phone frame's transparency, the status block's bars, counts, grid cells
 // and key pictures.
 

@@ -6,7 +6,10 @@
 
 #include <memory>
 
+#include "../../../actions/action_fixture.h"
+#include "engine/worker_pool.h"
 #include "frame_fixture.h"
+#include "session/player_actions.h"
 #include "model/game_state.h"
 #include "presentation/ui/frame/game_frame.h"
 
@@ -46,7 +49,9 @@ struct Framed {
         inputs.icons = &icons();
         inputs.state = &state;
         inputs.texts = &frame_test::texts();
+        inputs.paths = &paths;
     }
+    engine::Paths paths = kit_test::source_paths();
     bool set_up(Vec2 window) { return frame.setup(inputs, window); }
     GameFrame::Inputs inputs;
 };
@@ -226,6 +231,81 @@ TEST(GameFrame, AddedViewsAreSetUpPlacedAndOfferedInputFromTheTop) {
     ASSERT_TRUE(f.frame.add(std::move(late), GameFrame::Layer::OVER_WORLD));
     EXPECT_EQ(late_seen->setups, 1);
     EXPECT_EQ(late_seen->places, 1);
+}
+
+TEST(GameFrame, TheBattleListsPicturesAreCheckedAtSetup) {
+    Framed f;
+    ASSERT_TRUE(f.set_up({1024, 768}));
+    EXPECT_EQ(f.frame.filter_icons().size(), 7u);
+    EXPECT_TRUE(f.frame.marks().count("skull_white"));
+    EXPECT_TRUE(f.frame.marks().count("shield_white_yellow"));
+    EXPECT_TRUE(f.frame.marks().count(std::string(GameFrame::TALK_MARK)));
+    EXPECT_EQ(GameFrame::skull_name(Creature::Skull::WHITE), "skull_white");
+    EXPECT_EQ(GameFrame::shield_name(Creature::Shield::WHITE_YELLOW), "shield_white_yellow");
+    // A mark picture of the wrong size empties its whole set and fails the setup.
+    std::string problem;
+    Json file = *Json::load_file(std::string(GAME_SOURCE_DIR) + "/data/ui/frame_layout.json", &problem);
+    Json battle = file["battle"];
+    Json talk = Json::object();
+    talk.set("pixels", Json::integer(20));
+    battle.set("talk", talk);
+    file.set("battle", battle);
+    FrameLayout wrong(file);
+    EXPECT_TRUE(GameFrame::mark_pictures(wrong, kit_test::source_paths()).empty());
+    Framed g;
+    g.inputs.layout = &wrong;
+    EXPECT_FALSE(g.set_up({1024, 768}));
+}
+
+// After entering: the exit menu's logout, the hotkey menu of a filled cell and the logout keys.
+TEST(GameFrame, MenusAndLogoutKeysOnceTheWorldIsEntered) {
+    ActionWorld world;
+    Framed f;
+    PlayerActions::Setup setup;
+    setup.state = &f.state;
+    setup.protocol = &world.protocol;
+    setup.pool = engine::WorkerPool::synchronous();
+    setup.catalog = world.catalog.get();
+    setup.clock = &world.clock;
+    setup.hotkey_cells = f.frame.hotkey_cells();
+    ASSERT_TRUE(f.set_up({1024, 768}));
+    setup.hotkey_cells = f.frame.hotkey_cells();
+    PlayerActions actions(setup);
+    EXPECT_EQ(actions.hotkeys.cell_count(), 12);
+    f.frame.entered(actions);
+    int logouts = 0;
+    engine::ScopedConnection counting = f.frame.logout_requested.connect([&] { ++logouts; });
+
+    ASSERT_TRUE(f.frame.open_scripted("exit_menu"));
+    ASSERT_TRUE(f.frame.menu().is_open());
+    ASSERT_EQ(f.frame.menu().entries.size(), 2u);
+    EXPECT_EQ(f.frame.menu().entries[1]->label, frame_test::texts().section("exit_menu").text("logout"));
+    f.frame.menu().entries[1]->run();
+    EXPECT_EQ(logouts, 1);
+    f.frame.menu().close();
+
+    // A right click on an empty cell opens nothing on a desktop; on a filled one, "clear".
+    const RectF cell = f.frame.hotkey_bar().hit_area(0);
+    const Vec2 at{cell.x + 5, cell.y + 5};
+    auto right_click = [&] {
+        f.frame.input(frame_test::pointer(InputType::MOUSE_DOWN, at.x, at.y, engine::MouseButton::RIGHT), 0);
+        f.frame.input(frame_test::pointer(InputType::MOUSE_UP, at.x, at.y, engine::MouseButton::RIGHT), 0);
+    };
+    right_click();
+    EXPECT_FALSE(f.frame.menu().is_open());
+    actions.hotkeys.put_item(0, *world.catalog->get_type(ActionTypes::FOOD), 0);
+    right_click();
+    ASSERT_TRUE(f.frame.menu().is_open());
+    ASSERT_EQ(f.frame.menu().entries.size(), 1u);
+    f.frame.menu().entries[0]->run();
+    EXPECT_EQ(actions.hotkeys.item_in(0), nullptr);
+
+    // Ctrl+L logs out once; its repeat and Ctrl+Shift+L do not.
+    f.frame.menu().close();
+    f.frame.input(frame_test::key("Ctrl+L"), 0);
+    f.frame.input(frame_test::key("Ctrl+L", true), 0);
+    f.frame.input(frame_test::key("Ctrl+Shift+L"), 0);
+    EXPECT_EQ(logouts, 2);
 }
 
 }  // namespace
