@@ -93,6 +93,7 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
     const GameRun run = run_game(peer, root,
                                  as("Tessaly%20Wren", {"--window-size=800x600", "--screenshot=" + shot,
                                                        "--screenshot-after=1500",
+                                                       "--weather=none",
                                                        "--quit-after-screenshot",
                                                        "--logout-after=20000"}),
                                  "--offscreen");

@@ -1,6 +1,8 @@
 #include "presentation/world/game_views.h"
 
+#include "presentation/ui/hud_content.h"
 #include "presentation/world/world_content.h"
+#include "presentation/world/world_tables.h"
 #include "session/player_actions.h"
 #include "session/session_content.h"
 
@@ -14,6 +16,7 @@ GameViews::GameViews(engine::VideoDisplay& display, engine::Clock& clock, Sprite
 
 GameViews::~GameViews() {
     _connections.clear();
+    _drop_sounds.reset();
     _view.free_items();
     if (_screen_item) _display.canvas().root().remove_child(*_screen_item);
 }
@@ -36,7 +39,25 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     _view.ambient_light = options.ambient_light;
     _view.forced_weather = options.weather;
     _view.zoom_by(options.zoom_steps);
+    WorldOverlays::Content overlay;
+    overlay.effects = content.effects.get();
+    overlay.outfits = _outfits;
+    if (const WorldTables* tables = content.part<WorldTables>()) {
+        overlay.blood = &tables->blood;
+        overlay.weather = &tables->weather;
+    }
+    if (const HudContent* hud = content.part<HudContent>()) {
+        overlay.theme = hud->theme.get();
+        overlay.font = &hud->font;
+    }
+    _overlays = std::make_unique<WorldOverlays>(state, overlay, [this] { return _clock.now_msec(); });
+    _view.overlays = _overlays.get();
     _view.setup(state, art, _display.canvas(), *_screen_item);
+    // The loot sounds: heard only where the display is a window.
+    _audio = engine::Audio::open(_display.name() != "window");
+    _drop_sounds = std::make_unique<DropSounds>(*_audio, content.paths());
+    _drop_sounds->set_volume(settings.loot_volume);
+    _drop_sounds->listen(_overlays->loot_fell(), [this] { return _clock.now_msec(); });
 }
 
 void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, bool phone) {

@@ -11,6 +11,9 @@
 #include "engine/frame_loop.h"
 #include "engine/signal.h"
 #include "content/sprite_atlas.h"
+#include "engine/audio.h"
+#include "presentation/audio/drop_sounds.h"
+#include "presentation/world/world_overlays.h"
 #include "presentation/world/world_input.h"
 #include "presentation/world/world_view.h"
 #include "session/session_views.h"
@@ -35,6 +38,7 @@ public:
     std::string dump_layers(const std::string& folder, bool& none) override;
 
     WorldView& view() { return _view; }
+    WorldOverlays* overlays() { return _overlays.get(); }
     WorldInput& input() { return _input; }
 
 private:
@@ -46,6 +50,9 @@ private:
     OutfitCatalog* _outfits = nullptr;
     int64_t _swept_msec = 0;
     engine::CanvasItem* _screen_item = nullptr;
+    std::unique_ptr<WorldOverlays> _overlays;
+    std::unique_ptr<engine::Audio> _audio;
+    std::unique_ptr<DropSounds> _drop_sounds;
     WorldView _view;
     WorldInput _input;
     engine::ConnectionGroup _connections;
