@@ -123,4 +123,64 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
     EXPECT_LT(double(far) / (800.0 * 600.0), 0.06) << far << " px differ from the golden picture";
 }
 
+// Attacking the rat off screen: the screenshot taken when a damage text floats shows the hit's
+// blood effect, the blood thrown from it and the damage number over the rat, and its lower left
+// quarter (the rat, the arrow's way, a rare and a legendary item) stays close to its golden
+// picture (the drops fall by a seed of the hit's time and the rarity marks follow the clock).
+TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("attack.png");
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const GameRun run = run_game(
+        peer, root,
+        as("Tessaly%20Wren", {"--window-size=1280x720", "--attack=A Field Rat",
+                              "--screenshot-on-text=physical", "--screenshot=" + shot,
+                              "--weather=none", "--quit-after-screenshot",
+                              "--logout-after=20000"}),
+        "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    const engine::PngResult got = engine::Png::load(shot);
+    const engine::PngResult want =
+        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/attack_offscreen.png");
+    ASSERT_TRUE(got.ok() && want.ok());
+    ASSERT_EQ(got.image.width(), 1280);
+    ASSERT_EQ(got.image.height(), 720);
+    ASSERT_EQ(want.image.width(), 640);
+    ASSERT_EQ(want.image.height(), 360);
+    int far = 0;
+    for (int y = 0; y < 360; y++) {
+        for (int x = 0; x < 640; x++) {
+            const engine::Color a = got.image.pixel(x, 360 + y);
+            const engine::Color b = want.image.pixel(x, y);
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            if (d > 48) far++;
+        }
+    }
+    EXPECT_LT(double(far) / (640.0 * 360.0), 0.06) << far << " px differ from the golden picture";
+    // The rat stands 7 tiles west and 5 south of the character: its tile's corner lies near
+    // (57, 620) on the screen. Over the tile: the damage number in the physical colour; on and
+    // around it: the red of the blood.
+    int damage = 0;
+    int blood = 0;
+    for (int y = 596; y < 720; y++) {
+        for (int x = 20; x < 200; x++) {
+            const engine::Color c = got.image.pixel(x, y);
+            if (y < 650 && std::abs(c.r - 206) < 30 && std::abs(c.g - 86) < 30 && std::abs(c.b - 64) < 30) {
+                damage++;
+            }
+            if (c.r >= 100 && c.r <= 200 && c.g < 50 && c.b < 55) blood++;  // not the mark's red
+        }
+    }
+    EXPECT_GT(damage, 20) << "no damage number over the rat";
+    EXPECT_GT(blood, 150) << "no blood on the rat";
+}
+
 }  // namespace
