@@ -171,6 +171,7 @@ engine::Vec2 WorldOverlays::view_offset_of(const WorldView& view) {
 
 void WorldOverlays::setup(WorldView& view) {
     _painter = view.painter();
+    if (view.painter()) view.painter()->rarity = _rarity.get();
     if (engine::CanvasItem* root = view.world_root()) {
         _tint_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
         _weather_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);

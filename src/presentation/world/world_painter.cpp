@@ -163,8 +163,9 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
     if (one_tile && type.has(ItemType::GROUND_BORDER)) list = &record.border;
     const engine::Vec2 lift = lifted_by(elevation);
     const engine::Vec2 d = {corner.x + lift.x, corner.y + lift.y};
+    const float bob = list == &record.rest ? _float_rare(item, d, *list, record) : 0.0f;
     const engine::Vec2 at = {d.x - float(type.displacement.x) - float((type.size.x - 1) * TILE),
-                             d.y - float(type.displacement.y) - float((type.size.y - 1) * TILE)};
+                             d.y - float(type.displacement.y) - float((type.size.y - 1) * TILE) - bob};
     if (item.fallen && list == &record.rest && _paint_fallen(item, d, record)) return next;
     WorldArt::Drawing drawing;
     if (_art && _art->drawing_of(type, position, int(item.count), _now, drawing)) {
@@ -173,8 +174,13 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
             add_quad(*list, {at.x, at.y, float(TILE), float(TILE)}, drawing.region, WHITE,
                      drawing.page);
         } else {
+            const int ordinal = int(list->size() / STRIDE);
             add_quad(*list, {at.x, at.y, drawing.size.x, drawing.size.y}, drawing.region, WHITE,
                      drawing.page);
+            if (list == &record.rest && drawing.page >= 0 && size_t(drawing.page) < _art->pages().size()) {
+                _halo_rare(item, _art->pages()[size_t(drawing.page)], drawing.region,
+                           {at.x, at.y, drawing.size.x, drawing.size.y}, ordinal, record);
+            }
         }
         return next;
     }
@@ -201,6 +207,8 @@ bool WorldPainter::_paint_picture(const Item& item, engine::Vec2 at, TileDraw& r
     // Drawn to fill the item's tiles, its bottom-right corner on the tile's.
     const float w = float(type.size.x * TILE);
     const float h = float(type.size.y * TILE);
+    _halo_rare(item, piece->texture.get(), piece->region, {at.x, at.y, w, h},
+               int(record.rest.size() / STRIDE), record);
     record.sheets.push_back({int(record.rest.size() / STRIDE), piece->texture.get(),
                              {at.x, at.y, w, h}, piece->region, WHITE, false});
     record.pieces.push_back(std::move(piece));

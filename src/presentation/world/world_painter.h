@@ -26,6 +26,7 @@
 #include "model/game_state.h"
 #include "model/position.h"
 
+class GroundRarity;
 class LightMap;
 
 // Where the painter finds the pictures of item types. Page 0 of `pages` is the white page:
@@ -153,6 +154,7 @@ public:
     SpriteAtlas* atlas = nullptr;      // where sheet cells are cut into; none: grey figures
     const ItemPictures* pictures = nullptr;  // stand in for items without art of their own
     const CorpseLooks* corpses = nullptr;    // corpse items without art: drawn from a sheet
+    GroundRarity* rarity = nullptr;  // rare items float and glow; none: drawn as the others
 
     // The frame.
     void begin(const Position& camera, int64_t now_msec);
@@ -192,6 +194,13 @@ private:
     int _paint_item(const Item& item, const Position& position, engine::Vec2 corner, int elevation,
                     TileDraw& record) const;
     void _neutral(const ItemType& type, engine::Vec2 corner, std::vector<float>& list) const;
+    // An item whose type carries a rarity floats over its shadow (ground_rarity_paint.cpp): the
+    // shadow goes into the list and the lift in px is answered; 0 for other items.
+    float _float_rare(const Item& item, engine::Vec2 corner, std::vector<float>& list,
+                      TileDraw& record) const;
+    // The halo under a rare item drawn from `region` of `texture` into `target`.
+    void _halo_rare(const Item& item, const engine::Texture* texture, const engine::RectF& region,
+                    const engine::RectF& target, int ordinal, TileDraw& record) const;
     void _paint_creature(const Placed& placed, TileDraw& record) const;
     void _box(std::vector<float>& list, const engine::RectF& r, engine::Color edge,
               engine::Color fill) const;

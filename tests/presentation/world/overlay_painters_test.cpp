@@ -18,6 +18,7 @@
 #include "presentation/world/ground_rarity.h"
 #include "presentation/world/weather_painter.h"
 #include "presentation/world/world_effects.h"
+#include "presentation/world/world_painter.h"
 
 namespace {
 
@@ -331,6 +332,42 @@ TEST(SpellStrokes, TheBoltThinsAndVanishes) {
     EXPECT_NE(SpellStrokes::bolt_at({0, 0}, {100, 0}, 1).points, first.points);
     EXPECT_EQ(SpellStrokes::ellipse().size(), 12u);
     EXPECT_FLOAT_EQ(SpellStrokes::ellipse()[3].y, 5.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Rarity, ThePainterFloatsRareItemsOverTheirShadow) {
+    GameState state;
+    ItemType grass, cap;
+    grass.id = 100;
+    grass.flags = ItemType::GROUND;
+    cap.id = 901;
+    cap.flags = ItemType::PICKUPABLE | ItemType::RARITY;
+    const Position at = {100, 100, 7};
+    state.map.add_thing(at, Thing(std::make_shared<Item>(grass, 0)));
+    auto item = std::make_shared<Item>(cap, 0);
+    item->rarity = Item::Rarity::RARE;
+    state.map.add_thing(at, Thing(item));
+    state.player.server_position = at;
+    state.player.has_position = true;
+    std::unique_ptr<Theme> theme = std::make_unique<Theme>();
+    GroundRarity rarity(*theme);
+    WorldPainter painter(state, nullptr);
+    painter.begin(at, 1100);
+    const std::optional<TileDraw> plain = painter.paint_tile(at);
+    painter.rarity = &rarity;
+    painter.begin(at, 1100);
+    const std::optional<TileDraw> floating = painter.paint_tile(at);
+    ASSERT_TRUE(plain && floating);
+    EXPECT_EQ(floating->phase_ms, GroundRarity::FLOAT_STEP_MS);
+    ASSERT_EQ(floating->rest.size(), plain->rest.size() + 3 * WorldPainter::STRIDE);
+    // The shadow rows come first, at 64 % of their opacity at the top of the bob, and the item
+    // is drawn 3 px higher.
+    EXPECT_NEAR(floating->rest[11], 0.22f * 0.64f, 0.01f);
+    EXPECT_NEAR(floating->rest[WorldPainter::STRIDE + 11], 0.32f * 0.64f, 0.01f);
+    EXPECT_FLOAT_EQ(floating->rest[3 * WorldPainter::STRIDE + 1], plain->rest[1] - 3);
 }
 
 }  // namespace
