@@ -73,6 +73,7 @@ struct Scene {
         c.theme = content.theme.get();
         c.font = &content.font;
         c.weather = &content.weather;
+        c.paths = &content.paths;
         overlays = std::make_unique<WorldOverlays>(state, c, [this] { return now; });
         view.overlays = overlays.get();
         view.forced_weather = 0;

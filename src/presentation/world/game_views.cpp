@@ -42,6 +42,7 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     WorldOverlays::Content overlay;
     overlay.effects = content.effects.get();
     overlay.outfits = _outfits;
+    overlay.paths = &content.paths();
     if (const WorldTables* tables = content.part<WorldTables>()) {
         overlay.blood = &tables->blood;
         overlay.weather = &tables->weather;

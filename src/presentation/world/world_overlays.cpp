@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "engine/log.h"
+#include "engine/png.h"
+#include "engine/text.h"
 #include "presentation/frame_painter.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/world_view.h"
@@ -291,6 +293,41 @@ void WorldOverlays::_weather_step(WorldView& view, int64_t now) {
                    now);
 }
 
+const engine::Texture* WorldOverlays::_mark(const std::string& name) {
+    auto it = _marks_read.find(name);
+    if (it != _marks_read.end()) return it->second.get();
+    std::unique_ptr<engine::Texture> texture;
+    if (_content.paths) {
+        const std::string path = _content.paths->data(std::string(MARKS_DIR) + name + ".png");
+        const engine::PngResult read = engine::Png::load(path);
+        if (read.ok()) {
+            texture = engine::Texture::from_image(read.image);
+        } else {
+            engine::Log::error("WorldView: the plate mark " + path + " cannot be read: " + read.error);
+        }
+    }
+    return _marks_read.emplace(name, std::move(texture)).first->second.get();
+}
+
+namespace {
+
+std::string lower_name(std::string_view upper) {
+    return engine::Text::lower(upper);
+}
+
+std::string skull_name(Creature::Skull skull) {
+    static constexpr std::string_view NAMES[] = {"none", "yellow", "green", "white", "red"};
+    return "skull_" + lower_name(NAMES[size_t(skull)]);
+}
+
+std::string shield_name(Creature::Shield shield) {
+    static constexpr std::string_view NAMES[] = {"none", "white_yellow", "white_blue", "blue",
+                                                 "yellow"};
+    return "shield_" + lower_name(NAMES[size_t(shield)]);
+}
+
+}  // namespace
+
 void WorldOverlays::_names_step(WorldView& view, int64_t now) {
     if (!_names_item) return;
     const WorldPainter& painter = *view.painter();
@@ -333,6 +370,18 @@ void WorldOverlays::_names_step(WorldView& view, int64_t now) {
                 item->whole_texture(*picture, {std::round(p.name_rect.x), std::round(p.name_rect.y),
                                                p.name_rect.w, p.name_rect.h});
             }
+            const auto mark = [&](const std::string& name, engine::Vec2 at) {
+                if (const engine::Texture* m = _mark(name)) {
+                    item->whole_texture(*m, {std::round(at.x), std::round(at.y), float(m->width()),
+                                             float(m->height())});
+                }
+            };
+            if (p.skull != Creature::Skull::NONE) {
+                mark(skull_name(p.skull), p.skull_at);
+            } else if (p.talk) {
+                mark("talk", p.skull_at);
+            }
+            if (p.shield != Creature::Shield::NONE) mark(shield_name(p.shield), p.shield_at);
         }
         for (auto& [id, item] : _plate_items) _plates_item->remove_child(*item);
         _plate_items = std::move(kept);

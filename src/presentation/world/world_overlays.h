@@ -56,7 +56,9 @@ public:
         const BitmapFont* font = nullptr;
         const WeatherAreas* weather = nullptr;
         OutfitCatalog* outfits = nullptr;
+        const engine::Paths* paths = nullptr;  // where the plates' mark pictures lie
     };
+    static constexpr std::string_view MARKS_DIR = "assets/ui/battle/";
 
     WorldOverlays(GameState& state, const Content& content, std::function<int64_t()> clock);
     ~WorldOverlays();
@@ -95,6 +97,8 @@ private:
     void _draw_effects(WorldView& view, int64_t now);
     void _weather_step(WorldView& view, int64_t now);
     void _names_step(WorldView& view, int64_t now);
+    // A plate's mark picture ("skull_red", "shield_blue", "talk"); null when it cannot be read.
+    const engine::Texture* _mark(const std::string& name);
 
     GameState& _state;
     Content _content;
@@ -120,6 +124,7 @@ private:
     std::unique_ptr<WeatherPainter> _weather;
     std::set<std::string> _unshown_logged;
     std::optional<engine::Color> _player_name, _monster_name;
+    std::map<std::string, std::unique_ptr<engine::Texture>> _marks_read;
 
     // Items.
     engine::CanvasItem* _tint_item = nullptr;
