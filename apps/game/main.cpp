@@ -17,8 +17,8 @@
 #include "engine/worker_pool.h"
 #include "platform/graphics_quality.h"
 #include "presentation/atlas/atlas.h"
+#include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/hud_content.h"
-#include "presentation/atlas/atlas.h"
 #include "presentation/world/game_views.h"
 #include "presentation/world/world_content.h"
 #include "presentation/world/world_tables.h"
@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
         setup.add_content = [](SessionContent& content) {
             content.add_part(std::make_unique<WorldTables>());
             content.add_part(std::make_unique<HudContent>());
+            content.add_part(std::make_unique<FrameContent>());
             content.add_part(std::make_unique<WorldContent>(content));
         };
         setup.make_views = [video, &clock, &atlas]() -> std::unique_ptr<SessionViews> {

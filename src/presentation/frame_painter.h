@@ -12,6 +12,7 @@
 //
 // Sections: picture and regions · units · theme lookups · text · shapes
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -21,8 +22,19 @@
 
 #include "engine/canvas.h"
 #include "engine/image.h"
+#include "engine/json.h"
 #include "presentation/frame_theme.h"
 #include "presentation/vector_font.h"
+
+// The status block's readings, as the status view gathers them.
+struct StatusReadings {
+    int64_t life = 0, most_life = 0;
+    int64_t mana = 0, most_mana = 0;
+    int barrier = 0;  // percent; 0 without the player's creature
+    int64_t level = 0;
+    std::string name;
+    const engine::Image* portrait = nullptr;  // nothing: no portrait shown
+};
 
 class FramePainter {
 public:
@@ -100,6 +112,40 @@ public:
     // Picture px: a rounded area set and mixed (for painters of their own shapes).
     void rounded_area(const engine::Rect& area, int radius, engine::Color colour);
 
+    // --- the frame picture and the HUD's own pieces (frame_picture.cpp), from a layout record
+    static constexpr int NEUTRAL_SIDE = 24;
+    static constexpr engine::Vec2 NUMBER_AT = {3, 2};
+    static constexpr engine::Vec2 COUNT_INSET = {3, 2};
+    static constexpr int CAPTION_FOOT = 6;
+    static constexpr int64_t THOUSAND = 1000;
+    static constexpr int MIN_FILL = 12;
+    static constexpr int FRAME_LINE = 2;
+    static constexpr std::string_view CAPACITY_LABEL = "Capacity";
+
+    // The frame picture of a layout record at a detail: the painter's own picture, which the
+    // caller copies before the next paint. The column is set back from its cache when the
+    // screen size and detail are those of its last painting.
+    const engine::Image& paint(const engine::Json& layout, double at_detail = 1.0);
+    int column_paints() const { return _column_paints; }  // the column painted, not cached
+    // Region pictures over a frame picture painted before at the detail they are wanted in.
+    engine::Image paint_status(const engine::Json& status, const StatusReadings& readings);
+    engine::Image hotkey_label(const engine::RectF& cell, std::string_view text);
+    engine::Image key_caption(const engine::RectF& cell, std::string_view text);
+    // On the current picture (inside a region the caller opened).
+    void paint_tab_row(const engine::Json& tabs, int active);
+    void paint_bag(const engine::Json& layout);
+    void paint_buttons(const engine::Json& row);
+    void paint_grid(const engine::Json& grid);
+    void paint_cell(const engine::Json& grid, int index, std::string_view edge);
+    static engine::RectF cell_rect(const engine::Json& grid, int index);
+    void paint_capacity(const engine::Json& capacity, int64_t free_capacity);
+    void paint_drawer(const engine::Json& drawer);
+    void paint_count(const engine::RectF& cell, int64_t count);
+    static std::string count_text(int64_t count);
+    void paint_neutral(engine::Vec2 centre);
+    // The barrier's fill width: none at 0, else the share of the width but at least the height.
+    static double barrier_fill(double width, double height, int percent);
+
 private:
     engine::Rect point_px(engine::Vec2 p) const;  // the pixel of a point, as a 1 x 1 rect
     void outline(const engine::RectF& rect, engine::Color colour);
@@ -115,6 +161,19 @@ private:
     engine::Image _frame;  // the frame picture while a region is open
     std::map<std::string, std::unique_ptr<VectorFont>, std::less<>> _fonts;
     std::set<std::string, std::less<>> _recorded;
+    void paint_chat(const engine::Json& chat);
+    void paint_column(const engine::Json& layout);
+    void paint_phone(const engine::Json& layout);
+    void vital_bar(const engine::RectF& bar, std::string_view ramp, int64_t current, int64_t most,
+                   double outline_width);
+    engine::Image cell_text(const engine::RectF& cell, double x, double top, std::string_view text,
+                            std::string_view role);
+
+    engine::Image _column_cache;       // the column's pixels as painted last
+    engine::Rect _column_area;         // where they lie on the frame picture
+    engine::Vec2 _column_size{-1, -1};  // the screen size and detail they were painted for
+    double _column_detail = -1;
+    int _column_paints = 0;
     engine::Image _disc_source;  // the picture last given to picture_disc
     engine::Image _disc_copy;    // and its round copy
 };

@@ -1,6 +1,7 @@
 #include "session/game_session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "engine/display_video.h"
@@ -85,6 +86,7 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--shift",
     "--clicks",
     "--dump-layers",
+    "--exit-menu",
 };
 
 // The smallest window the game is laid out for.
@@ -220,7 +222,13 @@ void GameSession::finish_start() {
     }
     // The world view (lights, ambient light, weather, cover, zoom, its set-up with the content);
     // the HUD frame and the drop sounds join here as they land.
-    if (_views) _views->set_up(_state, *_content, _options, _settings);
+    if (_views) {
+        _views->set_up(_state, *_content, _options, _settings);
+        if (!_views->set_up_problem().empty()) {
+            fatal(_views->set_up_problem());
+            return;
+        }
+    }
     if (!_options.cast.empty()) {
         // Until the spells tab lands, the spells known are those whose words the server hears.
         const std::optional<ReferenceSpellWords> words =
@@ -400,15 +408,42 @@ void GameSession::make_actions() {
     setup.outfits = _content->outfits.get();
     setup.clock = &_setup.loop->clock();
     setup.smart_walk = _settings.smart_walk;
-    // seam: views: the spells table tells the aimed spells and the hotkey bar the cells.
+    // seam: views: the spells table tells the aimed spells. The HUD tells the hotkey cells.
+    if (_views && _views->hotkey_cells() > 0) setup.hotkey_cells = _views->hotkey_cells();
     setup.hotkey_files = {_setup.paths.data(HotkeyAction::DEFAULTS_PATH), settings_path()};
     _actions = std::make_unique<PlayerActions>(setup);
     // seam: views: the actions are handed to the HUD frame, the world input and the use-with
     // input here (use_combat, use_containers, use_auto_walk, use_talk, use_spells, use_tasks,
     // use_hotkeys, use_npc, use_ride, use_group, use_trade, use_bank), and the scripted map and
     // options windows open.
-    if (_views) _views->entered(*_actions, _settings, _phone);
+    if (_views) {
+        _views->entered(*_actions, _settings, _phone);
+        const std::string problem = _views->load_sections(settings_path());
+        if (!problem.empty())
+            Log::error(Text::format("Session: cannot read the settings %s (%s)", settings_path(), problem));
+    }
     _script = std::make_unique<SessionScript>(_options, _state, _setup.loop->clock());
+    if (_views && _views->has_chat_line() && _setup.video) {
+        // Each character as a key press, its text and its release, as a keyboard gives them.
+        engine::Input* input = &_setup.video->input();
+        _script->press_key = [input](char c) {
+            engine::InputEvent e;
+            e.type = engine::InputType::KEY_DOWN;
+            e.key = c == '\n'  ? std::string("Enter")
+                    : c == ' ' ? std::string("Space")
+                               : std::string(1, char(std::toupper(static_cast<unsigned char>(c))));
+            e.key_code = engine::KeyNames::code_of(e.key);
+            e.code_point = c == '\n' ? 0 : static_cast<unsigned char>(c);
+            input->inject(e);
+            if (c != '\n') {
+                engine::InputEvent text = e;
+                text.type = engine::InputType::TEXT;
+                input->inject(text);
+            }
+            e.type = engine::InputType::KEY_UP;
+            input->inject(e);
+        };
+    }
     _script->entered(*_actions, _entered_msec);
 }
 
@@ -503,7 +538,13 @@ void GameSession::new_game(std::optional<CharacterEntry> enter_again) {
 void GameSession::end_game() {
     if (_actions) _actions->finish();
     if (!_game) return;
-    // seam: settings sections: the minimap view's and the chat line's sections join here.
+    // The views' sections (the chat line's; the minimap view's joins here as it lands).
+    if (_views) {
+        const std::string path = settings_path();
+        const std::string problem = _views->save_sections(path);
+        if (!problem.empty())
+            Log::error(Text::format("Session: cannot write the settings %s (%s)", path, problem));
+    }
     if (_actions && entered()) {
         const std::string path = settings_path();
         const std::string problem = _actions->save_hotkeys(path);
@@ -591,7 +632,7 @@ void GameSession::run_scripted(int64_t now_msec) {
     note_first_drawing();
     _script->step_use_and_cast(now_msec);
     if (_ended) return;
-    // The creature menu, the exit menu and the hotkey picker join here with the HUD frame.
+    open_scripted_views();
     step_pointer(now_msec);
     _script->step_others(now_msec, _first_game, [this] { request_logout(); });
 }
@@ -703,6 +744,22 @@ engine::Vec2 GameSession::screen_point(double tile_x, double tile_y) const {
     engine::Vec2 tile = _views ? _views->tile_on_screen() : engine::Vec2{};
     if (tile.x <= 0 || tile.y <= 0) tile = {float(r.w / 17.0), float(r.h / 13.0)};
     return {float(r.x + r.w / 2 + tile_x * tile.x), float(r.y + r.h / 2 + tile_y * tile.y)};
+}
+
+// The creature menu, the exit menu, the hotkey picker and the options window of the command
+// line, each once when its view can open it.
+void GameSession::open_scripted_views() {
+    if (!_views) return;
+    const CreaturePtr own = _state.get_creature(_state.player.id);
+    if (_options.creature_menu && !_creature_menu_opened && own && own->is_on_map)
+        _creature_menu_opened = _views->open_scripted("creature_menu");
+    if (_options.exit_menu && !_exit_menu_opened && _first_game)
+        _exit_menu_opened = _views->open_scripted("exit_menu");
+    if (!_options.hotkey_picker.empty() && !_picker_opened &&
+        (_options.hotkey_picker == "spell" || !_state.containers.empty()))
+        _picker_opened = _views->open_scripted("hotkey_picker_" + _options.hotkey_picker);
+    if (_options.options_window && !_options_window_opened)
+        _options_window_opened = _views->open_scripted("options_window");
 }
 
 void GameSession::step_pointer(int64_t now_msec) {

@@ -160,6 +160,7 @@ private:
     void step_screenshot(int64_t now_msec);
     void save_screenshot();
     void step_pointer(int64_t now_msec);
+    void open_scripted_views();
     engine::Vec2 screen_point(double tile_x, double tile_y) const;
     void size_window();
     void warn_unsupported_options() const;
@@ -215,6 +216,8 @@ private:
     bool _screenshot_taken = false;
     int64_t _text_noted_msec = -1;  // the --screenshot-on-text kind was floated then
     bool _pointed = false;
+    bool _creature_menu_opened = false, _exit_menu_opened = false, _picker_opened = false,
+         _options_window_opened = false;
     size_t _clicks_done = 0;
     double _last_script_msec = 0;
 };

@@ -279,11 +279,13 @@ void SessionScript::_social() {
 }
 
 // Typing goes to the chat line: each character 150 ms after the one before, a line feed as the
-// Enter key, which says the typed line.
+// Enter key, which says the typed line (without a chat line the script says it itself).
 void SessionScript::_type(int64_t now_msec) {
     while (_type_next_msec >= 0 && now_msec >= _type_next_msec) {
         const char c = _options.type[_typed++];
-        if (c == '\n') {
+        if (press_key) {
+            press_key(c);
+        } else if (c == '\n') {
             _actions->talk.say(_typed_line);
             _typed_line.clear();
         } else {

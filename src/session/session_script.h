@@ -38,6 +38,9 @@ public:
     void step_use_and_cast(int64_t now_msec);
     void step_others(int64_t now_msec, bool first_game, const std::function<void()>& logout);
     void cancel_attack();  // the scripted attack ends with the run (fps log, logout)
+    // With a chat line, --type presses keys (a line feed as Enter) and the chat line says the
+    // typed lines; without one the typed lines are said at each line feed.
+    std::function<void(char c)> press_key;
     bool logout_asked() const { return _logout_asked; }
 
 private:

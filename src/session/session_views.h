@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/canvas.h"
 #include "model/game_state.h"
@@ -37,4 +38,30 @@ public:
     // The layer dump's pictures are written into the folder; "" when done, else the problem.
     // `none` is set when there is nothing to dump (no live figure).
     virtual std::string dump_layers(const std::string& folder, bool& none) = 0;
+
+    // The number of hotkey cells the HUD shows; 0 without a HUD (the session keeps its own).
+    virtual int hotkey_cells() const { return 0; }
+    // The views' own sections of the settings file: read once the world is entered and the
+    // actions are handed out, written when a game ends while a game protocol exists. "" or the
+    // problem.
+    virtual std::string load_sections(const std::string& path) {
+        (void)path;
+        return "";
+    }
+    virtual std::string save_sections(const std::string& path) {
+        (void)path;
+        return "";
+    }
+    // Whether typed text goes through the HUD's chat line (then scripted typing presses keys
+    // rather than saying each line itself).
+    virtual bool has_chat_line() const { return false; }
+    // Opens a view for a scripted option: "creature_menu" (on the character, at the world's
+    // centre), "exit_menu", "hotkey_picker_spell", "hotkey_picker_item" (for the first cell),
+    // "options_window". True when it opened (the session then asks no more).
+    virtual bool open_scripted(std::string_view what) {
+        (void)what;
+        return false;
+    }
+    // Not empty when `set_up` failed (the views have logged why): the program ends with it.
+    virtual std::string set_up_problem() const { return ""; }
 };

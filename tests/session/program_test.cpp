@@ -124,8 +124,8 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
 }
 
 // Attacking the rat off screen: the screenshot taken when a damage text floats shows the hit's
-// blood effect, the blood thrown from it and the damage number over the rat, and its lower left
-// quarter (the rat, the arrow's way, a rare and a legendary item) stays close to its golden
+// blood effect, the blood thrown from it and the damage number over the rat, and the part of the
+// world around the rat (the arrow's way, a rare and a legendary item) stays close to its golden
 // picture (the drops fall by a seed of the hit's time and the rarity marks follow the clock).
 TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
     Peer peer(GameServer::Scenario::NORMAL);
@@ -153,34 +153,37 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
     ASSERT_TRUE(got.ok() && want.ok());
     ASSERT_EQ(got.image.width(), 1280);
     ASSERT_EQ(got.image.height(), 720);
-    ASSERT_EQ(want.image.width(), 640);
-    ASSERT_EQ(want.image.height(), 360);
+    // The golden picture is the world's part from (215, 300) on the screen, 400 x 200 px.
+    constexpr int X = 215, Y = 300, W = 400, H = 200;
+    ASSERT_EQ(want.image.width(), W);
+    ASSERT_EQ(want.image.height(), H);
     int far = 0;
-    for (int y = 0; y < 360; y++) {
-        for (int x = 0; x < 640; x++) {
-            const engine::Color a = got.image.pixel(x, 360 + y);
+    for (int y = 0; y < H; y++) {
+        for (int x = 0; x < W; x++) {
+            const engine::Color a = got.image.pixel(X + x, Y + y);
             const engine::Color b = want.image.pixel(x, y);
             const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
             if (d > 48) far++;
         }
     }
-    EXPECT_LT(double(far) / (640.0 * 360.0), 0.06) << far << " px differ from the golden picture";
-    // The rat stands 7 tiles west and 5 south of the character: its tile's corner lies near
-    // (57, 620) on the screen. Over the tile: the damage number in the physical colour; on and
-    // around it: the red of the blood.
+    EXPECT_LT(double(far) / double(W * H), 0.06) << far << " px differ from the golden picture";
+    // The rat stands 7 tiles west and 5 south of the character, its tile near (255, 420) on the
+    // screen. Over the tile: the damage number in the physical colour; on and around it: the
+    // red of the blood (not the attack mark's).
     int damage = 0;
     int blood = 0;
-    for (int y = 596; y < 720; y++) {
-        for (int x = 20; x < 200; x++) {
+    for (int y = 410; y < 490; y++) {
+        for (int x = 225; x < 335; x++) {
             const engine::Color c = got.image.pixel(x, y);
-            if (y < 650 && std::abs(c.r - 206) < 30 && std::abs(c.g - 86) < 30 && std::abs(c.b - 64) < 30) {
+            if (y >= 412 && y < 452 && std::abs(c.r - 206) < 30 && std::abs(c.g - 86) < 30 &&
+                std::abs(c.b - 64) < 30) {
                 damage++;
             }
-            if (c.r >= 100 && c.r <= 200 && c.g < 50 && c.b < 55) blood++;  // not the mark's red
+            if (c.r >= 100 && c.r <= 200 && c.g < 50 && c.b < 55) blood++;
         }
     }
-    EXPECT_GT(damage, 20) << "no damage number over the rat";
-    EXPECT_GT(blood, 150) << "no blood on the rat";
+    EXPECT_GT(damage, 15) << "no damage number over the rat";
+    EXPECT_GT(blood, 60) << "no blood on the rat";
 }
 
 }  // namespace

@@ -1,10 +1,31 @@
 #include "presentation/world/game_views.h"
 
+#include "engine/files.h"
+#include "engine/os.h"
+#include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/world/world_content.h"
 #include "presentation/world/world_tables.h"
+#include "session/game_session.h"
 #include "session/player_actions.h"
 #include "session/session_content.h"
+
+namespace {
+
+ActionText::Click click_of(WorldInput::Click click) {
+    switch (click) {
+        case WorldInput::Click::TALK: return ActionText::Click::TALK;
+        case WorldInput::Click::ATTACK: return ActionText::Click::ATTACK;
+        case WorldInput::Click::USE: return ActionText::Click::USE;
+        case WorldInput::Click::WALK: return ActionText::Click::WALK;
+        case WorldInput::Click::BANK: return ActionText::Click::BANK;
+        case WorldInput::Click::TAKE: return ActionText::Click::TAKE;
+        case WorldInput::Click::NONE: break;
+    }
+    return ActionText::Click::NONE;
+}
+
+}  // namespace
 
 GameViews::GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas)
     : _display(display), _clock(clock), _atlas(atlas) {
@@ -59,6 +80,60 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     _drop_sounds = std::make_unique<DropSounds>(*_audio, content.paths());
     _drop_sounds->set_volume(settings.loot_volume);
     _drop_sounds->listen(_overlays->loot_fell(), [this] { return _clock.now_msec(); });
+    const bool phone = engine::Os::has_feature(GameSession::MOBILE_FEATURE) || options.phone;
+    if (!_set_up_frame(state, content, phone)) _problem = "the game frame cannot be painted (see the errors above)";
+}
+
+// The HUD frame around the world, when the content holds the HUD's share and the layout.
+bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, bool phone) {
+    const HudContent* hud = content.part<HudContent>();
+    const FrameContent* frame_content = content.part<FrameContent>();
+    if (!hud || !hud->theme || !frame_content || !frame_content->layout) return true;
+    _layout = *frame_content->layout;
+    _layout->phone = phone;
+    _frame = std::make_unique<GameFrame>(_display.canvas().root());
+    _frame->world_placed = [this](const engine::RectF& world) { _view.set_rect(world); };
+    GameFrame::Inputs in;
+    in.theme = hud->theme.get();
+    in.layout = &*_layout;
+    in.icons = hud->icons.get();
+    in.state = &state;
+    in.outfits = _outfits;
+    in.texts = hud->texts.get();
+    if (const WorldContent* world = content.part<WorldContent>()) in.pictures = world->pictures.get();
+    // seam: the spell table gives the hotkey cells' spell icons and cooldown groups as it lands.
+    if (!_frame->setup(in, {float(_display.width()), float(_display.height())})) {
+        _frame.reset();
+        return false;
+    }
+    _connections.add(_input.pointed.connect([this](WorldInput::Click click, const Creature* creature) {
+        if (!_frame) return;
+        std::optional<ActionText::Target> target;
+        if (creature) target = ActionText::Target{creature->id, creature->name};
+        // seam: the creature menu tells how many entries the pointed creature's menu holds.
+        _frame->point_at(click_of(click), target, 0);
+    }));
+    return true;
+}
+
+void GameViews::connection_ended() {
+    _input.stop();
+    if (_frame) _frame->stopped();
+}
+
+void GameViews::focus_changed(bool) {
+    _input.on_focus_changed();
+    if (_frame) _frame->focus_lost();
+}
+
+std::string GameViews::load_sections(const std::string& path) {
+    if (!_frame || !engine::Files::exists(path)) return "";
+    return _frame->chat_input().load_settings(path);
+}
+
+std::string GameViews::save_sections(const std::string& path) {
+    if (!_frame || !_frame->chat_input().has_talk()) return "";
+    return _frame->chat_input().save_settings(path);
 }
 
 void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, bool phone) {
@@ -75,19 +150,28 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
     _input.on_phone = phone;
     _input.use_loot(&actions.loot);
     _input.apply_settings(settings);
+    if (_frame) {
+        _connections.add(_frame->chat_input().switched.connect(
+            [this](bool on) { _input.on_chat_switched(on); }));
+        _input.on_chat_switched(_frame->chat_input().chat_on);
+        _frame->entered(actions);
+    }
 }
 
 void GameViews::_on_event(const engine::InputEvent& event) {
     const int64_t now = _clock.now_msec();
     if (_input.first_look(event, now)) return;
+    if (_frame && _frame->input(event, now)) return;
     if (_view.on_input(event)) return;
     _input.last_look(event, now);
 }
 
 void GameViews::frame(int64_t now_msec) {
     const engine::RectF whole = {0, 0, float(_display.width()), float(_display.height())};
-    if (!(whole == _view.rect())) _view.set_rect(whole);
+    if (_frame) _frame->resize({whole.w, whole.h});
+    else if (!(whole == _view.rect())) _view.set_rect(whole);
     _view.update(now_msec);
+    if (_frame) _frame->frame(now_msec);
     if (_outfits && now_msec - _swept_msec >= OutfitCatalog::SWEEP_MSEC) {
         _swept_msec = now_msec;
         _outfits->release_unused(now_msec);

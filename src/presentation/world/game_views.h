@@ -1,10 +1,13 @@
 #pragma once
-// The views of one main screen that stand beside the session today: the world view, filling the
-// display, and the world input, which sees every input event of the display. It follows the
-// display's size, runs the view's and the input's frame steps and answers the session's
-// questions. Main thread only.
+// The views of one main screen that stand beside the session: the world view, the HUD frame
+// around it (when the content holds the HUD's share) and the world input. Every input event of
+// the display goes first to the world input's first look, then to the HUD, then to the world
+// view and last to the world input. It follows the display's size, runs the frame steps and
+// answers the session's questions. Without the HUD's content the world view fills the
+// display. Main thread only.
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/display_video.h"
@@ -13,6 +16,8 @@
 #include "content/sprite_atlas.h"
 #include "engine/audio.h"
 #include "presentation/audio/drop_sounds.h"
+#include "presentation/ui/frame/frame_layout.h"
+#include "presentation/ui/frame/game_frame.h"
 #include "presentation/world/world_overlays.h"
 #include "presentation/world/world_input.h"
 #include "presentation/world/world_view.h"
@@ -26,8 +31,8 @@ public:
     void set_up(GameState& state, const SessionContent& content, const LaunchOptions& options,
                 const ClientSettings& settings) override;
     void entered(PlayerActions& actions, const ClientSettings& settings, bool phone) override;
-    void connection_ended() override { _input.stop(); }
-    void focus_changed(bool) override { _input.on_focus_changed(); }
+    void connection_ended() override;
+    void focus_changed(bool focused) override;
     void frame(int64_t now_msec) override;
     engine::RectF world_rect() const override { return _view.rect(); }
     engine::Vec2 tile_on_screen() const override {
@@ -36,13 +41,23 @@ public:
     }
     bool world_shown() const override { return _shown; }
     std::string dump_layers(const std::string& folder, bool& none) override;
+    int hotkey_cells() const override { return _frame ? _frame->hotkey_cells() : 0; }
+    std::string load_sections(const std::string& path) override;
+    std::string save_sections(const std::string& path) override;
+    bool has_chat_line() const override { return _frame != nullptr; }
+    bool open_scripted(std::string_view what) override {
+        return _frame && _frame->open_scripted(what);
+    }
+    std::string set_up_problem() const override { return _problem; }
 
     WorldView& view() { return _view; }
     WorldOverlays* overlays() { return _overlays.get(); }
     WorldInput& input() { return _input; }
+    GameFrame* frame() { return _frame.get(); }  // none without the HUD's content
 
 private:
     void _on_event(const engine::InputEvent& event);
+    bool _set_up_frame(GameState& state, const SessionContent& content, bool phone);
 
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
@@ -58,4 +73,7 @@ private:
     engine::ConnectionGroup _connections;
     GameState* _state = nullptr;
     bool _shown = false;
+    std::optional<FrameLayout> _layout;  // the content's, with its phone flag
+    std::unique_ptr<GameFrame> _frame;
+    std::string _problem;
 };

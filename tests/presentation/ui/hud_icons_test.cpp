@@ -187,7 +187,7 @@ TEST(HudTexts, TheShippedTextsHoldTheKeysTheirReadersAskWithOnlySimpleHoles) {
         for (const char* key : w.keys)
             EXPECT_NE(texts->section(w.section).text(key), "") << w.section << "." << key;
     EXPECT_EQ(texts->section("creature_menu").fill("trade_with", {"Old Sven"}), "Trade with Old Sven");
-    EXPECT_EQ(texts->section("action_text").fill("more", {3}), "3 more choices");
+    EXPECT_EQ(texts->section("action_text").fill("more", {3}), " (3 more choices)");
     // A hole is "%s" or "%d" (or a written "%%"): nothing a format would read otherwise.
     std::vector<std::pair<std::string, std::string>> every;
     for (const std::string& name : texts->section_names())

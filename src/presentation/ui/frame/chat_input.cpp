@@ -50,6 +50,7 @@ void ChatInput::switch_to(bool on) {
     _text.clear();
     _cursor = 0;
     _scroll = 0;
+    _dirty = true;
     switched.emit(on);
 }
 
@@ -79,6 +80,7 @@ void ChatInput::place(const engine::Json& chat, double scale) {
     const double time_x = chat["time_x"].as_real();
     const double inset = time_x - x;
     _area = _pen->rect(time_x, y, width - 2 * inset, height);
+    _dirty = true;
 }
 
 bool ChatInput::typeable(uint32_t code_point) const {
@@ -88,6 +90,7 @@ bool ChatInput::typeable(uint32_t code_point) const {
 void ChatInput::changed(int64_t now_msec) {
     _caret_shown = true;
     _blink_at = now_msec + BLINK_MSEC;
+    _dirty = true;
 }
 
 bool ChatInput::tick(int64_t now_msec) {
@@ -97,6 +100,7 @@ bool ChatInput::tick(int64_t now_msec) {
     _blink_at += periods * BLINK_MSEC;
     if (periods % 2 == 0) return false;
     _caret_shown = !_caret_shown;
+    _dirty = true;
     return true;
 }
 
@@ -186,6 +190,7 @@ double ChatInput::scroll_for(double scroll, double caret_x, double text_width, d
 
 void ChatInput::draw(engine::CanvasItem& item) {
     item.clear();
+    _dirty = false;
     if (!_pen || !chat_on) return;
     ScreenPen& pen = *_pen;
     item.set_clip(_area);

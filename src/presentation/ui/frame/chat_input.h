@@ -70,6 +70,7 @@ public:
 
     // Redraws the line on the item (nothing while the chat is off); the item is cleared first.
     void draw(engine::CanvasItem& item);
+    bool needs_draw() const { return _dirty; }
 
     // The scroll that keeps the caret inside `room` and leaves no empty room on the right that
     // the text could fill.
@@ -89,4 +90,5 @@ private:
     int64_t _blink_at = 0;  // when the caret next toggles
     double _scroll = 0;
     engine::RectF _area{};
+    bool _dirty = true;
 };

@@ -13,17 +13,10 @@
 #include "engine/json.h"
 #include "engine/signal.h"
 #include "model/outfit.h"
+#include "presentation/frame_painter.h"
 
 class GameState;
 
-struct StatusReadings {
-    int64_t life = 0, most_life = 0;
-    int64_t mana = 0, most_mana = 0;
-    int barrier = 0;  // percent; 0 without the player's creature
-    int64_t level = 0;
-    std::string name;
-    const engine::Image* portrait = nullptr;  // nothing: no portrait shown
-};
 
 class StatusView {
 public:

@@ -8,6 +8,7 @@
 #include "frame_fixture.h"
 #include "presentation/ui/frame/hotkey_bar_view.h"
 #include "presentation/ui/frame/hotkey_keys.h"
+#include "presentation/frame_painter.h"
 
 using engine::InputType;
 using engine::MouseButton;
@@ -126,6 +127,47 @@ TEST(HotkeyBar, ClicksUseAndRightClicksAskForMenus) {
     w.bar.every_cell_has_a_menu = true;
     w.click(1, MouseButton::RIGHT);
     EXPECT_EQ(w.menus, (std::vector<int>{0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// The cells' pictures: item pictures reduced to the cell's inner side, labels and marks.
+TEST(HotkeyBar, ItemPicturesFitTheCellsInnerSide) {
+    Bar w;
+    FramePainter painter(frame_test::theme());
+    painter.start_frame(400, 300, 1.0);
+    const engine::Image small = engine::Image::make(32, 32, engine::PixelFormat::RGBA8, {200, 0, 0, 255});
+    const engine::Image tall = engine::Image::make(64, 64, engine::PixelFormat::RGBA8, {0, 200, 0, 255});
+    int asked = 0;
+    w.bar.setup(painter, {}, [&](int id, int64_t) -> const engine::Image* {
+        ++asked;
+        return id == ActionTypes::RUNE ? &small : id == ActionTypes::FOOD ? &tall : nullptr;
+    }, w.state);
+    // Cells of 44 at scale 1: an inner side of 40 px.
+    std::vector<engine::RectF> cells;
+    for (int i = 0; i < 4; ++i) cells.push_back({float(10 + 50 * i), 100, 44, 44});
+    w.bar.place(cells, 1.0);
+    w.hotkeys.put_item(0, *w.catalog->get_type(ActionTypes::RUNE), 0);
+    w.hotkeys.put_item(1, *w.catalog->get_type(ActionTypes::FOOD), 0);
+    w.hotkeys.put_spell(2, "light");  // no spell table: no picture, the label stays
+    w.bar.use_hotkeys(w.hotkeys);
+    engine::Canvas canvas(400, 300);
+    engine::CanvasItem& item = canvas.root().add_child();
+    w.bar.draw(item);
+    EXPECT_EQ(w.bar.picture_area(0).h, 32);
+    EXPECT_EQ(w.bar.picture_area(1).h, 40);
+    EXPECT_EQ(w.bar.picture_area(1).w, 40);
+    EXPECT_TRUE(w.bar.picture_area(2).empty());
+    EXPECT_TRUE(w.bar.picture_area(3).empty());
+    // Centred on the cell, in window px.
+    EXPECT_EQ(w.bar.picture_area(0).x, 10 + 22 - 16);
+    EXPECT_EQ(w.bar.marks().cells(), 4);
+    // The reduced picture is made once per type, fluid and height.
+    const int after_first = asked;
+    w.bar.draw(item);
+    EXPECT_EQ(asked, after_first);
 }
 
 }  // namespace

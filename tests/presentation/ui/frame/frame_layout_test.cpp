@@ -1,0 +1,256 @@
+// The frame layout: the shipped file's checks, scales and interface sizes, the chat and battle
+// heights, the desktop and phone records, and the refusals of files that would divide by zero
+// or leave keys out.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+#include "frame_fixture.h"
+#include "presentation/ui/frame/frame_layout.h"
+
+namespace {
+
+using engine::Json;
+using engine::RectF;
+using engine::Vec2;
+
+const Json& shipped_file() {
+    static const Json file = [] {
+        std::string problem;
+        return *Json::load_file(std::string(GAME_SOURCE_DIR) + "/data/ui/frame_layout.json", &problem);
+    }();
+    return file;
+}
+
+FrameLayout shipped(bool phone = false) {
+    FrameLayout layout(shipped_file());
+    layout.phone = phone;
+    return layout;
+}
+
+// The shipped file with one value replaced (or removed with a null `value`) at a path of keys.
+Json edited(std::vector<std::string> keys, std::optional<Json> value) {
+    std::function<Json(const Json&, size_t)> walk = [&](const Json& at, size_t i) -> Json {
+        Json out = Json::object();
+        for (const Json::Member& m : at.members()) {
+            if (m.first != keys[i]) {
+                out.set(m.first, m.second);
+            } else if (i + 1 < keys.size()) {
+                out.set(m.first, walk(m.second, i + 1));
+            } else if (value) {
+                out.set(m.first, *value);
+            }
+        }
+        return out;
+    };
+    return walk(shipped_file(), 0);
+}
+
+bool inside(const RectF& r, Vec2 size) {
+    return r.x >= 0 && r.y >= 0 && r.w >= 0 && r.h >= 0 && r.x + r.w <= size.x &&
+           r.y + r.h <= size.y;
+}
+
+// Every four-number array of a record lies within the screen.
+void expect_all_inside(const Json& v, Vec2 size, const std::string& where) {
+    if (v.is_array() && v.size() == 4 && v.at(0).is_number()) {
+        EXPECT_TRUE(inside(FrameLayout::rect(v), size)) << where << " " << v.dump();
+        return;
+    }
+    for (const Json& e : v.elements()) expect_all_inside(e, size, where);
+    // The battle section's own measures are relative to the list; only its "rect" is placed.
+    const bool battle = where.size() > 7 && where.substr(where.size() - 7) == ".battle";
+    for (const Json::Member& m : v.members())
+        if (m.first != "tasks" && m.first != "action_at" && m.first != "links" &&
+            (!battle || m.first == "rect"))
+            expect_all_inside(m.second, size, where + "." + m.first);
+}
+
+TEST(FrameLayout, TheShippedFilePassesItsChecks) {
+    EXPECT_EQ(FrameLayout::check(shipped_file()), "");
+    const auto loaded = FrameLayout::load_from(std::string(GAME_SOURCE_DIR) + "/data/ui/frame_layout.json");
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->cell_count(), 12);
+    EXPECT_EQ(loaded->world_size, (Vec2{544, 337}));  // 17 x 32 by 13 x 32 x 0.809017
+}
+
+TEST(FrameLayout, ScaleAndInterfaceSize) {
+    const FrameLayout desk = shipped();
+    const Vec2 least = desk.smallest_size;
+    EXPECT_DOUBLE_EQ(desk.scale_for(least), 1.0);
+    EXPECT_EQ(desk.size_for(least, 1.0), least);
+    EXPECT_DOUBLE_EQ(desk.scale_for({1920, 1080}), 1.0);
+    EXPECT_EQ(desk.size_for({1920, 1080}, 1.0), (Vec2{1920, 1080}));
+    const double small = desk.scale_for({800, 600});
+    EXPECT_DOUBLE_EQ(small, 800.0 / least.x);
+    const Vec2 units = desk.size_for({800, 600}, small);
+    EXPECT_EQ(units.x, least.x);
+    EXPECT_EQ(units.y, std::ceil(600 / small));
+    // A phone's scale is the fit of the least phone screen, above 1 too.
+    const FrameLayout phone = shipped(true);
+    EXPECT_DOUBLE_EQ(phone.scale_for({1800, 800}), 2.0);
+    EXPECT_EQ(phone.cell_count(), 8);
+    EXPECT_EQ(desk.cell_count(), 12);
+}
+
+TEST(FrameLayout, ChatAndBattleHeights) {
+    const FrameLayout desk = shipped();
+    const int least = int(desk.file()["chat"]["least"].as_int());
+    // A screen tall enough for the world's natural aspect hands the spare height to the chat;
+    // one pixel more gives one pixel more.
+    const int opening = desk.opening_chat({1024, 768});
+    EXPECT_GT(opening, least);
+    EXPECT_EQ(desk.opening_chat({1024, 769}), opening + 1);
+    EXPECT_EQ(desk.opening_chat({1024, 300}), least);
+    EXPECT_EQ(desk.chat_heights({1024, 768}), (std::pair<int, int>{least, 768 - 4 - 4 - 300}));
+    EXPECT_EQ(desk.battle_heights({1024, 768}), (std::pair<int, int>{120, 768 - 14}));
+    EXPECT_EQ(desk.battle_heights({1024, 100}), (std::pair<int, int>{86, 86}));  // least = most
+}
+
+TEST(FrameLayout, DesktopRecord) {
+    const FrameLayout desk = shipped();
+    const Vec2 size{1024, 768};
+    const Json r = desk.at(size);
+    ASSERT_FALSE(r.has("error")) << r.dump();
+    EXPECT_FALSE(r.has("over_world"));
+    const RectF world = FrameLayout::rect(r["world"]);
+    const RectF block = FrameLayout::rect(r["block"]);
+    EXPECT_EQ(world.x, block.x + 48);
+    EXPECT_EQ(world.w, block.w - 96);
+    EXPECT_EQ(world.y, 10);
+    const Json& cells = r["hotkeys"]["cells"];
+    ASSERT_EQ(cells.size(), 12u);
+    // The cells share their bar's free height in equal gaps and stand beside the world.
+    const RectF first = FrameLayout::rect(cells.at(0)), second = FrameLayout::rect(cells.at(1));
+    const RectF bar = FrameLayout::rect(r["hotkeys"]["bars"].at(0));
+    EXPECT_NEAR(first.y - bar.y, second.y - (first.y + first.h), 1);
+    EXPECT_LT(first.x + first.w, world.x);
+    EXPECT_GE(FrameLayout::rect(cells.at(6)).x, world.x + world.w);
+    // The chat fills the height under the world, its lines above its line.
+    const Json& chat = r["chat"];
+    EXPECT_EQ(FrameLayout::rect(chat["rect"]).h, desk.opening_chat(size));
+    EXPECT_EQ(FrameLayout::rect(chat["rect"]).y + FrameLayout::rect(chat["rect"]).h, 768 - 4);
+    EXPECT_GE(chat["lines"].as_int(), 1);
+    EXPECT_EQ(FrameLayout::rect(r["splitter"]).y + 4, FrameLayout::rect(chat["rect"]).y);
+    EXPECT_EQ(FrameLayout::rect(r["column"]).x, 1024 - 6 - 200);
+    EXPECT_EQ(r["tabs_top"]["buttons"].size(), 6u);
+    EXPECT_EQ(r["tabs_bottom"]["active"].as_int(), -1);
+    EXPECT_EQ(r["minimap"]["buttons"]["centres"].size(), 6u);
+    EXPECT_EQ(r["status"]["rows"].size(), 2u);
+    EXPECT_EQ(r["status"]["rows"].at(0)["kind"].as_string(), "life");
+    EXPECT_TRUE(r.has("status_divider"));
+    EXPECT_EQ(r["action_at"], desk.file()["action_at"]);
+    expect_all_inside(r, size, "desktop");
+    // A dragged chat height gives that height, within its bounds.
+    const Json higher = desk.at(size, 300, 200);
+    EXPECT_EQ(FrameLayout::rect(higher["chat"]["rect"]).h, 300);
+    EXPECT_EQ(FrameLayout::rect(higher["battle"]["rect"]).h, 200);
+}
+
+TEST(FrameLayout, ALayoutThatDoesNotFitTellsWhy) {
+    const FrameLayout desk = shipped();
+    // A chat too low for one line above its line.
+    const Json low = desk.at({1024, 768}, 40);
+    EXPECT_EQ(low["error"].as_string(), "the chat has no room for a line");
+    EXPECT_EQ(low.size(), 1u);
+    // No width for the world and no line in the chat.
+    const Json both = desk.at({300, 768}, 40);
+    EXPECT_EQ(both["error"].as_string(), "no room for the world; the chat has no room for a line");
+}
+
+TEST(FrameLayout, PhoneRecord) {
+    const FrameLayout phone = shipped(true);
+    for (Vec2 size : {Vec2{900, 400}, Vec2{1000, 400}, Vec2{900, 500}}) {
+        SCOPED_TRACE(size.x);
+        const Json r = phone.at(size, 999, 999);  // the heights are ignored
+        ASSERT_FALSE(r.has("error"));
+        EXPECT_TRUE(r["over_world"].as_bool());
+        EXPECT_EQ(r["menu_zoom"].as_real(), 1.5);
+        EXPECT_EQ(r["block"], r["world"]);
+        EXPECT_FALSE(r.has("minimap"));
+        EXPECT_FALSE(r.has("status_divider"));
+        EXPECT_FALSE(r.has("column"));
+        EXPECT_EQ(r["hotkeys"]["bars"].size(), 0u);
+        EXPECT_EQ(r["hotkeys"]["cells"].size(), 8u);
+        EXPECT_EQ(FrameLayout::rect(r["splitter"]), (RectF{0, 0, 0, 0}));
+        EXPECT_TRUE(r["tabs_top"]["closable"].as_bool());
+        EXPECT_EQ(r["tabs_top"]["buttons"].size(), 6u);
+        EXPECT_EQ(r["tabs_bottom"]["buttons"].size(), 2u);
+        EXPECT_TRUE(r.has("battle_key"));
+        EXPECT_EQ(r["drawer"], r["tab_panel"]["rect"]);
+        // The world is centred; the pad and the right cells end level.
+        const RectF world = FrameLayout::rect(r["world"]);
+        EXPECT_NEAR(world.x, size.x - (world.x + world.w), 1);
+        const RectF pad = FrameLayout::rect(r["pad"]);
+        const RectF last = FrameLayout::rect(r["hotkeys"]["cells"].at(7));
+        EXPECT_EQ(last.y + last.h, pad.y + pad.h);
+        EXPECT_EQ(FrameLayout::rect(r["loot"]["rect"]).w, last.w);
+        const RectF box = FrameLayout::rect(r["status_box"]);
+        const RectF status = FrameLayout::rect(r["status"]["rect"]);
+        EXPECT_EQ(box.w, status.w + 8);
+        expect_all_inside(r, size, "phone");
+    }
+}
+
+TEST(FrameLayout, PhoneOnATinyScreenKeepsEveryRectangleOnIt) {
+    // Below the least phone screen nothing is negative and nothing leaves the screen.
+    const FrameLayout phone = shipped(true);
+    for (Vec2 size : {Vec2{200, 120}, Vec2{60, 400}, Vec2{1, 1}}) {
+        const Json r = phone.at(size);
+        expect_all_inside(r, size, "tiny phone");
+    }
+}
+
+TEST(FrameLayout, OnWindowKeepsTouchingRectanglesTouching) {
+    for (double scale : {0.7, 1.0, 1.37, 2.5}) {
+        const engine::Rect a = FrameLayout::on_window({10, 10, 33, 20}, scale);
+        const engine::Rect b = FrameLayout::on_window({43, 10, 17, 20}, scale);
+        EXPECT_EQ(a.x + a.w, b.x) << scale;
+    }
+}
+
+TEST(FrameLayout, FilesThatWouldBreakALayoutAreRefused) {
+    struct Case {
+        std::vector<std::string> keys;
+        std::optional<Json> value;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{"phone", "rows"}, Json::integer(0), "\"phone\".\"rows\" must be a whole number from 1"},
+        {{"phone", "buttons", "side"}, Json::integer(0), "\"phone\".\"buttons\".\"side\" must be"},
+        {{"phone", "buttons", "columns"}, Json::integer(0), "\"phone\".\"buttons\".\"columns\" must be"},
+        {{"chat", "lines", "height"}, Json::integer(0), "\"chat\".\"lines\".\"height\" must be"},
+        {{"world_tiles"}, kit_test::parse("[0, 13]"), "\"world_tiles\" must be 2 whole numbers"},
+        {{"hotkeys", "cells"}, Json::string("six"), "\"hotkeys\".\"cells\" must be a whole number"},
+        {{"chat", "input"}, std::nullopt, "no \"chat\".\"input\""},
+        {{"phone", "battle"}, kit_test::parse("[200, 100]"), "\"phone\".\"battle\" must end below"},
+        {{"tabs", "names"}, Json::array(), "\"tabs\".\"names\" must be a list of one text or more"},
+        {{"phone", "vitals"}, kit_test::parse(R"({"width": "wide"})"), "\"phone\".\"vitals\".\"width\""},
+        {{"equipment", "pillars", "x"}, kit_test::parse("[4]"), "two numbers or more"},
+    };
+    for (const Case& c : cases) {
+        const std::string problem = FrameLayout::check(edited(c.keys, c.value));
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << c.problem << " / " << problem;
+    }
+}
+
+TEST(FrameLayout, MissingAndBrokenFilesLoadNothing) {
+    EXPECT_FALSE(FrameLayout::load_from("/nonexistent/frame_layout.json"));
+    const std::string path = std::string(GAME_BINARY_DIR) + "/frame_layout_array.json";
+    {
+        FILE* f = fopen(path.c_str(), "w");
+        ASSERT_TRUE(f);
+        fputs("[1, 2]", f);
+        fclose(f);
+    }
+    std::string problem;
+    EXPECT_FALSE(FrameLayout::load_from(path, &problem));
+    EXPECT_NE(problem.find("is not a JSON object"), std::string::npos) << problem;
+    std::remove(path.c_str());
+}
+
+}  // namespace
