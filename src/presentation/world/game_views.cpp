@@ -67,6 +67,7 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     if (const WorldTables* tables = content.part<WorldTables>()) {
         overlay.blood = &tables->blood;
         overlay.weather = &tables->weather;
+        if (options.cover) overlay.cover = tables->cover.get();
     }
     if (const HudContent* hud = content.part<HudContent>()) {
         overlay.theme = hud->theme.get();

@@ -43,6 +43,7 @@ WorldOverlays::WorldOverlays(GameState& state, const Content& content,
         if (!looks.problem.empty()) engine::Log::error("WorldView: weather: " + looks.problem);
         _weather = std::make_unique<WeatherPainter>(looks);
     }
+    if (_content.cover) _footprints = std::make_unique<Footprints>(*_content.cover);
     WorldStrikes::Hooks hooks;
     hooks.plays_gesture = [](const Creature&, const std::string&) { return false; };
     hooks.took_blows = [this](const std::vector<Blow>& blows) {
@@ -213,6 +214,36 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _lights_before = _lights_now;
     _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
     _draw_effects(view, now);
+    _cover_step(view, now);
+}
+
+void WorldOverlays::_cover_step(WorldView& view, int64_t now) {
+    WorldCanvas* canvas = view.world_canvas();
+    if (!_footprints || !canvas) return;
+    const WorldPainter& painter = *view.painter();
+    std::vector<uint32_t> seen;
+    for (const auto& [id, c] : _state.creatures) {
+        if (!c || !c->can_be_seen() || _state.mount_of(c->id) != 0) continue;
+        const CreatureMotion* motion = painter.motion_of(*c);
+        if (!motion) continue;
+        seen.push_back(c->id);
+        const Position drawn = motion->moves() ? motion->walking_tile : motion->position;
+        const Position left = _footprints->track(c->id, drawn);
+        if (left == Footprints::NO_STEP) continue;
+        const Tile* tile = _state.map.find_tile(left);
+        if (!tile || tile->things.empty() || !tile->things.front().item) continue;
+        _footprints->step(c->id, left, drawn, tile->things.front().item->type->id, now);
+    }
+    _footprints->keep_only(seen);
+    if (!_footprints->is_due(now)) return;
+    bool drew = false;
+    const auto origin = [&painter](const Position& p) { return painter.origin_of(p); };
+    for (int z = view.first_drawn(); z <= view.last_visible(); z++) {
+        engine::CanvasItem& prints = canvas->prints_item(z);
+        prints.clear();
+        if (_footprints->draw(prints, z, now, origin)) drew = true;
+    }
+    _footprints->set_shown(drew);
 }
 
 void WorldOverlays::_draw_effects(WorldView& view, int64_t now) {

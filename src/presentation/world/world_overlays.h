@@ -33,6 +33,7 @@
 #include "presentation/world/creature_strikes.h"
 #include "presentation/world/effect_painter.h"
 #include "presentation/world/floating_texts.h"
+#include "presentation/world/ground_details.h"
 #include "presentation/world/ground_rarity.h"
 #include "presentation/world/name_plates.h"
 #include "presentation/world/speech_view.h"
@@ -57,6 +58,7 @@ public:
         const WeatherAreas* weather = nullptr;
         OutfitCatalog* outfits = nullptr;
         const engine::Paths* paths = nullptr;  // where the plates' mark pictures lie
+        const WorldCover* cover = nullptr;     // footprints on soft ground; none: no footprints
     };
     static constexpr std::string_view MARKS_DIR = "assets/ui/battle/";
 
@@ -82,6 +84,7 @@ public:
     BloodSplashes* splashes() { return _splashes.get(); }
     WeatherPainter* weather() { return _weather.get(); }
     GroundRarity* rarity() { return _rarity.get(); }
+    Footprints* footprints() { return _footprints.get(); }
     WorldStrikes& strikes() { return _strikes; }
     const std::vector<CreatureInformation::Plate>& plates() const { return _plates_drawn; }
     engine::Signal<const ItemPtr&>& loot_fell() { return _effects.loot_fell; }
@@ -95,6 +98,7 @@ private:
     void _log_unshown(const std::string& what);
     engine::Vec2 _wound_at(const Position& tile, uint32_t pick) const;
     void _draw_effects(WorldView& view, int64_t now);
+    void _cover_step(WorldView& view, int64_t now);
     void _weather_step(WorldView& view, int64_t now);
     void _names_step(WorldView& view, int64_t now);
     // A plate's mark picture ("skull_red", "shield_blue", "talk"); null when it cannot be read.
@@ -122,6 +126,7 @@ private:
     std::unique_ptr<GroundRarity> _rarity;
     std::unique_ptr<GroundRarityMarks> _marks;
     std::unique_ptr<WeatherPainter> _weather;
+    std::unique_ptr<Footprints> _footprints;
     std::set<std::string> _unshown_logged;
     std::optional<engine::Color> _player_name, _monster_name;
     std::map<std::string, std::unique_ptr<engine::Texture>> _marks_read;

@@ -25,6 +25,7 @@ TEST(WorldTables, TheDefaultTablesLoadBesideTheWorldArt) {
     EXPECT_EQ(tables.least_light_with(0).indoor, 0);
     EXPECT_EQ(tables.weather.problem, "");
     EXPECT_EQ(tables.blood.problem, "");
+    EXPECT_NE(tables.cover, nullptr);
 }
 
 TEST(WorldTables, MissingTablesAreLoggedAndNeverStopTheGame) {
@@ -41,7 +42,9 @@ TEST(WorldTables, MissingTablesAreLoggedAndNeverStopTheGame) {
                   "Protection zones: data/protection_zones.json is not protection zones format 1",
                   "WorldView: data/minimum_light.json is not a minimum light table of format 1",
                   "WorldView: data/weather.json is not a weather table of format 1",
-                  "WorldView: data/blood_splashes.json is not a blood splash table of format 2"}));
+                  "WorldView: data/blood_splashes.json is not a blood splash table of format 2",
+                  "WorldView: assets/world3d/cover/cover.json is not a cover table of format 1"}));
+    EXPECT_EQ(tables.cover, nullptr);
 }
 
 }  // namespace
