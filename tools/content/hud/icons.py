@@ -28,8 +28,8 @@ PLACES = {
     "minimap_zoom": {"icons": ["mais", "menos", "centrar"], "size": 14},
     "footer": {"icons": ["opcoes", "sair"], "phone_icons": ["globo", "sair"],
                "size": 16, "phone_size": 24},
-    "loot": {"icons": ["loot"], "size": 32},
-    "attack": {"icons": ["attack"], "size": 32},
+    "loot": {"icons": ["loot"], "size": 22},
+    "attack": {"icons": ["attack"], "size": 22},
     "battle_key": {"icons": ["battle"], "size": 32},
 }
 
