@@ -20,6 +20,7 @@ constexpr int S_MAGIC_EFFECT = 131, S_ANIMATED_TEXT = 132, S_MISSILE = 133, S_CR
 constexpr int BLOOD_EFFECT = 1, ARROW_MISSILE = 3, PHYSICAL_TEXT = 180;  // data/reference codes
 constexpr int C_ATTACK = 161;
 constexpr int S_ITEM_NAMES = 251;
+constexpr uint32_t MONSTER_IDS = 0x40000000u, NPC_IDS = 0x80000000u;  // the ids' kinds
 constexpr int S_ENTER_WORLD = 10, S_ERROR = 20, S_WAITING_LIST = 22, S_PING = 30, S_MAP = 100,
               S_MAP_NORTH = 101, S_MAP_EAST = 102, S_MAP_SOUTH = 103, S_MAP_WEST = 104,
               S_CHANGE_THING = 107, S_MOVE_CREATURE = 109, S_OPEN_CONTAINER = 110,
@@ -841,7 +842,7 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         if (in.has_error()) return;
         s.attacking = 0;
         for (const GameWorld::Creature& c : _world.creatures) {
-            if (c.id == id && id != s.creature_id) s.attacking = id;
+            if (c.id == id && id >= MONSTER_IDS && id < NPC_IDS) s.attacking = id;  // monsters only
         }
         if (s.attacking) _hit(s, _clock.now_msec());
         return;

@@ -68,7 +68,7 @@ public:
     static constexpr int GREET_RANGE = 3;
     static constexpr int SAY_RANGE = 7;
     static constexpr int64_t SAY_EVERY_MSEC = 5000;
-    // An attacked creature is hit at once and then every HIT_EVERY_MSEC: an arrow flies from the
+    // An attacked monster is hit at once and then every HIT_EVERY_MSEC: an arrow flies from the
     // character to it, blood shows on its tile with the damage, and it loses HIT_PERCENT of its
     // health (never below LEAST_HEALTH: creatures of the test world do not die).
     static constexpr int64_t HIT_EVERY_MSEC = 1500;

@@ -153,5 +153,5 @@ private:
     bool _texts_shown = false;
     bool _speech_changed = true;
     int64_t _last_frame = -1;
-    int _drawn_first = 0, _drawn_last = -1;
+    int _drawn_first = WorldMap::MAX_Z + 1, _drawn_last = -1;  // none drawn yet
 };
