@@ -1,6 +1,6 @@
 // The launcher's download of a 200 MiB file from a loopback downloads site, with its SHA-256
-// check read back from disk, against a plain copy of the same file; and the time of one frame
-// while the check hashes (one slice a frame).
+// check (taken as the bytes are written), against a plain copy of the same file (target:
+// within 2x); and the time of one frame while a file is hashed from disk (one slice a frame).
 
 #include <benchmark/benchmark.h>
 
@@ -72,20 +72,11 @@ void BM_FetchAndCheck(benchmark::State& state) {
         ok = result;
     });
     double longest_ms = 0;
-    double transfer_ms = 0;
     for (auto _ : state) {
         files.discard(s.download);
         ended = false;
-        const auto began = std::chrono::steady_clock::now();
-        bool transferring = true;
         fetch.start(s.server->url(), s.download, files);
         while (!ended) {
-            if (transferring && fetch.hashing()) {
-                transferring = false;
-                transfer_ms += std::chrono::duration<double, std::milli>(
-                                   std::chrono::steady_clock::now() - began)
-                                   .count();
-            }
             const auto t0 = std::chrono::steady_clock::now();
             fetch.poll();
             const double ms =
@@ -97,7 +88,6 @@ void BM_FetchAndCheck(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * FILE_BYTES);
     state.counters["longest_frame_ms"] = longest_ms;
-    state.counters["transfer_ms"] = transfer_ms / double(state.iterations());
 }
 BENCHMARK(BM_FetchAndCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,5 +1,5 @@
 // The world view's frame on the CPU with the retained canvas, on the default world (the test
-// server's hamlet) at 1280 x 720 with the shipped item art and outfit sheets: a frame in which
+// server's hamlet) at 1280 x 720 with the shipped world art, ground cover and outfit sheets: a frame in which
 // nothing changed, a frame in which 20 creatures walk, the character's step that scrolls a row of
 // tiles, and a full rebuild after a floor change. The canvas is not rendered (no display): the
 // figures are the painting, comparing and emitting of the drawing commands.
@@ -7,18 +7,21 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "content/art_catalog.h"
 #include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
+#include "content/world_cover.h"
+#include "content/world_motion.h"
+#include "content/world_spots.h"
 #include "engine/canvas.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "game_server.h"
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
-#include "presentation/world/world_content.h"
 #include "presentation/world/world_view.h"
 
 namespace {
@@ -31,10 +34,13 @@ constexpr int64_t STEP_MSEC = 400;
 struct Content {
     engine::Paths paths{GAME_SOURCE_DIR, "/tmp/bench_world_frame"};
     std::unique_ptr<ItemCatalog> items = GameServer::load_catalog();
-    std::unique_ptr<ArtCatalog> art_catalog;
-    std::unique_ptr<CatalogArt> art;
+    std::unique_ptr<ArtCatalog> art;
     std::unique_ptr<OutfitCatalog> outfits;
     std::unique_ptr<ItemPictures> pictures;
+    WorldCover cover;
+    WorldMotion motion;
+    std::set<const ArtCatalog::ItemArt*> flickering;
+    MinimumLight least_light;
     Atlas atlas;
     GameWorld world;
 
@@ -43,10 +49,13 @@ struct Content {
         std::string problem;
         world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, &problem);
         if (!items) return;
-        art_catalog = ArtCatalog::load_from(*items, paths);
-        if (art_catalog) art = std::make_unique<CatalogArt>(*art_catalog);
+        art = ArtCatalog::load_world(*items, paths, {});
         outfits = OutfitCatalog::load_from(paths);
         pictures = ItemPictures::load_from(*items, paths);
+        cover = WorldCover::load_from(paths);
+        motion = WorldMotion::load_from(paths);
+        if (art) flickering = motion.flickering_art(art->all_art());
+        least_light = MinimumLight::load_from(paths);
     }
     static Content& get() {
         static Content content;
@@ -82,6 +91,10 @@ struct Scene {
         view.outfits = content.outfits.get();
         view.atlas = &content.atlas;
         view.pictures = content.pictures.get();
+        view.cover = &content.cover;
+        view.motion = &content.motion;
+        view.flickering = &content.flickering;
+        view.least_light = content.least_light;
         view.set_rect({0, 0, float(WIDTH), float(HEIGHT)});
         view.setup(state, content.art.get(), canvas, canvas.root());
         view.update(now);

@@ -3,6 +3,7 @@
 // objects once and runs the frame loop over the main screen until the session quits; its exit
 // code is the program's.
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -16,9 +17,11 @@
 #include "engine/os.h"
 #include "engine/worker_pool.h"
 #include "platform/graphics_quality.h"
+#include "platform/launch_options.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/hud_content.h"
+#include "presentation/ui/login/login_views.h"
 #include "presentation/world/game_views.h"
 #include "presentation/world/world_content.h"
 #include "presentation/world/world_tables.h"
@@ -69,6 +72,13 @@ int main(int argc, char** argv) {
     } else {
         engine::WindowOptions window;
         window.title = "Mirelands";
+        // The display starts at the asked size: an off-screen picture keeps the size it was
+        // made with. The session lays the game out for no less than 800 x 600.
+        const LaunchOptions launch = LaunchOptions::read(options.user_args);
+        if (launch.window_size.width > 0 && launch.window_size.height > 0) {
+            window.width = std::max(launch.window_size.width, 800);
+            window.height = std::max(launch.window_size.height, 600);
+        }
         std::string problem;
         std::unique_ptr<engine::VideoDisplay> opened =
             engine::VideoDisplay::open(mode, window, &problem);
@@ -90,6 +100,9 @@ int main(int argc, char** argv) {
         };
         setup.make_views = [video, &clock, &atlas]() -> std::unique_ptr<SessionViews> {
             return std::make_unique<GameViews>(*video, clock, atlas);
+        };
+        setup.make_login_screen = [video, paths]() -> std::unique_ptr<SessionLogin> {
+            return std::make_unique<LoginViews>(*video, paths);
         };
     }
     engine::FrameLoop loop(clock, std::move(display));

@@ -601,11 +601,13 @@ engine::Image ContentCopy::image_of(const StoredPicture& stored, std::string* pr
         if (image.empty() && problem) *problem = "its pixels do not fit it";
         return image;
     }
-    engine::Image image = engine::Image::make(stored.width, stored.height);
+    // Every byte is written once: the gaps between spans are cleared as they are passed.
+    engine::Image image = engine::Image::make_for_overwrite(stored.width, stored.height);
+    uint8_t* pixels = image.data();
     const size_t count = size_t(stored.width) * size_t(stored.height);
     const std::string& data = stored.data;
     size_t at = 0;
-    size_t next = 0;  // the first pixel a span may start at
+    size_t next = 0;  // the first pixel a span may start at; every pixel before it is set
     while (at < data.size()) {
         if (data.size() - at < SPAN_HEAD) {
             if (problem) *problem = "a span is cut short";
@@ -622,9 +624,11 @@ engine::Image ContentCopy::image_of(const StoredPicture& stored, std::string* pr
             if (problem) *problem = "a span is cut short";
             return engine::Image();
         }
-        std::memcpy(image.data() + first * 4, data.data() + at, length * 4);
+        std::memset(pixels + next * 4, 0, (first - next) * 4);
+        std::memcpy(pixels + first * 4, data.data() + at, length * 4);
         at += length * 4;
         next = first + length;
     }
+    std::memset(pixels + next * 4, 0, (count - next) * 4);
     return image;
 }

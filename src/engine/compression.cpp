@@ -94,6 +94,24 @@ Unpacked Zstd::decompress(std::string_view frame, size_t max_out, size_t expecte
                                                  ? SIZE_MAX
                                                  : frame.size() * MOST_RATIO);
     const size_t cap = max_out < SIZE_MAX ? max_out + 1 : SIZE_MAX;  // one more shows excess
+    // One whole frame that states a believable size is unpacked in one go straight into its
+    // output, with no window buffer in between; anything else, and any frame that does not
+    // unpack to exactly what it states, takes the streaming way below (which names the fault).
+    const unsigned long long stated = ZSTD_getFrameContentSize(frame.data(), frame.size());
+    if (stated != ZSTD_CONTENTSIZE_UNKNOWN && stated != ZSTD_CONTENTSIZE_ERROR &&
+        stated <= max_out && stated <= plausible &&
+        ZSTD_findFrameCompressedSize(frame.data(), frame.size()) == frame.size()) {
+        std::string whole(size_t(stated), '\0');
+        const size_t n =  // a stream is a decompression context: the same one serves
+            ZSTD_decompressDCtx(ds, whole.data(), whole.size(), frame.data(), frame.size());
+        if (!ZSTD_isError(n) && n == whole.size()) {
+            ZSTD_freeDStream(ds);
+            r.status = Unpacked::Status::OK;
+            r.bytes = std::move(whole);
+            return r;
+        }
+        ZSTD_initDStream(ds);  // the stream starts afresh
+    }
     std::string out;
     out.resize(std::min({std::max(expected, FIRST), plausible, cap}));
     size_t written = 0;

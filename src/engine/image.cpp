@@ -102,8 +102,21 @@ Image Image::make(int w, int h, PixelFormat format, Color fill) {
     image._width = w;
     image._height = h;
     image._format = format;
-    image._pixels.resize(size_t(w) * size_t(h) * size_t(image.channels()));  // zeroed
-    if (fill != Color{}) image.fill(fill);
+    image._pixels.resize(size_t(w) * size_t(h) * size_t(image.channels()));  // not yet set
+    if (fill != Color{})
+        image.fill(fill);
+    else
+        std::memset(image._pixels.data(), 0, image._pixels.size());
+    return image;
+}
+
+Image Image::make_for_overwrite(int w, int h, PixelFormat format) {
+    Image image;
+    if (w <= 0 || h <= 0 || w > MAX_SIDE || h > MAX_SIDE) return image;
+    image._width = w;
+    image._height = h;
+    image._format = format;
+    image._pixels.resize(size_t(w) * size_t(h) * size_t(image.channels()));
     return image;
 }
 

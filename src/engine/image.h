@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -47,6 +50,27 @@ struct Rect {
 
 enum class PixelFormat { RGBA8, GREY8 };
 
+// An allocator whose new elements are left unset (default-initialised) instead of zeroed, so a
+// picture that is filled right away is not cleared first.
+template <class T>
+struct UnsetAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = UnsetAllocator<U>;
+    };
+    UnsetAllocator() = default;
+    template <class U>
+    UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+    template <class U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 class Image {
 public:
     static constexpr int MAX_SIDE = 16384;
@@ -54,6 +78,9 @@ public:
     Image() = default;  // the empty picture, 0 x 0
     // A w x h picture filled with `fill`; empty when a side is <= 0 or above MAX_SIDE.
     static Image make(int w, int h, PixelFormat format = PixelFormat::RGBA8, Color fill = {});
+    // A w x h picture whose bytes are not set, for a caller that writes every one of them
+    // before anything reads the picture; empty as make() is.
+    static Image make_for_overwrite(int w, int h, PixelFormat format = PixelFormat::RGBA8);
     // Copies w x h pixels from tightly packed bytes; empty if the sizes do not match.
     static Image from_bytes(int w, int h, PixelFormat format, const uint8_t* bytes, size_t size);
 
@@ -124,7 +151,7 @@ private:
     int _width = 0;
     int _height = 0;
     PixelFormat _format = PixelFormat::RGBA8;
-    std::vector<uint8_t> _pixels;
+    std::vector<uint8_t, UnsetAllocator<uint8_t>> _pixels;
 };
 
 uint8_t luma(Color color);          // (299 r + 587 g + 114 b + 500) / 1000

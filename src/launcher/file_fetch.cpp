@@ -1,8 +1,12 @@
 #include "launcher/file_fetch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "engine/files.h"
@@ -34,10 +38,87 @@ std::string system_error() {
 
 }  // namespace
 
+// Hashes a part from its first byte as far as the writer has flushed it, on a thread of its
+// own, until it reaches the size the manifest names; then it reads one byte more to see that
+// the part ends there. Stopping it (or dropping it) joins the thread within one read.
+class FileFetch::PartHasher {
+public:
+    static constexpr size_t READ = 1024 * 1024;
+
+    PartHasher(std::string path, int64_t size, int64_t flushed)
+        : _path(std::move(path)), _size(size), _flushed(flushed) {
+        _thread = std::thread([this] { run(); });
+    }
+    ~PartHasher() {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stop = true;
+        }
+        _wake.notify_one();
+        _thread.join();
+    }
+    PartHasher(const PartHasher&) = delete;
+    PartHasher& operator=(const PartHasher&) = delete;
+
+    void flushed(int64_t bytes) {  // the part holds this many bytes on disk now
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _flushed = bytes;
+        }
+        _wake.notify_one();
+    }
+    bool done() const { return _done.load(); }
+    // After done(): the part held exactly the size and nothing more; its digest in hex.
+    bool whole() const { return _whole; }
+    const std::string& digest() const { return _digest; }
+
+private:
+    void run() {
+        std::FILE* f = std::fopen(_path.c_str(), "rb");
+        engine::Digest digest(engine::Digest::Kind::SHA256);
+        std::vector<char> buffer(READ);
+        int64_t hashed = 0;
+        bool whole = f != nullptr;
+        if (f) std::setvbuf(f, nullptr, _IONBF, 0);  // reads go to the file as it grows
+        while (whole && hashed < _size) {
+            int64_t ready = 0;
+            {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _wake.wait(lock, [&] { return _stop || _flushed > hashed; });
+                if (_stop) break;
+                ready = std::min(_flushed, _size);
+            }
+            const size_t want = size_t(std::min<int64_t>(ready - hashed, int64_t(READ)));
+            std::clearerr(f);
+            const size_t got = std::fread(buffer.data(), 1, want, f);
+            digest.update(std::string_view(buffer.data(), got));
+            hashed += int64_t(got);
+            if (got != want) whole = false;  // shorter than written: changed by someone else
+        }
+        whole = whole && hashed == _size && std::fgetc(f) == EOF;
+        if (f) std::fclose(f);
+        _whole = whole;
+        _digest = engine::Digest::hex(digest.finish());
+        _done.store(true);
+    }
+
+    const std::string _path;
+    const int64_t _size;
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    int64_t _flushed;
+    bool _stop = false;
+    std::atomic<bool> _done{false};
+    bool _whole = false;  // written before _done is set
+    std::string _digest;
+    std::thread _thread;
+};
+
 FileFetch::FileFetch(engine::Clock& clock) : _clock(clock) {
 }
 
 FileFetch::~FileFetch() {
+    _part_hasher.reset();
     close_part();
 }
 
@@ -191,6 +272,15 @@ FileFetch::Halt FileFetch::open_for_answer() {
         return Halt::DISK;
     }
     std::setvbuf(_part, nullptr, _IOFBF, READ_CHUNK);
+    // The bytes go right after the part's own: a part that is not that long any more
+    // (changed by something else meanwhile) starts over rather than being spliced wrong.
+    if (std::fseek(_part, 0, SEEK_END) != 0 || std::ftell(_part) != _fetched) {
+        close_part();
+        if (status == PARTIAL && !_restarted) return Halt::RESTART;
+        engine::Log::error("Launcher: cannot write " + part + " (it changed meanwhile)");
+        return Halt::DISK;
+    }
+    _part_hasher = std::make_unique<PartHasher>(part, _download.size, _fetched);
     _part_opened = true;
     return Halt::NONE;
 }
@@ -212,7 +302,15 @@ bool FileFetch::on_chunk(std::string_view chunk) {
         _halt = Halt::DISK;
         return false;
     }
+    // Handed to the hashing only once it is on disk: the hashing reads the file itself.
+    if (std::fflush(_part) != 0) {
+        engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
+                           system_error() + ")");
+        _halt = Halt::DISK;
+        return false;
+    }
     _fetched += int64_t(chunk.size());
+    _part_hasher->flushed(_fetched);
     if (_fetched == _download.size) {
         _halt = Halt::COMPLETE;  // whatever the server would still send is not read
         return false;
@@ -223,6 +321,15 @@ bool FileFetch::on_chunk(std::string_view chunk) {
 void FileFetch::poll() {
     if (_phase == Phase::HASHING) {
         hash_slice();
+        return;
+    }
+    if (_phase == Phase::CHECKING) {
+        if (_part_hasher->done()) {
+            const bool whole = _part_hasher->whole();
+            const std::string digest = _part_hasher->digest();
+            _part_hasher.reset();
+            judge(whole, digest);
+        }
         return;
     }
     if (_phase == Phase::TRANSFER) step_transfer();
@@ -258,6 +365,7 @@ void FileFetch::step_transfer() {
                     close_part();
                     _files->discard(_download);
                     _fetched = 0;
+                    _part_hasher.reset();
                     _restarted = true;
                     _client.cancel();
                     begin_request(false);
@@ -312,7 +420,11 @@ void FileFetch::finish_transfer() {
         fail(Failure::STALLED);
         return;
     }
-    begin_check(_files->part_path(_download.file), false);
+    if (!_part_hasher) {  // an empty file: nothing was ever opened for its bytes
+        begin_check(_files->part_path(_download.file), false);
+        return;
+    }
+    _phase = Phase::CHECKING;  // the hashing has all the bytes; poll() waits for its verdict
 }
 
 void FileFetch::begin_check(const std::string& path, bool installed) {
@@ -342,7 +454,11 @@ void FileFetch::hash_slice() {
     close_part();
     const std::string digest = engine::Digest::hex(_digest->finish());
     _digest.reset();
-    if (_hashed != _download.size || longer || digest != _download.sha256) {
+    judge(_hashed == _download.size && !longer, digest);
+}
+
+void FileFetch::judge(bool whole, const std::string& digest) {
+    if (!whole || digest != _download.sha256) {
         if (_checking_installed) {
             engine::Log::error("Launcher: " + _download.file +
                                " changed on disk; it is fetched again");
@@ -367,6 +483,7 @@ bool FileFetch::close_part() {
 
 void FileFetch::cancel() {
     _client.cancel();
+    _part_hasher.reset();
     close_part();
     _digest.reset();
     _halt = Halt::NONE;

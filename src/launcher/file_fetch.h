@@ -1,10 +1,14 @@
 #pragma once
 // Downloads one file that the manifest names into its ".part" in the install folder, resuming
-// an earlier part with a byte range, then reads the whole part back and checks its SHA-256
-// before it reports success. Everything runs in portions bounded per frame on the main thread:
-// at most READ_BUDGET_MSEC of body reading in reads of READ_CHUNK, or one HASH_SLICE of hashing.
-// Only https is spoken, except to this machine. It can also check an installed file in place
-// (the same slices), for a file whose size or time changed since it was recorded.
+// an earlier part with a byte range, and checks the part's SHA-256 before it reports success.
+// The check reads the part itself, from disk, on a thread of its own that follows the writes:
+// every received chunk is written and flushed before the thread may read it, and a part kept
+// from earlier is hashed from its first byte while the rest arrives. So what is checked is the
+// file on disk, byte for byte, and the main thread never waits for the hashing. The part must
+// end at the manifest's size with nothing after it. Body reading runs in portions bounded per
+// frame on the main thread: at most READ_BUDGET_MSEC in reads of READ_CHUNK. Only https is
+// spoken, except to this machine. It can also check a whole part or an installed file in place,
+// one HASH_SLICE a frame, for a file whose size or time changed since it was recorded.
 
 #include <cstdint>
 #include <cstdio>
@@ -56,7 +60,7 @@ public:
     void cancel();  // closes everything, keeps the part, announces nothing
 
     bool running() const { return _phase != Phase::IDLE; }
-    bool hashing() const { return _phase == Phase::HASHING; }
+    bool hashing() const { return _phase == Phase::HASHING || _phase == Phase::CHECKING; }
     const Download& download() const { return _download; }
     int64_t fetched() const { return _fetched; }
     Failure failure() const { return _failure; }
@@ -67,7 +71,10 @@ public:
     static std::string encode(std::string_view name);  // percent-encoding of a file name
 
 private:
-    enum class Phase { IDLE, TRANSFER, HASHING };
+    // TRANSFER receives (the part hashed behind it); CHECKING waits for that hashing to end;
+    // HASHING checks a whole file from disk, one slice a frame.
+    enum class Phase { IDLE, TRANSFER, CHECKING, HASHING };
+    class PartHasher;
     // What the body sink decided while the client ran.
     enum class Halt { NONE, COMPLETE, OVERFLOW, DISK, REFUSED, RESTART };
 
@@ -78,6 +85,7 @@ private:
     void finish_transfer();
     void begin_check(const std::string& path, bool installed);
     void hash_slice();
+    void judge(bool whole, const std::string& digest);  // the check's verdict
     bool close_part();  // false when the last writes failed
     void fail(Failure failure);
     void succeed();
@@ -95,6 +103,7 @@ private:
     bool _restarted = false;    // a misplaced range already started the part over
     Halt _halt = Halt::NONE;
     int64_t _last_byte_msec = 0;
+    std::unique_ptr<PartHasher> _part_hasher;  // follows the writes of the transfer
     std::unique_ptr<engine::Digest> _digest;
     int64_t _hashed = 0;
     bool _checking_installed = false;

@@ -60,9 +60,21 @@ bool LauncherInstall::same_file(const std::string& a, const std::string& b) {
     return !ra.empty() && ra == engine::Files::real_path(b);
 }
 
-bool LauncherInstall::settle(LauncherFiles& files, const engine::CommandLine& line) {
-    if (!engine::Os::has_feature(EXPORTED_FEATURE)) return true;
-    const std::string running = engine::Os::executable_path();
+LauncherInstall::Surroundings LauncherInstall::Surroundings::of_this_process() {
+    Surroundings s;
+    s.exported = engine::Os::has_feature(EXPORTED_FEATURE);
+    s.running = engine::Os::executable_path();
+    s.shortcut_folders = LauncherInstall::shortcut_folders();
+    s.start = [](const std::string& path, const engine::CommandLine& line) {
+        return LauncherInstall::start(path, line);
+    };
+    return s;
+}
+
+bool LauncherInstall::settle(LauncherFiles& files, const engine::CommandLine& line,
+                             const Surroundings& around) {
+    if (!around.exported) return true;
+    const std::string& running = around.running;
     const std::string installed = files.path(executable());
     if (running.empty() || same_file(running, installed)) return true;
     // A running program cannot be written over: the copy goes to a temporary file in the
@@ -76,8 +88,8 @@ bool LauncherInstall::settle(LauncherFiles& files, const engine::CommandLine& li
         return true;
     }
     files.record(executable(), sha256_of(installed));
-    make_shortcuts(installed, files.folder());
-    return !start(installed, line);
+    make_shortcuts(installed, files.folder(), around.shortcut_folders);
+    return !(around.start && around.start(installed, line));
 }
 
 bool LauncherInstall::start(const std::string& path, const engine::CommandLine& line) {
@@ -134,10 +146,11 @@ std::vector<std::string> LauncherInstall::shortcut_folders() {
     return out;
 }
 
-bool LauncherInstall::make_shortcuts(const std::string& target, const std::string& folder) {
+bool LauncherInstall::make_shortcuts(const std::string& target, const std::string& folder,
+                                     const std::vector<std::string>& places) {
     const std::string entry = desktop_entry(target, folder);
     std::string problems;
-    for (const std::string& place : shortcut_folders()) {
+    for (const std::string& place : places) {
         std::string problem = engine::Files::make_dirs(place);
         if (problem.empty())
             problem = engine::Files::write_atomic(

@@ -16,16 +16,17 @@
 #include "platform/settings_file.h"
 #include "protocol/reference/reference_code_tables.h"
 #include "protocol/site/site_account.h"
+#include "session/session_login.h"
 #include "session/session_views.h"
 
 // Sections: helpers; start-up; logging in; entering and leaving the world; ending; the frame
 // step; measurement logs and scripted options.
 //
 // Seams (where the views of later subsystems join, in the order the start-up and the frame step
-// give them): "seam: window", "seam: views", "seam: login screen", "seam: settings sections",
-// "seam: screenshots", "seam: death window". At each, nothing is done today, and nothing is
-// reported as done. The player actions are made at entering and live until the game ends; no
-// view hands them on yet.
+// give them): "seam: window", "seam: views", "seam: settings sections", "seam: screenshots",
+// "seam: death window". The login and loading screens have joined (SessionLogin). At each, nothing
+// is done today, and nothing is reported as done. The player actions are made at entering and live
+// until the game ends; no view hands them on yet.
 
 namespace {
 
@@ -101,6 +102,7 @@ GameSession::GameSession(SessionSetup& setup, SessionKept& kept) : _setup(setup)
 }
 
 GameSession::~GameSession() {
+    _screen_connections.clear();
     _game_connections.clear();
     _login_connections.clear();
     _site_connections.clear();
@@ -201,8 +203,9 @@ void GameSession::start() {
     _settings.apply_to_engine(_setup.loop->focused(), settings_targets());
 
     if (_first_game) {
-        // The loading screen joins with the login screen; the window is sized now.
+        // The window is sized now; the loading screen covers it while the content loads.
         size_window();
+        if (_screen) _screen->loading_began();
         _kept.content = std::make_unique<SessionContent>(
             _setup.paths, engine::Os::has_feature(SessionContent::BETA_FEATURE),
             engine::Os::has_feature(TEMPLATE_FEATURE));
@@ -238,11 +241,19 @@ void GameSession::finish_start() {
             return;
         }
     }
-    // seam: login screen: the login theme and the screen's set-up with the login texts.
     _on_screen = _options.asks_on_screen() || _kept.after_logout.has_value();
     if (!_on_screen) {
         log_in(_options.account, _options.password);
         return;
+    }
+    if (_screen) {
+        const std::string problem =
+            _screen->set_up(*_content, _phone, !_content->accounts_site().empty());
+        if (!problem.empty()) {
+            fatal("the login screens cannot be painted (see the errors above)");
+            return;
+        }
+        connect_login_screen();
     }
     if (_kept.after_logout) {
         _account = _kept.after_logout_account;
@@ -250,12 +261,20 @@ void GameSession::finish_start() {
         _kept.forget_password();  // this session holds it now; it is kept again at a reload
         _characters = std::move(_kept.after_logout);
         _kept.after_logout.reset();
+        std::optional<CharacterEntry> again = std::move(_kept.enter_after_logout);
         _kept.enter_after_logout.reset();
-        // seam: login screen: return to the kept list and enter the kept character again.
-        Log::progress(
-            "Session: back at the character list, which needs the login screen; this build has "
-            "none, so the session ends");
-        quit(0);
+        const std::string error = std::exchange(_kept.after_logout_error, std::string());
+        if (!_screen) {
+            Log::progress(
+                "Session: back at the character list, which needs the login screen; this run "
+                "has none, so the session ends");
+            quit(0);
+            return;
+        }
+        Log::progress("Session: back at the character list");
+        _login_shown_msec = _setup.loop->clock().now_msec();
+        _screen->return_to(*_characters, error);
+        if (again) _screen->enter_with(*again);
         return;
     }
     if (_options.signup && _content->accounts_site().empty()) {
@@ -269,8 +288,116 @@ void GameSession::show_login_screen() {
     _kept.forget_password();
     _password.clear();
     _login_shown_msec = _setup.loop->clock().now_msec();
-    // seam: login screen: open it (or its signup page with --signup).
-    fatal("the login screen is not part of this build (log in with --account and --character)");
+    if (!_screen) {
+        fatal("the login screen is not part of this build (log in with --account and --character)");
+        return;
+    }
+    Log::progress("Session: the login screen");
+    _screen->open();
+    if (_options.signup) _screen->open_signup();
+}
+
+void GameSession::connect_login_screen() {
+    SessionLogin& s = *_screen;
+    _screen_connections.add(
+        s.login_requested.connect([this](const std::string& account, const std::string& password) {
+            log_in(account, password);
+        }));
+    _screen_connections.add(s.login_cancelled.connect([this] { cancel_login(); }));
+    _screen_connections.add(
+        s.character_chosen.connect([this](const CharacterEntry& e) { enter_character(e); }));
+    _screen_connections.add(s.entering_cancelled.connect([this] {
+        if (!_game) return;
+        _game->cancel();
+        _game_connections.clear();
+        _retired_games.push_back(std::move(_game));
+    }));
+    _screen_connections.add(s.signup_requested.connect(
+        [this](const std::string& email, const std::string& password, const std::string& name,
+               const std::string& sex, const std::string& vocation) {
+            _password = password;
+            ask_site(
+                [=](SiteAccount& site, const std::string& url) {
+                    site.create(url, email, password, name, sex, vocation);
+                },
+                true);
+        }));
+    _screen_connections.add(s.hero_requested.connect(
+        [this](const std::string& name, const std::string& sex, const std::string& vocation) {
+            ask_site(
+                [=, this](SiteAccount& site, const std::string& url) {
+                    site.add_character(url, _account, _password, name, sex, vocation);
+                },
+                false);
+        }));
+    _screen_connections.add(s.delete_requested.connect([this](const std::string& name) {
+        ask_site(
+            [=, this](SiteAccount& site, const std::string& url) {
+                site.delete_character(url, _account, _password, name);
+            },
+            false);
+    }));
+    _screen_connections.add(s.site_cancelled.connect([this] {
+        if (_site) {
+            _site->cancel();
+            _site_connections.clear();
+            _retired_sites.push_back(std::move(_site));
+        } else if (_login) {
+            _login->cancel();
+            _login_connections.clear();
+            _retired_logins.push_back(std::move(_login));
+        }
+    }));
+}
+
+void GameSession::cancel_login() {
+    if (_details_lookup) {
+        _details_lookup->cancel();
+        _details_connections.clear();
+        _retired_sites.push_back(std::move(_details_lookup));
+    }
+    if (_site) {
+        _site->cancel();
+        _site_connections.clear();
+        _retired_sites.push_back(std::move(_site));
+    } else if (_login) {
+        _login->cancel();
+        _login_connections.clear();
+        _retired_logins.push_back(std::move(_login));
+    }
+}
+
+void GameSession::ask_site(
+    const std::function<void(SiteAccount&, const std::string& site)>& request, bool creates) {
+    if (_site) {
+        _site->cancel();
+        _site_connections.clear();
+        _retired_sites.push_back(std::move(_site));
+    }
+    _site = std::make_unique<SiteAccount>(_setup.loop->clock());
+    _site_connections.add(
+        _site->answered.connect([this, creates](int64_t n) { site_answered(creates, n); }));
+    _site_connections.add(_site->failed.connect(
+        [this](LoginProtocol::Failure f, const std::string& m) { site_failed(f, m); }));
+    request(*_site, _content->accounts_site());
+}
+
+void GameSession::site_answered(bool creates, int64_t number) {
+    _details = _site->details;
+    _site_connections.clear();
+    _retired_sites.push_back(std::move(_site));
+    // The new account's number, or the account the list was asked for: the list comes again.
+    if (creates && _screen) _screen->account_created();
+    ask_login_server(creates ? std::to_string(number) : _account);
+}
+
+void GameSession::show_failure(const std::string& text, const std::string& unattended_prefix) {
+    if (_on_screen && _screen) {
+        Log::progress("Session: the login screen shows: " + text);
+        _screen->fail(text);
+        return;
+    }
+    fatal(unattended_prefix + text);
 }
 
 // ---- logging in ----
@@ -317,6 +444,9 @@ void GameSession::ask_login_server(const std::string& account) {
         [this](const CharacterList& list) { character_list(list); }));
     _login_connections.add(_login->login_failed.connect(
         [this](LoginProtocol::Failure f, const std::string& m) { login_failed(f, m); }));
+    _login_connections.add(_login->motd_received.connect([this](int64_t, const std::string& m) {
+        if (_on_screen && _screen) _screen->show_motd(m);
+    }));
     _login->login(_content->login_host(), _content->login_port(), account, _password);
 }
 
@@ -330,9 +460,7 @@ void GameSession::account_found(int64_t number) {
 void GameSession::site_failed(LoginProtocol::Failure failure, const std::string& message) {
     _site_connections.clear();
     _retired_sites.push_back(std::move(_site));
-    const std::string text = failure_text(LoginProtocol::failure_name(failure), message);
-    // seam: login screen: show the text on it when it is in use.
-    fatal("login failed: " + text);
+    show_failure(failure_text(LoginProtocol::failure_name(failure), message), "login failed: ");
 }
 
 void GameSession::details_found() {
@@ -340,7 +468,8 @@ void GameSession::details_found() {
     _details_connections.clear();
     _retired_sites.push_back(std::move(_details_lookup));
     if (_characters) _characters->take_details(_details);
-    // seam: login screen (redraw the list) and HUD (show the entered character's vocation).
+    if (_on_screen && _screen) _screen->details_found(_details);
+    // seam: HUD: show the entered character's vocation.
 }
 
 void GameSession::character_list(const CharacterList& list) {
@@ -348,7 +477,12 @@ void GameSession::character_list(const CharacterList& list) {
     _retired_logins.push_back(std::move(_login));
     _characters = list;
     _characters->take_details(_details);
-    // seam: login screen: show the list on it when it is in use.
+    if (_on_screen && _screen) {
+        Log::progress(Text::format("Session: %d characters on the list",
+                                   int(_characters->characters.size())));
+        _screen->show_characters(*_characters);
+        return;
+    }
     for (const CharacterEntry& entry : _characters->characters) {
         if (entry.name == _options.character) {
             enter_character(entry);
@@ -361,14 +495,17 @@ void GameSession::character_list(const CharacterList& list) {
 void GameSession::login_failed(LoginProtocol::Failure failure, const std::string& message) {
     _login_connections.clear();
     _retired_logins.push_back(std::move(_login));
-    const std::string text = failure_text(LoginProtocol::failure_name(failure), message);
-    // seam: login screen: show the text on it when it is in use.
-    fatal("login failed: " + text);
+    show_failure(failure_text(LoginProtocol::failure_name(failure), message), "login failed: ");
 }
 
 // ---- entering and leaving the world ----
 
 void GameSession::enter_character(const CharacterEntry& entry) {
+    if (_game) {  // an entering that was left behind
+        _game->cancel();
+        _game_connections.clear();
+        _retired_games.push_back(std::move(_game));
+    }
     _entry = entry;
     _state.player.name = entry.name;
     start_minimap(_state.map.minimap, _setup.paths.data(WORLD_MINIMAP));
@@ -395,7 +532,7 @@ void GameSession::entered_world() {
     _entered_msec = _setup.loop->clock().now_msec();
     Log::progress(Text::format("Session: %s in the world at %s", _state.player.name,
                                position_text(_state.player.server_position)));
-    // seam: login screen: close it.
+    if (_on_screen && _screen) _screen->close();
     make_actions();
 }
 
@@ -450,9 +587,7 @@ void GameSession::make_actions() {
 void GameSession::enter_failed(GameProtocol::Failure failure, const std::string& message) {
     _game_connections.clear();
     _retired_games.push_back(std::move(_game));
-    const std::string text = failure_text(GameProtocol::failure_name(failure), message);
-    // seam: login screen: show the text on it when it is in use.
-    fatal("session over: " + text);
+    show_failure(failure_text(GameProtocol::failure_name(failure), message), "session over: ");
 }
 
 void GameSession::connection_ended(GameProtocol::Failure failure, const std::string& message) {
@@ -462,6 +597,20 @@ void GameSession::connection_ended(GameProtocol::Failure failure, const std::str
     }
     if (_views) _views->connection_ended();
     const std::string text = failure_text(GameProtocol::failure_name(failure), message);
+    if (_on_screen && _screen) {
+        Log::progress("Session: the connection ended: " + text);
+        if (!entered()) {  // still entering: the wait ends with the text
+            _game_connections.clear();
+            _retired_games.push_back(std::move(_game));
+            _screen->fail(text);
+            return;
+        }
+        // Back at the list, which shows why the game ended (seam: death window: it shows the
+        // connection-lost card first when it lands).
+        _kept.after_logout_error = text;
+        new_game(std::nullopt);
+        return;
+    }
     // seam: death window: with the login screen in use or --end-window, the game is over and
     // the death window shows the connection-lost or the death card. Without it, every run ends
     // here as a run without the login screen does.
@@ -470,10 +619,18 @@ void GameSession::connection_ended(GameProtocol::Failure failure, const std::str
 }
 
 void GameSession::waiting_list(const std::string& message, int retry_seconds) {
-    // The connection is closed already. On screen the login screen shows it (seam: login
-    // screen); a run without it has nothing to wait for and ends.
+    // The connection is closed already: the wait ends as a failure with the server's text and
+    // the seconds to come back after, on the login screen or, unattended, as the run's end.
     _game_connections.clear();
     _retired_games.push_back(std::move(_game));
+    const std::string words =
+        _content && _content->texts ? _content->texts->text("waiting_list") : std::string();
+    if (_on_screen && _screen) {
+        _screen->fail(words.empty() ? Text::format("%s (%d s)", message, retry_seconds)
+                                    : Text::fill(words, {message, retry_seconds}));
+        Log::progress(Text::format("Session: waiting list, back in %d s", retry_seconds));
+        return;
+    }
     fatal(Text::format("session over: %s (the waiting list asks to come back in %d s)", message,
                        retry_seconds));
 }
@@ -504,6 +661,7 @@ void GameSession::leave() {
 void GameSession::on_focus(bool focused) {
     if (_setup.loop && !_ended) _setup.loop->set_fps_cap(_settings.max_fps(focused));
     if (_views && !_ended) _views->focus_changed(focused);
+    if (_screen && !_ended) _screen->focus_changed(focused);
 }
 
 void GameSession::size_window() {
@@ -587,11 +745,18 @@ void GameSession::update(const engine::FrameTime& time) {
 void GameSession::frame_step(const engine::FrameTime& time) {
     retire_requests();
     if (!_started) {
-        // The content loads one step a frame (seam: window: the loading screen shows the share).
-        if (_kept.content && !_kept.content->loaded()) _kept.content->load_step();
+        // The content loads one step a frame; the loading screen shows the share.
+        if (_kept.content && !_kept.content->loaded()) {
+            _kept.content->load_step();
+            const double done = _kept.content->share_done;
+            if (_screen) _screen->loading_progress(done, SessionContent::next_share(done));
+        }
         write_memory_line(time);
         write_frame_time();
-        if (_kept.content && _kept.content->loaded()) finish_start();
+        if (_kept.content && _kept.content->loaded()) {
+            if (_screen) _screen->loading_ended();
+            finish_start();
+        }
         return;
     }
     if (_login) _login->poll();
@@ -600,7 +765,8 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     if (_ended) return;
     if (_details_lookup) _details_lookup->poll();
     if (_ended) return;
-    // seam: screenshots: the login screen's picture when due.
+    step_login_screenshot(time.now_msec);
+    if (_ended) return;
     write_memory_line(time);
     write_frame_time();
     if (!_game) return;
@@ -708,6 +874,16 @@ void GameSession::step_screenshot(int64_t now_msec) {
         if (_script) _script->cancel_attack();
         leave();
     }
+}
+
+// The login screen's picture, once it has been drawn a few frames and the wait has passed.
+void GameSession::step_login_screenshot(int64_t now_msec) {
+    if (!_on_screen || !_screen || _options.screenshot.empty() || _screenshot_taken || _game)
+        return;
+    if (!_screen->shown() || ++_login_frames < 3) return;
+    if (now_msec - _login_shown_msec < _options.screenshot_after_msec) return;
+    save_screenshot();
+    if (_options.quit_after_screenshot) leave();
 }
 
 void GameSession::save_screenshot() {

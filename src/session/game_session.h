@@ -7,9 +7,9 @@
 //
 // The player actions are made when the world is entered and live for that game; scripted play
 // drives them. The views that stand beside the session in the main screen (world view and
-// input, use-with input, HUD frame, login screen, drop sounds) join it as they land; until then
-// the session has no login screen, so it runs unattended (--account, --character) or ends, and
-// it never pretends to have what is missing: the places where they join are the "seam" notes in
+// input, use-with input, HUD frame, login screen, drop sounds) join it as they land. A run
+// without a login screen (headless) runs unattended (--account, --character) or ends; it never
+// pretends to have what is missing: the places where views join are the "seam" notes in
 // game_session.cpp.
 
 #include <cstdint>
@@ -39,6 +39,7 @@
 
 class GraphicsQuality;
 class Minimap;
+class SessionLogin;
 class SessionViews;
 class SiteAccount;
 
@@ -53,6 +54,7 @@ struct SessionKept {
     std::string after_logout_account;
     std::string after_logout_password;
     std::optional<CharacterEntry> enter_after_logout;
+    std::string after_logout_error;  // shown on the list when the game ended by a failure
     FrameTimesFile frame_times;
 
     void forget_password() { after_logout_password.clear(); }  // on quit and at the login form
@@ -69,7 +71,7 @@ struct SessionSetup {
     engine::Paths paths{"", ""};
     GraphicsQuality* graphics = nullptr;
     TextureQuality* texture_quality = nullptr;  // the picture density cap the settings set
-    SpriteAtlas* atlas = nullptr;  // the shared atlas the content's sheets are drawn from
+    SpriteAtlas* atlas = nullptr;           // the shared atlas the content's sheets are drawn from
     std::vector<std::string> arguments;     // the game's own, after "--"
     int64_t started_msec = 0;               // the program's start on the loop's clock
     LoginFactory make_login;                // the login protocol to ask
@@ -79,6 +81,8 @@ struct SessionSetup {
     std::function<void(SessionContent&)> add_content;
     // The views of one main screen (none: a run without views, as headless).
     std::function<std::unique_ptr<SessionViews>()> make_views;
+    // The login and loading screens of one main screen (none: no login screen, as headless).
+    std::function<std::unique_ptr<SessionLogin>()> make_login_screen;
 };
 
 class GameSession {
@@ -107,7 +111,8 @@ public:
     void leave();                                // the one way the program asks to end
     void request_logout();                       // the HUD's or the script's logout
     void on_focus(bool focused);                 // the application's focus changed
-    void use_views(SessionViews* views) { _views = views; }  // before start()
+    void use_views(SessionViews* views) { _views = views; }          // before start()
+    void use_login_screen(SessionLogin* login) { _screen = login; }  // before start()
 
     static WindowMode opening_window_mode(bool mobile, bool fullscreen);
     static void start_minimap(Minimap& minimap, const std::string& path);
@@ -149,6 +154,13 @@ private:
     void quit(int exit_code = 0);
     void fatal(const std::string& problem);
     void retire_requests();
+    void connect_login_screen();
+    void cancel_login();
+    void ask_site(const std::function<void(SiteAccount&, const std::string& site)>& request,
+                  bool creates);
+    void site_answered(bool creates, int64_t number);
+    void show_failure(const std::string& text, const std::string& unattended_prefix);
+    void step_login_screenshot(int64_t now_msec);
 
     void frame_step(const engine::FrameTime& time);
     void write_memory_line(const engine::FrameTime& time);
@@ -170,6 +182,9 @@ private:
     SessionSetup& _setup;
     SessionKept& _kept;
     SessionViews* _views = nullptr;
+    SessionLogin* _screen = nullptr;
+    engine::ConnectionGroup _screen_connections;
+    int _login_frames = 0;  // frames the login screen has been drawn
     GameState _state;
     LaunchOptions _options;
     ClientSettings _settings;

@@ -13,12 +13,17 @@ MainScreen::MainScreen(SessionSetup& setup, SessionKept& kept)
         _views = setup.make_views();
         _session->use_views(_views.get());
     }
+    if (setup.make_login_screen) {
+        _login = setup.make_login_screen();
+        _session->use_login_screen(_login.get());
+    }
     _session->start();
 }
 
 void MainScreen::update(const engine::FrameTime& time) {
     _session->update(time);
     if (_views) _views->frame(time.now_msec);
+    if (_login) _login->frame(time.now_msec, time.delta_msec);
 }
 
 engine::FrameLoop::ScreenFactory MainScreen::factory(SessionSetup& setup, SessionKept& kept) {

@@ -9,6 +9,7 @@
 #include "engine/frame_loop.h"
 #include "engine/signal.h"
 #include "session/game_session.h"
+#include "session/session_login.h"
 #include "session/session_views.h"
 
 class MainScreen : public engine::Screen {
@@ -24,5 +25,6 @@ private:
     std::unique_ptr<GameSession> _session;
     // After the session: the views read its state and actions, so they go first.
     std::unique_ptr<SessionViews> _views;
+    std::unique_ptr<SessionLogin> _login;
     engine::ScopedConnection _focus;
 };

@@ -1,5 +1,4 @@
-#include <unistd.h>
-
+#include "../engine/temp_dir.h"
 #include "action_fixture.h"
 #include "actions/spell_actions.h"
 #include "engine/files.h"
@@ -28,10 +27,8 @@ struct HotkeyWorld : ActionWorld {
 };
 
 std::string scratch(const char* name) {
-    const std::string dir =
-        engine::Files::join(::testing::TempDir(), "actions_hotkeys_" + std::to_string(getpid()));
-    engine::Files::make_dirs(dir);
-    const std::string path = engine::Files::join(dir, name);
+    static const TempDir dir;  // this process's own, removed with all it holds at the end
+    const std::string path = dir.file(name);
     engine::Files::remove(path);
     engine::Files::remove(path + ".bad");
     return path;

@@ -183,6 +183,38 @@ TEST(StoredPicture, EveryPixelFormatSurvivesARoundTrip) {
     EXPECT_TRUE(spans.as_list()[2].as_text().empty());
 }
 
+// Spans are laid onto storage that is not cleared first: the gaps between them and the rest
+// after the last must still come out transparent, whatever that memory held before.
+TEST(StoredPicture, SpansClearWhatLiesBetweenThem) {
+    engine::Image page = sprite_page(256, 64);
+    page.set_pixel(255, 63, {});  // nothing drawn after the red bar's last row
+    std::string problem;
+    std::optional<CopyValue> value = CopyValue::decode(
+        ContentCopy::picture_value(page, ContentCopy::PIXELS_RGBA8_SPANS).encode(), &problem);
+    ASSERT_TRUE(value) << problem;
+    const auto stored = ContentCopy::stored_picture(*value, 4096, &problem);
+    ASSERT_TRUE(stored) << problem;
+    for (int round = 0; round < 3; ++round) {
+        {
+            // A picture of the same size, all bytes set, given back just before.
+            const engine::Image dirty = engine::Image::make(256, 64, engine::PixelFormat::RGBA8,
+                                                            {171, 171, 171, 171});
+            ASSERT_EQ(dirty.pixel(0, 0).a, 171);
+        }
+        const engine::Image back = ContentCopy::image_of(*stored, &problem);
+        ASSERT_EQ(back, page) << "round " << round;
+        {
+            const engine::Image dirty = engine::Image::make(256, 64, engine::PixelFormat::RGBA8,
+                                                            {171, 171, 171, 171});
+            ASSERT_EQ(dirty.pixel(0, 0).a, 171);
+        }
+        const std::vector<uint8_t> zeros(page.size_bytes(), 0);
+        EXPECT_EQ(engine::Image::make(256, 64),  // a made picture is cleared all the same
+                  engine::Image::from_bytes(256, 64, engine::PixelFormat::RGBA8, zeros.data(),
+                                            zeros.size()));
+    }
+}
+
 TEST(StoredPicture, RefusesDataThatDoesNotFitItsPicture) {
     const engine::Image page = sprite_page(64, 12);
     const auto put_u32 = [](std::string& s, size_t at, uint32_t v) {

@@ -271,11 +271,16 @@ TEST_F(WorldPiecesTest, TheDefaultWorldsPiecesStandAndCastShadows) {
     ASSERT_TRUE(world);
     std::unique_ptr<ArtCatalog> a = ArtCatalog::load_world_without_plates(*world, tree, {});
     ASSERT_TRUE(a);
+    const ArtCatalog::ItemArt* bush = a->art_of(404);
+    ASSERT_EQ(bush->models.size(), 1u);
+    EXPECT_FALSE(bush->models[0]->shade.empty());
+    EXPECT_GT(bush->models[0]->sway_px, 0);
+    EXPECT_TRUE(bush->regions.empty());  // drawn from its model, not the atlas
+    // The trees stand upright as figures: one quad, no shadow of their own.
     const ArtCatalog::ItemArt* oak = a->art_of(400);
     ASSERT_EQ(oak->models.size(), 1u);
-    EXPECT_FALSE(oak->models[0]->shade.empty());
-    EXPECT_GT(oak->models[0]->sway_px, 0);
-    EXPECT_TRUE(oak->regions.empty());  // drawn from its model, not the atlas
+    EXPECT_EQ(oak->models[0]->indices.size(), 6u);
+    EXPECT_TRUE(oak->models[0]->shade.empty());
     EXPECT_EQ(a->art_of(300)->models.size(), 2u);
     EXPECT_GE(a->models.size(), 20u);
 }

@@ -80,3 +80,20 @@ TEST(Compression, DamagedDeflateChecksumIsCorrupt) {
     packed.back() = char(packed.back() ^ 1);  // the Adler-32 trailer
     EXPECT_EQ(Deflate::inflate(packed, 1000).status, S::CORRUPT);
 }
+
+// A single frame that states its size is unpacked in one go; frames one after another, or a
+// frame that cannot be unpacked in one go, take the streaming way with the same results.
+TEST(Compression, ZstdFramesInOneGoOrStreamed) {
+    const std::string a = noise(3000) + std::string(5000, 'a');
+    const std::string b = std::string(4000, 'b') + noise(100);
+    Unpacked u = Zstd::decompress(Zstd::compress(a) + Zstd::compress(b), a.size() + b.size());
+    ASSERT_EQ(u.status, S::OK) << u.error;
+    EXPECT_EQ(u.bytes, a + b);
+    u = Zstd::decompress(Zstd::compress(a) + Zstd::compress(b), a.size() + b.size() - 1);
+    EXPECT_EQ(u.status, S::TOO_LARGE);
+    // The frame's end damaged: neither way gives its bytes as sound.
+    std::string packed = Zstd::compress(a);
+    packed.back() = char(packed.back() ^ 0x5a);
+    u = Zstd::decompress(packed, a.size());
+    EXPECT_TRUE(u.status == S::CORRUPT || u.bytes != a) << u.error;
+}

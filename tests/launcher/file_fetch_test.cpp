@@ -105,6 +105,36 @@ TEST(FileFetch, ResumesAPartWithARange) {
     }
 }
 
+// The check reads the part from disk, the part kept from earlier included: a damaged one fails
+// although the rest arrives sound. A part whose length changes while its range is asked for is
+// started over instead of spliced.
+TEST(FileFetch, TheResumedPartOnDiskIsWhatIsChecked) {
+    {
+        FetchRig rig;
+        std::string damaged = rig.bytes.substr(0, 40);
+        damaged[7] = '!';
+        rig.part(damaged);
+        engine::LogCapture log;
+        ASSERT_TRUE(rig.run());
+        EXPECT_FALSE(rig.ok);
+        EXPECT_EQ(rig.fetch.failure(), Failure::CORRUPT);
+        EXPECT_EQ(rig.server.requests().front(), "GET /game.pck HTTP/1.1 bytes=40-");
+        EXPECT_FALSE(engine::Files::exists(rig.files.part_path("game.pck")));
+        EXPECT_TRUE(log.has_error_containing("Launcher: game.pck is not the file the manifest names"));
+        ASSERT_TRUE(rig.run());  // the next try fetches it whole
+        EXPECT_TRUE(rig.ok);
+    }
+    FetchRig rig;
+    rig.part(rig.bytes.substr(0, 40));
+    rig.fetch.start(rig.server.url(), rig.d, rig.files);  // the range is asked for
+    rig.part(rig.bytes.substr(0, 20));                     // before the answer is read
+    ASSERT_TRUE(pump(
+        rig.server, [&] { rig.fetch.poll(); }, [&] { return rig.ends > 0; }));
+    EXPECT_TRUE(rig.ok);
+    EXPECT_EQ(rig.held(), rig.bytes);
+    EXPECT_EQ(rig.last_request(), "GET /game.pck HTTP/1.1");
+}
+
 TEST(FileFetch, FailuresKeepOrDropThePart) {
     const struct {
         Fault fault;

@@ -148,3 +148,79 @@ TEST(LauncherInstall, OptionsAndDesktopEntries) {
         dir.file("a"), dir.path() + "/./../" + engine::Files::file_name(dir.path()) + "//a"));
     EXPECT_FALSE(LauncherInstall::same_file(dir.file("a"), dir.file("A")));
 }
+
+// The self-install of an exported launcher, with its surroundings given: a copy in the folder
+// (mode 0755, recorded), desktop entries in every given folder, the copy started with this
+// process's whole command line; and each way it leaves this process going on instead.
+TEST(LauncherInstall, AnExportedLauncherInstallsItselfAndStartsTheCopy) {
+    TempDir dir;
+    const std::string program = dir.file("downloads/" + LauncherInstall::executable());
+    ASSERT_EQ(engine::Files::make_dirs(dir.file("downloads")), "");
+    ASSERT_EQ(engine::Files::write_atomic(program, engine::Files::read_all("/bin/true").bytes),
+              "");
+    engine::CommandLine line;
+    line.engine_args = {"--offscreen", "--user-dir=" + dir.file("user")};
+    line.user_args = {"--screenshot=a.png"};
+    std::vector<std::pair<std::string, engine::CommandLine>> started;
+    LauncherInstall::Surroundings around;
+    around.exported = true;
+    around.running = program;
+    around.shortcut_folders = {dir.file("applications"), dir.file("desktop")};
+    bool starts = true;
+    around.start = [&](const std::string& path, const engine::CommandLine& l) {
+        started.emplace_back(path, l);
+        return starts;
+    };
+
+    LauncherFiles files(dir.file("install"));
+    const std::string copy = files.path(LauncherInstall::executable());
+    LauncherInstall::Surroundings plain = around;
+    plain.exported = false;
+    EXPECT_TRUE(LauncherInstall::settle(files, line, plain));  // not exported: nothing to do
+    EXPECT_FALSE(engine::Files::exists(copy));
+
+    ASSERT_FALSE(LauncherInstall::settle(files, line, around));  // installed: this one quits
+    EXPECT_EQ(engine::Files::read_all(copy).bytes, engine::Files::read_all(program).bytes);
+    struct stat st {};
+    ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0755u);
+    EXPECT_EQ(files.recorded_sha256(LauncherInstall::executable()),
+              LauncherInstall::sha256_of(program));
+    EXPECT_EQ(LauncherFiles(dir.file("install")).recorded_sha256(LauncherInstall::executable()),
+              LauncherInstall::sha256_of(program));  // the record is on disk
+    for (const char* place : {"applications", "desktop"}) {
+        const engine::FileRead entry = engine::Files::read_all(
+            dir.file(std::string(place) + "/" + engine::Os::app_name() + ".desktop"));
+        ASSERT_TRUE(entry.ok) << place;
+        EXPECT_EQ(entry.bytes, LauncherInstall::desktop_entry(copy, files.folder())) << place;
+    }
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, copy);
+    EXPECT_EQ(started[0].second.engine_args, line.engine_args);
+    EXPECT_EQ(started[0].second.user_args, line.user_args);
+
+    around.running = copy;  // the installed copy itself goes on
+    EXPECT_TRUE(LauncherInstall::settle(files, line, around));
+    EXPECT_EQ(started.size(), 1u);
+
+    engine::LogCapture log;
+    around.running = program;
+    starts = false;  // a copy that does not start: this one goes on, the copy stays
+    EXPECT_TRUE(LauncherInstall::settle(files, line, around));
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_TRUE(engine::Files::exists(copy));
+
+    around.running = dir.file("downloads/gone");  // unreadable: logged, nothing started
+    EXPECT_TRUE(LauncherInstall::settle(files, line, around));
+    EXPECT_EQ(started.size(), 2u);
+    EXPECT_TRUE(log.has_error_containing("Launcher: cannot copy itself to " + copy));
+
+    // The whole way with the real start: the copy (a program that only ends) runs.
+    ASSERT_EQ(engine::Files::remove(copy), "");
+    LauncherInstall::Surroundings real = LauncherInstall::Surroundings::of_this_process();
+    real.exported = true;
+    real.running = program;
+    real.shortcut_folders = around.shortcut_folders;
+    EXPECT_FALSE(LauncherInstall::settle(files, line, real));
+    EXPECT_TRUE(engine::Files::exists(copy));
+}

@@ -22,6 +22,7 @@ using Hit = LauncherScreen::Hit;
 namespace {
 
 struct ScreenRig {
+    explicit ScreenRig(engine::Clock& clock = engine::Clock::system()) : screen(clock) { setup(); }
     engine::Paths paths{GAME_SOURCE_DIR, "/tmp"};
     std::unique_ptr<Theme> hud = FrameTheme::load_from(paths);
     std::unique_ptr<Theme> theme = hud ? FrameTheme::for_login(*hud, paths) : nullptr;
@@ -32,7 +33,7 @@ struct ScreenRig {
     int quits = 0;
     std::vector<std::string> started;
 
-    ScreenRig() {
+    void setup() {
         EXPECT_TRUE(theme && texts && texts->problem.empty());
         EXPECT_TRUE(server.start());
         LauncherScreen::Calls calls;
@@ -73,6 +74,47 @@ Release eight_notes() {
 
 }  // namespace
 
+// The picture against tests/launcher/golden/<name> (written instead with GAME_WRITE_GOLDEN):
+// at most one pixel in 200 off by more than 8 in a channel. False when there was nothing to
+// compare (written, or a failure recorded).
+bool matches_golden(const engine::Image& picture, const std::string& name) {
+    const std::string golden_path = std::string(GAME_SOURCE_DIR) + "/tests/launcher/golden/" + name;
+    std::string problem;
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        EXPECT_TRUE(engine::Png::save(picture, golden_path, &problem)) << problem;
+        return false;
+    }
+    engine::PngResult golden = engine::Png::load(golden_path);
+    EXPECT_TRUE(golden.ok()) << golden.error;
+    if (!golden.ok()) return false;
+    EXPECT_EQ(golden.image.width(), picture.width());
+    EXPECT_EQ(golden.image.height(), picture.height());
+    if (golden.image.width() != picture.width() || golden.image.height() != picture.height())
+        return false;
+    long off = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const engine::Color a = picture.pixel(x, y), b = golden.image.pixel(x, y);
+            if (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8)
+                ++off;
+        }
+    }
+    EXPECT_LE(off, long(picture.width()) * picture.height() / 200) << name;
+    return true;
+}
+
+std::unique_ptr<engine::VideoDisplay> offscreen_page() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    engine::WindowOptions o;
+    o.width = 1100;
+    o.height = 620;
+    std::string problem;
+    auto display = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
+    EXPECT_TRUE(display) << problem;
+    return display;
+}
+
 TEST(LauncherScreen, WordsAndControlsByStage) {
     ScreenRig rig;
     engine::LogCapture log;
@@ -111,14 +153,8 @@ TEST(LauncherScreen, WordsAndControlsByStage) {
 }
 
 TEST(LauncherScreen, PictureOffScreen) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = 1100;
-    o.height = 620;
-    std::string problem;
-    auto display = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    ASSERT_TRUE(display) << problem;
+    auto display = offscreen_page();
+    ASSERT_TRUE(display);
     ScreenRig rig;
     eight_notes().serve(rig.server, launcher_test::secret_key());
     rig.begin(rig.server.url());
@@ -129,25 +165,7 @@ TEST(LauncherScreen, PictureOffScreen) {
     rig.screen.paint(page, 1100);
     EXPECT_EQ(rig.screen.notes_drawn(), 3);  // the fourth would end below y 500
     const engine::Image picture = display->screenshot();
-    const std::string golden_path =
-        std::string(GAME_SOURCE_DIR) + "/tests/launcher/golden/ready.png";
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        ASSERT_TRUE(engine::Png::save(picture, golden_path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(golden_path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), picture.width());
-    ASSERT_EQ(golden.image.height(), picture.height());
-    long off = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const engine::Color a = picture.pixel(x, y), b = golden.image.pixel(x, y);
-            if (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8)
-                ++off;
-        }
-    }
-    EXPECT_LE(off, long(picture.width()) * picture.height() / 200);
+    if (!matches_golden(picture, "ready.png")) return;
     // The play button's gold, the bar's fill and the page's dark body.
     const engine::Color play = picture.pixel(860, 540);
     EXPECT_GT(play.r, 150);
@@ -156,4 +174,48 @@ TEST(LauncherScreen, PictureOffScreen) {
     EXPECT_GT(bar.r, 150);
     const engine::Color body = picture.pixel(700, 300);
     EXPECT_LT(body.r + body.g + body.b, 150);
+}
+
+// The page while a file comes in: a part of the engine kept from earlier, the site then silent,
+// and one second on the page's clock, so the count, the speed, the time left and the bar's
+// fill are always the same.
+TEST(LauncherScreen, FetchingPictureOffScreen) {
+    auto display = offscreen_page();
+    ASSERT_TRUE(display);
+    engine::FakeClock clock;
+    ScreenRig rig(clock);
+    Release release = eight_notes();
+    release.engine = std::string(2 * 1048576, 'e');
+    release.game = std::string(3 * 1048576, 'g');
+    release.serve(rig.server, launcher_test::secret_key());
+    rig.begin(rig.server.url());  // the launcher first, then the page waits for its restart
+    ASSERT_TRUE(rig.screen.update.halted());
+    ASSERT_EQ(engine::Files::write_atomic(
+                  LauncherFiles(rig.dir.file("install")).part_path(release.engine_name),
+                  release.engine.substr(0, 1310720)),
+              "");
+    rig.screen.update.check();
+    ASSERT_TRUE(pump(
+        rig.server, [&] { rig.screen.frame(); },
+        [&] { return rig.screen.update.stage() != Stage::CHECKING; }));
+    ASSERT_EQ(rig.screen.update.stage(), Stage::FETCHING);
+    rig.server.set_fault(DownloadServer::Fault::SILENT);  // the engine's rest never comes
+    for (int i = 0; i < 5; ++i) {
+        rig.server.poll();
+        rig.screen.frame();
+    }
+    clock.advance_msec(LauncherScreen::SPEED_EVERY_MSEC);
+    rig.screen.frame();
+    EXPECT_EQ(rig.screen.update.done(), 1310720);
+    EXPECT_EQ(rig.screen.update.total(), 5 * 1048576);
+    EXPECT_EQ(rig.screen.button_label(), "busy");
+    engine::CanvasItem& page = display->canvas().root().add_child();
+    rig.screen.paint(page, 1100);
+    const engine::Image picture = display->screenshot();
+    if (!matches_golden(picture, "fetching.png")) return;
+    // The bar's fill reaches a quarter of its track and no further; the button is not gold.
+    const engine::Color filled = picture.pixel(150, 560), empty = picture.pixel(700, 560);
+    EXPECT_GT(filled.r, empty.r + 40);
+    const engine::Color play = picture.pixel(860, 540);
+    EXPECT_LT(play.r, play.b + 60);
 }

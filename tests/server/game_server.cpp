@@ -226,6 +226,23 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
                     tiles[Position(int(x), int(y), int(n[1]))].push_back({int(n[2]), 0, -1});
                 }
             }
+        } else if (c == "light" && numbers(1, 2)) {
+            if (n[1] > 255 || n[2] > 255) return fail("the light is not two numbers up to 255");
+            light_intensity = int(n[1]);
+            light_color = int(n[2]);
+        } else if (c == "lay" && numbers(1, 6)) {
+            if (n[5] < n[3] || n[6] < n[4] || (n[5] - n[3]) * (n[6] - n[4]) > 4096) {
+                return fail("the rectangle is empty or too large");
+            }
+            for (int64_t x = n[3]; x <= n[5]; x++) {
+                for (int64_t y = n[4]; y <= n[6]; y++) {
+                    std::vector<Item>& stack = tiles[Position(int(x), int(y), int(n[1]))];
+                    if (stack.empty())
+                        stack.push_back({int(n[2]), 0, -1});
+                    else
+                        stack.front() = {int(n[2]), 0, -1};
+                }
+            }
         } else if (c == "put" && numbers(1, 4)) {
             int64_t count = 0;
             if (w.size() > 5 && !number(w[5], count)) return fail("the count is not a number");
@@ -514,8 +531,8 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     out.add_u8(0);
     out.add_bytes(map_message(s.position));
     out.add_u8(S_WORLD_LIGHT);
-    out.add_u8(200);
-    out.add_u8(215);
+    out.add_u8(uint8_t(_world.light_intensity));
+    out.add_u8(uint8_t(_world.light_color));
     out.add_u8(S_STATS);
     for (int64_t v : {150, 150, 400}) out.add_u16(v);
     out.add_u32(1200);

@@ -89,6 +89,8 @@ public:
     std::map<uint32_t, Npc> npcs;      // by creature id
     std::map<int, std::string> names;  // what a look at an item type says
     Position start{1010, 1010, 7};
+    int light_intensity = 200;  // the world light every character sees
+    int light_color = 215;
     int backpack = -1;      // the container worn in the backpack slot, -1: none
     int backpack_item = 0;  // its item type
 };

@@ -2,8 +2,10 @@
 // unattended run ends, as a player or a script sees it (exit code and the session's lines).
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
+#include "engine/files.h"
 #include "engine/png.h"
 #include "program_run.h"
 
@@ -81,28 +83,39 @@ TEST(GameProgram, AServerThatIgnoresTheLogoutIsLeftAfterTheWait) {
 // the picture is the asked size and stays close to the golden picture of the default world
 // (creatures walk between tiles, so a few tiles may differ; a missing art set, a wrong camera
 // or an unlit world changes most of the picture).
-TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
-    Peer peer(GameServer::Scenario::NORMAL);
-    TempDir root;
-    const std::string shot = root.file("world.png");
-    // The GL driver's own allocations are left at exit and unloaded, unknown to the leak
-    // checker of a sanitized build; the session's leaks are checked by the headless runs.
+// The game run off screen at a window size until its screenshot. The GL driver's own
+// allocations are left at exit and unloaded, unknown to the leak checker of a sanitized build;
+// the session's leaks are checked by the headless runs. The weather is kept off: it comes and
+// goes by the Unix time.
+GameRun run_offscreen(const Peer& peer, const TempDir& root, const std::string& size,
+                      const std::string& shot, const std::vector<std::string>& more = {}) {
     const char* before = std::getenv("ASAN_OPTIONS");
     const std::string kept = before ? before : "";
     setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    const GameRun run = run_game(peer, root,
-                                 as("Tessaly%20Wren", {"--window-size=800x600", "--screenshot=" + shot,
-                                                       "--screenshot-after=1500",
-                                                       "--weather=none",
-                                                       "--quit-after-screenshot",
-                                                       "--logout-after=20000"}),
-                                 "--offscreen");
+    std::vector<std::string> args = {"--window-size=" + size, "--screenshot=" + shot,
+                                     "--screenshot-after=1500", "--weather=none",
+                                     "--quit-after-screenshot", "--logout-after=20000"};
+    args.insert(args.end(), more.begin(), more.end());
+    GameRun run = run_game(peer, root, as("Tessaly%20Wren", args), "--offscreen");
     if (before)
         setenv("ASAN_OPTIONS", kept.c_str(), 1);
     else
         unsetenv("ASAN_OPTIONS");
+    return run;
+}
+
+TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("world.png");
+    const GameRun run = run_offscreen(peer, root, "800x600", shot);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    // GAME_WORLD_SHOT=path keeps the picture, to look at it or to make it the golden one.
+    if (const char* keep = std::getenv("GAME_WORLD_SHOT")) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
+    }
     const engine::PngResult got = engine::Png::load(shot);
     const engine::PngResult want =
         engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
@@ -123,6 +136,70 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
     EXPECT_LT(double(far) / (800.0 * 600.0), 0.06) << far << " px differ from the golden picture";
 }
 
+// A picture larger than the display's first size is drawn whole: the off-screen display starts
+// at the asked size, as no off-screen surface grows afterwards.
+TEST(GameProgram, AnOffscreenPictureLargerThanTheFirstWindowIsDrawnWhole) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("wide.png");
+    const GameRun run = run_offscreen(peer, root, "1600x900", shot);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    const engine::PngResult got = engine::Png::load(shot);
+    ASSERT_TRUE(got.ok());
+    ASSERT_EQ(got.image.width(), 1600);
+    ASSERT_EQ(got.image.height(), 900);
+    int unpainted = 0;
+    for (int y = 0; y < 900; y += 3) {
+        for (int x = 0; x < 1600; x += 3) {
+            if (got.image.pixel(x, y).a == 0) unpainted++;
+        }
+    }
+    EXPECT_EQ(unpainted, 0) << "of " << (1600 / 3) * (900 / 3) << " px looked at";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace program_run;
+
+// Without --account the game opens on the login screen; an off-screen run's picture shows it:
+// the window's size, the gold login button where the form puts it, the dark shade behind the
+// form and the backdrop's light beside it.
+TEST(GameProgram, AnOffscreenRunWithoutAnAccountPicturesTheLoginPage) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("login.png");
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const GameRun run = run_game(
+        peer, root, {"--window-size=800x600", "--screenshot=" + shot, "--quit-after-screenshot"},
+        "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: the login screen")) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    const engine::PngResult got = engine::Png::load(shot);
+    ASSERT_TRUE(got.ok()) << got.error;
+    ASSERT_EQ(got.image.width(), 800);
+    ASSERT_EQ(got.image.height(), 600);
+    // The page scale at 800 x 600 is 800 / 1024; the form's panel is centred in height.
+    const double scale = 800.0 / 1024.0;
+    const double top = std::floor((600 / scale - 432) / 2);
+    const engine::Color button =
+        got.image.pixel(int((88 + 216) * scale), int((top + 340 + 25) * scale));
+    EXPECT_GT(button.r, 160) << int(button.r) << "," << int(button.g) << "," << int(button.b);
+    EXPECT_GT(button.g, 110);
+    EXPECT_LT(button.b, 130);
+    const engine::Color shade = got.image.pixel(20, 300);
+    EXPECT_LT(int(shade.r) + shade.g + shade.b, 120);
+}
+
 // Attacking the rat off screen: the screenshot taken when a damage text floats shows the hit's
 // blood effect, the blood thrown from it and the damage number over the rat, and the part of the
 // world around the rat (the arrow's way, a rare and a legendary item) stays close to its golden
@@ -131,20 +208,8 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("attack.png");
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    const GameRun run = run_game(
-        peer, root,
-        as("Tessaly%20Wren", {"--window-size=1280x720", "--attack=A Field Rat",
-                              "--screenshot-on-text=physical", "--screenshot=" + shot,
-                              "--weather=none", "--quit-after-screenshot",
-                              "--logout-after=20000"}),
-        "--offscreen");
-    if (before)
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
+    const GameRun run = run_offscreen(peer, root, "1280x720", shot,
+                                      {"--attack=A Field Rat", "--screenshot-on-text=physical"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
     const engine::PngResult got = engine::Png::load(shot);

@@ -158,6 +158,12 @@ FONTS = {
     "page_nav": font(13, 600), "page_note": font(13, 400), "page_note_title": font(15, 700),
     "page_play": font(18, 800), "page_status": font(13, 500),
 }
+# the login and signup pages' own roles
+FONTS.update({
+    "page_cta": font(15, 700), "page_hero": font(15, 650), "page_label": font(12, 600),
+    "page_lede": font(14, 450), "page_link": font(13, 600), "page_step": font(11, 750),
+    "page_rule": font(11, 450), "page_class": font(13, 700), "page_gain_note": font(10, 450),
+})
 PHONE_ZOOM = {"chat": 1.3, "chat_input": 1.3, "menu": 1.3, "list": 1.25, "list_name": 1.25,
               "option": 1.25, "legend": 1.2, "list_title": 1.2, "hint": 1.2, "label": 1.2,
               "window_note": 1.2, "window_hint": 1.2, "window_button": 1.2}

@@ -51,6 +51,11 @@ RectF SignupForm::typed_box() const {
     return NAME;
 }
 
+void SignupForm::focus(LoginField& target) {
+    for (LoginField* f : fields())
+        if (f == &target) _field = f;
+}
+
 void SignupForm::next_field() {
     std::vector<LoginField*> all = fields();
     for (size_t i = 0; i < all.size(); ++i)

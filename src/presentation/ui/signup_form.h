@@ -54,6 +54,8 @@ public:
     SignupForm& operator=(const SignupForm&) = delete;
 
     LoginField& field() { return *_field; }  // the field with the focus
+    const LoginField& field() const { return *_field; }
+    void focus(LoginField& field);  // one of the mode's fields; any other is ignored
     void clear(bool new_character_mode = false);
     std::vector<LoginField*> fields();
     std::vector<engine::RectF> boxes() const;

@@ -45,11 +45,16 @@ GameViews::~GameViews() {
 void GameViews::set_up(GameState& state, const SessionContent& content,
                        const LaunchOptions& options, const ClientSettings& settings) {
     _state = &state;
-    const WorldArt* art = nullptr;
     if (const WorldContent* world = content.part<WorldContent>()) {
-        art = world->art.get();
         _view.pictures = world->pictures.get();
         _view.corpses = world->corpses.get();
+        _view.motion = &world->motion;
+        _view.flickering = &world->flickering;
+        _view.cover = &world->cover;
+    }
+    if (const WorldTables* tables = content.part<WorldTables>()) {
+        _view.least_light = tables->least_light_with(options.ambient_light);
+        _view.weather = &tables->weather;
     }
     // The bundle's outfit table, whose sheets the shared atlas forgets as they are let go.
     _outfits = content.outfits.get();
@@ -59,6 +64,8 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     _view.draw_lights = settings.lights;
     _view.ambient_light = options.ambient_light;
     _view.forced_weather = options.weather;
+    _view.draw_cover = options.cover;
+    _view.clock = &_clock;
     _view.zoom_by(options.zoom_steps);
     WorldOverlays::Content overlay;
     overlay.effects = content.effects.get();
@@ -67,7 +74,9 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     if (const WorldTables* tables = content.part<WorldTables>()) {
         overlay.blood = &tables->blood;
         overlay.weather = &tables->weather;
-        if (options.cover) overlay.cover = tables->cover.get();
+    }
+    if (const WorldContent* world = content.part<WorldContent>()) {
+        if (options.cover && world->cover.problem.empty()) overlay.cover = &world->cover;
     }
     if (const HudContent* hud = content.part<HudContent>()) {
         overlay.theme = hud->theme.get();
@@ -75,7 +84,7 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     }
     _overlays = std::make_unique<WorldOverlays>(state, overlay, [this] { return _clock.now_msec(); });
     _view.overlays = _overlays.get();
-    _view.setup(state, art, _display.canvas(), *_screen_item);
+    _view.setup(state, content.art.get(), _display.canvas(), *_screen_item);
     // The loot sounds: heard only where the display is a window.
     _audio = engine::Audio::open(_display.name() != "window");
     _drop_sounds = std::make_unique<DropSounds>(*_audio, content.paths());

@@ -33,3 +33,14 @@ void WorldPainter::_halo_rare(const Item& item, const engine::Texture* texture,
                              {255, 255, 255, 255},
                              false});
 }
+
+void WorldPainter::_halo_quad(const Item& item, int ordinal, TileDraw& record) const {
+    if (!rarity || !item.type->has(ItemType::RARITY)) return;
+    const size_t at = size_t(ordinal) * STRIDE;
+    if (at + STRIDE > record.rest.size()) return;
+    const float* q = &record.rest[at];
+    const int page = int(q[12]);
+    if (page < 0) return;  // a flattened model piece: no picture of its own to outline
+    _halo_rare(item, page_texture(page), {q[4], q[5], q[6], q[7]}, {q[0], q[1], q[2], q[3]},
+               ordinal, record);
+}

@@ -16,6 +16,32 @@ bool same_quads(const TileDraw* a, const TileDraw* b, std::vector<float> TileDra
 
 }  // namespace
 
+void WorldCanvas::ModelRun::add(const WorldPiece& piece, engine::Vec2 corner, bool shade) {
+    const std::vector<engine::Vec2>& points = shade ? piece.shade : piece.points;
+    if (points.size() != piece.uvs.size()) return;
+    texture = piece.texture.get();
+    const uint32_t base = uint32_t(vertices.size());
+    for (size_t i = 0; i < points.size(); i++) {
+        vertices.push_back({corner.x + points[i].x, corner.y + points[i].y, piece.uvs[i].x,
+                            piece.uvs[i].y, {255, 255, 255, 255}});
+    }
+    for (int32_t index : piece.indices) {
+        if (index >= 0 && size_t(index) < points.size()) indices.push_back(base + uint32_t(index));
+    }
+    // A triangle cut short by a bad index is dropped whole.
+    indices.resize(indices.size() - (indices.size() % 3));
+}
+
+void WorldCanvas::ModelRun::emit(engine::CanvasItem& item, engine::Color colour) {
+    if (!vertices.empty() && texture) {
+        for (engine::Vertex2D& v : vertices) v.color = colour;
+        item.triangles(texture, vertices, indices, engine::TextureFilter::NEAREST);
+    }
+    vertices.clear();
+    indices.clear();
+    texture = nullptr;
+}
+
 WorldCanvas::WorldCanvas(WorldPainter& painter, const WorldMap& map,
                          std::vector<const engine::Texture*> pages, engine::CanvasItem& root)
     : _painter(painter), _map(map), _pages(std::move(pages)), _root(root) {
@@ -37,6 +63,9 @@ WorldCanvas::FloorItems& WorldCanvas::_floor(int z) {
     f.layers[LAYER_BORDER] = &f.group->add_child();
     f.prints = &f.group->add_child();
     f.sun = &f.group->add_child();
+    // Piece shadows drawn into one layer first, so where they overlap they do not darken further.
+    f.sun->set_group(true, {SUN_MARGIN, nullptr});
+    f.sun->set_opacity(SUN_SHADE);
     f.figure_sun = &f.group->add_child();
     f.waves = &f.group->add_child();
     f.layers[LAYER_REST] = &f.group->add_child();
@@ -53,6 +82,12 @@ WorldCanvas::Diagonal& WorldCanvas::_diagonal(const Key& key) {
         d.ground = &f.layers[LAYER_GROUND]->add_child(key.second);
         d.border = &f.layers[LAYER_BORDER]->add_child(key.second);
         d.rest = &f.layers[LAYER_REST]->add_child(key.second);
+        d.tufts_behind = &d.rest->add_child(TUFTS_BEHIND_INDEX);
+        d.tufts_ahead = &d.rest->add_child(TUFTS_AHEAD_INDEX);
+        if (tuft_material) {
+            d.tufts_behind->set_material(tuft_material);
+            d.tufts_ahead->set_material(tuft_material);
+        }
     }
     return d;
 }
@@ -91,6 +126,10 @@ void WorldCanvas::free_items() {
         if (item && item->parent()) item->parent()->remove_child(*item);
     }
     _rest_items.clear();
+    for (auto& [p, item] : _shade_items) {
+        if (item && item->parent()) item->parent()->remove_child(*item);
+    }
+    _shade_items.clear();
     for (auto& [z, f] : _floors) {
         if (f.group) _root.remove_child(*f.group);
     }
@@ -159,11 +198,34 @@ void WorldCanvas::_repaint(const Position& p) {
     if (rest_changed) _dirty_rests.insert(p);
 }
 
+const WorldPiece* WorldCanvas::_piece_of(int page) const {
+    const ArtCatalog* art = _painter.art();
+    if (page >= 0 || !art) return nullptr;
+    const size_t i = size_t(WorldPainter::model_page(page));
+    return i < art->models.size() ? art->models[i].get() : nullptr;
+}
+
+const engine::Texture* WorldCanvas::_texture_of(int page) const {
+    if (page >= 0 && size_t(page) < _pages.size() && _pages[size_t(page)]) {
+        return _pages[size_t(page)];
+    }
+    return _painter.page_texture(page);
+}
+
 void WorldCanvas::_add_quads(engine::CanvasItem& item, const std::vector<float>& quads,
                              const std::vector<TileDraw::Sheet>* sheets) {
     size_t next_sheet = 0;
+    ModelRun run;
     const size_t count = quads.size() / STRIDE;
     for (size_t q = 0; q <= count; q++) {
+        const bool sheet_here =
+            sheets && next_sheet < sheets->size() && size_t((*sheets)[next_sheet].ordinal) == q;
+        const int page = q < count ? int(quads[q * STRIDE + 12]) : 0;
+        const WorldPiece* piece = q < count ? _piece_of(page) : nullptr;
+        // Consecutive pieces of one texture are one triangle list.
+        if (sheet_here || !piece || (run.texture && piece->texture.get() != run.texture)) {
+            run.emit(item);
+        }
         while (sheets && next_sheet < sheets->size() &&
                size_t((*sheets)[next_sheet].ordinal) == q) {
             const TileDraw::Sheet& s = (*sheets)[next_sheet++];
@@ -174,13 +236,50 @@ void WorldCanvas::_add_quads(engine::CanvasItem& item, const std::vector<float>&
         }
         if (q == count) break;
         const float* f = &quads[q * STRIDE];
-        const int page = int(f[12]);
-        if (page < 0 || size_t(page) >= _pages.size() || !_pages[size_t(page)]) continue;
+        if (page < 0) {
+            // seam: swaying pieces get their own rest parts once the sway material exists.
+            if (piece) run.add(*piece, {f[0], f[1]}, false);
+            continue;
+        }
+        const engine::Texture* texture = _texture_of(page);
+        if (!texture) continue;
         const engine::Color modulate = {
             uint8_t(f[8] * 255.0f + 0.5f), uint8_t(f[9] * 255.0f + 0.5f),
             uint8_t(f[10] * 255.0f + 0.5f), uint8_t(f[11] * 255.0f + 0.5f)};
-        item.texture_rect(*_pages[size_t(page)], {f[0], f[1], f[2], f[3]}, {f[4], f[5], f[6], f[7]},
-                          modulate);
+        item.texture_rect(*texture, {f[0], f[1], f[2], f[3]}, {f[4], f[5], f[6], f[7]}, modulate);
+    }
+    run.emit(item);
+}
+
+void WorldCanvas::_emit_shades(const Position& p, const TileDraw* record) {
+    auto it = _shade_items.find(p);
+    if (it != _shade_items.end()) it->second->clear();
+    bool cast = false;
+    if (record && p.z <= WorldMap::SEA_FLOOR && !_under_roof(p)) {
+        ModelRun run;
+        engine::CanvasItem* item = it != _shade_items.end() ? it->second : nullptr;
+        const size_t count = record->rest.size() / STRIDE;
+        for (size_t q = 0; q < count; q++) {
+            const float* f = &record->rest[q * STRIDE];
+            const WorldPiece* piece = _piece_of(int(f[12]));
+            if (!piece || piece->shade.empty()) continue;
+            if (!item) {
+                item = &_floor(p.z).sun->add_child();
+                _shade_items[p] = item;
+            }
+            if (run.texture && run.texture != piece->texture.get()) run.emit(*item, {0, 0, 0, 255});
+            run.add(*piece, {f[0], f[1]}, true);
+            cast = true;
+        }
+        if (item) run.emit(*item, {0, 0, 0, 255});
+    }
+    // seam: figure shadows and seen-through copies join here with live figures.
+    if (!cast) {
+        it = _shade_items.find(p);
+        if (it != _shade_items.end()) {
+            if (it->second->parent()) it->second->parent()->remove_child(*it->second);
+            _shade_items.erase(it);
+        }
     }
 }
 
@@ -188,6 +287,24 @@ void WorldCanvas::_emit_diagonal(const Key& key, uint8_t bits) {
     _counts.diagonals_emitted++;
     Diagonal& d = _diagonal(key);
     const std::vector<Position> members = members_of(key);
+    if (bits & TUFTS) {
+        d.tufts_behind->clear();
+        d.tufts_ahead->clear();
+        if (draw_tufts) {
+            std::vector<float> behind;
+            std::vector<float> ahead;
+            const size_t stride = size_t(WorldCover::TUFT_STRIDE);
+            for (const Position& p : members) {
+                const TileDraw& record = _cache[p];
+                const size_t split = std::min(record.tufts.size(),
+                                              size_t(std::max(0, record.tufts_ahead)) * stride);
+                behind.insert(behind.end(), record.tufts.begin(), record.tufts.begin() + long(split));
+                ahead.insert(ahead.end(), record.tufts.begin() + long(split), record.tufts.end());
+            }
+            if (!behind.empty()) draw_tufts(*d.tufts_behind, behind);
+            if (!ahead.empty()) draw_tufts(*d.tufts_ahead, ahead);
+        }
+    }
     if (bits & GROUND) {
         d.ground->clear();
         for (const Position& p : members) _add_quads(*d.ground, _cache[p].ground, nullptr);
@@ -201,6 +318,7 @@ void WorldCanvas::_emit_diagonal(const Key& key, uint8_t bits) {
 void WorldCanvas::_emit_rest(const Position& p) {
     _counts.rests_emitted++;
     const TileDraw* record = drawing_of(p);
+    _emit_shades(p, record);
     auto it = _rest_items.find(p);
     if (!record || (record->rest.empty() && record->sheets.empty())) {
         if (it != _rest_items.end()) {

@@ -32,11 +32,28 @@ public:
     static constexpr int WEATHER_DRAW_INDEX = MAX_Z + 1;
     static constexpr int LIGHT_DRAW_INDEX = MAX_Z + 2;
     static constexpr engine::Color UNSENT_SEA = {14, 42, 54, 255};
+    static constexpr int TUFTS_BEHIND_INDEX = -1;
+    static constexpr int TUFTS_AHEAD_INDEX = 65536;
+    static constexpr float SUN_SHADE = 0.32f;  // opacity of a floor's piece shadows, as one
+    static constexpr float SUN_MARGIN = 2.0f;
+
+    // Flattened pieces that share one texture, batched into one triangle list.
+    struct ModelRun {
+        const engine::Texture* texture = nullptr;
+        std::vector<engine::Vertex2D> vertices;
+        std::vector<uint32_t> indices;
+        // The piece's points (or its shadow's) moved by the corner.
+        void add(const WorldPiece& piece, engine::Vec2 corner, bool shade);
+        // One textured triangle list into the item, in the colour; then empty.
+        void emit(engine::CanvasItem& item, engine::Color colour = {255, 255, 255, 255});
+    };
 
     enum Dirty : uint8_t { GROUND = 1, BORDER = 2, TUFTS = 8, ALL_FLAT_LAYERS = 1 | 2 | 8 };
 
     using Key = std::pair<int, int>;  // (floor, diagonal number)
 
+    // `pages` are the art's pages (page 0 the white page); the painter's pieces and further
+    // pictures come from the painter.
     WorldCanvas(WorldPainter& painter, const WorldMap& map,
                 std::vector<const engine::Texture*> pages, engine::CanvasItem& root);
     ~WorldCanvas();
@@ -59,6 +76,12 @@ public:
     std::vector<Position> members_of(const Key& key) const;
     const TileDraw* drawing_of(const Position& p) const;
     void set_render_scale(int scale) { _render_scale = scale; }
+    // Draws a diagonal's grass tufts (four floats each: foot x and y in world px, cell column,
+    // cell row) into an item; the material, when given, goes on every tuft item. Without a
+    // drawer the tufts of the records are kept but not drawn.
+    using TuftDrawer = std::function<void(engine::CanvasItem& item, const std::vector<float>& tufts)>;
+    TuftDrawer draw_tufts;
+    engine::Material* tuft_material = nullptr;
     using MoreLights = std::function<void(int z, engine::Vec2 to_view)>;
     void add_lights(LightMap& light_map, const std::vector<int>& floors, const MoreLights& more);
     void mark_unlit(LightMap& light_map, const std::vector<int>& floors);
@@ -78,6 +101,8 @@ private:
         engine::CanvasItem* ground = nullptr;
         engine::CanvasItem* border = nullptr;
         engine::CanvasItem* rest = nullptr;
+        engine::CanvasItem* tufts_behind = nullptr;  // children of rest, before its tiles
+        engine::CanvasItem* tufts_ahead = nullptr;   // and after them
     };
     struct FloorItems {
         engine::CanvasItem* group = nullptr;
@@ -107,6 +132,9 @@ private:
     void _emit_rest(const Position& p);
     void _add_quads(engine::CanvasItem& item, const std::vector<float>& quads,
                     const std::vector<TileDraw::Sheet>* sheets);
+    const WorldPiece* _piece_of(int page) const;
+    const engine::Texture* _texture_of(int page) const;
+    void _emit_shades(const Position& p, const TileDraw* record);
     bool _in_window(const Position& p) const;
     bool _in_draw_rows(const Position& p) const;
     void _let_go_far();
@@ -129,6 +157,7 @@ private:
     std::map<int64_t, std::set<Position>> _animated;
     std::map<int64_t, int64_t> _phase_ticks;
     std::unordered_map<Position, engine::CanvasItem*> _rest_items;
+    std::unordered_map<Position, engine::CanvasItem*> _shade_items;  // in the floor's sun
     Position _anchor;
     bool _anchored = false;
     int _first = 0;

@@ -1,46 +1,36 @@
 #pragma once
 // The world view's share of the content bundle, loaded once per process with the session's
-// content steps and kept for every main screen: the item art catalog with its packed pages and
-// the item pictures that stand in for items without art of their own (the outfit table with its
-// 2D sheets is the bundle's own). The item catalog comes from the bundle itself (loaded by
-// the bundle's first step). An art catalog that does not load is logged and the
-// world goes on without it (neutral drawings); it never stops start-up.
-// CatalogArt answers the world painter's questions about item pictures from the art catalog.
+// content steps and kept for every main screen: the item pictures that stand in for items
+// without art of their own, the corpse looks, the flicker table with the item art whose light
+// flickers, and the ground cover (tufts and footprints). The world art itself (item art,
+// flattened pieces, figures, ground and plates) is the bundle's own, as are the outfits. None
+// of these stops start-up: a problem is logged as "WorldView: " and the problem, and the world
+// goes on without what that table gives.
 
 #include <memory>
+#include <set>
 #include <string>
-#include <vector>
 
 #include "content/art_catalog.h"
 #include "content/character_look.h"
 #include "content/item_pictures.h"
-#include "presentation/world/world_painter.h"
+#include "content/world_cover.h"
+#include "content/world_motion.h"
 #include "session/session_content.h"
-
-class CatalogArt : public WorldArt {
-public:
-    explicit CatalogArt(const ArtCatalog& catalog);
-    bool drawing_of(const ItemType& type, const Position& at, int count, int64_t now_msec,
-                    Drawing& out) const override;
-    const std::vector<const engine::Texture*>& pages() const override { return _pages; }
-    engine::RectF white_region() const override { return _catalog.white_region; }
-
-private:
-    const ArtCatalog& _catalog;
-    std::vector<const engine::Texture*> _pages;
-};
 
 class WorldContent : public ContentPart {
 public:
-    // `bundle` is the bundle this part is added to; its item catalog is read at the HUD stage.
+    // `bundle` is the bundle this part is added to; its item catalog and world art are read
+    // at the HUD stage, after both have loaded.
     explicit WorldContent(const SessionContent& bundle) : _bundle(bundle) {}
 
-    std::unique_ptr<ArtCatalog> art_catalog;
-    std::unique_ptr<CatalogArt> art;  // over art_catalog; null when it did not load
     std::unique_ptr<ItemPictures> pictures;  // for items without art of their own
     std::unique_ptr<CorpseLooks> corpses;    // corpse items drawn from their look's sheet
+    WorldMotion motion;                      // the flicker rate and reach
+    std::set<const ArtCatalog::ItemArt*> flickering;  // of the bundle's art
+    WorldCover cover;                        // its problem set: no cover
 
-    std::string load(const engine::Paths& paths, Stage stage) override;
+    std::string load(const engine::Paths& paths, Stage stage) override;  // always ""
 
 private:
     const SessionContent& _bundle;

@@ -14,10 +14,6 @@
 WorldOverlays::WorldOverlays(GameState& state, const Content& content,
                              std::function<int64_t()> clock)
     : _state(state), _content(content), _clock(std::move(clock)) {
-    unix_seconds = [] {
-        return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    };
     if (_content.effects) {
         _effect_painter = std::make_unique<EffectPainter>(*_content.effects);
         for (const EffectCatalog::WaveArt& art : _content.effects->wave_arts()) {
@@ -285,20 +281,10 @@ void WorldOverlays::overlay_step(WorldView& view, int64_t now) {
 void WorldOverlays::_weather_step(WorldView& view, int64_t now) {
     if (!_weather || !_tint_item || !_weather_item) return;
     const WorldPainter& painter = *view.painter();
-    const Position camera = painter.camera();
-    const bool open = camera.z <= WorldMap::SEA_FLOOR && view.first_visible() < camera.z;
-    WeatherAreas::Kind kind = WeatherAreas::Kind::NONE;
-    double strength = 0;
-    if (open) {
-        if (view.forced_weather >= 0 && view.forced_weather <= 3) {
-            kind = WeatherAreas::Kind(view.forced_weather);
-            strength = kind == WeatherAreas::Kind::NONE ? 0 : 1;
-        } else if (_content.weather) {
-            kind = _content.weather->kind_at(camera);
-            strength = _content.weather->strength_at(camera, unix_seconds());
-        }
-        if (!_weather->has_look(kind)) strength = 0;
-    }
+    // The view decides the kind and strength (outdoors, forced or from the areas).
+    WeatherAreas::Kind kind = view.weather_kind();
+    double strength = view.weather_strength();
+    if (!_weather->has_look(kind)) strength = 0;
     const double delta = _last_frame < 0 ? 0.0 : std::clamp(double(now - _last_frame) / 1000.0, 0.0, 1.0);
     _weather->step(kind, strength, delta);
     if (!_weather->is_showing()) {

@@ -88,7 +88,6 @@ public:
     WorldStrikes& strikes() { return _strikes; }
     const std::vector<CreatureInformation::Plate>& plates() const { return _plates_drawn; }
     engine::Signal<const ItemPtr&>& loot_fell() { return _effects.loot_fell; }
-    std::function<double()> unix_seconds;  // the weather's cycles; the system clock by default
 
 private:
     void _connect();

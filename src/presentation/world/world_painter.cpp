@@ -26,8 +26,12 @@ engine::Color tinted(const ItemType& type, engine::Color fallback, double shade)
 
 }  // namespace
 
-WorldPainter::WorldPainter(const GameState& state, const WorldArt* art) : _state(state), _art(art) {
-    if (_art) _white = _art->white_region();
+WorldPainter::WorldPainter(const GameState& state, const ArtCatalog* art)
+    : _state(state), _art(art) {
+    if (_art) {
+        _white = _art->white_region;
+        _pages = _art->page_rids();
+    }
 }
 
 int WorldPainter::rise_of(double height_px) {
@@ -84,6 +88,33 @@ int WorldPainter::elevation_of(const Position& p) const {
 
 // ---- the frame ----
 
+double WorldPainter::laid_at(double dead_msec) {
+    return std::clamp((dead_msec - LAID_FROM_MSEC) / LAID_MSEC, 0.0, 1.0);
+}
+
+engine::RectF WorldPainter::shade_rect(const engine::RectF& rect, engine::Vec2 stands,
+                                       int render_scale) {
+    const double cut =
+        double(stands.y) + SHADE_CUT / (SHADE_DOWN * DEPTH_SCALE * double(std::max(1, render_scale)));
+    const double bottom = std::min(double(rect.y + rect.h), cut);
+    return {rect.x, rect.y, rect.w, float(std::max(0.0, bottom - double(rect.y)))};
+}
+
+std::array<engine::Vec2, 4> WorldPainter::shade_corners(const engine::RectF& rect,
+                                                        engine::Vec2 stands) {
+    const engine::Vec2 corners[4] = {
+        {rect.x, rect.y}, {rect.x + rect.w, rect.y}, {rect.x + rect.w, rect.y + rect.h},
+        {rect.x, rect.y + rect.h}};
+    std::array<engine::Vec2, 4> laid;
+    for (int i = 0; i < 4; i++) {
+        const double dx = double(corners[i].x - stands.x);
+        const double dy = double(corners[i].y - stands.y);
+        laid[size_t(i)] = {float(double(stands.x) + dx - SHADE_ACROSS * DEPTH_SCALE * dy),
+                           float(double(stands.y) - SHADE_DOWN * dy)};
+    }
+    return laid;
+}
+
 void WorldPainter::begin(const Position& camera, int64_t now_msec) {
     _camera = camera;
     _now = now_msec;
@@ -96,9 +127,13 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
         CreatureMotion m = id == _state.player.id
                                ? _player_motion
                                : CreatureMotion::of_creature(*creature, _state, now_msec);
+        // seam: a roll, a leap or a charge run carries the creature here (in that order of
+        // precedence) once the drivers hand their records to the painter.
         if (m.moves()) _walking_on[m.walking_tile].push_back(creature.get());
         _motions.emplace(id, m);
     }
+    // A rider takes its mount's motion (motion_of). seam: creatures on a seat sit here; that
+    // needs the figure stage's models with a "sit" clip, so without one nobody sits.
 }
 
 std::vector<Position> WorldPainter::unsent_sea() const {
@@ -153,44 +188,255 @@ void WorldPainter::_neutral(const ItemType& type, engine::Vec2 corner,
     }
 }
 
+bool WorldPainter::_fall_shown(const Position& position) const {
+    if (!falling) return false;
+    auto it = falling->find(position);
+    return it != falling->end() && _now < it->second;
+}
+
+const engine::Texture* WorldPainter::page_texture(int page) const {
+    if (page < 0) return nullptr;
+    if (size_t(page) < _pages.size()) return _pages[size_t(page)];
+    if (size_t(page) < _first_extra()) return nullptr;
+    const size_t extra = size_t(page) - _first_extra();
+    return extra < _extra_pages.size() ? _extra_pages[extra] : nullptr;
+}
+
+const ArtCatalog::ItemArt* WorldPainter::_material_of(const Tile* tile) const {
+    if (!_art || !tile || tile->things.empty() || !tile->things.front().item) return nullptr;
+    const ItemType& type = *tile->things.front().item->type;
+    const ArtCatalog::ItemArt* art = _art->art_of(type);
+    return art && art->ground_rank >= 0 ? art : nullptr;
+}
+
+bool WorldPainter::_gone_under_ground(const ItemType& type, const Position& position) const {
+    if (_plate && (_plate->page >= 0 || _plate->draws_item(position, type.id))) {
+        return _plate->draws_item(position, type.id);
+    }
+    const ArtCatalog::ItemArt* art = _art ? _art->art_of(type) : nullptr;
+    if (!art) return false;
+    if (type.has(ItemType::GROUND_BORDER) && art->blends_away && _blended) return true;
+    return art->covered && _on_material;
+}
+
+void WorldPainter::_add_fringes(const Position& position, const Tile* tile, engine::Vec2 corner,
+                                TileDraw& record) {
+    const ArtCatalog::ItemArt* own = _material_of(tile);
+    const int rank = own ? own->ground_rank : -1;
+    if (!own) {
+        bool blending_border = false;
+        if (tile && _art) {
+            for (const Thing& t : tile->things) {
+                if (!t.item || !t.item->type->has(ItemType::GROUND_BORDER)) continue;
+                const ArtCatalog::ItemArt* a = _art->art_of(*t.item->type);
+                if (a && a->blends_away) blending_border = true;
+            }
+        }
+        if (!blending_border) return;
+    }
+    using G = WorldGround;
+    // Two tiles have the same material art only when their bottom items are of one type,
+    // which is one item art.
+    const ArtCatalog::ItemArt* grows[G::FIRST_TURN] = {};
+    std::vector<std::pair<int, int>> queue;  // (rank, side)
+    bool met = false;
+    for (int side = 0; side < G::FIRST_TURN; side++) {
+        const Position np = {position.x + G::SIDES[size_t(side)].x,
+                             position.y + G::SIDES[size_t(side)].y, position.z};
+        const ArtCatalog::ItemArt* other = _material_of(_state.map.find_tile(np));
+        bool grow = other && other->ground_rank > rank && other->fringe_page >= 0;
+        if (grow && own && other->ground_rank < 32 &&
+            (own->hard_ranks & (1u << unsigned(other->ground_rank))) != 0) {
+            grow = false;
+            if (side < G::FIRST_CORNER) {
+                // A joint along the edge, inside the tile: drawn once, on the lower rank.
+                const float t = float(TILE);
+                const float j = float(JOINT_PX);
+                const engine::RectF strips[4] = {
+                    {0, 0, t, j}, {0, t - j, t, j}, {0, 0, j, t}, {t - j, 0, j, t}};
+                const engine::RectF& s = strips[side];
+                add_quad(record.border, {corner.x + s.x, corner.y + s.y, s.w, s.h}, _white,
+                         JOINT_COLOUR);
+            }
+        }
+        if (grow || (own && other && other->ground_rank != rank)) met = true;
+        if (grow && side >= G::FIRST_CORNER) {
+            const int upright = side < G::FIRST_CORNER + 2 ? 0 : 1;     // north or south
+            const int level = (side - G::FIRST_CORNER) % 2 == 0 ? 2 : 3;  // west or east
+            if (grows[upright] == other || grows[level] == other) grow = false;
+        }
+        if (grow) {
+            grows[side] = other;
+            queue.push_back({other->ground_rank, side});
+        }
+    }
+    // Turn pieces: one material along both edges that meet at a corner.
+    float trim_start[G::FIRST_CORNER] = {};
+    float trim_end[G::FIRST_CORNER] = {};
+    const ArtCatalog::ItemArt* turns[4] = {};
+    for (int turn = G::FIRST_TURN; turn < G::FIRST_TURN + 4; turn++) {
+        const int k = turn - G::FIRST_TURN;
+        const int upright = k < 2 ? 0 : 1;
+        const int level = k % 2 == 0 ? 2 : 3;
+        const bool west = level == 2;
+        const bool north = upright == 0;
+        if (!grows[upright] || grows[upright] != grows[level]) continue;
+        const ArtCatalog::ItemArt* art = grows[upright];
+        const float reach = float(art->fringe_reach);
+        turns[k] = art;
+        queue.push_back({art->ground_rank, turn});
+        (west ? trim_start[upright] : trim_end[upright]) = reach;
+        (north ? trim_start[level] : trim_end[level]) = reach;
+    }
+    std::sort(queue.begin(), queue.end());
+    for (const auto& [r, side] : queue) {
+        const ArtCatalog::ItemArt* art =
+            side < G::FIRST_TURN ? grows[side] : turns[side - G::FIRST_TURN];
+        const int reach = art->fringe_reach;
+        const engine::Rect region = art->fringe_at(position, side);
+        const G::Step place = G::fringe_place(side, reach);
+        engine::RectF from = {float(region.x), float(region.y), float(region.w), float(region.h)};
+        engine::RectF to = {corner.x + float(place.x), corner.y + float(place.y), from.w, from.h};
+        if (side < 2) {
+            from.x += trim_start[side];
+            to.x += trim_start[side];
+            from.w -= trim_start[side] + trim_end[side];
+            to.w = from.w;
+        } else if (side < G::FIRST_CORNER) {
+            from.y += trim_start[side];
+            to.y += trim_start[side];
+            from.h -= trim_start[side] + trim_end[side];
+            to.h = from.h;
+        }
+        if (from.w <= 0 || from.h <= 0) continue;
+        add_quad(record.border, to, from, WHITE, art->fringe_page);
+    }
+    _blended = met;
+}
+
+void WorldPainter::_add_plate_pieces(const Position& position, const std::vector<Thing>& things,
+                                     engine::Vec2 corner, TileDraw& record) const {
+    auto it = _plate->pieces.find(position);
+    if (it == _plate->pieces.end()) return;
+    for (const WorldPlates::Piece& piece : it->second) {
+        if (!piece.shown_among(things)) continue;
+        add_quad(record.rest,
+                 {corner.x + 16 - piece.foot.x, corner.y + 16 - piece.foot.y, piece.size.x,
+                  piece.size.y},
+                 piece.region, WHITE, piece.page);
+    }
+}
+
+void WorldPainter::_add_item_lights(const Position& position, const std::vector<Thing>& things,
+                                    engine::Vec2 corner, TileDraw& record) const {
+    int e = 0;
+    for (const Thing& t : things) {
+        if (!t.item) continue;
+        const ItemType& type = *t.item->type;
+        if (type.has(ItemType::LIGHT) && type.light_intensity > 0) {
+            const ArtCatalog::ItemArt* art = _art ? _art->art_of(type) : nullptr;
+            const engine::Vec2 point =
+                art ? art->light_point_at(position, _now)
+                    : engine::Vec2{float(type.size.x * TILE) / 2, float(type.size.y * TILE) / 2};
+            const engine::Vec2 lift = lifted_by(e);
+            const float x = corner.x + lift.x - float(type.displacement.x) -
+                            float((type.size.x - 1) * TILE) + point.x;
+            const float y = corner.y + lift.y - float(type.displacement.y) -
+                            float((type.size.y - 1) * TILE) + point.y;
+            record.lights.push_back({int(std::trunc(x)), int(std::trunc(y)),
+                                     type.light_intensity, type.light_color,
+                                     art && flickering.count(art) > 0});
+        }
+        e = std::min(e + type.elevation, Tile::MAX_DRAW_ELEVATION);
+    }
+}
+
+void WorldPainter::_add_tufts(const Position& position, const std::vector<Thing>& things,
+                              engine::Vec2 corner, TileDraw& record) const {
+    record.tufts = cover->tufts_on(position, things, [this](int id) {
+        const ArtCatalog::ItemArt* a = _art ? _art->art_of(id) : nullptr;
+        return a && a->blends_away;
+    });
+    const size_t stride = size_t(WorldCover::TUFT_STRIDE);
+    const size_t count = record.tufts.size() / stride;
+    record.tufts_ahead = int(count);
+    for (size_t i = 0; i < count; i++) {
+        float* tuft = &record.tufts[i * stride];
+        if (record.tufts_ahead == int(count) && tuft[0] + tuft[1] > float(TILE)) {
+            record.tufts_ahead = int(i);
+        }
+        tuft[0] += corner.x;
+        tuft[1] += corner.y;
+    }
+}
+
 int WorldPainter::_paint_item(const Item& item, const Position& position, engine::Vec2 corner,
                               int elevation, TileDraw& record) const {
     const ItemType& type = *item.type;
     const int next = std::min(elevation + type.elevation, Tile::MAX_DRAW_ELEVATION);
+    if (_gone_under_ground(type, position)) return next;
     const bool one_tile = type.size.x == 1 && type.size.y == 1;
     std::vector<float>* list = &record.rest;
     if (one_tile && type.has(ItemType::GROUND)) list = &record.ground;
     if (one_tile && type.has(ItemType::GROUND_BORDER)) list = &record.border;
     const engine::Vec2 lift = lifted_by(elevation);
     const engine::Vec2 d = {corner.x + lift.x, corner.y + lift.y};
+    if (item.fallen && list == &record.rest) {
+        // A player's corpse waits while the fall is shown on its tile.
+        if (_fall_shown(position) || _paint_fallen(item, d, record)) return next;
+    }
     const float bob = list == &record.rest ? _float_rare(item, d, *list, record) : 0.0f;
     const engine::Vec2 at = {d.x - float(type.displacement.x) - float((type.size.x - 1) * TILE),
                              d.y - float(type.displacement.y) - float((type.size.y - 1) * TILE) - bob};
-    if (item.fallen && list == &record.rest && _paint_fallen(item, d, record)) return next;
-    WorldArt::Drawing drawing;
-    if (_art && _art->drawing_of(type, position, int(item.count), _now, drawing)) {
-        record.offer_phase(drawing.phase_ms);
-        if (drawing.ground) {
-            add_quad(*list, {at.x, at.y, float(TILE), float(TILE)}, drawing.region, WHITE,
-                     drawing.page);
-        } else {
-            const int ordinal = int(list->size() / STRIDE);
-            add_quad(*list, {at.x, at.y, drawing.size.x, drawing.size.y}, drawing.region, WHITE,
-                     drawing.page);
-            if (list == &record.rest && drawing.page >= 0 && size_t(drawing.page) < _art->pages().size()) {
-                _halo_rare(item, _art->pages()[size_t(drawing.page)], drawing.region,
-                           {at.x, at.y, drawing.size.x, drawing.size.y}, ordinal, record);
-            }
-        }
+    if (corpses && _fall_shown(position) && corpses->look_of(type.id).look_type > 0) return next;
+    // seam: field walls join here, before the item's own art, once a wall stage exists.
+    const int ordinal = int(list->size() / STRIDE);
+    if (_add_art(type, position, at, *list, record)) {
+        if (list == &record.rest) _halo_quad(item, ordinal, record);
         return next;
     }
-    if (list == &record.rest && _paint_picture(item, at, record)) return next;
+    if (_paint_picture(item, at, *list, record)) return next;
     if (list == &record.rest && _paint_corpse(type, d, record)) return next;
     _neutral(type, at, *list);
     return next;
 }
 
-bool WorldPainter::_paint_picture(const Item& item, engine::Vec2 at, TileDraw& record) const {
+bool WorldPainter::_add_art(const ItemType& type, const Position& position, engine::Vec2 at,
+                            std::vector<float>& list, TileDraw& record) const {
+    const ArtCatalog::ItemArt* art = _art ? _art->art_of(type) : nullptr;
+    if (!art) return false;
+    if (art->ground_page >= 0) {
+        add_quad(list, {at.x, at.y, float(TILE), float(TILE)}, art->ground_at(position), WHITE,
+                 art->ground_page);
+        return true;
+    }
+    if (art->land_page >= 0) {
+        add_quad(record.ground, {at.x, at.y, float(TILE), float(TILE)}, art->ground_at(position),
+                 WHITE, art->land_page);
+    }
+    if (const WorldPiece* piece = art->model_at(position, _now)) {
+        if (piece->index < 0) return false;
+        if (art->animated()) record.offer_phase(art->phase_ms);
+        add_quad(list,
+                 {at.x + float(type.size.x * TILE) + piece->rect.x,
+                  at.y + float(type.size.y * TILE) + piece->rect.y, piece->rect.w, piece->rect.h},
+                 piece->region, WHITE, model_page(piece->index));
+        return true;
+    }
+    const int index = art->index_at(position, _now);
+    if (index < 0 || size_t(index) >= art->regions.size() || size_t(index) >= art->pages.size()) {
+        return false;
+    }
+    const int page = art->pages[size_t(index)];
+    if (!page_texture(page)) return false;
+    if (art->animated()) record.offer_phase(art->phase_ms);
+    const engine::RectF& region = art->regions[size_t(index)];
+    add_quad(list, {at.x, at.y, region.w, region.h}, region, WHITE, page);
+    return true;
+}
+
+bool WorldPainter::_paint_picture(const Item& item, engine::Vec2 at, std::vector<float>& list,
+                                  TileDraw& record) const {
     if (!pictures || !atlas) return false;
     const ItemType& type = *item.type;
     const int64_t count = type.has(ItemType::STACKABLE) || type.has(ItemType::FLUID_CONTAINER) ||
@@ -205,12 +451,21 @@ bool WorldPainter::_paint_picture(const Item& item, engine::Vec2 at, TileDraw& r
                                             [picture]() { return *picture; });
     if (!piece || !piece->texture) return false;
     // Drawn to fill the item's tiles, its bottom-right corner on the tile's.
-    const float w = float(type.size.x * TILE);
-    const float h = float(type.size.y * TILE);
-    _halo_rare(item, piece->texture.get(), piece->region, {at.x, at.y, w, h},
-               int(record.rest.size() / STRIDE), record);
-    record.sheets.push_back({int(record.rest.size() / STRIDE), piece->texture.get(),
-                             {at.x, at.y, w, h}, piece->region, WHITE, false});
+    const engine::RectF target = {at.x, at.y, float(type.size.x * TILE),
+                                  float(type.size.y * TILE)};
+    if (&list == &record.rest) {
+        _halo_rare(item, piece->texture.get(), piece->region, target,
+                   int(record.rest.size() / STRIDE), record);
+        record.sheets.push_back({int(record.rest.size() / STRIDE), piece->texture.get(), target,
+                                 piece->region, WHITE, false});
+    } else {
+        // Ground and borders are drawn as quads: the picture's atlas page joins the pages.
+        const engine::Texture* texture = piece->texture.get();
+        auto [slot, added] =
+            _extra_index.try_emplace(texture, int(_first_extra() + _extra_pages.size()));
+        if (added) _extra_pages.push_back(texture);
+        add_quad(list, target, piece->region, WHITE, slot->second);
+    }
     record.pieces.push_back(std::move(piece));
     record.offer_phase(pictures->phase_ms_of(type.id));
     return true;
@@ -277,6 +532,18 @@ std::optional<TileDraw> WorldPainter::paint_tile(const Position& position) {
     static const std::vector<Thing> NONE;
     const std::vector<Thing>& things = tile ? tile->things : NONE;
 
+    _plate = _art ? _art->plate_at(position) : nullptr;
+    _blended = false;
+    _on_material = false;
+    if (_plate && _plate->page >= 0) {
+        const engine::Rect r = _plate->region_of(position);
+        add_quad(record.ground, {corner.x, corner.y, float(TILE), float(TILE)},
+                 {float(r.x), float(r.y), float(r.w), float(r.h)}, WHITE, _plate->page);
+    } else {
+        _on_material = _material_of(tile) != nullptr;
+        _add_fringes(position, tile, corner, record);
+    }
+
     bool any_creature = false;
     uint64_t flags = 0;
     for (const Thing& t : things) {
@@ -290,6 +557,7 @@ std::optional<TileDraw> WorldPainter::paint_tile(const Position& position) {
         if (!t.item || !has(*t.item->type, BELOW_COMMON)) break;
         elevation = _paint_item(*t.item, position, corner, elevation, record);
     }
+    if (_plate) _add_plate_pieces(position, things, corner, record);
     if (position == destination) {
         _outline(record.rest, {corner.x, corner.y, float(TILE), float(TILE)}, DESTINATION,
                  SQUARE_WIDTH);
@@ -312,32 +580,12 @@ std::optional<TileDraw> WorldPainter::paint_tile(const Position& position) {
             }
         }
     }
-    if (flags & ItemType::LIGHT) {
-        int e = 0;
-        for (const Thing& t : things) {
-            if (!t.item) continue;
-            const ItemType& type = *t.item->type;
-            if (type.has(ItemType::LIGHT) && type.light_intensity > 0) {
-                engine::Vec2 point = {float(type.size.x * TILE) / 2, float(type.size.y * TILE) / 2};
-                WorldArt::Drawing drawing;
-                if (_art && _art->drawing_of(type, position, int(t.item->count), _now, drawing)) {
-                    point = drawing.light_point;
-                }
-                const engine::Vec2 lift = lifted_by(e);
-                const float x = corner.x + lift.x - float(type.displacement.x) -
-                                float((type.size.x - 1) * TILE) + point.x;
-                const float y = corner.y + lift.y - float(type.displacement.y) -
-                                float((type.size.y - 1) * TILE) + point.y;
-                record.lights.push_back({int(std::trunc(x)), int(std::trunc(y)),
-                                         type.light_intensity, type.light_color, false});
-            }
-            e = std::min(e + type.elevation, Tile::MAX_DRAW_ELEVATION);
-        }
-    }
+    if (flags & ItemType::LIGHT) _add_item_lights(position, things, corner, record);
     record.shades = (flags & ItemType::FULL_GROUND) != 0 || (tile && tile->has_top_ground());
+    if (cover && tile && !(_plate && _plate->page >= 0)) _add_tufts(position, things, corner, record);
+    _plate = nullptr;
     return record;
 }
-
 // ---- creatures ----
 
 std::vector<WorldPainter::Placed> WorldPainter::_placed_on(const Position& position,
@@ -541,6 +789,29 @@ void WorldPainter::add_creature_lights(LightMap& light_map, int z, engine::Vec2 
         light_map.add_light({l.x - int(to_view.x), l.y - int(to_view.y)}, l.intensity, l.color,
                             l.flickers);
     }
+}
+
+std::vector<engine::Vec2> WorldPainter::feet() const {
+    std::vector<std::pair<double, engine::Vec2>> found;
+    const double cx = double(_camera.x * TILE + TILE / 2);
+    const double cy = double(_camera.y * TILE + TILE / 2);
+    for (const auto& [id, creature] : _state.creatures) {
+        if (!creature || !creature->can_be_seen()) continue;
+        const CreatureMotion* m = motion_of(*creature);
+        if (!m) continue;
+        const engine::Vec2 o = origin_of(m->position);
+        const engine::Vec2 l = lifted_by(m->draw_elevation(_state.map));
+        const engine::Vec2 foot = {o.x + l.x + float(m->walk_offset.x + m->lift.x) + 16,
+                                   o.y + l.y + float(m->walk_offset.y + m->lift.y) + 16};
+        const double dx = double(foot.x) - cx;
+        const double dy = double(foot.y) - cy;
+        found.push_back({dx * dx + dy * dy, foot});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<engine::Vec2> out;
+    for (const auto& [d, foot] : found) out.push_back(foot);
+    return out;
 }
 
 const Creature* WorldPainter::creature_under(engine::Vec2 pixel) const {

@@ -10,17 +10,22 @@
 // the camera floor); the vertical squash of the finished picture is applied by the view.
 // Main thread only.
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
+#include "content/art_catalog.h"
 #include "content/creature_motion.h"
 #include "content/character_look.h"
 #include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
 #include "content/sprite_atlas.h"
+#include "content/world_cover.h"
 #include "engine/canvas.h"
 #include "engine/texture.h"
 #include "model/game_state.h"
@@ -29,28 +34,10 @@
 class GroundRarity;
 class LightMap;
 
-// Where the painter finds the pictures of item types. Page 0 of `pages` is the white page:
-// `white_region` of it, modulated, draws every flat-coloured rectangle. Without an art source,
-// or for a type it does not know, items get the neutral drawings.
-class WorldArt {
-public:
-    struct Drawing {
-        int page = 0;
-        engine::RectF region;          // px of the page
-        engine::Vec2 size = {32, 32};  // drawn size in world px
-        bool ground = false;           // a material ground: drawn 32 x 32 into the ground list
-        int64_t phase_ms = 0;          // above 0: animated with that step
-        engine::Vec2 light_point = {16, 16};
-    };
-    virtual ~WorldArt() = default;
-    virtual bool drawing_of(const ItemType& type, const Position& at, int count, int64_t now_msec,
-                            Drawing& out) const = 0;
-    virtual const std::vector<const engine::Texture*>& pages() const = 0;
-    virtual engine::RectF white_region() const = 0;
-};
-
 // One tile's drawing. A quad is 13 floats: target x, y, w, h (world px), source x, y, w, h (px
-// of the page), modulation r, g, b, a (0..1), page.
+// of the page), modulation r, g, b, a (0..1), page. A page of 0 or more is a page of the art
+// (or a picture the painter added after them, see page_texture); a negative page p names the
+// flattened piece -1 - p of the art's models, laid with its rectangle's corner at x, y.
 struct TileDraw {
     struct Sheet {
         int ordinal = 0;  // drawn just before the rest quad of this index
@@ -124,8 +111,15 @@ public:
     static constexpr uint64_t BELOW_COMMON =
         ItemType::GROUND | ItemType::GROUND_BORDER | ItemType::ON_BOTTOM;
     static constexpr uint64_t STACK_ROLES = BELOW_COMMON | ItemType::ON_TOP;
+    static constexpr engine::Color JOINT_COLOUR = {24, 20, 14, 200};
+    static constexpr double SHADE_ACROSS = 1.402;  // the slant of a figure's shadow
+    static constexpr double SHADE_DOWN = 0.972;
+    static constexpr double SHADE_CUT = 3.0;  // screen px of a figure kept below its feet
+    static constexpr double LAID_FROM_MSEC = 600;  // a dead figure's shadow lies down then
+    static constexpr double LAID_MSEC = 350;
 
-    WorldPainter(const GameState& state, const WorldArt* art);
+    // The art may be null: every item then gets its item picture or a neutral drawing.
+    WorldPainter(const GameState& state, const ArtCatalog* art);
 
     // Geometry.
     static int rise_of(double height_px);
@@ -135,7 +129,12 @@ public:
     static engine::Vec2 on_whole_px(engine::Vec2 corner, engine::Vec2 offset, int density);
     static void add_quad(std::vector<float>& list, const engine::RectF& rect,
                          const engine::RectF& region, engine::Color colour, int page = 0);
-    static int model_page(int i) { return -1 - i; }
+    static int model_page(int i) { return -1 - i; }  // and back: model_page(model_page(i)) == i
+
+    // The texture a quad's page draws from: the art's pages, then the pictures that stand in
+    // for ground and border items without art; null for a page it does not know.
+    const engine::Texture* page_texture(int page) const;
+    const ArtCatalog* art() const { return _art; }
 
     engine::Vec2 origin_of(const Position& p) const;
     engine::Vec2 view_origin() const;
@@ -154,6 +153,11 @@ public:
     SpriteAtlas* atlas = nullptr;      // where sheet cells are cut into; none: grey figures
     const ItemPictures* pictures = nullptr;  // stand in for items without art of their own
     const CorpseLooks* corpses = nullptr;    // corpse items without art: drawn from a sheet
+    const WorldCover* cover = nullptr;       // set only when ground cover is drawn: tufts
+    std::set<const ArtCatalog::ItemArt*> flickering;  // item art whose light flickers
+    // Tile to the time until which a death fall is shown on it (the dying creature's own
+    // figure is drawn by the effects then): corpses on it wait. Null: no falls.
+    const std::map<Position, int64_t>* falling = nullptr;
     GroundRarity* rarity = nullptr;  // rare items float and glow; none: drawn as the others
 
     // The frame.
@@ -169,6 +173,20 @@ public:
     std::vector<Position> moving_tiles() const;
     void add_creature_lights(LightMap& light_map, int z, engine::Vec2 to_view);
     const Creature* creature_under(engine::Vec2 pixel) const;
+    // The feet of the seen creatures (a rider and its mount both), nearest the camera first.
+    std::vector<engine::Vec2> feet() const;
+    // The look type drawn for the creature: its outfit's (a figure stage keeps an old look
+    // while a change is held; none exists yet).
+    int look_of(const Creature& creature) const { return creature.outfit.look_type; }
+
+    // Figure shadows: how far a dead figure's shadow lies (0 standing, 1 lying), the figure's
+    // rectangle cut a little below its feet, and its corners laid on the ground about them
+    // (top-left, top-right, bottom-right, bottom-left).
+    static double laid_at(double dead_msec);
+    static engine::RectF shade_rect(const engine::RectF& rect, engine::Vec2 stands,
+                                    int render_scale);
+    static std::array<engine::Vec2, 4> shade_corners(const engine::RectF& rect,
+                                                     engine::Vec2 stands);
 
 private:
     struct Placed {
@@ -177,7 +195,22 @@ private:
         engine::Vec2 point;
     };
     OutfitSheet* _sheet_of(const Creature& creature) const;
-    bool _paint_picture(const Item& item, engine::Vec2 at, TileDraw& record) const;
+    bool _fall_shown(const Position& position) const;
+    const ArtCatalog::ItemArt* _material_of(const Tile* tile) const;
+    void _add_fringes(const Position& position, const Tile* tile, engine::Vec2 corner,
+                      TileDraw& record);
+    bool _gone_under_ground(const ItemType& type, const Position& position) const;
+    void _add_plate_pieces(const Position& position, const std::vector<Thing>& things,
+                           engine::Vec2 corner, TileDraw& record) const;
+    void _add_item_lights(const Position& position, const std::vector<Thing>& things,
+                          engine::Vec2 corner, TileDraw& record) const;
+    void _add_tufts(const Position& position, const std::vector<Thing>& things,
+                    engine::Vec2 corner, TileDraw& record) const;
+    // The item's own art at the drawing corner; false when it has no frame to draw.
+    bool _add_art(const ItemType& type, const Position& position, engine::Vec2 at,
+                  std::vector<float>& list, TileDraw& record) const;
+    bool _paint_picture(const Item& item, engine::Vec2 at, std::vector<float>& list,
+                        TileDraw& record) const;
     // A player's corpse: the last frame of its look's dying sheet at the drawing point p.
     bool _paint_fallen(const Item& item, engine::Vec2 p, TileDraw& record) const;
     // A corpse of the corpse table: its look's standing frame laid on its side, darkened by
@@ -201,6 +234,8 @@ private:
     // The halo under a rare item drawn from `region` of `texture` into `target`.
     void _halo_rare(const Item& item, const engine::Texture* texture, const engine::RectF& region,
                     const engine::RectF& target, int ordinal, TileDraw& record) const;
+    // The same for the item's art quad at that index of the record's rest list.
+    void _halo_quad(const Item& item, int ordinal, TileDraw& record) const;
     void _paint_creature(const Placed& placed, TileDraw& record) const;
     void _box(std::vector<float>& list, const engine::RectF& r, engine::Color edge,
               engine::Color fill) const;
@@ -209,7 +244,17 @@ private:
     void _gather_lights();
 
     const GameState& _state;
-    const WorldArt* _art;
+    const ArtCatalog* _art;
+    std::vector<const engine::Texture*> _pages;  // the art's
+    mutable std::vector<const engine::Texture*> _extra_pages;  // pictures in ground lists
+    mutable std::map<const engine::Texture*, int> _extra_index;
+    // Page 0 is the white page even without art (the view then makes one).
+    size_t _first_extra() const { return std::max<size_t>(_pages.size(), 1); }
+    // The tile being painted: its plate, whether its ground met another material, whether it
+    // stands on a ground material.
+    const WorldPlates::Plate* _plate = nullptr;
+    bool _blended = false;
+    bool _on_material = false;
     engine::RectF _white = {1, 1, 2, 2};
     Position _camera;
     int64_t _now = 0;

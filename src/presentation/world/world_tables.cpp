@@ -11,12 +11,6 @@ std::string WorldTables::load(const engine::Paths& paths, Stage stage) {
     if (!weather.problem.empty()) engine::Log::error("WorldView: " + weather.problem);
     blood = BloodSplashTable::load_from(paths);
     if (!blood.problem.empty()) engine::Log::error("WorldView: " + blood.problem);
-    WorldCover read_cover = WorldCover::load_from(paths);
-    if (read_cover.problem.empty()) {
-        cover = std::make_unique<WorldCover>(std::move(read_cover));
-    } else {
-        engine::Log::error("WorldView: " + read_cover.problem);
-    }
     return {};
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // The world view's share of the content bundle, loaded once per process beside the world art:
-// the protected tiles, the least light, the weather areas, the blood splash table and the ground
-// cover (its footprints). None of
+// the protected tiles, the least light, the weather areas and the blood splash table. None of
 // them stops the game: a table's problem is logged as "WorldView: " and the problem, and the
 // world view goes on with what was read (no tile protected when the zones do not load).
 
@@ -9,7 +8,6 @@
 #include <string>
 
 #include "content/blood_splashes.h"
-#include "content/world_cover.h"
 #include "content/world_spots.h"
 #include "session/session_content.h"
 
@@ -19,7 +17,6 @@ public:
     MinimumLight least_light;
     WeatherAreas weather;
     BloodSplashTable blood;
-    std::unique_ptr<WorldCover> cover;  // null: no footprints
 
     std::string load(const engine::Paths& paths, Stage stage) override;  // always ""
     // The least light in force: the percent of the --ambient-light option on every floor and

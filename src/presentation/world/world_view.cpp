@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 
 #include "presentation/world/world_overlays.h"
 
@@ -80,6 +81,34 @@ void main() {
     frag_color = c * v_color;
 }
 )";
+
+void WorldView::draw_still_tufts(const WorldCover& cover, engine::CanvasItem& item,
+                                 const std::vector<float>& tufts) {
+    const engine::Texture* texture = cover.tuft_texture.get();
+    if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
+    const float w = float(cover.tuft_cell.first);
+    const float h = float(cover.tuft_cell.second);
+    const float tw = float(texture->width());
+    const float th = float(texture->height());
+    std::vector<engine::Vertex2D> vertices;
+    std::vector<uint32_t> indices;
+    const size_t stride = size_t(WorldCover::TUFT_STRIDE);
+    for (size_t i = 0; i + stride <= tufts.size(); i += stride) {
+        const float x = tufts[i] - w / 2;
+        const float y = tufts[i + 1] - h;
+        const float u0 = tufts[i + 2] * w / tw;
+        const float v0 = tufts[i + 3] * h / th;
+        const float u1 = u0 + w / tw;
+        const float v1 = v0 + h / th;
+        const uint32_t base = uint32_t(vertices.size());
+        vertices.push_back({x, y, u0, v0});
+        vertices.push_back({x + w, y, u1, v0});
+        vertices.push_back({x + w, y + h, u1, v1});
+        vertices.push_back({x, y + h, u0, v1});
+        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
+    }
+    if (!vertices.empty()) item.triangles(texture, vertices, indices);
+}
 
 WorldView::WorldView() = default;
 
@@ -178,14 +207,14 @@ void WorldView::_relayout() {
 
 // ---- setup ----
 
-void WorldView::setup(GameState& state, const WorldArt* art, engine::Canvas& canvas,
+void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& canvas,
                       engine::CanvasItem& parent) {
     _state = &state;
     _art = art;
     _screen = &canvas;
     std::vector<const engine::Texture*> pages;
     if (art) {
-        pages = art->pages();
+        pages = art->page_rids();
     } else {
         _white_page = engine::Texture::from_image(
             engine::Image::make(4, 4, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
@@ -196,10 +225,13 @@ void WorldView::setup(GameState& state, const WorldArt* art, engine::Canvas& can
     _painter->atlas = atlas;
     _painter->pictures = pictures;
     _painter->corpses = corpses;
-
-    if (ambient_light >= 0) {
-        least_light = {ambient_light, ambient_light, ambient_light};
+    if (draw_cover && cover && cover->problem.empty()) _painter->cover = cover;
+    if (flickering) _painter->flickering = *flickering;
+    if (motion && motion->problem.empty()) {
+        _light.flicker_hz = motion->flicker_hz;
+        _light.flicker_reach = motion->flicker_reach;
     }
+    if (ambient_light >= 0) least_light = MinimumLight::everywhere(ambient_light);
     _light_image = engine::Image::make(WorldPainter::DRAW_TILES.x, WorldPainter::DRAW_TILES.y,
                                        engine::PixelFormat::RGBA8, {255, 255, 255, 255});
     _light_texture = engine::Texture::from_image(_light_image);
@@ -226,6 +258,14 @@ void WorldView::setup(GameState& state, const WorldArt* art, engine::Canvas& can
     _light_item->set_blend(engine::BlendMode::MULTIPLY);
     _light_item->set_visible(false);
     _canvas = std::make_unique<WorldCanvas>(*_painter, state.map, pages, *_world_root);
+    if (_painter->cover && _painter->cover->tuft_texture) {
+        // The tufts stand still on their feet, one triangle list a diagonal.
+        // seam: the ground tufts' swaying, bending material takes over this drawer.
+        const WorldCover* c = _painter->cover;
+        _canvas->draw_tufts = [c](engine::CanvasItem& item, const std::vector<float>& tufts) {
+            draw_still_tufts(*c, item, tufts);
+        };
+    }
 
     if (overlays) overlays->setup(*this);
     _connections.add(state.outfit_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
@@ -378,8 +418,7 @@ void WorldView::_update_light(bool moved, int64_t now_msec) {
         intensity = 0;
         color = LightMap::WHITE;
     }
-    const int least =
-        camera.z > WorldMap::SEA_FLOOR ? least_light.underground : least_light.surface;
+    const int least = least_light.percent_at(camera.z);
     _light.minimum_intensity = int(double(std::clamp(least, 0, 100)) / 100.0 * 255.0);
     _light.set_indoor_light(int(double(std::clamp(least_light.indoor, 0, 100)) / 100.0 * 255.0));
     _light.set_global_light(intensity, color);
@@ -405,6 +444,24 @@ void WorldView::_update_light(bool moved, int64_t now_msec) {
         _light_item->whole_texture(*_light_texture, {v.x, v.y, DRAW_PX.x, DRAW_PX.y},
                                    {255, 255, 255, 255}, engine::TextureFilter::LINEAR);
     }
+}
+
+void WorldView::_update_weather() {
+    const Position camera = _painter->camera();
+    const bool outdoors = camera.z <= WorldMap::SEA_FLOOR && _first_visible < camera.z;
+    _weather_kind = WeatherAreas::Kind::NONE;
+    _weather_strength = 0.0;
+    if (!outdoors) return;
+    if (forced_weather >= 0 && forced_weather <= int(WeatherAreas::Kind::FOG)) {
+        _weather_kind = WeatherAreas::Kind(forced_weather);
+        _weather_strength = 1.0;
+    } else if (weather && forced_weather < 0) {
+        _weather_kind = weather->kind_at(camera);
+        const int64_t unix_sec = clock ? clock->unix_sec() : int64_t(std::time(nullptr));
+        _weather_strength = weather->strength_at(camera, double(unix_sec));
+    }
+    // seam: the weather painter steps with this kind and strength and draws the tint and the
+    // weather under the world root at WorldCanvas::WEATHER_DRAW_INDEX.
 }
 
 void WorldView::update(int64_t now_msec) {
@@ -445,6 +502,7 @@ void WorldView::update(int64_t now_msec) {
     }
     if (overlays) overlays->effects_step(*this, now_msec);
     _update_light(changed || news || !moving.empty(), now_msec);
+    _update_weather();
     if (overlays) overlays->overlay_step(*this, now_msec);
     _changed = changed;
 }

@@ -16,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "content/world_cover.h"
+#include "content/world_motion.h"
+#include "content/world_spots.h"
 #include "engine/canvas.h"
+#include "engine/clock.h"
 #include "engine/input.h"
 #include "engine/render_target.h"
 #include "engine/signal.h"
@@ -45,13 +49,6 @@ public:
     static constexpr const char* LANCZOS_PASS = "lanczos_pass";
     static const char* const LANCZOS_BODY;  // one axis of a Lanczos-3 resampling
 
-    // The least light (percent of full) on the surface, underground and under a roof.
-    struct LeastLight {
-        int surface = 0;
-        int underground = 0;
-        int indoor = 100;
-    };
-
     // The layout of one view size and zoom (all in the view's own px unless said).
     struct Layout {
         engine::Vec2 size;         // the view's size
@@ -65,6 +62,9 @@ public:
         bool operator==(const Layout&) const = default;
     };
     static Layout layout_for(engine::Vec2 view_size, double zoom);
+    // Grass tufts (four floats each) standing on their feet, as one triangle list.
+    static void draw_still_tufts(const WorldCover& cover, engine::CanvasItem& item,
+                                 const std::vector<float>& tufts);
 
     WorldView();
     ~WorldView();
@@ -74,17 +74,26 @@ public:
     // Settings, set before setup.
     bool draw_lights = true;
     int ambient_light = -1;  // -1: the least-light table; 0..100: that percent everywhere
-    int forced_weather = -1;
+    bool draw_cover = true;  // false: no grass tufts
+    int forced_weather = -1;  // -1: the weather table's; 0..3 a kind shown at full strength
     uint32_t hovered_creature = 0;
-    LeastLight least_light;
+    // The least light (percent of full) on the surface, underground and under a roof: the
+    // least-light table when ambient_light is -1. Without a table nothing darkens indoors.
+    MinimumLight least_light = {"", 0, 0, 100};
+    const WeatherAreas* weather = nullptr;   // the weather table; none: no weather
+    const engine::Clock* clock = nullptr;    // the weather's Unix time; none: the system's
+    const WorldMotion* motion = nullptr;     // the flicker rate and reach; none: no flicker
+    const std::set<const ArtCatalog::ItemArt*>* flickering = nullptr;
+    const WorldCover* cover = nullptr;       // the ground cover; none (or a problem): no tufts
     OutfitCatalog* outfits = nullptr;  // creatures' 2D sheets; none: grey figures
     SpriteAtlas* atlas = nullptr;
     const ItemPictures* pictures = nullptr;  // items without art of their own
     const CorpseLooks* corpses = nullptr;    // corpse items drawn from their look's sheet
     WorldOverlays* overlays = nullptr;       // effects, weather, plates, speech, texts; may be none
 
-    // The art may be null (neutral drawings). The parent is the screen item the view lives in.
-    void setup(GameState& state, const WorldArt* art, engine::Canvas& canvas,
+    // The art may be null (item pictures and neutral drawings). The parent is the screen item
+    // the view lives in.
+    void setup(GameState& state, const ArtCatalog* art, engine::Canvas& canvas,
                engine::CanvasItem& parent);
     bool is_set_up() const { return _state != nullptr; }
     void set_rect(const engine::RectF& rect);  // on screen
@@ -113,6 +122,10 @@ public:
     int last_visible() const { return _last_visible; }
     const std::vector<int>& shown_floors() const { return _shown; }
     bool changed_last_frame() const { return _changed; }
+    // The weather of this frame: outdoors the forced kind at full strength, else the table's
+    // kind at the camera and its strength now; indoors, under a roof or underground none.
+    WeatherAreas::Kind weather_kind() const { return _weather_kind; }
+    double weather_strength() const { return _weather_strength; }
     void free_items();
 
 private:
@@ -121,10 +134,11 @@ private:
     bool _invalidate(const std::vector<Position>& moving);
     void _apply_fade(int64_t now_msec);
     void _update_light(bool moved, int64_t now_msec);
+    void _update_weather();
     void _touch(uint32_t creature_id) { _touched.insert(creature_id); }
 
     GameState* _state = nullptr;
-    const WorldArt* _art = nullptr;
+    const ArtCatalog* _art = nullptr;
     engine::Canvas* _screen = nullptr;
     std::unique_ptr<engine::Texture> _white_page;
     std::unique_ptr<WorldPainter> _painter;
@@ -175,4 +189,6 @@ private:
     int64_t _light_color_drawn = -1;
     engine::Vec2 _light_origin_drawn = {-1e9f, -1e9f};
     bool _changed = false;
+    WeatherAreas::Kind _weather_kind = WeatherAreas::Kind::NONE;
+    double _weather_strength = 0.0;
 };

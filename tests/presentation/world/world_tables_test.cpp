@@ -25,7 +25,6 @@ TEST(WorldTables, TheDefaultTablesLoadBesideTheWorldArt) {
     EXPECT_EQ(tables.least_light_with(0).indoor, 0);
     EXPECT_EQ(tables.weather.problem, "");
     EXPECT_EQ(tables.blood.problem, "");
-    EXPECT_NE(tables.cover, nullptr);
 }
 
 TEST(WorldTables, MissingTablesAreLoggedAndNeverStopTheGame) {
@@ -42,9 +41,7 @@ TEST(WorldTables, MissingTablesAreLoggedAndNeverStopTheGame) {
                   "Protection zones: data/protection_zones.json is not protection zones format 1",
                   "WorldView: data/minimum_light.json is not a minimum light table of format 1",
                   "WorldView: data/weather.json is not a weather table of format 1",
-                  "WorldView: data/blood_splashes.json is not a blood splash table of format 2",
-                  "WorldView: assets/world3d/cover/cover.json is not a cover table of format 1"}));
-    EXPECT_EQ(tables.cover, nullptr);
+                  "WorldView: data/blood_splashes.json is not a blood splash table of format 2"}));
 }
 
 }  // namespace
@@ -67,11 +64,14 @@ TEST(WorldTables, TheShippedTablesCoverTheDefaultWorld) {
             if (item.id == id) return true;
         return false;
     };
-    constexpr int PLANKS = 105, WALL = 300;
+    constexpr int PLANKS = 105;
+    const auto walled = [&](const Position& p) {
+        return has(p, 300) || has(p, 301) || has(p, 302);  // walls along x, along y, corners
+    };
     // Every tile of the house's plank floor, on both floors, is protected, and nothing else.
     int protected_tiles = 0;
     for (const auto& [p, items] : world.tiles) {
-        const bool floor = has(p, PLANKS) && !has(p, WALL);
+        const bool floor = has(p, PLANKS) && !walled(p);
         EXPECT_EQ(tables.protects(p), floor) << p.x << "," << p.y << "," << p.z;
         protected_tiles += floor;
     }

@@ -305,4 +305,93 @@ TEST(WorldViewLight, ALitTorchOutshinesTheNightFarFromIt) {
     EXPECT_GT(lit.g, dark.g);
 }
 
+// The least light holds the night back to its percent; --ambient-light puts one percent on
+// every floor instead of the table's.
+TEST(WorldGeometry, FigureShadowsLieDownAndAreCutBelowTheFeet) {
+    EXPECT_EQ(WorldPainter::laid_at(0), 0.0);
+    EXPECT_EQ(WorldPainter::laid_at(600), 0.0);
+    EXPECT_DOUBLE_EQ(WorldPainter::laid_at(775), 0.5);
+    EXPECT_EQ(WorldPainter::laid_at(950), 1.0);
+    EXPECT_EQ(WorldPainter::laid_at(5000), 1.0);
+    // About 3.8 px below the feet are kept at render scale 1, 1.9 at scale 2.
+    const engine::RectF figure = {0, 0, 32, 64};
+    const engine::Vec2 stands = {16, 40};
+    EXPECT_NEAR(WorldPainter::shade_rect(figure, stands, 1).h, 43.815, 0.01);
+    EXPECT_NEAR(WorldPainter::shade_rect(figure, stands, 2).h, 41.907, 0.01);
+    EXPECT_EQ(WorldPainter::shade_rect(figure, {16, 100}, 1).h, 64.0f);  // kept whole
+    // What stands above the feet falls below them, slanting right.
+    const auto laid = WorldPainter::shade_corners({0, 0, 32, 40}, {16, 40});
+    EXPECT_NEAR(laid[0].x, 1.134242 * 40, 0.01);
+    EXPECT_NEAR(laid[0].y, 40 + 0.972 * 40, 0.01);
+    EXPECT_NEAR(laid[3].x, 0, 1e-4);  // the bottom row stays where it is
+    EXPECT_NEAR(laid[3].y, 40, 1e-4);
+}
+
+TEST(WorldPainterCreatures, FeetComeNearestTheCameraFirst) {
+    World w;
+    for (const auto& [id, at] : {std::pair<uint32_t, Position>{7, World::CAMERA},
+                                 {20, {103, 100, 7}},
+                                 {21, {101, 101, 7}}}) {
+        CreaturePtr c = w.state.get_or_add_creature(id);
+        c->position = at;
+        c->is_on_map = true;
+        c->health_percent = 100;
+        w.state.map.add_thing(at, Thing(c));
+    }
+    WorldPainter painter(w.state, nullptr);
+    painter.begin(World::CAMERA, 0);
+    const std::vector<engine::Vec2> feet = painter.feet();
+    ASSERT_EQ(feet.size(), 3u);
+    EXPECT_EQ(feet[0].x, 100.0f * 32 + 16);
+    EXPECT_EQ(feet[1].x, 101.0f * 32 + 16);
+    EXPECT_EQ(feet[1].y, 101.0f * 32 + 16);
+    EXPECT_EQ(feet[2].x, 103.0f * 32 + 16);
+}
+
+TEST(WorldViewLight, TheLeastLightComesFromTheTableOrTheAmbientOption) {
+    const struct {
+        int ambient;
+        int least;  // of 255
+    } cases[] = {{-1, 76}, {50, 127}, {0, 0}};
+    for (const auto& c : cases) {
+        World w;
+        engine::Canvas canvas(800, 600);
+        WorldView view;
+        view.set_rect({0, 0, 800, 600});
+        view.least_light = {"", 30, 12, 24};
+        view.ambient_light = c.ambient;
+        view.setup(w.state, nullptr, canvas, canvas.root());
+        w.state.world_light_intensity = 0;  // the darkest night
+        w.state.world_light_color = LightMap::WHITE;
+        view.update(1000);
+        EXPECT_EQ(view.light_map().minimum_intensity, c.least) << c.ambient;
+        EXPECT_TRUE(view.lights_on());
+    }
+}
+
+// A forced weather shows at full strength outdoors and never under a roof.
+TEST(WorldViewWeather, AForcedKindShowsOnlyOutdoors) {
+    for (const bool roofed : {false, true}) {
+        World w;
+        if (roofed) w.put({World::CAMERA.x, World::CAMERA.y, 6}, w.roof);
+        engine::Canvas canvas(800, 600);
+        WorldView view;
+        view.set_rect({0, 0, 800, 600});
+        view.forced_weather = int(WeatherAreas::Kind::SNOW);
+        view.setup(w.state, nullptr, canvas, canvas.root());
+        view.update(1000);
+        EXPECT_EQ(view.weather_kind(), roofed ? WeatherAreas::Kind::NONE : WeatherAreas::Kind::SNOW);
+        EXPECT_EQ(view.weather_strength(), roofed ? 0.0 : 1.0);
+    }
+    // Forced to none, nothing shows even where the table would rain.
+    World w;
+    engine::Canvas canvas(800, 600);
+    WorldView view;
+    view.set_rect({0, 0, 800, 600});
+    view.forced_weather = int(WeatherAreas::Kind::NONE);
+    view.setup(w.state, nullptr, canvas, canvas.root());
+    view.update(1000);
+    EXPECT_EQ(view.weather_kind(), WeatherAreas::Kind::NONE);
+}
+
 }  // namespace

@@ -1,18 +1,16 @@
 #include "protocol/reference/reference_code_tables.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include "../../engine/temp_dir.h"
 #include "engine/files.h"
 #include "engine/log.h"
 
 namespace {
 
 std::string fixture(const std::string& name, const std::string& text) {
-    // ctest runs every test in a process of its own, side by side: the name keeps them apart.
-    std::string dir = testing::TempDir() + "code_tables_test_" + std::to_string(getpid());
-    engine::Files::make_dirs(dir);
-    std::string path = dir + "/" + name;
+    static const TempDir dir;  // this process's own, removed with all it holds at the end
+    std::string path = dir.file(name);
     engine::Files::write_atomic(path, text);
     return path;
 }

@@ -1,8 +1,8 @@
 #include "protocol/reference/reference_protocol_data.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include "../../engine/temp_dir.h"
 #include "engine/files.h"
 #include "engine/log.h"
 
@@ -25,9 +25,8 @@ std::string rsa(const std::string& modulus, const std::string& exponent = "\"655
 
 std::string fixture(const std::string& text) {
     static int n = 0;
-    // ctest runs every test in a process of its own, side by side: the name keeps them apart.
-    std::string path = testing::TempDir() + "protocol_data_" + std::to_string(getpid()) + "_" +
-                       std::to_string(n++) + ".cfg";
+    static const TempDir dir;  // this process's own, removed with all it holds at the end
+    std::string path = dir.file(std::to_string(n++) + ".cfg");
     engine::Files::write_atomic(path, text);
     return path;
 }

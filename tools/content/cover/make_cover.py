@@ -38,10 +38,10 @@ TUFT_ROWS = [
 ]
 # The materials that grow tufts: material -> (row, most a tile, sway, bend, bend reach).
 TUFTS = {
-    "grass": (0, 3, 1.5, 4.0, 0.6),
+    "grass": (0, 2, 1.5, 4.0, 0.6),
     "meadow": (1, 4, 1.8, 4.0, 0.6),
     "bog": (2, 3, 1.0, 3.0, 0.5),
-    "earth": (3, 2, 0.8, 2.0, 0.4),
+    "earth": (3, 1, 0.8, 2.0, 0.4),
 }
 # Print rows: (name, ramp, shade step, rim step).
 PRINT_ROWS = [

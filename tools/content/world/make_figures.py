@@ -27,6 +27,7 @@ from lib.picture import BAYER4, Picture, hash2, value_noise, write_if_changed  #
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 PX_PER_TILE = 64
 GREEN = [1004, 1014, 1009, 1018, 7]   # the village green: first and last tile, floor
+GRASS = 100  # the ground item of the meadow the green is laid on
 
 
 def shaded_box(pic, x0, y0, x1, y1, ramp, base=2):
@@ -77,7 +78,23 @@ def lamp_post():
     return pic, [32, 122]
 
 
-FIGURES = {"552": ("signpost", signpost), "805": ("lamp_post", lamp_post)}
+def tree(name, foot):
+    """A tree standing upright: its flat item picture (32 px a tile) at twice the size, so
+    that its crown reads as a crown from every side rather than as a leaning block."""
+    flat = Picture.load(os.path.join(ROOT, "assets", "tiles", "nature", name + ".png"))
+    scale = PX_PER_TILE // 32
+    pic = Picture(flat.w * scale, flat.h * scale)
+    for y in range(pic.h):
+        for x in range(pic.w):
+            pic.set(x, y, flat.get(x // scale, y // scale))
+    return lambda: (pic, [foot[0] * scale, foot[1] * scale])
+
+
+# The oak and the willow cover 2 x 2 tiles, the fir 1 x 2: their feet lie half a tile left of
+# and above the bottom-right corner of their pictures.
+FIGURES = {"552": ("signpost", signpost), "805": ("lamp_post", lamp_post),
+           "400": ("oak", tree("oak", [48, 48])), "401": ("willow", tree("willow", [48, 48])),
+           "402": ("fir", tree("fir", [16, 48]))}
 
 
 def plaza():
@@ -151,7 +168,8 @@ def build():
         "region": GREEN,
         "px_per_tile": 32,
         "picture": "green.png",
-        "draws": [],
+        # The paving replaces the meadow's grass under it.
+        "draws": [GRASS],
         "pieces": [{"picture": "green_shrine.png", "foot": middle, "foot_px": foot, "hides": []}],
     }
     files["plates/green.json"] = (json.dumps(green, indent=2) + "\n").encode("utf-8")

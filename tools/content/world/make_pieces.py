@@ -193,44 +193,40 @@ def around(cx, cz, half, y0, y1):
     return (cx - half, y0, cz - half), (cx + half, y1, cz + half)
 
 
+ROUND_FROM = 0.25   # layers at least this wide (tiles from the middle) are rounded
+CORE = 0.72         # the share of a rounded layer's width that its core takes
+
+
 def dome(m, cx, cz, y0, layers, kind, lumps=()):
     """A rounded crown: flat layers that widen and then narrow again as they rise, so the
     flattened crown reads as one round mass; `lumps` are smaller layers off its middle."""
     y = y0
     for radius, height in layers:
-        m.box((cx - radius, y, cz - radius), (cx + radius, y + height, cz + radius), kind)
+        if radius < ROUND_FROM:
+            m.box((cx - radius, y, cz - radius), (cx + radius, y + height, cz + radius), kind)
+        else:
+            # A wide layer is a core with four arms, so that its outline is round rather than
+            # square; north and west first, south and east last, as they are seen.
+            a, top = radius * CORE, y + height
+            m.box((cx - a, y, cz - radius), (cx + a, top, cz - a), kind)
+            m.box((cx - radius, y, cz - a), (cx - a, top, cz + a), kind)
+            m.box((cx - a, y, cz - a), (cx + a, top, cz + a), kind)
+            m.box((cx + a, y, cz - a), (cx + radius, top, cz + a), kind)
+            m.box((cx - a, y, cz + a), (cx + a, top, cz + radius), kind)
         y += height
     for lx, lz, ly, radius, height in lumps:
         m.box((lx - radius, ly, lz - radius), (lx + radius, ly + height, lz + radius), kind)
 
 
-def oak():
-    m = Model(["bark", "leaf"], 400)
-    m.box(*around(-0.5, -0.5, 0.11, 0.0, 0.85), "bark")
-    m.box((-0.62, 0.5, -0.52), (-0.40, 0.6, -0.46), "bark")
-    dome(m, -0.6, -0.6, 0.7, [(0.45, 0.14), (0.6, 0.16), (0.62, 0.16), (0.55, 0.14), (0.4, 0.12),
-                              (0.22, 0.1)], "leaf",
-         lumps=[(-1.05, -0.75, 0.85, 0.28, 0.2), (-0.45, -1.05, 0.9, 0.26, 0.2)])
-    return m
-
-
-def willow():
-    m = Model(["bark", "leaf"], 401)
-    m.box(*around(-0.5, -0.5, 0.1, 0.0, 1.0), "bark")
-    for i, (cx, cz) in enumerate(((-1.15, -0.35), (-0.3, -0.3), (-1.1, -1.1), (-0.7, -0.2),
-                                  (-0.25, -0.8), (-1.2, -0.7))):
-        low = 0.4 + 0.1 * (i % 3)
-        m.box((cx - 0.09, low, cz - 0.09), (cx + 0.09, 1.0, cz + 0.09), "leaf")
-    dome(m, -0.7, -0.7, 0.95, [(0.7, 0.12), (0.66, 0.12), (0.5, 0.12), (0.3, 0.1)], "leaf")
-    return m
-
-
-def fir():
-    m = Model(["bark", "needle"], 402)
-    m.box(*around(-0.5, -0.5, 0.07, 0.0, 0.5), "bark")
-    for y, half, h in ((0.3, 0.42, 0.45), (0.7, 0.32, 0.42), (1.05, 0.22, 0.4), (1.38, 0.12, 0.35)):
-        m.box(*around(-0.5, -0.5, half, y, y + h), "needle")
-    return m
+def round_layers(radius, height, count, widest=0.45, least=0.4):
+    """Layers of a round crown: thin, so that the steps between them read as one curve, widest
+    a little below the middle and `least` of the widest at the top and the bottom."""
+    layers = []
+    for i in range(count):
+        t = (i + 0.5) / count
+        d = (t - widest) / (1.0 - widest if t > widest else widest)
+        layers.append((radius * max(least, math.sqrt(max(0.0, 1.0 - d * d))), height / count))
+    return layers
 
 
 def dead_tree():
@@ -244,7 +240,7 @@ def dead_tree():
 
 def berry_bush():
     m = Model(["berry", "leaf"], 404)
-    dome(m, -0.5, -0.5, 0.0, [(0.3, 0.12), (0.36, 0.12), (0.32, 0.1), (0.2, 0.08)], "berry",
+    dome(m, -0.5, -0.5, 0.0, round_layers(0.36, 0.42, 7, widest=0.4), "berry",
          lumps=[(-0.3, -0.35, 0.0, 0.16, 0.2)])
     return m
 
@@ -300,7 +296,7 @@ def rock_face(seed):
 
 
 MODELS = {
-    "oak": oak, "willow": willow, "fir": fir, "dead_tree": dead_tree,
+    "dead_tree": dead_tree,
     "berry_bush": berry_bush, "hedge": hedge, "boulder": boulder, "mossy_stone": mossy_stone,
     "stalagmite": stalagmite,
     "stone_ew_0": lambda: wall("brick", "ew", 300), "stone_ew_1": lambda: wall("brick", "ew", 310),
@@ -316,13 +312,12 @@ ITEMS = {
     "302": ["stone_corner"], "303": ["stone_pillar"],
     "304": ["timber_ew_0", "timber_ew_1"], "305": ["timber_ns_0", "timber_ns_1"],
     "306": ["rock_face_0", "rock_face_1"],
-    "400": ["oak"], "401": ["willow"], "402": ["fir"], "403": ["dead_tree"],
+    "403": ["dead_tree"],
     "404": ["berry_bush"], "405": ["hedge"], "406": ["boulder"], "407": ["mossy_stone"],
     "411": ["stalagmite"],
 }
 BY = {"301": "y", "305": "y"}
-SWAY = {"oak": (1.6, [16, 6]), "willow": (2.2, [16, 2]), "fir": (1.0, [16, 10]),
-        "berry_bush": (0.6, [16, 22]), "hedge": (0.4, [16, 20])}
+SWAY = {"berry_bush": (0.6, [16, 22]), "hedge": (0.4, [16, 20])}
 
 
 def model_name(name):

@@ -1,0 +1,327 @@
+// The game's main screen with its login screen over an off-screen window, against the local
+// login, game and account servers: the player types and clicks through the screen with
+// injected input events, logs in, adds and deletes a character, enters the world, logs out back
+// to the list, and makes a new account; a refused login, a waiting list and a lost connection
+// each show their text.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "../../../session/session_fakes.h"
+#include "engine/clock.h"
+#include "engine/display_video.h"
+#include "engine/frame_loop.h"
+#include "engine/key_names.h"
+#include "engine/log.h"
+#include "game_server.h"
+#include "login_server.h"
+#include "presentation/ui/hud_content.h"
+#include "presentation/ui/login/login_views.h"
+#include "session/main_screen.h"
+#include "session/reference_protocols.h"
+#include "site_server.h"
+
+namespace {
+
+using Step = LoginScreen::Step;
+
+// The three servers on free ports, polled on a thread of their own; the accounts the site makes
+// or changes reach the login and game servers at each poll.
+class Servers {
+public:
+    Servers() {
+        std::string problem;
+        _key = LoginServer::load_private_key(
+            std::string(GAME_SOURCE_DIR) + "/" + LoginServer::KEY_PATH, &problem);
+        _catalog = GameServer::load_catalog();
+        GameWorld world;
+        const bool loaded =
+            world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, &problem);
+        if (!_key || !_catalog || !loaded) {
+            ADD_FAILURE() << "servers: " << problem;
+            return;
+        }
+        login = std::make_unique<LoginServer>(*_key);
+        game = std::make_unique<GameServer>(*_key, *_catalog, std::move(world));
+        site = std::make_unique<SiteServer>(0);
+        login->set_motd(1, "The causeway is open again.");
+        EXPECT_TRUE(login->start() && game->start() && site->start(&problem)) << problem;
+        sync();
+        _thread = std::thread([this] {
+            while (!_stop) {
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    login->poll();
+                    game->poll();
+                    site->poll();
+                    sync();
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~Servers() {
+        _stop = true;
+        if (_thread.joinable()) _thread.join();
+    }
+    void scenario(GameServer::Scenario s) {
+        std::lock_guard<std::mutex> hold(lock);
+        game->set_scenario(s);
+    }
+
+    std::mutex lock;
+    std::unique_ptr<LoginServer> login;
+    std::unique_ptr<GameServer> game;
+    std::unique_ptr<SiteServer> site;
+
+private:
+    void sync() {
+        std::vector<LoginServer::Account> accounts;
+        for (const SiteServer::Account& a : site->accounts()) {
+            LoginServer::Account account;
+            account.number = a.number;
+            account.password = a.password;
+            account.premium_days = 30;
+            for (const SiteServer::Character& c : a.characters)
+                account.characters.push_back(
+                    {c.name, std::string(SiteServer::WORLD_NAME), "127.0.0.1", game->port()});
+            accounts.push_back(account);
+        }
+        login->set_accounts(accounts);
+        game->set_accounts(accounts);
+    }
+
+    std::optional<RsaPublicKey> _key;
+    std::unique_ptr<ItemCatalog> _catalog;
+    std::atomic<bool> _stop{false};
+    std::thread _thread;
+};
+
+class Game {
+public:
+    explicit Game(Servers& servers) {
+        make_data_root(_root.file("pkg"), server_cfg(servers.login->port(), servers.site->url()));
+        std::string problem;
+        engine::WindowOptions window;
+        window.width = 1024;
+        window.height = 640;
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
+        std::unique_ptr<engine::VideoDisplay> opened =
+            engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, window, &problem);
+        EXPECT_TRUE(opened) << problem;
+        video = opened.get();
+        const engine::Paths paths(_root.file("pkg"), _root.file("user"));
+        engine::Files::make_dirs(_root.file("user"));
+        _setup.paths = paths;
+        _setup.arguments = {"--window-size=1024x640"};
+        _setup.make_login = ReferenceProtocols::login();
+        _setup.make_game = ReferenceProtocols::game(nullptr, paths.data_root());
+        _setup.video = video;
+        _setup.add_content = [](SessionContent& content) {
+            content.add_part(std::make_unique<HudContent>());
+        };
+        _setup.make_login_screen = [this, paths]() -> std::unique_ptr<SessionLogin> {
+            auto made = std::make_unique<LoginViews>(*video, paths);
+            views = made.get();
+            return made;
+        };
+        loop = std::make_unique<engine::FrameLoop>(_clock, std::move(opened));
+        _setup.loop = loop.get();
+        loop->set_screen_factory([this](engine::FrameLoop&) -> std::unique_ptr<engine::Screen> {
+            auto made = std::make_unique<MainScreen>(_setup, _kept);
+            main = made.get();
+            return made;
+        });
+    }
+    ~Game() { loop.reset(); }
+
+    // Runs frames until the condition holds; false after the time is up or when the loop quit.
+    bool until(const std::function<bool()>& done, double seconds = 20) {
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(int64_t(seconds * 1000));
+        while (std::chrono::steady_clock::now() < end) {
+            if (views && done()) return true;
+            if (!loop->step()) return false;
+        }
+        return false;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) loop->step();
+    }
+    LoginScreen& screen() { return views->screen; }
+
+    void inject(engine::InputEvent e) { video->input().inject(std::move(e)); }
+    void type(const std::string& text) {
+        for (unsigned char c : text) {
+            engine::InputEvent e;
+            e.type = engine::InputType::TEXT;
+            e.code_point = c;
+            inject(e);
+        }
+        frames(2);
+    }
+    void key(const std::string& name) {
+        engine::InputEvent e;
+        e.type = engine::InputType::KEY_DOWN;
+        e.key = name;
+        e.key_code = engine::KeyNames::code_of(name);
+        inject(e);
+        e.type = engine::InputType::KEY_UP;
+        inject(e);
+        frames(2);
+    }
+    void click_at(engine::Vec2 p) {
+        engine::InputEvent e;
+        e.type = engine::InputType::MOUSE_DOWN;
+        e.button = engine::MouseButton::LEFT;
+        e.x = p.x;
+        e.y = p.y;
+        inject(e);
+        e.type = engine::InputType::MOUSE_UP;
+        inject(e);
+        frames(2);
+    }
+    void click(const engine::RectF& r) {
+        click_at(screen().point_of({r.x + r.w / 2, r.y + r.h / 2}));
+    }
+    void click_form(const engine::RectF& r) {
+        click_at(screen().page_point_of({r.x + r.w / 2, r.y + r.h / 2}));
+    }
+    void log_in(const std::string& account, const std::string& password) {
+        click(LoginPage::EMAIL);
+        type(account);
+        click(LoginPage::PASSWORD);
+        type(password);
+        key("Enter");
+    }
+    bool on(Step step) {
+        return until([&] { return screen().visible() && screen().step == step; });
+    }
+    int heroes() { return screen().characters ? int(screen().characters->characters.size()) : -1; }
+
+    engine::VideoDisplay* video = nullptr;
+    LoginViews* views = nullptr;
+    MainScreen* main = nullptr;
+    std::unique_ptr<engine::FrameLoop> loop;
+
+private:
+    TempDir _root;
+    engine::SystemClock _clock;
+    SessionKept _kept;
+    SessionSetup _setup;
+};
+
+constexpr const char* PASSWORD = "lantern-moss-7";
+
+TEST(LoginPlay, ThePlayerLogsInManagesHeroesEntersAndComesBack) {
+    engine::LogCapture log;
+    Servers servers;
+    Game game(servers);
+    ASSERT_TRUE(game.on(Step::ENTER));
+    EXPECT_TRUE(game.screen().can_sign_up);
+    game.log_in("100001", PASSWORD);
+    ASSERT_TRUE(game.on(Step::CHARACTERS)) << game.screen().error;
+    EXPECT_EQ(game.heroes(), 3);
+    EXPECT_EQ(game.screen().motd, "The causeway is open again.");
+
+    // A new character through the account site.
+    game.click(LoginPage::slot(3));
+    ASSERT_EQ(game.screen().step, Step::SIGNUP);
+    game.type("Fenna Reed");
+    game.click_form(SignupForm::sex_box(1));
+    game.click_form(SignupForm::class_box(1));
+    game.click_form(SignupForm::CREATE);
+    ASSERT_TRUE(game.until([&] { return game.heroes() == 4; })) << game.screen().signup.error;
+    EXPECT_EQ(game.screen().step, Step::CHARACTERS);
+
+    // And away again.
+    for (int i = 0; i < 3; ++i) game.key("Down");
+    ASSERT_EQ(game.screen().characters->characters[size_t(game.screen().selected)].name,
+              "Fenna Reed");
+    game.click(LoginPage::foot_left_link(LoginPage::list_foot_top(4, false)));
+    ASSERT_EQ(game.screen().step, Step::DELETE);
+    game.type("Fenna Reed");
+    game.key("Enter");
+    ASSERT_TRUE(game.until([&] { return game.heroes() == 3; })) << game.screen().error;
+
+    // Into the world with the first character, and back to the list after logging out.
+    for (int i = 0; i < 3; ++i) game.key("Up");
+    game.click(LoginPage::cta(3, true));
+    ASSERT_EQ(game.screen().step, Step::WORLDS);
+    game.key("Enter");
+    ASSERT_TRUE(game.until([&] { return game.main->session().entered(); }));
+    EXPECT_FALSE(game.screen().visible());
+    EXPECT_EQ(game.main->session().state().player.name, "Tessaly Wren");
+    game.main->session().request_logout();
+    ASSERT_TRUE(game.until([&] {
+        return game.main && !game.main->session().entered() && game.screen().visible() &&
+               game.screen().step == Step::CHARACTERS;
+    }));
+    EXPECT_EQ(game.heroes(), 3);
+
+    // A new account with its first character.
+    game.key("Escape");
+    ASSERT_EQ(game.screen().step, Step::ENTER);
+    game.click(LoginPage::foot_link(LoginPage::FORM_FOOT_TOP));
+    ASSERT_EQ(game.screen().step, Step::SIGNUP);
+    game.type("newt@emberfall.test");
+    game.key("Tab");
+    game.type("Reedwater9");
+    game.key("Tab");
+    game.type("Newt Marsh");
+    game.click_form(SignupForm::sex_box(0));
+    game.click_form(SignupForm::class_box(3));
+    game.key("Enter");
+    ASSERT_TRUE(game.on(Step::CHARACTERS)) << game.screen().signup.error << game.screen().error;
+    ASSERT_EQ(game.heroes(), 1);
+    EXPECT_EQ(game.screen().characters->characters[0].name, "Newt Marsh");
+    // No password reaches a log line.
+    std::vector<std::string> lines = log.errors();
+    const std::vector<std::string> progress = log.progress();
+    lines.insert(lines.end(), progress.begin(), progress.end());
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.find(PASSWORD), std::string::npos) << line;
+        EXPECT_EQ(line.find("Reedwater9"), std::string::npos) << line;
+    }
+}
+
+TEST(LoginPlay, FailuresShowTheirTexts) {
+    Servers servers;
+    Game game(servers);
+    ASSERT_TRUE(game.on(Step::ENTER));
+    game.log_in("100001", "wrong");
+    ASSERT_TRUE(game.until(
+        [&] { return game.screen().step == Step::ENTER && !game.screen().error.empty(); }));
+    EXPECT_EQ(game.screen().error, LoginServer::REFUSAL);
+
+    servers.scenario(GameServer::Scenario::WAITING_LIST);
+    game.log_in("100002", "ironbark-22");
+    ASSERT_TRUE(game.on(Step::CHARACTERS));
+    game.key("Enter");
+    game.key("Enter");
+    ASSERT_TRUE(game.until(
+        [&] { return game.screen().step == Step::WORLDS && !game.screen().error.empty(); }));
+    EXPECT_NE(game.screen().error.find(GameServer::WAITING_TEXT), std::string::npos)
+        << game.screen().error;
+    EXPECT_NE(game.screen().error.find(std::to_string(GameServer::WAITING_SECONDS)),
+              std::string::npos);
+
+    servers.scenario(GameServer::Scenario::CLOSE_IN_GAME);
+    game.key("Enter");
+    ASSERT_TRUE(game.until([&] {
+        return game.screen().visible() && game.screen().step == Step::CHARACTERS &&
+               !game.screen().error.empty();
+    }));
+    const HudTextSection texts =
+        HudTexts::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"))->section("login");
+    EXPECT_EQ(game.screen().error, texts.text("connection_lost"));
+}
+
+}  // namespace
