@@ -88,6 +88,7 @@ public:
     // The shared atlas the effect sheets are drawn from (the program's); none: no pieces until
     // the effect catalog is given one.
     void use_atlas(SpriteAtlas* atlas) { _atlas = atlas; }
+    const engine::Paths& paths() const { return _paths; }
 
     static std::string_view server_path(bool beta);
     // The gesture words of the effects that no outfit plays, in the effect catalog's order.

@@ -16,6 +16,11 @@ namespace {
 
 constexpr int OP_ENTER_GAME = 10;
 // Server to client.
+constexpr int S_MAGIC_EFFECT = 131, S_ANIMATED_TEXT = 132, S_MISSILE = 133, S_CREATURE_HEALTH = 140;
+constexpr int BLOOD_EFFECT = 1, ARROW_MISSILE = 3, PHYSICAL_TEXT = 180;  // data/reference codes
+constexpr int C_ATTACK = 161;
+constexpr int S_ITEM_NAMES = 251;
+constexpr uint32_t MONSTER_IDS = 0x40000000u, NPC_IDS = 0x80000000u;  // the ids' kinds
 constexpr int S_ENTER_WORLD = 10, S_ERROR = 20, S_WAITING_LIST = 22, S_PING = 30, S_MAP = 100,
               S_MAP_NORTH = 101, S_MAP_EAST = 102, S_MAP_SOUTH = 103, S_MAP_WEST = 104,
               S_CHANGE_THING = 107, S_MOVE_CREATURE = 109, S_OPEN_CONTAINER = 110,
@@ -120,7 +125,7 @@ void write_item(OutputMessage& out, const ItemCatalog& catalog, const GameWorld:
     if (type->has(ItemType::PLAYER_CORPSE)) {
         for (int i = 0; i < 10; i++) out.add_u8(0);
     }
-    if (type->has(ItemType::RARITY)) out.add_u8(0);
+    if (type->has(ItemType::RARITY)) out.add_u8(item.rarity);
     if (type->has(ItemType::STACKABLE)) {
         out.add_u32(std::max<int64_t>(1, item.count));
     } else if (type->has(ItemType::FLUID_CONTAINER) || type->has(ItemType::SPLASH)) {
@@ -242,6 +247,11 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             int64_t count = 0;
             if (w.size() > 5 && !number(w[5], count)) return fail("the count is not a number");
             tiles[Position(int(n[3]), int(n[4]), int(n[1]))].push_back({int(n[2]), count, -1});
+        } else if (c == "rare" && numbers(1, 5)) {
+            if (n[5] > 4) return fail("the grade is not 0 (common) to 4 (legendary)");
+            tiles[Position(int(n[3]), int(n[4]), int(n[1]))].push_back({int(n[2]), 0, -1, int(n[5])});
+        } else if (c == "says" && w.size() >= 3 && numbers(1, 1)) {
+            npcs[uint32_t(n[1])].saying = w[2];
         } else if (c == "container" && w.size() >= 7 && numbers(1, 5)) {
             containers.push_back({w[6], int(n[5]), {}});
             last_container = int(containers.size()) - 1;
@@ -533,6 +543,20 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     out.add_u8(3);
     out.add_u8(10);
     out.add_u8(100);
+    // The names of the item types that carry a rarity, which the client shows over them.
+    std::vector<std::pair<int, std::string>> rare_names;
+    for (const auto& [type_id, type_name] : _world.names) {
+        const ItemType* type = _catalog.get_type(type_id);
+        if (type && type->has(ItemType::RARITY)) rare_names.emplace_back(type_id, type_name);
+    }
+    if (!rare_names.empty()) {
+        out.add_u8(S_ITEM_NAMES);
+        out.add_u16(int64_t(rare_names.size()));
+        for (const auto& [type_id, type_name] : rare_names) {
+            out.add_u16(type_id);
+            out.add_string(type_name);
+        }
+    }
     if (_world.backpack >= 0) {
         out.add_u8(S_SET_INVENTORY);
         out.add_u8(BACKPACK_SLOT_CODE);
@@ -681,6 +705,63 @@ void GameServer::_talk_back(Session& s, const std::string& text) {
     }
 }
 
+void GameServer::_hit(Session& s, int64_t now) {
+    GameWorld::Creature* target = nullptr;
+    for (GameWorld::Creature& c : _world.creatures) {
+        if (c.id == s.attacking) target = &c;
+    }
+    if (!target || target->position.z != s.position.z) {
+        s.attacking = 0;
+        return;
+    }
+    s.next_hit_msec = now + GameWorld::HIT_EVERY_MSEC;
+    s.hits++;
+    target->health = std::max(GameWorld::LEAST_HEALTH, target->health - GameWorld::HIT_PERCENT);
+    OutputMessage out;
+    if (!(target->position == s.position)) {
+        out.add_u8(S_MISSILE);
+        write_position(out, s.position);
+        write_position(out, target->position);
+        out.add_u8(ARROW_MISSILE);
+    }
+    out.add_u8(S_MAGIC_EFFECT);
+    write_position(out, target->position);
+    out.add_u8(BLOOD_EFFECT);
+    out.add_u8(S_ANIMATED_TEXT);
+    write_position(out, target->position);
+    out.add_u8(PHYSICAL_TEXT);
+    out.add_string(std::to_string(9 + (s.hits * 5) % 11));
+    out.add_u8(S_CREATURE_HEALTH);
+    out.add_u32(target->id);
+    out.add_u8(target->health);
+    _send(s, out.get_bytes());
+}
+
+void GameServer::_npcs_say(int64_t now) {
+    if (now < _next_say_msec) return;
+    _next_say_msec = now + GameWorld::SAY_EVERY_MSEC;
+    for (const GameWorld::Creature& c : _world.creatures) {
+        auto npc = _world.npcs.find(c.id);
+        if (npc == _world.npcs.end() || npc->second.saying.empty()) continue;
+        for (const auto& session : _sessions) {
+            Session& s = *session;
+            if (!s.entered || s.closing || c.position.z != s.position.z ||
+                std::max(std::abs(c.position.x - s.position.x),
+                         std::abs(c.position.y - s.position.y)) > GameWorld::SAY_RANGE) {
+                continue;
+            }
+            OutputMessage out;
+            out.add_u8(S_TALK);
+            out.add_u32(0);
+            out.add_string(c.name);
+            out.add_u8(1);  // said
+            write_position(out, c.position);
+            out.add_string(npc->second.saying);
+            _send(s, out.get_bytes());
+        }
+    }
+}
+
 void GameServer::_open_shop(Session& s, uint32_t npc_id) {
     auto npc = _world.npcs.find(npc_id);
     if (npc == _world.npcs.end() || npc->second.shop_title.empty()) {
@@ -771,6 +852,16 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         out.add_string(text);
         _send(s, out.get_bytes());
         _talk_back(s, text);
+        return;
+    }
+    if (opcode == C_ATTACK) {
+        const uint32_t id = uint32_t(in.get_u32());
+        if (in.has_error()) return;
+        s.attacking = 0;
+        for (const GameWorld::Creature& c : _world.creatures) {
+            if (c.id == id && id >= MONSTER_IDS && id < NPC_IDS) s.attacking = id;  // monsters only
+        }
+        if (s.attacking) _hit(s, _clock.now_msec());
         return;
     }
     if (opcode == C_NPC_WINDOW) {
@@ -904,6 +995,7 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
 // ---- The connection loop ----
 
 void GameServer::poll() {
+    if (_scenario != Scenario::SILENT) _npcs_say(_clock.now_msec());
     while (std::unique_ptr<engine::TcpClient> socket = _listener.accept()) {
         auto s = std::make_unique<Session>();
         s->socket = std::move(socket);
@@ -931,6 +1023,10 @@ void GameServer::poll() {
                 continue;
             }
             _handle(s, opened.payload);
+        }
+        if (keep && s.entered && !s.closing && s.attacking && _scenario != Scenario::SILENT &&
+            now >= s.next_hit_msec) {
+            _hit(s, now);
         }
         if (keep && s.entered && !s.closing && _scenario != Scenario::SILENT &&
             now - s.last_ping_msec >= PING_EVERY_MSEC) {

@@ -33,6 +33,7 @@ public:
         int id = 0;
         int64_t count = 0;   // stack size or fluid; 0 for other items
         int container = -1;  // index into containers, -1: not a container
+        int rarity = 0;      // the wire grade of an item whose type can carry one (0 common)
     };
     struct Container {
         std::string name;
@@ -60,10 +61,19 @@ public:
     };
     struct Npc {               // what an NPC says and sells
         std::string greeting;  // said back to "hi" or "hello" within GREET_RANGE
+        std::string saying;    // said aloud every SAY_EVERY_MSEC to characters within SAY_RANGE
         std::string shop_title;
         std::vector<ShopPage> pages;
     };
     static constexpr int GREET_RANGE = 3;
+    static constexpr int SAY_RANGE = 7;
+    static constexpr int64_t SAY_EVERY_MSEC = 5000;
+    // An attacked monster is hit at once and then every HIT_EVERY_MSEC: an arrow flies from the
+    // character to it, blood shows on its tile with the damage, and it loses HIT_PERCENT of its
+    // health (never below LEAST_HEALTH: creatures of the test world do not die).
+    static constexpr int64_t HIT_EVERY_MSEC = 1500;
+    static constexpr int HIT_PERCENT = 7;
+    static constexpr int LEAST_HEALTH = 10;
     struct Stair {
         Position from;
         Position to;
@@ -150,6 +160,9 @@ private:
         std::string trade_partner;   // empty: no trade
         std::vector<GameWorld::Item> offered;
         int shield = 0;
+        uint32_t attacking = 0;  // the attacked creature's id, 0 for none
+        int64_t next_hit_msec = 0;
+        int hits = 0;
     };
 
     void _enter(Session& s, const std::vector<uint8_t>& body);
@@ -161,6 +174,8 @@ private:
     void _send_shield(Session& s, uint32_t creature_id, int shield);
     void _talk_back(Session& s, const std::string& text);
     void _open_shop(Session& s, uint32_t npc_id);
+    void _hit(Session& s, int64_t now);
+    void _npcs_say(int64_t now);
     const GameWorld::Item* _held_item(Session& s, const Position& place, int item_id) const;
 
     RsaPublicKey _private_key;
@@ -173,6 +188,7 @@ private:
     bool _echo_log = false;
     std::vector<LoginServer::Account> _accounts = LoginServer::default_accounts();
     std::vector<std::unique_ptr<Session>> _sessions;
+    int64_t _next_say_msec = 0;
     std::vector<Received> _received;
     std::vector<std::string> _log;
 };

@@ -85,18 +85,18 @@ TEST(GameProgram, AServerThatIgnoresTheLogoutIsLeftAfterTheWait) {
 // or an unlit world changes most of the picture).
 // The game run off screen at a window size until its screenshot. The GL driver's own
 // allocations are left at exit and unloaded, unknown to the leak checker of a sanitized build;
-// the session's leaks are checked by the headless runs.
+// the session's leaks are checked by the headless runs. The weather is kept off: it comes and
+// goes by the Unix time.
 GameRun run_offscreen(const Peer& peer, const TempDir& root, const std::string& size,
-                      const std::string& shot) {
+                      const std::string& shot, const std::vector<std::string>& more = {}) {
     const char* before = std::getenv("ASAN_OPTIONS");
     const std::string kept = before ? before : "";
     setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    GameRun run = run_game(peer, root,
-                           as("Tessaly%20Wren", {"--window-size=" + size, "--screenshot=" + shot,
-                                                 "--screenshot-after=1500",
-                                                 "--quit-after-screenshot",
-                                                 "--logout-after=20000"}),
-                           "--offscreen");
+    std::vector<std::string> args = {"--window-size=" + size, "--screenshot=" + shot,
+                                     "--screenshot-after=1500", "--weather=none",
+                                     "--quit-after-screenshot", "--logout-after=20000"};
+    args.insert(args.end(), more.begin(), more.end());
+    GameRun run = run_game(peer, root, as("Tessaly%20Wren", args), "--offscreen");
     if (before)
         setenv("ASAN_OPTIONS", kept.c_str(), 1);
     else
@@ -239,6 +239,57 @@ TEST(GameProgram, AnOffscreenRunWithoutAnAccountPicturesTheLoginPage) {
     EXPECT_LT(button.b, 130);
     const engine::Color shade = got.image.pixel(20, 300);
     EXPECT_LT(int(shade.r) + shade.g + shade.b, 120);
+}
+
+// Attacking the rat off screen: the screenshot taken when a damage text floats shows the hit's
+// blood effect, the blood thrown from it and the damage number over the rat, and the part of the
+// world around the rat (the arrow's way, a rare and a legendary item) stays close to its golden
+// picture (the drops fall by a seed of the hit's time and the rarity marks follow the clock).
+TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("attack.png");
+    const GameRun run = run_offscreen(peer, root, "1280x720", shot,
+                                      {"--attack=A Field Rat", "--screenshot-on-text=physical"});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    const engine::PngResult got = engine::Png::load(shot);
+    const engine::PngResult want =
+        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/attack_offscreen.png");
+    ASSERT_TRUE(got.ok() && want.ok());
+    ASSERT_EQ(got.image.width(), 1280);
+    ASSERT_EQ(got.image.height(), 720);
+    // The golden picture is the world's part from (215, 300) on the screen, 400 x 200 px.
+    constexpr int X = 215, Y = 300, W = 400, H = 200;
+    ASSERT_EQ(want.image.width(), W);
+    ASSERT_EQ(want.image.height(), H);
+    int far = 0;
+    for (int y = 0; y < H; y++) {
+        for (int x = 0; x < W; x++) {
+            const engine::Color a = got.image.pixel(X + x, Y + y);
+            const engine::Color b = want.image.pixel(x, y);
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            if (d > 48) far++;
+        }
+    }
+    EXPECT_LT(double(far) / double(W * H), 0.06) << far << " px differ from the golden picture";
+    // The rat stands 7 tiles west and 5 south of the character, its tile near (255, 420) on the
+    // screen. Over the tile: the damage number in the physical colour; on and around it: the
+    // red of the blood (not the attack mark's).
+    int damage = 0;
+    int blood = 0;
+    for (int y = 410; y < 490; y++) {
+        for (int x = 225; x < 335; x++) {
+            const engine::Color c = got.image.pixel(x, y);
+            if (y >= 412 && y < 452 && std::abs(c.r - 206) < 30 && std::abs(c.g - 86) < 30 &&
+                std::abs(c.b - 64) < 30) {
+                damage++;
+            }
+            if (c.r >= 100 && c.r <= 200 && c.g < 50 && c.b < 55) blood++;
+        }
+    }
+    EXPECT_GT(damage, 15) << "no damage number over the rat";
+    EXPECT_GT(blood, 60) << "no blood on the rat";
 }
 
 }  // namespace

@@ -39,6 +39,7 @@ GameViews::GameViews(engine::VideoDisplay& display, engine::Clock& clock, Sprite
 
 GameViews::~GameViews() {
     _connections.clear();
+    _drop_sounds.reset();
     _view.free_items();
     if (_screen_item) _display.canvas().root().remove_child(*_screen_item);
 }
@@ -69,7 +70,29 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     _view.draw_cover = options.cover;
     _view.clock = &_clock;
     _view.zoom_by(options.zoom_steps);
+    WorldOverlays::Content overlay;
+    overlay.effects = content.effects.get();
+    overlay.outfits = _outfits;
+    overlay.paths = &content.paths();
+    if (const WorldTables* tables = content.part<WorldTables>()) {
+        overlay.blood = &tables->blood;
+        overlay.weather = &tables->weather;
+    }
+    if (const WorldContent* world = content.part<WorldContent>()) {
+        if (options.cover && world->cover.problem.empty()) overlay.cover = &world->cover;
+    }
+    if (const HudContent* hud = content.part<HudContent>()) {
+        overlay.theme = hud->theme.get();
+        overlay.font = &hud->font;
+    }
+    _overlays = std::make_unique<WorldOverlays>(state, overlay, [this] { return _clock.now_msec(); });
+    _view.overlays = _overlays.get();
     _view.setup(state, content.art.get(), _display.canvas(), *_screen_item);
+    // The loot sounds: heard only where the display is a window.
+    _audio = engine::Audio::open(_display.name() != "window");
+    _drop_sounds = std::make_unique<DropSounds>(*_audio, content.paths());
+    _drop_sounds->set_volume(settings.loot_volume);
+    _drop_sounds->listen(_overlays->loot_fell(), [this] { return _clock.now_msec(); });
     const bool phone = engine::Os::has_feature(GameSession::MOBILE_FEATURE) || options.phone;
     if (!_set_up_frame(state, content, phone)) _problem = "the game frame cannot be painted (see the errors above)";
 }

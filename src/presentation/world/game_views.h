@@ -14,10 +14,13 @@
 #include "engine/frame_loop.h"
 #include "engine/signal.h"
 #include "content/sprite_atlas.h"
+#include "engine/audio.h"
+#include "presentation/audio/drop_sounds.h"
 #include "presentation/ui/frame/frame_layout.h"
 #include "presentation/ui/frame/game_frame.h"
 #include "presentation/ui/frame/use_with_input.h"
 #include "presentation/ui/frame/walk_pad_view.h"
+#include "presentation/world/world_overlays.h"
 #include "presentation/world/world_input.h"
 #include "presentation/world/world_view.h"
 #include "session/session_views.h"
@@ -55,6 +58,7 @@ public:
     std::string set_up_problem() const override { return _problem; }
 
     WorldView& view() { return _view; }
+    WorldOverlays* overlays() { return _overlays.get(); }
     WorldInput& input() { return _input; }
     GameFrame* frame() { return _frame.get(); }  // none without the HUD's content
 
@@ -69,6 +73,9 @@ private:
     OutfitCatalog* _outfits = nullptr;
     int64_t _swept_msec = 0;
     engine::CanvasItem* _screen_item = nullptr;
+    std::unique_ptr<WorldOverlays> _overlays;
+    std::unique_ptr<engine::Audio> _audio;
+    std::unique_ptr<DropSounds> _drop_sounds;
     WorldView _view;
     WorldInput _input;
     engine::ConnectionGroup _connections;

@@ -385,11 +385,16 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
         // A player's corpse waits while the fall is shown on its tile.
         if (_fall_shown(position) || _paint_fallen(item, d, record)) return next;
     }
+    const float bob = list == &record.rest ? _float_rare(item, d, *list, record) : 0.0f;
     const engine::Vec2 at = {d.x - float(type.displacement.x) - float((type.size.x - 1) * TILE),
-                             d.y - float(type.displacement.y) - float((type.size.y - 1) * TILE)};
+                             d.y - float(type.displacement.y) - float((type.size.y - 1) * TILE) - bob};
     if (corpses && _fall_shown(position) && corpses->look_of(type.id).look_type > 0) return next;
     // seam: field walls join here, before the item's own art, once a wall stage exists.
-    if (_add_art(type, position, at, *list, record)) return next;
+    const int ordinal = int(list->size() / STRIDE);
+    if (_add_art(type, position, at, *list, record)) {
+        if (list == &record.rest) _halo_quad(item, ordinal, record);
+        return next;
+    }
     if (_paint_picture(item, at, *list, record)) return next;
     if (list == &record.rest && _paint_corpse(type, d, record)) return next;
     _neutral(type, at, *list);
@@ -449,6 +454,8 @@ bool WorldPainter::_paint_picture(const Item& item, engine::Vec2 at, std::vector
     const engine::RectF target = {at.x, at.y, float(type.size.x * TILE),
                                   float(type.size.y * TILE)};
     if (&list == &record.rest) {
+        _halo_rare(item, piece->texture.get(), piece->region, target,
+                   int(record.rest.size() / STRIDE), record);
         record.sheets.push_back({int(record.rest.size() / STRIDE), piece->texture.get(), target,
                                  piece->region, WHITE, false});
     } else {

@@ -31,6 +31,7 @@
 #include "model/game_state.h"
 #include "model/position.h"
 
+class GroundRarity;
 class LightMap;
 
 // One tile's drawing. A quad is 13 floats: target x, y, w, h (world px), source x, y, w, h (px
@@ -157,6 +158,7 @@ public:
     // Tile to the time until which a death fall is shown on it (the dying creature's own
     // figure is drawn by the effects then): corpses on it wait. Null: no falls.
     const std::map<Position, int64_t>* falling = nullptr;
+    GroundRarity* rarity = nullptr;  // rare items float and glow; none: drawn as the others
 
     // The frame.
     void begin(const Position& camera, int64_t now_msec);
@@ -225,6 +227,15 @@ private:
     int _paint_item(const Item& item, const Position& position, engine::Vec2 corner, int elevation,
                     TileDraw& record) const;
     void _neutral(const ItemType& type, engine::Vec2 corner, std::vector<float>& list) const;
+    // An item whose type carries a rarity floats over its shadow (ground_rarity_paint.cpp): the
+    // shadow goes into the list and the lift in px is answered; 0 for other items.
+    float _float_rare(const Item& item, engine::Vec2 corner, std::vector<float>& list,
+                      TileDraw& record) const;
+    // The halo under a rare item drawn from `region` of `texture` into `target`.
+    void _halo_rare(const Item& item, const engine::Texture* texture, const engine::RectF& region,
+                    const engine::RectF& target, int ordinal, TileDraw& record) const;
+    // The same for the item's art quad at that index of the record's rest list.
+    void _halo_quad(const Item& item, int ordinal, TileDraw& record) const;
     void _paint_creature(const Placed& placed, TileDraw& record) const;
     void _box(std::vector<float>& list, const engine::RectF& r, engine::Color edge,
               engine::Color fill) const;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "presentation/world/world_overlays.h"
+
 namespace {
 
 constexpr engine::Color ATTACKED_SQUARE = {224, 52, 52, 255};
@@ -265,6 +267,7 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
         };
     }
 
+    if (overlays) overlays->setup(*this);
     _connections.add(state.outfit_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
     _connections.add(state.worn_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
     _connections.add(state.ride_changed.connect([this](uint32_t mount, uint32_t rider) {
@@ -423,10 +426,13 @@ void WorldView::_update_light(bool moved, int64_t now_msec) {
 
     _lights_on = draw_lights && _light.drawn();
     if (_lights_on != _lights_were_on) _light_item->set_visible(_lights_on);
-    if (_lights_on &&
-        (moved || !_lights_were_on || color != _light_color_drawn || _light.flicker_due())) {
+    const bool effect_lights = overlays && overlays->lights_due();
+    if (_lights_on && (moved || !_lights_were_on || color != _light_color_drawn ||
+                       _light.flicker_due() || effect_lights)) {
         _light.clear();
-        _canvas->add_lights(_light, _shown, nullptr);
+        _canvas->add_lights(_light, _shown, [this](int z, engine::Vec2 to_view) {
+            if (overlays) overlays->add_lights(_light, z, to_view, *this);
+        });
         if (_light.update(_light_image)) _light_texture->update(_light_image, 0, 0);
     }
     _light_color_drawn = color;
@@ -494,7 +500,9 @@ void WorldView::update(int64_t now_msec) {
         _world_root->set_transform(engine::Transform2D::scaling(sx, sy) *
                                    engine::Transform2D::translation(-offset.x, -offset.y));
     }
+    if (overlays) overlays->effects_step(*this, now_msec);
     _update_light(changed || news || !moving.empty(), now_msec);
     _update_weather();
+    if (overlays) overlays->overlay_step(*this, now_msec);
     _changed = changed;
 }

@@ -31,6 +31,8 @@
 #include "presentation/world/world_canvas.h"
 #include "presentation/world/world_painter.h"
 
+class WorldOverlays;
+
 class WorldView {
 public:
     static constexpr int TILE = WorldPainter::TILE;
@@ -87,6 +89,7 @@ public:
     SpriteAtlas* atlas = nullptr;
     const ItemPictures* pictures = nullptr;  // items without art of their own
     const CorpseLooks* corpses = nullptr;    // corpse items drawn from their look's sheet
+    WorldOverlays* overlays = nullptr;       // effects, weather, plates, speech, texts; may be none
 
     // The art may be null (item pictures and neutral drawings). The parent is the screen item
     // the view lives in.
@@ -110,6 +113,8 @@ public:
     WorldCanvas* world_canvas() { return _canvas.get(); }
     LightMap& light_map() { return _light; }
     engine::RenderTarget* map_picture() { return _map_picture.get(); }
+    engine::CanvasItem* world_root() { return _world_root; }  // world px, follows the camera
+    engine::CanvasItem* map_area() { return _map_area; }      // screen px of the view
     const Layout& layout() const { return _layout; }
     bool lights_on() const { return _lights_on; }
     int first_visible() const { return _first_visible; }

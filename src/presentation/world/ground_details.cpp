@@ -1,0 +1,143 @@
+#include "presentation/world/ground_details.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/resize.h"
+
+// ---- floor pictures ----
+
+std::pair<engine::Vec2, engine::RectF> FloorPictures::fit(int width, int height, int density) {
+    const double side = double(TILE) * std::max(density, 1);
+    double w = width, h = height;
+    if (w > side || h > side) {
+        const double factor = std::min(side / w, side / h);
+        w = std::max(std::round(w * factor), 1.0);
+        h = std::max(std::round(h * factor), 1.0);
+    }
+    const float ww = float(w / std::max(density, 1)), wh = float(h / std::max(density, 1));
+    return {{float(w), float(h)}, {(TILE - ww) / 2, (TILE - wh) / 2, ww, wh}};
+}
+
+std::optional<FloorPictures::Placed> FloorPictures::placed(int item_type, int64_t count,
+                                                           int64_t now_msec, int density) {
+    const engine::Image* picture = _pictures.picture_of(item_type, count, now_msec);
+    if (!picture || picture->empty()) return std::nullopt;
+    const auto key = std::make_pair(picture, density);
+    auto it = _fitted.find(key);
+    if (it == _fitted.end()) {
+        const auto [px, rect] = fit(picture->width(), picture->height(), density);
+        engine::Image image = int(px.x) == picture->width() && int(px.y) == picture->height()
+                                  ? *picture
+                                  : engine::Resize::lanczos3(*picture, int(px.x), int(px.y));
+        it = _fitted.emplace(key, std::make_pair(engine::Texture::from_image(std::move(image)), rect))
+                 .first;
+    }
+    return Placed{it->second.first.get(), it->second.second};
+}
+
+// ---- footprints ----
+
+Position Footprints::track(uint32_t creature_id, const Position& position) {
+    auto it = _last.find(creature_id);
+    if (it == _last.end()) {
+        _last[creature_id] = position;
+        return NO_STEP;
+    }
+    const Position before = it->second;
+    it->second = position;
+    if (before == position || before.z != position.z || std::abs(before.x - position.x) > 1 ||
+        std::abs(before.y - position.y) > 1) {
+        return NO_STEP;
+    }
+    return before;
+}
+
+void Footprints::keep_only(const std::vector<uint32_t>& kept) {
+    for (auto it = _last.begin(); it != _last.end();) {
+        it = std::find(kept.begin(), kept.end(), it->first) == kept.end() ? _last.erase(it) : ++it;
+    }
+    for (auto it = _foot.begin(); it != _foot.end();) {
+        it = std::find(kept.begin(), kept.end(), it->first) == kept.end() ? _foot.erase(it) : ++it;
+    }
+}
+
+void Footprints::step(uint32_t creature_id, const Position& tile, const Position& to,
+                      int ground_id, int64_t now) {
+    const WorldCover::Prints* prints = _cover.prints_of(ground_id);
+    if (!prints || prints->seconds <= 0) return;
+    int& foot = _foot.try_emplace(creature_id, LEFT).first->second;
+    Stamp s;
+    s.tile = tile;
+    s.towards_x = std::clamp(to.x - tile.x, -1, 1);
+    s.towards_y = std::clamp(to.y - tile.y, -1, 1);
+    s.foot = foot;
+    s.row = prints->row;
+    s.seconds = prints->seconds;
+    s.since = now;
+    foot = foot == LEFT ? RIGHT : LEFT;
+    if (_ring.size() < size_t(RING)) {
+        _ring.push_back(s);
+    } else {
+        _ring[_next] = s;
+    }
+    _next = (_next + 1) % size_t(RING);
+}
+
+double Footprints::opacity_of(const Stamp& stamp, int64_t now) {
+    return std::clamp(1.0 - double(now - stamp.since) / (stamp.seconds * 1000.0), 0.0, 1.0);
+}
+
+engine::Vec2 Footprints::offset_of(const Stamp& stamp) {
+    const double len = std::hypot(double(stamp.towards_x), double(stamp.towards_y));
+    if (len <= 0) return {0, 0};
+    const double gx = stamp.towards_x / len, gy = stamp.towards_y / len;
+    const double side = stamp.foot == LEFT ? SIDE_PX : -SIDE_PX;  // left is (g y, -g x)
+    return {float(gy * side), float(-gx * side)};
+}
+
+double Footprints::angle_of(const Stamp& stamp) {
+    return std::atan2(double(stamp.towards_x), double(-stamp.towards_y));
+}
+
+std::vector<Footprints::Stamp> Footprints::live(int64_t now) const {
+    std::vector<Stamp> out;
+    const size_t n = _ring.size();
+    const size_t first = n < size_t(RING) ? 0 : _next;
+    for (size_t i = 0; i < n; i++) {
+        const Stamp& s = _ring[(first + i) % n];
+        if (opacity_of(s, now) > 0) out.push_back(s);
+    }
+    return out;
+}
+
+bool Footprints::draw(engine::CanvasItem& item, int z, int64_t now,
+                      const std::function<engine::Vec2(const Position&)>& origin_of) const {
+    const engine::Texture* picture = _cover.print_texture.get();
+    if (!picture) return false;
+    const float cw = float(_cover.print_cell.first), ch = float(_cover.print_cell.second);
+    std::vector<engine::Vertex2D> v;
+    std::vector<uint32_t> indices;
+    for (const Stamp& s : live(now)) {
+        if (s.tile.z != z) continue;
+        const engine::Vec2 o = origin_of(s.tile);
+        const engine::Vec2 off = offset_of(s);
+        const engine::Vec2 c = {o.x + 16 + off.x, o.y + 16 + off.y};
+        const double a = angle_of(s), ca = std::cos(a), sa = std::sin(a);
+        const engine::Color colour = {255, 255, 255, uint8_t(std::lround(opacity_of(s, now) * 255))};
+        const float u0 = s.foot * cw / float(picture->width()), v0 = s.row * ch / float(picture->height());
+        const float u1 = u0 + cw / float(picture->width()), v1 = v0 + ch / float(picture->height());
+        const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const float uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+        const uint32_t base = uint32_t(v.size());
+        for (int k = 0; k < 4; k++) {
+            const double x = (corners[k][0] - 0.5) * cw, y = (corners[k][1] - 0.5) * ch;
+            v.push_back({float(c.x + x * ca - y * sa), float(c.y + x * sa + y * ca), uv[k][0],
+                         uv[k][1], colour});
+        }
+        for (uint32_t i : QUAD_INDICES) indices.push_back(base + i);
+    }
+    if (v.empty()) return false;
+    item.triangles(picture, v, indices, engine::TextureFilter::LINEAR);
+    return true;
+}

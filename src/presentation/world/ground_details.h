@@ -1,0 +1,83 @@
+#pragma once
+// What belongs to the ground, beside the painter and the canvas:
+//   FloorPictures  fits an item's inventory picture into a tile for items without world art;
+//   Footprints     a ring of fading footprints that creatures leave on soft ground.
+// Main thread only.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "content/item_pictures.h"
+#include "content/world_cover.h"
+#include "engine/canvas.h"
+#include "engine/texture.h"
+#include "model/position.h"
+
+class FloorPictures {
+public:
+    static constexpr int TILE = 32;
+
+    struct Placed {
+        const engine::Texture* texture = nullptr;
+        engine::RectF rect;  // world px from the tile's corner
+    };
+
+    explicit FloorPictures(const ItemPictures& pictures) : _pictures(pictures) {}
+    std::optional<Placed> placed(int item_type, int64_t count, int64_t now_msec, int density);
+    int phase_ms_of(int item_type) const { return _pictures.phase_ms_of(item_type); }
+    // The fitting of a picture of that size at a density: its size in picture px and its
+    // rectangle in world px from the tile's corner.
+    static std::pair<engine::Vec2, engine::RectF> fit(int width, int height, int density);
+
+private:
+    const ItemPictures& _pictures;
+    std::map<std::pair<const engine::Image*, int>, std::pair<std::unique_ptr<engine::Texture>,
+                                                             engine::RectF>>
+        _fitted;
+};
+
+class Footprints {
+public:
+    static constexpr int RING = 96;
+    static constexpr float SIDE_PX = 3.0f;
+    static constexpr int LEFT = 0, RIGHT = 1;
+    static constexpr uint32_t QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
+    static constexpr Position NO_STEP = {-1, -1, -1};
+
+    struct Stamp {
+        Position tile;
+        int towards_x = 0, towards_y = 0;
+        int foot = LEFT;
+        int row = 0;
+        double seconds = 1;
+        int64_t since = 0;
+    };
+
+    explicit Footprints(const WorldCover& cover) : _cover(cover) {}
+    Position track(uint32_t creature_id, const Position& position);
+    void keep_only(const std::vector<uint32_t>& kept);
+    void step(uint32_t creature_id, const Position& tile, const Position& to, int ground_id,
+              int64_t now);
+    std::vector<Stamp> live(int64_t now) const;
+    static double opacity_of(const Stamp& stamp, int64_t now);
+    static engine::Vec2 offset_of(const Stamp& stamp);
+    static double angle_of(const Stamp& stamp);
+    bool is_due(int64_t now) const { return _shown || !live(now).empty(); }
+    bool draw(engine::CanvasItem& item, int z, int64_t now,
+              const std::function<engine::Vec2(const Position&)>& origin_of) const;
+    void set_shown(bool shown) { _shown = shown; }
+
+private:
+    const WorldCover& _cover;
+    std::vector<Stamp> _ring;
+    size_t _next = 0;
+    std::map<uint32_t, Position> _last;
+    std::map<uint32_t, int> _foot;
+    bool _shown = false;
+};

@@ -1,0 +1,432 @@
+#include "presentation/world/world_overlays.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "engine/log.h"
+#include "engine/png.h"
+#include "engine/text.h"
+#include "presentation/frame_painter.h"
+#include "presentation/world/light_map.h"
+#include "presentation/world/world_view.h"
+
+WorldOverlays::WorldOverlays(GameState& state, const Content& content,
+                             std::function<int64_t()> clock)
+    : _state(state), _content(content), _clock(std::move(clock)) {
+    if (_content.effects) {
+        _effect_painter = std::make_unique<EffectPainter>(*_content.effects);
+        for (const EffectCatalog::WaveArt& art : _content.effects->wave_arts()) {
+            if (art.sheet) _sprite_waves.push_back(art);
+        }
+    }
+    if (_content.blood) _splashes = std::make_unique<BloodSplashes>(*_content.blood);
+    if (_content.theme) {
+        _text_painter = std::make_unique<AnimatedTextPainter>(*_content.theme);
+        _speech_painter = std::make_unique<SpeechPainter>(*_content.theme);
+        _bars = std::make_unique<HealthBar>(*_content.theme);
+        _rarity = std::make_unique<GroundRarity>(*_content.theme);
+        _player_name = _content.theme->colour("text_creature_player");
+        _monster_name =
+            _content.theme->colour("life_" + std::to_string(FramePainter::FILL_TONE));
+    }
+    if (_content.font && _content.font->problem.empty()) {
+        _names = std::make_unique<CreatureName>(*_content.font);
+        if (_rarity) _marks = std::make_unique<GroundRarityMarks>(*_rarity, *_names);
+    }
+    if (_content.weather) {
+        const WeatherPainter::Looks looks = WeatherPainter::read(_content.weather->looks);
+        if (!looks.problem.empty()) engine::Log::error("WorldView: weather: " + looks.problem);
+        _weather = std::make_unique<WeatherPainter>(looks);
+    }
+    if (_content.cover) _footprints = std::make_unique<Footprints>(*_content.cover);
+    WorldStrikes::Hooks hooks;
+    hooks.plays_gesture = [](const Creature&, const std::string&) { return false; };
+    hooks.took_blows = [this](const std::vector<Blow>& blows) {
+        if (_splashes) {
+            _splashes->take_blows(blows, _content.outfits, [this](const Position& tile, uint32_t pick) {
+                return _wound_at(tile, pick);
+            });
+        }
+    };
+    _strikes.use_hooks(std::move(hooks));
+    _connect();
+}
+
+WorldOverlays::~WorldOverlays() {
+    _connections.clear();
+}
+
+// ---- notifications ----
+
+void WorldOverlays::_connect() {
+    _connections.add(_state.effect_shown.connect(
+        [this](Position p, MagicEffect::Kind k) { _effect_shown(p, k); }));
+    _connections.add(_state.missile_shot.connect(
+        [this](Position from, Position to, Missile::Kind k) { _missile_shot(from, to, k); }));
+    _connections.add(_state.aura_shown.connect(
+        [this](const CreaturePtr& c, CreatureAura::Kind kind, int64_t msec) {
+            if (c) _effects.add_aura(c, kind, msec, _clock());
+        }));
+    _connections.add(_state.message_added.connect([this](const GameMessage& m) {
+        const int64_t now = _clock();
+        if (_speech.add(m, now)) _speech_changed = true;
+        if (m.kind == GameMessage::Kind::SPELL) {
+            _effects.add_spell(m.position, m.text);
+            _reading.add_spell(m.position, now,
+                               _content.effects ? _content.effects->gesture_of(m.text) : "", m.text);
+        }
+    }));
+    _connections.add(_state.text_animated.connect(
+        [this](Position p, FloatingText::Kind kind, const std::string& text) {
+            _texts.add(p, kind, text, _clock());
+        }));
+    _connections.add(_state.creature_struck.connect(
+        [this](const CreaturePtr& c) { if (c) _reading.add_struck(c, _clock()); }));
+    _connections.add(_state.creature_died.connect(
+        [this](const CreaturePtr& c, Position p) { _creature_died(c, p); }));
+    _connections.add(_state.item_added.connect([this](Position p, const ItemPtr& item) {
+        if (item) _effects.add_drop(p, item, item->is_loot(), _clock());
+    }));
+}
+
+void WorldOverlays::_log_unshown(const std::string& what) {
+    if (_unshown_logged.insert(what).second) {
+        engine::Log::error("WorldView: " + what +
+                           " is drawn as a 3D look, which has no stage yet; it is not shown");
+    }
+}
+
+void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind kind) {
+    if (!_content.effects) return;
+    const int64_t now = _clock();
+    const EffectCatalog::EffectArt& art = _content.effects->effect_art(int(kind));
+    _reading.add_effect(position, now, art.gesture, art.blow_of);
+    const int cut = _content.effects->missile_cut_by(int(kind));
+    if (cut >= 0 && _content.effects->missile_art(cut).look.empty()) {
+        _effects.cut_shots(Missile::Kind(cut), position);
+    }
+    const bool bleeds = _splashes && _splashes->bleeds(kind);
+    if (!art.sheet && !bleeds) {
+        if (!art.look.empty()) _log_unshown("the effect " + MagicEffect::name_of(kind));
+        return;
+    }
+    if (_effects.add_effect(position, kind, std::max(art.phases, 1), now) && _splashes) {
+        _splashes->add_effect(_effects.effects.front());
+    }
+}
+
+void WorldOverlays::_missile_shot(const Position& from, const Position& to, Missile::Kind kind) {
+    if (_splashes) _splashes->add_shot(from, to, kind);
+    if (!_content.effects) return;
+    const int64_t now = _clock();
+    _reading.add_shot(from, to, now, int(kind));
+    const EffectCatalog::MissileArt& art = _content.effects->missile_art(int(kind));
+    if (!art.sheet && art.drawn.empty()) {
+        if (!art.look.empty()) _log_unshown("the missile " + Missile::name_of(kind));
+        return;
+    }
+    if (art.drawn == "vital_link") return;  // the vital link overlay's, not a flying shot
+    _effects.add_missile(from, to, kind, now, art.flight_of({to.x - from.x, to.y - from.y}));
+}
+
+void WorldOverlays::_creature_died(const CreaturePtr& creature, const Position& position) {
+    if (!creature) return;
+    int64_t fall = 0;
+    bool lies = false;
+    if (_content.outfits && creature->outfit.look_type > 0) {
+        if (OutfitSheet* sheet =
+                _content.outfits->sheet_of(_content.outfits->look_type_of(creature->outfit))) {
+            fall = sheet->death_msec();
+            lies = sheet->dying() != nullptr;
+        }
+    }
+    _effects.add_sink(creature, position, _clock(), fall, lies, false);
+}
+
+engine::Vec2 WorldOverlays::_wound_at(const Position& tile, uint32_t pick) const {
+    if (_painter && _splashes) {
+        for (const auto& [id, c] : _state.creatures) {
+            if (!c || !c->is_on_map || !(c->position == tile)) continue;
+            const CreatureMotion* motion = _painter->motion_of(*c);
+            if (!motion) continue;
+            const engine::Vec2 drawn = _painter->origin_of(motion->position);
+            const engine::Vec2 middle = _painter->origin_of(tile);
+            const engine::Vec2 w = _splashes->wound_on(*c, motion->direction, _content.outfits, pick);
+            return {drawn.x + float(motion->walk_offset.x) - middle.x - EffectPainter::TILE_MIDDLE + w.x,
+                    drawn.y + float(motion->walk_offset.y) - middle.y - EffectPainter::TILE_MIDDLE + w.y};
+        }
+    }
+    return {0, float(-BloodSplashPainter::TUNED_WOUND * BloodSplashPainter::LEAN.y)};
+}
+
+// ---- setup ----
+
+engine::Vec2 WorldOverlays::view_offset_of(const WorldView& view) {
+    const WorldPainter& p = *const_cast<WorldView&>(view).painter();
+    const engine::Vec2 d = p.draw_offset(), v = p.view_origin(), c = view.layout().crop_corner;
+    return {d.x - v.x + c.x, d.y - v.y + c.y};
+}
+
+void WorldOverlays::setup(WorldView& view) {
+    _painter = view.painter();
+    if (view.painter()) view.painter()->rarity = _rarity.get();
+    if (engine::CanvasItem* root = view.world_root()) {
+        _tint_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
+        _weather_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
+    }
+    if (engine::CanvasItem* area = view.map_area()) {
+        _names_item = &area->add_child(WorldView::NAMES_DRAW_INDEX);
+        _rarity_item = &_names_item->add_child(RARITY_DRAW_INDEX);
+        _plates_item = &_names_item->add_child(PLATES_DRAW_INDEX);
+        _speech_item = &_names_item->add_child(SPEECH_DRAW_INDEX);
+        _floating_item = &area->add_child(WorldView::FLOATING_DRAW_INDEX);
+    }
+    _mask_image = engine::Image::make(WorldPainter::DRAW_TILES.x, WorldPainter::DRAW_TILES.y,
+                                      engine::PixelFormat::RGBA8, {255, 255, 255, 255});
+    _mask = engine::Texture::from_image(_mask_image);
+}
+
+// ---- the effects step ----
+
+void WorldOverlays::effects_step(WorldView& view, int64_t now) {
+    _painter = view.painter();
+    _strikes.read(_reading, _state, now);
+    _strikes.await(_state, now);
+    _effects.release_shots(now);
+    for (const Position& p : _effects.take_landed(now)) {
+        if (WorldCanvas* canvas = view.world_canvas()) canvas->invalidate(p);
+    }
+    std::vector<CreaturePtr> creatures;
+    creatures.reserve(_state.creatures.size());
+    for (const auto& [id, c] : _state.creatures) creatures.push_back(c);
+    _effects.form_waves(creatures, _sprite_waves);
+    _effects.expire(now);
+    if (_splashes) {
+        _splashes->expire(now);
+        BloodSplashPainter::dry(*_splashes, now);
+    }
+    _effects.forget_lost_loot(_state.map);
+    _lights_before = _lights_now;
+    _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
+    _draw_effects(view, now);
+    _cover_step(view, now);
+}
+
+void WorldOverlays::_cover_step(WorldView& view, int64_t now) {
+    WorldCanvas* canvas = view.world_canvas();
+    if (!_footprints || !canvas) return;
+    const WorldPainter& painter = *view.painter();
+    std::vector<uint32_t> seen;
+    for (const auto& [id, c] : _state.creatures) {
+        if (!c || !c->can_be_seen() || _state.mount_of(c->id) != 0) continue;
+        const CreatureMotion* motion = painter.motion_of(*c);
+        if (!motion) continue;
+        seen.push_back(c->id);
+        const Position drawn = motion->moves() ? motion->walking_tile : motion->position;
+        const Position left = _footprints->track(c->id, drawn);
+        if (left == Footprints::NO_STEP) continue;
+        const Tile* tile = _state.map.find_tile(left);
+        if (!tile || tile->things.empty() || !tile->things.front().item) continue;
+        _footprints->step(c->id, left, drawn, tile->things.front().item->type->id, now);
+    }
+    _footprints->keep_only(seen);
+    if (!_footprints->is_due(now)) return;
+    bool drew = false;
+    const auto origin = [&painter](const Position& p) { return painter.origin_of(p); };
+    for (int z = view.first_drawn(); z <= view.last_visible(); z++) {
+        engine::CanvasItem& prints = canvas->prints_item(z);
+        prints.clear();
+        if (_footprints->draw(prints, z, now, origin)) drew = true;
+    }
+    _footprints->set_shown(drew);
+}
+
+void WorldOverlays::_draw_effects(WorldView& view, int64_t now) {
+    WorldCanvas* canvas = view.world_canvas();
+    if (!canvas || !_effect_painter) return;
+    const bool live = _effects.live() || (_splashes && !_splashes->splashes.empty());
+    if (!live && !_effects_were_live) return;
+    _effects_were_live = live;
+    const int first = view.first_drawn(), last = view.last_visible();
+    for (int z = std::min(first, _drawn_first); z <= std::max(last, _drawn_last); z++) {
+        canvas->waves_item(z).clear();
+        canvas->effects_item(z).clear();
+        if (z < first || z > last) continue;
+        _effect_painter->draw(canvas->waves_item(z), canvas->effects_item(z), z, _effects,
+                              *view.painter(), now);
+        if (_splashes) _blood_painter.draw(canvas->effects_item(z), z, *_splashes, *view.painter(), now);
+    }
+    _drawn_first = first;
+    _drawn_last = last;
+}
+
+void WorldOverlays::add_lights(LightMap& light_map, int z, engine::Vec2 to_view,
+                               const WorldView& view) {
+    if (_effect_painter) {
+        _effect_painter->add_lights(light_map, z, _effects, *const_cast<WorldView&>(view).painter(),
+                                    _painter ? _painter->now_msec() : 0, to_view);
+    }
+}
+
+// ---- the overlay step ----
+
+void WorldOverlays::overlay_step(WorldView& view, int64_t now) {
+    _painter = view.painter();
+    _weather_step(view, now);
+    _names_step(view, now);
+    _last_frame = now;
+}
+
+void WorldOverlays::_weather_step(WorldView& view, int64_t now) {
+    if (!_weather || !_tint_item || !_weather_item) return;
+    const WorldPainter& painter = *view.painter();
+    // The view decides the kind and strength (outdoors, forced or from the areas).
+    WeatherAreas::Kind kind = view.weather_kind();
+    double strength = view.weather_strength();
+    if (!_weather->has_look(kind)) strength = 0;
+    const double delta = _last_frame < 0 ? 0.0 : std::clamp(double(now - _last_frame) / 1000.0, 0.0, 1.0);
+    _weather->step(kind, strength, delta);
+    if (!_weather->is_showing()) {
+        if (_weather_shown) {
+            _tint_item->clear();
+            _weather_item->clear();
+            _weather_shown = false;
+        }
+        return;
+    }
+    _weather_shown = true;
+    LightMap& light = view.light_map();
+    if (!view.lights_on()) {
+        light.clear();
+        if (WorldCanvas* canvas = view.world_canvas()) canvas->mark_unlit(light, view.shown_floors());
+    }
+    if (light.unlit_mask(_mask_image)) _mask->update(_mask_image, 0, 0);
+    const engine::Vec2 origin = painter.view_origin();
+    _weather->draw_tint(*_tint_item, {origin.x, origin.y, WorldView::DRAW_PX.x, WorldView::DRAW_PX.y},
+                        *_mask);
+    const engine::Vec2 offset = painter.draw_offset();
+    _weather->draw(*_weather_item, {offset.x, offset.y, WorldView::VISIBLE_PX.x, WorldView::VISIBLE_PX.y},
+                   now);
+}
+
+const engine::Texture* WorldOverlays::_mark(const std::string& name) {
+    auto it = _marks_read.find(name);
+    if (it != _marks_read.end()) return it->second.get();
+    std::unique_ptr<engine::Texture> texture;
+    if (_content.paths) {
+        const std::string path = _content.paths->data(std::string(MARKS_DIR) + name + ".png");
+        const engine::PngResult read = engine::Png::load(path);
+        if (read.ok()) {
+            texture = engine::Texture::from_image(read.image);
+        } else {
+            engine::Log::error("WorldView: the plate mark " + path + " cannot be read: " + read.error);
+        }
+    }
+    return _marks_read.emplace(name, std::move(texture)).first->second.get();
+}
+
+namespace {
+
+std::string lower_name(std::string_view upper) {
+    return engine::Text::lower(upper);
+}
+
+std::string skull_name(Creature::Skull skull) {
+    static constexpr std::string_view NAMES[] = {"none", "yellow", "green", "white", "red"};
+    return "skull_" + lower_name(NAMES[size_t(skull)]);
+}
+
+std::string shield_name(Creature::Shield shield) {
+    static constexpr std::string_view NAMES[] = {"none", "white_yellow", "white_blue", "blue",
+                                                 "yellow"};
+    return "shield_" + lower_name(NAMES[size_t(shield)]);
+}
+
+}  // namespace
+
+void WorldOverlays::_names_step(WorldView& view, int64_t now) {
+    if (!_names_item) return;
+    const WorldPainter& painter = *view.painter();
+    const engine::RectF map_rect = {0, 0, view.rect().w, view.rect().h};
+    const engine::Vec2 scale = view.layout().view_scale;
+    const engine::Vec2 offset = view_offset_of(view);
+
+    if (_names && _bars) {
+        const auto size = [this](const std::string& t) { return _names->size_of(t); };
+        const auto colours = [this](Creature::Kind k) -> std::optional<engine::Color> {
+            if (k == Creature::Kind::PLAYER) return _player_name;
+            if (k == Creature::Kind::MONSTER) return _monster_name;
+            return std::nullopt;
+        };
+        std::vector<CreatureInformation::Plate> plates = CreatureInformation::plates(
+            _state, painter, view.first_visible(), map_rect, scale, offset, size, colours);
+        std::map<uint32_t, engine::CanvasItem*> kept;
+        std::map<uint32_t, const CreatureInformation::Plate*> before;
+        for (const CreatureInformation::Plate& p : _plates_drawn) before[p.creature_id] = &p;
+        bool changed = plates.size() != _plates_drawn.size();
+        for (size_t i = 0; i < plates.size(); i++) {
+            const CreatureInformation::Plate& p = plates[i];
+            engine::CanvasItem* item = nullptr;
+            if (auto it = _plate_items.find(p.creature_id); it != _plate_items.end()) {
+                item = it->second;
+                _plate_items.erase(it);
+            } else {
+                item = &_plates_item->add_child(int32_t(i));
+            }
+            item->set_draw_index(int32_t(i));
+            kept[p.creature_id] = item;
+            auto old = before.find(p.creature_id);
+            if (old != before.end() && old->second->same_as(p)) continue;
+            changed = true;
+            item->clear();
+            if (p.health_shown) _bars->draw(*item, p.bar, p.health_percent);
+            if (p.barrier_percent > 0) _bars->draw_barrier(*item, p.barrier, p.barrier_percent);
+            if (!p.mana.empty()) _bars->draw_mana(*item, p.mana, p.mana_percent);
+            if (engine::Texture* picture = _names->picture_of(p.name, p.color)) {
+                item->whole_texture(*picture, {std::round(p.name_rect.x), std::round(p.name_rect.y),
+                                               p.name_rect.w, p.name_rect.h});
+            }
+            const auto mark = [&](const std::string& name, engine::Vec2 at) {
+                if (const engine::Texture* m = _mark(name)) {
+                    item->whole_texture(*m, {std::round(at.x), std::round(at.y), float(m->width()),
+                                             float(m->height())});
+                }
+            };
+            if (p.skull != Creature::Skull::NONE) {
+                mark(skull_name(p.skull), p.skull_at);
+            } else if (p.talk) {
+                mark("talk", p.skull_at);
+            }
+            if (p.shield != Creature::Shield::NONE) mark(shield_name(p.shield), p.shield_at);
+        }
+        for (auto& [id, item] : _plate_items) _plates_item->remove_child(*item);
+        _plate_items = std::move(kept);
+        _plates_drawn = std::move(plates);
+        if (changed) _speech_changed = true;
+    }
+
+    if (_speech.expire(now)) _speech_changed = true;
+    if (_speech_painter && _speech_item && _speech_changed) {
+        _speech_item->clear();
+        _speech_painter->draw(*_speech_item, _speech, painter, map_rect, scale, offset);
+        _speech_changed = false;
+    }
+
+    if (_marks && _rarity_item) {
+        const std::vector<GroundRarityMarks::Mark> marks =
+            GroundRarityMarks::marks_of(_state, painter, map_rect, scale, offset);
+        if (!marks.empty() || _marks_shown) {
+            _rarity_item->clear();
+            _marks->draw(*_rarity_item, marks, scale.x, now);
+            _marks_shown = !marks.empty();
+        }
+    }
+
+    _texts.expire(now);
+    if (_text_painter && _floating_item && (!_texts.texts.empty() || _texts_shown)) {
+        _floating_item->clear();
+        _text_painter->draw(*_floating_item, _texts, painter, map_rect, scale, offset, now);
+        _texts_shown = !_texts.texts.empty();
+    }
+}

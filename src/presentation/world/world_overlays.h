@@ -1,0 +1,156 @@
+#pragma once
+// Everything the world view lays over and into the painted world besides the tiles: the 2D
+// effects (sprite effects, waves, sprite missiles, auras, sinking dead and loot glints) with
+// the blood splashes, the strike reading that tells blows apart, the weather, the name plates,
+// the speech, the rarity marks of rare ground items and the floating texts. It listens to the
+// model's notifications between frames and does its share of the view's frame in two steps:
+// `effects_step` (cueing, forming, expiring and drawing the 2D effects, before the light is
+// gathered, so that effects give light in the same frame) and `overlay_step` (weather, plates,
+// speech, rarity marks and floating texts). Effects whose art is a 3D look without sprite art
+// have no stage to play on yet: such a kind is logged once and left out.
+// Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "content/blood_splashes.h"
+#include "content/effect_catalog.h"
+#include "content/outfit_catalog.h"
+#include "content/world_spots.h"
+#include "engine/canvas.h"
+#include "engine/signal.h"
+#include "engine/texture.h"
+#include "model/game_state.h"
+#include "presentation/bitmap_font.h"
+#include "presentation/frame_theme.h"
+#include "presentation/world/blood_painter.h"
+#include "presentation/world/blood_splashes.h"
+#include "presentation/world/creature_strikes.h"
+#include "presentation/world/effect_painter.h"
+#include "presentation/world/floating_texts.h"
+#include "presentation/world/ground_details.h"
+#include "presentation/world/ground_rarity.h"
+#include "presentation/world/name_plates.h"
+#include "presentation/world/speech_view.h"
+#include "presentation/world/weather_painter.h"
+#include "presentation/world/world_effects.h"
+
+class LightMap;
+class WorldView;
+
+class WorldOverlays {
+public:
+    static constexpr int RARITY_DRAW_INDEX = 0;  // inside the names item
+    static constexpr int PLATES_DRAW_INDEX = 1;
+    static constexpr int SPEECH_DRAW_INDEX = 2;
+
+    // What the overlays draw from; any of it may be missing, and what it gives is left out.
+    struct Content {
+        EffectCatalog* effects = nullptr;
+        const BloodSplashTable* blood = nullptr;
+        const Theme* theme = nullptr;
+        const BitmapFont* font = nullptr;
+        const WeatherAreas* weather = nullptr;
+        OutfitCatalog* outfits = nullptr;
+        const engine::Paths* paths = nullptr;  // where the plates' mark pictures lie
+        const WorldCover* cover = nullptr;     // footprints on soft ground; none: no footprints
+    };
+    static constexpr std::string_view MARKS_DIR = "assets/ui/battle/";
+
+    WorldOverlays(GameState& state, const Content& content, std::function<int64_t()> clock);
+    ~WorldOverlays();
+    WorldOverlays(const WorldOverlays&) = delete;
+    WorldOverlays& operator=(const WorldOverlays&) = delete;
+
+    // Makes the overlay items in the view's picture (the view must be set up).
+    void setup(WorldView& view);
+    void effects_step(WorldView& view, int64_t now);
+    void overlay_step(WorldView& view, int64_t now);
+    // Whether effects give light now or gave it last frame (the light is gathered again then).
+    bool lights_due() const { return _lights_now || _lights_before; }
+    void add_lights(LightMap& light_map, int z, engine::Vec2 to_view, const WorldView& view);
+
+    // The world px offset of the shown area's corner within the draw area.
+    static engine::Vec2 view_offset_of(const WorldView& view);
+
+    WorldEffects& effects() { return _effects; }
+    AnimatedTexts& texts() { return _texts; }
+    SpeechTexts& speech() { return _speech; }
+    BloodSplashes* splashes() { return _splashes.get(); }
+    WeatherPainter* weather() { return _weather.get(); }
+    GroundRarity* rarity() { return _rarity.get(); }
+    Footprints* footprints() { return _footprints.get(); }
+    WorldStrikes& strikes() { return _strikes; }
+    const std::vector<CreatureInformation::Plate>& plates() const { return _plates_drawn; }
+    engine::Signal<const ItemPtr&>& loot_fell() { return _effects.loot_fell; }
+
+private:
+    void _connect();
+    void _effect_shown(const Position& position, MagicEffect::Kind kind);
+    void _missile_shot(const Position& from, const Position& to, Missile::Kind kind);
+    void _creature_died(const CreaturePtr& creature, const Position& position);
+    void _log_unshown(const std::string& what);
+    engine::Vec2 _wound_at(const Position& tile, uint32_t pick) const;
+    void _draw_effects(WorldView& view, int64_t now);
+    void _cover_step(WorldView& view, int64_t now);
+    void _weather_step(WorldView& view, int64_t now);
+    void _names_step(WorldView& view, int64_t now);
+    // A plate's mark picture ("skull_red", "shield_blue", "talk"); null when it cannot be read.
+    const engine::Texture* _mark(const std::string& name);
+
+    GameState& _state;
+    Content _content;
+    std::function<int64_t()> _clock;
+    engine::ConnectionGroup _connections;
+    const WorldPainter* _painter = nullptr;
+
+    WorldEffects _effects;
+    std::unique_ptr<EffectPainter> _effect_painter;
+    std::vector<EffectCatalog::WaveArt> _sprite_waves;
+    std::unique_ptr<BloodSplashes> _splashes;
+    BloodSplashPainter _blood_painter;
+    StrikeReading _reading;
+    WorldStrikes _strikes;
+    AnimatedTexts _texts;
+    std::unique_ptr<AnimatedTextPainter> _text_painter;
+    SpeechTexts _speech;
+    std::unique_ptr<SpeechPainter> _speech_painter;
+    std::unique_ptr<CreatureName> _names;
+    std::unique_ptr<HealthBar> _bars;
+    std::unique_ptr<GroundRarity> _rarity;
+    std::unique_ptr<GroundRarityMarks> _marks;
+    std::unique_ptr<WeatherPainter> _weather;
+    std::unique_ptr<Footprints> _footprints;
+    std::set<std::string> _unshown_logged;
+    std::optional<engine::Color> _player_name, _monster_name;
+    std::map<std::string, std::unique_ptr<engine::Texture>> _marks_read;
+
+    // Items.
+    engine::CanvasItem* _tint_item = nullptr;
+    engine::CanvasItem* _weather_item = nullptr;
+    engine::CanvasItem* _names_item = nullptr;
+    engine::CanvasItem* _rarity_item = nullptr;
+    engine::CanvasItem* _plates_item = nullptr;
+    engine::CanvasItem* _speech_item = nullptr;
+    engine::CanvasItem* _floating_item = nullptr;
+    std::map<uint32_t, engine::CanvasItem*> _plate_items;
+    std::vector<CreatureInformation::Plate> _plates_drawn;
+    engine::Image _mask_image;
+    std::unique_ptr<engine::Texture> _mask;
+
+    // What was drawn last.
+    bool _effects_were_live = false;
+    bool _lights_now = false;
+    bool _lights_before = false;
+    bool _weather_shown = false;
+    bool _marks_shown = false;
+    bool _texts_shown = false;
+    bool _speech_changed = true;
+    int64_t _last_frame = -1;
+    int _drawn_first = WorldMap::MAX_Z + 1, _drawn_last = -1;  // none drawn yet
+};
