@@ -101,7 +101,6 @@ public:
     // Runs every step, calling `between` after each.
     void load_parts(const std::function<void()>& between);
     bool loaded() const { return _step == Step::DONE; }
-    const engine::Paths& paths() const { return _paths; }
 
     // The server configuration's values.
     std::string login_host() const;
