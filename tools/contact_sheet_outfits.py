@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Contact sheets of the outfit sheets and the effect art, for looking at them at once.
 
-    python3 tools/contact_sheet_outfits.py [out folder] [--only=outfits|--only=effects]
+    python3 tools/contact_sheet_outfits.py [out folder] [--only=outfits|--only=figures|--only=effects]
                                            (default folder: build/contact_sheets)
 
-Writes outfits.png (every look type's clips, every facing and frame, the bands tinted as the
+Writes figures.png (every 3D figure at its four facings, north, east, south and west, as the
+figure stage draws them off-screen for its golden picture: run the stage's tests with
+GAME_WRITE_GOLDEN set after changing the figures), outfits.png (every look type's clips, every facing and frame, the bands tinted as the
 game tints them, at 2x) and effects_1.png, effects_2.png, ... (every effect, every way of
 every missile, every aura part, spell wave and the loot glint, every frame, at 2x on grass and
 at 1x; the large wave frames at 1x), each labelled.
@@ -280,6 +282,28 @@ def effects_sheet(out_dir):
         pic.save(os.path.join(out_dir, "effects_%d.png" % number))
 
 
+FIGURES = os.path.join(ROOT, "tests", "presentation", "world", "figure_golden", "shipped_four_facings.png")
+FIGURE_ROWS = ["adventurer_male 302", "rat 21"]  # the rows of that picture, in order
+
+
+def figures_sheet(out_dir):
+    """The 3D figures, a row each, at their four facings on grass, labelled."""
+    if not os.path.exists(FIGURES):
+        return
+    src = Picture.load(FIGURES)
+    cw, ch = src.w // 4, src.h // len(FIGURE_ROWS)
+    pic = Picture(8 + 4 * (cw + 4), 8 + len(FIGURE_ROWS) * (ch + 12), BACK + (255,))
+    for r, label in enumerate(FIGURE_ROWS):
+        y = 4 + r * (ch + 12)
+        text(pic, 4, y, label)
+        for d, way in enumerate(("north", "east", "south", "west")):
+            x = 4 + d * (cw + 4)
+            cell = _on_ground(_cut(src, d * cw, r * ch, cw, ch), (cw // 2, ch * 3 // 5))
+            pic.paste(cell, x, y + 8)
+            text(pic, x + 2, y + 10, way)
+    pic.save(os.path.join(out_dir, "figures.png"))
+
+
 def main():
     args = [a for a in sys.argv[1:] if not a.startswith("--")]
     only = [a[len("--only="):] for a in sys.argv[1:] if a.startswith("--only=")]
@@ -287,6 +311,8 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     if not only or "outfits" in only:
         outfits_sheet(out_dir)
+    if not only or "figures" in only:
+        figures_sheet(out_dir)
     if (not only or "effects" in only) and \
             os.path.exists(os.path.join(ROOT, "data", "effect_art.json")):
         effects_sheet(out_dir)

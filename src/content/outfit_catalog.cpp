@@ -106,6 +106,10 @@ std::string OutfitCatalog::_load(const Json& root, const std::string& where) {
         return "\"models\" has no \"means\" object";
     }
     if (!has_models) models.set("means", Json::object());
+    if (const Json* grow = models.find("grow");
+        grow && (!numbers(*grow, 2) || !(grow->at(0).as_real() > 0) || !(grow->at(1).as_real() > 0))) {
+        return "the models' grow is the head's and the torso's scale, above 0";
+    }
     if (models.has("looks")) _options = std::make_shared<Json>(OutfitModel::character_options(_files));
     _model_data = models;
 
@@ -143,6 +147,15 @@ std::string OutfitCatalog::_load(const Json& root, const std::string& where) {
             if (item < 0 || !_files.exists(Text::format(OutfitModel::PALETTE, piece, item))) {
                 return Text::format("no palette of the item %d on %s", item, piece);
             }
+            // The plate colour is read at (4, 4): a smaller picture would be read outside it.
+            std::optional<engine::Image> palette =
+                read_picture(_files.path(Text::format(OutfitModel::PALETTE, piece, item)));
+            if (!palette || palette->width() < PALETTE_LEAST || palette->height() < PALETTE_LEAST) {
+                return Text::format("the palette of the item %d on %s is not a picture of at least "
+                                    "%d x %d",
+                                    item, piece, PALETTE_LEAST, PALETTE_LEAST);
+            }
+            _palettes[int(item)] = std::move(palette);
             _equipment[int(item)] = piece;
         }
     }
@@ -398,7 +411,8 @@ int OutfitCatalog::look_type_of(const Outfit& outfit) {
     const std::array<int, 8> key = {outfit.look_type, outfit.head,   outfit.body,  outfit.legs,
                                     outfit.feet,      outfit.emblem, outfit.wrist, outfit.skin};
     if (auto seen = _shown_as.find(key); seen != _shown_as.end()) {
-        const int shown = seen->second;
+        _shown_order.splice(_shown_order.begin(), _shown_order, seen->second.second);
+        const int shown = seen->second.first;
         if (shown >= MADE) {  // the made look type was shown again: it goes to the front
             for (auto it = _made_recency.begin(); it != _made_recency.end(); ++it) {
                 if (it->look_type == shown) {
@@ -409,7 +423,12 @@ int OutfitCatalog::look_type_of(const Outfit& outfit) {
         }
         return shown;
     }
-    if (_shown_as.size() >= MOST_SHOWN) _shown_as.clear();  // a cache: it fills again as shown
+    // Bounded: the outfit shown least recently is forgotten first (it is worked out again when
+    // it comes back).
+    while (_shown_as.size() >= MOST_SHOWN && !_shown_order.empty()) {
+        _shown_as.erase(_shown_order.back());
+        _shown_order.pop_back();
+    }
     int answer = outfit.look_type;
     std::optional<CharacterLook> own = look_of(outfit.look_type);
     if (own) {
@@ -435,7 +454,8 @@ int OutfitCatalog::look_type_of(const Outfit& outfit) {
             }
         }
     }
-    _shown_as[key] = answer;
+    _shown_order.push_front(key);
+    _shown_as[key] = {answer, _shown_order.begin()};
     return answer;
 }
 
@@ -447,7 +467,11 @@ void OutfitCatalog::_forget_made(int look_type) {
     });
     _made_models.erase(look_type);
     _made_of.erase(look_type);
-    std::erase_if(_shown_as, [&](const auto& kv) { return kv.second == look_type; });
+    std::erase_if(_shown_as, [&](const auto& kv) {
+        if (kv.second.first != look_type) return false;
+        _shown_order.erase(kv.second.second);
+        return true;
+    });
 }
 
 const OutfitModel* OutfitCatalog::model_of(int look_type) const {

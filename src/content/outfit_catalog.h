@@ -10,6 +10,7 @@
 // (MOST_MADE, least recently shown first out), so a server cannot grow the client's memory
 // without end. Main thread only.
 
+#include <array>
 #include <list>
 #include <map>
 #include <memory>
@@ -41,6 +42,8 @@ public:
     static constexpr int NO_SEAT = -1;
     static constexpr size_t MOST_MADE = 256;     // made look types kept at once
     static constexpr size_t MOST_SHOWN = 4096;   // outfits whose shown look type is remembered
+    static constexpr int PALETTE_LEAST = 5;      // a palette picture's least side
+    size_t shown_count() const { return _shown_as.size(); }
 
     std::string problem;
     std::map<std::string, std::string> gestures;  // gesture word to clip name
@@ -112,7 +115,9 @@ private:
     std::map<int, int> _made_of;
     std::map<std::string, int> _made;
     std::list<Made> _made_recency;  // most recently shown first
-    std::map<std::array<int, 8>, int> _shown_as;
+    using ShownKey = std::array<int, 8>;
+    std::list<ShownKey> _shown_order;  // most recently shown first
+    std::map<ShownKey, std::pair<int, std::list<ShownKey>::iterator>> _shown_as;
     std::map<int, std::string> _equipment;
     std::map<int, std::optional<engine::Image>> _palettes;
     engine::Json _model_data;

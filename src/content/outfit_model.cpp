@@ -167,6 +167,19 @@ std::string stride_problem(const std::string& name, const Json& rig) {
     return "";
 }
 
+// The body's width and the grow divide the head's scale: none may be 0 or less.
+std::string shape_problem(const std::string& name, const Json& rig) {
+    const Json& width = rig["body_width"];
+    if (rig.has("body_width") && (!width.is_number() || !(num(width) > 0))) {
+        return Text::format("outfit %s: its body_width is the body's scale, above 0", name);
+    }
+    const Json& grow = rig["grow"];
+    if (numbers(grow, 2) && (!(num(grow.at(0)) > 0) || !(num(grow.at(1)) > 0))) {
+        return Text::format("outfit %s: its grow scales the head and the torso, above 0", name);
+    }
+    return "";
+}
+
 bool stance_words_only(const Json& stance, std::string& bad) {
     for (const auto& [word, clip] : stance.members()) {
         if (std::find(OutfitModel::STANCE_WORDS.begin(), OutfitModel::STANCE_WORDS.end(), word) ==
@@ -353,7 +366,9 @@ std::string OutfitModel::problem_of(const std::string& name, const Json& means, 
     if (!numbers(whites, 4) || !numbers(contrasts, 4)) {
         return "the paint needs four whites and four contrasts";
     }
-    if (!numbers(grow, 2)) return "the models' grow is the head's and the torso's scale";
+    if (!numbers(grow, 2) || !(num(grow.at(0)) > 0) || !(num(grow.at(1)) > 0)) {
+        return "the models' grow is the head's and the torso's scale, above 0";
+    }
     if (rig.has("grow") && !numbers(rig["grow"], 2)) {
         return Text::format("outfit %s: its own grow is the head's and the torso's scale", name);
     }
@@ -363,7 +378,7 @@ std::string OutfitModel::problem_of(const std::string& name, const Json& means, 
     for (std::string p : {strikes_problem(name, rig), death_problem(name, rig),
                           holds_problem(name, rig, files), wears_problem(name, rig, files),
                           tucks_problem(name, rig), slot_problem(name, rig),
-                          stride_problem(name, rig)}) {
+                          stride_problem(name, rig), shape_problem(name, rig)}) {
         if (!p.empty()) return p;
     }
     for (std::string_view pose : POSE_FILES) {
@@ -392,7 +407,8 @@ std::string OutfitModel::body_problem_of(const std::string& name, const Json& ri
     if (!files.exists(model)) return Text::format("body %s: no model %s", name, model);
     for (std::string p : {slot_problem(name, rig), death_problem(name, rig),
                           wears_problem(name, rig, files), holds_problem(name, rig, files),
-                          strikes_problem(name, rig), stride_problem(name, rig)}) {
+                          strikes_problem(name, rig), stride_problem(name, rig),
+                          shape_problem(name, rig)}) {
         if (!p.empty()) return p;
     }
     return "";
@@ -409,7 +425,8 @@ std::string OutfitModel::creature_problem_of(const std::string& name, const Json
         return Text::format("creature %s: no model %s", name, model);
     }
     for (std::string p : {slot_problem(name, rig), death_problem(name, rig),
-                          strikes_problem(name, rig), stride_problem(name, rig)}) {
+                          strikes_problem(name, rig), stride_problem(name, rig),
+                          shape_problem(name, rig)}) {
         if (!p.empty()) return p;
     }
     return "";

@@ -22,7 +22,8 @@ protected:
 
     void SetUp() override {
         write("assets/outfits/equipment/cota.glb", "glTF");
-        write("assets/outfits/equipment/palettes/cota/300.png", "png");
+        picture("assets/outfits/equipment/palettes/cota/300.png",
+                engine::Image::make(8, 8, engine::PixelFormat::RGBA8, {120, 80, 40, 255}));
     }
     // A "models" section holding the equipment and lining every one needs, and `more`.
     static std::string models(const std::string& more) {
@@ -118,6 +119,36 @@ TEST_F(OutfitCatalogTest, TableProblems) {
         "head": "Head", "torso": "Chest", "body": "Body", "feet": "Feet", "body_width": 0.3}}}})");
     EXPECT_EQ(unlined->problem,
               "under is the lining's \"colour\" and, per equipment model, the \"parts\" it covers");
+}
+
+// A palette picture too small to hold its plate colour at (4, 4) is refused at load; the outfit
+// bytes the server sends are remembered for a bounded number of outfits, least recently shown
+// first out.
+TEST_F(OutfitCatalogTest, PalettesAreCheckedAndTheOutfitMemoIsBounded) {
+    picture("assets/outfits/equipment/palettes/cota/301.png",
+            engine::Image::make(4, 6, engine::PixelFormat::RGBA8, {120, 80, 40, 255}));
+    auto small = load(R"({"look_types": {"21": "rat"}, "models": {"means": {},
+        "equipment": {"cota": [300, 301]}, "under": {"colour": [1, 1, 1], "parts": {"cota": ["body"]}}}})");
+    EXPECT_EQ(small->problem, "the palette of the item 301 on cota is not a picture of at least 5 x 5");
+    auto catalog = load(R"({"look_types": {"21": "rat"}, )" + models("\"grow\": [1, 1]") + "}");
+    ASSERT_EQ(catalog->problem, "");
+    ASSERT_TRUE(catalog->equipment_palette_of(300));
+    auto outfit = [](int n) {
+        Outfit o;
+        o.look_type = 21;
+        o.head = n % 133;
+        o.body = n / 133;
+        return o;
+    };
+    for (int n = 0; n < int(OutfitCatalog::MOST_SHOWN) + 10; ++n) {
+        EXPECT_EQ(catalog->look_type_of(outfit(n)), 21);
+        if (n % 100 == 0) catalog->look_type_of(outfit(0));  // kept in use
+    }
+    EXPECT_EQ(catalog->shown_count(), OutfitCatalog::MOST_SHOWN);
+    EXPECT_EQ(catalog->look_type_of(outfit(0)), 21);
+    EXPECT_EQ(catalog->shown_count(), OutfitCatalog::MOST_SHOWN);
+    auto shrunk = load(R"({"look_types": {"21": "rat"}, )" + models("\"grow\": [0, 1]") + "}");
+    EXPECT_EQ(shrunk->problem, "the models' grow is the head's and the torso's scale, above 0");
 }
 
 // A sheet whose picture path would climb out of the data root is never read; the look type then

@@ -51,6 +51,8 @@ TEST_F(OutfitModelTest, RigRulesRefuseWhatWouldDivideByZero) {
          "outfit wolf: its attack strike needs clip, from, to, ms and hit"},
         {R"("death": {"clip": "Die", "to": 1.0, "ms": 0})", "wolf: its death needs clip, to and ms"},
         {R"("slot": {"tiles": 5, "stands_at": [60, 100]})", "wolf: its slot's tiles is one of [4, 8]"},
+        {R"("body_width": 0)", "outfit wolf: its body_width is the body's scale, above 0"},
+        {R"("grow": [1.2, -0.5])", "outfit wolf: its grow scales the head and the torso, above 0"},
     };
     for (const auto& [more, problem] : cases) {
         EXPECT_EQ(problem_of(more), problem) << more;

@@ -21,6 +21,7 @@ from lib.picture import Picture, write_if_changed  # noqa: E402
 import creatures  # noqa: E402
 import humanoid  # noqa: E402
 import portraits  # noqa: E402
+from models.make_outfit_figures import table as figure_table  # noqa: E402
 from labels import Style, render, shadow_cell  # noqa: E402
 
 FACINGS = ["north", "east", "south", "west"]
@@ -244,7 +245,7 @@ def main():
         sheets[name] = sheet_key_order(live)
         sheets[name + "_dying"] = sheet_key_order(dead)
     look_types = dict(sorted(look_types.items(), key=lambda kv: int(kv[0])))
-    table = {"look_types": look_types, "mounts": MOUNTS, "sheets": sheets}
+    table = {"look_types": look_types, "mounts": MOUNTS, "sheets": sheets, "models": figure_table()}
     write_if_changed(os.path.join(root, "data", "outfits.json"), dumps(table))
     corpses = {"format": 1, "corpses": {str(k): list(v) for k, v in sorted(CORPSES.items())}}
     write_if_changed(os.path.join(root, "data", "corpses.json"), dumps(corpses))

@@ -1,0 +1,195 @@
+// The figure stage: posing 20 walking figures of 40 bones on the CPU; the figures picture of 20
+// posed figures of the shipped outfit through the outline and reduction passes on the
+// off-screen display (software GL) at density 1, 2 and 2 with sharpness 2, waiting for the GPU
+// each frame, and a frame in which nothing moved; reading the four measuring regions against
+// the whole picture; measuring the shipped models as at start-up.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "content/outfit_catalog.h"
+#include "engine/clip3d.h"
+#include "engine/display_video.h"
+#include "engine/render3d.h"
+#include "presentation/world/figure_stage.h"
+#include "presentation/world/outfit_figures.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int FIGURES = 20;
+constexpr int BONES = 40;
+
+// A figure of 40 bones (a trunk of 8 and four limbs of 8) walking by one clip keyed on every bone.
+std::unique_ptr<Node3D> forty_bones() {
+    auto root = std::make_unique<Node3D>("figure");
+    auto& sk = root->add(std::make_unique<Skeleton3D>("skeleton"));
+    auto clip = std::make_shared<Clip>();
+    clip->name = "Walking";
+    clip->length = 0.8f;
+    const char* names[] = {"hips", "spine", "chest", "neck", "head"};
+    int parent = -1;
+    for (int i = 0; i < BONES; ++i) {
+        std::string name = i < 5 ? names[i] : "bone_" + std::to_string(i);
+        if (i == 5 || i == 12 || i == 19 || i == 26 || i == 33) parent = i < 19 ? 2 : 0;
+        const int b = sk.add_bone(name, parent, Transform3D{{0, 0.05f, 0}, {}, {1, 1, 1}});
+        parent = b;
+        if (i == 4) parent = 2;
+        Track t;
+        t.target = name;
+        t.path = Track::Path::ROTATION;
+        t.width = 4;
+        for (int k = 0; k <= 4; ++k) {
+            t.times.push_back(0.2f * float(k));
+            const Quat q = Quat::axis_angle({1, 0, 0}, radians(10.0f * float((k % 2) ? 1 : -1)));
+            t.values.insert(t.values.end(), {q.x, q.y, q.z, q.w});
+        }
+        clip->tracks.push_back(std::move(t));
+    }
+    auto player = std::make_unique<ClipPlayer>();
+    player->clips.push_back(clip);
+    root->set_clips(std::move(player));
+    return root;
+}
+
+OutfitModel forty_bones_model() {
+    OutfitModel m;
+    m.name = "forty";
+    m.set_rig(*Json::parse(R"({"head": "head", "torso": "chest", "body": "hips", "body_width": 0.9,
+        "feet": [["bone_12", "bone_18"], ["bone_19", "bone_25"]]})", nullptr));
+    return m;
+}
+
+CreatureMotion walking(int i, int frame) {
+    CreatureMotion m;
+    m.position = {10 + i, 5 + frame / 32, 7};
+    m.walking = true;
+    m.walk_offset = {0, -(32 - frame % 32)};
+    return m;
+}
+
+}  // namespace
+
+static void BM_Pose20Walking40BoneFigures(benchmark::State& state) {
+    const OutfitModel model = forty_bones_model();
+    std::vector<std::unique_ptr<Node3D>> roots;
+    std::vector<std::unique_ptr<PosedFigure>> posed;
+    for (int i = 0; i < FIGURES; ++i) {
+        roots.push_back(forty_bones());
+        posed.push_back(PosedFigure::build(i, model, roots.back().get(), nullptr));
+        if (!posed.back()) {
+            state.SkipWithError("the figure did not build");
+            return;
+        }
+    }
+    int frame = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < FIGURES; ++i) posed[size_t(i)]->pose(walking(i, frame), Json::object(), frame * 16);
+        frame++;
+    }
+}
+BENCHMARK(BM_Pose20Walking40BoneFigures)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+struct Shipped {
+    std::unique_ptr<VideoDisplay> display;
+    Renderer3D* renderer = nullptr;
+    Paths paths{GAME_SOURCE_DIR, "/tmp"};
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
+    OutfitFigures figures{paths};
+    std::unique_ptr<FigureStage> stage;
+
+    explicit Shipped(int density, int sharper) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        WindowOptions o;
+        o.width = 64;
+        o.height = 64;
+        display = VideoDisplay::open(DisplayMode::OFFSCREEN, o);
+        if (!display) return;
+        renderer = display->renderer3d();
+        stage = std::make_unique<FigureStage>([this](const OutfitModel& m) { return figures.figure(m); },
+                                              &display->canvas(), 1, sharper);
+        stage->set_density(density);
+    }
+    bool ready() const { return renderer && renderer->ok() && outfits->problem.empty(); }
+    void measure_all() {
+        for (const auto& [look_type, model] : outfits->models()) stage->measure(look_type, *model);
+        while (stage->measuring()) stage->frame(renderer);
+    }
+};
+
+void figures_picture(benchmark::State& state, int density, int sharper) {
+    Shipped s(density, sharper);
+    if (!s.ready()) {
+        state.SkipWithError("no off-screen display");
+        return;
+    }
+    s.measure_all();
+    const OutfitModel& model = *s.outfits->model_of(302);
+    const Json stance = model.rig()["stance"];
+    int frame = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < FIGURES; ++i) s.stage->figure_of(uint32_t(i + 1), 302, model, walking(i, frame), frame * 16, stance);
+        s.renderer->render(*s.stage->view());
+        s.renderer->finish();
+        frame++;
+    }
+    state.counters["gpu_ms"] = double(s.stage->view()->gpu_usec()) / 1000.0;
+}
+
+}  // namespace
+
+static void BM_FiguresPicture20Density1(benchmark::State& state) { figures_picture(state, 1, 1); }
+static void BM_FiguresPicture20Density2(benchmark::State& state) { figures_picture(state, 2, 1); }
+static void BM_FiguresPicture20Density2Sharper2(benchmark::State& state) { figures_picture(state, 2, 2); }
+BENCHMARK(BM_FiguresPicture20Density1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiguresPicture20Density2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FiguresPicture20Density2Sharper2)->Unit(benchmark::kMillisecond);
+
+static void BM_FiguresPictureNothingMoved(benchmark::State& state) {
+    Shipped s(2, 2);
+    if (!s.ready()) {
+        state.SkipWithError("no off-screen display");
+        return;
+    }
+    s.measure_all();
+    const OutfitModel& model = *s.outfits->model_of(302);
+    for (int i = 0; i < FIGURES; ++i) s.stage->figure_of(uint32_t(i + 1), 302, model, walking(i, 0), 0);
+    s.renderer->render(*s.stage->view());
+    for (auto _ : state) benchmark::DoNotOptimize(s.renderer->render(*s.stage->view()));
+}
+BENCHMARK(BM_FiguresPictureNothingMoved)->Unit(benchmark::kMicrosecond);
+
+static void BM_ReadFourMeasuringRegions(benchmark::State& state) {
+    Shipped s(2, 2);
+    if (!s.ready()) {
+        state.SkipWithError("no off-screen display");
+        return;
+    }
+    s.renderer->render_now(*s.stage->view());
+    const bool whole = state.range(0) != 0;
+    for (auto _ : state) {
+        if (whole) {
+            benchmark::DoNotOptimize(s.renderer->read_back(*s.stage->view()));
+        } else {
+            for (int r = 0; r < 4; ++r) benchmark::DoNotOptimize(s.renderer->read_back(*s.stage->view(), s.stage->region_of(20 + r)));
+        }
+    }
+}
+BENCHMARK(BM_ReadFourMeasuringRegions)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+static void BM_MeasureTheShippedModels(benchmark::State& state) {
+    for (auto _ : state) {
+        Shipped s(1, 2);
+        if (!s.ready()) {
+            state.SkipWithError("no off-screen display");
+            return;
+        }
+        s.measure_all();
+    }
+}
+BENCHMARK(BM_MeasureTheShippedModels)->Unit(benchmark::kMillisecond)->Iterations(3);

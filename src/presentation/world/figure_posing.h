@@ -1,0 +1,120 @@
+#pragma once
+// One built copy of a look type's 3D model in a figure slot, and how it is posed from clips.
+// Clips never play by themselves: every pose is a clip seeked while paused to a time that the
+// creature's state and the clock give, followed by the body scaling, so a figure is a function
+// of the game state and the clock. Standing and seated clips loop on the wall clock; walking
+// clips are tied to the map (one cycle spans two tiles), so the feet alternate the same way on
+// every tile whatever the creature did before.
+//
+// A model is checked when it is built: without a skeleton or a clip player, or with a bone the
+// rig names missing from the skeleton, it is refused (logged) and never shown or measured. A
+// clip the model lacks shows the rest pose; a clip of length 0 is shown at time 0.
+//
+// Sections: the posed model; step timing; posing.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "content/creature_motion.h"
+#include "content/outfit_model.h"
+#include "engine/clip3d.h"
+#include "engine/json.h"
+#include "engine/scene3d.h"
+
+// The clips and times of one stepping pose.
+struct FigureStep {
+    std::string legs;  // the clip of the leg bones and the body bone
+    double legs_time = 0;
+    double cycle = 0;  // tiles one cycle of the clip covers
+    std::string rest;  // the clip of the rest of the body
+    double rest_time = 0;
+};
+
+class PosedFigure {
+public:
+    static constexpr double EPSILON = 1e-6;
+    static constexpr int64_t CLIP_EASE_MS = 120;
+
+    // Builds the posed model on a figure's root (made by the outfit figures for the walking
+    // pose; owned by the caller's tree, outliving this). Null, with the reason in `problem`,
+    // when the model cannot be posed.
+    static std::unique_ptr<PosedFigure> build(int look_type, const OutfitModel& model,
+                                              engine::Node3D* root, std::string* problem);
+
+    engine::Node3D& root() { return *_root; }
+    const engine::Node3D& root() const { return *_root; }
+    engine::ClipPlayer& player() { return *_player; }
+    engine::Skeleton3D& skeleton() { return *_skeleton; }
+    const engine::Skeleton3D& skeleton() const { return *_skeleton; }
+    const OutfitModel& model() const { return *_model; }
+
+    int head = -1, torso = -1, body = -1, spine = -1;
+    std::vector<int> twisting;                 // spine up to torso, lowest first
+    engine::Vec3 upright = {0, 1, 0};          // world up in the skeleton's space
+    engine::Mat4 to_root;                      // the skeleton's placement within the root
+    std::vector<std::pair<int, int>> feet;     // (ankle, toe)
+    std::vector<int> legs;                     // every bone from each toe up to the body
+    std::vector<std::string> missing_clips;    // clips the rig names that the model lacks
+
+    // The clip at a time, then the body scaling (a missing clip: the rest pose).
+    void play(std::string_view clip, double seconds);
+    // The clip at a time alone; false when the model lacks it (the pose is left as it was).
+    bool seek(std::string_view clip, double seconds);
+    // Every bone at rest, then the body scaling.
+    void rest();
+    void grow();
+    // The clip's length in seconds, 0 when absent.
+    double length_of(std::string_view clip) const;
+
+    // The pose when not striking, giving its key: seated, standing by the stance's "stand",
+    // the rest pose, or the step.
+    std::string pose(const CreatureMotion& motion, const engine::Json& stance, int64_t now_msec);
+    // Sets the legs clip's legs and body over the rest clip.
+    void pose_step(const FigureStep& step);
+    // The pose key of the last pose; empty when none shown since the last forget.
+    const std::string& key() const { return _key; }
+    void forget_shown() {
+        _key.clear();
+        _shown = false;
+        _last_key.reset();
+        _shown_pose.clear();
+        _ease_from.clear();
+        _ease_at = -1;
+    }
+    // Eases from the pose shown last frame toward the one just posed when the pose key
+    // changed: over CLIP_EASE_MS, rotations along the shorter arc, positions straight. Gives
+    // whether an ease is under way.
+    bool ease(int64_t now_msec);
+    bool easing(int64_t now_msec) const;
+    bool shown() const { return _shown; }
+
+private:
+    PosedFigure() = default;
+    engine::Node3D* _root = nullptr;
+    engine::ClipPlayer* _player = nullptr;
+    engine::Skeleton3D* _skeleton = nullptr;
+    const OutfitModel* _model = nullptr;
+    double _width = 1;
+    engine::Vec3 _grow = {1, 1, 1};
+    std::string _key;
+    bool _shown = false;
+    std::optional<std::string> _last_key;
+    std::vector<engine::Transform3D> _shown_pose, _ease_from;
+    int64_t _ease_at = -1;
+};
+
+// --- step timing (free functions: they need no model built) ---------------------------------
+
+// The walked share of two tiles, 0 to 2: the destination's coordinate along the step, modulo 2,
+// plus the part of the step walked; a run along a path counts its stride instead.
+double walked_of(const CreatureMotion& motion);
+bool runs(const OutfitModel& model, const CreatureMotion& motion);
+std::string step_clip(const OutfitModel& model, const CreatureMotion& motion,
+                      const engine::Json& stance);
+FigureStep step_of(const PosedFigure& posed, const CreatureMotion& motion,
+                   const engine::Json& stance);

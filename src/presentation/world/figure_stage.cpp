@@ -1,0 +1,600 @@
+#include "presentation/world/figure_stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "content/json_numbers.h"
+#include "engine/log.h"
+#include "engine/text.h"
+
+using engine::Json;
+using engine::Text;
+
+namespace {
+
+// An outline of `width` px around the figures' pixels, drawn as the greatest alpha within reach
+// along each axis (a separable square: the rows then the columns of one pass's samples).
+constexpr const char* OUTLINE = R"(
+uniform int width;
+void main() {
+    vec4 c = canvas_texel(v_uv);
+    vec2 px = 1.0 / u_texture_size;
+    float near = 0.0;
+    for (int d = -width; d <= width; ++d) {
+        near = max(near, texture(u_texture, v_uv + vec2(float(d), 0.0) * px).a);
+        near = max(near, texture(u_texture, v_uv + vec2(0.0, float(d)) * px).a);
+        near = max(near, texture(u_texture, v_uv + vec2(float(d), float(d)) * px).a);
+        near = max(near, texture(u_texture, v_uv + vec2(float(d), -float(d)) * px).a);
+    }
+    frag_color = c + vec4(0.09, 0.07, 0.10, 1.0) * near * (1.0 - c.a);
+}
+)";
+
+// A one-axis reduction by `step` along `axis`: a two-lobed windowed sine over the source px
+// that fall under one output px.
+constexpr const char* LANCZOS = R"(
+uniform vec2 axis;
+uniform float step;
+float lanczos(float x) {
+    if (abs(x) < 1e-4) return 1.0;
+    if (abs(x) >= 2.0) return 0.0;
+    float p = 3.14159265 * x;
+    return 2.0 * sin(p) * sin(p / 2.0) / (p * p);
+}
+void main() {
+    vec4 sum = vec4(0.0);
+    float total = 0.0;
+    for (int k = -4; k <= 4; ++k) {
+        float w = lanczos(float(k) / max(step, 1.0));
+        sum += w * texture(u_texture, v_uv + axis * float(k) / u_texture_size);
+        total += w;
+    }
+    vec4 c = max(sum / total, vec4(0.0));
+    frag_color = vec4(min(c.rgb, vec3(c.a)), min(c.a, 1.0));
+}
+)";
+
+int round_half_away(double v) { return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+
+int row_of_direction(Creature::Direction d) {
+    switch (d) {
+        case Creature::Direction::NORTH: return 0;
+        case Creature::Direction::EAST: return 1;
+        case Creature::Direction::SOUTH: return 2;
+        case Creature::Direction::WEST: return 3;
+        case Creature::Direction::NORTHEAST:
+        case Creature::Direction::SOUTHEAST: return 1;  // diagonals face east or west
+        case Creature::Direction::NORTHWEST:
+        case Creature::Direction::SOUTHWEST: return 3;
+    }
+    return 2;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Set-up and sizes
+
+FigureStage::FigureStage(Builder builder, engine::Canvas* canvas, int big_figure_rows,
+                         int sharper)
+    : _builder(std::move(builder)),
+      _canvas(canvas),
+      _big_figure_rows(std::clamp(big_figure_rows, 1, BIG_ROWS)),
+      _wanted_sharper(std::clamp(sharper, 1, MOST_SHARPER)) {
+    _camera = &_world.add(std::make_unique<engine::Camera3D>("FigureCamera"));
+    _light = &_world.add(std::make_unique<engine::DirectionalLight3D>("FigureLight"));
+    _light->set_rotation(
+        engine::Quat::euler_degrees(LIGHT_ROTATION[0], LIGHT_ROTATION[1], LIGHT_ROTATION[2]));
+    _light->energy = LIGHT_ENERGY;
+    for (int i = 0; i < SLOTS; ++i) {
+        Slot& s = _slots[size_t(i)];
+        if (i < SMALL_SLOTS) {
+            s.tiles = SLOT_TILES;
+            s.corner = {128.0 * (i % GRID_COLUMNS), 128.0 * (i / GRID_COLUMNS)};
+        } else {
+            const int j = i - FIRST_BIG;
+            s.tiles = BIG_SLOT_TILES;
+            s.corner = {256.0 * (j % big_per_row()), 512.0 + 256.0 * (j / big_per_row())};
+        }
+        s.pivot = &_world.add_child(Text::format("slot_%d", i));
+        _stand_at(s, STANDS_AT);
+    }
+    if (_canvas) {
+        _outline_shader = std::make_unique<engine::Shader>("figure_outline", OUTLINE);
+        _lanczos_shader = std::make_unique<engine::Shader>("lanczos_pass", LANCZOS);
+        _outline = std::make_unique<engine::Material>(*_outline_shader);
+        _across = std::make_unique<engine::Material>(*_lanczos_shader);
+        _down = std::make_unique<engine::Material>(*_lanczos_shader);
+        _across->set("axis", engine::Vec2{1, 0});
+        _down->set("axis", engine::Vec2{0, 1});
+        _view = std::make_unique<engine::View3D>(*_canvas, 1, 1);
+        _view->scene = &_world;
+        _view->camera = _camera;
+        _view->light = _light;
+        _view->ambient_energy = AMBIENT;
+        _view->set_update(engine::TargetUpdate::ONCE);
+    }
+    _resize();
+}
+
+FigureStage::~FigureStage() = default;
+
+FigureStage::Size FigureStage::picture_size(int rows) {
+    return {GRID_COLUMNS * SLOT_TILES * TILE, (GRID_ROWS * SLOT_TILES + BIG_SLOT_TILES * rows) * TILE};
+}
+
+FigureStage::Size FigureStage::picture_px(int rows, int density) {
+    const Size map = picture_size(rows);
+    return {map.w * density, VideoCamera::rows_of(map.h, density)};
+}
+
+int FigureStage::outline_width(int n) {
+    return std::max(1, round_half_away(OUTLINE_PER_TILE * TILE * n));
+}
+
+std::pair<int, FigureStage::Point> FigureStage::slot_of(const OutfitModel& model) {
+    const Json& slot = model.rig()["slot"];
+    if (slot.size() == 0) return {SLOT_TILES, STANDS_AT};
+    const Json& at = slot["stands_at"];
+    return {int(JsonNumbers::whole(slot["tiles"], SLOT_TILES)),
+            {JsonNumbers::real(at.at(0)), JsonNumbers::real(at.at(1))}};
+}
+
+void FigureStage::set_density(int scale) {
+    scale = std::clamp(scale, 1, 4);
+    if (scale == _density) return;
+    _density = scale;
+    _resize();
+}
+
+void FigureStage::set_sharper(int times) {
+    times = std::clamp(times, 1, MOST_SHARPER);
+    if (times == _wanted_sharper) return;
+    _wanted_sharper = times;
+    _resize();
+}
+
+// The most big rows the renderer's side limit leaves room for at this density and a sharpness.
+int FigureStage::_most_rows(int sharper) const {
+    int rows = BIG_ROWS;
+    while (rows > 0 && picture_px(rows, _density).h * sharper > engine::View3D::MAX_SIDE) rows--;
+    return rows;
+}
+
+void FigureStage::_resize() {
+    // Within the renderer's limit: first a lower sharpness, then fewer big rows (fit_rows).
+    _rows = std::min(_rows, _most_rows(1));
+    _sharper = _wanted_sharper;
+    while (_sharper > 1 && picture_px(_rows, _density).h * _sharper > engine::View3D::MAX_SIDE) _sharper--;
+    if ((_sharper != _wanted_sharper || _rows_cut) && !_warned_limit) {
+        _warned_limit = true;
+        engine::Log::warning(Text::format(
+            "FigureStage: the figures picture at density %d is kept within the renderer's %d px: "
+            "sharpness %d, at most %d big rows",
+            _density, engine::View3D::MAX_SIDE, _sharper, _most_rows(1)));
+    }
+    _size = picture_px(_rows, _density);
+    const double depth = double(_size.h) / (double(_density) * VideoCamera::DEPTH_SCALE);
+    VideoCamera::aim(*_camera, {float(384 * UNIT_PER_PX), 0, float(depth / 2 * UNIT_PER_PX)}, depth);
+    if (_view) {
+        _view->set_size(_size.w * _sharper, _size.h * _sharper);
+        _outline->set("width", int32_t(outline_width(_density * _sharper)));
+        _across->set("step", float(_sharper));
+        _down->set("step", float(_sharper));
+        if (_sharper > 1) {
+            _view->passes = {{_outline.get(), 0, 0},
+                             {_across.get(), _size.w, _size.h * _sharper},
+                             {_down.get(), _size.w, _size.h}};
+        } else {
+            _view->passes = {{_outline.get(), 0, 0}};
+        }
+    }
+    _ask_redraw();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slots and figures
+
+void FigureStage::_stand_at(Slot& s, Point at) {
+    s.stands = at;
+    s.pivot->set_position({float((s.corner.x + at.x) * UNIT_PER_PX), 0,
+                           float((s.corner.y + at.y) * UNIT_PER_PX)});
+}
+
+void FigureStage::_turn(Slot& s, double degrees) {
+    s.pivot->set_rotation(engine::Quat::axis_angle({0, 1, 0}, engine::radians(float(degrees))));
+}
+
+bool FigureStage::_measuring_on(int slot) const {
+    if (_measure_wait == 0 || _to_measure.empty()) return false;
+    auto it = _measure_models.find(_to_measure.front());
+    if (it == _measure_models.end()) return false;
+    const int first = slot_of(*it->second).first == BIG_SLOT_TILES ? FIRST_BIG : FIRST_BIG - 4;
+    return slot >= first && slot < first + 4;
+}
+
+void FigureStage::_fit_rows() {
+    int rows = 0;
+    for (int lt : _to_measure) {
+        auto it = _measure_models.find(lt);
+        if (it != _measure_models.end() && slot_of(*it->second).first == BIG_SLOT_TILES) rows = 2;
+    }
+    for (int i = FIRST_BIG; i < SLOTS; ++i) {
+        if (_slots[size_t(i)].creature_id != 0) rows = std::max(rows, (i - FIRST_BIG) / big_per_row() + 1);
+    }
+    _rows_cut = rows > _most_rows(1);
+    rows = std::min(rows, _most_rows(1));
+    if (rows != _rows || (_rows_cut && !_warned_limit)) {
+        _rows = rows;
+        _resize();
+    }
+}
+
+int FigureStage::_take_slot(uint32_t creature_id, int look_type, const OutfitModel& model) {
+    if (_broken.count(look_type)) return -1;
+    if (!shows(look_type)) {
+        measure(look_type, model);
+        return -1;
+    }
+    const int tiles = slot_of(model).first;
+    if (auto it = _slot_of.find(creature_id); it != _slot_of.end()) {
+        if (_slots[size_t(it->second)].tiles == tiles) return it->second;
+        _give_back(it->second);
+    }
+    std::vector<int> order;
+    if (tiles == SLOT_TILES) {
+        for (int i = 0; i < FIRST_BIG - 4; ++i) order.push_back(i);
+    } else {
+        // Big slots 24 to 27 are where big models are measured: creatures get them last.
+        const int last = std::min(FIRST_BIG + big_per_row() * std::min(_big_figure_rows, _most_rows(1)), SLOTS);
+        for (int i = FIRST_BIG + 4; i < last; ++i) order.push_back(i);
+        for (int i = FIRST_BIG; i < std::min(FIRST_BIG + 4, last); ++i) order.push_back(i);
+    }
+    for (int i : order) {
+        Slot& s = _slots[size_t(i)];
+        if (s.tiles != tiles || s.creature_id != 0 || _measuring_on(i)) continue;
+        s.creature_id = creature_id;
+        _slot_of[creature_id] = i;
+        for (auto& [lt, posed] : s.posed) posed->forget_shown();
+        _fit_rows();
+        return i;
+    }
+    return -1;
+}
+
+void FigureStage::_hide(Slot& s) {
+    if (auto it = s.posed.find(s.look_type); it != s.posed.end()) {
+        it->second->root().set_visible(false);
+        it->second->forget_shown();
+    }
+}
+
+void FigureStage::_give_back(int i) {
+    Slot& s = _slots[size_t(i)];
+    _slot_of.erase(s.creature_id);
+    _turns.erase(s.creature_id);
+    _eased_at.erase(s.creature_id);
+    s.creature_id = 0;
+    if (auto it = s.posed.find(s.look_type); it != s.posed.end()) it->second->root().set_visible(false);
+    _fit_rows();
+    _ask_redraw();
+}
+
+PosedFigure* FigureStage::_show(int i, int look_type, const OutfitModel& model) {
+    Slot& s = _slots[size_t(i)];
+    if (s.look_type != look_type) {
+        _hide(s);
+        s.look_type = look_type;
+    }
+    auto it = s.posed.find(look_type);
+    if (it == s.posed.end()) {
+        std::unique_ptr<engine::Node3D> made = _builder ? _builder(model) : nullptr;
+        std::string problem = Text::format("FigureStage: look type %d's model could not be built", look_type);
+        std::unique_ptr<PosedFigure> posed;
+        engine::Node3D* hung = made ? &s.pivot->add(std::move(made)) : nullptr;
+        if (hung) posed = PosedFigure::build(look_type, model, hung, &problem);
+        if (!posed) {
+            if (hung) s.pivot->remove_child(*hung);
+            engine::Log::error(problem);
+            _broken.insert(look_type);
+            s.look_type = -1;
+            return nullptr;
+        }
+        it = s.posed.emplace(look_type, std::move(posed)).first;
+    }
+    it->second->root().set_visible(true);
+    return it->second.get();
+}
+
+void FigureStage::_ask_redraw() {
+    _redraw = true;
+    if (_view) _view->draw_again();
+}
+
+engine::Rect FigureStage::region_of(int i) const {
+    const Slot& s = _slots[size_t(i)];
+    const double sx = _density, sy = _density * VideoCamera::DEPTH_SCALE;
+    const double side = s.tiles * TILE;
+    return {round_half_away(s.corner.x * sx), round_half_away(s.corner.y * sy),
+            round_half_away(side * sx), round_half_away(side * sy)};
+}
+
+FigureStage::Figure FigureStage::_figure(int i) const {
+    const Slot& s = _slots[size_t(i)];
+    const double sx = _density, sy = _density * VideoCamera::DEPTH_SCALE;
+    const engine::Rect r = region_of(i);
+    const Point cut = {r.x / sx, r.y / sy};
+    Figure f;
+    f.region = r;
+    f.stands = {s.stands.x + s.corner.x - cut.x, s.stands.y + s.corner.y - cut.y};
+    f.placed = {16 - f.stands.x, 16 - f.stands.y};
+    f.size = {r.w / sx, r.h / sy};
+    f.shown = true;
+    return f;
+}
+
+void FigureStage::keep_only(const std::set<uint32_t>& shown, const std::vector<uint32_t>& fallen) {
+    std::vector<int> gone;
+    for (const auto& [id, slot] : _slot_of) {
+        if (!shown.count(id) && std::find(fallen.begin(), fallen.end(), id) == fallen.end()) {
+            gone.push_back(slot);
+        }
+    }
+    for (int slot : gone) _give_back(slot);
+}
+
+FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
+                                           const OutfitModel& model, const CreatureMotion& motion,
+                                           int64_t now_msec, const Json& stance,
+                                           std::optional<std::pair<int, int>> toward) {
+    const int i = _take_slot(creature_id, look_type, model);
+    if (i < 0) return {};
+    PosedFigure* posed = _show(i, look_type, model);
+    if (!posed) {
+        _give_back(i);
+        return {};
+    }
+    Slot& s = _slots[size_t(i)];
+    _stand_at(s, slot_of(model).second);
+    const double turn =
+        motion.carried ? motion.yaw
+                       : TURNS[size_t(row_of_direction(facing_of(motion.direction, toward)))] + aim_turn(toward);
+    _turn(s, turn);
+    _turns[creature_id] = turn;
+    posed->pose(motion, stance, now_msec);
+    posed->ease(now_msec);
+    _eased_at[creature_id] = now_msec;
+    _ask_redraw();
+    Figure f = _figure(i);
+    s.placed = f.placed;
+    return f;
+}
+
+FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look_type,
+                                                  const OutfitModel& model,
+                                                  Creature::Direction direction, int64_t msec) {
+    const Json& death = model.rig()["death"];
+    const int i = _take_slot(creature_id, look_type, model);
+    if (i < 0) return {};
+    PosedFigure* posed = _show(i, look_type, model);
+    if (!posed) {
+        _give_back(i);
+        return {};
+    }
+    Slot& s = _slots[size_t(i)];
+    _stand_at(s, slot_of(model).second);
+    const double turn = TURNS[size_t(row_of_direction(direction))];
+    _turn(s, turn);
+    _turns[creature_id] = turn;
+    const double to = JsonNumbers::real(death["to"]);
+    const double ms = JsonNumbers::real(death["ms"]);
+    const double at = ms > PosedFigure::EPSILON ? std::min(double(std::max<int64_t>(msec, 0)) * to / ms, to) : to;
+    const std::string clip = death["clip"].is_string() ? death["clip"].as_string() : std::string();
+    posed->play(clip, at);
+    posed->forget_shown();  // no ease runs from a fallen pose
+    _ask_redraw();
+    Figure f = _figure(i);
+    s.placed = f.placed;
+    return f;
+}
+
+double FigureStage::heading_of(int dx, int dy) {
+    double h = std::atan2(double(dx), double(dy)) * 180.0 / 3.14159265358979323846;
+    return h < 0 ? h + 360.0 : h;
+}
+
+Creature::Direction FigureStage::facing_of(Creature::Direction own, std::optional<std::pair<int, int>> toward) {
+    if (!toward || (toward->first == 0 && toward->second == 0)) return own;
+    const auto [x, y] = *toward;
+    if (std::abs(x) >= std::abs(y)) return x >= 0 ? Creature::Direction::EAST : Creature::Direction::WEST;
+    return y > 0 ? Creature::Direction::SOUTH : Creature::Direction::NORTH;
+}
+
+double FigureStage::aim_turn(std::optional<std::pair<int, int>> toward) {
+    if (!toward || (toward->first == 0 && toward->second == 0)) return 0;
+    const double snapped = std::round(heading_of(toward->first, toward->second) / AIM_STEP) * AIM_STEP;
+    const double faced = TURNS[size_t(row_of_direction(facing_of(Creature::Direction::SOUTH, toward)))];
+    double d = std::fmod(snapped - faced + 540.0, 360.0) - 180.0;
+    if (d <= -180.0) d += 360.0;
+    return d;
+}
+
+int FigureStage::slot_index(uint32_t creature_id) const {
+    auto it = _slot_of.find(creature_id);
+    return it == _slot_of.end() ? -1 : it->second;
+}
+
+int FigureStage::shown_look(uint32_t creature_id) const {
+    const int i = slot_index(creature_id);
+    return i < 0 ? -1 : _slots[size_t(i)].look_type;
+}
+
+bool FigureStage::easing(uint32_t creature_id) const {
+    const int i = slot_index(creature_id);
+    if (i < 0) return false;
+    const Slot& s = _slots[size_t(i)];
+    auto it = s.posed.find(s.look_type);
+    auto at = _eased_at.find(creature_id);
+    return it != s.posed.end() && at != _eased_at.end() && it->second->easing(at->second);
+}
+
+double FigureStage::turn_of(uint32_t creature_id) const {
+    auto it = _turns.find(creature_id);
+    return it == _turns.end() ? 0.0 : it->second;
+}
+
+bool FigureStage::covers(uint32_t creature_id, Point at, Point pixel) const {
+    const int i = slot_index(creature_id);
+    if (i < 0) return false;
+    const Slot& s = _slots[size_t(i)];
+    return pixel.x >= at.x && pixel.x < at.x + TILE && pixel.y >= at.y + s.placed.y &&
+           pixel.y < at.y + TILE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Measuring
+
+void FigureStage::measure(int look_type, const OutfitModel& model) {
+    if (_measure_models.count(look_type) || _broken.count(look_type)) return;
+    _measure_models[look_type] = &model;
+    _to_measure.push_back(look_type);
+    _fit_rows();  // a big model waiting holds two big rows
+}
+
+void FigureStage::accept_measured(int look_type, const OutfitModel& model) {
+    if (_broken.count(look_type) || shows(look_type)) return;
+    _measure_models[look_type] = &model;
+    _measured.push_back(look_type);
+}
+
+bool FigureStage::shows(int look_type) const {
+    return std::find(_measured.begin(), _measured.end(), look_type) != _measured.end() &&
+           std::find(_to_measure.begin(), _to_measure.end(), look_type) == _to_measure.end();
+}
+
+void FigureStage::_leave_queue(bool keep_model) {
+    const int lt = _to_measure.front();
+    _to_measure.erase(_to_measure.begin());
+    if (!keep_model) _measure_models.erase(lt);
+    _measure_wait = 0;
+    _measure_tries = 0;
+    _fit_rows();
+    measured.emit();
+}
+
+void FigureStage::frame(engine::Renderer3D* renderer) {
+    if (_to_measure.empty()) return;
+    _ask_redraw();
+    if (!renderer || !_view) {
+        _to_measure.clear();  // the models stay recorded: never queued again, never shown
+        measured.emit();
+        return;
+    }
+    const int lt = _to_measure.front();
+    const OutfitModel& model = *_measure_models[lt];
+    const auto [tiles, stands] = slot_of(model);
+    const int first = tiles == BIG_SLOT_TILES ? FIRST_BIG : FIRST_BIG - 4;
+    if (_measure_wait == 0) {
+        for (int r = 0; r < 4; ++r) {
+            if (_slots[size_t(first + r)].creature_id != 0) {
+                _leave_queue(false);
+                return;
+            }
+        }
+        _fit_rows();
+        for (int r = 0; r < 4; ++r) {
+            PosedFigure* posed = _show(first + r, lt, model);
+            if (!posed) {  // logged when built; never measured or shown
+                _leave_queue(false);
+                return;
+            }
+            Slot& s = _slots[size_t(first + r)];
+            _stand_at(s, stands);
+            _turn(s, TURNS[size_t(r)]);
+            posed->rest();
+        }
+        _measure_wait = MEASURE_FRAMES;
+        return;
+    }
+    if (--_measure_wait > 0) return;
+    int missing = -1;
+    renderer->render(*_view);
+    for (int r = 0; r < 4 && missing < 0; ++r) {
+        const engine::Image part = renderer->read_back(*_view, region_of(first + r));
+        bool any = false;
+        for (int y = 0; y < part.height() && !any; ++y)
+            for (int x = 0; x < part.width() && !any; ++x) any = part.pixel(x, y).a > 0;
+        if (!any) missing = r;
+    }
+    if (missing >= 0 && _measure_tries < MEASURE_TRIES) {
+        _measure_tries++;
+        _measure_wait = MEASURE_FRAMES;
+        return;
+    }
+    for (int r = 0; r < 4; ++r) {
+        Slot& s = _slots[size_t(first + r)];
+        _hide(s);
+        s.look_type = -1;
+    }
+    if (missing < 0) {
+        _measured.push_back(lt);
+    } else {
+        engine::Log::error(Text::format("FigureStage: look type %d's model never reached the "
+                                        "picture facing row %d: left unmeasured",
+                                        lt, missing));
+    }
+    _leave_queue(missing < 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Points
+
+std::optional<FigureStage::Point> FigureStage::bone_at(uint32_t creature_id, std::string_view bone) const {
+    const int i = slot_index(creature_id);
+    if (i < 0) return std::nullopt;
+    const Slot& s = _slots[size_t(i)];
+    auto it = s.posed.find(s.look_type);
+    if (it == s.posed.end()) return std::nullopt;
+    const engine::Skeleton3D& sk = it->second->skeleton();
+    const int b = sk.find_bone(bone);
+    if (b < 0) return std::nullopt;
+    const engine::Vec3 at = (sk.global_matrix() * sk.bone_global_pose(b)).origin();
+    const Point seen = VideoCamera::seen(at);
+    const engine::Rect r = region_of(i);
+    const Point cut = {r.x / double(_density), r.y / (_density * VideoCamera::DEPTH_SCALE)};
+    return Point{seen.x - cut.x + s.placed.x, seen.y - cut.y + s.placed.y};
+}
+
+std::vector<engine::Vec3> FigureStage::points_in(uint32_t creature_id, std::string_view clip,
+                                                 const std::vector<double>& times,
+                                                 std::string_view point) {
+    const int i = slot_index(creature_id);
+    if (i < 0) return {};
+    Slot& s = _slots[size_t(i)];
+    auto it = s.posed.find(s.look_type);
+    if (it == s.posed.end()) return {};
+    PosedFigure& posed = *it->second;
+    engine::Skeleton3D& sk = posed.skeleton();
+    int bone = sk.find_bone(point);
+    engine::Mat4 placement;
+    if (bone < 0) {
+        engine::Node3D* node = posed.root().find(point);
+        engine::BoneAttachment3D* hand = nullptr;
+        for (engine::Node3D* n = node; n && n != &posed.root(); n = n->parent()) {
+            if ((hand = engine::as_attachment(n))) break;
+            placement = n->transform().matrix() * placement;
+        }
+        if (!node || !hand) return {};  // not found, or outside any hand attachment
+        bone = sk.find_bone(hand->bone_name());
+        if (bone < 0) return {};
+    }
+    const std::vector<engine::Transform3D> saved = sk.pose();
+    const engine::Mat4 from_feet = s.pivot->global_matrix().inverse();
+    std::vector<engine::Vec3> out;
+    for (double t : times) {
+        posed.play(clip, t);
+        out.push_back((from_feet * sk.global_matrix() * sk.bone_global_pose(bone) * placement).origin());
+    }
+    sk.set_pose(saved);  // the pivot's frame is the model's own: no turn in the points
+    return out;
+}

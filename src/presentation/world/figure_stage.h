@@ -1,0 +1,211 @@
+#pragma once
+// The figure stage: every creature that has a 3D outfit model stands, posed for the frame, in a
+// slot of one fixed grid in a 3D world of the stage's own; one orthographic camera films the
+// grid, and the picture goes through an outline pass and two one-axis reduction passes into the
+// figures picture, from which the world painter cuts each creature's region and draws it at the
+// creature's place like any other picture region.
+//
+// Grid: 24 small slots (4 tiles a side) in 6 columns and 4 rows, then up to 8 rows of 3 big
+// slots (8 tiles a side) below. Small slots 20 to 23 serve only measuring; big slots 24 to 27
+// serve measuring too, so creatures are given them last. A look type is shown only once it is
+// measured: built in the four measuring slots, turned to the four facings and seen to put pixels
+// into the picture at each.
+//
+// Without a canvas (a run without a display) nothing is drawn: measuring empties its queue at
+// the first frame and no creature ever gets a figure. Main thread only.
+//
+// Sections: constants and types; set-up and sizes; slots and figures; measuring; points.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "content/creature_motion.h"
+#include "content/outfit_model.h"
+#include "engine/canvas.h"
+#include "engine/image.h"
+#include "engine/render3d.h"
+#include "engine/scene3d.h"
+#include "engine/signal.h"
+#include "presentation/world/figure_posing.h"
+#include "presentation/world/video_camera.h"
+
+class FigureStage {
+public:
+    // --- constants and types
+    static constexpr int TILE = 32;
+    static constexpr int GRID_COLUMNS = 6;
+    static constexpr int GRID_ROWS = 4;
+    static constexpr int SLOT_TILES = 4;
+    static constexpr int BIG_SLOT_TILES = 8;
+    static constexpr int BIG_ROWS = 8;
+    static constexpr int SMALL_SLOTS = GRID_COLUMNS * GRID_ROWS;  // 24
+    static constexpr int SLOTS = SMALL_SLOTS + 3 * BIG_ROWS;       // 48
+    static constexpr int FIRST_BIG = SMALL_SLOTS;
+    static constexpr double UNIT_PER_PX = VideoCamera::UNIT_PER_PX;
+    static constexpr VideoCamera::Point STANDS_AT = {64.0, 76.0};
+    static constexpr double OUTLINE_PER_TILE = 5.0 / 300.0;
+    static constexpr int MOST_SHARPER = 2;
+    static constexpr std::array<float, 3> LIGHT_ROTATION = {-75, -135, 0};
+    static constexpr float LIGHT_ENERGY = 2.8f;
+    static constexpr float AMBIENT = 0.2f;
+    static constexpr std::array<double, 4> TURNS = {180.0, 90.0, 0.0, 270.0};  // N, E, S, W
+    static constexpr int MEASURE_FRAMES = 3;
+    static constexpr int MEASURE_TRIES = 40;
+    static constexpr std::string_view TIP = "ponta";
+    static constexpr double AIM_STEP = 45.0;
+
+    enum class Bearing { SHEATHED, CALM, BATTLE };
+
+    using Point = VideoCamera::Point;
+    struct Size {
+        int w = 0;
+        int h = 0;
+        bool operator==(const Size&) const = default;
+    };
+    // What a shown figure hands the painter; empty when the creature is drawn in 2D.
+    struct Figure {
+        Point placed;          // from the drawing corner of the creature's tile to the region
+        Point size;            // map px the region is drawn at
+        engine::Rect region;   // of the figures picture, picture px
+        Point stands;          // the feet point from the region's corner, map px
+        bool shown = false;
+    };
+    struct Slot {
+        engine::Node3D* pivot = nullptr;
+        uint32_t creature_id = 0;
+        int look_type = -1;
+        std::map<int, std::unique_ptr<PosedFigure>> posed;
+        Point placed;
+        int tiles = SLOT_TILES;
+        Point corner;
+        Point stands = STANDS_AT;
+    };
+    // Makes the 3D figure of a model (the walking pose), or null.
+    using Builder = std::function<std::unique_ptr<engine::Node3D>(const OutfitModel&)>;
+
+    // --- set-up and sizes
+    // `canvas` null: no display. `big_figure_rows` 1 to 8.
+    FigureStage(Builder builder, engine::Canvas* canvas, int big_figure_rows = 1,
+                int sharper = MOST_SHARPER);
+    ~FigureStage();
+    FigureStage(const FigureStage&) = delete;
+    FigureStage& operator=(const FigureStage&) = delete;
+
+    static constexpr int big_per_row() { return SMALL_SLOTS / BIG_SLOT_TILES; }
+    static Size picture_size(int rows);
+    static Size picture_px(int rows, int density);
+    static int outline_width(int drawn_per_map_px);
+    static std::pair<int, Point> slot_of(const OutfitModel& model);  // tiles, stands
+
+    void set_density(int scale);
+    void set_sharper(int times);
+    int density() const { return _density; }
+    int sharper() const { return _sharper; }          // in use (the chain may lower it)
+    int rows() const { return _rows; }                // big rows shown
+    Size figures_size() const { return _size; }       // the figures picture
+    engine::View3D* view() { return _view.get(); }    // null without a display
+    engine::Node3D& world() { return _world; }
+    bool redraw_asked() const { return _redraw; }
+
+    // --- slots and figures
+    // Every creature holding a slot that is neither shown nor fallen gives it back.
+    void keep_only(const std::set<uint32_t>& shown, const std::vector<uint32_t>& fallen = {});
+    // `toward`: the tile offset (east, south) of the target the creature faces while it
+    // strikes; none: it faces its own way.
+    Figure figure_of(uint32_t creature_id, int look_type, const OutfitModel& model,
+                     const CreatureMotion& motion, int64_t now_msec,
+                     const engine::Json& stance = engine::Json::object(),
+                     std::optional<std::pair<int, int>> toward = std::nullopt);
+    // The yaw toward a tile offset, 0 to 360 (0 south, 90 east).
+    static double heading_of(int dx, int dy);
+    // The facing row toward a target: east or west when |dx| >= |dy|, else south or north.
+    static Creature::Direction facing_of(Creature::Direction own, std::optional<std::pair<int, int>> toward);
+    // The heading toward the target in steps of AIM_STEP, less the facing's turn, -180 to 180.
+    static double aim_turn(std::optional<std::pair<int, int>> toward);
+    // A fallen figure: the rig's death clip from 0 to its "to" over its "ms", then held.
+    Figure fallen_figure_of(uint32_t creature_id, int look_type, const OutfitModel& model,
+                            Creature::Direction direction, int64_t msec);
+    int shown_look(uint32_t creature_id) const;
+    int slot_index(uint32_t creature_id) const;  // -1 without one
+    const Slot& slot(int i) const { return _slots[size_t(i)]; }
+    engine::Rect region_of(int slot) const;
+    bool covers(uint32_t creature_id, Point at, Point pixel) const;
+
+    // --- measuring
+    void measure(int look_type, const OutfitModel& model);
+    bool shows(int look_type) const;
+    bool measuring() const { return !_to_measure.empty(); }
+    // Takes a look type as measured without rendering it: for models already known to reach the
+    // picture (a stage that draws nothing, the appearance window's own figure).
+    void accept_measured(int look_type, const OutfitModel& model);
+    // The stage's own step of each frame, after the world view's. `renderer` null: no display.
+    void frame(engine::Renderer3D* renderer);
+    engine::Signal<> measured;
+
+    // --- points (empty when the creature has no slot or the model lacks the point)
+    std::optional<Point> bone_at(uint32_t creature_id, std::string_view bone) const;
+    // A point's place at each clip time, in 3D units from the feet, without the figure's turn.
+    std::vector<engine::Vec3> points_in(uint32_t creature_id, std::string_view clip,
+                                        const std::vector<double>& times,
+                                        std::string_view point);
+
+    // Whether the creature's figure still moves without new input (an ease under way): the
+    // painter keeps repainting it.
+    bool easing(uint32_t creature_id) const;
+    // Posing turns the pivot; exposed for tests and the painter's shadows.
+    double turn_of(uint32_t creature_id) const;
+
+private:
+    void _resize();
+    void _ask_redraw();
+    void _leave_queue(bool keep_model);
+    void _fit_rows();
+    bool _measuring_on(int slot) const;
+    int _take_slot(uint32_t creature_id, int look_type, const OutfitModel& model);
+    void _give_back(int slot);
+    PosedFigure* _show(int slot, int look_type, const OutfitModel& model);
+    void _hide(Slot& s);
+    void _stand_at(Slot& s, Point at);
+    void _turn(Slot& s, double degrees);
+    Figure _figure(int slot) const;
+    int _most_rows(int sharper) const;
+    bool _read_measure(engine::Renderer3D& renderer);
+
+    Builder _builder;
+    engine::Canvas* _canvas;
+    int _big_figure_rows;
+    int _wanted_sharper;
+    int _sharper = 1;
+    int _density = 1;
+    int _rows = 0;
+    Size _size;
+    bool _redraw = true;
+    bool _warned_limit = false;
+    bool _rows_cut = false;  // more big rows were wanted than the renderer holds
+    engine::Node3D _world{"FigureModels"};
+    engine::Camera3D* _camera = nullptr;
+    engine::DirectionalLight3D* _light = nullptr;
+    std::array<Slot, SLOTS> _slots;
+    std::map<uint32_t, int> _slot_of;
+    std::map<uint32_t, double> _turns;
+    std::map<uint32_t, int64_t> _eased_at;
+    std::set<int> _broken;  // look types whose model cannot be posed
+    // measuring
+    std::vector<int> _measured;
+    std::vector<int> _to_measure;
+    std::map<int, const OutfitModel*> _measure_models;
+    int _measure_wait = 0;
+    int _measure_tries = 0;
+    // the chain
+    std::unique_ptr<engine::Shader> _outline_shader, _lanczos_shader;
+    std::unique_ptr<engine::Material> _outline, _across, _down;
+    std::unique_ptr<engine::View3D> _view;
+};

@@ -1,0 +1,643 @@
+// The figure stage: the camera's projection, the figures picture's sizes and regions, how
+// creatures take and give back slots, measuring, posing from clips (the step's clock tied to
+// the map, the body scaling), refused models and points; and, off-screen on the software GL,
+// the generated figure at its four facings through the outline and reduction passes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/display_video.h"
+#include "engine/log.h"
+#include "engine/model3d.h"
+#include "engine/png.h"
+#include "presentation/world/figure_stage.h"
+#include "presentation/world/video_camera.h"
+
+using engine::Json;
+
+namespace {
+
+std::optional<Json> json_of(std::string_view text) { return Json::parse(text, nullptr); }
+
+std::shared_ptr<engine::Model3D> figure_file() {
+    static std::shared_ptr<engine::Model3D> model = [] {
+        engine::ModelResult r = engine::ModelFile::load(std::string(GAME_SOURCE_DIR) + "/assets/models/figure.glb");
+        EXPECT_TRUE(r.ok()) << r.problem;
+        return std::shared_ptr<engine::Model3D>(std::move(r.model));
+    }();
+    return model;
+}
+
+// The generated test figure's rig: hips carry the spine, chest and head; thighs carry the feet.
+Json rig(const std::string& extra = "{}") {
+    Json r = *json_of(R"({"head": "head", "torso": "chest", "body": "hips", "body_width": 0.9,
+        "feet": [["thigh_l", "foot_l"], ["thigh_r", "foot_r"]], "run": "run",
+        "death": {"clip": "death", "to": 1.0, "ms": 600}})");
+    const Json more = *json_of(extra);
+    for (const auto& [k, v] : more.members()) r.set(k, v);
+    return r;
+}
+
+std::unique_ptr<OutfitModel> model_of(const Json& r, std::array<double, 2> grow = {1, 1}) {
+    auto m = std::make_unique<OutfitModel>();
+    m->name = "figure";
+    m->set_rig(r);
+    m->grow = grow;
+    return m;
+}
+
+std::unique_ptr<engine::Node3D> build(const OutfitModel&) { return figure_file()->instantiate(); }
+
+CreatureMotion standing(Creature::Direction d = Creature::Direction::SOUTH) {
+    CreatureMotion m;
+    m.position = {10, 10, 7};
+    m.direction = d;
+    return m;
+}
+
+CreatureMotion walking_south(int y_to, int walked_px) {
+    CreatureMotion m = standing();
+    m.position = {10, y_to, 7};
+    m.walking = true;
+    m.walk_offset = {0, -(32 - walked_px)};
+    return m;
+}
+
+}  // namespace
+
+TEST(VideoCamera, ProjectsTheGroundWhereThePainterDrawsIt) {
+    EXPECT_EQ(VideoCamera::rows_of(0, 1), 1);
+    EXPECT_EQ(VideoCamera::rows_of(512, 1), 415);
+    EXPECT_EQ(VideoCamera::rows_of(512, 2), 829);
+    for (double h : {0.0, 0.3, 2.0}) {
+        const VideoCamera::Point p = VideoCamera::seen(VideoCamera::standing({37.5, -12.0}, h));
+        EXPECT_NEAR(p.x, 37.5, 1e-3);
+        EXPECT_NEAR(p.y, -12.0, 1e-3);
+    }
+    const engine::Vec3 ground = VideoCamera::standing({100, 50}, 0);
+    EXPECT_NEAR(ground.x, 1.0, 1e-6);
+    EXPECT_NEAR(ground.z, 0.5, 1e-6);
+    const VideoCamera::Point up = VideoCamera::seen({0, 1, 0});
+    EXPECT_NEAR(up.y, -72.6543, 1e-3);
+    engine::Camera3D camera;
+    VideoCamera::aim(camera, {1, 0, 2}, 512);
+    EXPECT_NEAR(camera.size, 4.14216704, 1e-5);
+    EXPECT_NEAR(camera.transform().position.y, 16.18034, 1e-3);
+    EXPECT_NEAR(camera.transform().position.z, 2 + 11.75571, 1e-3);
+    EXPECT_FLOAT_EQ(camera.far_plane, 40);
+}
+
+TEST(FigureStage, PictureSizesRegionsAndWhatAFigureHandsBack) {
+    EXPECT_EQ(FigureStage::picture_px(0, 1), (FigureStage::Size{768, 415}));
+    EXPECT_EQ(FigureStage::picture_px(2, 1), (FigureStage::Size{768, 829}));
+    EXPECT_EQ(FigureStage::picture_px(8, 4), (FigureStage::Size{3072, 8285}));
+    const int widths[] = {1, 1, 2, 2, 3, 3, 4, 4};
+    for (int n = 1; n <= 8; ++n) EXPECT_EQ(FigureStage::outline_width(n), widths[n - 1]) << n;
+
+    FigureStage stage(build, nullptr);
+    EXPECT_EQ(stage.figures_size(), (FigureStage::Size{768, 415}));
+    EXPECT_EQ(stage.region_of(0), (engine::Rect{0, 0, 128, 104}));
+    EXPECT_EQ(stage.region_of(7), (engine::Rect{128, 104, 128, 104}));
+    EXPECT_EQ(stage.region_of(24), (engine::Rect{0, 414, 256, 207}));
+
+    auto model = model_of(rig());
+    stage.accept_measured(5, *model);
+    const FigureStage::Figure f = stage.figure_of(1, 5, *model, standing(), 0);
+    ASSERT_TRUE(f.shown);
+    EXPECT_EQ(stage.slot_index(1), 0);
+    EXPECT_NEAR(f.stands.x, 64, 1e-9);
+    EXPECT_NEAR(f.stands.y, 76, 1e-9);
+    EXPECT_NEAR(f.placed.x, -48, 1e-9);
+    EXPECT_NEAR(f.placed.y, -60, 1e-9);
+    EXPECT_NEAR(f.size.x, 128, 1e-9);
+    EXPECT_NEAR(f.size.y, 128.551, 1e-3);
+    // The column of its own tile up to the top of its region is where the pointer finds it.
+    EXPECT_TRUE(stage.covers(1, {320, 320}, {330, 270}));
+    EXPECT_FALSE(stage.covers(1, {320, 320}, {300, 330}));
+    EXPECT_FALSE(stage.covers(2, {320, 320}, {330, 330}));
+}
+
+TEST(FigureStage, SlotsAreTakenGivenBackAndBigOnesGivenLast) {
+    FigureStage stage(build, nullptr, 2);
+    auto small = model_of(rig());
+    auto big = model_of(rig(R"({"slot": {"tiles": 8, "stands_at": [128, 160]}})"));
+    stage.accept_measured(5, *small);
+    stage.accept_measured(6, *big);
+    // Small slots 0 to 19 only; the measuring slots 20 to 23 are never a creature's.
+    for (uint32_t id = 1; id <= 21; ++id) stage.figure_of(id, 5, *small, standing(), 0);
+    EXPECT_EQ(stage.slot_index(20), 19);
+    EXPECT_EQ(stage.slot_index(21), -1);
+    EXPECT_FALSE(stage.figure_of(21, 5, *small, standing(), 0).shown);
+    // Big slots: 28 and 29 before the measuring slots 24 to 27; the last taken decides the rows.
+    EXPECT_EQ(stage.rows(), 0);
+    stage.figure_of(100, 6, *big, standing(), 0);
+    EXPECT_EQ(stage.slot_index(100), 28);
+    EXPECT_EQ(stage.rows(), 2);
+    EXPECT_EQ(stage.figures_size().h, 829);
+    const FigureStage::Figure f = stage.figure_of(100, 6, *big, standing(), 0);
+    EXPECT_NEAR(f.stands.x, 128, 1e-9);
+    EXPECT_EQ(f.region.w, 256);
+    stage.figure_of(101, 6, *big, standing(), 0);
+    stage.figure_of(102, 6, *big, standing(), 0);
+    EXPECT_EQ(stage.slot_index(101), 29);
+    EXPECT_EQ(stage.slot_index(102), 24);
+    // A creature whose model becomes big gives its small slot back in the same call.
+    stage.figure_of(1, 6, *big, standing(), 0);
+    EXPECT_EQ(stage.slot_index(1), 25);
+    EXPECT_EQ(stage.shown_look(1), 6);
+    stage.figure_of(21, 5, *small, standing(), 0);
+    EXPECT_EQ(stage.slot_index(21), 0);
+    // Creatures that left give their slots back; a fallen one named stays.
+    stage.keep_only({21, 2}, {100});
+    EXPECT_EQ(stage.slot_index(100), 28);
+    EXPECT_EQ(stage.slot_index(3), -1);
+    EXPECT_EQ(stage.slot_index(1), -1);
+    EXPECT_EQ(stage.rows(), 2);
+    stage.keep_only({21, 2});
+    EXPECT_EQ(stage.rows(), 0);
+    EXPECT_EQ(stage.shown_look(100), -1);
+}
+
+TEST(FigureStage, TheChainStaysWithinTheRenderersLimit) {
+    FigureStage stage(build, nullptr, 8, 2);
+    stage.set_density(4);
+    EXPECT_EQ(stage.sharper(), 2);
+    auto big = model_of(rig(R"({"slot": {"tiles": 8, "stands_at": [128, 160]}})"));
+    stage.accept_measured(6, *big);
+    int given = 0;
+    for (uint32_t id = 100; id < 124; ++id) given += stage.figure_of(id, 6, *big, standing(), 0).shown;
+    // First the sharpness goes down, then the rows: never a picture the renderer would squash.
+    EXPECT_EQ(stage.sharper(), 1);
+    EXPECT_LE(stage.figures_size().h, engine::View3D::MAX_SIDE);
+    EXPECT_EQ(stage.rows(), 7);
+    EXPECT_EQ(given, 21);
+}
+
+TEST(FigureStage, AStrikerFacesItsTargetInStepsOf45Degrees) {
+    using D = Creature::Direction;
+    struct Case {
+        std::pair<int, int> toward;
+        D facing;
+        double aim;
+    };
+    const Case cases[] = {
+        {{1, -1}, D::EAST, 45},   // one east, one north: the east row and 45 more, turn 135
+        {{1, 1}, D::EAST, -45},   // exactly diagonal: east or west
+        {{-1, 1}, D::WEST, 45},
+        {{0, -2}, D::NORTH, 0},
+        {{-3, 1}, D::WEST, 0},    // 288.4 degrees snaps to 270
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FigureStage::facing_of(D::SOUTH, c.toward), c.facing) << c.toward.first << "," << c.toward.second;
+        EXPECT_NEAR(FigureStage::aim_turn(c.toward), c.aim, 1e-9) << c.toward.first << "," << c.toward.second;
+    }
+    EXPECT_EQ(FigureStage::facing_of(D::NORTH, std::nullopt), D::NORTH);
+    EXPECT_EQ(FigureStage::aim_turn(std::nullopt), 0);
+    FigureStage stage(build, nullptr);
+    auto model = model_of(rig());
+    stage.accept_measured(5, *model);
+    stage.figure_of(1, 5, *model, standing(), 0, Json::object(), std::pair{1, -1});
+    EXPECT_NEAR(stage.turn_of(1), 135, 1e-9);
+    stage.figure_of(1, 5, *model, standing(), 2600);
+    EXPECT_NEAR(stage.turn_of(1), 0, 1e-9);  // its own way again
+}
+
+TEST(FigureStage, WithoutADisplayNothingIsMeasuredOrShown) {
+    FigureStage stage(build, nullptr);
+    auto model = model_of(rig());
+    int heard = 0;
+    stage.measured.connect([&] { heard++; });
+    stage.measure(5, *model);
+    stage.measure(5, *model);
+    EXPECT_TRUE(stage.measuring());
+    EXPECT_FALSE(stage.shows(5));
+    stage.frame(nullptr);
+    EXPECT_FALSE(stage.measuring());
+    EXPECT_EQ(heard, 1);
+    stage.measure(5, *model);  // recorded: never queued again
+    EXPECT_FALSE(stage.measuring());
+    EXPECT_FALSE(stage.figure_of(1, 5, *model, standing(), 0).shown);
+}
+
+TEST(FigurePosing, TheStepsClockIsTiedToTheMap) {
+    // Walking south from y 4 to y 5 with 8 px walked: (1 + 0.25) / 2 of the clip.
+    EXPECT_NEAR(walked_of(walking_south(5, 8)), 1.25, 1e-9);
+    EXPECT_NEAR(walked_of(walking_south(6, 0)), 0.0, 1e-9);
+    EXPECT_NEAR(walked_of(walking_south(7, 0)), 1.0, 1e-9);
+    CreatureMotion along = walking_south(5, 0);
+    along.stride = 3.5;
+    EXPECT_NEAR(walked_of(along), 1.5, 1e-9);
+
+    auto model = model_of(rig());
+    const Json stance = *json_of(R"({"walk": "Walking"})");
+    CreatureMotion run = walking_south(5, 8);
+    run.running = true;
+    EXPECT_EQ(step_clip(*model, run, stance), "Walking");  // the stance's walk, no kite
+    EXPECT_EQ(step_clip(*model, run, Json::object()), "run");
+    EXPECT_EQ(step_clip(*model, walking_south(5, 8), Json::object()), "Walking");
+    auto kiting = model_of(rig(R"({"kite": {}})"));
+    run.hasted = true;
+    EXPECT_EQ(step_clip(*kiting, run, stance), "run");
+
+    auto root = figure_file()->instantiate();
+    auto posed = PosedFigure::build(5, *model, root.get(), nullptr);
+    ASSERT_TRUE(posed);
+    const FigureStep step = step_of(*posed, walking_south(5, 8), Json::object());
+    EXPECT_NEAR(step.rest_time, 0.625 * posed->length_of("Walking"), 1e-6);
+    EXPECT_NEAR(step.cycle, 2.0, 1e-9);
+    // Two creatures standing with one clip show the same frame at one clock time.
+    auto root2 = figure_file()->instantiate();
+    auto other = PosedFigure::build(5, *model, root2.get(), nullptr);
+    const Json stand = *json_of(R"({"stand": "stand"})");
+    EXPECT_EQ(posed->pose(standing(), stand, 12345), "stand");
+    other->pose(standing(), stand, 12345);
+    for (int b = 0; b < posed->skeleton().bone_count(); ++b) {
+        EXPECT_EQ(posed->skeleton().bone_pose(b), other->skeleton().bone_pose(b));
+    }
+    EXPECT_EQ(posed->pose(walking_south(5, 8), Json::object(), 0), "Walking");
+}
+
+TEST(FigurePosing, ANewPoseEasesInOverTheEaseTime) {
+    FigureStage stage(build, nullptr);
+    auto model = model_of(rig());
+    stage.accept_measured(5, *model);
+    const Json stand = *json_of(R"({"stand": "stand"})");
+    stage.figure_of(1, 5, *model, standing(), 1000, stand);
+    EXPECT_FALSE(stage.easing(1));  // the first pose snaps in
+    const PosedFigure& posed = *stage.slot(stage.slot_index(1)).posed.at(5);
+    const int thigh = posed.skeleton().find_bone("thigh_l");
+    stage.figure_of(1, 5, *model, walking_south(5, 16), 1000, stand);
+    EXPECT_TRUE(stage.easing(1));
+    const engine::Quat at_start = posed.skeleton().bone_pose(thigh).rotation;
+    stage.figure_of(1, 5, *model, walking_south(5, 16), 1060, stand);
+    EXPECT_TRUE(stage.easing(1));
+    const engine::Quat half_way = posed.skeleton().bone_pose(thigh).rotation;
+    stage.figure_of(1, 5, *model, walking_south(5, 16), 1120, stand);
+    EXPECT_FALSE(stage.easing(1));
+    const engine::Quat there = posed.skeleton().bone_pose(thigh).rotation;
+    EXPECT_NE(at_start, there);
+    EXPECT_NEAR(half_way.x, (at_start.x + there.x) / 2, 0.02);
+    // A slot given to another creature snaps into its first pose.
+    stage.keep_only({});
+    stage.figure_of(2, 5, *model, standing(), 2000, stand);
+    EXPECT_FALSE(stage.easing(2));
+}
+
+TEST(FigurePosing, BodyScalingGivesTheHeadItsGrowOnEveryAxis) {
+    auto model = model_of(rig(), {1.2, 1.1});
+    auto root = figure_file()->instantiate();
+    auto posed = PosedFigure::build(5, *model, root.get(), nullptr);
+    ASSERT_TRUE(posed);
+    posed->rest();
+    const engine::Mat4 head = posed->skeleton().bone_global_pose(posed->head);
+    auto column = [&](int c) {
+        return engine::Vec3{head.at(0, c), head.at(1, c), head.at(2, c)}.length();
+    };
+    EXPECT_NEAR(column(0), 1.2, 1e-4);
+    EXPECT_NEAR(column(1), 1.2, 1e-4);
+    EXPECT_NEAR(column(2), 1.2, 1e-4);
+    EXPECT_EQ(posed->spine, posed->skeleton().find_bone("spine"));
+    EXPECT_EQ(posed->twisting.size(), 2u);
+}
+
+TEST(FigurePosing, ModelsThatCannotBePosedAreRefusedAndMissingClipsRest) {
+    struct Case {
+        const char* rig;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {R"({"head": "skull"})", "lacks the bone skull"},
+        {R"({"feet": [["thigh_l", "toe"]]})", "lacks the foot bones"},
+        {R"({"body_width": 0})", "body width or grow of 0 or less"},
+    };
+    for (const Case& c : cases) {
+        auto model = model_of(rig(c.rig));
+        auto root = figure_file()->instantiate();
+        std::string problem;
+        EXPECT_FALSE(PosedFigure::build(5, *model, root.get(), &problem)) << c.rig;
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+    auto model = model_of(rig());
+    std::string problem;
+    engine::Node3D bare("bare");
+    EXPECT_FALSE(PosedFigure::build(5, *model, &bare, &problem));
+    EXPECT_NE(problem.find("no skeleton"), std::string::npos);
+    auto shrunk = model_of(rig(), {0.0, 1.0});
+    auto r0 = figure_file()->instantiate();
+    EXPECT_FALSE(PosedFigure::build(5, *shrunk, r0.get(), &problem));
+
+    // A stage never shows such a model, and does not try again.
+    FigureStage stage(build, nullptr);
+    auto broken = model_of(rig(R"({"head": "skull"})"));
+    stage.accept_measured(9, *broken);
+    EXPECT_FALSE(stage.figure_of(1, 9, *broken, standing(), 0).shown);
+    EXPECT_EQ(stage.slot_index(1), -1);
+
+    // A clip the model lacks shows the rest pose; one of length 0 is shown at time 0.
+    auto sits = model_of(rig(R"({"sit": "sitting"})"));
+    auto root = figure_file()->instantiate();
+    auto posed = PosedFigure::build(5, *sits, root.get(), nullptr);
+    ASSERT_TRUE(posed);
+    EXPECT_EQ(posed->missing_clips, std::vector<std::string>{"sitting"});
+    posed->play("Walking", 0.3);
+    posed->play("sitting", 0.3);
+    EXPECT_EQ(posed->skeleton().bone_pose(posed->skeleton().find_bone("thigh_l")).rotation,
+              posed->skeleton().bone_rest(posed->skeleton().find_bone("thigh_l")).rotation);
+    auto empty = std::make_shared<engine::Clip>();
+    empty->name = "still";
+    posed->player().clips.push_back(empty);
+    posed->play("still", 5.0);
+    EXPECT_EQ(posed->player().position(), 0.0f);
+    CreatureMotion seated = standing();
+    seated.seated = true;
+    EXPECT_EQ(posed->pose(seated, Json::object(), 1000), "sitting");
+}
+
+TEST(FigureStage, FallenFiguresAndPoints) {
+    FigureStage stage(build, nullptr);
+    auto model = model_of(rig());
+    stage.accept_measured(5, *model);
+    // Death "to" 1.0 over 600 ms: half way at 300 ms, then held.
+    ASSERT_TRUE(stage.fallen_figure_of(1, 5, *model, Creature::Direction::EAST, 300).shown);
+    EXPECT_NEAR(stage.turn_of(1), 90, 1e-9);
+    const int i = stage.slot_index(1);
+    PosedFigure& posed = *stage.slot(i).posed.at(5);
+    EXPECT_NEAR(posed.player().position(), 0.5, 1e-6);
+    stage.fallen_figure_of(1, 5, *model, Creature::Direction::EAST, 5000);
+    EXPECT_NEAR(posed.player().position(), 1.0, 1e-6);
+
+    stage.figure_of(1, 5, *model, standing(), 0);
+    const auto head = stage.bone_at(1, "head");
+    ASSERT_TRUE(head);
+    // The head stands above the feet: up the picture, over the middle of the tile.
+    EXPECT_NEAR(head->x, 16, 2);
+    EXPECT_LT(head->y, 16 - 20);
+    EXPECT_FALSE(stage.bone_at(1, "tail"));
+    EXPECT_FALSE(stage.bone_at(2, "head"));
+    // Points through a clip leave the shown pose as it was, whatever the figure's turn.
+    const std::vector<engine::Transform3D> before = posed.skeleton().pose();
+    const auto south = stage.points_in(1, "attack", {0.0, 0.2}, "hand_r");
+    EXPECT_EQ(posed.skeleton().pose(), before);
+    ASSERT_EQ(south.size(), 2u);
+    stage.figure_of(1, 5, *model, standing(Creature::Direction::EAST), 0);
+    const auto east = stage.points_in(1, "attack", {0.0, 0.2}, "hand_r");
+    ASSERT_EQ(east.size(), 2u);
+    EXPECT_NEAR(east[1].x, south[1].x, 1e-5);
+    EXPECT_NEAR(east[1].z, south[1].z, 1e-5);
+    // A node outside any hand attachment, or none at all, answers empty.
+    EXPECT_TRUE(stage.points_in(1, "attack", {0.0}, "figure_body").empty());
+    EXPECT_TRUE(stage.points_in(1, "attack", {0.0}, "nothing").empty());
+}
+
+// --- off-screen ---------------------------------------------------------------------------
+
+namespace {
+
+std::unique_ptr<engine::VideoDisplay> open_offscreen() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    engine::WindowOptions o;
+    o.width = 64;
+    o.height = 64;
+    std::string problem;
+    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
+    EXPECT_TRUE(d) << problem;
+    return d;
+}
+
+// Compares with tests/presentation/world/figure_golden/<name>, or writes it there when
+// GAME_WRITE_GOLDEN is set.
+void expect_like_golden(const engine::Image& image, const std::string& name) {
+    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/figure_golden/" + name;
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        std::string problem;
+        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
+        return;
+    }
+    engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), image.width());
+    ASSERT_EQ(golden.image.height(), image.height());
+    long off = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
+            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24 ||
+                std::abs(a.a - b.a) > 24)
+                off++;
+        }
+    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
+}
+
+int opaque_in(const engine::Image& im) {
+    int n = 0;
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x) n += im.pixel(x, y).a > 0;
+    return n;
+}
+
+}  // namespace
+
+TEST(FigureStageOffscreen, MeasuresThenShowsTheFigureAtItsFourFacings) {
+    auto display = open_offscreen();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    FigureStage stage(build, &display->canvas(), 1, 2);
+    stage.set_density(2);
+    auto model = model_of(rig());
+    int heard = 0;
+    stage.measured.connect([&] { heard++; });
+    stage.measure(5, *model);
+    // Stood in the first frame, read three frames later.
+    for (int f = 0; f < 4; ++f) stage.frame(renderer);
+    EXPECT_EQ(heard, 1);
+    EXPECT_TRUE(stage.shows(5));
+    EXPECT_FALSE(stage.measuring());
+
+    const Creature::Direction ways[] = {Creature::Direction::NORTH, Creature::Direction::EAST,
+                                        Creature::Direction::SOUTH, Creature::Direction::WEST};
+    std::vector<FigureStage::Figure> shown;
+    for (uint32_t id = 1; id <= 4; ++id) {
+        CreatureMotion m = walking_south(5, int(id) * 6);
+        m.direction = ways[id - 1];
+        shown.push_back(stage.figure_of(id, 5, *model, m, 0));
+        ASSERT_TRUE(shown.back().shown);
+    }
+    renderer->render(*stage.view());
+    const engine::Image whole = renderer->read_back(*stage.view());
+    ASSERT_EQ(whole.width(), 768 * 2);
+    ASSERT_EQ(whole.height(), 829);
+    // The four regions side by side: the figures picture cut as the painter cuts it.
+    const engine::Rect r0 = shown[0].region;
+    engine::Image strip = engine::Image::make(r0.w * 4, r0.h);
+    for (int i = 0; i < 4; ++i) {
+        const engine::Rect r = shown[size_t(i)].region;
+        const engine::Image part = renderer->read_back(*stage.view(), r);
+        EXPECT_GT(opaque_in(part), 300) << i;
+        for (int y = 0; y < r.h; ++y)
+            for (int x = 0; x < r.w; ++x) strip.set_pixel(i * r0.w + x, y, part.pixel(x, y));
+    }
+    expect_like_golden(strip, "four_facings.png");
+    // Nothing moved: nothing is drawn again.
+    const int64_t drawn = stage.view()->times_drawn();
+    EXPECT_FALSE(renderer->render(*stage.view()));
+    EXPECT_EQ(stage.view()->times_drawn(), drawn);
+}
+
+// --- the shipped figures --------------------------------------------------------------------
+
+#include "content/outfit_catalog.h"
+#include "content/outfit_palette.h"
+#include "presentation/world/outfit_figures.h"
+
+namespace {
+
+constexpr int ADVENTURER = 302;  // look types of data/outfits.json
+constexpr int RAT = 21;
+
+struct Shipped {
+    engine::Paths paths{GAME_SOURCE_DIR, ::testing::TempDir()};
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
+    OutfitFigures figures{paths};
+};
+
+}  // namespace
+
+TEST(ShippedFigures, EveryModelBuildsWithItsBonesAndClips) {
+    Shipped s;
+    ASSERT_EQ(s.outfits->problem, "");
+    const auto models = s.outfits->models();
+    ASSERT_TRUE(models.count(ADVENTURER));
+    ASSERT_TRUE(models.count(RAT));
+    for (const auto& [look_type, model] : models) {
+        std::unique_ptr<engine::Node3D> root = s.figures.figure(*model);
+        ASSERT_TRUE(root) << look_type;
+        std::string problem;
+        auto posed = PosedFigure::build(look_type, *model, root.get(), &problem);
+        ASSERT_TRUE(posed) << problem;
+        EXPECT_TRUE(posed->missing_clips.empty()) << look_type;
+        EXPECT_GE(posed->spine, 0) << look_type;
+    }
+    // The outfit's four colours from the palette; with no shown piece nothing is lined or tucked.
+    Outfit outfit;
+    outfit.look_type = ADVENTURER;
+    outfit.head = 78;
+    outfit.body = 69;
+    const OutfitModel& adventurer = *models.at(ADVENTURER);
+    const auto tints = OutfitFigures::colours_of(adventurer, outfit, {});
+    EXPECT_EQ(tints[0], OutfitPalette::colour(78));
+    EXPECT_EQ(OutfitFigures::skin_under(adventurer, {}), 0);
+    EXPECT_TRUE(OutfitFigures::tucked(adventurer, {}).empty());
+    EXPECT_TRUE(OutfitFigures::covered_by(adventurer, {}).empty());
+    // Under the worn tunic the body takes the lining colour and the waist is tucked.
+    const std::vector<OutfitFigures::Held> tunic = {{"tunic", nullptr}};
+    EXPECT_EQ(OutfitFigures::colours_of(adventurer, outfit, tunic)[1], (engine::Color{96, 72, 56, 255}));
+    EXPECT_EQ(OutfitFigures::tucked(adventurer, tunic), std::vector<std::string>{"tuck"});
+    // A palette picture too small to hold its plate colour gives none.
+    EXPECT_FALSE(OutfitFigures::plate_of(engine::Image::make(4, 4)));
+    EXPECT_TRUE(OutfitFigures::plate_of(engine::Image::make(5, 5)));
+}
+
+TEST(ShippedFiguresOffscreen, ThePlayersOutfitAndTheRatAtTheirFourFacings) {
+    auto display = open_offscreen();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    Shipped s;
+    ASSERT_EQ(s.outfits->problem, "");
+    FigureStage stage([&](const OutfitModel& m) { return s.figures.figure(m); }, &display->canvas(), 1, 2);
+    stage.set_density(2);
+    const OutfitModel& adventurer = *s.outfits->model_of(ADVENTURER);
+    const OutfitModel& rat = *s.outfits->model_of(RAT);
+    stage.measure(ADVENTURER, adventurer);
+    stage.measure(RAT, rat);
+    for (int f = 0; f < 8; ++f) stage.frame(renderer);
+    ASSERT_TRUE(stage.shows(ADVENTURER));
+    ASSERT_TRUE(stage.shows(RAT));
+    Outfit outfit;
+    outfit.look_type = ADVENTURER;
+    outfit.head = 41;
+    outfit.body = 67;
+    outfit.legs = 90;
+    outfit.feet = 97;
+    const Creature::Direction ways[] = {Creature::Direction::NORTH, Creature::Direction::EAST,
+                                        Creature::Direction::SOUTH, Creature::Direction::WEST};
+    std::vector<engine::Rect> regions;
+    for (uint32_t id = 1; id <= 8; ++id) {
+        const bool human = id <= 4;
+        CreatureMotion m = walking_south(5, int(id) * 4);
+        m.direction = ways[(id - 1) % 4];
+        const Json stance = (human ? adventurer : rat).rig()["stance"];
+        const FigureStage::Figure f = stage.figure_of(id, human ? ADVENTURER : RAT, human ? adventurer : rat, m, 0, stance);
+        ASSERT_TRUE(f.shown);
+        const FigureStage::Slot& slot = stage.slot(stage.slot_index(id));
+        OutfitFigures::paint(slot.posed.at(slot.look_type)->root(),
+                             OutfitFigures::colours_of(human ? adventurer : rat, outfit, {}));
+        regions.push_back(f.region);
+    }
+    renderer->render(*stage.view());
+    // The regions as the painter cuts them, the outfit above and the rat below.
+    const int w = regions[0].w, h = regions[0].h;
+    engine::Image sheet = engine::Image::make(w * 4, h * 2);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const engine::Rect r = regions[i];
+        const engine::Image part = renderer->read_back(*stage.view(), r);
+        EXPECT_GT(opaque_in(part), 150) << i;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) sheet.set_pixel(int(i % 4) * w + x, int(i / 4) * h + y, part.pixel(x, y));
+    }
+    expect_like_golden(sheet, "shipped_four_facings.png");
+}
+
+TEST(FigureStageOffscreen, MeasuringGivesUpAfterItsTriesAndDropsABigModelWhoseSlotsAreTaken) {
+    auto display = open_offscreen();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    // A model that never reaches the picture: every mesh hidden.
+    auto hidden = [](const OutfitModel&) {
+        std::unique_ptr<engine::Node3D> root = figure_file()->instantiate();
+        root->each([](engine::Node3D& n) {
+            if (engine::as_mesh(&n)) n.set_visible(false);
+        });
+        return root;
+    };
+    FigureStage stage(hidden, &display->canvas(), 1, 1);
+    auto model = model_of(rig());
+    int heard = 0;
+    stage.measured.connect([&] { heard++; });
+    stage.measure(5, *model);
+    int frames = 0;
+    while (stage.measuring() && frames < 500) {
+        stage.frame(renderer);
+        frames++;
+    }
+    // Stood in frame 1, read at frames 4, 7, ... and given up at the 41st read.
+    EXPECT_EQ(frames, 1 + FigureStage::MEASURE_FRAMES * (FigureStage::MEASURE_TRIES + 1));
+    EXPECT_EQ(heard, 1);
+    EXPECT_FALSE(stage.shows(5));
+    // Forgotten: the next creature that needs it queues it again.
+    EXPECT_FALSE(stage.figure_of(1, 5, *model, standing(), 0).shown);
+    EXPECT_TRUE(stage.measuring());
+
+    // A big model queued while a creature stands on a measuring big slot is dropped at once.
+    FigureStage big_stage(build, &display->canvas(), 1, 1);
+    auto big = model_of(rig(R"({"slot": {"tiles": 8, "stands_at": [128, 160]}})"));
+    big_stage.accept_measured(6, *big);
+    big_stage.figure_of(100, 6, *big, standing(), 0);
+    ASSERT_EQ(big_stage.slot_index(100), 24);
+    int dropped = 0;
+    big_stage.measured.connect([&] { dropped++; });
+    big_stage.measure(7, *big);
+    EXPECT_EQ(big_stage.rows(), 2);  // while a big model waits
+    big_stage.frame(renderer);
+    EXPECT_EQ(dropped, 1);
+    EXPECT_EQ(big_stage.rows(), 1);
+    EXPECT_FALSE(big_stage.measuring());
+    EXPECT_FALSE(big_stage.shows(7));
+}

@@ -1,0 +1,388 @@
+#!/usr/bin/env python3
+"""Writes the 3D outfit figures of the default look types and the "models" section of the
+outfit table:
+
+    assets/outfits/models/adventurer_male_standing.glb, _walk.glb  the player's outfit, whose
+        head, body, legs and feet take the outfit's colours where its parts masks
+        (_standing_parts.png, _walk_parts.png) are white; skin stays its own.
+    assets/outfits/models/mobs/rat.glb  the rat, four legs and a tail.
+    assets/outfits/equipment/tunic.glb  a worn tunic skinned to the figure's bone names, with
+        its palettes under equipment/palettes/tunic/.
+and table(), the "models" section that make_outfits.py writes into data/outfits.json.
+
+Every figure carries the clips its rig names: "Walking", "stand", "run", "sit", "attack",
+"cast", "death".
+
+    make_outfit_figures.py [--out DIR] [--compare DIR]
+
+--out writes the files under DIR instead of the repository; --compare then checks that each
+file written equals the one of the same path under DIR (the repository), byte for byte.
+"""
+
+import json
+import os
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.dirname(HERE))
+
+from lib import palette  # noqa: E402
+from lib import png  # noqa: E402
+from models import quat  # noqa: E402
+from models.glb import Document  # noqa: E402
+from models.mesh import MeshData, linear  # noqa: E402
+from models.rig import Clip, Skeleton  # noqa: E402
+
+HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
+# The parts mask is two px wide: the left one black (the surface keeps its own colour), the
+# right one white (the outfit's colours). Solids pick one half by their texture coordinates.
+OWN = (0.0, 0.0, 0.49, 1.0)
+TINTED = (0.51, 0.0, 1.0, 1.0)
+# A neutral light cloth that the part tints shade: its brightness is each part's mean.
+CLOTH = [(96, 94, 100), (140, 138, 140), (182, 180, 176), (216, 212, 204)]
+
+
+def colour(ramp, step):
+    return linear(palette.step(ramp, step))
+
+
+def cloth(step):
+    return linear(CLOTH[max(0, min(3, step))])
+
+
+def picture(w, h, paint):
+    rgba = bytearray()
+    for y in range(h):
+        for x in range(w):
+            rgba += bytes(paint(x, y))
+    return png.encode_rgba(w, h, bytes(rgba))
+
+
+# --- the player's outfit --------------------------------------------------------------------
+
+def human_skeleton():
+    s = Skeleton()
+    s.add("hips", None, (0, 0.25, 0))
+    s.add("spine", "hips", (0, 0.05, 0))
+    s.add("chest", "spine", (0, 0.08, 0))
+    s.add("head", "chest", (0, 0.10, 0))
+    s.add("arm_l", "chest", (0.09, 0.07, 0))
+    s.add("hand_l", "arm_l", (0.0, -0.11, 0))
+    s.add("arm_r", "chest", (-0.09, 0.07, 0))
+    s.add("hand_r", "arm_r", (0.0, -0.11, 0))
+    s.add("thigh_l", "hips", (0.04, -0.02, 0))
+    s.add("foot_l", "thigh_l", (0, -0.20, 0))
+    s.add("toe_l", "foot_l", (0, -0.02, 0.05))
+    s.add("thigh_r", "hips", (-0.04, -0.02, 0))
+    s.add("foot_r", "thigh_r", (0, -0.20, 0))
+    s.add("toe_r", "foot_r", (0, -0.02, 0.05))
+    return s
+
+
+def human_body(s):
+    b = s.index
+    skin = "skin_light"
+    m = MeshData()
+    m.in_region(*TINTED)
+    # Trousers and boots, the tunic's body and sleeves, the hood: all take the outfit's tints.
+    for side, thigh, foot in ((1, "thigh_l", "foot_l"), (-1, "thigh_r", "foot_r")):
+        x0, x1 = sorted((side * 0.008, side * 0.062))
+        m.box((x0, 0.065, -0.026), (x1, 0.235, 0.026), cloth(2), b(thigh), LEGS, "leg")
+        m.box((x0, 0.0, -0.026), (x1, 0.065, 0.045), cloth(1), b(foot), FEET, "foot", top=cloth(2))
+    m.box((-0.068, 0.215, -0.04), (0.068, 0.30, 0.04), cloth(2), b("hips"), BODY, "waist")
+    m.box((-0.072, 0.30, -0.042), (0.072, 0.36, 0.042), cloth(2), b("spine"), BODY, "waist")
+    m.box((-0.085, 0.36, -0.046), (0.085, 0.455, 0.046), cloth(3), b("chest"), BODY, "chest", top=cloth(3))
+    m.box((-0.035, 0.43, -0.048), (0.035, 0.455, 0.048), cloth(1), b("chest"), BODY, "collar")
+    for side, arm in ((1, "arm_l"), (-1, "arm_r")):
+        x0, x1 = sorted((side * 0.085, side * 0.122))
+        m.box((x0, 0.33, -0.021), (x1, 0.455, 0.021), cloth(2), b(arm), BODY, "sleeve", top=cloth(3))
+    m.box((-0.062, 0.525, -0.064), (0.062, 0.595, 0.058), cloth(2), b("head"), HEAD, "hood", top=cloth(3))
+    m.box((-0.062, 0.47, -0.066), (0.062, 0.525, -0.05), cloth(1), b("head"), HEAD, "hood")
+    m.in_region(*OWN)
+    for side, hand in ((1, "hand_l"), (-1, "hand_r")):
+        x0, x1 = sorted((side * 0.087, side * 0.12))
+        m.box((x0, 0.285, -0.018), (x1, 0.33, 0.018), colour(skin, 2), b(hand), BODY, "hand")
+    m.box((-0.052, 0.455, -0.05), (0.052, 0.525, 0.052), colour(skin, 2), b("head"), HEAD, "face",
+          top=colour(skin, 3))
+    m.box((-0.028, 0.49, 0.052), (-0.014, 0.502, 0.056), colour("cloth_blue", 0), b("head"), HEAD, "eye")
+    m.box((0.014, 0.49, 0.052), (0.028, 0.502, 0.056), colour("cloth_blue", 0), b("head"), HEAD, "eye")
+    m.box((-0.016, 0.508, 0.05), (0.016, 0.52, 0.058), colour(skin, 1), b("head"), HEAD, "brow")
+    m.box((-0.02, 0.36, 0.046), (0.02, 0.44, 0.05), colour("gold", 3), b("chest"), BODY, "clasp")
+    m.add_shape("tuck", lambda p, tag: (-0.2 * p[0], 0.0, -0.2 * p[2]) if tag == "waist" else (0, 0, 0))
+    return m
+
+
+def swing_clip(name, step, thigh, arm, bob, lean=0.0, knee=0.0):
+    x = quat.about_x
+    c = Clip(name)
+    times = [i * step for i in range(5)]
+    sway = [0, 1, 0, -1, 0]
+    c.rotate("thigh_l", [(t, x(thigh * w)) for t, w in zip(times, sway)])
+    c.rotate("thigh_r", [(t, x(-thigh * w)) for t, w in zip(times, sway)])
+    c.rotate("foot_l", [(t, x(knee * max(0, -w))) for t, w in zip(times, sway)])
+    c.rotate("foot_r", [(t, x(knee * max(0, w))) for t, w in zip(times, sway)])
+    c.rotate("arm_l", [(t, x(-arm * w)) for t, w in zip(times, sway)])
+    c.rotate("arm_r", [(t, x(arm * w)) for t, w in zip(times, sway)])
+    c.move("hips", [(t, (0, 0.25 + (bob if i % 2 else 0.0), 0)) for i, t in enumerate(times)])
+    if lean:
+        c.rotate("spine", [(0.0, x(lean)), (times[-1], x(lean))])
+    return c
+
+
+def human_clips():
+    x, y, z = quat.about_x, quat.about_y, quat.about_z
+    stand = Clip("stand")
+    stand.rotate("chest", [(0.0, x(0)), (0.8, x(2)), (1.6, x(0))])
+    stand.rotate("arm_l", [(0.0, z(3)), (0.8, z(5)), (1.6, z(3))])
+    stand.rotate("arm_r", [(0.0, z(-3)), (0.8, z(-5)), (1.6, z(-3))])
+    walking = swing_clip("Walking", 0.2, 28, 22, 0.01, knee=-10)
+    run = swing_clip("run", 0.13, 42, 40, 0.018, lean=12, knee=-15)
+    sit = Clip("sit")
+    sit.rotate("thigh_l", [(0.0, x(80)), (1.0, x(80))])
+    sit.rotate("thigh_r", [(0.0, x(80)), (1.0, x(80))])
+    sit.rotate("foot_l", [(0.0, x(-10)), (1.0, x(-10))])
+    sit.rotate("foot_r", [(0.0, x(-10)), (1.0, x(-10))])
+    sit.move("hips", [(0.0, (0, 0.14, 0)), (1.0, (0, 0.14, 0))])
+    attack = Clip("attack")
+    attack.rotate("arm_r", [(0.0, x(0)), (0.2, x(150)), (0.35, x(60)), (0.6, x(0))])
+    attack.rotate("chest", [(0.0, y(0)), (0.2, y(-25)), (0.35, y(25)), (0.6, y(0))])
+    attack.rotate("thigh_l", [(0.0, x(0)), (0.3, x(20)), (0.6, x(0))])
+    cast = Clip("cast")
+    cast.rotate("arm_r", [(0.0, x(0)), (0.25, x(100)), (0.5, x(90)), (0.8, x(0))])
+    cast.rotate("arm_l", [(0.0, x(0)), (0.25, x(100)), (0.5, x(90)), (0.8, x(0))])
+    cast.rotate("head", [(0.0, x(0)), (0.25, x(-12)), (0.8, x(0))])
+    death = Clip("death")
+    death.rotate("hips", [(0.0, x(0)), (0.5, x(-60)), (1.0, x(-90))])
+    death.move("hips", [(0.0, (0, 0.25, 0)), (0.5, (0, 0.14, -0.08)), (1.0, (0, 0.05, -0.22))])
+    death.rotate("arm_l", [(0.0, z(0)), (1.0, z(70))])
+    death.rotate("arm_r", [(0.0, z(0)), (1.0, z(-70))])
+    return [walking, stand, run, sit, attack, cast, death]
+
+
+def albedo_weave():
+    return picture(4, 4, lambda x, y: (252, 250, 246, 255) if (x + y) % 2 else (236, 232, 224, 255))
+
+
+def means_outfit():
+    s = human_skeleton()
+    doc = Document()
+    weave = doc.add_picture(albedo_weave(), "adventurer_weave")
+    mat = doc.add_material("adventurer_cloth", albedo=weave)
+    bones, roots = doc.add_skeleton(s)
+    skin = doc.add_skin(s, bones, "adventurer_skin")
+    mesh = doc.add_mesh("adventurer_body", [(human_body(s), mat)], skinned=True, custom=True)
+    node = doc.add_node("adventurer_body", mesh=mesh, skin=skin)
+    root = doc.add_node("adventurer_male", children=roots + [node])
+    doc.add_root(root)
+    targets = dict(bones)
+    for clip in human_clips():
+        doc.add_clip(clip, targets)
+    return doc.bytes()
+
+
+def parts_mask():
+    return picture(2, 1, lambda x, y: (255, 255, 255, 255) if x else (0, 0, 0, 255))
+
+
+def tunic():
+    s = Skeleton()
+    s.add("hips", None, (0, 0.25, 0))
+    s.add("spine", "hips", (0, 0.05, 0))
+    s.add("chest", "spine", (0, 0.08, 0))
+    doc = Document()
+    weave = doc.add_picture(albedo_weave(), "tunic_weave")
+    mat = doc.add_material("tunic_cloth", albedo=weave)
+    m = MeshData()
+    m.box((-0.078, 0.19, -0.047), (0.078, 0.30, 0.047), cloth(2), s.index("hips"), BODY, "skirt")
+    m.box((-0.09, 0.30, -0.05), (0.09, 0.44, 0.05), cloth(3), s.index("chest"), BODY, "tunic", top=cloth(3))
+    bones, roots = doc.add_skeleton(s)
+    skin = doc.add_skin(s, bones, "tunic_skin")
+    mesh = doc.add_mesh("tunic", [(m, mat)], skinned=True, custom=True)
+    node = doc.add_node("tunic", mesh=mesh, skin=skin)
+    doc.add_root(doc.add_node("tunic_piece", children=roots + [node]))
+    return doc.bytes()
+
+
+def tunic_palette(ramp):
+    return picture(8, 8, lambda x, y: palette.step(ramp, 1 + (x + y) % 3) + (255,))
+
+
+# --- the rat --------------------------------------------------------------------------------
+
+def rat_skeleton():
+    s = Skeleton()
+    s.add("body", None, (0, 0.065, -0.03))
+    s.add("spine", "body", (0, 0.005, 0.04))
+    s.add("chest", "spine", (0, 0.0, 0.035))
+    s.add("head", "chest", (0, 0.01, 0.04))
+    s.add("tail", "body", (0, 0.0, -0.05))
+    s.add("tail_tip", "tail", (0, -0.01, -0.08))
+    for name, parent, x, z in (("fl", "chest", 0.03, 0.0), ("fr", "chest", -0.03, 0.0),
+                               ("bl", "body", 0.035, 0.0), ("br", "body", -0.035, 0.0)):
+        s.add("leg_" + name, parent, (x, -0.02, z))
+        s.add("paw_" + name, "leg_" + name, (0, -0.04, 0.012))
+    return s
+
+
+def rat_body(s):
+    b = s.index
+    fur, belly = "stone", "bone"
+    m = MeshData()
+    m.box((-0.042, 0.035, -0.09), (0.042, 0.095, 0.0), colour(fur, 2), b("body"), BODY, "haunch", top=colour(fur, 3))
+    m.box((-0.036, 0.04, 0.0), (0.036, 0.09, 0.06), colour(fur, 2), b("chest"), BODY, "chest", top=colour(fur, 3))
+    m.box((-0.03, 0.04, 0.055), (0.03, 0.085, 0.105), colour(fur, 2), b("head"), HEAD, "head", top=colour(fur, 3))
+    m.box((-0.014, 0.045, 0.105), (0.014, 0.07, 0.13), colour(fur, 3), b("head"), HEAD, "snout")
+    m.box((-0.006, 0.055, 0.13), (0.006, 0.066, 0.136), colour("cloth_red", 3), b("head"), HEAD, "nose")
+    for side in (1, -1):
+        x0, x1 = sorted((side * 0.012, side * 0.026))
+        m.box((x0, 0.068, 0.098), (x1, 0.078, 0.106), colour("blood", 0), b("head"), HEAD, "eye")
+        e0, e1 = sorted((side * 0.016, side * 0.04))
+        m.box((e0, 0.082, 0.06), (e1, 0.108, 0.07), colour("skin_light", 2), b("head"), HEAD, "ear")
+    m.box((-0.03, 0.034, -0.06), (0.03, 0.04, 0.05), colour(belly, 3), b("body"), BODY, "belly")
+    m.box((-0.008, 0.055, -0.17), (0.008, 0.068, -0.09), colour("skin_light", 1), b("tail"), BODY, "tail")
+    m.box((-0.005, 0.045, -0.25), (0.005, 0.056, -0.17), colour("skin_light", 1), b("tail_tip"), BODY, "tail")
+    for name, x, z in (("fl", 0.03, 0.03), ("fr", -0.03, 0.03), ("bl", 0.035, -0.06), ("br", -0.035, -0.06)):
+        m.box((x - 0.01, 0.012, z - 0.012), (x + 0.01, 0.045, z + 0.012), colour(fur, 1), b("leg_" + name), LEGS, "leg")
+        m.box((x - 0.012, 0.0, z - 0.008), (x + 0.012, 0.012, z + 0.026), colour("skin_light", 2), b("paw_" + name),
+              FEET, "paw")
+    return m
+
+
+def rat_clips():
+    x, y, z = quat.about_x, quat.about_y, quat.about_z
+    clips = []
+    for name, step, swing, bob in (("Walking", 0.12, 30, 0.006), ("run", 0.08, 45, 0.012)):
+        c = Clip(name)
+        times = [i * step for i in range(5)]
+        sway = [0, 1, 0, -1, 0]
+        for leg, sign in (("leg_fl", 1), ("leg_br", 1), ("leg_fr", -1), ("leg_bl", -1)):
+            c.rotate(leg, [(t, x(sign * swing * w)) for t, w in zip(times, sway)])
+        c.rotate("tail", [(t, y(15 * w)) for t, w in zip(times, sway)])
+        c.move("body", [(t, (0, 0.065 + (bob if i % 2 else 0.0), -0.03)) for i, t in enumerate(times)])
+        clips.append(c)
+    stand = Clip("stand")
+    stand.rotate("head", [(0.0, x(0)), (0.5, x(-8)), (0.9, y(10)), (1.4, x(0))])
+    stand.rotate("tail", [(0.0, y(-10)), (0.7, y(10)), (1.4, y(-10))])
+    stand.scale("chest", [(0.0, (1, 1, 1)), (0.7, (1.04, 1.04, 1.0)), (1.4, (1, 1, 1))])
+    attack = Clip("attack")
+    attack.rotate("chest", [(0.0, x(0)), (0.15, x(-15)), (0.3, x(20)), (0.5, x(0))])
+    attack.rotate("head", [(0.0, x(0)), (0.15, x(-25)), (0.3, x(15)), (0.5, x(0))])
+    attack.move("body", [(0.0, (0, 0.065, -0.03)), (0.3, (0, 0.065, 0.0)), (0.5, (0, 0.065, -0.03))])
+    death = Clip("death")
+    death.rotate("body", [(0.0, z(0)), (0.4, z(100)), (0.8, z(180))])
+    death.move("body", [(0.0, (0, 0.065, -0.03)), (0.4, (0, 0.09, -0.03)), (0.8, (0, 0.1, -0.03))])
+    for leg in ("leg_fl", "leg_fr", "leg_bl", "leg_br"):
+        death.rotate(leg, [(0.0, x(0)), (0.8, x(35))])
+    return clips + [stand, attack, death]
+
+
+def rat():
+    s = rat_skeleton()
+    doc = Document()
+    mat = doc.add_material("rat_fur")
+    bones, roots = doc.add_skeleton(s)
+    skin = doc.add_skin(s, bones, "rat_skin")
+    mesh = doc.add_mesh("rat_body", [(rat_body(s), mat)], skinned=True, custom=True)
+    node = doc.add_node("rat_body", mesh=mesh, skin=skin)
+    doc.add_root(doc.add_node("rat", children=roots + [node]))
+    targets = dict(bones)
+    for clip in rat_clips():
+        doc.add_clip(clip, targets)
+    return doc.bytes()
+
+
+# --- the table ------------------------------------------------------------------------------
+
+def strike(clip, to, ms, hit):
+    return {"clip": clip, "from": 0.0, "to": to, "ms": ms, "hit": hit}
+
+
+def table():
+    human_stance = {"stand": "stand", "walk": "Walking", "run": "run"}
+    return {
+        "means": {"adventurer_male": {"standing": [0.42, 0.48, 0.44, 0.3], "walk": [0.42, 0.48, 0.44, 0.3]}},
+        "whites": [1.3, 1.3, 1.3, 1.3],
+        "contrasts": [0.8, 0.8, 0.8, 0.8],
+        "grow": [1.0, 1.0],
+        "rigs": {
+            "adventurer_male": {
+                "head": "head", "torso": "chest", "body": "hips", "body_width": 1.0,
+                "feet": [["foot_l", "toe_l"], ["foot_r", "toe_r"]],
+                "run": "run", "walk": "Walking", "sit": "sit",
+                "stance": human_stance,
+                "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5)},
+                "death": {"clip": "death", "to": 1.0, "ms": 700},
+                "wears": {"tunic": "tunic"},
+                "tucks": {"tuck": ["tunic"]},
+            }
+        },
+        "creatures": {
+            "rat": {
+                "model": "rat", "head": "head", "torso": "chest", "body": "body", "body_width": 1.0,
+                "feet": [["leg_fl", "paw_fl"], ["leg_fr", "paw_fr"], ["leg_bl", "paw_bl"], ["leg_br", "paw_br"]],
+                "feet_aimed": True, "run": "run", "walk": "Walking",
+                "stance": {"stand": "stand", "walk": "Walking", "run": "run"},
+                "strikes": {"attack": strike("attack", 0.5, 500, 0.3)},
+                "death": {"clip": "death", "to": 0.8, "ms": 600},
+            }
+        },
+        "equipment": {"tunic": [903, 904]},
+        "under": {"colour": [96, 72, 56], "parts": {"tunic": ["body"]}},
+    }
+
+
+FILES = {
+    "assets/outfits/models/adventurer_male_standing.glb": means_outfit,
+    "assets/outfits/models/adventurer_male_walk.glb": means_outfit,
+    "assets/outfits/models/adventurer_male_standing_parts.png": parts_mask,
+    "assets/outfits/models/adventurer_male_walk_parts.png": parts_mask,
+    "assets/outfits/models/mobs/rat.glb": rat,
+    "assets/outfits/equipment/tunic.glb": tunic,
+    "assets/outfits/equipment/palettes/tunic/903.png": lambda: tunic_palette("cloth_green"),
+    "assets/outfits/equipment/palettes/tunic/904.png": lambda: tunic_palette("cloth_purple"),
+}
+
+
+def main(argv):
+    out = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+    compare = None
+    args = list(argv)
+    while args:
+        a = args.pop(0)
+        if a == "--out":
+            out = args.pop(0)
+        elif a == "--compare":
+            compare = args.pop(0)
+        else:
+            print(__doc__)
+            return 2
+    bad = 0
+    for name, make in FILES.items():
+        data = make()
+        path = os.path.join(out, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        if compare:
+            try:
+                with open(os.path.join(compare, name), "rb") as f:
+                    same = f.read() == data
+            except OSError:
+                same = False
+            if not same:
+                print("%s differs from %s" % (name, os.path.join(compare, name)))
+                bad += 1
+    if compare:
+        try:
+            with open(os.path.join(compare, "data", "outfits.json")) as f:
+                shipped = json.load(f).get("models")
+        except (OSError, ValueError):
+            shipped = None
+        if shipped != json.loads(json.dumps(table())):
+            print("the models section of data/outfits.json differs from the figures' table")
+            bad += 1
+    return 1 if bad else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
