@@ -19,6 +19,7 @@
 #include "platform/graphics_quality.h"
 #include "platform/launch_options.h"
 #include "presentation/atlas/atlas.h"
+#include "presentation/ui/frame/frame_art.h"
 #include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/ui/login/login_views.h"
@@ -96,6 +97,7 @@ int main(int argc, char** argv) {
             content.add_part(std::make_unique<WorldTables>());
             content.add_part(std::make_unique<HudContent>());
             content.add_part(std::make_unique<FrameContent>());
+            content.add_part(std::make_unique<FrameArt>());
             content.add_part(std::make_unique<WorldContent>(content));
         };
         setup.make_views = [video, &clock, &atlas]() -> std::unique_ptr<SessionViews> {

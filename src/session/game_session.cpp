@@ -88,6 +88,9 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--clicks",
     "--dump-layers",
     "--exit-menu",
+    "--creature-menu",
+    "--hotkey-picker",
+    "--options-window",
 };
 
 // The smallest window the game is laid out for.
@@ -226,6 +229,16 @@ void GameSession::finish_start() {
     // The world view (lights, ambient light, weather, cover, zoom, its set-up with the content);
     // the HUD frame and the drop sounds join here as they land.
     if (_views) {
+        // A change in the options window: applied at once and written to the options section
+        // (the other sections of the file stay; a damaged file is set aside first).
+        _views->settings_changed = [this](const ClientSettings& changed) {
+            _settings = changed;
+            _settings.apply_to_engine(_setup.loop->focused(), settings_targets());
+            const std::string problem = _settings.save(settings_path());
+            if (!problem.empty())
+                Log::error(Text::format("Session: cannot write the settings %s (%s)",
+                                        settings_path(), problem));
+        };
         _views->set_up(_state, *_content, _options, _settings);
         if (!_views->set_up_problem().empty()) {
             fatal(_views->set_up_problem());

@@ -6,6 +6,7 @@
 // questions for the scripted options and measurements. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -62,6 +63,9 @@ public:
         (void)what;
         return false;
     }
+    // The player changed a setting in the HUD's options window: the session applies the
+    // settings to the running game and writes their section of the settings file.
+    std::function<void(const ClientSettings&)> settings_changed;
     // Not empty when `set_up` failed (the views have logged why): the program ends with it.
     virtual std::string set_up_problem() const { return ""; }
 };

@@ -149,7 +149,7 @@ FONTS = {
     "key_caption": font(9, 700), "cooldown": font(11, 800), "skill": font(11, 550),
     "switch": font(10, 600), "screen": font(14, 700), "map_title": font(14, 700),
     "map_city": font(11, 700), "hint": font(11, 450), "task_text": font(11, 450),
-    "task_kind": font(11, 700, 0.05),
+    "task_kind": font(11, 700, 0.05), "region_name": font(20, 700, 0.04),
     "page_heading": font(26, 800), "page_section": font(11, 700, 0.1), "page_input": font(15, 450),
     "page_body": font(14, 400), "page_caps": font(11, 700, 0.1), "page_card_cta": font(13, 700),
     "page_card_title": font(16, 700), "page_choice": font(13, 600), "page_class_note": font(11, 450),

@@ -2,7 +2,9 @@
 
 #include "engine/files.h"
 #include "engine/os.h"
+#include "presentation/ui/frame/frame_art.h"
 #include "presentation/ui/frame/frame_content.h"
+#include "presentation/ui/frame/frame_views.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/world/world_content.h"
 #include "presentation/world/world_tables.h"
@@ -44,6 +46,7 @@ GameViews::~GameViews() {
 void GameViews::set_up(GameState& state, const SessionContent& content,
                        const LaunchOptions& options, const ClientSettings& settings) {
     _state = &state;
+    _settings = settings;
     if (const WorldContent* world = content.part<WorldContent>()) {
         _view.pictures = world->pictures.get();
         _view.corpses = world->corpses.get();
@@ -93,14 +96,58 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
         _frame.reset();
         return false;
     }
+    using Layer = GameFrame::Layer;
+    const FrameArt* frame_art = content.part<FrameArt>();
+    if (frame_art) _aim = &frame_art->aim;
+    _frame->add(std::make_unique<ConditionsHud>(frame_art ? frame_art->conditions : engine::Image()),
+                Layer::OVER_WORLD);
+    _frame->add(std::make_unique<DismountHud>(), Layer::OVER_WORLD);
+    _frame->add(std::make_unique<ScreenMessagesHud>(_clock), Layer::OVER_WORLD);
+    if (hud->regions) _frame->add(std::make_unique<RegionNameHud>(*hud->regions), Layer::OVER_WORLD);
+    _frame->add(std::make_unique<WalkPadHud>(), Layer::WALK_PAD);
+    _frame->add(std::make_unique<OptionsHud>(_settings), Layer::WINDOWS);
+    _frame->add(std::make_unique<HotkeyWindowHud>(), Layer::WINDOWS);
+    _frame->add(std::make_unique<HotkeyPickerHud>(), Layer::PICKER);
+    _frame->add(std::make_unique<FrameMenusHud>(), Layer::WORLD);
+    _menus = _frame->find<FrameMenusHud>();
+    if (_menus) _wire_menus(_menus->menus);
+    _connections.add(_frame->options_changed.connect([this] {
+        _input.apply_settings(_settings);
+        if (settings_changed) settings_changed(_settings);
+    }));
     _connections.add(_input.pointed.connect([this](WorldInput::Click click, const Creature* creature) {
         if (!_frame) return;
         std::optional<ActionText::Target> target;
         if (creature) target = ActionText::Target{creature->id, creature->name};
-        // seam: the creature menu tells how many entries the pointed creature's menu holds.
-        _frame->point_at(click_of(click), target, 0);
+        const int options = _menus && creature ? _menus->menus.options_for(creature->id) : 0;
+        _frame->point_at(click_of(click), target, options);
     }));
     return true;
+}
+
+void GameViews::_wire_menus(FrameMenus& menus) {
+    FrameMenus::Hooks& hooks = menus.hooks();
+    hooks.tile_at = [this](engine::Vec2 point) -> std::optional<Position> {
+        const Position at = _view.position_at(point);
+        if (at == WorldView::NOWHERE) return std::nullopt;
+        return at;
+    };
+    hooks.clipboard = [this](const std::string& text) { _display.set_clipboard(text); };
+    _connections.add(_input.creature_menu_requested.connect(
+        [&menus](const Creature& creature, engine::Vec2 point) {
+            menus.open_creature_menu(creature.id, point);
+        }));
+    _connections.add(_input.thing_menu_requested.connect(
+        [this, &menus](Position tile, const Creature* creature, engine::Vec2 point) {
+            if (_actions) menus.open_thing_menu(tile, creature ? creature->id : 0, point, _actions->use);
+        }));
+    _connections.add(_input.map_drag_started.connect(
+        [&menus](Position tile, engine::Vec2 point) { menus.start_map_drag(tile, point); }));
+    _connections.add(
+        _input.map_drag_moved.connect([&menus](engine::Vec2 point) { menus.move_map_drag(point); }));
+    _connections.add(_input.map_drag_dropped.connect(
+        [&menus](Position tile, engine::Vec2 point) { menus.drop_map_drag(tile, point); }));
+    _connections.add(_input.map_drag_cancelled.connect([&menus] { menus.cancel_map_drag(); }));
 }
 
 void GameViews::connection_ended() {
@@ -125,6 +172,7 @@ std::string GameViews::save_sections(const std::string& path) {
 
 void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, bool phone) {
     if (!_state) return;
+    _actions = &actions;
     WorldInput::Actions a;
     a.walk_keys = &actions.walk_keys;
     a.auto_walk = &actions.auto_walk;
@@ -135,6 +183,37 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
     a.look = &actions.look;
     _input.setup(_view, a, *_state);
     _input.on_phone = phone;
+    if (phone) _touch_hold.emplace();
+    if (_aim) {
+        // The target of an aimed use: the world's tile under the pointer where no HUD part
+        // lies over the world (the battle list joins with its rows as it lands).
+        const UseWithInput::Finder finder = [this](engine::Vec2 point) {
+            UseWithInput::Target target;
+            const engine::RectF world = _frame ? _frame->shown() : _view.rect();
+            const bool in_world = point.x >= world.x && point.y >= world.y &&
+                                  point.x < world.x + world.w && point.y < world.y + world.h;
+            const DismountHud* dismount = _frame ? _frame->find<DismountHud>() : nullptr;
+            const bool covered = dismount && dismount->button.visible() &&
+                                 point.x >= dismount->button.area().x &&
+                                 point.y >= dismount->button.area().y &&
+                                 point.x < dismount->button.area().x + dismount->button.area().w &&
+                                 point.y < dismount->button.area().y + dismount->button.area().h;
+            if (in_world && !covered) {
+                target.view = UseWithInput::Target::View::WORLD;
+                target.tile = _view.position_at(point);
+            }
+            return target;
+        };
+        UseWithInput::Pointer shape;
+        shape.picture = [this](const engine::Image& picture, engine::Vec2 hotspot) {
+            _display.set_cursor(picture, int(hotspot.x), int(hotspot.y));
+        };
+        shape.shape = [this](bool cross) {
+            _display.set_cursor(cross ? engine::SystemCursor::CROSS : engine::SystemCursor::ARROW);
+        };
+        // seam: the spells table tells each aimed spell's group as it lands.
+        _use_with.setup(actions.use_with, *_state, *_aim, nullptr, finder, shape);
+    }
     _input.use_loot(&actions.loot);
     _input.apply_settings(settings);
     if (_frame) {
@@ -147,6 +226,12 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
 
 void GameViews::_on_event(const engine::InputEvent& event) {
     const int64_t now = _clock.now_msec();
+    if (_touch_hold && _touch_hold->see(event, now)) {
+        // A long still press: its release is dropped and a Ctrl right click follows.
+        for (engine::InputEvent& e : _touch_hold->take_injected()) _display.input().inject(e);
+        return;
+    }
+    if (_use_with.see(event)) return;  // an aimed use takes the pointer first
     if (_input.first_look(event, now)) return;
     if (_frame && _frame->input(event, now)) return;
     if (_view.on_input(event)) return;

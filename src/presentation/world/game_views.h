@@ -16,9 +16,15 @@
 #include "content/sprite_atlas.h"
 #include "presentation/ui/frame/frame_layout.h"
 #include "presentation/ui/frame/game_frame.h"
+#include "presentation/ui/frame/use_with_input.h"
+#include "presentation/ui/frame/walk_pad_view.h"
 #include "presentation/world/world_input.h"
 #include "presentation/world/world_view.h"
 #include "session/session_views.h"
+
+class FrameMenus;
+class FrameMenusHud;
+class PlayerActions;
 
 class GameViews : public SessionViews {
 public:
@@ -54,6 +60,7 @@ public:
 private:
     void _on_event(const engine::InputEvent& event);
     bool _set_up_frame(GameState& state, const SessionContent& content, bool phone);
+    void _wire_menus(FrameMenus& menus);  // the world input's menus and drags, the world's tiles
 
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
@@ -68,5 +75,11 @@ private:
     bool _shown = false;
     std::optional<FrameLayout> _layout;  // the content's, with its phone flag
     std::unique_ptr<GameFrame> _frame;
+    FrameMenusHud* _menus = nullptr;  // held by the frame
+    const AimCursor* _aim = nullptr;  // the content's
+    UseWithInput _use_with;
+    std::optional<TouchHold> _touch_hold;  // in phone mode: a long press opens the menus
+    PlayerActions* _actions = nullptr;
+    ClientSettings _settings;         // what the options window edits
     std::string _problem;
 };

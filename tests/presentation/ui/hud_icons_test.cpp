@@ -181,6 +181,9 @@ TEST(HudTexts, TheShippedTextsHoldTheKeysTheirReadersAskWithOnlySimpleHoles) {
         {"hotkeys", {"set_to", "pick_spell", "pick_item", "clear", "choose"}},
         {"exit_menu", {"options", "logout"}},
         {"dismount", {"label"}},
+        {"hotkey_window",
+         {"title", "question", "waiting", "blocked", "taken", "full", "cancel", "ok"}},
+        {"options_window", {"title"}},
         {"login", {"login_heading", "signup_heading", "email", "password", "create_cta"}},
     };
     for (const auto& w : wanted)
