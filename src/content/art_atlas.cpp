@@ -34,13 +34,13 @@ std::string ArtAtlas::file_of(const engine::Paths& paths, std::string_view path)
 
 std::optional<ArtAtlas> ArtAtlas::read(const engine::Paths& paths, std::string_view path,
                                        std::string_view key, std::string* problem) {
-    return taken(ContentCopy::read(file_of(paths, path), FORMAT_VERSION, key), problem);
+    return taken(ContentCopy::read(file_of(paths, path), FORMAT_VERSION, key, true), problem);
 }
 
 std::optional<ArtAtlas> ArtAtlas::read_packaged(const engine::Paths& paths,
                                                 std::string* problem) {
     const std::string file = paths.data(SHIPPED_PATH);
-    CopyRead read = ContentCopy::read(file, FORMAT_VERSION, "");
+    CopyRead read = ContentCopy::read(file, FORMAT_VERSION, "", true);
     if (read.status == CopyRead::Status::MISSING) {
         if (problem) *problem = read.problem;
         return std::nullopt;

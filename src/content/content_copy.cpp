@@ -44,6 +44,12 @@ CopyValue CopyValue::bytes(std::string v) {
     return c;
 }
 
+bool CopyValue::operator==(const CopyValue& o) const {
+    return _kind == o._kind && _int == o._int && _real == o._real &&
+           bytes_view() == o.bytes_view() && _list == o._list && _members == o._members &&
+           _rect == o._rect && _irect == o._irect && _points == o._points && _ints == o._ints;
+}
+
 CopyValue CopyValue::list(List v) {
     CopyValue c;
     c._kind = Kind::LIST;
@@ -153,8 +159,8 @@ void encode_into(const CopyValue& v, std::string& out) {
             break;
         case K::TEXT:
         case K::BYTES:
-            put_count(out, v.as_text().size());
-            out += v.as_text();
+            put_count(out, v.bytes_view().size());
+            out += v.bytes_view();
             break;
         case K::LIST:
             put_count(out, v.as_list().size());
@@ -199,7 +205,7 @@ void encode_into(const CopyValue& v, std::string& out) {
 
 class Reader {
 public:
-    explicit Reader(std::string_view bytes) : _in(bytes) {}
+    Reader(std::string_view bytes, bool borrow) : _in(bytes), _borrow(borrow) {}
     std::string problem;
 
     bool done() const { return _at == _in.size(); }
@@ -255,8 +261,14 @@ public:
             case K::TEXT:
             case K::BYTES: {
                 size_t n = 0;
+                if (!count(n, 1)) return false;
+                if (_borrow && K(tag) == K::BYTES && n >= CopyValue::BORROW_FROM) {
+                    out = CopyValue::borrowed_bytes(_in.substr(_at, n));
+                    _at += n;
+                    return true;
+                }
                 std::string s;
-                if (!count(n, 1) || !take(n, s)) return false;
+                take(n, s);
                 out = K(tag) == K::TEXT ? CopyValue::text(std::move(s))
                                         : CopyValue::bytes(std::move(s));
                 return true;
@@ -335,6 +347,7 @@ public:
 private:
     std::string_view _in;
     size_t _at = 0;
+    bool _borrow = false;
 };
 
 }  // namespace
@@ -345,8 +358,17 @@ std::string CopyValue::encode() const {
     return out;
 }
 
-std::optional<CopyValue> CopyValue::decode(std::string_view bytes, std::string* problem) {
-    Reader reader(bytes);
+CopyValue CopyValue::borrowed_bytes(std::string_view v) {
+    CopyValue c;
+    c._kind = Kind::BYTES;
+    c._view = v;
+    c._borrowed = true;
+    return c;
+}
+
+std::optional<CopyValue> CopyValue::decode(std::string_view bytes, std::string* problem,
+                                           bool borrow) {
+    Reader reader(bytes, borrow);
     CopyValue out;
     if (!reader.value(out, 0)) {
         if (problem) *problem = reader.problem;
@@ -408,7 +430,8 @@ std::string ContentCopy::file_of(const engine::Paths& paths, std::string_view di
                                                     ".bin");
 }
 
-CopyRead ContentCopy::read(const std::string& file, int format, std::string_view key) {
+CopyRead ContentCopy::read(const std::string& file, int format, std::string_view key,
+                           bool borrow) {
     CopyRead out;
     engine::RecordRead record = engine::RecordFile::read(file, MAX_RECORD_BYTES);
     if (!record.ok()) {
@@ -419,7 +442,10 @@ CopyRead ContentCopy::read(const std::string& file, int format, std::string_view
         return out;
     }
     std::string why;
-    std::optional<CopyValue> value = CopyValue::decode(record.bytes, &why);
+    std::optional<CopyValue> value = CopyValue::decode(record.bytes, &why, borrow);
+    // Borrowed arrays point into the unpacked bytes: they are kept (a move keeps them in
+    // place); without borrowing they are let go at once.
+    if (borrow) out.unpacked = std::move(record.bytes);
     record.bytes = std::string();
     if (!value || !value->is(CopyValue::Kind::MAP)) {
         out.status = CopyRead::Status::UNUSABLE;
@@ -486,7 +512,7 @@ void put_u32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; i++) out.push_back(char((v >> (8 * i)) & 0xff));
 }
 
-uint32_t get_u32(const std::string& in, size_t at) {
+uint32_t get_u32(std::string_view in, size_t at) {
     uint32_t v = 0;
     for (int i = 3; i >= 0; i--) v = v << 8 | static_cast<unsigned char>(in[at + size_t(i)]);
     return v;
@@ -567,7 +593,7 @@ std::optional<ContentCopy::StoredPicture> ContentCopy::stored_picture(CopyValue&
     if (w < 1 || h < 1 || w > max_side || h > max_side)
         return refuse(engine::Text::format("it measures %d x %d", w, h));
     const int64_t format = fields.size() == 4 ? fields[3].as_int() : PIXELS_RGBA8;
-    const size_t size = fields[2].as_text().size();
+    const size_t size = fields[2].bytes_view().size();
     if (format == PIXELS_BC7) {
         if (size != engine::Bc7::size_of(int(w), int(h)))
             return refuse(engine::Text::format("it holds %d bytes, not the BC7 blocks of %d x %d",
@@ -584,20 +610,26 @@ std::optional<ContentCopy::StoredPicture> ContentCopy::stored_picture(CopyValue&
     stored.width = int(w);
     stored.height = int(h);
     stored.format = int(format);
-    stored.data = std::move(fields[2].bytes_ref());
-    fields[2].bytes_ref() = std::string();
+    if (fields[2].borrowed()) {
+        stored.borrowed = fields[2].bytes_view();
+        stored.is_borrowed = true;
+    } else {
+        stored.data = std::move(fields[2].bytes_ref());
+        fields[2].bytes_ref() = std::string();
+    }
     return stored;
 }
 
 engine::Image ContentCopy::image_of(const StoredPicture& stored, std::string* problem) {
+    const std::string_view data = stored.bytes();
     if (stored.format == PIXELS_BC7) {
-        return engine::Bc7::decode(reinterpret_cast<const uint8_t*>(stored.data.data()),
-                                   stored.data.size(), stored.width, stored.height, problem);
+        return engine::Bc7::decode(reinterpret_cast<const uint8_t*>(data.data()), data.size(),
+                                   stored.width, stored.height, problem);
     }
     if (stored.format == PIXELS_RGBA8) {
         engine::Image image = engine::Image::from_bytes(
             stored.width, stored.height, engine::PixelFormat::RGBA8,
-            reinterpret_cast<const uint8_t*>(stored.data.data()), stored.data.size());
+            reinterpret_cast<const uint8_t*>(data.data()), data.size());
         if (image.empty() && problem) *problem = "its pixels do not fit it";
         return image;
     }
@@ -605,7 +637,6 @@ engine::Image ContentCopy::image_of(const StoredPicture& stored, std::string* pr
     engine::Image image = engine::Image::make_for_overwrite(stored.width, stored.height);
     uint8_t* pixels = image.data();
     const size_t count = size_t(stored.width) * size_t(stored.height);
-    const std::string& data = stored.data;
     size_t at = 0;
     size_t next = 0;  // the first pixel a span may start at; every pixel before it is set
     while (at < data.size()) {

@@ -53,12 +53,16 @@ public:
     static CopyValue pair(int a, int b);
     static CopyValue points(std::vector<engine::Vec2> v);
     static CopyValue ints(std::vector<int32_t> v);
+    static CopyValue borrowed_bytes(std::string_view v);  // see decode
 
     Kind kind() const { return _kind; }
     bool is(Kind kind) const { return _kind == kind; }
     int64_t as_int() const { return _kind == Kind::INT ? _int : 0; }
     double as_real() const { return _kind == Kind::REAL ? _real : 0; }
-    const std::string& as_text() const { return _text; }   // TEXT and BYTES
+    const std::string& as_text() const { return _text; }   // TEXT and BYTES not borrowed
+    // TEXT and BYTES, borrowed or not.
+    std::string_view bytes_view() const { return _borrowed ? _view : std::string_view(_text); }
+    bool borrowed() const { return _borrowed; }
     std::string& bytes_ref() { return _text; }  // lets a reader move big arrays out
     List& list_ref() { return _list; }
     const List& as_list() const { return _list; }
@@ -74,17 +78,23 @@ public:
     CopyValue& set(std::string key, CopyValue value);  // sets a map's member
     CopyValue& push(CopyValue value);                   // appends to a list
 
-    bool operator==(const CopyValue&) const = default;
+    bool operator==(const CopyValue& other) const;  // borrowed or not
 
     std::string encode() const;
-    // Reads what encode wrote; nothing, with *problem set, for anything else.
-    static std::optional<CopyValue> decode(std::string_view bytes, std::string* problem);
+    // Reads what encode wrote; nothing, with *problem set, for anything else. With `borrow`,
+    // byte arrays of BORROW_FROM bytes or more are not copied but point into `bytes` (see
+    // bytes_view), which must then outlive the value and every copy of it.
+    static std::optional<CopyValue> decode(std::string_view bytes, std::string* problem,
+                                           bool borrow = false);
+    static constexpr size_t BORROW_FROM = size_t(1) << 16;
 
 private:
     Kind _kind = Kind::NONE;
     int64_t _int = 0;
     double _real = 0;
     std::string _text;
+    std::string_view _view;  // a borrowed BYTES value's bytes
+    bool _borrowed = false;
     List _list;
     std::vector<Member> _members;
     engine::RectF _rect;
@@ -96,9 +106,17 @@ private:
 struct CopyRead {
     enum class Status { OK, MISSING, UNUSABLE, OUTDATED };
     Status status = Status::MISSING;
-    CopyValue record;     // the stored map when OK
-    std::string problem;  // why it is not OK
+    CopyValue record;      // the stored map when OK
+    std::string problem;   // why it is not OK
+    std::string unpacked;  // what the borrowed byte arrays of `record` point into
     bool ok() const { return status == Status::OK; }
+
+    // Moved, never copied: a move keeps `unpacked` where the borrowed arrays point.
+    CopyRead() = default;
+    CopyRead(CopyRead&&) = default;
+    CopyRead& operator=(CopyRead&&) = default;
+    CopyRead(const CopyRead&) = delete;
+    CopyRead& operator=(const CopyRead&) = delete;
 };
 
 class ContentCopy {
@@ -113,12 +131,16 @@ public:
     static constexpr int PIXELS_BC7 = 1;
     static constexpr int PIXELS_RGBA8_SPANS = 2;
 
-    // A cached picture as stored: [width, height, data, pixel format].
+    // A cached picture as stored: [width, height, data, pixel format]. Its data is its own,
+    // or borrowed from a record read with borrowing (then it lives as long as that read).
     struct StoredPicture {
         int width = 0;
         int height = 0;
         int format = PIXELS_RGBA8;
         std::string data;
+        std::string_view borrowed;
+        bool is_borrowed = false;
+        std::string_view bytes() const { return is_borrowed ? borrowed : std::string_view(data); }
     };
     static CopyValue picture_value(const engine::Image& picture, int format);
     // Checks a stored picture and moves its data out: the sides from 1 to `max_side`, a known
@@ -143,7 +165,9 @@ public:
                                std::string_view path);
     // The stored record, unless the file is missing, unreadable, holds no map, has another
     // "format" or (when `key` is not empty) another "key".
-    static CopyRead read(const std::string& file, int format, std::string_view key);
+    // With `borrow`, the record's big byte arrays point into the read's `unpacked` bytes.
+    static CopyRead read(const std::string& file, int format, std::string_view key,
+                         bool borrow = false);
     // Stores `content` with "format" and "key" added through a part file of this process that
     // is then renamed into place; failures are warnings only (false).
     static bool write(const std::string& file, int format, std::string_view key,

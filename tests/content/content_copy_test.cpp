@@ -279,4 +279,34 @@ TEST(StoredPicture, RefusesDataThatDoesNotFitItsPicture) {
     }
 }
 
+// A read that borrows its big byte arrays gives the same record and pictures as one that
+// copies them, also after the read has been moved (as readers pass it on).
+TEST_F(ContentCopyTest, ABorrowingReadGivesWhatACopyingReadGives) {
+    engine::Image page = sprite_page(256, 128);
+    page.fill_rect({0, 20, 256, 100}, {90, 60, 30, 255});  // spans well past BORROW_FROM
+    CopyValue record = CopyValue::map();
+    record.set("pages", CopyValue::list({ContentCopy::picture_value(
+                            page, ContentCopy::PIXELS_RGBA8_SPANS)}));
+    record.set("small", CopyValue::bytes("abc"));
+    const std::string file = ContentCopy::file_of(paths, "art_atlas/", "data/item_art.json");
+    ASSERT_TRUE(ContentCopy::write(file, 4, "k", record));
+
+    const CopyRead copied = ContentCopy::read(file, 4, "k");
+    CopyRead first = ContentCopy::read(file, 4, "k", true);
+    ASSERT_TRUE(first.ok()) << first.problem;
+    CopyRead borrowed = std::move(first);
+    CopyValue& stored_page = borrowed.record.find("pages")->list_ref()[0];
+    ASSERT_GE(stored_page.as_list()[2].bytes_view().size(), CopyValue::BORROW_FROM);
+    EXPECT_TRUE(stored_page.as_list()[2].borrowed());
+    EXPECT_FALSE(borrowed.record.find("small")->borrowed());  // small ones are copied
+    EXPECT_EQ(borrowed.record, copied.record);
+    EXPECT_EQ(borrowed.record.encode(), copied.record.encode());
+
+    std::string problem;
+    const auto stored = ContentCopy::stored_picture(stored_page, 4096, &problem);
+    ASSERT_TRUE(stored) << problem;
+    EXPECT_TRUE(stored->is_borrowed);
+    EXPECT_EQ(ContentCopy::image_of(*stored, &problem), page) << problem;
+}
+
 }  // namespace

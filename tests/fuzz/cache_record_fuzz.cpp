@@ -20,7 +20,8 @@ constexpr size_t MOST_BYTES = size_t(1) << 24;  // what a fuzzed record may unpa
 
 void read_record(std::string_view payload, int mode) {
     std::string problem;
-    std::optional<CopyValue> value = CopyValue::decode(payload, &problem);
+    // The item atlas is read the way its cache is: big byte arrays borrowed from the payload.
+    std::optional<CopyValue> value = CopyValue::decode(payload, &problem, mode == 1);
     if (!value) return;
     if (mode == 1) {
         (void)ArtAtlas::from_record(*value, &problem);
