@@ -20,6 +20,7 @@
 #include "platform/launch_options.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/ui/frame/frame_art.h"
+#include "presentation/ui/tabs/tab_views.h"
 #include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/ui/login/login_views.h"
@@ -98,6 +99,7 @@ int main(int argc, char** argv) {
             content.add_part(std::make_unique<HudContent>());
             content.add_part(std::make_unique<FrameContent>());
             content.add_part(std::make_unique<FrameArt>());
+            content.add_part(std::make_unique<TabsContent>());
             content.add_part(std::make_unique<WorldContent>(content));
         };
         setup.make_views = [video, &clock, &atlas]() -> std::unique_ptr<SessionViews> {

@@ -6,6 +6,7 @@
 #include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/frame/frame_views.h"
 #include "presentation/ui/hud_content.h"
+#include "presentation/ui/tabs/tab_views.h"
 #include "presentation/world/world_content.h"
 #include "presentation/world/world_tables.h"
 #include "session/game_session.h"
@@ -117,7 +118,13 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     in.texts = hud->texts.get();
     in.paths = &content.paths();
     if (const WorldContent* world = content.part<WorldContent>()) in.pictures = world->pictures.get();
-    // seam: the spell table gives the hotkey cells' spell icons and cooldown groups as it lands.
+    // The tabs, the minimap and the windows, with the spell table's icons for the hotkey cells.
+    if (const TabsContent* tabs = content.part<TabsContent>()) {
+        in.spells = tabs->spell_looks();
+        // The views keep the loaded tables, which the content holds for the whole session.
+        add_tab_views(*_frame, const_cast<TabsContent&>(*tabs), state, content.paths(),
+                      hud->regions.get());
+    }
     if (!_frame->setup(in, {float(_display.width()), float(_display.height())})) {
         _frame.reset();
         return false;
