@@ -227,10 +227,10 @@ void CombatPainter::paint_switch(const Json& switches, const RectF& rect, std::s
                         int(middle - switches["label_rise"].as_real()), label,
                         _painter.colour_of("text_option"), "option");
     // The toggle's measures; a layout that gives only its height gets the rest in proportion.
-    const Json& spec = switches["switch"];
-    Json toggle = spec;
-    if (!spec.is_object()) {
-        const double height = spec.is_number() ? spec.as_real() : 16;
+    const Json& given = switches["switch"];
+    Json toggle = given;
+    if (!given.is_object()) {
+        const double height = given.is_number() ? given.as_real() : 16;
         toggle = Json::object();
         Json size = Json::array();
         size.push(Json::real(std::round(height * 2.1)));
