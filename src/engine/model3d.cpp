@@ -709,8 +709,30 @@ bool refuse_write(std::string*, const std::string&, const std::vector<unsigned c
     return false;
 }
 
+// The parser hands a picture held in a buffer view over as a pointer into the buffer without
+// checking that the view lies inside it, so such pictures are read here from the model's own
+// buffers, after that check, and the pointer it passes is never touched.
 bool decode_image(tg::Image* image, const int, std::string* err, std::string*, int, int,
-                  const unsigned char* bytes, int size, void*) {
+                  const unsigned char* bytes, int size, void* loading) {
+    if (image->bufferView >= 0) {
+        const tg::Model& gl = *static_cast<const tg::Model*>(loading);
+        bytes = nullptr;
+        size = 0;
+        if (size_t(image->bufferView) < gl.bufferViews.size()) {
+            const tg::BufferView& view = gl.bufferViews[size_t(image->bufferView)];
+            if (view.buffer >= 0 && size_t(view.buffer) < gl.buffers.size()) {
+                const std::vector<unsigned char>& data = gl.buffers[size_t(view.buffer)].data;
+                if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset ||
+                    view.byteLength > size_t(INT32_MAX)) {
+                    if (err) *err = "picture buffer view " + std::to_string(image->bufferView) +
+                                    " is past the end of its buffer";
+                    return false;
+                }
+                bytes = data.data() + view.byteOffset;
+                size = int(view.byteLength);
+            }
+        }
+    }
     PngLimits limits;
     limits.max_side = Model3D::MAX_TEXTURE_SIDE;
     limits.max_pixels = int64_t(Model3D::MAX_TEXTURE_SIDE) * Model3D::MAX_TEXTURE_SIDE;
@@ -769,8 +791,8 @@ ModelResult parse_checked(std::string_view bytes, const std::string& name, const
     tg::TinyGLTF loader;
     tg::FsCallbacks fs{&beside_exists, &keep_path, &beside_read, &refuse_write, &beside};
     loader.SetFsCallbacks(fs);
-    loader.SetImageLoader(&decode_image, nullptr);
     tg::Model gl;
+    loader.SetImageLoader(&decode_image, &gl);
     std::string err, warn;
     bool loaded = text ? loader.LoadASCIIFromString(&gl, &err, &warn, bytes.data(), unsigned(bytes.size()),
                                                      beside.folder.string())

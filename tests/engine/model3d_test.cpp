@@ -195,6 +195,8 @@ TEST(ModelFile, DamagedFilesGiveTheirProblem) {
          "skin 0 names a missing joint"},
         {"figure.glb", [](Glb& g) { g.edit(",\"skin\":0}", "}"); }, "is skinned but its node has no skin"},
         {"figure.glb", [](Glb& g) { g.edit("\"material\":0", "\"material\":9"); }, "names a missing material"},
+        {"figure.glb", [](Glb& g) { g.edit("\"byteOffset\":0,\"byteLength\":84", "\"byteOffset\":900000,\"byteLength\":84"); },
+         "picture buffer view 0 is past the end of its buffer"},
         {"figure.glb", [](Glb& g) { g.edit("\"targets\":[{\"POSITION\":9}]", "\"targets\":[]"); },
          "has a different number of blend shapes"},
     };
