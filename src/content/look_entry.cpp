@@ -8,6 +8,31 @@
 
 using engine::Json;
 
+std::shared_ptr<const engine::Model3D> LookFiles::model(std::string_view relative,
+                                                        std::string* problem) {
+    if (auto it = _models.find(relative); it != _models.end()) return it->second;
+    std::string why;
+    if (auto it = _problems.find(relative); it != _problems.end()) {
+        why = it->second;
+    } else {
+        const std::string full = _files.path(relative);
+        if (full.empty()) {
+            why = "it lies outside the data";
+        } else {
+            engine::ModelResult read = engine::ModelFile::load(full);
+            if (read.ok()) {
+                std::shared_ptr<const engine::Model3D> model = std::move(read.model);
+                _models.emplace(std::string(relative), model);
+                return model;
+            }
+            why = read.problem;
+        }
+        _problems.emplace(std::string(relative), why);
+    }
+    if (problem) *problem = why;
+    return nullptr;
+}
+
 std::string LookEntry::counts(const Json& entry, std::initializer_list<CountField> fields) {
     for (const CountField& field : fields) {
         const Json& value = entry[field.name];

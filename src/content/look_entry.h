@@ -17,18 +17,42 @@
 
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "content/data_files.h"
 #include "engine/json.h"
 #include "engine/math3d.h"
+#include "engine/model3d.h"
 
 // The base of every look's art, so one table can hold the arts of every reader.
 class LookArt {
 public:
     virtual ~LookArt() = default;
 };
+
+// Where look readers find the files their entries name: the data root, and the models read so
+// far, each file read once per look table (many looks share a model). Main thread only.
+class LookFiles {
+public:
+    explicit LookFiles(engine::Paths paths) : _files(std::move(paths)) {}
+
+    const DataFiles& files() const { return _files; }
+    // The model at a path relative to the data root, read once; nothing, and `problem` set, for
+    // a path that leaves the data root or a file that cannot be read as a model.
+    std::shared_ptr<const engine::Model3D> model(std::string_view relative, std::string* problem);
+
+private:
+    DataFiles _files;
+    std::map<std::string, std::shared_ptr<const engine::Model3D>, std::less<>> _models;
+    std::map<std::string, std::string, std::less<>> _problems;
+};
+
+// The signature every look reader's `from_entry` has, as a look table's fixed readers hold it:
+//     static std::shared_ptr<const Art> from_entry(const engine::Json& entry, LookFiles& files);
+using LookReader = std::shared_ptr<const LookArt> (*)(const engine::Json& entry, LookFiles& files);
 
 // A colour with each channel a real from 0 to 1.
 struct LookColor {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "content/look_entry.h"
+#include "content_fixture.h"
 #include "engine/log.h"
 
 namespace {
@@ -158,6 +159,32 @@ TEST(LookEntryTest, RefusalsAreOneLineInTheReadersForm) {
     EXPECT_EQ(LookEntry::number_text(40), "40");
     EXPECT_EQ(LookEntry::number_text(-2), "-2");
     EXPECT_EQ(LookEntry::number_text(1.6), "1.6");
+}
+
+}  // namespace
+
+namespace {
+
+class LookFilesTest : public ContentFixture {};
+
+TEST_F(LookFilesTest, ReadsEachModelOnceAndOnlyInsideTheData) {
+    write("assets/effects3d/one.gltf",
+          R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}], "nodes": [{"name": "q0"}]})");
+    LookFiles files(paths);
+    std::string problem;
+    const auto model = files.model("assets/effects3d/one.gltf", &problem);
+    ASSERT_TRUE(model) << problem;
+    EXPECT_EQ(files.model("assets/effects3d/one.gltf", &problem), model);
+    ASSERT_NE(model->root->find("q0"), nullptr);
+
+    EXPECT_FALSE(files.model("assets/effects3d/none.glb", &problem));
+    EXPECT_FALSE(problem.empty());
+    problem.clear();
+    EXPECT_FALSE(files.model("../outside.glb", &problem));
+    EXPECT_EQ(problem, "it lies outside the data");
+    problem.clear();
+    EXPECT_FALSE(files.model("/etc/passwd", &problem));
+    EXPECT_EQ(problem, "it lies outside the data");
 }
 
 }  // namespace
