@@ -4,6 +4,7 @@
 #include "content/effect_looks.h"
 
 #include "content/effect_catalog.h"
+#include "content/particle_look_art.h"
 #include "engine/log.h"
 #include "engine/text.h"
 #include "model/kinds.h"
@@ -250,7 +251,10 @@ const std::map<std::string_view, std::string_view>& EffectLooks::MESSAGE_FORMS()
 }
 
 const EffectLooks::Readers& EffectLooks::built_readers() {
-    static const Readers readers = {};
+    static const Readers readers = {
+        {"ParticleLookArt",
+         [](const Json& e, LookFiles& f) -> Art { return ParticleLookArt::from_entry(e, f); }},
+    };
     return readers;
 }
 
@@ -265,10 +269,12 @@ EffectLooks EffectLooks::load_from(const engine::Paths& paths, std::string_view 
         t.problem = Text::format("%s is not effect look format %d", path, FORMAT_VERSION);
         return t;
     }
-    return read(*root, path, readers);
+    LookFiles files(paths);
+    return read(*root, path, files, readers);
 }
 
-EffectLooks EffectLooks::read(const Json& root, std::string_view path, const Readers* readers) {
+EffectLooks EffectLooks::read(const Json& root, std::string_view path, LookFiles& files,
+                              const Readers* readers) {
     EffectLooks t;
     if (!readers) readers = &built_readers();
     if (!root.is_object() || !root["format"].is_number() ||
@@ -281,12 +287,12 @@ EffectLooks EffectLooks::read(const Json& root, std::string_view path, const Rea
     };
     for (const Json::Member& m : root["looks"].members()) {
         const std::string& name = m.first;
-        LookArt art;
+        Art art;
         const auto reader_name = READERS().find(name);
         if (reader_name != READERS().end()) {
             const auto reader = readers->find(reader_name->second);
             if (reader != readers->end()) {
-                art = reader->second(m.second);
+                art = reader->second(m.second, files);
             } else {
                 engine::Log::error(Text::format("EffectLooks: %s is read by %s, which this build lacks",
                                                 name, reader_name->second));
@@ -333,10 +339,10 @@ std::string EffectLooks::_read_held(const Json& entry) {
     return first;
 }
 
-LookArt EffectLooks::art_of(std::string_view look_name) const {
+EffectLooks::Art EffectLooks::art_of(std::string_view look_name) const {
     const size_t dot = look_name.find('.');
     const auto it = arts.find(look_name.substr(0, dot));
-    return it == arts.end() ? LookArt() : it->second;
+    return it == arts.end() ? nullptr : it->second;
 }
 
 std::string EffectLooks::look_held(const std::string& look_name,

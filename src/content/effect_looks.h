@@ -7,52 +7,20 @@
 // reported and skipped, so one broken look costs only itself. Read again at every set-up of the
 // world view; never changed afterwards. Main thread only.
 //
-// Sections: art objects · the table · readers
+// Sections: the table · readers
 
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
+#include "content/look_entry.h"
 #include "engine/files.h"
 #include "engine/json.h"
 
 class EffectCatalog;
-
-// --- art objects ---------------------------------------------------------------------------
-
-// One art object of any reader's class, shared and never changed; `as<T>()` is the art when it
-// is of class T, else null.
-class LookArt {
-public:
-    LookArt() = default;
-    template <class T>
-    static LookArt of(std::shared_ptr<const T> object) {
-        LookArt a;
-        if (object) {
-            a._type = &typeid(T);
-            a._object = std::move(object);
-        }
-        return a;
-    }
-    template <class T>
-    const T* as() const {
-        return _type && *_type == typeid(T) ? static_cast<const T*>(_object.get()) : nullptr;
-    }
-    template <class T>
-    std::shared_ptr<const T> shared() const {
-        return as<T>() ? std::static_pointer_cast<const T>(_object) : nullptr;
-    }
-    explicit operator bool() const { return _object != nullptr; }
-    bool operator==(const LookArt& o) const { return _object == o._object; }
-
-private:
-    const std::type_info* _type = nullptr;
-    std::shared_ptr<const void> _object;
-};
 
 // --- the table -----------------------------------------------------------------------------
 
@@ -61,8 +29,9 @@ public:
     static constexpr std::string_view DEFAULT_PATH = "data/effect_looks.json";
     static constexpr int FORMAT_VERSION = 1;
 
-    // A reader: the art of one entry, or an empty art after logging its own line.
-    using Reader = std::function<LookArt(const engine::Json& entry)>;
+    using Art = std::shared_ptr<const LookArt>;
+    // A reader: the art of one entry, or none after logging its own line.
+    using Reader = std::function<Art(const engine::Json& entry, LookFiles& files)>;
     using Readers = std::map<std::string, Reader, std::less<>>;  // by reader class name
 
     // Look name to the name of its reader's class (190 names, 34 readers).
@@ -72,7 +41,7 @@ public:
     // The readers built so far; a look whose reader is not among them cannot be read yet.
     static const Readers& built_readers();
 
-    std::map<std::string, LookArt, std::less<>> arts;  // in file order by name
+    std::map<std::string, Art, std::less<>> arts;
     std::vector<std::string> order;                    // the look names in file order
     std::map<std::string, std::vector<std::pair<std::string, std::string>>, std::less<>> held;
     std::string problem;  // the first problem; empty when all was read
@@ -82,11 +51,15 @@ public:
     static EffectLooks load_from(const engine::Paths& paths, std::string_view path = DEFAULT_PATH,
                                  const Readers* readers = nullptr);
     // The same from an already parsed file (benchmarks, tests); `path` names it in problems.
-    static EffectLooks read(const engine::Json& root, std::string_view path,
+    static EffectLooks read(const engine::Json& root, std::string_view path, LookFiles& files,
                             const Readers* readers = nullptr);
 
     // The art of the name's part before its first "."; empty when the table has none.
-    LookArt art_of(std::string_view look_name) const;
+    Art art_of(std::string_view look_name) const;
+    template <class T>
+    const T* art_as(std::string_view look_name) const {
+        return dynamic_cast<const T*>(art_of(look_name).get());
+    }
     // The look to play when the caster holds `pieces` (in their order): the replacement of
     // the first piece listed under the look, else the look itself.
     std::string look_held(const std::string& look_name, const std::vector<std::string>& pieces) const;

@@ -5,6 +5,7 @@
 
 #include "content/effect_catalog.h"
 #include "content/effect_looks.h"
+#include "content/particle_look_art.h"
 #include "content_fixture.h"
 #include "engine/log.h"
 
@@ -19,28 +20,29 @@ Json parse(std::string_view text) {
     return j ? *j : Json();
 }
 
-struct TimedArt {
+struct TimedArt : LookArt {
     int msec = 0;
 };
 
 // A stand-in reader for the particle looks: an object with a whole "msec".
 EffectLooks::Readers timed_readers() {
     EffectLooks::Readers r;
-    r["ParticleLookArt"] = [](const Json& e) {
+    r["ParticleLookArt"] = [](const Json& e, LookFiles&) -> EffectLooks::Art {
         if (!e.is_object() || !e["msec"].is_number() || e["msec"].as_real() < 0) {
             engine::Log::error("Particle look art: no count msec");
-            return LookArt();
+            return nullptr;
         }
         auto art = std::make_shared<TimedArt>();
         art->msec = int(e["msec"].as_real());
-        return LookArt::of<TimedArt>(art);
+        return art;
     };
     return r;
 }
 
 EffectLooks read(std::string_view text) {
     const EffectLooks::Readers readers = timed_readers();
-    return EffectLooks::read(parse(text), "data/effect_looks.json", &readers);
+    LookFiles files(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    return EffectLooks::read(parse(text), "data/effect_looks.json", files, &readers);
 }
 
 }  // namespace
@@ -74,8 +76,8 @@ TEST(EffectLooks, ABadEntryIsSkippedAndTheRestIsRead) {
     EXPECT_EQ(t.problem, "data/effect_looks.json has no good look puff");
     EXPECT_EQ(t.skipped, (std::vector<std::string>{"puff", "charge.hit"}));
     EXPECT_EQ(t.order, (std::vector<std::string>{"fire", "blood", "energy"}));
-    ASSERT_TRUE(t.art_of("blood").as<TimedArt>());
-    EXPECT_EQ(t.art_of("blood").as<TimedArt>()->msec, 2);
+    ASSERT_TRUE(t.art_as<TimedArt>("blood"));
+    EXPECT_EQ(t.art_as<TimedArt>("blood")->msec, 2);
     // The reader's own line comes first; a name with no reader logs nothing of a reader's.
     ASSERT_EQ(log.errors().size(), 1u);
     EXPECT_EQ(log.errors()[0], "Particle look art: no count msec");
@@ -89,7 +91,7 @@ TEST(EffectLooks, ArtOfDottedNamesAndMissingNames) {
     EXPECT_TRUE(t.art_of("fire.flight") == t.art_of("fire"));
     EXPECT_TRUE(t.art_of("fire.a.b") == t.art_of("fire"));
     EXPECT_FALSE(t.art_of("blast"));
-    EXPECT_FALSE(t.art_of("fire").as<int>());  // an art of another class is no art of this one
+    EXPECT_FALSE(t.art_as<ParticleLookArt>("fire"));  // an art of another class is none of this one
 }
 
 TEST(EffectLooks, HeldReplacements) {
