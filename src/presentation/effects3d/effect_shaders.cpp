@@ -36,8 +36,8 @@ void main() {
     float a = 0.0;
     float heat = 0.0;
     if (kind == 0) {         // fire: a soft tongue, white-hot inside while young
-        a = smoothstep(1.0, 0.15, r + 0.25 * max(p.y, 0.0));
-        heat = smoothstep(0.55, 0.0, r) * (1.0 - life);
+        a = smoothstep(1.0, 0.2, r + 0.3 * max(p.y, 0.0)) * 0.5;
+        heat = smoothstep(0.4, 0.0, r) * (1.0 - life) * 0.6;
     } else if (kind == 1) {  // glow
         a = pow(max(1.0 - r, 0.0), 2.0);
         heat = 0.4 * a;
@@ -68,7 +68,7 @@ void main() {
     if (a <= 0.002) discard;
     vec3 rgb = mix(tint, core, clamp(heat, 0.0, 1.0));
     vec4 c = finish(vec4(rgb, a));
-    frag_color = vec4(c.rgb, c.a * 0.55);
+    frag_color = vec4(c.rgb, c.a * 0.7);
 }
 )";
 
