@@ -5,6 +5,7 @@
 
 #include "engine/log.h"
 #include "engine/text.h"
+#include "presentation/effects3d/effect_particles.h"
 #include "presentation/effects3d/effect_shaders.h"
 #include "presentation/effects3d/looks.h"
 #include "presentation/world/light_map.h"
@@ -282,6 +283,7 @@ EffectStage::~EffectStage() = default;
 void EffectStage::set_quality(const Quality& q) {
     quality = q;
     quality.effects_scale = std::clamp(q.effects_scale, 0.05, 1.0);
+    EffectParticles::set_density(q.particle_density);
     for (engine::View3D* view : {_ground.get(), _air.get()}) {
         if (!view) continue;
         view->msaa = quality.multisample ? 4 : 0;

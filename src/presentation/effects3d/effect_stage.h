@@ -29,6 +29,7 @@
 #include "engine/render3d.h"
 #include "engine/scene3d.h"
 #include "model/position.h"
+#include "model/sight.h"
 #include "presentation/effects3d/depth_bodies.h"
 #include "presentation/effects3d/effect_look.h"
 #include "presentation/world/effect_cue.h"
@@ -51,14 +52,10 @@ public:
     static constexpr float LIGHT_ENERGY = 2.8f;
     static constexpr float AMBIENT = 0.2f;
 
-    struct Place {  // what a followed look follows: its tile, offset in map px, whether seen
-        Position tile;
-        engine::Vec2 offset;
-        bool seen = true;
-    };
+    using Place = LookPlace;  // what a followed look follows
     using Follow = std::function<std::optional<Place>()>;  // none once it is gone
-    using Sight = std::array<int32_t, 8>;
-    using SightOf = std::function<Sight(const Position&)>;
+    using Mask = ::Sight::Mask;
+    using SightOf = std::function<Mask(const Position&)>;
     using OriginOf = std::function<engine::Vec2(const Position&)>;
     using Art = EffectLooks::Art;
     using Factory = std::function<std::unique_ptr<EffectLook>(const Art&, const EffectCue&)>;
@@ -71,7 +68,7 @@ public:
         engine::Vec2 offset;
         int64_t start_msec = 0;
         Follow follow;
-        Sight sight{};
+        Mask sight{};
         Position sight_from = {-1, -1, -1};
         int64_t added_msec = 0;  // the moment add was called
     };
@@ -85,7 +82,8 @@ public:
     };
     // The costly parts of the pictures, which the graphics presets can turn off.
     struct Quality {
-        double effects_scale = 1.0;  // (0, 1]
+        double effects_scale = 1.0;     // (0, 1]
+        double particle_density = 1.0;  // (0, 1]
         bool multisample = true;
         bool float_buffer = true;
     };

@@ -15,6 +15,13 @@
 #include "model/creature.h"
 #include "model/position.h"
 
+// The place of what a look follows: its tile, its offset in map px from the tile, whether seen.
+struct LookPlace {
+    Position tile;
+    engine::Vec2 offset;
+    bool seen = true;
+};
+
 struct EffectCue {
     struct TileOffset {
         int x = 0;

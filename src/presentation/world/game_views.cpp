@@ -86,6 +86,8 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         overlay.theme = hud->theme.get();
         overlay.font = &hud->font;
     }
+    if (make_looks && !_looks) _looks = make_looks();
+    overlay.looks = _looks.get();
     _overlays = std::make_unique<WorldOverlays>(state, overlay, [this] { return _clock.now_msec(); });
     _view.overlays = _overlays.get();
     _view.setup(state, content.art.get(), _display.canvas(), *_screen_item);

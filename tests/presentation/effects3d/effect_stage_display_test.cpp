@@ -139,7 +139,7 @@ TEST(EffectStageOffscreen, PlaysAParticleLookOverAndUnderTheFigures) {
     EXPECT_GT(covered(renderer->read_back(*stage.air_view()), behind), hidden);
 
     // Out of sight: a mask with no tile seen hides every piece; tiles beyond the mask are seen.
-    stage.sight_of = [](const Position&) { return EffectStage::Sight{}; };
+    stage.sight_of = [](const Position&) { return EffectStage::Mask{}; };
     stage.show(view, 7, origin, 1250);
     renderer->render_now(*stage.air_view());
     EXPECT_EQ(covered(renderer->read_back(*stage.air_view())), 0);
