@@ -4,7 +4,9 @@
 #include "content/effect_looks.h"
 
 #include "content/effect_catalog.h"
+#include "content/flipbook_art.h"
 #include "content/particle_look_art.h"
+#include "content/ways_art.h"
 #include "engine/log.h"
 #include "engine/text.h"
 #include "model/kinds.h"
@@ -254,6 +256,12 @@ const EffectLooks::Readers& EffectLooks::built_readers() {
     static const Readers readers = {
         {"ParticleLookArt",
          [](const Json& e, LookFiles& f) -> Art { return ParticleLookArt::from_entry(e, f); }},
+        {"FlipbookArt", [](const Json& e, LookFiles& f) -> Art { return FlipbookArt::from_entry(e, f); }},
+        {"WaysFlipbookArt",
+         [](const Json& e, LookFiles& f) -> Art { return WaysFlipbookArt::from_entry(e, f); }},
+        {"AuraFlipbookArt",
+         [](const Json& e, LookFiles& f) -> Art { return AuraFlipbookArt::from_entry(e, f); }},
+        {"CrownArt", [](const Json& e, LookFiles& f) -> Art { return CrownArt::from_entry(e, f); }},
     };
     return readers;
 }

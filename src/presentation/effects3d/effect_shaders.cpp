@@ -152,6 +152,23 @@ void main() {
 }
 )";
 
+// Packed books: each vertex's mark names its frame within the window; only the shown one draws.
+const char* PACKED = R"(
+uniform int frame_in_pack;
+uniform int pack_width;
+bool other_frame() {
+    int mark = int(v_custom + 0.5);
+    return pack_width > 0 && mark - (mark / pack_width) * pack_width != frame_in_pack;
+}
+)";
+
+std::string packed(const char* body) {
+    std::string b(body);
+    const size_t at = b.find("void main() {");
+    b.insert(at + 13, "\n    if (other_frame()) discard;");
+    return std::string(PACKED) + b;
+}
+
 std::unique_ptr<engine::Shader> make(const char* name, const char* body, bool transparent) {
     auto s = std::make_unique<engine::Shader>(name, std::string(SIGHT) + body);
     s->transparent = transparent;
@@ -186,6 +203,14 @@ engine::Shader& EffectShaders::flipbook_solid() {
 }
 engine::Shader& EffectShaders::flipbook_opaque() {
     static auto s = make("effect_flipbook_opaque", FLIPBOOK_SOLID, false);
+    return *s;
+}
+engine::Shader& EffectShaders::flipbook_packed() {
+    static auto s = make("effect_flipbook_packed", packed(FLIPBOOK).c_str(), true);
+    return *s;
+}
+engine::Shader& EffectShaders::flipbook_solid_packed() {
+    static auto s = make("effect_flipbook_solid_packed", packed(FLIPBOOK_SOLID).c_str(), true);
     return *s;
 }
 std::string_view EffectShaders::sight_source() { return SIGHT; }

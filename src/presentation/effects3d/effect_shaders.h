@@ -17,6 +17,8 @@ public:
     static engine::Shader& flipbook();    // "effect_flipbook": glowing flipbook pieces
     static engine::Shader& flipbook_solid();   // "effect_flipbook_solid": lit solid pieces
     static engine::Shader& flipbook_opaque();  // "effect_flipbook_opaque": one-render books
+    static engine::Shader& flipbook_packed();        // "effect_flipbook_packed"
+    static engine::Shader& flipbook_solid_packed();  // "effect_flipbook_solid_packed"
     // The GLSL every effect shader starts with: the sight parameters and `out_of_sight()`.
     static std::string_view sight_source();
 };
