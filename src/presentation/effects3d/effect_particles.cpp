@@ -23,6 +23,20 @@ const std::shared_ptr<engine::Mesh>& shared_quad() {
 // The camera's axes in the effect world: right, up on the picture, toward the viewer.
 constexpr engine::Vec3 RIGHT = {1, 0, 0};
 constexpr engine::Vec3 UP = {0, float(EffectParticles::COS_TILT), -float(EffectParticles::SIN_TILT)};
+// How far past its size a kind's soft shape reaches: the size is the bright core, the quad also
+// holds the glow or haze around it.
+float reach_of(int kind) {
+    switch (EffectParticles::Kind(kind)) {
+        case EffectParticles::Kind::FIRE:
+        case EffectParticles::Kind::GLOW:
+        case EffectParticles::Kind::FLASH:
+        case EffectParticles::Kind::SMOKE: return 2.2f;
+        case EffectParticles::Kind::SHOCKWAVE:
+        case EffectParticles::Kind::IMPACT: return 1.0f;
+        default: return 1.6f;
+    }
+}
+
 constexpr engine::Vec3 TOWARD = {0, float(EffectParticles::SIN_TILT), float(EffectParticles::COS_TILT)};
 
 }  // namespace
@@ -45,7 +59,10 @@ engine::Vec2 EffectParticles::on_screen_of(const engine::Vec3& v) {
 
 EffectParticles::EffectParticles(bool glowing, int priority)
     : material(EffectLook::material(glowing ? EffectShaders::glow() : EffectShaders::haze(), priority)),
-      _glows(glowing) {}
+      _glows(glowing) {
+    // Set on every batch, so that none keeps another batch's heat.
+    material.material->set(glowing ? "hot" : "lava", 0.0f, 0.0f, 0.0f, 0.0f);
+}
 
 bool EffectParticles::_accept(Kind kind, double life) {
     if (glows(kind) != _glows) {
@@ -179,7 +196,7 @@ void EffectParticles::set_age(double t) {
             velocity.y += p[1] * fs;
             if (mode == GROUNDED) at.y = std::max(at.y, 0.002f);
         }
-        const float size = float(p[2] + (p[6] - p[2]) * u);
+        const float size = float(p[2] + (p[6] - p[2]) * u) * reach_of(int(p[18]));
         // Fade in over the first tenth of the life, out over the last third.
         const float fade = float(std::min(1.0, u * 10.0) * std::min(1.0, (1.0 - u) * 3.0));
         engine::Vec3 a, b, n;

@@ -36,7 +36,7 @@ void main() {
     float a = 0.0;
     float heat = 0.0;
     if (kind == 0) {         // fire: a soft tongue, white-hot inside while young
-        a = smoothstep(1.0, 0.2, r + 0.3 * max(p.y, 0.0)) * 0.5;
+        a = smoothstep(1.0, 0.2, r + 0.3 * max(p.y, 0.0)) * 0.8;
         heat = smoothstep(0.4, 0.0, r) * (1.0 - life) * 0.6;
     } else if (kind == 1) {  // glow
         a = pow(max(1.0 - r, 0.0), 2.0);
@@ -67,8 +67,13 @@ void main() {
     a = clamp(a, 0.0, 1.0) * v_instance_color.a;
     if (a <= 0.002) discard;
     vec3 rgb = mix(tint, core, clamp(heat, 0.0, 1.0));
+    float cover = 0.7;
+    if (kind == 0) {  // flames redden and cover more toward their edge, so they read as fire
+        rgb = mix(rgb * vec3(1.0, 0.5, 0.25), rgb, smoothstep(0.9, 0.25, r));
+        cover = 0.9;
+    }
     vec4 c = finish(vec4(rgb, a));
-    frag_color = vec4(c.rgb, c.a * 0.7);
+    frag_color = vec4(c.rgb, c.a * cover);
 }
 )";
 

@@ -445,7 +445,14 @@ void EffectStage::show(const engine::RectF& view, int z, const OriginOf& origin,
 }
 
 void EffectStage::_clip(Played& p, const Vec3& middle) {
-    if (!sight_of) return;
+    // Every piece gets every sight value each show: a shader keeps a value it is not given from
+    // the last piece it drew.
+    if (!sight_of) {
+        p.look->each([](engine::Node3D& n) {
+            if (engine::as_mesh(&n) || engine::as_instanced(&n)) n.instance_params.set("sight_clips", int32_t(0));
+        });
+        return;
+    }
     if (!(p.sight_from == p.position)) {
         p.sight = sight_of(p.position);
         p.sight_from = p.position;

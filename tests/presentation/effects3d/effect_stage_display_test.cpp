@@ -11,21 +11,27 @@
 #include "engine/log.h"
 #include "engine/mesh3d.h"
 #include "engine/png.h"
+#include "presentation/effects3d/effect_shaders.h"
 #include "presentation/effects3d/looks.h"
 
 namespace {
 
-std::unique_ptr<engine::VideoDisplay> open_offscreen() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = 64;
-    o.height = 64;
-    std::string problem;
-    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    EXPECT_TRUE(d) << problem;
-    return d;
+// One display for the whole program: the effect pieces share meshes and shaders for the run,
+// as the game does with its one display.
+engine::VideoDisplay* shared_display() {
+    static std::unique_ptr<engine::VideoDisplay> display = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
+        engine::WindowOptions o;
+        o.width = 64;
+        o.height = 64;
+        std::string problem;
+        auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
+        EXPECT_TRUE(d) << problem;
+        return d;
+    }();
+    return display.get();
 }
 
 std::shared_ptr<const ParticleLookArt> art_of(std::string_view text) {
@@ -95,7 +101,7 @@ engine::Vec2 origin(const Position& p) { return {float(p.x * 32), float(p.y * 32
 }  // namespace
 
 TEST(EffectStageOffscreen, PlaysAParticleLookOverAndUnderTheFigures) {
-    auto display = open_offscreen();
+    engine::VideoDisplay* display = shared_display();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());
@@ -153,7 +159,7 @@ TEST(EffectStageOffscreen, PlaysAParticleLookOverAndUnderTheFigures) {
 }
 
 TEST(EffectStageOffscreen, WarmsEveryLookWithArtOnceAndFreesIt) {
-    auto display = open_offscreen();
+    engine::VideoDisplay* display = shared_display();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());
@@ -164,13 +170,53 @@ TEST(EffectStageOffscreen, WarmsEveryLookWithArtOnceAndFreesIt) {
     EffectStage stage(&display->canvas());
     stage.warm_up(looks);
     EXPECT_TRUE(stage.is_warming());
-    // Every particle look but the two with art has none: each is named once.
-    EXPECT_EQ(log.errors().size(), 35u - 1u);
-    EXPECT_EQ(log.errors().front(), "EffectStage: no art to warm blast");
+    // Every look this build plays but the two with art has none: each is named once.
+    size_t played = 0;
+    for (const auto& [name, cls] : EffectStage::LOOKS()) played += stage.classes.count(cls);
+    EXPECT_EQ(log.errors().size(), played - 2);
+    EXPECT_EQ(log.errors().front(), "EffectStage: no art to warm conjure_forge_arrows");
     EXPECT_TRUE(renderer->render(*stage.air_view()));
     EXPECT_FALSE(renderer->render(*stage.air_view()));  // once
     stage.frame();
     EXPECT_TRUE(stage.is_warming());
     stage.frame();
     EXPECT_FALSE(stage.is_warming());
+}
+
+// The shipped looks off-screen: a particle look, a flipbook and a ways flipbook over a plain
+// ground, each readable at its tile.
+TEST(EffectStageOffscreen, ShippedLooksDrawAtTheirTiles) {
+    engine::VideoDisplay* display = shared_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    engine::LogCapture log;
+    const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    ASSERT_EQ(looks.problem, "");
+    EffectStage stage(&display->canvas());
+    const engine::RectF view = {0, 0, 544, 416};
+    const struct {
+        const char* name;
+        Position tile;
+        int age;
+    } shown[] = {{"fire", {5, 6, 7}, 300}, {"mend", {8, 6, 7}, 300}, {"lance_fire", {10, 4, 7}, 200},
+                 {"energy", {5, 9, 7}, 250}, {"druid_barkskin", {11, 9, 7}, 400}};
+    for (const auto& s : shown) {
+        EffectCue cue = EffectCue::on(s.tile);
+        cue.facing = Creature::Direction::SOUTH;
+        ASSERT_TRUE(stage.add(s.tile, s.name, looks.art_of(s.name), 1000 - s.age, &cue)) << s.name;
+    }
+    stage.show(view, 7, origin, 1000);
+    renderer->render_now(*stage.ground_view());
+    renderer->render_now(*stage.air_view());
+    const engine::Image ground = renderer->read_back(*stage.ground_view());
+    const engine::Image air = renderer->read_back(*stage.air_view());
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+    for (const auto& s : shown) {
+        const int x = s.tile.x * 32 + 16 - 16, y = int((s.tile.y * 32 + 16) * 0.809017) - 40;
+        EXPECT_GT(covered(air, {x - 8, y - 8, 48, 60}) + covered(ground, {x - 8, y - 8, 48, 60}), 60) << s.name;
+    }
+    EXPECT_FALSE(EffectShaders::glow().failed) << EffectShaders::glow().problem;
+    EXPECT_FALSE(EffectShaders::haze().failed) << EffectShaders::haze().problem;
+    expect_like_golden(laid_over_ground(ground, air), "shipped.png");
 }
