@@ -428,12 +428,26 @@ void EffectStage::show(const engine::RectF& view, int z, const OriginOf& origin,
     _depth->place(placed);
     _bodies.clear();
     _shown = showed;
+    // A view that no showing piece draws on is not rendered at all.
+    _used = 0;
+    if (showed) {
+        for (Played& p : _played) {
+            if (!p.look->visible()) continue;
+            p.look->each([this](engine::Node3D& n) {
+                if (!n.visible() || (_used | n.layers) == _used) return;
+                const engine::InstancedMesh3D* many = engine::as_instanced(&n);
+                if (engine::as_mesh(&n) || (many && many->instance_count() > 0)) {
+                    if (n.visible_in_tree()) _used |= n.layers;
+                }
+            });
+        }
+    }
     if (!_ground || !_air) return;
     const auto [w, h] = picture_size({view.w, view.h}, density, quality.effects_scale);
     const auto exact = picture_size({view.w, view.h}, density, 1.0);
     _nearest = w == exact.first && h == exact.second;
-    for (engine::View3D* v : {_ground.get(), _air.get()}) {
-        if (showed) {
+    for (auto [v, layer] : {std::pair{_ground.get(), EffectLook::GROUND}, std::pair{_air.get(), EffectLook::AIR}}) {
+        if (showed && (_used & layer)) {
             v->set_size(w, h);
             v->set_update(engine::TargetUpdate::ALWAYS);
         } else if (_warm.empty()) {
@@ -471,8 +485,8 @@ void EffectStage::_clip(Played& p, const Vec3& middle) {
 void EffectStage::draw_pictures(engine::CanvasItem& ground, engine::CanvasItem& air) const {
     if (!_shown || !_ground || !_air) return;
     const engine::TextureFilter filter = _nearest ? engine::TextureFilter::NEAREST : engine::TextureFilter::LINEAR;
-    ground.whole_texture(_ground->texture(), _view_rect, {255, 255, 255, 255}, filter);
-    air.whole_texture(_air->texture(), _view_rect, {255, 255, 255, 255}, filter);
+    if (_used & EffectLook::GROUND) ground.whole_texture(_ground->texture(), _view_rect, {255, 255, 255, 255}, filter);
+    if (_used & EffectLook::AIR) air.whole_texture(_air->texture(), _view_rect, {255, 255, 255, 255}, filter);
 }
 
 void EffectStage::add_lights(LightMap& light_map, int z, const OriginOf& origin, Vec2 view_origin,

@@ -145,6 +145,7 @@ public:
     // floor's items (the ground under its creatures, the air over them); nothing when idle.
     void draw_pictures(engine::CanvasItem& ground, engine::CanvasItem& air) const;
     bool shown() const { return _shown; }
+    uint32_t layers_used() const { return _used; }
     void add_lights(LightMap& light_map, int z, const OriginOf& origin, engine::Vec2 view_origin,
                     int64_t now) const;
     const DepthBodies& bodies() const { return *_depth; }
@@ -176,4 +177,5 @@ private:
     bool _warned_full = false;
     engine::RectF _view_rect;
     bool _nearest = true;
+    uint32_t _used = 0;  // the layers some showing piece draws on
 };
