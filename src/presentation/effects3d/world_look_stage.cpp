@@ -4,6 +4,7 @@
 
 #include "content/effect_catalog.h"
 #include "engine/log.h"
+#include "engine/mesh3d.h"
 
 namespace {
 
@@ -28,6 +29,19 @@ WorldLookStage::~WorldLookStage() {
     views.erase(std::remove_if(views.begin(), views.end(),
                                [this](engine::View3D* v) { return v == _stage.ground_view() || v == _stage.air_view(); }),
                 views.end());
+}
+
+void WorldLookStage::set_bodies(const std::vector<Body>& bodies) {
+    if (!_stand_in) {
+        // A figure's outline seen from the camera: half a tile wide, three quarters high, thin,
+        // so that what plays on its own tile in front of its middle stays seen.
+        _stand_in = std::make_unique<engine::Node3D>("StandInBody");
+        _stand_in->add(std::make_unique<engine::MeshInstance3D>(
+            "body", engine::MeshBuilder::mesh_of(engine::MeshBuilder::box({-0.08f, 0, -0.015f}, {0.08f, 0.24f, 0.015f}))));
+    }
+    std::vector<EffectStage::Body> handed;
+    for (const Body& b : bodies) handed.push_back({b.creature_id, _stand_in.get(), engine::Mat4::identity(), b.tile, b.offset});
+    _stage.set_bodies(std::move(handed));
 }
 
 void WorldLookStage::set_up(const engine::Paths& paths, EffectCatalog& catalog, SightOf sight_of) {

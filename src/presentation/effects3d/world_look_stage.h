@@ -26,6 +26,8 @@ public:
     bool cut(const std::string& look_name, const Position& tile, int64_t now) override;
     bool stands(const std::string& look_name, const Position& tile) const override;
     bool hold(const std::string& look_name, const Position& tile, int msec, int64_t now) override;
+    bool near_a_look(const Position& tile) const override { return _stage.near_a_look(tile); }
+    void set_bodies(const std::vector<Body>& bodies) override;
     void set_density(int density) override { _stage.set_density(density); }
     void step(const engine::RectF& view, int z, const OriginOf& origin, int64_t now,
               engine::CanvasItem& ground, engine::CanvasItem& air) override;
@@ -44,4 +46,7 @@ private:
     engine::VideoDisplay* _display;
     EffectStage _stage;
     EffectLooks _looks;
+    // Until figures hand their posed models, a body stands in for each creature: a box of a
+    // figure's size on its tile.
+    std::unique_ptr<engine::Node3D> _stand_in;
 };

@@ -43,6 +43,16 @@ public:
     virtual bool stands(const std::string& look_name, const Position& tile) const = 0;
     virtual bool hold(const std::string& look_name, const Position& tile, int msec, int64_t now) = 0;
 
+    // A creature near a playing look, whose body hides the looks' pieces behind it.
+    struct Body {
+        uint32_t creature_id = 0;
+        Position tile;
+        engine::Vec2 offset;  // map px from the tile (walk offset and lift)
+    };
+    virtual bool near_a_look(const Position& tile) const = 0;
+    // The bodies for the next step (the creatures near a look on the camera floor, seen).
+    virtual void set_bodies(const std::vector<Body>& bodies) = 0;
+
     virtual void set_density(int density) = 0;
     // Expires, places and poses the looks of floor z in the view rectangle (map px) and draws
     // their pictures into that floor's ground and air items.

@@ -272,6 +272,21 @@ void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
     const int z = painter.camera().z;
     const engine::Vec2 corner = painter.draw_offset();
     const auto origin = [&painter](const Position& p) { return painter.origin_of(p); };
+    if (_content.looks->plays()) {
+        std::vector<LookStage::Body> bodies;
+        for (const auto& [id, c] : _state.creatures) {
+            if (!c || !c->is_on_map || !c->can_be_seen()) continue;
+            const CreatureMotion* motion = painter.motion_of(*c);
+            const Position tile = motion ? motion->position : c->position;
+            if (tile.z != z || !_content.looks->near_a_look(tile)) continue;
+            LookStage::Body b{c->id, tile, {}};
+            if (motion) {
+                b.offset = {float(motion->walk_offset.x + motion->lift.x), float(motion->walk_offset.y + motion->lift.y)};
+            }
+            bodies.push_back(b);
+        }
+        _content.looks->set_bodies(bodies);
+    }
     _content.looks->step({corner.x, corner.y, WorldView::VISIBLE_PX.x, WorldView::VISIBLE_PX.y}, z, origin,
                          now, canvas->waves_item(z), canvas->effects_item(z));
 }
