@@ -8,6 +8,7 @@
 
 #include "content/effect_catalog.h"
 #include "engine/log.h"
+#include "presentation/effects3d/effect_meshes.h"
 #include "presentation/effects3d/looks.h"
 
 namespace {
@@ -125,4 +126,41 @@ TEST(FlipbookLooks, FramesLayAndHideTheirSlots) {
         }
         break;
     }
+}
+
+TEST(EffectMeshesTest, SolidsAreMadeOnceAndSketchesRebuild) {
+    const std::shared_ptr<engine::Mesh> rock = EffectMeshes::rock();
+    EXPECT_EQ(EffectMeshes::rock(), rock);
+    for (const engine::Vec3& p : rock->surface(0).arrays.positions) {
+        EXPECT_GE(p.length(), 0.78f - 1e-4f);
+        EXPECT_LE(p.length(), 1.22f + 1e-4f);
+    }
+    const engine::MeshArrays thorn = EffectMeshes::tube(0.18, 0.22, 0);
+    EXPECT_EQ(thorn.positions.size(), size_t(7 * 6 * 6));
+    const engine::Vec3 foot = EffectMeshes::branch()->surface(0).arrays.positions.front();
+    EXPECT_NEAR(std::hypot(foot.x, foot.z), 0.09, 1e-5);  // the first ring at the foot's radius
+    EXPECT_EQ(foot.y, 0.0f);
+    EffectMeshes::use_paths(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    engine::LogCapture log;
+    const auto centred = EffectMeshes::piece("tunic", true), hanging = EffectMeshes::piece("tunic");
+    ASSERT_TRUE(centred && hanging);
+    EXPECT_NE(centred, hanging);
+    EXPECT_NEAR(hanging->aabb().end().y, 0.0f, 1e-5);
+    const engine::Aabb box = centred->aabb();
+    EXPECT_NEAR(box.position.y + box.size.y / 2, 0.0f, 1e-5);
+    EXPECT_FALSE(EffectMeshes::piece("../secret"));
+    EXPECT_EQ(log.errors().back(), "EffectMeshes: no piece ../secret");
+
+    EffectSketch sketch(EffectLook::AIR, 3);
+    EXPECT_EQ(sketch.drawn->layers, EffectLook::AIR);
+    EXPECT_EQ(sketch.drawn->render_priority(), 3);
+    sketch.ring({0, 0, 0}, 0, 1, {1, 1, 1, 1}, 1, 0, 4);
+    EXPECT_EQ(sketch.triangles(), 8u);
+    sketch.ribbon({{0, 0, 0}, {0, 1, 0}, {1, 1, 0}}, {0.1f, 0.1f, 0.1f}, {1, 1, 1, 1}, {1, 1, 1});
+    EXPECT_EQ(sketch.triangles(), 10u);  // the segment along "up" draws nothing
+    sketch.commit();
+    EXPECT_EQ(sketch.drawn->mesh()->surface(0).arrays.positions.size(), 30u);
+    sketch.clear();
+    sketch.commit();
+    EXPECT_TRUE(sketch.drawn->mesh()->surface(0).arrays.positions.empty());
 }
