@@ -131,6 +131,12 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
         if (art.facing >= 0) cue.facing = Creature::Direction(art.facing);
         cue.spell = _effects.spell_cast_on(position);
         std::string look = art.look;
+        // Looks among others: how many looks of this name the same moment started before.
+        if (_among_msec != now) {
+            _among_msec = now;
+            _among.clear();
+        }
+        cue.among = _among[look]++;
         for (const auto& [id, c] : _state.creatures) {
             if (c && c->is_on_map && c->position == position) {
                 cue.facing = art.facing >= 0 ? cue.facing : c->direction;

@@ -136,6 +136,8 @@ private:
     std::unique_ptr<WeatherPainter> _weather;
     std::unique_ptr<Footprints> _footprints;
     std::set<std::string> _unshown_logged;
+    std::map<std::string, int> _among;  // looks of each name started at _among_msec
+    int64_t _among_msec = -1;
     std::optional<engine::Color> _player_name, _monster_name;
     std::map<std::string, std::unique_ptr<engine::Texture>> _marks_read;
 
