@@ -102,27 +102,30 @@ std::optional<ArtAtlas> ArtAtlas::from_record(CopyValue& record, std::string* pr
     }
     atlas.white_region = white->as_rect();
 
-    const CopyValue* sizes = record.find("sizes");
-    const CopyValue* drawn = record.find("drawn");
-    const CopyValue* regions = record.find("regions");
-    const CopyValue* page_of = record.find("page_of");
+    CopyValue* sizes = record.find("sizes");
+    CopyValue* drawn = record.find("drawn");
+    CopyValue* regions = record.find("regions");
+    CopyValue* page_of = record.find("page_of");
     if (!sizes || !sizes->is(K::MAP) || !drawn || !drawn->is(K::MAP) || !regions ||
         !regions->is(K::MAP) || !page_of || !page_of->is(K::MAP)) {
         return refuse(problem, "it lacks its sizes, drawn parts, regions or pages of pieces");
     }
-    for (const CopyValue::Member& m : sizes->members()) {
+    // A decoded map names each key once, mostly in order: each piece goes in at the end
+    // (hinted) and its name is moved out of the record.
+    for (CopyValue::Member& m : sizes->members_ref()) {
         if (!m.second.is(K::PAIR) || m.second.as_pair().first < 1 ||
             m.second.as_pair().second < 1) {
             return refuse(problem, Text::format("piece %s has no size", m.first));
         }
-        atlas.sizes[m.first] = m.second.as_pair();
+        atlas.sizes.emplace_hint(atlas.sizes.end(), std::move(m.first), m.second.as_pair());
     }
-    for (const CopyValue::Member& m : drawn->members()) {
+    for (CopyValue::Member& m : drawn->members_ref()) {
         auto size = atlas.sizes.find(m.first);
         if (size == atlas.sizes.end() || !m.second.is(K::LIST) || m.second.as_list().empty()) {
             return refuse(problem, Text::format("piece %s has no drawn parts", m.first));
         }
         std::vector<engine::Rect> rects;
+        rects.reserve(m.second.as_list().size());
         for (const CopyValue& r : m.second.as_list()) {
             const engine::Rect& d = r.as_irect();
             if (!r.is(K::IRECT) || d.x < 0 || d.y < 0 || d.w < 1 || d.h < 1 ||
@@ -131,19 +134,20 @@ std::optional<ArtAtlas> ArtAtlas::from_record(CopyValue& record, std::string* pr
             }
             rects.push_back(d);
         }
-        atlas.drawn[m.first] = std::move(rects);
+        atlas.drawn.emplace_hint(atlas.drawn.end(), std::move(m.first), std::move(rects));
     }
     if (atlas.drawn.size() != atlas.sizes.size()) {
         return refuse(problem, "its drawn parts and sizes name other pieces");
     }
-    for (const CopyValue::Member& m : page_of->members()) {
+    for (CopyValue::Member& m : page_of->members_ref()) {
         if (!m.second.is(K::INT) || m.second.as_int() < 0 ||
             m.second.as_int() >= int64_t(atlas.pages.size())) {
             return refuse(problem, Text::format("piece %s is on no page", m.first));
         }
-        atlas.page_of[m.first] = int(m.second.as_int());
+        atlas.page_of.emplace_hint(atlas.page_of.end(), std::move(m.first),
+                                   int(m.second.as_int()));
     }
-    for (const CopyValue::Member& m : regions->members()) {
+    for (CopyValue::Member& m : regions->members_ref()) {
         auto page = atlas.page_of.find(m.first);
         auto size = atlas.sizes.find(m.first);
         if (page == atlas.page_of.end() || size == atlas.sizes.end() || !m.second.is(K::RECT)) {
@@ -156,7 +160,7 @@ std::optional<ArtAtlas> ArtAtlas::from_record(CopyValue& record, std::string* pr
             return refuse(problem,
                           Text::format("the region of piece %s is not on its page", m.first));
         }
-        atlas.regions[m.first] = r;
+        atlas.regions.emplace_hint(atlas.regions.end(), std::move(m.first), r);
     }
     if (atlas.regions.size() != atlas.page_of.size()) {
         return refuse(problem, "its regions and pages of pieces name other pieces");
