@@ -1,5 +1,7 @@
 #include "content/art_atlas.h"
 
+#include <iterator>
+
 #include "engine/text.h"
 
 using engine::Text;
@@ -11,6 +13,17 @@ using K = CopyValue::Kind;
 bool inside(const engine::RectF& r, int width, int height) {
     return r.x >= 0 && r.y >= 0 && r.w >= 0 && r.h >= 0 && r.x + r.w <= float(width) &&
            r.y + r.h <= float(height);
+}
+
+// The entry of `key`, looked for first at `next` (a record lists its pieces in the same order
+// in each of its maps), which then moves past what was found.
+template <typename Map>
+typename Map::const_iterator find_from(const Map& map, typename Map::const_iterator& next,
+                                       const std::string& key) {
+    if (next != map.end() && next->first == key) return next++;
+    const auto found = map.find(key);
+    if (found != map.end()) next = std::next(found);
+    return found;
 }
 
 std::optional<ArtAtlas> refuse(std::string* problem, std::string why) {
@@ -119,8 +132,9 @@ std::optional<ArtAtlas> ArtAtlas::from_record(CopyValue& record, std::string* pr
         }
         atlas.sizes.emplace_hint(atlas.sizes.end(), std::move(m.first), m.second.as_pair());
     }
+    auto next_size = atlas.sizes.cbegin();
     for (CopyValue::Member& m : drawn->members_ref()) {
-        auto size = atlas.sizes.find(m.first);
+        const auto size = find_from(atlas.sizes, next_size, m.first);
         if (size == atlas.sizes.end() || !m.second.is(K::LIST) || m.second.as_list().empty()) {
             return refuse(problem, Text::format("piece %s has no drawn parts", m.first));
         }
@@ -147,9 +161,11 @@ std::optional<ArtAtlas> ArtAtlas::from_record(CopyValue& record, std::string* pr
         atlas.page_of.emplace_hint(atlas.page_of.end(), std::move(m.first),
                                    int(m.second.as_int()));
     }
+    auto next_page = atlas.page_of.cbegin();
+    next_size = atlas.sizes.cbegin();
     for (CopyValue::Member& m : regions->members_ref()) {
-        auto page = atlas.page_of.find(m.first);
-        auto size = atlas.sizes.find(m.first);
+        const auto page = find_from(atlas.page_of, next_page, m.first);
+        const auto size = find_from(atlas.sizes, next_size, m.first);
         if (page == atlas.page_of.end() || size == atlas.sizes.end() || !m.second.is(K::RECT)) {
             return refuse(problem, Text::format("piece %s has a region but no page", m.first));
         }

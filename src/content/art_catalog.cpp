@@ -518,31 +518,14 @@ std::unique_ptr<ArtCatalog> ArtCatalog::load_from(const ItemCatalog& items,
         }
     }
 
-    // The sizes: each piece measures its item's tiles times 32, times its phases across.
+    // Each piece measures its item's tiles times 32, times its phases across; a piece is
+    // looked up once for its check and its art.
     const std::set<int> modelled(table->modelled.begin(), table->modelled.end());
+    auto catalog = std::make_unique<ArtCatalog>();
+    catalog->_from_cache = from_cache;
     for (const Entry& e : table->entries) {
         const ItemType* type = items.get_type(e.item_id);
         const int w = type->size.x * SPRITE_SIZE, h = type->size.y * SPRITE_SIZE;
-        for (const std::string& name : e.pieces) {
-            const auto& size = atlas->sizes[name];
-            const auto& drawn = atlas->drawn[name];
-            if (size.first != int64_t(w) * e.phases || size.second != h ||
-                drawn.size() != size_t(e.phases)) {
-                fail(Text::format("piece %s is not %d phases of its item's %d x %d", name,
-                                  e.phases, w, h));
-                return nullptr;
-            }
-        }
-    }
-
-    auto catalog = std::make_unique<ArtCatalog>();
-    catalog->_from_cache = from_cache;
-    for (Image& page : atlas->pages) {
-        catalog->pages.push_back(
-            std::shared_ptr<engine::Texture>(engine::Texture::from_image(std::move(page))));
-    }
-    catalog->white_region = atlas->white_region;
-    for (const Entry& e : table->entries) {
         ItemArt art;
         art.phases = e.phases;
         art.phase_ms = e.phase_ms;
@@ -556,12 +539,20 @@ std::unique_ptr<ArtCatalog> ArtCatalog::load_from(const ItemCatalog& items,
             art.pages.reserve(frames);
         }
         for (const std::string& name : e.pieces) {
-            const auto& drawn = atlas->drawn[name];
-            const int frame_w = atlas->sizes[name].first / e.phases;
+            const auto size = atlas->sizes.find(name);
+            const auto drawn = atlas->drawn.find(name);
+            if (size == atlas->sizes.end() || drawn == atlas->drawn.end() ||
+                size->second.first != int64_t(w) * e.phases || size->second.second != h ||
+                drawn->second.size() != size_t(e.phases)) {
+                fail(Text::format("piece %s is not %d phases of its item's %d x %d", name,
+                                  e.phases, w, h));
+                return nullptr;
+            }
+            const int frame_w = size->second.first / e.phases;
             const engine::RectF region = packed ? atlas->regions[name] : engine::RectF{};
             const int page = packed ? atlas->page_of[name] : 0;
             for (int p = 0; p < e.phases; p++) {
-                art.drawn.push_back(drawn[size_t(p)]);
+                art.drawn.push_back(drawn->second[size_t(p)]);
                 if (packed) {
                     engine::RectF r = region;
                     r.x += float(p * frame_w);
@@ -573,6 +564,11 @@ std::unique_ptr<ArtCatalog> ArtCatalog::load_from(const ItemCatalog& items,
         }
         catalog->_art[e.item_id] = std::move(art);
     }
+    for (Image& page : atlas->pages) {
+        catalog->pages.push_back(
+            std::shared_ptr<engine::Texture>(engine::Texture::from_image(std::move(page))));
+    }
+    catalog->white_region = atlas->white_region;
     return catalog;
 }
 
