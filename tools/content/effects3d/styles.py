@@ -346,18 +346,18 @@ def shatter(el, rng, n=8, radius=0.42, shards=12, y=0.45):
     return b
 
 
-def wand(el, rng, n=8, radius=0.09, motes=3):
+def wand(el, rng, n=8, radius=0.14, motes=3):
     """A small endless glow at a staff's tip: motes circling a pulsing core (loops seamlessly)."""
     b = Book(n)
     for f in range(n):
         u = f / n
         s = b.on(f, "luz")
         pulse = 0.8 + 0.2 * math.sin(2 * math.pi * u)
-        gem(s, (0, 0, 0), 0.05 * pulse, tone(el, -1), tone(el, -2), tone(el, 3))
-        star(s, (0, 0, 0.01), 0.1 * pulse, 0.035, 4, tone(el, -1, 0.9), tone(el, 2, 0.0), turn=u * math.pi)
+        gem(s, (0, 0, 0), 0.07 * pulse, tone(el, -1), tone(el, -2), tone(el, 3))
+        star(s, (0, 0, 0.01), 0.17 * pulse, 0.05, 4, tone(el, -1, 0.9), tone(el, 2, 0.0), turn=u * math.pi)
         for k in range(motes):
             ang = 2 * math.pi * (u + k / motes)
-            gem(s, (radius * math.cos(ang), 0.03 * math.sin(ang * 2), radius * math.sin(ang)), 0.022,
+            gem(s, (radius * math.cos(ang), 0.03 * math.sin(ang * 2), radius * math.sin(ang)), 0.032,
                 tone(el, -1), tone(el, 3), tone(el, 2))
     return b
 
