@@ -173,7 +173,7 @@ class Cell:
         for solid, _, pts, cols in tris:
             self.triangle([self.screen(p) for p in pts], cols, solid)
 
-    def disc(self, p, radius, colour, alpha):
+    def disc(self, p, radius, colour, alpha, add=True):
         sx, sy = self.screen(p)
         r = max(1.0, radius * TILE * SCALE)
         for y in range(max(0, int(sy - r)), min(self.h, int(sy + r) + 1)):
@@ -181,8 +181,9 @@ class Cell:
                 d = math.hypot(x + 0.5 - sx, y + 0.5 - sy) / r
                 if d < 1:
                     px = self.px[y * self.w + x]
+                    a = alpha * (1 - d) ** 1.5
                     for k in range(3):
-                        px[k] += colour[k] * alpha * (1 - d) ** 1.5
+                        px[k] = px[k] + colour[k] * a if add else px[k] * (1 - a) + colour[k] * a
 
     def onto(self, pic, x0, y0):
         for y in range(self.h):
@@ -216,6 +217,8 @@ def particle_cell(entry, age):
     w, h = cell_size()
     cell = Cell(w, h, (w / 2, h * 0.62))
     for s in entry["sprays"]:
+        if s["kind"] in ("SHOCKWAVE", "IMPACT"):
+            continue  # drawn by the shaders from the impact's parameters
         mid = lambda k: (s[k][0] + s[k][1]) / 2  # noqa: E731
         for i in range(s["count"]):
             u = (i + 0.5) / s["count"]
@@ -235,9 +238,9 @@ def particle_cell(entry, age):
             c1, a1 = hex_colour(s["colors"][1])
             col = [c0[j] * (1 - u) + c1[j] * u for j in range(3)]
             alpha = (a0 * (1 - u) + a1 * u) * (1 - k * 0.7)
-            if s["kind"] in ("SMOKE", "DEBRIS", "SCORCH", "DARK_STAR"):
-                alpha *= 0.6
-            cell.disc((r * math.sin(ang), max(0.0, y), r * math.cos(ang)), size / 2, col, alpha)
+            haze = s["kind"] in ("SMOKE", "DEBRIS", "SCORCH", "DARK_STAR")
+            cell.disc((r * math.sin(ang), max(0.0, y), r * math.cos(ang)), size / 2, col, min(1.0, alpha * 1.5),
+                      add=not haze)
     return cell
 
 

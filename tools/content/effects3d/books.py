@@ -41,6 +41,8 @@ ELEMENTS = {
 def tone(element, i, alpha=1.0):
     """Step i of an element's ramp (negative counts from the light end) as linear RGBA."""
     r = ELEMENTS[element]
+    if element == "death" and i < 0:
+        i -= 1  # death glows dim: its light steps are the violet ones, never the pale
     return linear(r[max(-len(r), min(len(r) - 1, i))], max(0.0, min(1.0, alpha)))
 
 
@@ -123,7 +125,7 @@ def ease_out(t):
 def life(t, peak=0.3):
     """0 to 1 by `peak`, then back to 0 at 1: how bright a piece is over its book."""
     if t < peak:
-        return t / peak
+        return 0.35 + 0.65 * t / peak
     return max(0.0, 1 - (t - peak) / (1 - peak))
 
 

@@ -116,6 +116,6 @@ AURAS = {
 }
 
 
-def build(spec, rng):
-    """The book of one spec."""
-    return getattr(styles, spec["style"])(spec["el"], rng, **spec["opts"])
+def build(recipe, rng):
+    """The book of one recipe."""
+    return getattr(styles, recipe["style"])(recipe["el"], rng, **recipe["opts"])

@@ -39,17 +39,17 @@ def scene_path(file_name):
     return ASSETS + "/" + file_name + ".glb"
 
 
-def made_book(name, spec, way=None):
-    """The book of a spec, turned to a way when one is given."""
-    book = looks.build(spec, books.Rng(books.seed_of(name)))
+def made_book(name, recipe, way=None):
+    """The book of a recipe, turned to a way when one is given."""
+    book = looks.build(recipe, books.Rng(books.seed_of(name)))
     if way and way != "south":
         book = book.turned(*looks.STEPS[way])
     return book
 
 
-def book_entry(file_name, spec, book, aim="south"):
-    entry = {"scene": scene_path(file_name), "fps": spec["fps"], "frames": len(book.frames), "aim": aim}
-    entry.update(spec["entry"])
+def book_entry(file_name, recipe, book, aim="south"):
+    entry = {"scene": scene_path(file_name), "fps": recipe["fps"], "frames": len(book.frames), "aim": aim}
+    entry.update(recipe["entry"])
     return entry
 
 
@@ -58,37 +58,37 @@ def outputs():
     files = {}
     entries = {}
 
-    def add_book(file_name, spec, book, packed=False):
+    def add_book(file_name, recipe, book, packed=False):
         files[scene_path(file_name)] = books.packed_glb(book) if packed else books.frame_glb(book)
 
-    for name, spec in looks.FLIPBOOKS.items():
-        book = made_book(name, spec)
-        add_book(name, spec, book, name in looks.PACKED)
-        entries[name] = book_entry(name, spec, book)
-    for name, spec in looks.WAYS_LOOKS.items():
+    for name, recipe in looks.FLIPBOOKS.items():
+        book = made_book(name, recipe)
+        add_book(name, recipe, book, name in looks.PACKED)
+        entries[name] = book_entry(name, recipe, book)
+    for name, recipe in looks.WAYS_LOOKS.items():
         entry = {}
         for way in looks.WAYS:
-            book = made_book(name, spec, way)
+            book = made_book(name, recipe, way)
             file_name = "%s_%s" % (name, way)
-            add_book(file_name, spec, book)
-            entry[way] = book_entry(file_name, spec, book, way)
+            add_book(file_name, recipe, book)
+            entry[way] = book_entry(file_name, recipe, book, way)
         entries[name] = entry
     for name, crown in looks.CROWNS.items():
         marks = []
-        for i, spec in enumerate(crown["marks"]):
-            book = made_book("%s_%d" % (name, i), spec)
+        for i, recipe in enumerate(crown["marks"]):
+            book = made_book("%s_%d" % (name, i), recipe)
             file_name = "%s_%d" % (name, i)
-            add_book(file_name, spec, book)
-            marks.append(book_entry(file_name, spec, book))
+            add_book(file_name, recipe, book)
+            marks.append(book_entry(file_name, recipe, book))
         entries[name] = {"marks": marks, "orders": crown["orders"], "turned": crown["turned"]}
     for name, aura in looks.AURAS.items():
         entry = {}
         for part in ("start", "loop", "end"):
-            spec = aura[part]
-            book = made_book("%s_%s" % (name, part), spec)
+            recipe = aura[part]
+            book = made_book("%s_%s" % (name, part), recipe)
             file_name = "%s_%s" % (name, part)
-            add_book(file_name, spec, book)
-            entry[part] = book_entry(file_name, spec, book)
+            add_book(file_name, recipe, book)
+            entry[part] = book_entry(file_name, recipe, book)
         entry["loop_frames"] = aura["loop_frames"]
         entries[name] = entry
     entries.update(particles.particle_looks())

@@ -39,6 +39,13 @@ def burst(el, rng, n=8, size=0.45, spikes=9, y=0.35, ground=True, tips=None, at=
             base = (ox + dx * reach * 0.35, y + dy * reach * 0.35, oz + dz * reach * 0.35)
             tip = (ox + dx * reach, y + dy * reach, oz + dz * reach)
             spike(s, base, tip, 0.07 * (1 - t) + 0.02, tone(tips, -2, a), tone(tips, 2, a * 0.2))
+        if "death" in (el, tips):
+            # Death throws near-black shards among its violet blades.
+            for k, (dx, dy, dz, ln) in enumerate(ways[::2]):
+                reach = size * 1.2 * g * ln
+                gem(b.on(f, "pedra", True), (ox + dx * reach, y + dy * reach, oz + dz * reach),
+                    0.05 * (1 - 0.6 * t), tone("death", 1), tone("death", 0), tone("death", 0), height=1.8,
+                    turn=k + t * 3)
         if ground:
             rr = 0.08 + g * size * 1.3
             ring(b.on(f, "tras"), (ox, 0.01, oz), rr * 0.75, rr, tone(el, 3, a * 0.9), tone(el, 1, 0.0), seg=18)
@@ -291,9 +298,9 @@ def flash(el, rng, n=8, kind="out", scale=1.0, length=1.0):
         s = b.on(f, "luz")
         if kind == "gesture":
             ang = -1.2 + 2.4 * ease_out(t)
-            pts = [(0.45 * scale * math.sin(ang - 0.8 + j * 0.16), (0.55 + 0.05 * j) * scale,
-                    0.45 * scale * math.cos(ang - 0.8 + j * 0.16)) for j in range(6)]
-            ribbon(s, pts, 0.16 * scale, [tone(el, -1, a * j / 5) for j in range(6)])
+            pts = [(0.55 * scale * math.sin(ang - 1.0 + j * 0.22), (0.5 + 0.06 * j) * scale,
+                    0.55 * scale * math.cos(ang - 1.0 + j * 0.22)) for j in range(6)]
+            ribbon(s, pts, 0.26 * scale, [tone(el, -1, a * (0.3 + 0.7 * j / 5)) for j in range(6)])
             star(s, pts[-1], 0.12 * scale * a + 0.02, 0.04, 4, tone(el, -1, a), tone(el, 2, a * 0.5))
         elif kind in ("out", "in"):
             u = t if kind == "out" else 1 - t
@@ -339,18 +346,18 @@ def shatter(el, rng, n=8, radius=0.42, shards=12, y=0.45):
     return b
 
 
-def wand(el, rng, n=8, radius=0.09, motes=3):
+def wand(el, rng, n=8, radius=0.14, motes=3):
     """A small endless glow at a staff's tip: motes circling a pulsing core (loops seamlessly)."""
     b = Book(n)
     for f in range(n):
         u = f / n
         s = b.on(f, "luz")
         pulse = 0.8 + 0.2 * math.sin(2 * math.pi * u)
-        gem(s, (0, 0, 0), 0.05 * pulse, tone(el, -1), tone(el, -2), tone(el, 3))
-        star(s, (0, 0, 0.01), 0.1 * pulse, 0.035, 4, tone(el, -1, 0.9), tone(el, 2, 0.0), turn=u * math.pi)
+        gem(s, (0, 0, 0), 0.07 * pulse, tone(el, -1), tone(el, -2), tone(el, 3))
+        star(s, (0, 0, 0.01), 0.17 * pulse, 0.05, 4, tone(el, -1, 0.9), tone(el, 2, 0.0), turn=u * math.pi)
         for k in range(motes):
             ang = 2 * math.pi * (u + k / motes)
-            gem(s, (radius * math.cos(ang), 0.03 * math.sin(ang * 2), radius * math.sin(ang)), 0.022,
+            gem(s, (radius * math.cos(ang), 0.03 * math.sin(ang * 2), radius * math.sin(ang)), 0.032,
                 tone(el, -1), tone(el, 3), tone(el, 2))
     return b
 
@@ -393,8 +400,10 @@ def arrows(el, rng, n=8, count=5, spread=0.9, reach=2.2, shaft="wood", bolt=Fals
             dx, dz = math.sin(ang), math.cos(ang)
             tip = (dx * d, 0.45, dz * d)
             tail = (dx * (d - (0.35 if bolt else 0.5)), 0.45, dz * (d - (0.35 if bolt else 0.5)))
-            spike(b.on(f, "pedra", True), tail, tip, 0.05, tone(shaft, 2), tone(el, 3))
-            spike(s, (dx * 0.3, 0.45, dz * 0.3), tail, 0.08, tone(el, 2, 0.0), tone(el, -1, a * 0.7))
+            spike(b.on(f, "pedra", True), tail, tip, 0.09, tone(shaft, 2), tone(el, 3))
+            spike(b.on(f, "pedra", True), (tip[0] - dx * 0.12, 0.45, tip[2] - dz * 0.12), tip, 0.16, tone(el, 2),
+                  tone(el, 4))
+            spike(s, (dx * 0.3, 0.45, dz * 0.3), tail, 0.14, tone(el, 2, 0.0), tone(el, -1, a * 0.8))
     return b
 
 
