@@ -42,6 +42,7 @@ constexpr int OFF_MAP = 65535;
 constexpr int CONTAINER_FLAG = 64;
 constexpr int CREATURE_THING = 99;
 constexpr uint32_t FIRST_PLAYER_ID = 0x10000001u;
+constexpr int PLAYER_LOOK = 302;  // every character wears the adventurer's outfit, a 3D figure
 constexpr int VIEW_LEFT = 9, VIEW_TOP = 7, VIEW_WIDTH = 19, VIEW_HEIGHT = 15;
 
 // Wire direction codes: north, east, south, west, south-west, south-east, north-west, north-east.
@@ -457,7 +458,7 @@ std::vector<uint8_t> GameServer::map_message(const Position& center) const {
     std::vector<GameWorld::Creature> walkers;
     for (const auto& s : _sessions) {
         if (s->entered)
-            walkers.push_back({s->creature_id, s->character, s->position, 100, 128, s->direction,
+            walkers.push_back({s->creature_id, s->character, s->position, 100, PLAYER_LOOK, s->direction,
                                220, s->shield});
     }
     OutputMessage out;
@@ -610,7 +611,7 @@ void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blo
     std::vector<GameWorld::Creature> walkers;
     for (const auto& other : _sessions) {
         if (other->entered)
-            walkers.push_back({other->creature_id, other->character, other->position, 100, 128,
+            walkers.push_back({other->creature_id, other->character, other->position, 100, PLAYER_LOOK,
                                other->direction, 220, other->shield});
     }
     // The row or column that comes into view, one part per axis moved.

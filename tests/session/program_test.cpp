@@ -261,6 +261,13 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
     ASSERT_EQ(got.image.height(), 720);
     // The golden picture is the world's part from (215, 300) on the screen, 400 x 200 px.
     constexpr int X = 215, Y = 300, W = 400, H = 200;
+    // GAME_ATTACK_SHOT=path keeps that part, to look at it or to make it the golden one.
+    if (const char* keep = std::getenv("GAME_ATTACK_SHOT")) {
+        engine::Image part = engine::Image::make(W, H);
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) part.set_pixel(x, y, got.image.pixel(X + x, Y + y));
+        engine::Png::save(part, keep);
+    }
     ASSERT_EQ(want.image.width(), W);
     ASSERT_EQ(want.image.height(), H);
     int far = 0;

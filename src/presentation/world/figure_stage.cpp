@@ -6,6 +6,7 @@
 #include "content/json_numbers.h"
 #include "engine/log.h"
 #include "engine/text.h"
+#include "presentation/world/outfit_figures.h"
 
 using engine::Json;
 using engine::Text;
@@ -441,6 +442,36 @@ bool FigureStage::easing(uint32_t creature_id) const {
 double FigureStage::turn_of(uint32_t creature_id) const {
     auto it = _turns.find(creature_id);
     return it == _turns.end() ? 0.0 : it->second;
+}
+
+engine::Node3D* FigureStage::shown_root(uint32_t creature_id) {
+    const int i = slot_index(creature_id);
+    if (i < 0) return nullptr;
+    Slot& s = _slots[size_t(i)];
+    auto it = s.posed.find(s.look_type);
+    return it == s.posed.end() ? nullptr : &it->second->root();
+}
+
+void FigureStage::paint(uint32_t creature_id, const std::array<engine::Color, 4>& tints) {
+    engine::Node3D* root = shown_root(creature_id);
+    if (!root) return;
+    auto it = _painted.find(root);
+    if (it != _painted.end() && it->second == tints) return;
+    OutfitFigures::paint(*root, tints);
+    _painted[root] = tints;
+    _ask_redraw();
+}
+
+std::optional<FigureStage::Body> FigureStage::body_of(uint32_t creature_id) const {
+    const int i = slot_index(creature_id);
+    if (i < 0) return std::nullopt;
+    const Slot& s = _slots[size_t(i)];
+    auto it = s.posed.find(s.look_type);
+    if (it == s.posed.end()) return std::nullopt;
+    const engine::Node3D& root = it->second->root();
+    engine::Transform3D turn = s.pivot->transform();
+    turn.position = {0, 0, 0};
+    return Body{&root, turn.matrix() * root.transform().matrix()};
 }
 
 bool FigureStage::covers(uint32_t creature_id, Point at, Point pixel) const {

@@ -157,6 +157,22 @@ public:
                                         const std::vector<double>& times,
                                         std::string_view point);
 
+    // The shown model of the creature's slot; null without a slot or model.
+    engine::Node3D* shown_root(uint32_t creature_id);
+    // Sets the shown model's four part tints (the outfit's colours) when they differ from what
+    // it was last given; a change asks a redraw.
+    void paint(uint32_t creature_id, const std::array<engine::Color, 4>& tints);
+    // The shown model's root and its placement relative to the feet (the pivot's turn without
+    // its position, times the root's own transform), for depth bodies; none without a slot or
+    // model.
+    struct Body {
+        const engine::Node3D* root = nullptr;
+        engine::Mat4 placement;
+    };
+    std::optional<Body> body_of(uint32_t creature_id) const;
+    // The figures picture (null without a display).
+    const engine::Texture* texture() const { return _view ? &_view->texture() : nullptr; }
+
     // Whether the creature's figure still moves without new input (an ease under way): the
     // painter keeps repainting it.
     bool easing(uint32_t creature_id) const;
@@ -198,6 +214,7 @@ private:
     std::map<uint32_t, double> _turns;
     std::map<uint32_t, int64_t> _eased_at;
     std::set<int> _broken;  // look types whose model cannot be posed
+    std::map<const engine::Node3D*, std::array<engine::Color, 4>> _painted;
     // measuring
     std::vector<int> _measured;
     std::vector<int> _to_measure;

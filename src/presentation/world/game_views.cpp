@@ -1,12 +1,18 @@
 #include "presentation/world/game_views.h"
 
+#include <algorithm>
+
 #include "engine/files.h"
 #include "engine/os.h"
+#include "engine/render3d.h"
+#include "platform/graphics_quality.h"
 #include "presentation/ui/frame/frame_art.h"
 #include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/frame/frame_views.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/ui/tabs/tab_views.h"
+#include "presentation/world/figure_stage.h"
+#include "presentation/world/outfit_figures.h"
 #include "presentation/world/world_content.h"
 #include "presentation/world/world_tables.h"
 #include "session/game_session.h"
@@ -30,8 +36,9 @@ ActionText::Click click_of(WorldInput::Click click) {
 
 }  // namespace
 
-GameViews::GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas)
-    : _display(display), _clock(clock), _atlas(atlas) {
+GameViews::GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas,
+                     const GraphicsQuality* graphics)
+    : _display(display), _clock(clock), _atlas(atlas), _graphics(graphics) {
     _screen_item = &_display.canvas().root().add_child();
     _view.set_rect({0, 0, float(_display.width()), float(_display.height())});
     _connections.add(
@@ -42,6 +49,10 @@ GameViews::~GameViews() {
     _connections.clear();
     _drop_sounds.reset();
     _view.free_items();
+    if (_figures && _figures->view()) {
+        auto& views = _display.views3d;
+        views.erase(std::remove(views.begin(), views.end(), _figures->view()), views.end());
+    }
     if (_screen_item) _display.canvas().root().remove_child(*_screen_item);
 }
 
@@ -88,6 +99,20 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     }
     _overlays = std::make_unique<WorldOverlays>(state, overlay, [this] { return _clock.now_msec(); });
     _view.overlays = _overlays.get();
+    if (_outfits && !_outfits->models().empty()) {
+        // The 3D figures: measured at the view's set-up, drawn by the display before the canvas.
+        _figure_models = std::make_unique<OutfitFigures>(content.paths());
+        OutfitFigures* made = _figure_models.get();
+        engine::Canvas* canvas = _display.draws() ? &_display.canvas() : nullptr;
+        const int rows = _graphics ? _graphics->big_figure_rows() : 1;
+        _view.figure_sharper = _graphics ? _graphics->figure_sharper() : 1;
+        _figures = std::make_unique<FigureStage>(
+            [made](const OutfitModel& model) { return made->figure(model); }, canvas, rows,
+            _view.figure_sharper);
+        if (_figures->view()) _display.views3d.push_back(_figures->view());
+        _view.figures = _figures.get();
+        _view.renderer3d = _display.renderer3d();
+    }
     _view.setup(state, content.art.get(), _display.canvas(), *_screen_item);
     // The loot sounds: heard only where the display is a window.
     _audio = engine::Audio::open(_display.name() != "window");

@@ -25,13 +25,18 @@
 #include "presentation/world/world_view.h"
 #include "session/session_views.h"
 
+class FigureStage;
 class FrameMenus;
+class GraphicsQuality;
+class OutfitFigures;
 class FrameMenusHud;
 class PlayerActions;
 
 class GameViews : public SessionViews {
 public:
-    GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas);
+    // `graphics`: the preset's big figure rows and figure sharpness; none: one row, sharpness 1.
+    GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas,
+              const GraphicsQuality* graphics = nullptr);
     ~GameViews() override;
 
     void set_up(GameState& state, const SessionContent& content, const LaunchOptions& options,
@@ -58,6 +63,7 @@ public:
     std::string set_up_problem() const override { return _problem; }
 
     WorldView& view() { return _view; }
+    FigureStage* figures() { return _figures.get(); }
     WorldOverlays* overlays() { return _overlays.get(); }
     WorldInput& input() { return _input; }
     GameFrame* frame() { return _frame.get(); }  // none without the HUD's content
@@ -70,6 +76,9 @@ private:
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
     SpriteAtlas& _atlas;
+    const GraphicsQuality* _graphics = nullptr;
+    std::unique_ptr<OutfitFigures> _figure_models;
+    std::unique_ptr<FigureStage> _figures;
     OutfitCatalog* _outfits = nullptr;
     int64_t _swept_msec = 0;
     engine::CanvasItem* _screen_item = nullptr;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "presentation/world/figure_stage.h"
 #include "presentation/world/world_overlays.h"
 
 namespace {
@@ -268,6 +269,15 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     }
 
     if (overlays) overlays->setup(*this);
+    if (figures && outfits) {
+        _painter->figures = figures;
+        // A model measured: every creature is painted again, so those of its look take it up.
+        _connections.add(figures->measured.connect([this] {
+            for (const auto& [id, c] : _state->creatures) _touch(id);
+            if (!figures->measuring()) figures_measured.emit();
+        }));
+        for (const auto& [look_type, model] : outfits->models()) figures->measure(look_type, *model);
+    }
     _connections.add(state.outfit_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
     _connections.add(state.worn_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
     _connections.add(state.ride_changed.connect([this](uint32_t mount, uint32_t rider) {
@@ -277,6 +287,10 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
 }
 
 // ---- questions ----
+
+bool WorldView::measuring_figures() const {
+    return figures && _painter && _painter->figures && figures->measuring();
+}
 
 Position WorldView::position_at(engine::Vec2 point) const {
     if (!_state || !_state->player.has_position || !_painter || _layout.view_scale.x <= 0) {
@@ -475,6 +489,14 @@ void WorldView::update(int64_t now_msec) {
         _relayout();
         laid = true;
     }
+    if (_painter->figures &&
+        (_painter->figures->density() != _layout.render_scale || _figures_sharper != figure_sharper)) {
+        // The figures are drawn anew at the picture's density: every creature is repainted.
+        _figures_sharper = figure_sharper;
+        _painter->figures->set_density(_layout.render_scale);
+        _painter->figures->set_sharper(figure_sharper);
+        for (const auto& [id, c] : _state->creatures) _touch(id);
+    }
     const bool camera_moved = _first_frame || !(camera == _camera_drawn);
     if (camera_moved) _set_floors(camera, now_msec);
     const bool rebuilt = _canvas->set_view(_first_drawn, _last_visible);
@@ -482,6 +504,7 @@ void WorldView::update(int64_t now_msec) {
     const bool changed = _invalidate(moving) || rebuilt;
     _canvas->animate(now_msec);
     _canvas->flush();
+    if (_painter->figures) _painter->figures->frame(renderer3d);
     if (camera_moved) {
         _canvas->place_shadow(VisibleFloors::roofed(_first_visible, camera));
         _canvas->place_unsent();
