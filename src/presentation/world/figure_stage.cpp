@@ -277,8 +277,8 @@ void FigureStage::_give_back(int i) {
     _eased_at.erase(s.creature_id);
     s.creature_id = 0;
     if (auto it = s.posed.find(s.look_type); it != s.posed.end()) it->second->root().set_visible(false);
+    _ask_region(i);
     _fit_rows();
-    _ask_redraw();
 }
 
 PosedFigure* FigureStage::_show(int i, int look_type, const OutfitModel& model) {
@@ -301,6 +301,20 @@ PosedFigure* FigureStage::_show(int i, int look_type, const OutfitModel& model) 
             s.look_type = -1;
             return nullptr;
         }
+        // How far the meshes reach past the bones, at rest: the figure's drawn part is its
+        // bones' place widened by that.
+        const engine::Aabb meshes = engine::posed_aabb(posed->root());
+        engine::Aabb bones;
+        const engine::Mat4 to_world = posed->skeleton().global_matrix();
+        for (const engine::Mat4& pose : posed->skeleton().global_poses()) bones = bones.expanded((to_world * pose).origin());
+        std::array<double, 3> margin = {0, 0, 0};
+        if (!meshes.empty() && !bones.empty()) {
+            // A little more than at rest, for what a clip swings out.
+            const engine::Vec3 under = bones.position - meshes.position, over = meshes.end() - bones.end();
+            margin = {std::max({0.0, double(under.x), double(under.z), double(over.x), double(over.z)}) + 0.02,
+                      std::max(0.0, double(under.y)) + 0.02, std::max(0.0, double(over.y)) + 0.02};
+        }
+        s.margins[look_type] = margin;
         it = s.posed.emplace(look_type, std::move(posed)).first;
     }
     it->second->root().set_visible(true);
@@ -309,7 +323,59 @@ PosedFigure* FigureStage::_show(int i, int look_type, const OutfitModel& model) 
 
 void FigureStage::_ask_redraw() {
     _redraw = true;
-    if (_view) _view->draw_again();
+    if (!_view) return;
+    _whole_at = _view->times_drawn();
+    _view->regions.clear();
+    _view->draw_again();
+    for (int i = 0; i < SLOTS; ++i) _slots[size_t(i)].drawn = region_of(i);
+}
+
+bool FigureStage::_whole_due() const {
+    return _view && _view->due() && _view->times_drawn() == _whole_at;
+}
+
+engine::Rect FigureStage::_bounds_of(int i) const {
+    const Slot& s = _slots[size_t(i)];
+    auto it = s.posed.find(s.look_type);
+    if (it == s.posed.end() || !it->second->root().visible()) return {};
+    const engine::Skeleton3D& sk = it->second->skeleton();
+    const engine::Mat4 to_world = sk.global_matrix();
+    const std::vector<engine::Mat4>& poses = sk.global_poses();
+    auto m = s.margins.find(s.look_type);
+    if (poses.empty() || m == s.margins.end()) return region_of(i);
+    engine::Aabb bones;
+    for (const engine::Mat4& pose : poses) bones = bones.expanded((to_world * pose).origin());
+    // The bones' box widened by the meshes' reach, seen from the camera.
+    const float across = float(m->second[0]), below = float(m->second[1]), above = float(m->second[2]);
+    const engine::Vec3 low = bones.position - engine::Vec3{across, below, across};
+    const engine::Vec3 high = bones.end() + engine::Vec3{across, above, across};
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    for (int c = 0; c < 8; ++c) {
+        const Point seen = VideoCamera::seen({c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z});
+        x0 = std::min(x0, seen.x), x1 = std::max(x1, seen.x);
+        y0 = std::min(y0, seen.y), y1 = std::max(y1, seen.y);
+    }
+    const double sx = _density, sy = _density * VideoCamera::DEPTH_SCALE;
+    const int pad = outline_width(_density * _sharper) / _sharper + 3;  // the outline and reduction
+    const int left = int(std::floor(x0 * sx)) - pad, top = int(std::floor(y0 * sy)) - pad;
+    const int right = int(std::ceil(x1 * sx)) + pad, bottom = int(std::ceil(y1 * sy)) + pad;
+    return engine::Rect{left, top, right - left, bottom - top}.intersected(region_of(i));
+}
+
+void FigureStage::_ask_region(int i) {
+    _redraw = true;
+    if (!_view) return;
+    Slot& s = _slots[size_t(i)];
+    if (_whole_due()) {
+        s.drawn = region_of(i);
+        return;
+    }
+    const engine::Rect now = _bounds_of(i);
+    const engine::Rect r = now.united(s.drawn).intersected(region_of(i));
+    s.drawn = now;
+    if (r.empty()) return;
+    _view->regions.push_back({r, s.pivot});
+    _view->draw_again();
 }
 
 engine::Rect FigureStage::region_of(int i) const {
@@ -365,7 +431,7 @@ FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
     posed->pose(motion, stance, now_msec);
     posed->ease(now_msec);
     _eased_at[creature_id] = now_msec;
-    _ask_redraw();
+    _ask_region(i);
     Figure f = _figure(i);
     s.placed = f.placed;
     return f;
@@ -393,7 +459,7 @@ FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look
     const std::string clip = death["clip"].is_string() ? death["clip"].as_string() : std::string();
     posed->play(clip, at);
     posed->forget_shown();  // no ease runs from a fallen pose
-    _ask_redraw();
+    _ask_region(i);
     Figure f = _figure(i);
     s.placed = f.placed;
     return f;
@@ -459,7 +525,7 @@ void FigureStage::paint(uint32_t creature_id, const std::array<engine::Color, 4>
     if (it != _painted.end() && it->second == tints) return;
     OutfitFigures::paint(*root, tints);
     _painted[root] = tints;
-    _ask_redraw();
+    _ask_region(slot_index(creature_id));
 }
 
 std::optional<FigureStage::Body> FigureStage::body_of(uint32_t creature_id) const {
@@ -566,6 +632,7 @@ void FigureStage::frame(engine::Renderer3D* renderer) {
         Slot& s = _slots[size_t(first + r)];
         _hide(s);
         s.look_type = -1;
+        _ask_region(first + r);  // the measured figure leaves the picture
     }
     if (missing < 0) {
         _measured.push_back(lt);

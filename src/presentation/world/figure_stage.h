@@ -87,6 +87,10 @@ public:
         int tiles = SLOT_TILES;
         Point corner;
         Point stands = STANDS_AT;
+        // Look type to how far its meshes reach past its bones at rest, in units: across (x and
+        // z, whatever the turn), below and above.
+        std::map<int, std::array<double, 3>> margins;
+        engine::Rect drawn;             // what the picture may hold of it, picture px
     };
     // Makes the 3D figure of a model (the walking pose), or null.
     using Builder = std::function<std::unique_ptr<engine::Node3D>(const OutfitModel&)>;
@@ -181,7 +185,10 @@ public:
 
 private:
     void _resize();
-    void _ask_redraw();
+    void _ask_redraw();           // the whole picture
+    void _ask_region(int slot);   // the slot's figure only: what it held and what it holds now
+    bool _whole_due() const;
+    engine::Rect _bounds_of(int slot) const;
     void _leave_queue(bool keep_model);
     void _fit_rows();
     bool _measuring_on(int slot) const;
@@ -204,6 +211,7 @@ private:
     int _rows = 0;
     Size _size;
     bool _redraw = true;
+    int64_t _whole_at = -1;  // the drawing count at which a whole drawing was last asked
     bool _warned_limit = false;
     bool _rows_cut = false;  // more big rows were wanted than the renderer holds
     engine::Node3D _world{"FigureModels"};

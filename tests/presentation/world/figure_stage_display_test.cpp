@@ -641,3 +641,53 @@ TEST(FigureStageOffscreen, MeasuringGivesUpAfterItsTriesAndDropsABigModelWhoseSl
     EXPECT_FALSE(big_stage.measuring());
     EXPECT_FALSE(big_stage.shows(7));
 }
+
+// Frames that pose only some figures draw only their parts of the picture, yet the picture is
+// the one a whole drawing gives: no figure leaves a trace where it stood, none is cut.
+TEST(ShippedFiguresOffscreen, DrawingOnlyThePosedFiguresGivesTheWholePicture) {
+    auto display = open_offscreen();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    Shipped s;
+    ASSERT_EQ(s.outfits->problem, "");
+    FigureStage stage([&](const OutfitModel& m) { return s.figures.figure(m); }, &display->canvas(), 1, 2);
+    stage.set_density(2);
+    const OutfitModel& adventurer = *s.outfits->model_of(ADVENTURER);
+    const OutfitModel& rat = *s.outfits->model_of(RAT);
+    stage.measure(ADVENTURER, adventurer);
+    stage.measure(RAT, rat);
+    for (int f = 0; f < 8; ++f) stage.frame(renderer);
+    ASSERT_TRUE(stage.shows(ADVENTURER) && stage.shows(RAT));
+    auto pose = [&](uint32_t id, int frame) {
+        const bool human = id % 2 == 1;
+        CreatureMotion m = walking_south(5 + frame / 8, (frame * 4) % 32);
+        m.direction = frame % 16 < 8 ? Creature::Direction::SOUTH : Creature::Direction::EAST;
+        const OutfitModel& model = human ? adventurer : rat;
+        return stage.figure_of(id, human ? ADVENTURER : RAT, model, m, frame * 50, model.rig()["stance"]);
+    };
+    for (uint32_t id = 1; id <= 4; ++id) ASSERT_TRUE(pose(id, 0).shown);
+    renderer->render(*stage.view());
+    for (int frame = 1; frame <= 12; ++frame) {
+        pose(1, frame);            // always moves
+        if (frame % 3 == 0) pose(2, frame);
+        if (frame == 6) stage.keep_only({1, 2, 4});  // 3 leaves: its slot is cleared
+        EXPECT_FALSE(stage.view()->regions.empty()) << frame;
+        renderer->render(*stage.view());
+    }
+    const engine::Image parts = renderer->read_back(*stage.view());
+    engine::View3D& view = *stage.view();
+    renderer->render_now(view);  // the whole picture, the same poses
+    const engine::Image whole = renderer->read_back(view);
+    ASSERT_EQ(parts.width(), whole.width());
+    int differ = 0;
+    engine::Rect where;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (!(parts.pixel(x, y) == whole.pixel(x, y))) {
+                differ++;
+                where = where.united({x, y, 1, 1});
+            }
+    EXPECT_EQ(differ, 0) << where.x << " " << where.y << " " << where.w << " " << where.h;
+    EXPECT_EQ(opaque_in(renderer->read_back(view, stage.region_of(2))), 0);  // where 3 stood
+}
