@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/files.h"
+#include "engine/json.h"
 #include "engine/png.h"
 #include "program_run.h"
 
@@ -108,9 +109,35 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("world.png");
-    const GameRun run = run_offscreen(peer, root, "800x600", shot);
+    const std::string layers = root.file("layers/of/the/character");
+    const GameRun run = run_offscreen(peer, root, "800x600", shot, {"--dump-layers=" + layers});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    // The character is a live figure: its layers are written, the feet inside each picture.
+    EXPECT_TRUE(has(run.output, "Session: layers in " + layers)) << run.output;
+    std::string problem;
+    const std::optional<engine::Json> dump = engine::Json::load_file(layers + "/layers.json", &problem);
+    ASSERT_TRUE(dump) << problem;
+    for (const char* part : {"world", "figure", "screen"}) {
+        const engine::PngResult picture = engine::Png::load(layers + "/" + part + ".png");
+        ASSERT_TRUE(picture.ok()) << part;
+        const engine::Json& p = (*dump)[part];
+        EXPECT_EQ(p["size"].at(0).as_int(), picture.image.width()) << part;
+        EXPECT_EQ(p["size"].at(1).as_int(), picture.image.height()) << part;
+        const double x = p["foot"].at(0).as_real(), y = p["foot"].at(1).as_real();
+        EXPECT_TRUE(x > 0 && y > 0 && x < picture.image.width() && y < picture.image.height()) << part;
+    }
+    const engine::PngResult figure = engine::Png::load(layers + "/figure.png");
+    int opaque = 0;
+    for (int y = 0; y < figure.image.height(); y++)
+        for (int x = 0; x < figure.image.width(); x++) opaque += figure.image.pixel(x, y).a > 0;
+    EXPECT_GT(opaque, 100);
+    EXPECT_TRUE((*dump)["light"]["color"].is_string());
+    // The 3D models were measured before the world was entered.
+    const size_t waited = run.output.find("Session: waited ");
+    ASSERT_NE(waited, std::string::npos) << run.output;
+    EXPECT_TRUE(has(run.output.substr(waited), " ms for the 3D models, measured ")) << run.output;
+    EXPECT_LT(waited, run.output.find(" in the world at ")) << run.output;
     // GAME_WORLD_SHOT=path keeps the picture, to look at it or to make it the golden one.
     if (const char* keep = std::getenv("GAME_WORLD_SHOT")) {
         const engine::FileRead bytes = engine::Files::read_all(shot);

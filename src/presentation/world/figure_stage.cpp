@@ -540,6 +540,28 @@ std::optional<FigureStage::Body> FigureStage::body_of(uint32_t creature_id) cons
     return Body{&root, turn.matrix() * root.transform().matrix()};
 }
 
+std::optional<FigureStage::Outlined> FigureStage::outlined_of(uint32_t creature_id,
+                                                              engine::Renderer3D* renderer) {
+    const int i = slot_index(creature_id);
+    if (i < 0 || !_view || !renderer) return std::nullopt;
+    const std::vector<engine::PicturePass> chain = _view->passes;
+    _view->passes = {{_outline.get(), 0, 0}};
+    _view->regions.clear();
+    renderer->render_now(*_view);
+    const engine::Rect r = region_of(i);
+    const engine::Rect cut = {round_half_away(r.x * _sharper), round_half_away(r.y * _sharper),
+                              round_half_away(r.w * _sharper), round_half_away(r.h * _sharper)};
+    Outlined out;
+    out.picture = renderer->read_back(*_view, cut);
+    _view->passes = chain;
+    _ask_redraw();
+    const Figure f = _figure(i);
+    out.foot = {f.stands.x * _density * _sharper, f.stands.y * _density * VideoCamera::DEPTH_SCALE * _sharper};
+    out.placed = _slots[size_t(i)].placed;
+    if (out.picture.empty()) return std::nullopt;
+    return out;
+}
+
 bool FigureStage::covers(uint32_t creature_id, Point at, Point pixel) const {
     const int i = slot_index(creature_id);
     if (i < 0) return false;

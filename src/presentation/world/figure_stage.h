@@ -174,6 +174,16 @@ public:
         engine::Mat4 placement;
     };
     std::optional<Body> body_of(uint32_t creature_id) const;
+    // The creature's figure as the outline pass drew it (before the reductions), cut to its
+    // slot's region at the outline's scale, with the feet point in that picture (picture px)
+    // and where the region is placed from the tile's drawing corner; none without a slot or a
+    // display. The picture is drawn whole again afterwards. Serves the layer dump.
+    struct Outlined {
+        engine::Image picture;
+        Point foot;
+        Point placed;
+    };
+    std::optional<Outlined> outlined_of(uint32_t creature_id, engine::Renderer3D* renderer);
     // The figures picture (null without a display).
     const engine::Texture* texture() const { return _view ? &_view->texture() : nullptr; }
 

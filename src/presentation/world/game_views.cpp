@@ -4,6 +4,9 @@
 
 #include "engine/files.h"
 #include "engine/os.h"
+#include "engine/png.h"
+#include "engine/screenshot.h"
+#include "engine/text.h"
 #include "engine/render3d.h"
 #include "platform/graphics_quality.h"
 #include "presentation/ui/frame/frame_art.h"
@@ -18,6 +21,8 @@
 #include "session/game_session.h"
 #include "session/player_actions.h"
 #include "session/session_content.h"
+
+using engine::Text;
 
 namespace {
 
@@ -332,7 +337,67 @@ void GameViews::frame(int64_t now_msec) {
     _input.update(now_msec);
 }
 
-std::string GameViews::dump_layers(const std::string&, bool& none) {
-    none = true;  // creatures are drawn from sheets and grey figures: no live 3D figure exists
+std::string GameViews::dump_layers(const std::string& folder, bool& none) {
+    none = false;
+    const CreaturePtr own = _state ? _state->get_creature(_state->player.id) : nullptr;
+    std::optional<WorldView::Layers> layers = own ? _view.layers_of(*own) : std::nullopt;
+    if (!layers) {
+        none = true;
+        return "";
+    }
+    const std::string made = engine::Files::make_dirs(folder);
+    if (!made.empty()) return Text::format("cannot write %s (%s)", folder, made);
+    auto in = [&](const char* name) { return folder + "/" + name; };
+    std::string problem;
+    if (!engine::Png::save(layers->world, in("world.png"), &problem))
+        return Text::format("cannot write %s (%s)", in("world.png"), problem);
+    if (!engine::Png::save(layers->figure, in("figure.png"), &problem))
+        return Text::format("cannot write %s (%s)", in("figure.png"), problem);
+    if (!engine::Screenshot::save(_display, in("screen.png"), &problem))
+        return Text::format("cannot write %s (%s)", in("screen.png"), problem);
+    auto picture = [](const engine::Image& image, engine::Vec2 foot) {
+        engine::Json j = engine::Json::object();
+        engine::Json size = engine::Json::array();
+        size.push(engine::Json::integer(image.width()));
+        size.push(engine::Json::integer(image.height()));
+        engine::Json at = engine::Json::array();
+        at.push(engine::Json::real(double(foot.x)));
+        at.push(engine::Json::real(double(foot.y)));
+        j.set("size", size);
+        j.set("foot", at);
+        return j;
+    };
+    engine::Json doc = engine::Json::object();
+    engine::Json light = engine::Json::object();
+    light.set("on", engine::Json::boolean(layers->light_on));
+    light.set("color", engine::Json::string(layers->color));
+    light.set("server_intensity", engine::Json::integer(layers->server_intensity));
+    doc.set("light", light);
+    doc.set("world", picture(layers->world, layers->world_foot));
+    doc.set("figure", picture(layers->figure, layers->figure_foot));
+    const engine::Vec2 screen_size = {float(_display.width()), float(_display.height())};
+    engine::Json screen = engine::Json::object();
+    engine::Json size = engine::Json::array();
+    size.push(engine::Json::integer(int64_t(screen_size.x)));
+    size.push(engine::Json::integer(int64_t(screen_size.y)));
+    engine::Json at = engine::Json::array();
+    at.push(engine::Json::real(double(layers->screen_foot.x)));
+    at.push(engine::Json::real(double(layers->screen_foot.y)));
+    screen.set("size", size);
+    screen.set("foot", at);
+    doc.set("screen", screen);
+    // Indented with tabs.
+    std::string text;
+    const std::string spaced = doc.dump(1) + "\n";
+    for (std::string_view rest = spaced; !rest.empty();) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+        rest.remove_prefix(line.size());
+        size_t depth = 0;
+        while (depth < line.size() && line[depth] == ' ') depth++;
+        text += std::string(depth, '\t') + std::string(line.substr(depth));
+    }
+    const std::string wrote = engine::Files::write_atomic(in("layers.json"), text);
+    if (!wrote.empty()) return Text::format("cannot write layers.json in %s (%s)", folder, wrote);
     return "";
 }

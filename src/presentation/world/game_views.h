@@ -51,6 +51,7 @@ public:
         return {scale.x * float(WorldView::TILE), scale.y * float(WorldView::TILE)};
     }
     bool world_shown() const override { return _shown; }
+    bool measuring_figures() const override { return _view.measuring_figures(); }
     std::string dump_layers(const std::string& folder, bool& none) override;
     int hotkey_cells() const override { return _frame ? _frame->hotkey_cells() : 0; }
     std::string load_sections(const std::string& path) override;

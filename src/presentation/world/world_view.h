@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -99,6 +100,21 @@ public:
     FigureStage* figures = nullptr;
     engine::Renderer3D* renderer3d = nullptr;
     int figure_sharper = 1;  // the figures' render sharpness, 1 or 2
+
+    // The layer dump of a creature shown as a live figure: the world picture cut to the shown
+    // part with the creature's foot in it, its outlined figure with its foot, its foot on the
+    // screen and the light; none without a motion or an outlined figure.
+    struct Layers {
+        engine::Image world;
+        engine::Vec2 world_foot;
+        engine::Image figure;
+        engine::Vec2 figure_foot;
+        engine::Vec2 screen_foot;
+        bool light_on = false;
+        std::string color;  // the world light's colour, six hexadecimal digits
+        int64_t server_intensity = 0;
+    };
+    std::optional<Layers> layers_of(const Creature& creature);
 
     // Announced once the figure stage has no more 3D models queued for measuring.
     engine::Signal<> figures_measured;
