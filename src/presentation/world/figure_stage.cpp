@@ -669,20 +669,92 @@ void FigureStage::frame(engine::Renderer3D* renderer) {
 // ---------------------------------------------------------------------------------------------
 // Points
 
-std::optional<FigureStage::Point> FigureStage::bone_at(uint32_t creature_id, std::string_view bone) const {
-    const int i = slot_index(creature_id);
-    if (i < 0) return std::nullopt;
+const PosedFigure* FigureStage::_shown(int i) const {
+    if (i < 0) return nullptr;
     const Slot& s = _slots[size_t(i)];
     auto it = s.posed.find(s.look_type);
-    if (it == s.posed.end()) return std::nullopt;
-    const engine::Skeleton3D& sk = it->second->skeleton();
-    const int b = sk.find_bone(bone);
-    if (b < 0) return std::nullopt;
-    const engine::Vec3 at = (sk.global_matrix() * sk.bone_global_pose(b)).origin();
-    const Point seen = VideoCamera::seen(at);
+    return it == s.posed.end() ? nullptr : it->second.get();
+}
+
+FigureStage::Point FigureStage::_map_px(int i, const engine::Vec3& world) const {
+    const Point seen = VideoCamera::seen(world);
     const engine::Rect r = region_of(i);
     const Point cut = {r.x / double(_density), r.y / (_density * VideoCamera::DEPTH_SCALE)};
+    const Slot& s = _slots[size_t(i)];
     return Point{seen.x - cut.x + s.placed.x, seen.y - cut.y + s.placed.y};
+}
+
+engine::Vec3 FigureStage::_tiles(int i, const engine::Vec3& world) const {
+    const engine::Vec3 feet = _slots[size_t(i)].pivot->global_matrix().origin();
+    const float tile = float(TILE * UNIT_PER_PX);
+    return {(world.x - feet.x) / tile, (world.y - feet.y) / tile, (world.z - feet.z) / tile};
+}
+
+std::optional<FigureStage::Point> FigureStage::bone_at(uint32_t creature_id, std::string_view bone) const {
+    const int i = slot_index(creature_id);
+    const PosedFigure* posed = _shown(i);
+    if (!posed) return std::nullopt;
+    const engine::Skeleton3D& sk = posed->skeleton();
+    const int b = sk.find_bone(bone);
+    if (b < 0) return std::nullopt;
+    return _map_px(i, (sk.global_matrix() * sk.bone_global_pose(b)).origin());
+}
+
+std::optional<engine::Vec3> FigureStage::_tip(int i, const OutfitModel& model) const {
+    const PosedFigure* posed = _shown(i);
+    if (!posed) return std::nullopt;
+    const Json& holds = model.rig()["holds"];
+    const engine::Node3D* fallback = nullptr;
+    const engine::Node3D* tip = nullptr;
+    // The pieces in the order they hang on the figure: each attachment's children.
+    std::vector<const engine::Node3D*> stack = {&posed->root()};
+    while (!stack.empty() && !tip) {
+        const engine::Node3D* n = stack.back();
+        stack.pop_back();
+        if (engine::as_attachment(const_cast<engine::Node3D*>(n))) {
+            for (size_t c = 0; c < n->child_count() && !tip; ++c) {
+                const engine::Node3D& piece = n->child(c);
+                const Json* hold = holds.find(piece.name());
+                if (!hold || !piece.visible_in_tree()) continue;
+                if (const engine::Node3D* found = piece.find(TIP)) {
+                    tip = found;
+                } else if (!fallback && (*hold)["strikes"].size() > 0) {
+                    fallback = &piece;
+                }
+            }
+            continue;
+        }
+        for (size_t c = n->child_count(); c-- > 0;) stack.push_back(&n->child(c));
+    }
+    if (!tip) tip = fallback;
+    if (!tip) return std::nullopt;
+    return tip->global_matrix().origin();
+}
+
+std::optional<FigureStage::Point> FigureStage::tip_of(uint32_t creature_id, const OutfitModel& model) const {
+    const int i = slot_index(creature_id);
+    const std::optional<engine::Vec3> at = _tip(i, model);
+    if (!at) return std::nullopt;
+    return _map_px(i, *at);
+}
+
+std::optional<engine::Vec3> FigureStage::tip_3d_of(uint32_t creature_id, const OutfitModel& model) const {
+    const int i = slot_index(creature_id);
+    const std::optional<engine::Vec3> at = _tip(i, model);
+    if (!at) return std::nullopt;
+    return _tiles(i, *at);
+}
+
+std::optional<engine::Vec3> FigureStage::hand_3d_of(uint32_t creature_id, const OutfitModel& model) const {
+    const int i = slot_index(creature_id);
+    const PosedFigure* posed = _shown(i);
+    if (!posed) return std::nullopt;
+    const Json& bone = model.rig()["holds"][OutfitModel::RIGHT_FIST]["bone"];
+    if (!bone.is_string()) return std::nullopt;
+    const engine::Skeleton3D& sk = posed->skeleton();
+    const int b = sk.find_bone(bone.as_string());
+    if (b < 0) return std::nullopt;
+    return _tiles(i, (sk.global_matrix() * sk.bone_global_pose(b)).origin());
 }
 
 std::vector<engine::Vec3> FigureStage::points_in(uint32_t creature_id, std::string_view clip,

@@ -156,6 +156,13 @@ public:
 
     // --- points (empty when the creature has no slot or the model lacks the point)
     std::optional<Point> bone_at(uint32_t creature_id, std::string_view bone) const;
+    // The tip of the held piece: of the pieces hanging on the figure's attachments, shown and held
+    // by the rig, in order, the first "ponta" node inside one, else the first piece whose hold
+    // strikes; in map px from the tile's drawing corner, or in tiles from the feet (with the
+    // figure's turn). The right hand's bone (the "espada_longa" hold's), in tiles from the feet.
+    std::optional<Point> tip_of(uint32_t creature_id, const OutfitModel& model) const;
+    std::optional<engine::Vec3> tip_3d_of(uint32_t creature_id, const OutfitModel& model) const;
+    std::optional<engine::Vec3> hand_3d_of(uint32_t creature_id, const OutfitModel& model) const;
     // A point's place at each clip time, in 3D units from the feet, without the figure's turn.
     std::vector<engine::Vec3> points_in(uint32_t creature_id, std::string_view clip,
                                         const std::vector<double>& times,
@@ -211,6 +218,10 @@ private:
     Figure _figure(int slot) const;
     int _most_rows(int sharper) const;
     bool _read_measure(engine::Renderer3D& renderer);
+    const PosedFigure* _shown(int slot) const;
+    std::optional<engine::Vec3> _tip(int slot, const OutfitModel& model) const;  // world
+    Point _map_px(int slot, const engine::Vec3& world) const;
+    engine::Vec3 _tiles(int slot, const engine::Vec3& world) const;
 
     Builder _builder;
     engine::Canvas* _canvas;
