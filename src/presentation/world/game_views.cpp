@@ -324,6 +324,7 @@ void GameViews::frame(int64_t now_msec) {
     const engine::RectF whole = {0, 0, float(_display.width()), float(_display.height())};
     if (_frame) _frame->resize({whole.w, whole.h});
     else if (!(whole == _view.rect())) _view.set_rect(whole);
+    if (_graphics) _view.figure_sharper = _graphics->figure_sharper();  // the options may change it
     _view.update(now_msec);
     if (_frame) _frame->frame(now_msec);
     if (_outfits && now_msec - _swept_msec >= OutfitCatalog::SWEEP_MSEC) {
