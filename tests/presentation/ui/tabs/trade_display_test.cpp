@@ -10,6 +10,7 @@
 #include "engine/png.h"
 #include "presentation/ui/hud_texts.h"
 #include "presentation/ui/tabs/bank_window_view.h"
+#include "presentation/ui/tabs/tasks_painter.h"
 #include "presentation/ui/tabs/trade_window_view.h"
 #include "tab_fixture.h"
 
@@ -118,6 +119,72 @@ TEST(BankDisplay, AChestWithATypedAmount) {
     ASSERT_TRUE(view.shown());
     view.apply_amount("25");
     expect_like_golden(display->screenshot(), "bank_window");
+}
+
+TEST(TasksDisplay, TheDailyViewAndAQuestPage) {
+    auto display = test_display::open_offscreen(470, 330);
+    ASSERT_TRUE(display);
+    std::string problem;
+    const engine::Json layout = *engine::Json::parse(
+        R"({"area": [0, 0, 180, 256], "row": 18, "pad": 4, "segment": 18, "gap": 4, "line": 14,
+            "day": 14, "day_gap": 2, "card": 40, "chest": 26, "icon": 26, "bar": 4,
+            "button": [46, 16], "shop": [36, 14], "option": 32, "option_picture": 20, "star": 5,
+            "quest_button": [62, 18]})",
+        &problem);
+    using TS = TasksState;
+    GameState state;
+    auto t = std::make_unique<TS>();
+    t->daily_reset_seconds = 5 * 3600 + 125;
+    t->streak = 4;
+    t->streak_bonus = 10;
+    t->selos = 12;
+    t->days = {TS::DayState::PLAYED, TS::DayState::LOST,  TS::DayState::PLAYED, TS::DayState::TODAY,
+               TS::DayState::AHEAD,  TS::DayState::AHEAD, TS::DayState::AHEAD};
+    t->kingdom_percent = 40;
+    TS::Task ready(0, TS::TaskState::READY);
+    ready.name = "Rats in the cellar";
+    ready.current = ready.total = 10;
+    ready.item = tab_fixture::content().items->get_type(652);
+    TS::Task active(1, TS::TaskState::ACTIVE);
+    active.name = "Herbs by the river";
+    active.current = 3;
+    active.total = 8;
+    active.item = tab_fixture::content().items->get_type(781);
+    TS::Task choosing(2, TS::TaskState::CHOOSING);
+    choosing.options = {{0, tab_fixture::content().items->get_type(907), "Swords", 5},
+                        {0, tab_fixture::content().items->get_type(901), "Helmets", 3}};
+    t->dailies = {ready, active, choosing};
+    t->free_rerolls = 2;
+    t->daily_chest = TS::ChestState::CLOSED;
+    TS::Quest quest(7, "The miller's well", 12, "Hamlet", TS::QuestState::ACTIVE, true, true);
+    quest.steps = {{"Find the old well", true},
+                   {"Speak to the miller about the water", false},
+                   {"Return to the square", false}};
+    quest.reward = "100 gold and a lantern";
+    t->quests.push_back(quest);
+    state.tasks = std::move(t);
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    FramePainter painter(*tab_fixture::content().theme);
+    TasksPainter tasks(painter, tab_fixture::content().pictures.get(), nullptr,
+                       texts->section("tasks"));
+    TasksPanel panel;
+    panel.setup(state);
+    std::vector<std::unique_ptr<engine::Texture>> shown;
+    for (int page = 0; page < 2; ++page) {
+        painter.start_frame(225, 320, 1.25);
+        ASSERT_TRUE(painter.begin({0, 0, 180, 256}));
+        painter.fill_rect({0, 0, 180, 256}, painter.colour_of("panel"));
+        if (page == 1) {
+            panel.section = TasksPanel::Section::QUESTS;
+            panel.quest = 7;
+            panel.abandoning = true;
+        }
+        tasks.paint(layout, state.tasks.get(), panel, 0);
+        shown.push_back(engine::Texture::from_image(painter.finish()));
+        display->canvas().root().whole_texture(*shown.back(), {float(6 + 235 * page), 4, 225, 320});
+    }
+    EXPECT_TRUE(tasks.problems.empty());
+    expect_like_golden(display->screenshot(), "tasks_tab");
 }
 
 }  // namespace
