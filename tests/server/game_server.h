@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
@@ -163,6 +164,9 @@ private:
         uint32_t attacking = 0;  // the attacked creature's id, 0 for none
         int64_t next_hit_msec = 0;
         int hits = 0;
+        bool daily_claimed = false;  // the tasks tab's ready hunt was claimed
+        int tracked_quest = 1;
+        std::set<int> abandoned;
     };
 
     void _enter(Session& s, const std::vector<uint8_t>& body);
@@ -172,6 +176,7 @@ private:
     void _open(Session& s, int container, int window, int item_id);
     void _send_trade(Session& s, int own_state);
     void _send_shield(Session& s, uint32_t creature_id, int shield);
+    void _send_tasks(Session& s);
     void _talk_back(Session& s, const std::string& text);
     void _open_shop(Session& s, uint32_t npc_id);
     void _hit(Session& s, int64_t now);
