@@ -17,7 +17,7 @@ class TradeWindowHud : public HudView {
 public:
     explicit TradeWindowHud(GameState& state) : _state(state) {}
     bool setup(GameFrame& frame, engine::CanvasItem& item) override;
-    void place(const FramePlacement& p) override { _view.place(p.shown, p.scale); }
+    void place(const FramePlacement& p) override { _view.place(p.shown, p.scale, p.window); }
     void entered(PlayerActions& actions) override;
     bool input(const engine::InputEvent& event, int64_t) override { return _view.handle(event); }
     TradeWindowView& view() { return _view; }

@@ -81,12 +81,22 @@ void TradeWindowView::setup(GameState& state, const Theme& theme, const ItemPict
     _connections.add(state.trade_closed.connect([this](bool) { on_closed(); }));
 }
 
-void TradeWindowView::place(const RectF& world, double scale) {
+void TradeWindowView::place(const RectF& world, double scale, Vec2 screen) {
     _world = world;
     _scale = scale > 0 ? scale : 1.0;
     if (_ink) _ink->pen.scale = _scale;
     _corner = {float(std::round((world.w / _scale - WIDTH) / 2)),
                float(std::round((world.h / _scale - HEIGHT) / 2))};
+    // Kept on the screen: the corner moves so the window's screen rectangle stays inside it.
+    for (int axis = 0; axis < 2; ++axis) {
+        const double room = axis == 0 ? screen.x : screen.y;
+        if (room <= 0) continue;
+        const double origin = axis == 0 ? world.x : world.y;
+        const double size = (axis == 0 ? WIDTH : HEIGHT) * _scale;
+        float& c = axis == 0 ? _corner.x : _corner.y;
+        const double at = std::clamp(origin + c * _scale, 0.0, std::max(0.0, room - size));
+        c = float(std::round((at - origin) / _scale));
+    }
     _cache.clear();
     paint();
 }
@@ -125,12 +135,13 @@ void TradeWindowView::on_closed() {
     _cache.clear();
 }
 
+RectF TradeWindowView::window_on_screen() const {
+    return {float(_world.x + _corner.x * _scale), float(_world.y + _corner.y * _scale),
+            float(WIDTH * _scale), float(HEIGHT * _scale)};
+}
+
 bool TradeWindowView::takes(Vec2 point) const {
-    if (!_shown) return false;
-    const RectF window = {float(_world.x + _corner.x * _scale),
-                          float(_world.y + _corner.y * _scale), float(WIDTH * _scale),
-                          float(HEIGHT * _scale)};
-    return inside(window, point);
+    return _shown && inside(window_on_screen(), point);
 }
 
 RectF TradeWindowView::cell_rect(bool partners, int cell) const {
@@ -270,7 +281,7 @@ bool TradeWindowView::handle(const InputEvent& event) {
                          event.type == InputType::MOUSE_MOTION || event.type == InputType::WHEEL;
     if (!pointer) return false;
     const Vec2 at = {event.x, event.y};
-    if (!inside(_world, at)) {
+    if (!inside(_world, at) && !inside(window_on_screen(), at)) {
         if (event.type == InputType::MOUSE_MOTION && !(_hovered == HitAt{})) {
             _hovered = {};
             paint();

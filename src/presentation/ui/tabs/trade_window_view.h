@@ -64,7 +64,9 @@ public:
     void setup(GameState& state, const Theme& theme, const ItemPictures* pictures,
                HudTextSection texts, engine::CanvasItem& parent);
     void use_trade(TradeAction& trade) { _trade = &trade; }
-    void place(const engine::RectF& world, double scale);  // the visible world, screen px
+    // The visible world, screen px; a window larger than the world stays on the screen
+    // (`screen`, when given) rather than leaving its title and close box off its edge.
+    void place(const engine::RectF& world, double scale, engine::Vec2 screen = {0, 0});
 
     bool shown() const { return _shown; }
     bool takes(engine::Vec2 point) const;    // frame px: over the shown window
@@ -114,6 +116,7 @@ private:
     engine::CanvasItem* _item = nullptr;
     engine::ConnectionGroup _connections;
     engine::RectF _world;
+    engine::RectF window_on_screen() const;
     double _scale = 1.0;
     engine::Vec2 _corner = {0, 0};
     bool _shown = false;

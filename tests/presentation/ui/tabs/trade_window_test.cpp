@@ -95,6 +95,19 @@ TEST(TradeWindow, ShownByTheFirstStateAfterTheActionAndHiddenWhenClosed) {
     EXPECT_EQ(t.opened, 1);  // announced once, when it appears
     EXPECT_TRUE(t.view.takes({400, 300}));
     EXPECT_FALSE(t.view.takes({5, 5}));
+    // A world smaller than the window: the window stays on the screen, title and all.
+    t.view.place({200, 100, 300, 200}, 1.0, {800, 600});
+    EXPECT_TRUE(t.view.takes({201, 1}));
+    EXPECT_FALSE(t.view.takes({201, 0 - 1}));
+    EXPECT_EQ(t.view.hit_at({367, -77}).kind, Hit::CLOSE);  // (567, 23) on the screen
+    InputEvent press;
+    press.type = InputType::MOUSE_DOWN;
+    press.button = engine::MouseButton::LEFT;
+    press.x = 567;
+    press.y = 23;
+    EXPECT_TRUE(t.view.handle(press));
+    EXPECT_EQ(t.protocol.take(), (std::vector<std::string>{"close_trade"}));
+    t.view.place({0, 0, 800, 600}, 1.0);
     t.key("Tab");
     t.state.trade_closed.emit(true);
     EXPECT_FALSE(t.view.shown());
