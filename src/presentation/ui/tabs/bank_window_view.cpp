@@ -104,9 +104,9 @@ void BankWindowView::on_closed() {
         _item->set_visible(false);
         _item->clear();
     }
-    _pressed = NO_CELL;
-    _dragging = false;
-    _swiping = false;
+    // A bank item dragged out when the bank closes goes nowhere: the drop names no cell, so
+    // the frame only takes the drag icon away.
+    cancel_drag();
     _amount_shown = false;
     _focus = Focus::NONE;
     _cache.clear();

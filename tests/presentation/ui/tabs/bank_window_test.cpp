@@ -161,6 +161,21 @@ TEST(BankWindow, ClicksDragsAndSwipes) {
     EXPECT_EQ(b.drags, (std::vector<std::string>{"start 400", "drop 0"}));
     b.bank.update(30000);
     EXPECT_TRUE(b.protocol.take().empty());
+    // Focus lost under a drag, or the bank closing, ends it nowhere: the drop names no cell.
+    b.mouse(InputType::MOUSE_DOWN, coins);
+    b.mouse(InputType::MOUSE_MOTION, {coins.x + 10, coins.y});
+    b.drags.clear();
+    b.view.cancel_drag();
+    EXPECT_EQ(b.drags, (std::vector<std::string>{"drop -1"}));
+    EXPECT_FALSE(b.view.dragging());
+    Banking closing;
+    const engine::Vec2 first = closing.at(closing.view.slot_rect(0));
+    closing.mouse(InputType::MOUSE_DOWN, first);
+    closing.mouse(InputType::MOUSE_MOTION, {first.x + 10, first.y});
+    closing.state.containers.erase(1);
+    closing.state.container_changed.emit(1);
+    EXPECT_FALSE(closing.view.shown());
+    EXPECT_EQ(closing.drags, (std::vector<std::string>{"start 400", "drop -1"}));
     // A left click on a container opens it in the bank window.
     b.click(bag);
     EXPECT_EQ(b.protocol.take(), (Calls{"use_container_item 1 1 301 1"}));
