@@ -118,6 +118,22 @@ TEST(EndToEnd, TheTasksTabAndTheBankAreServed) {
     ASSERT_TRUE(h.poll_until([&] { return h.state.containers.count(window) == 1; }));
 }
 
+TEST(EndToEnd, ACharacterDiesAndEntersAgainWhole) {
+    game_fixture::Harness h;
+    ASSERT_TRUE(h.enter_and_wait());
+    h.protocol->talk(GameMessage::Kind::SAY, "Farewell");
+    ASSERT_TRUE(h.poll_until([&] { return !h.protocol->is_in_world(); }));
+    const CreaturePtr me = h.state.get_creature(h.state.player.id);
+    ASSERT_TRUE(me);
+    EXPECT_EQ(me->health_percent, 0);
+    EXPECT_EQ(h.events.back(), "connection_ended connection_lost");
+
+    game_fixture::Harness back;
+    ASSERT_TRUE(back.enter_and_wait());
+    EXPECT_EQ(back.state.player_position(), Position(1010, 1010, 7));
+    EXPECT_GT(back.state.get_creature(back.state.player.id)->health_percent, 0);
+}
+
 TEST(EndToEnd, TheStairLeadsUpWithAWholeNewView) {
     game_fixture::Harness h;
     ASSERT_TRUE(h.enter_and_wait());

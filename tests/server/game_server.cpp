@@ -31,6 +31,7 @@ constexpr int S_TASKS_STATE = 248, C_TASKS = 250;
 // The tasks requests' codes, and what a trade says the player holds.
 constexpr int TASKS_CLAIM = 3, TASKS_TRACK = 4, TASKS_UNTRACK = 5, TASKS_ABANDON = 6;
 constexpr int TRADE_MONEY = 1250, TRADE_BALANCE = 20000;
+constexpr const char* DEATH_WORDS = "farewell";  // said: the character dies
 // Client to server.
 constexpr int C_LOGOUT = 20, C_AUTO_WALK = 100, C_TURN_FIRST = 111, C_TURN_LAST = 114, C_USE = 130,
               C_CLOSE_CONTAINER = 135, C_LOOK = 140, C_TALK = 150, C_INVITE = 163, C_JOIN = 164,
@@ -773,6 +774,18 @@ void GameServer::_send_shield(Session& s, uint32_t creature_id, int shield) {
 void GameServer::_talk_back(Session& s, const std::string& text) {
     std::string lower;
     for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == DEATH_WORDS) {
+        // A death: the character's health drops to nothing and the world lets it go. Entering
+        // again is the way back: the character stands at the start, whole.
+        OutputMessage out;
+        out.add_u8(S_CREATURE_HEALTH);
+        out.add_u32(s.creature_id);
+        out.add_u8(0);
+        _send(s, out.get_bytes());
+        _log.push_back("Game server: " + s.character + " died");
+        s.closing = true;
+        return;
+    }
     if (lower != "hi" && lower != "hello") return;
     for (const GameWorld::Creature& c : _world.creatures) {
         auto npc = _world.npcs.find(c.id);

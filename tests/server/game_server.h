@@ -4,14 +4,16 @@
 // request's RSA block deciphered with the test key pair's private exponent), pings, confirms or
 // refuses steps and auto-walks, turns, echoes speech, answers looks, opens containers (a locker's
 // chest too), lets NPCs greet and show their shop windows, carries a trade with a player who
-// accepts whatever is offered, forms a group and closes the connection on a logout. It logs every
+// accepts whatever is offered, forms a group, serves the tasks tab (claims, tracking and
+// abandoning change it), lets a character die when it says "farewell" (entering again brings it
+// back whole) and closes the connection on a logout. It logs every
 // message a client sent in the world, one line each, and can play scripted scenarios against a
 // client. Polled on non-blocking sockets, without threads.
 
 #include <cstdint>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
