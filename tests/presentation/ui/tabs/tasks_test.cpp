@@ -22,8 +22,8 @@ engine::Json tasks_layout() {
     std::string problem;
     auto parsed =
         engine::Json::parse(R"({"area": [0, 0, 180, 256], "row": 18, "pad": 4, "segment": 18,
-        "gap": 4, "line": 14, "day": 14, "day_gap": 2, "card": 40, "chest": 26, "icon": 26, "bar": 4,
-        "button": [46, 16], "shop": [36, 14], "option": 32, "option_picture": 20, "star": 5,
+        "gap": 4, "line": 14, "day": 12, "day_gap": 2, "card": 36, "chest": 26, "icon": 26, "bar": 4,
+        "button": [46, 16], "shop": [36, 14], "option": 28, "option_picture": 18, "star": 5,
         "quest_button": [62, 18]})",
                             &problem);
     EXPECT_TRUE(parsed) << problem;

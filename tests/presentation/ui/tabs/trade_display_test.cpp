@@ -7,9 +7,12 @@
 
 #include "../../../actions/recording_protocol.h"
 #include "../../../engine/display_fixture.h"
+#include "../frame/frame_fixture.h"
 #include "engine/png.h"
+#include "presentation/ui/hud_icons.h"
 #include "presentation/ui/hud_texts.h"
 #include "presentation/ui/tabs/bank_window_view.h"
+#include "presentation/ui/tabs/tab_views.h"
 #include "presentation/ui/tabs/tasks_painter.h"
 #include "presentation/ui/tabs/trade_window_view.h"
 #include "tab_fixture.h"
@@ -47,6 +50,40 @@ void own_creature(GameState& state) {
     own->health_percent = 100;
     own->kind = Creature::Kind::PLAYER;
     state.add_thing({100, 100, 7}, own);
+}
+
+std::unique_ptr<TasksState> sample_tasks() {
+    using TS = TasksState;
+    auto t = std::make_unique<TS>();
+    t->daily_reset_seconds = 5 * 3600 + 125;
+    t->streak = 4;
+    t->streak_bonus = 10;
+    t->selos = 12;
+    t->days = {TS::DayState::PLAYED, TS::DayState::LOST,  TS::DayState::PLAYED, TS::DayState::TODAY,
+               TS::DayState::AHEAD,  TS::DayState::AHEAD, TS::DayState::AHEAD};
+    t->kingdom_percent = 40;
+    TS::Task ready(0, TS::TaskState::READY);
+    ready.name = "Rats in the cellar";
+    ready.current = ready.total = 10;
+    ready.item = tab_fixture::content().items->get_type(652);
+    TS::Task active(1, TS::TaskState::ACTIVE);
+    active.name = "Herbs by the river";
+    active.current = 3;
+    active.total = 8;
+    active.item = tab_fixture::content().items->get_type(781);
+    TS::Task choosing(2, TS::TaskState::CHOOSING);
+    choosing.options = {{0, tab_fixture::content().items->get_type(907), "Swords", 5},
+                        {0, tab_fixture::content().items->get_type(901), "Helmets", 3}};
+    t->dailies = {ready, active, choosing};
+    t->free_rerolls = 2;
+    t->daily_chest = TS::ChestState::CLOSED;
+    TS::Quest quest(7, "The miller's well", 12, "Hamlet", TS::QuestState::ACTIVE, true, true);
+    quest.steps = {{"Find the old well", true},
+                   {"Speak to the miller about the water", false},
+                   {"Return to the square", false}};
+    quest.reward = "100 gold and a lantern";
+    t->quests.push_back(quest);
+    return t;
 }
 
 TEST(TradeDisplay, BothOffersAndTheConfirmationCard) {
@@ -127,42 +164,12 @@ TEST(TasksDisplay, TheDailyViewAndAQuestPage) {
     std::string problem;
     const engine::Json layout = *engine::Json::parse(
         R"({"area": [0, 0, 180, 256], "row": 18, "pad": 4, "segment": 18, "gap": 4, "line": 14,
-            "day": 14, "day_gap": 2, "card": 40, "chest": 26, "icon": 26, "bar": 4,
-            "button": [46, 16], "shop": [36, 14], "option": 32, "option_picture": 20, "star": 5,
+            "day": 12, "day_gap": 2, "card": 36, "chest": 26, "icon": 26, "bar": 4,
+            "button": [46, 16], "shop": [36, 14], "option": 28, "option_picture": 18, "star": 5,
             "quest_button": [62, 18]})",
         &problem);
-    using TS = TasksState;
     GameState state;
-    auto t = std::make_unique<TS>();
-    t->daily_reset_seconds = 5 * 3600 + 125;
-    t->streak = 4;
-    t->streak_bonus = 10;
-    t->selos = 12;
-    t->days = {TS::DayState::PLAYED, TS::DayState::LOST,  TS::DayState::PLAYED, TS::DayState::TODAY,
-               TS::DayState::AHEAD,  TS::DayState::AHEAD, TS::DayState::AHEAD};
-    t->kingdom_percent = 40;
-    TS::Task ready(0, TS::TaskState::READY);
-    ready.name = "Rats in the cellar";
-    ready.current = ready.total = 10;
-    ready.item = tab_fixture::content().items->get_type(652);
-    TS::Task active(1, TS::TaskState::ACTIVE);
-    active.name = "Herbs by the river";
-    active.current = 3;
-    active.total = 8;
-    active.item = tab_fixture::content().items->get_type(781);
-    TS::Task choosing(2, TS::TaskState::CHOOSING);
-    choosing.options = {{0, tab_fixture::content().items->get_type(907), "Swords", 5},
-                        {0, tab_fixture::content().items->get_type(901), "Helmets", 3}};
-    t->dailies = {ready, active, choosing};
-    t->free_rerolls = 2;
-    t->daily_chest = TS::ChestState::CLOSED;
-    TS::Quest quest(7, "The miller's well", 12, "Hamlet", TS::QuestState::ACTIVE, true, true);
-    quest.steps = {{"Find the old well", true},
-                   {"Speak to the miller about the water", false},
-                   {"Return to the square", false}};
-    quest.reward = "100 gold and a lantern";
-    t->quests.push_back(quest);
-    state.tasks = std::move(t);
+    state.tasks = sample_tasks();
     auto texts = HudTexts::load_from(tab_fixture::paths());
     FramePainter painter(*tab_fixture::content().theme);
     TasksPainter tasks(painter, tab_fixture::content().pictures.get(), nullptr,
@@ -185,6 +192,36 @@ TEST(TasksDisplay, TheDailyViewAndAQuestPage) {
     }
     EXPECT_TRUE(tasks.problems.empty());
     expect_like_golden(display->screenshot(), "tasks_tab");
+}
+
+// The quests tab open in the whole frame, after the tasks state arrived.
+TEST(TasksDisplay, TheQuestsTabInTheFrame) {
+    auto display = test_display::open_offscreen(1280, 720);
+    ASSERT_TRUE(display);
+    GameState state;
+    FrameLayout layout(
+        *engine::Json::load_file(tab_fixture::paths().data("data/ui/frame_layout.json"), nullptr));
+    GameFrame frame(display->canvas().root());
+    TabsContent content;
+    ASSERT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
+    auto icons = HudIcons::load_from(tab_fixture::paths());
+    GameFrame::Inputs in;
+    in.theme = tab_fixture::content().theme.get();
+    in.layout = &layout;
+    in.icons = icons.get();
+    in.state = &state;
+    in.texts = &frame_test::texts();
+    in.pictures = tab_fixture::content().pictures.get();
+    ASSERT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
+    ASSERT_TRUE(frame.setup(in, {1280, 720}));
+    state.player.id = 1;
+    state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
+    frame.frame(0);
+    ASSERT_TRUE(frame.find<TabPanelHud>()->select("quests"));
+    state.tasks = sample_tasks();
+    state.tasks_changed.emit(*state.tasks);
+    frame.frame(16);
+    expect_like_golden(display->screenshot(), "frame_quests");
 }
 
 }  // namespace
