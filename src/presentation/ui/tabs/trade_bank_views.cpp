@@ -11,7 +11,24 @@ void open_bag_tab(GameFrame* frame) {
     if (auto* tabs = frame->find<TabPanelHud>()) tabs->select(std::string(TabPanelView::BAG));
 }
 
+// An item, worn item or spell of the tab panel is being dragged: its motion and release belong
+// to the tab panel, which then offers the drop (to the trade or the bank among others).
+bool tab_drag_under_way(GameFrame* frame, const engine::InputEvent& event) {
+    using engine::InputType;
+    if (event.type != InputType::MOUSE_MOTION && event.type != InputType::MOUSE_UP) return false;
+    TabPanelHud* tabs = frame ? frame->find<TabPanelHud>() : nullptr;
+    return tabs && tabs->panel().dragging();
+}
+
 }  // namespace
+
+bool TradeWindowHud::input(const engine::InputEvent& event, int64_t) {
+    return !tab_drag_under_way(_frame, event) && _view.handle(event);
+}
+
+bool BankWindowHud::input(const engine::InputEvent& event, int64_t) {
+    return !tab_drag_under_way(_frame, event) && _view.handle(event);
+}
 
 bool TradeWindowHud::setup(GameFrame& frame, engine::CanvasItem& item) {
     _frame = &frame;

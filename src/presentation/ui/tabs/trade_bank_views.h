@@ -4,7 +4,8 @@
 // deposited in the bank when it ends over their window (else it goes where the frame's drops
 // send it: a hotkey cell, a tile of the world), and a bank item dragged out of the bank window
 // carries the tab panel's drag icon and lands in the bag cell or equipment slot under the drop.
-// Either window opens the bag tab when it is shown.
+// Either window opens the bag tab when it is shown, and lets the pointer through while an item
+// of the tab panel is being dragged, so the drag follows the pointer and ends where it is let go.
 
 #include <cstdint>
 
@@ -19,7 +20,7 @@ public:
     bool setup(GameFrame& frame, engine::CanvasItem& item) override;
     void place(const FramePlacement& p) override { _view.place(p.shown, p.scale, p.window); }
     void entered(PlayerActions& actions) override;
-    bool input(const engine::InputEvent& event, int64_t) override { return _view.handle(event); }
+    bool input(const engine::InputEvent& event, int64_t) override;
     TradeWindowView& view() { return _view; }
 
 private:
@@ -38,7 +39,7 @@ public:
     // The screen left of the tab panel's column (the world's right edge), full height.
     void place(const FramePlacement& p) override;
     void entered(PlayerActions& actions) override;
-    bool input(const engine::InputEvent& event, int64_t) override { return _view.handle(event); }
+    bool input(const engine::InputEvent& event, int64_t) override;
     void frame(int64_t now) override { _view.update(now); }
     void focus_lost() override { _view.cancel_drag(); }
     BankWindowView& view() { return _view; }
