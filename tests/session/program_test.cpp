@@ -163,6 +163,35 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
     EXPECT_LT(double(far) / (800.0 * 600.0), 0.06) << far << " px differ from the golden picture";
 }
 
+// A trade against the test server: the trade window stands over the world with the offered
+// coins in its first cell, drawn in the page card's colour.
+TEST(GameProgram, AnOffscreenTradeShowsTheTradeWindow) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("trade.png");
+    const GameRun run = run_offscreen(peer, root, "1024x768", shot,
+                                      {"--trade=Wenna%20Thistle", "--offer=650"});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: offered item 650 of container 0")) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    if (const char* keep = std::getenv("GAME_TRADE_SHOT")) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
+    }
+    const engine::PngResult got = engine::Png::load(shot);
+    ASSERT_TRUE(got.ok());
+    const engine::Color card = {0x22, 0x1a, 0x1c, 255};  // the theme's "page_card"
+    int near_card = 0, looked = 0;
+    for (int y = 200; y < 560; y += 4) {
+        for (int x = 200; x < 600; x += 4) {
+            const engine::Color c = got.image.pixel(x, y);
+            near_card += std::max({std::abs(c.r - card.r), std::abs(c.g - card.g), std::abs(c.b - card.b)}) < 12;
+            looked++;
+        }
+    }
+    EXPECT_GT(near_card, looked / 4) << near_card << " of " << looked;
+}
+
 // A picture larger than the display's first size is drawn whole: the off-screen display starts
 // at the asked size, as no off-screen surface grows afterwards.
 TEST(GameProgram, AnOffscreenPictureLargerThanTheFirstWindowIsDrawnWhole) {
