@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
             content.add_part(std::make_unique<WorldContent>(content));
         };
         setup.make_views = [video, &clock, &atlas, &graphics]() -> std::unique_ptr<SessionViews> {
-            auto views = std::make_unique<GameViews>(*video, clock, atlas);
+            auto views = std::make_unique<GameViews>(*video, clock, atlas, &graphics);
             views->make_looks = [video, &graphics]() -> std::unique_ptr<LookStage> {
                 auto looks = std::make_unique<WorldLookStage>(video);
                 looks->quality_of = [&graphics] {

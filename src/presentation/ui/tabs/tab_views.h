@@ -75,6 +75,7 @@ public:
             c.skills_texts = _frame->texts("skills");
             c.spells = _content.spells ? &*_content.spells : nullptr;
             c.spells_texts = _frame->texts("spells");
+            c.tasks_texts = _frame->texts("tasks");
             _panel.setup(_state, _frame->painter(), std::move(c), *_item, *_item);
             // The command line's views: "tab_<name>" opens that tab.
             for (std::string_view name : {TabPanelView::BAG, TabPanelView::EQUIPMENT, TabPanelView::COMBAT,
@@ -91,6 +92,7 @@ public:
         _panel.use_spells(a.spells);
         _panel.use_trade(a.trade);
         _panel.use_bank(a.bank);
+        _panel.use_tasks(a.tasks);
         if (_content.spells) _panel.show_wand(_content.spells->wand_of(_state.player));
     }
     bool input(const engine::InputEvent& event, int64_t now) override {
