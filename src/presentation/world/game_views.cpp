@@ -144,6 +144,12 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _frame->add(std::make_unique<FrameMenusHud>(), Layer::WORLD);
     _menus = _frame->find<FrameMenusHud>();
     if (_menus) _wire_menus(_menus->menus);
+    // The battle list's rows: a right click asks for the creature's menu.
+    if (BattleListHud* battle = _frame->find<BattleListHud>(); battle && _menus) {
+        FrameMenus& menus = _menus->menus;
+        _connections.add(battle->view().menu_requested.connect(
+            [&menus](const Creature& creature, engine::Vec2 point) { menus.open_creature_menu(creature.id, point); }));
+    }
     _connections.add(_frame->options_changed.connect([this] {
         _input.apply_settings(_settings);
         if (settings_changed) settings_changed(_settings);
@@ -231,10 +237,16 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
     _input.on_phone = phone;
     if (phone) _touch_hold.emplace();
     if (_aim) {
-        // The target of an aimed use: the world's tile under the pointer where no HUD part
-        // lies over the world (the battle list joins with its rows as it lands).
+        // The target of an aimed use: the battle list's creature under the pointer, else the
+        // world's tile where no HUD part lies over the world.
         const UseWithInput::Finder finder = [this](engine::Vec2 point) {
             UseWithInput::Target target;
+            if (BattleListHud* battle = _frame ? _frame->find<BattleListHud>() : nullptr;
+                battle && battle->view().shown() && battle->view().contains(point)) {
+                target.view = UseWithInput::Target::View::BATTLE_LIST;
+                if (CreaturePtr c = battle->view().creature_at(point)) target.creature = c->id;
+                return target;
+            }
             const engine::RectF world = _frame ? _frame->shown() : _view.rect();
             const bool in_world = point.x >= world.x && point.y >= world.y &&
                                   point.x < world.x + world.w && point.y < world.y + world.h;
