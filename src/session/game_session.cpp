@@ -250,11 +250,26 @@ void GameSession::finish_start() {
             return;
         }
     }
+    if (_views && !_options.tab.empty() && !_views->open_scripted("tab_" + _options.tab)) {
+        fatal("--tab names no tab (see the errors above)");
+        return;
+    }
+    if (_views && (!_options.spell_group.empty() || _options.spell_hover >= 0) &&
+        !_views->show_spells(_options.spell_group, _options.spell_hover)) {
+        fatal("--spell-group or --spell-hover names nothing the spells tab shows (see the errors above)");
+        return;
+    }
     if (!_options.cast.empty()) {
-        // Until the spells tab lands, the spells known are those whose words the server hears.
-        const std::optional<ReferenceSpellWords> words =
-            ReferenceSpellWords::load_from(_setup.paths.data(ReferenceSpellWords::DEFAULT_PATH));
-        if (!words || words->words_of(_options.cast).empty()) {
+        // The spells tab's table decides; without one (no HUD), the spells whose words the
+        // server hears.
+        const int known = _views ? _views->knows_spell(_options.cast) : -1;
+        bool found = known == 1;
+        if (known < 0) {
+            const std::optional<ReferenceSpellWords> words =
+                ReferenceSpellWords::load_from(_setup.paths.data(ReferenceSpellWords::DEFAULT_PATH));
+            found = words && !words->words_of(_options.cast).empty();
+        }
+        if (!found) {
             fatal(Text::format("--cast names no spell of the spells tab: '%s'", _options.cast));
             return;
         }
@@ -567,7 +582,8 @@ void GameSession::make_actions() {
     setup.outfits = _content->outfits.get();
     setup.clock = &_setup.loop->clock();
     setup.smart_walk = _settings.smart_walk;
-    // seam: views: the spells table tells the aimed spells. The HUD tells the hotkey cells.
+    // The spells table tells the aimed spells; the HUD tells the hotkey cells.
+    if (_views) setup.spell_aims = _views->spell_aims();
     if (_views && _views->hotkey_cells() > 0) setup.hotkey_cells = _views->hotkey_cells();
     setup.hotkey_files = {_setup.paths.data(HotkeyAction::DEFAULTS_PATH), settings_path()};
     _actions = std::make_unique<PlayerActions>(setup);
@@ -959,6 +975,10 @@ void GameSession::open_scripted_views() {
         _picker_opened = _views->open_scripted("hotkey_picker_" + _options.hotkey_picker);
     if (_options.options_window && !_options_window_opened)
         _options_window_opened = _views->open_scripted("options_window");
+    if (_options.map_window && !_map_window_opened) {
+        _map_window_opened = _views->open_scripted("map_window");
+        if (_map_window_opened) Log::progress("Session: the map window opened");
+    }
 }
 
 void GameSession::step_pointer(int64_t now_msec) {

@@ -232,7 +232,7 @@ private:
     int64_t _text_noted_msec = -1;  // the --screenshot-on-text kind was floated then
     bool _pointed = false;
     bool _creature_menu_opened = false, _exit_menu_opened = false, _picker_opened = false,
-         _options_window_opened = false;
+         _options_window_opened = false, _map_window_opened = false;
     size_t _clicks_done = 0;
     double _last_script_msec = 0;
 };

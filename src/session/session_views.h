@@ -9,7 +9,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "actions/spell_actions.h"
 #include "engine/canvas.h"
 #include "model/game_state.h"
 #include "platform/client_settings.h"
@@ -68,6 +70,20 @@ public:
         (void)what;
         return false;
     }
+    // The spells tab's group and hovered cell of the command line ("" and -1: not given); false
+    // when they name nothing the tab shows (logged). A hovered cell waits for the vocation.
+    virtual bool show_spells(const std::string& group, int cell) {
+        (void)group;
+        (void)cell;
+        return true;
+    }
+    // Whether the spells table knows a spell: 1 yes, 0 no, -1 without a spells table.
+    virtual int knows_spell(std::string_view name) const {
+        (void)name;
+        return -1;
+    }
+    // The spells table's aimed spells, for the spell action (empty without a table).
+    virtual std::vector<SpellAim> spell_aims() const { return {}; }
     // The player changed a setting in the HUD's options window: the session applies the
     // settings to the running game and writes their section of the settings file.
     std::function<void(const ClientSettings&)> settings_changed;

@@ -1,6 +1,7 @@
 #include "presentation/world/game_views.h"
 
 #include "engine/files.h"
+#include "engine/log.h"
 #include "engine/os.h"
 #include "presentation/ui/frame/frame_art.h"
 #include "presentation/ui/frame/frame_content.h"
@@ -60,6 +61,7 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         _view.least_light = tables->least_light_with(options.ambient_light);
         _view.weather = &tables->weather;
     }
+    _tabs = content.part<TabsContent>();
     // The bundle's outfit table, whose sheets the shared atlas forgets as they are let go.
     _outfits = content.outfits.get();
     if (_outfits && !_outfits->atlas()) _outfits->use_atlas(&_atlas);
@@ -144,6 +146,7 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _frame->add(std::make_unique<FrameMenusHud>(), Layer::WORLD);
     _menus = _frame->find<FrameMenusHud>();
     if (_menus) _wire_menus(_menus->menus);
+    if (TabPanelHud* tabs = _frame->find<TabPanelHud>(); tabs && _menus) _wire_tab_panel(tabs->panel(), _menus->menus);
     // The battle list's rows: a right click asks for the creature's menu.
     if (BattleListHud* battle = _frame->find<BattleListHud>(); battle && _menus) {
         FrameMenus& menus = _menus->menus;
@@ -173,6 +176,31 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     return true;
 }
 
+// The tab panel's menus and the drops out of it (hotkey cells, the world), and drags from the
+// world into its bag cells and equipment slots.
+void GameViews::_wire_tab_panel(TabPanelView& panel, FrameMenus& menus) {
+    _connections.add(panel.item_menu_requested.connect(
+        [&menus](int container, int cell, engine::Vec2 point) { menus.open_item_menu(container, cell, point); }));
+    _connections.add(panel.spell_menu_requested.connect(
+        [&menus](const std::string& spell, engine::Vec2 point) { menus.open_spell_menu(spell, point); }));
+    _connections.add(panel.item_dragged_out.connect(
+        [&menus](int container, int cell, engine::Vec2 point) { menus.item_dragged_out(container, cell, point); }));
+    _connections.add(panel.worn_dragged_out.connect(
+        [&menus](LocalPlayer::Slot slot, engine::Vec2 point) { menus.worn_dragged_out(slot, point); }));
+    _connections.add(panel.spell_dragged_out.connect(
+        [&menus](const std::string& spell, engine::Vec2 point) { menus.spell_dragged_out(spell, point); }));
+    FrameMenus::Hooks& hooks = menus.hooks();
+    hooks.bag_cell_at = [&panel](engine::Vec2 point) { return panel.cell_at(point); };
+    hooks.slot_at = [&panel](engine::Vec2 point) -> std::optional<LocalPlayer::Slot> {
+        const int slot = panel.slot_at(point);
+        if (slot == TabPanelView::NO_SLOT) return std::nullopt;
+        return LocalPlayer::Slot(slot);
+    };
+    hooks.show_drag_icon = [&panel](const Item& item, engine::Vec2 point) { panel.show_drag_icon(item, point); };
+    hooks.drag_over = [&panel](engine::Vec2 point) { panel.drag_over(point); };
+    hooks.hide_drag_icon = [&panel] { panel.hide_drag_icon(); };
+}
+
 void GameViews::_wire_menus(FrameMenus& menus) {
     FrameMenus::Hooks& hooks = menus.hooks();
     hooks.tile_at = [this](engine::Vec2 point) -> std::optional<Position> {
@@ -196,6 +224,28 @@ void GameViews::_wire_menus(FrameMenus& menus) {
     _connections.add(_input.map_drag_dropped.connect(
         [&menus](Position tile, engine::Vec2 point) { menus.drop_map_drag(tile, point); }));
     _connections.add(_input.map_drag_cancelled.connect([&menus] { menus.cancel_map_drag(); }));
+}
+
+bool GameViews::show_spells(const std::string& group, int cell) {
+    TabPanelHud* tabs = _frame ? _frame->find<TabPanelHud>() : nullptr;
+    if (!tabs) {
+        engine::Log::error("Spells tab: no tab panel in this frame");
+        return false;
+    }
+    return tabs->show_spells(group, cell);
+}
+
+int GameViews::knows_spell(std::string_view name) const {
+    if (!_tabs || !_tabs->spells) return -1;
+    return _tabs->spells->named(name) ? 1 : 0;
+}
+
+std::vector<SpellAim> GameViews::spell_aims() const {
+    std::vector<SpellAim> aims;
+    if (!_tabs || !_tabs->spells) return aims;
+    for (const Spell& spell : _tabs->spells->spells)
+        if (spell.aimed) aims.push_back({spell.name, true, spell.aimed_at_player});
+    return aims;
 }
 
 void GameViews::connection_ended() {
@@ -269,8 +319,14 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
         shape.shape = [this](bool cross) {
             _display.set_cursor(cross ? engine::SystemCursor::CROSS : engine::SystemCursor::ARROW);
         };
-        // seam: the spells table tells each aimed spell's group as it lands.
-        _use_with.setup(actions.use_with, *_state, *_aim, nullptr, finder, shape);
+        // The spells table tells each aimed spell's group (its aim cursor).
+        UseWithInput::SpellGroup groups;
+        if (const SpellsArt* table = _tabs && _tabs->spells ? &*_tabs->spells : nullptr)
+            groups = [table](std::string_view name) {
+                const Spell* spell = table->named(name);
+                return spell ? spell->group : std::string();
+            };
+        _use_with.setup(actions.use_with, *_state, *_aim, groups, finder, shape);
     }
     _input.use_loot(&actions.loot);
     _input.apply_settings(settings);

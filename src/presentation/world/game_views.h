@@ -28,6 +28,8 @@
 class FrameMenus;
 class FrameMenusHud;
 class PlayerActions;
+class TabPanelView;
+class TabsContent;
 
 class GameViews : public SessionViews {
 public:
@@ -56,6 +58,9 @@ public:
         return _frame && _frame->open_scripted(what);
     }
     std::string set_up_problem() const override { return _problem; }
+    bool show_spells(const std::string& group, int cell) override;
+    int knows_spell(std::string_view name) const override;
+    std::vector<SpellAim> spell_aims() const override;
 
     WorldView& view() { return _view; }
     WorldOverlays* overlays() { return _overlays.get(); }
@@ -65,12 +70,14 @@ public:
 private:
     void _on_event(const engine::InputEvent& event);
     bool _set_up_frame(GameState& state, const SessionContent& content, bool phone);
-    void _wire_menus(FrameMenus& menus);  // the world input's menus and drags, the world's tiles
+    void _wire_menus(FrameMenus& menus);
+    void _wire_tab_panel(TabPanelView& panel, FrameMenus& menus);  // the world input's menus and drags, the world's tiles
 
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
     SpriteAtlas& _atlas;
     OutfitCatalog* _outfits = nullptr;
+    const TabsContent* _tabs = nullptr;  // the content's spells table, skills and combat art
     int64_t _swept_msec = 0;
     engine::CanvasItem* _screen_item = nullptr;
     std::unique_ptr<WorldOverlays> _overlays;

@@ -109,9 +109,22 @@ public:
                 _panel.select(int(i));
                 return true;
             }
+        engine::Log::error("Tab panel: no tab " + name);
         return false;
     }
-    void show_vocation(const std::string& vocation) { _panel.show_vocation(vocation); }
+    // The spells tab's group now; the hovered cell again whenever the vocation changes the list
+    // (it waits for the entered character's vocation).
+    bool show_spells(const std::string& group, int cell) {
+        _spell_group = group;
+        _spell_hover = cell;
+        if (!select(std::string(TabPanelView::SPELLS))) return false;
+        return _panel.show_spells(group, _vocation_known ? cell : -1);
+    }
+    void show_vocation(const std::string& vocation) {
+        _panel.show_vocation(vocation);
+        _vocation_known = true;
+        if (!_spell_group.empty() || _spell_hover >= 0) _panel.show_spells(_spell_group, _spell_hover);
+    }
     TabPanelView& panel() { return _panel; }
 
 private:
@@ -124,6 +137,9 @@ private:
     EquipmentArt _equipment;
     TabPanelView _panel;
     int64_t _now = 0;
+    std::string _spell_group;
+    int _spell_hover = -1;
+    bool _vocation_known = false;
 };
 
 // ---------------------------------------------------------------------------------------------
