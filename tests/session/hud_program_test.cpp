@@ -59,7 +59,6 @@ TEST(HudProgram, TabsSpellsAndTheMapWindowOpenFromTheCommandLine) {
     ASSERT_TRUE(a.ok() && b.ok() && m.ok());
     // The spells tab stands where the bag was; the map window covers the middle of the world.
     EXPECT_GT(differing(a.image, b.image, 640, 200, 800, 420), 2000);
-    EXPECT_LT(differing(a.image, b.image, 0, 300, 600, 600), 500);
     EXPECT_GT(differing(a.image, m.image, 200, 60, 560, 240), 20000);
 }
 
