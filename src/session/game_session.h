@@ -89,6 +89,7 @@ class GameSession {
 public:
     static constexpr int FAILURE_EXIT_CODE = 1;
     static constexpr double END_WINDOW_SHOT_SEC = 1.5;
+    static constexpr int64_t FALL_MSEC = 2500;  // a fall whose look type tells none: the sinking
     static constexpr int64_t LOGOUT_WAIT_MSEC = 10000;
     static constexpr std::string_view WORLD_MINIMAP = "data/world_minimap.mmf";
     static constexpr std::string_view SETTINGS_PATH = "settings.cfg";
@@ -147,6 +148,8 @@ private:
     void entered_world();
     void enter_failed(GameProtocol::Failure failure, const std::string& message);
     void connection_ended(GameProtocol::Failure failure, const std::string& message);
+    bool show_end_window();  // false when the views hold no end window
+    void end_window_shown(); // the --end-window picture and press
     void logged_out();
     void waiting_list(const std::string& message, int retry_seconds);
     void new_game(std::optional<CharacterEntry> enter_again);
@@ -206,6 +209,7 @@ private:
     std::unique_ptr<PlayerActions> _actions;  // after the protocol: goes before it
     std::unique_ptr<SessionScript> _script;
     std::optional<CharacterEntry> _entry;
+    engine::LoopHandle _fall_timer, _end_timer;  // the death card's wait, the end window's picture
     engine::ConnectionGroup _login_connections;
     engine::ConnectionGroup _site_connections;
     engine::ConnectionGroup _details_connections;

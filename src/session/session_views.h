@@ -84,6 +84,22 @@ public:
     }
     // The spells table's aimed spells, for the spell action (empty without a table).
     virtual std::vector<SpellAim> spell_aims() const { return {}; }
+    // The window that ends a stay in the world: the death card (`dead`, its countdown from the
+    // time) or the connection-lost card. The player's choice comes back through
+    // `respawn_chosen` or `characters_chosen`; `press_end_window` presses its button.
+    virtual bool has_end_window() const { return false; }
+    virtual void show_end_window(bool dead, int64_t now_msec) {
+        (void)dead;
+        (void)now_msec;
+    }
+    virtual void press_end_window() {}
+    std::function<void()> respawn_chosen;
+    std::function<void()> characters_chosen;
+    // The ms the fall of a creature's look type takes in the world view (0: not known).
+    virtual int64_t fall_msec(const Creature& creature) const {
+        (void)creature;
+        return 0;
+    }
     // The player changed a setting in the HUD's options window: the session applies the
     // settings to the running game and writes their section of the settings file.
     std::function<void(const ClientSettings&)> settings_changed;

@@ -146,6 +146,15 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _frame->add(std::make_unique<FrameMenusHud>(), Layer::WORLD);
     _menus = _frame->find<FrameMenusHud>();
     if (_menus) _wire_menus(_menus->menus);
+    // The end window's choice reaches the session.
+    if (DeathWindowHud* end = _frame->find<DeathWindowHud>()) {
+        _connections.add(end->view().respawn_chosen.connect([this] {
+            if (respawn_chosen) respawn_chosen();
+        }));
+        _connections.add(end->view().characters_chosen.connect([this] {
+            if (characters_chosen) characters_chosen();
+        }));
+    }
     if (TabPanelHud* tabs = _frame->find<TabPanelHud>(); tabs && _menus) _wire_tab_panel(tabs->panel(), _menus->menus);
     // The battle list's rows: a right click asks for the creature's menu.
     if (BattleListHud* battle = _frame->find<BattleListHud>(); battle && _menus) {
@@ -233,6 +242,25 @@ bool GameViews::show_spells(const std::string& group, int cell) {
         return false;
     }
     return tabs->show_spells(group, cell);
+}
+
+bool GameViews::has_end_window() const { return _frame && _frame->find<DeathWindowHud>(); }
+
+void GameViews::show_end_window(bool dead, int64_t now_msec) {
+    DeathWindowHud* end = _frame ? _frame->find<DeathWindowHud>() : nullptr;
+    if (!end) return;
+    if (dead) end->view().show_death(now_msec);
+    else end->view().show_connection_lost();
+}
+
+void GameViews::press_end_window() {
+    if (DeathWindowHud* end = _frame ? _frame->find<DeathWindowHud>() : nullptr) end->view().press();
+}
+
+int64_t GameViews::fall_msec(const Creature& creature) const {
+    if (!_outfits || creature.outfit.look_type <= 0) return 0;
+    OutfitSheet* sheet = _outfits->sheet_of(_outfits->look_type_of(creature.outfit));
+    return sheet ? sheet->dead_sheet().death_msec() : 0;
 }
 
 int GameViews::knows_spell(std::string_view name) const {

@@ -59,6 +59,10 @@ public:
     }
     std::string set_up_problem() const override { return _problem; }
     bool show_spells(const std::string& group, int cell) override;
+    bool has_end_window() const override;
+    void show_end_window(bool dead, int64_t now_msec) override;
+    void press_end_window() override;
+    int64_t fall_msec(const Creature& creature) const override;
     int knows_spell(std::string_view name) const override;
     std::vector<SpellAim> spell_aims() const override;
 
