@@ -14,8 +14,9 @@ using namespace program_run;
 
 // One off-screen run of 800 x 600 until its screenshot (the GL driver's own allocations are
 // left at exit, unknown to the leak checker of a sanitized build).
-GameRun run_shot(const TempDir& root, const std::string& shot, const std::vector<std::string>& more) {
-    Peer peer(GameServer::Scenario::NORMAL);
+GameRun run_shot(const TempDir& root, const std::string& shot, const std::vector<std::string>& more,
+                 GameServer::Scenario scenario = GameServer::Scenario::NORMAL) {
+    Peer peer(scenario);
     const char* before = std::getenv("ASAN_OPTIONS");
     const std::string kept = before ? before : "";
     setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
@@ -29,9 +30,12 @@ GameRun run_shot(const TempDir& root, const std::string& shot, const std::vector
     else
         unsetenv("ASAN_OPTIONS");
     if (const char* folder = std::getenv("GAME_HUD_SHOTS")) {
-        const engine::FileRead bytes = engine::Files::read_all(shot);
-        const std::string name = shot.substr(shot.find_last_of('/') + 1);
-        if (bytes.ok) engine::Files::write_atomic(std::string(folder) + "/" + name, bytes.bytes);
+        const std::string end = shot.substr(0, shot.size() - 4) + "_end.png";
+        for (const std::string& path : {shot, end}) {
+            const engine::FileRead bytes = engine::Files::read_all(path);
+            const std::string name = path.substr(path.find_last_of('/') + 1);
+            if (bytes.ok) engine::Files::write_atomic(std::string(folder) + "/" + name, bytes.bytes);
+        }
     }
     return run;
 }
@@ -92,6 +96,25 @@ TEST(HudProgram, AnAimedSpellOfTheTableIsCastAtItsAim) {
     TempDir other;
     const GameRun bare = run_shot(other, other.file("bare.png"), {"--cast=Fire%20Rain"});
     EXPECT_TRUE(has(bare.output, "Session: Fire Rain is aimed and --cast-at names nothing in sight")) << bare.output;
+}
+
+// The server closes the connection right after entering: the end window shows the
+// connection-lost card, its picture is taken and its button leads back to the character list,
+// which this run without the login screen cannot show, so it ends there.
+TEST(HudProgram, ALostConnectionShowsTheEndWindow) {
+    TempDir root;
+    const std::string shot = root.file("lost.png");
+    const GameRun run = run_shot(root, shot, {"--end-window=respawn"}, GameServer::Scenario::CLOSE_IN_GAME);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: the connection's window")) << run.output;
+    const std::string end = root.file("lost_end.png");
+    EXPECT_TRUE(has(run.output, "Session: screenshot " + end)) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: back at the character list")) << run.output;
+    const engine::PngResult picture = engine::Png::load(end);
+    ASSERT_TRUE(picture.ok()) << picture.error;
+    // The veil darkens the frame's corner; the card's button glows in the middle.
+    const engine::Color corner = picture.image.pixel(20, 300);
+    EXPECT_LT(int(corner.r) + corner.g + corner.b, 150);
 }
 
 }  // namespace
