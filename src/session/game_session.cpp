@@ -651,7 +651,7 @@ void GameSession::connection_ended(GameProtocol::Failure failure, const std::str
             _screen->fail(text);
             return;
         }
-        if (show_end_window()) return;
+        if (show_end_window(text)) return;
         // Without an end window: back at the list, which shows why the game ended.
         _kept.after_logout_error = text;
         new_game(std::nullopt);
@@ -661,7 +661,7 @@ void GameSession::connection_ended(GameProtocol::Failure failure, const std::str
     // death card; without it (or without such a window) the run ends here.
     if (entered() && !_options.end_window.empty()) {
         Log::progress("Session: the connection ended: " + text);
-        if (show_end_window()) return;
+        if (show_end_window(text)) return;
     }
     _over = true;
     fatal("session over: " + text);
@@ -670,13 +670,16 @@ void GameSession::connection_ended(GameProtocol::Failure failure, const std::str
 // The game is over: the end window leads to a new game, entering the same character again or
 // showing the character list. A living character (or one whose creature is not known) gets the
 // connection-lost card at once; a fallen one is laid down and gets the death card after its fall.
-bool GameSession::show_end_window() {
+bool GameSession::show_end_window(const std::string& why) {
     if (!_views || !_views->has_end_window()) return false;
     _over = true;
     if (_on_screen && _screen) _screen->close();
     const std::optional<CharacterEntry> again = _entry;
     _views->respawn_chosen = [this, again] { new_game(again); };
-    _views->characters_chosen = [this] { new_game(std::nullopt); };
+    _views->characters_chosen = [this, why] {
+        _kept.after_logout_error = why;  // the list shows why the game ended
+        new_game(std::nullopt);
+    };
     const CreaturePtr own = _state.get_creature(_state.player.id);
     if (_state.player.stats.health > 0 && (!own || !own->is_dead())) {
         _views->show_end_window(false, _setup.loop->clock().now_msec());

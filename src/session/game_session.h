@@ -148,7 +148,7 @@ private:
     void entered_world();
     void enter_failed(GameProtocol::Failure failure, const std::string& message);
     void connection_ended(GameProtocol::Failure failure, const std::string& message);
-    bool show_end_window();  // false when the views hold no end window
+    bool show_end_window(const std::string& why);  // false when the views hold no end window
     void end_window_shown(); // the --end-window picture and press
     void logged_out();
     void waiting_list(const std::string& message, int retry_seconds);
