@@ -32,6 +32,8 @@ class GraphicsQuality;
 class OutfitFigures;
 class FrameMenusHud;
 class PlayerActions;
+class TabPanelView;
+class TabsContent;
 
 class GameViews : public SessionViews {
 public:
@@ -63,6 +65,13 @@ public:
         return _frame && _frame->open_scripted(what);
     }
     std::string set_up_problem() const override { return _problem; }
+    bool show_spells(const std::string& group, int cell) override;
+    bool has_end_window() const override;
+    void show_end_window(bool dead, int64_t now_msec) override;
+    void press_end_window() override;
+    int64_t fall_msec(const Creature& creature) const override;
+    int knows_spell(std::string_view name) const override;
+    std::vector<SpellAim> spell_aims() const override;
 
     WorldView& view() { return _view; }
     FigureStage* figures() { return _figures.get(); }
@@ -75,7 +84,8 @@ public:
 private:
     void _on_event(const engine::InputEvent& event);
     bool _set_up_frame(GameState& state, const SessionContent& content, bool phone);
-    void _wire_menus(FrameMenus& menus);  // the world input's menus and drags, the world's tiles
+    void _wire_menus(FrameMenus& menus);
+    void _wire_tab_panel(TabPanelView& panel, FrameMenus& menus);  // the world input's menus and drags, the world's tiles
 
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
@@ -84,6 +94,7 @@ private:
     std::unique_ptr<OutfitFigures> _figure_models;
     std::unique_ptr<FigureStage> _figures;
     OutfitCatalog* _outfits = nullptr;
+    const TabsContent* _tabs = nullptr;  // the content's spells table, skills and combat art
     int64_t _swept_msec = 0;
     engine::CanvasItem* _screen_item = nullptr;
     std::unique_ptr<LookStage> _looks;  // before the overlays, which use it
