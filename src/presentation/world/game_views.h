@@ -26,7 +26,6 @@
 #include "session/session_views.h"
 
 class FrameMenus;
-class FrameMenusHud;
 class PlayerActions;
 
 class GameViews : public SessionViews {
@@ -65,7 +64,7 @@ public:
 private:
     void _on_event(const engine::InputEvent& event);
     bool _set_up_frame(GameState& state, const SessionContent& content, bool phone);
-    void _wire_menus(FrameMenus& menus);  // the world input's menus and drags, the world's tiles
+    void _wire_menus(FrameMenus& menus);  // the world input's menus and drags
 
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
@@ -83,7 +82,6 @@ private:
     bool _shown = false;
     std::optional<FrameLayout> _layout;  // the content's, with its phone flag
     std::unique_ptr<GameFrame> _frame;
-    FrameMenusHud* _menus = nullptr;  // held by the frame
     const AimCursor* _aim = nullptr;  // the content's
     UseWithInput _use_with;
     std::optional<TouchHold> _touch_hold;  // in phone mode: a long press opens the menus

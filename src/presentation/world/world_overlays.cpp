@@ -8,6 +8,7 @@
 #include "engine/png.h"
 #include "engine/text.h"
 #include "presentation/frame_painter.h"
+#include "presentation/world/figure_stage.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/world_view.h"
 
@@ -170,7 +171,10 @@ engine::Vec2 WorldOverlays::view_offset_of(const WorldView& view) {
 
 void WorldOverlays::setup(WorldView& view) {
     _painter = view.painter();
-    if (view.painter()) view.painter()->rarity = _rarity.get();
+    if (WorldPainter* painter = view.painter()) {
+        painter->rarity = _rarity.get();
+        painter->falling = &_effects.falling;  // corpses wait while their creature falls
+    }
     if (engine::CanvasItem* root = view.world_root()) {
         _tint_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
         _weather_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
@@ -185,6 +189,30 @@ void WorldOverlays::setup(WorldView& view) {
     _mask_image = engine::Image::make(WorldPainter::DRAW_TILES.x, WorldPainter::DRAW_TILES.y,
                                       engine::PixelFormat::RGBA8, {255, 255, 255, 255});
     _mask = engine::Texture::from_image(_mask_image);
+}
+
+// ---- lifting by auras ----
+
+void WorldOverlays::lift_step(WorldView& view, int64_t now) {
+    WorldPainter* painter = view.painter();
+    if (!painter) return;
+    for (uint32_t id : _lifted) view.touch(id);  // their tiles drop them again
+    _lifted.clear();
+    if (!_content.effects) return;
+    for (const WorldEffects::AuraPtr& aura : _effects.auras) {
+        if (!aura || !aura->creature) continue;
+        const int lift = _content.effects->aura_art(int(aura->kind)).lift;
+        if (lift <= 0) continue;
+        const Creature& creature = *aura->creature;
+        const CreatureMotion* motion = painter->motion_of(creature);
+        if (!motion) continue;
+        const size_t facing = std::min(size_t(motion->direction), FigureStage::TURNS.size() - 1);
+        const double yaw = std::fmod(FigureStage::TURNS[facing] + aura->turn_at(now), 360.0);
+        const engine::Vec2 up = WorldPainter::lifted_by(aura->lift_at(now, lift));
+        if (!painter->lift(creature, {int(up.x), int(up.y)}, yaw)) continue;
+        _lifted.insert(creature.id);
+        view.touch(creature.id);
+    }
 }
 
 // ---- the effects step ----

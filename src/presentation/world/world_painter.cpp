@@ -722,6 +722,18 @@ const CreatureMotion* WorldPainter::motion_of(const Creature& creature) const {
     return it == _motions.end() ? nullptr : &it->second;
 }
 
+bool WorldPainter::lift(const Creature& creature, CreatureMotion::Px lift, double yaw) {
+    CreatureMotion* motion = const_cast<CreatureMotion*>(motion_of(creature));
+    if (!motion) return false;
+    for (CreatureMotion* m : {motion, creature.id == _state.player.id ? &_player_motion : nullptr}) {
+        if (!m) continue;
+        m->lift = lift;
+        m->yaw = yaw;
+        m->carried = true;
+    }
+    return true;
+}
+
 const Creature* WorldPainter::walking_creature_on(const Position& p) const {
     auto it = _walking_on.find(p);
     return it == _walking_on.end() || it->second.empty() ? nullptr : it->second.back();

@@ -168,6 +168,9 @@ public:
     // Creatures.
     const CreatureMotion* motion_of(const Creature& creature) const;
     const CreatureMotion& player_motion() const { return _player_motion; }
+    // Carries a creature this frame (after `begin`): its motion is raised by a lift (screen px,
+    // upward negative) and turned to a heading, its walk offset kept. False without a motion.
+    bool lift(const Creature& creature, CreatureMotion::Px lift, double yaw);
     const Creature* walking_creature_on(const Position& p) const;
     std::vector<Position> walking_tiles() const;
     std::vector<Position> moving_tiles() const;

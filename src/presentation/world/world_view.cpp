@@ -469,6 +469,7 @@ void WorldView::update(int64_t now_msec) {
     if (!_state || !_state->player.has_position) return;
     const Position camera = _state->player_position();
     _painter->begin(camera, now_msec);
+    if (overlays) overlays->lift_step(*this, now_msec);
 
     bool laid = false;
     if (!(_laid_size == engine::Vec2{_rect.w, _rect.h}) || _laid_zoom != _zoom_step) {

@@ -77,6 +77,8 @@ public:
     bool draw_cover = true;  // false: no grass tufts
     int forced_weather = -1;  // -1: the weather table's; 0..3 a kind shown at full strength
     uint32_t hovered_creature = 0;
+    // The creature's tiles are painted again this frame (called before the invalidation).
+    void touch(uint32_t creature_id) { _touch(creature_id); }
     // The least light (percent of full) on the surface, underground and under a roof: the
     // least-light table when ambient_light is -1. Without a table nothing darkens indoors.
     MinimumLight least_light = {"", 0, 0, 100};

@@ -80,6 +80,7 @@ public:
             for (std::string_view name : {TabPanelView::BAG, TabPanelView::EQUIPMENT, TabPanelView::COMBAT,
                                           TabPanelView::SKILLS, TabPanelView::SPELLS, TabPanelView::QUESTS})
                 _frame->scripted["tab_" + std::string(name)] = [this, name] { return select(std::string(name)); };
+            join_menus(_frame->menus());
             _made = true;
         }
         if (p.units_changed || _panel.active() < 0) _panel.place(p.layout, p.scale);
@@ -112,6 +113,44 @@ public:
     TabPanelView& panel() { return _panel; }
 
 private:
+    // The frame's menus open the panel's item and spell menus and route what is dragged out of
+    // it; the panel answers which bag cell or slot lies under a point and shows the drag
+    // picture of a drag that started on the world. The spell picker lists the spells of the
+    // vocation and the wand held, which the panel follows as the hands change.
+    void join_menus(FrameMenus& menus) {
+        using engine::Vec2;
+        _connections.add(_panel.item_menu_requested.connect(
+            [&menus](int container, int cell, Vec2 at) { menus.open_item_menu(container, cell, at); }));
+        _connections.add(_panel.spell_menu_requested.connect(
+            [&menus](const std::string& spell, Vec2 at) { menus.open_spell_menu(spell, at); }));
+        _connections.add(_panel.item_dragged_out.connect(
+            [&menus](int container, int cell, Vec2 at) { menus.item_dragged_out(container, cell, at); }));
+        _connections.add(_panel.worn_dragged_out.connect(
+            [&menus](LocalPlayer::Slot slot, Vec2 at) { menus.worn_dragged_out(slot, at); }));
+        _connections.add(_panel.spell_dragged_out.connect(
+            [&menus](const std::string& spell, Vec2 at) { menus.spell_dragged_out(spell, at); }));
+        FrameMenus::Hooks& hooks = menus.hooks();
+        hooks.bag_cell_at = [this](Vec2 at) { return _panel.cell_at(at); };
+        hooks.slot_at = [this](Vec2 at) -> std::optional<LocalPlayer::Slot> {
+            const int slot = _panel.slot_at(at);
+            if (slot == TabPanelView::NO_SLOT) return std::nullopt;
+            return LocalPlayer::Slot(slot);
+        };
+        hooks.show_drag_icon = [this](const Item& item, Vec2 at) { _panel.show_drag_icon(item, at); };
+        hooks.drag_over = [this](Vec2 at) { _panel.drag_over(at); };
+        hooks.hide_drag_icon = [this] { _panel.hide_drag_icon(); };
+        if (!_content.spells) return;
+        const SpellsArt* spells = &*_content.spells;
+        hooks.spells_of_vocation = [this, spells] {
+            std::vector<std::string> names;
+            for (const Spell* spell : spells->of_vocation(_frame->vocation(), spells->wand_of(_state.player)))
+                names.push_back(spell->name);
+            return names;
+        };
+        _connections.add(_state.player.inventory_changed.connect(
+            [this, spells](LocalPlayerBase::Slot) { _panel.show_wand(spells->wand_of(_state.player)); }));
+    }
+
     TabsContent& _content;
     GameState& _state;
     engine::Paths _paths;
@@ -121,6 +160,7 @@ private:
     EquipmentArt _equipment;
     TabPanelView _panel;
     int64_t _now = 0;
+    engine::ConnectionGroup _connections;  // after the panel: let go of first
 };
 
 // ---------------------------------------------------------------------------------------------
