@@ -8,15 +8,20 @@
 // ---- floor pictures ----
 
 std::pair<engine::Vec2, engine::RectF> FloorPictures::fit(int width, int height, int density) {
-    const double side = double(TILE) * std::max(density, 1);
-    double w = width, h = height;
-    if (w > side || h > side) {
-        const double factor = std::min(side / w, side / h);
-        w = std::max(std::round(w * factor), 1.0);
-        h = std::max(std::round(h * factor), 1.0);
-    }
-    const float ww = float(w / std::max(density, 1)), wh = float(h / std::max(density, 1));
-    return {{float(w), float(h)}, {(TILE - ww) / 2, (TILE - wh) / 2, ww, wh}};
+    const auto shrunk = [width, height](double side) -> engine::Vec2 {
+        double w = width, h = height;
+        if (w > side || h > side) {
+            const double factor = std::min(side / w, side / h);
+            w = std::max(std::round(w * factor), 1.0);
+            h = std::max(std::round(h * factor), 1.0);
+        }
+        return {float(w), float(h)};
+    };
+    // The picture keeps up to a tile's worth of px at the density; in the world it covers what
+    // it covers at one px a world px, at most a tile, so a higher density only sharpens it.
+    const engine::Vec2 px = shrunk(double(TILE) * std::max(density, 1));
+    const engine::Vec2 world = shrunk(double(TILE));
+    return {px, {(TILE - world.x) / 2, (TILE - world.y) / 2, world.x, world.y}};
 }
 
 std::optional<FloorPictures::Placed> FloorPictures::placed(int item_type, int64_t count,

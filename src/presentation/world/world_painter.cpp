@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/step_duration.h"
+#include "presentation/world/ground_details.h"
 #include "presentation/world/light_map.h"
 
 namespace {
@@ -395,6 +396,11 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
         if (list == &record.rest) _halo_quad(item, ordinal, record);
         return next;
     }
+    if (list == &record.rest && floor_pictures &&
+        _paint_floor_picture(item, {d.x - float(type.displacement.x), d.y - float(type.displacement.y) - bob},
+                             record)) {
+        return next;
+    }
     if (_paint_picture(item, at, *list, record)) return next;
     if (list == &record.rest && _paint_corpse(type, d, record)) return next;
     _neutral(type, at, *list);
@@ -468,6 +474,25 @@ bool WorldPainter::_paint_picture(const Item& item, engine::Vec2 at, std::vector
     }
     record.pieces.push_back(std::move(piece));
     record.offer_phase(pictures->phase_ms_of(type.id));
+    return true;
+}
+
+bool WorldPainter::_paint_floor_picture(const Item& item, engine::Vec2 at, TileDraw& record) const {
+    const ItemType& type = *item.type;
+    const int64_t count = type.has(ItemType::STACKABLE) || type.has(ItemType::FLUID_CONTAINER) ||
+                                  type.has(ItemType::SPLASH)
+                              ? std::max<int64_t>(1, item.count)
+                              : 1;
+    const std::optional<FloorPictures::Placed> placed =
+        floor_pictures->placed(type.id, count, _now, density);
+    if (!placed || !placed->texture) return false;
+    const engine::RectF target = {at.x + placed->rect.x, at.y + placed->rect.y, placed->rect.w,
+                                  placed->rect.h};
+    const engine::RectF whole = {0, 0, float(placed->texture->width()), float(placed->texture->height())};
+    const int ordinal = int(record.rest.size() / STRIDE);
+    _halo_rare(item, placed->texture, whole, target, ordinal, record);
+    record.sheets.push_back({ordinal, placed->texture, target, whole, WHITE, false});
+    record.offer_phase(floor_pictures->phase_ms_of(type.id));
     return true;
 }
 

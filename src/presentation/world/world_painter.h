@@ -31,6 +31,7 @@
 #include "model/game_state.h"
 #include "model/position.h"
 
+class FloorPictures;
 class GroundRarity;
 class LightMap;
 
@@ -152,6 +153,9 @@ public:
     OutfitCatalog* outfits = nullptr;  // the 2D sheets; none: grey figures
     SpriteAtlas* atlas = nullptr;      // where sheet cells are cut into; none: grey figures
     const ItemPictures* pictures = nullptr;  // stand in for items without art of their own
+    // Those pictures fitted into a tile, for every item but ground and borders (which fill
+    // their tile from the pictures above); none: the pictures fill the item's tiles.
+    FloorPictures* floor_pictures = nullptr;
     const CorpseLooks* corpses = nullptr;    // corpse items without art: drawn from a sheet
     const WorldCover* cover = nullptr;       // set only when ground cover is drawn: tufts
     std::set<const ArtCatalog::ItemArt*> flickering;  // item art whose light flickers
@@ -214,6 +218,8 @@ private:
                   std::vector<float>& list, TileDraw& record) const;
     bool _paint_picture(const Item& item, engine::Vec2 at, std::vector<float>& list,
                         TileDraw& record) const;
+    // The item's picture fitted into its tile, from the drawing point less the displacement.
+    bool _paint_floor_picture(const Item& item, engine::Vec2 at, TileDraw& record) const;
     // A player's corpse: the last frame of its look's dying sheet at the drawing point p.
     bool _paint_fallen(const Item& item, engine::Vec2 p, TileDraw& record) const;
     // A corpse of the corpse table: its look's standing frame laid on its side, darkened by

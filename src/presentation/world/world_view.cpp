@@ -224,6 +224,10 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _painter->outfits = outfits;
     _painter->atlas = atlas;
     _painter->pictures = pictures;
+    if (pictures) {
+        _floor_pictures = std::make_unique<FloorPictures>(*pictures);
+        _painter->floor_pictures = _floor_pictures.get();
+    }
     _painter->corpses = corpses;
     if (draw_cover && cover && cover->problem.empty()) _painter->cover = cover;
     if (flickering) _painter->flickering = *flickering;

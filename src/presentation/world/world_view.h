@@ -26,6 +26,7 @@
 #include "engine/signal.h"
 #include "engine/texture.h"
 #include "model/game_state.h"
+#include "presentation/world/ground_details.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/visible_floors.h"
 #include "presentation/world/world_canvas.h"
@@ -143,6 +144,7 @@ private:
     const ArtCatalog* _art = nullptr;
     engine::Canvas* _screen = nullptr;
     std::unique_ptr<engine::Texture> _white_page;
+    std::unique_ptr<FloorPictures> _floor_pictures;  // before the painter and canvas: outlives them
     std::unique_ptr<WorldPainter> _painter;
     std::unique_ptr<WorldCanvas> _canvas;
     LightMap _light{{WorldPainter::DRAW_TILES.x, WorldPainter::DRAW_TILES.y}, TILE};

@@ -19,6 +19,9 @@ TEST(FloorPictures, PicturesShrinkIntoTheTileAndNeverGrow) {
         {20, 20, 1, {20, 20}, {6, 6, 20, 20}},
         {64, 32, 2, {64, 32}, {0, 8, 32, 16}},
         {100, 1, 1, {32, 1}, {0, 15.5f, 32, 1}},
+        // A picture smaller than a tile keeps its size in the world at every density.
+        {20, 20, 2, {20, 20}, {6, 6, 20, 20}},
+        {32, 32, 3, {32, 32}, {0, 0, 32, 32}},
     };
     for (const auto& c : cases) {
         const auto [px, rect] = FloorPictures::fit(c.w, c.h, c.density);

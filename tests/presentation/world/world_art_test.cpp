@@ -23,6 +23,7 @@
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/world/world_canvas.h"
+#include "presentation/world/ground_details.h"
 #include "presentation/world/world_painter.h"
 #include "../../engine/temp_dir.h"
 
@@ -319,6 +320,42 @@ TEST(WorldArtPainting, ItemPicturesStandInForGroundWithoutArt) {
     EXPECT_FALSE(painter.page_texture(page + 1));
     EXPECT_TRUE(tile.sheets.empty());
     EXPECT_EQ(tile.pieces.size(), 1u);
+}
+
+// Other items without art show their picture fitted into the tile, from the floor pictures: a
+// 32 px picture keeps its size in the world at a higher density.
+TEST(WorldArtPainting, FloorPicturesFitAnItemIntoItsTile) {
+    Shipped& shipped = Shipped::get();
+    ASSERT_TRUE(shipped.items);
+    std::unique_ptr<ItemPictures> pictures = ItemPictures::load_from(*shipped.items, shipped.paths);
+    ASSERT_TRUE(pictures);
+    FloorPictures floor(*pictures);
+    Atlas atlas;
+    GameState state;
+    state.player.id = 7;
+    state.player.server_position = {90, 90, 7};
+    state.player.has_position = true;
+    const ItemType& potion = shipped.type(781);
+    auto two = std::make_shared<Item>(potion, 2);
+    state.map.add_thing({100, 100, 7}, Thing(two));
+    WorldPainter painter(state, nullptr);
+    painter.pictures = pictures.get();
+    painter.atlas = &atlas;
+    painter.floor_pictures = &floor;
+    painter.density = 2;
+    painter.begin({100, 100, 7}, 0);
+    const TileDraw tile = *painter.paint_tile({100, 100, 7});
+    ASSERT_EQ(tile.sheets.size(), 1u);
+    const TileDraw::Sheet& sheet = tile.sheets[0];
+    const engine::Image* picture = pictures->picture_of(potion.id, 2, 0);
+    ASSERT_TRUE(picture && sheet.texture);
+    EXPECT_EQ(sheet.texture->width(), picture->width());
+    const engine::Vec2 corner = painter.origin_of({100, 100, 7});
+    const auto [px, rect] = FloorPictures::fit(picture->width(), picture->height(), 2);
+    EXPECT_EQ(sheet.target, (engine::RectF{corner.x - float(potion.displacement.x) + rect.x,
+                                           corner.y - float(potion.displacement.y) + rect.y, rect.w, rect.h}));
+    EXPECT_EQ(sheet.region, (engine::RectF{0, 0, px.x, px.y}));
+    EXPECT_TRUE(tile.pieces.empty());  // not cut into the atlas
 }
 
 }  // namespace
