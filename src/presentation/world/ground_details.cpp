@@ -41,6 +41,129 @@ std::optional<FloorPictures::Placed> FloorPictures::placed(int item_type, int64_
     return Placed{it->second.first.get(), it->second.second};
 }
 
+// ---- ground tufts ----
+
+namespace {
+
+// The tufts lean with the wind, their tips most, each place a little out of step with the next;
+// within a row's reach of a foot they bend away from it and bow a little.
+constexpr const char* TUFT_VERTEX = R"(
+uniform float seconds;
+uniform vec2 world_scale;
+uniform vec2 world_offset;
+uniform float sway_px[8];
+uniform float bend_px[8];
+uniform float bend_reach_tiles[8];
+uniform vec2 cell_px;
+uniform vec2 figures[16];
+uniform int figure_count;
+void main() {
+    vec2 scale = max(world_scale, vec2(0.0001));
+    vec2 world = a_pos / scale + world_offset;
+    float tip = a_color.r;
+    int row = clamp(int(a_color.b * 255.0 + 0.5), 0, 7);
+    vec2 foot = world + vec2((0.5 - a_color.g) * cell_px.x, tip * cell_px.y);
+    float phase = (foot.x * 0.045 + foot.y * 0.028) * 6.2831853;
+    float wind = 0.7 * sin(seconds * 1.7 + phase) + 0.3 * sin(seconds * 2.9 + phase * 1.7);
+    vec2 shift = vec2(wind * sway_px[row], 0.0);
+    float reach = bend_reach_tiles[row] * 32.0;
+    for (int i = 0; i < 16; i++) {
+        if (i >= figure_count) break;
+        vec2 away = foot - figures[i];
+        float near = reach > 0.0 ? 1.0 - length(away) / reach : 0.0;
+        if (near <= 0.0) continue;
+        float side = away.x >= 0.0 ? 1.0 : -1.0;
+        shift += vec2(side * bend_px[row] * near, bend_px[row] * near * 0.35);
+    }
+    world += shift * tip;
+    vec2 pos = (world - world_offset) * scale;
+    gl_Position = canvas_position(pos);
+    v_uv = a_uv;
+    v_color = vec4(1.0, 1.0, 1.0, a_color.a);
+    v_pos = pos;
+}
+)";
+
+constexpr const char* TUFT_FRAGMENT = R"(
+void main() {
+    frag_color = canvas_texel(v_uv) * v_color.a;
+}
+)";
+
+}  // namespace
+
+GroundTufts::GroundTufts(const WorldCover& cover)
+    : _cover(cover), _shader(std::string(SHADER), TUFT_FRAGMENT, TUFT_VERTEX), _material(_shader) {
+    std::array<float, MAX_ROWS> sway{}, bend{}, reach{};
+    for (size_t row = 0; row < size_t(MAX_ROWS) && row < cover.growing.size(); row++) {
+        if (const WorldCover::Tufts* t = cover.growing[row].get()) {
+            sway[row] = t->sway_px;
+            bend[row] = t->bend_px;
+            reach[row] = t->bend_reach_tiles;
+        }
+    }
+    _material.set_floats("sway_px", sway, 1);
+    _material.set_floats("bend_px", bend, 1);
+    _material.set_floats("bend_reach_tiles", reach, 1);
+    _material.set("cell_px", engine::Vec2{float(cover.tuft_cell.first), float(cover.tuft_cell.second)});
+    _material.set("figure_count", int32_t(0));
+    _material.set("world_scale", engine::Vec2{1, 1});
+    _material.set("world_offset", engine::Vec2{0, 0});
+    _material.set("seconds", 0.0f);
+}
+
+void GroundTufts::follow(const std::vector<engine::Vec2>& feet) {
+    const size_t n = std::min(feet.size(), size_t(MAX_FIGURES));
+    if (n == _followed.size() && std::equal(feet.begin(), feet.begin() + long(n), _followed.begin()))
+        return;
+    _followed.assign(feet.begin(), feet.begin() + long(n));
+    std::array<float, 2 * MAX_FIGURES> points{};
+    for (size_t i = 0; i < n; i++) {
+        points[2 * i] = _followed[i].x;
+        points[2 * i + 1] = _followed[i].y;
+    }
+    _material.set_floats("figures", points, 2);
+    _material.set("figure_count", int32_t(n));
+}
+
+void GroundTufts::view(engine::Vec2 scale, engine::Vec2 offset) {
+    if (scale == _scale && offset == _offset) return;
+    _scale = scale;
+    _offset = offset;
+    _material.set("world_scale", scale);
+    _material.set("world_offset", offset);
+}
+
+void GroundTufts::tick(int64_t now_msec) {
+    // Seconds within a long loop, so the wind keeps its precision in a float.
+    _material.set("seconds", float(double(now_msec % 3600000) / 1000.0));
+}
+
+void GroundTufts::add(engine::CanvasItem& item, const std::vector<float>& tufts) const {
+    const engine::Texture* texture = _cover.tuft_texture.get();
+    if (tufts.empty() || !texture || texture->width() <= 0 || texture->height() <= 0) return;
+    const float w = float(_cover.tuft_cell.first), h = float(_cover.tuft_cell.second);
+    const float tw = float(texture->width()), th = float(texture->height());
+    std::vector<engine::Vertex2D> vertices;
+    std::vector<uint32_t> indices;
+    const size_t stride = size_t(WorldCover::TUFT_STRIDE);
+    vertices.reserve(tufts.size() / stride * 4);
+    indices.reserve(tufts.size() / stride * 6);
+    for (size_t i = 0; i + stride <= tufts.size(); i += stride) {
+        const float x = tufts[i] - w / 2, y = tufts[i + 1] - h;
+        const float u0 = tufts[i + 2] * w / tw, v0 = tufts[i + 3] * h / th;
+        const float u1 = u0 + w / tw, v1 = v0 + h / th;
+        const uint8_t row = uint8_t(std::clamp(tufts[i + 3], 0.0f, ROW_SCALE));
+        const uint32_t base = uint32_t(vertices.size());
+        vertices.push_back({x, y, u0, v0, {255, 0, row, 255}});
+        vertices.push_back({x + w, y, u1, v0, {255, 255, row, 255}});
+        vertices.push_back({x + w, y + h, u1, v1, {0, 255, row, 255}});
+        vertices.push_back({x, y + h, u0, v1, {0, 0, row, 255}});
+        for (uint32_t k : QUAD_INDICES) indices.push_back(base + k);
+    }
+    item.triangles(texture, vertices, indices);
+}
+
 // ---- footprints ----
 
 Position Footprints::track(uint32_t creature_id, const Position& position) {

@@ -1,6 +1,8 @@
 #pragma once
 // What belongs to the ground, beside the painter and the canvas:
 //   FloorPictures  fits an item's inventory picture into a tile for items without world art;
+//   GroundTufts    draws the grass tufts with a material that sways them in the wind and bends
+//                  them away from the feet nearby;
 //   Footprints     a ring of fading footprints that creatures leave on soft ground.
 // Main thread only.
 
@@ -40,6 +42,38 @@ private:
     std::map<std::pair<const engine::Image*, int>, std::pair<std::unique_ptr<engine::Texture>,
                                                              engine::RectF>>
         _fitted;
+};
+
+class GroundTufts {
+public:
+    static constexpr int MAX_FIGURES = 16;
+    static constexpr int MAX_ROWS = 8;
+    static constexpr float ROW_SCALE = 255.0f;
+    static constexpr uint32_t QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
+    static constexpr std::string_view SHADER = "ground_tuft";
+
+    // Makes the material and sets the rows' sway, bend and reach and the cell size from the
+    // cover table.
+    explicit GroundTufts(const WorldCover& cover);
+    engine::Material& material() { return _material; }
+    // The first 16 feet (world px, nearest first) become the shader's figures when they differ
+    // from those followed last.
+    void follow(const std::vector<engine::Vec2>& feet);
+    const std::vector<engine::Vec2>& followed() const { return _followed; }
+    // The world picture's mapping (target px = (world px - offset) x scale) and the time.
+    void view(engine::Vec2 scale, engine::Vec2 offset);
+    void tick(int64_t now_msec);
+    // Draws tufts (four floats each: foot x and y in world px, cell column, cell row) into an
+    // item as one triangle list. Red is 1 at a tuft's tips and 0 at its foot, green 0 on its
+    // left and 1 on its right, blue its material row / 255.
+    void add(engine::CanvasItem& item, const std::vector<float>& tufts) const;
+
+private:
+    const WorldCover& _cover;
+    engine::Shader _shader;
+    engine::Material _material;
+    std::vector<engine::Vec2> _followed;
+    engine::Vec2 _scale{0, 0}, _offset{0, 0};
 };
 
 class Footprints {

@@ -63,9 +63,6 @@ public:
         bool operator==(const Layout&) const = default;
     };
     static Layout layout_for(engine::Vec2 view_size, double zoom);
-    // Grass tufts (four floats each) standing on their feet, as one triangle list.
-    static void draw_still_tufts(const WorldCover& cover, engine::CanvasItem& item,
-                                 const std::vector<float>& tufts);
 
     WorldView();
     ~WorldView();
@@ -145,6 +142,7 @@ private:
     engine::Canvas* _screen = nullptr;
     std::unique_ptr<engine::Texture> _white_page;
     std::unique_ptr<FloorPictures> _floor_pictures;  // before the painter and canvas: outlives them
+    std::unique_ptr<GroundTufts> _tufts;             // the canvas's tuft drawer and material
     std::unique_ptr<WorldPainter> _painter;
     std::unique_ptr<WorldCanvas> _canvas;
     LightMap _light{{WorldPainter::DRAW_TILES.x, WorldPainter::DRAW_TILES.y}, TILE};
