@@ -164,6 +164,59 @@ void GroundTufts::add(engine::CanvasItem& item, const std::vector<float>& tufts)
     item.triangles(texture, vertices, indices);
 }
 
+// ---- swaying pieces ----
+
+namespace {
+
+constexpr const char* SWAY_VERTEX = R"(
+uniform float seconds;
+uniform vec2 world_scale;
+void main() {
+    float share = a_color.r;
+    float wave = a_color.g * 6.2831853;
+    float sway = a_color.b * 8.0;
+    float lean = 0.75 * sin(seconds * 1.3 + wave) + 0.25 * sin(seconds * 2.3 + wave * 2.0);
+    vec2 pos = a_pos + vec2(lean * sway * share * world_scale.x, 0.0);
+    gl_Position = canvas_position(pos);
+    v_uv = a_uv;
+    v_color = vec4(1.0, 1.0, 1.0, a_color.a);
+    v_pos = pos;
+}
+)";
+
+}  // namespace
+
+WorldSway::WorldSway() : _shader(std::string(SHADER), TUFT_FRAGMENT, SWAY_VERTEX), _material(_shader) {
+    _material.set("world_scale", engine::Vec2{1, 1});
+    _material.set("seconds", 0.0f);
+}
+
+std::vector<engine::Color> WorldSway::colours_of(const WorldPiece& piece, engine::Vec2 corner) {
+    const double two_pi = 2 * 3.14159265358979323846;
+    const engine::Vec2 foot = {corner.x + piece.foot.x, corner.y + piece.foot.y};
+    const double wave =
+        std::fmod(double(foot.x) * WIND_WAVE.x + double(foot.y) * WIND_WAVE.y, two_pi);
+    const double share_of_turn = (wave < 0 ? wave + two_pi : wave) / two_pi;
+    const auto byte = [](double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+    std::vector<engine::Color> out;
+    out.reserve(piece.points.size());
+    for (size_t i = 0; i < piece.points.size(); i++) {
+        const double height = i < piece.heights.size() ? piece.heights[i] : 0.0;
+        out.push_back({byte(height), byte(share_of_turn), byte(piece.sway_px / SWAY_SCALE), 255});
+    }
+    return out;
+}
+
+void WorldSway::view(engine::Vec2 scale) {
+    if (scale == _scale) return;
+    _scale = scale;
+    _material.set("world_scale", scale);
+}
+
+void WorldSway::tick(int64_t now_msec) {
+    _material.set("seconds", float(double(now_msec % 3600000) / 1000.0));
+}
+
 // ---- footprints ----
 
 Position Footprints::track(uint32_t creature_id, const Position& position) {

@@ -3,7 +3,8 @@
 //   FloorPictures  fits an item's inventory picture into a tile for items without world art;
 //   GroundTufts    draws the grass tufts with a material that sways them in the wind and bends
 //                  them away from the feet nearby;
-//   Footprints     a ring of fading footprints that creatures leave on soft ground.
+//   Footprints     a ring of fading footprints that creatures leave on soft ground;
+//   WorldSway      the wind's material for swaying 3D pieces and their per-vertex wind data.
 // Main thread only.
 
 #include <array>
@@ -17,6 +18,7 @@
 
 #include "content/item_pictures.h"
 #include "content/world_cover.h"
+#include "content/world_piece.h"
 #include "engine/canvas.h"
 #include "engine/texture.h"
 #include "model/position.h"
@@ -74,6 +76,27 @@ private:
     engine::Material _material;
     std::vector<engine::Vec2> _followed;
     engine::Vec2 _scale{0, 0}, _offset{0, 0};
+};
+
+class WorldSway {
+public:
+    static constexpr engine::Vec2 WIND_WAVE = {0.045f, 0.028f};  // per world px of the foot
+    static constexpr float SWAY_SCALE = 8.0f;                    // sway px are passed / 8
+    static constexpr std::string_view SHADER = "world_sway";
+
+    WorldSway();
+    engine::Material& material() { return _material; }
+    // The vertex colours of a swaying piece laid at a corner (world px), one per point: red its
+    // height share (0 at the foot, 1 at the top), green the wind's phase at its foot (0..1),
+    // blue its sway px / 8.
+    static std::vector<engine::Color> colours_of(const WorldPiece& piece, engine::Vec2 corner);
+    void view(engine::Vec2 scale);  // target px per world px
+    void tick(int64_t now_msec);
+
+private:
+    engine::Shader _shader;
+    engine::Material _material;
+    engine::Vec2 _scale{0, 0};
 };
 
 class Footprints {

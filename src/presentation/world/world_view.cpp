@@ -478,7 +478,9 @@ void WorldView::update(int64_t now_msec) {
         _world_root->set_transform(engine::Transform2D::scaling(sx, sy) *
                                    engine::Transform2D::translation(-offset.x, -offset.y));
         if (_tufts) _tufts->view({sx, sy}, offset);
+        _canvas->sway().view({sx, sy});
     }
+    _canvas->sway().tick(now_msec);
     if (_tufts) {
         _tufts->tick(now_msec);
         _tufts->follow(_painter->feet());

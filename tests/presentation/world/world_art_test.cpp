@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -173,6 +175,53 @@ TEST(WorldArtPainting, APlateReplacesTheGroundAndDrawsItsPieces) {
     // The plate's edge tile beside the meadow gets no fringe either, unlike the grass beside.
     EXPECT_FALSE(painter.paint_tile({plate.tiles.x, plate.tiles.y - 1, plate.z})->border.empty());
     EXPECT_TRUE(painter.paint_tile({plate.tiles.x, plate.tiles.y + 1, plate.z})->border.empty());
+}
+
+// The items under a canvas item drawn through a material, depth first.
+void find_with(const engine::CanvasItem& item, const engine::Material* material,
+               std::vector<const engine::CanvasItem*>& out) {
+    if (item.material() == material) out.push_back(&item);
+    for (size_t i = 0; i < item.child_count(); i++) find_with(item.child(i), material, out);
+}
+
+// A swaying piece (the hedge) is drawn as its own part of its tile through the sway material,
+// its vertices carrying the wind's data: its height share, its place's phase and its sway.
+TEST(WorldArtPainting, SwayingPiecesCarryTheWindInTheirOwnPart) {
+    ASSERT_TRUE(Shipped::get().art);
+    Patch w(GRASS);
+    const ArtCatalog& art = *w.shipped.art;
+    constexpr int HEDGE = 405;
+    w.put({100, 100, 7}, HEDGE);
+    w.put({101, 100, 7}, WALL);
+    const WorldPiece* hedge = art.art_of(HEDGE)->model_at({100, 100, 7});
+    ASSERT_TRUE(hedge);
+    ASSERT_GT(hedge->sway_px, 0);
+    ASSERT_EQ(hedge->heights.size(), hedge->points.size());
+
+    const std::vector<engine::Color> wind = WorldSway::colours_of(*hedge, {64, 96});
+    ASSERT_EQ(wind.size(), hedge->points.size());
+    const double wave = std::fmod((64 + hedge->foot.x) * 0.045 + (96 + hedge->foot.y) * 0.028,
+                                  2 * M_PI) / (2 * M_PI);
+    for (size_t i = 0; i < wind.size(); i++) {
+        EXPECT_EQ(wind[i].r, uint8_t(std::lround(hedge->heights[i] * 255)));
+        EXPECT_EQ(wind[i].g, uint8_t(std::lround(wave * 255)));
+        EXPECT_EQ(wind[i].b, uint8_t(std::lround(hedge->sway_px / 8 * 255)));
+    }
+
+    WorldPainter painter(w.state, &art);
+    painter.begin({100, 100, 7}, 0);
+    engine::Canvas canvas(64, 64);
+    WorldCanvas world(painter, w.state.map, art.page_rids(), canvas.root());
+    world.set_view(7, 7);
+    world.invalidate({100, 100, 7});
+    world.invalidate({101, 100, 7});
+    world.flush();
+    std::vector<const engine::CanvasItem*> swaying;
+    find_with(canvas.root(), &world.sway().material(), swaying);
+    ASSERT_EQ(swaying.size(), 1u);  // the hedge's, not the wall's
+    const std::vector<engine::Vertex2D>& v = swaying[0]->local_vertices();
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(v[0].color.b, uint8_t(std::lround(hedge->sway_px / 8 * 255)));
 }
 
 TEST(WorldArtPainting, PiecesAreTrianglesWithShadowsUnderTheSky) {
