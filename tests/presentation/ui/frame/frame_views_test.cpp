@@ -184,4 +184,18 @@ TEST(FrameViews, OneCopyOfTheMenusLogoutKeysAndPointing) {
     EXPECT_TRUE(f.frame.action_text().shown().empty());
 }
 
+// A spell or a hotkey that wants a choice opens the choice picker once the world is entered.
+TEST(FrameViews, AWantedChoiceOpensTheChoicePicker) {
+    Framed f;
+    f.enter();
+    HotkeyPicker& picker = f.frame.find<HotkeyPickerHud>()->picker;
+    f.actions->spells.choice_wanted.emit(std::string("Shapeshift"));
+    EXPECT_TRUE(picker.visible());
+    EXPECT_EQ(picker.title(), "Choose a form");
+    picker.hide();
+    f.actions->hotkeys.choice_wanted.emit(0);
+    EXPECT_TRUE(picker.visible());
+    EXPECT_EQ(picker.title(), "Choose a form");
+}
+
 }  // namespace
