@@ -1,5 +1,7 @@
 #include "content/art_atlas.h"
 
+#include <iterator>
+
 #include "engine/text.h"
 
 using engine::Text;
@@ -11,6 +13,17 @@ using K = CopyValue::Kind;
 bool inside(const engine::RectF& r, int width, int height) {
     return r.x >= 0 && r.y >= 0 && r.w >= 0 && r.h >= 0 && r.x + r.w <= float(width) &&
            r.y + r.h <= float(height);
+}
+
+// The entry of `key`, looked for first at `next` (a record lists its pieces in the same order
+// in each of its maps), which then moves past what was found.
+template <typename Map>
+typename Map::const_iterator find_from(const Map& map, typename Map::const_iterator& next,
+                                       const std::string& key) {
+    if (next != map.end() && next->first == key) return next++;
+    const auto found = map.find(key);
+    if (found != map.end()) next = std::next(found);
+    return found;
 }
 
 std::optional<ArtAtlas> refuse(std::string* problem, std::string why) {
@@ -102,27 +115,31 @@ std::optional<ArtAtlas> ArtAtlas::from_record(CopyValue& record, std::string* pr
     }
     atlas.white_region = white->as_rect();
 
-    const CopyValue* sizes = record.find("sizes");
-    const CopyValue* drawn = record.find("drawn");
-    const CopyValue* regions = record.find("regions");
-    const CopyValue* page_of = record.find("page_of");
+    CopyValue* sizes = record.find("sizes");
+    CopyValue* drawn = record.find("drawn");
+    CopyValue* regions = record.find("regions");
+    CopyValue* page_of = record.find("page_of");
     if (!sizes || !sizes->is(K::MAP) || !drawn || !drawn->is(K::MAP) || !regions ||
         !regions->is(K::MAP) || !page_of || !page_of->is(K::MAP)) {
         return refuse(problem, "it lacks its sizes, drawn parts, regions or pages of pieces");
     }
-    for (const CopyValue::Member& m : sizes->members()) {
+    // A decoded map names each key once, mostly in order: each piece goes in at the end
+    // (hinted) and its name is moved out of the record.
+    for (CopyValue::Member& m : sizes->members_ref()) {
         if (!m.second.is(K::PAIR) || m.second.as_pair().first < 1 ||
             m.second.as_pair().second < 1) {
             return refuse(problem, Text::format("piece %s has no size", m.first));
         }
-        atlas.sizes[m.first] = m.second.as_pair();
+        atlas.sizes.emplace_hint(atlas.sizes.end(), std::move(m.first), m.second.as_pair());
     }
-    for (const CopyValue::Member& m : drawn->members()) {
-        auto size = atlas.sizes.find(m.first);
+    auto next_size = atlas.sizes.cbegin();
+    for (CopyValue::Member& m : drawn->members_ref()) {
+        const auto size = find_from(atlas.sizes, next_size, m.first);
         if (size == atlas.sizes.end() || !m.second.is(K::LIST) || m.second.as_list().empty()) {
             return refuse(problem, Text::format("piece %s has no drawn parts", m.first));
         }
         std::vector<engine::Rect> rects;
+        rects.reserve(m.second.as_list().size());
         for (const CopyValue& r : m.second.as_list()) {
             const engine::Rect& d = r.as_irect();
             if (!r.is(K::IRECT) || d.x < 0 || d.y < 0 || d.w < 1 || d.h < 1 ||
@@ -131,21 +148,24 @@ std::optional<ArtAtlas> ArtAtlas::from_record(CopyValue& record, std::string* pr
             }
             rects.push_back(d);
         }
-        atlas.drawn[m.first] = std::move(rects);
+        atlas.drawn.emplace_hint(atlas.drawn.end(), std::move(m.first), std::move(rects));
     }
     if (atlas.drawn.size() != atlas.sizes.size()) {
         return refuse(problem, "its drawn parts and sizes name other pieces");
     }
-    for (const CopyValue::Member& m : page_of->members()) {
+    for (CopyValue::Member& m : page_of->members_ref()) {
         if (!m.second.is(K::INT) || m.second.as_int() < 0 ||
             m.second.as_int() >= int64_t(atlas.pages.size())) {
             return refuse(problem, Text::format("piece %s is on no page", m.first));
         }
-        atlas.page_of[m.first] = int(m.second.as_int());
+        atlas.page_of.emplace_hint(atlas.page_of.end(), std::move(m.first),
+                                   int(m.second.as_int()));
     }
-    for (const CopyValue::Member& m : regions->members()) {
-        auto page = atlas.page_of.find(m.first);
-        auto size = atlas.sizes.find(m.first);
+    auto next_page = atlas.page_of.cbegin();
+    next_size = atlas.sizes.cbegin();
+    for (CopyValue::Member& m : regions->members_ref()) {
+        const auto page = find_from(atlas.page_of, next_page, m.first);
+        const auto size = find_from(atlas.sizes, next_size, m.first);
         if (page == atlas.page_of.end() || size == atlas.sizes.end() || !m.second.is(K::RECT)) {
             return refuse(problem, Text::format("piece %s has a region but no page", m.first));
         }
@@ -156,7 +176,7 @@ std::optional<ArtAtlas> ArtAtlas::from_record(CopyValue& record, std::string* pr
             return refuse(problem,
                           Text::format("the region of piece %s is not on its page", m.first));
         }
-        atlas.regions[m.first] = r;
+        atlas.regions.emplace_hint(atlas.regions.end(), std::move(m.first), r);
     }
     if (atlas.regions.size() != atlas.page_of.size()) {
         return refuse(problem, "its regions and pages of pieces name other pieces");

@@ -43,6 +43,7 @@ public:
     static std::string file_of(const engine::Paths& paths, std::string_view path);
 
     CopyValue to_record() const;
-    // Checks and takes the record's fields (the page bytes are moved out of `record`).
+    // Checks and takes the record's fields (the page bytes and the piece names are moved out
+    // of `record`).
     static std::optional<ArtAtlas> from_record(CopyValue& record, std::string* problem);
 };

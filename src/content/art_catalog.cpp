@@ -285,8 +285,10 @@ std::optional<ArtCatalog::Table> ArtCatalog::read_table(const ItemCatalog& items
                                                         const engine::Paths& paths,
                                                         const Options& options) {
     const std::string path(options.path);
-    std::string problem;
-    std::optional<engine::Json> root = engine::Json::load_file(paths.data(path), &problem);
+    // Read once: its bytes parsed here go into the cache key as well.
+    engine::FileRead file = engine::Files::read_all(paths.data(path));
+    std::optional<engine::Json> root;
+    if (file.ok) root = engine::Json::parse(file.bytes, nullptr);
     if (!root || !root->is_object() || !(*root)["format"].is_number() ||
         (*root)["format"].as_real() != FORMAT_VERSION || !(*root)["items"].is_object()) {
         fail(Text::format("%s is not item art format %d", path, FORMAT_VERSION));
@@ -302,6 +304,7 @@ std::optional<ArtCatalog::Table> ArtCatalog::read_table(const ItemCatalog& items
         table.entries.push_back(std::move(entry));
     }
     table.modelled = modelled_items(paths, options.pieces_path);
+    table.source = std::move(file.bytes);
     return table;
 }
 
@@ -398,7 +401,8 @@ bool ArtCatalog::write_shipped(const ItemCatalog& items, const engine::Paths& pa
     if (!table) return false;
     const std::optional<ArtAtlas> atlas = build_atlas(*table, paths);
     if (!atlas) return false;
-    const std::string key = ContentCopy::key_of(paths, options.path, sources_of(*table, options));
+    const std::string key =
+        ContentCopy::key_of_read(paths, table->source, sources_of(*table, options));
     if (!ContentCopy::write(paths.data(ArtAtlas::SHIPPED_PATH), ArtAtlas::FORMAT_VERSION, key,
                             atlas->to_record())) {
         fail(Text::format("cannot write %s", ArtAtlas::SHIPPED_PATH));
@@ -494,7 +498,7 @@ std::unique_ptr<ArtCatalog> ArtCatalog::load_from(const ItemCatalog& items,
         from_cache = true;
     } else {
         const std::string key =
-            ContentCopy::key_of(paths, options.path, sources_of(*table, options));
+            ContentCopy::key_of_read(paths, table->source, sources_of(*table, options));
         std::string why;
         atlas = ArtAtlas::read(paths, options.path, key, &why);
         if (atlas && !covers(*atlas, *table, &missing)) {
@@ -514,53 +518,57 @@ std::unique_ptr<ArtCatalog> ArtCatalog::load_from(const ItemCatalog& items,
         }
     }
 
-    // The sizes: each piece measures its item's tiles times 32, times its phases across.
+    // Each piece measures its item's tiles times 32, times its phases across; a piece is
+    // looked up once for its check and its art.
     const std::set<int> modelled(table->modelled.begin(), table->modelled.end());
+    auto catalog = std::make_unique<ArtCatalog>();
+    catalog->_from_cache = from_cache;
     for (const Entry& e : table->entries) {
         const ItemType* type = items.get_type(e.item_id);
         const int w = type->size.x * SPRITE_SIZE, h = type->size.y * SPRITE_SIZE;
-        for (const std::string& name : e.pieces) {
-            const auto& size = atlas->sizes[name];
-            const auto& drawn = atlas->drawn[name];
-            if (size.first != int64_t(w) * e.phases || size.second != h ||
-                drawn.size() != size_t(e.phases)) {
-                fail(Text::format("piece %s is not %d phases of its item's %d x %d", name,
-                                  e.phases, w, h));
-                return nullptr;
-            }
-        }
-    }
-
-    auto catalog = std::make_unique<ArtCatalog>();
-    catalog->_from_cache = from_cache;
-    for (Image& page : atlas->pages) {
-        catalog->pages.push_back(
-            std::shared_ptr<engine::Texture>(engine::Texture::from_image(std::move(page))));
-    }
-    catalog->white_region = atlas->white_region;
-    for (const Entry& e : table->entries) {
         ItemArt art;
         art.phases = e.phases;
         art.phase_ms = e.phase_ms;
         art.pieces = e.pieces;
         art.by = e.by;
         const bool packed = !modelled.count(e.item_id);
+        const size_t frames = e.pieces.size() * size_t(e.phases);
+        art.drawn.reserve(frames);
+        if (packed) {
+            art.regions.reserve(frames);
+            art.pages.reserve(frames);
+        }
         for (const std::string& name : e.pieces) {
-            const auto& drawn = atlas->drawn[name];
-            const int frame_w = atlas->sizes[name].first / e.phases;
+            const auto size = atlas->sizes.find(name);
+            const auto drawn = atlas->drawn.find(name);
+            if (size == atlas->sizes.end() || drawn == atlas->drawn.end() ||
+                size->second.first != int64_t(w) * e.phases || size->second.second != h ||
+                drawn->second.size() != size_t(e.phases)) {
+                fail(Text::format("piece %s is not %d phases of its item's %d x %d", name,
+                                  e.phases, w, h));
+                return nullptr;
+            }
+            const int frame_w = size->second.first / e.phases;
+            const engine::RectF region = packed ? atlas->regions[name] : engine::RectF{};
+            const int page = packed ? atlas->page_of[name] : 0;
             for (int p = 0; p < e.phases; p++) {
-                art.drawn.push_back(drawn[size_t(p)]);
+                art.drawn.push_back(drawn->second[size_t(p)]);
                 if (packed) {
-                    engine::RectF r = atlas->regions[name];
+                    engine::RectF r = region;
                     r.x += float(p * frame_w);
                     r.w = float(frame_w);
                     art.regions.push_back(r);
-                    art.pages.push_back(atlas->page_of[name]);
+                    art.pages.push_back(page);
                 }
             }
         }
         catalog->_art[e.item_id] = std::move(art);
     }
+    for (Image& page : atlas->pages) {
+        catalog->pages.push_back(
+            std::shared_ptr<engine::Texture>(engine::Texture::from_image(std::move(page))));
+    }
+    catalog->white_region = atlas->white_region;
     return catalog;
 }
 

@@ -109,6 +109,7 @@ public:
     struct Table {
         std::vector<Entry> entries;
         std::vector<int> modelled;  // item ids drawn from models: read, not packed
+        std::string source;         // the table file's bytes (its cache key covers them)
     };
 
     struct Options {

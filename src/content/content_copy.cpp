@@ -203,6 +203,44 @@ void encode_into(const CopyValue& v, std::string& out) {
     }
 }
 
+constexpr size_t MOST_RESERVED = 4096;  // members made room for before they are read
+
+// A key given more than once keeps its first place and its last value, as CopyValue::set
+// leaves it. Maps come with their keys in order as a rule, which is checked first.
+void fold_repeated_keys(std::vector<CopyValue::Member>& members) {
+    const size_t n = members.size();
+    bool ascending = true;
+    for (size_t i = 1; i < n && ascending; i++) {
+        ascending = members[i - 1].first < members[i].first;
+    }
+    if (ascending) return;
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; i++) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return members[a].first < members[b].first;
+    });
+    std::vector<bool> dropped(n, false);
+    bool any = false;
+    for (size_t g = 0; g < n;) {
+        size_t end = g + 1;
+        while (end < n && members[order[end]].first == members[order[g]].first) end++;
+        if (end - g > 1) {
+            any = true;
+            members[order[g]].second = std::move(members[order[end - 1]].second);
+            for (size_t k = g + 1; k < end; k++) dropped[order[k]] = true;
+        }
+        g = end;
+    }
+    if (!any) return;
+    size_t kept = 0;
+    for (size_t i = 0; i < n; i++) {
+        if (dropped[i]) continue;
+        if (kept != i) members[kept] = std::move(members[i]);
+        kept++;
+    }
+    members.erase(members.begin() + std::ptrdiff_t(kept), members.end());
+}
+
 class Reader {
 public:
     Reader(std::string_view bytes, bool borrow) : _in(bytes), _borrow(borrow) {}
@@ -287,14 +325,16 @@ public:
                 size_t n = 0;
                 if (!count(n, 9)) return false;
                 out = CopyValue::map();
+                std::vector<CopyValue::Member>& members = out.members_ref();
+                members.reserve(std::min(n, MOST_RESERVED));
                 for (size_t i = 0; i < n; i++) {
                     size_t kn = 0;
                     std::string key;
                     if (!count(kn, 1) || !take(kn, key)) return false;
-                    CopyValue member;
-                    if (!value(member, depth + 1)) return false;
-                    out.set(std::move(key), std::move(member));
+                    members.emplace_back(std::move(key), CopyValue());
+                    if (!value(members.back().second, depth + 1)) return false;
                 }
+                fold_repeated_keys(members);
                 return true;
             }
             case K::RECT: {
@@ -399,9 +439,15 @@ std::string stem_of(const std::string& path) {
 
 std::string ContentCopy::key_of(const engine::Paths& paths, std::string_view path,
                                 std::vector<std::string> written) {
+    const engine::FileRead table = engine::Files::read_all(paths.data(path));
+    return key_of_read(paths, table.ok ? std::string_view(table.bytes) : std::string_view(),
+                       std::move(written));
+}
+
+std::string ContentCopy::key_of_read(const engine::Paths& paths, std::string_view table,
+                                     std::vector<std::string> written) {
     engine::Digest md5(engine::Digest::Kind::MD5);
-    engine::FileRead table = engine::Files::read_all(paths.data(path));
-    md5.update(table.ok ? table.bytes : std::string());
+    md5.update(table);
     std::sort(written.begin(), written.end());
     std::string joined;
     for (size_t i = 0; i < written.size(); i++) {
@@ -446,7 +492,7 @@ CopyRead ContentCopy::read(const std::string& file, int format, std::string_view
     // Borrowed arrays point into the unpacked bytes: they are kept (a move keeps them in
     // place); without borrowing they are let go at once.
     if (borrow) out.unpacked = std::move(record.bytes);
-    record.bytes = std::string();
+    record.bytes = engine::ByteBuffer();
     if (!value || !value->is(CopyValue::Kind::MAP)) {
         out.status = CopyRead::Status::UNUSABLE;
         out.problem = engine::Text::format("%s holds no record (%s)", file,

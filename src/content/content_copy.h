@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/byte_buffer.h"
 #include "engine/canvas.h"
 #include "engine/files.h"
 #include "engine/image.h"
@@ -67,6 +68,7 @@ public:
     List& list_ref() { return _list; }
     const List& as_list() const { return _list; }
     const std::vector<Member>& members() const { return _members; }
+    std::vector<Member>& members_ref() { return _members; }  // for decode
     const engine::RectF& as_rect() const { return _rect; }
     const engine::Rect& as_irect() const { return _irect; }
     std::pair<int, int> as_pair() const { return {_irect.x, _irect.y}; }
@@ -108,7 +110,7 @@ struct CopyRead {
     Status status = Status::MISSING;
     CopyValue record;      // the stored map when OK
     std::string problem;   // why it is not OK
-    std::string unpacked;  // what the borrowed byte arrays of `record` point into
+    engine::ByteBuffer unpacked;  // what the borrowed byte arrays of `record` point into
     bool ok() const { return status == Status::OK; }
 
     // Moved, never copied: a move keeps `unpacked` where the borrowed arrays point.
@@ -160,6 +162,9 @@ public:
     // and the program's own path and times, as 32 lower-case hex digits.
     static std::string key_of(const engine::Paths& paths, std::string_view path,
                               std::vector<std::string> written);
+    // The same for a table already read: `table` holds its bytes.
+    static std::string key_of_read(const engine::Paths& paths, std::string_view table,
+                                   std::vector<std::string> written);
     // The cache file for the table `path` in the user data folder's `dir`.
     static std::string file_of(const engine::Paths& paths, std::string_view dir,
                                std::string_view path);

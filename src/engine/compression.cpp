@@ -31,7 +31,7 @@ Unpacked Deflate::inflate(std::string_view stream, size_t max_out) {
     z.avail_in = uInt(std::min<size_t>(stream.size(), UINT32_MAX));
     // One byte more than allowed tells "too large" from "exactly the bound".
     const size_t cap = max_out < SIZE_MAX ? max_out + 1 : max_out;
-    std::string out;
+    ByteBuffer out;
     out.resize(std::min<size_t>(cap, 1 << 16));
     int rc = Z_OK;
     for (;;) {
@@ -101,7 +101,8 @@ Unpacked Zstd::decompress(std::string_view frame, size_t max_out, size_t expecte
     if (stated != ZSTD_CONTENTSIZE_UNKNOWN && stated != ZSTD_CONTENTSIZE_ERROR &&
         stated <= max_out && stated <= plausible &&
         ZSTD_findFrameCompressedSize(frame.data(), frame.size()) == frame.size()) {
-        std::string whole(size_t(stated), '\0');
+        // Every byte of it is written by the unpacking, so it is not cleared first.
+        ByteBuffer whole = ByteBuffer::for_overwrite(size_t(stated));
         const size_t n =  // a stream is a decompression context: the same one serves
             ZSTD_decompressDCtx(ds, whole.data(), whole.size(), frame.data(), frame.size());
         if (!ZSTD_isError(n) && n == whole.size()) {
@@ -112,7 +113,7 @@ Unpacked Zstd::decompress(std::string_view frame, size_t max_out, size_t expecte
         }
         ZSTD_initDStream(ds);  // the stream starts afresh
     }
-    std::string out;
+    ByteBuffer out;
     out.resize(std::min({std::max(expected, FIRST), plausible, cap}));
     size_t written = 0;
     ZSTD_inBuffer in{frame.data(), frame.size(), 0};

@@ -6,12 +6,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/byte_buffer.h"
+
 namespace engine {
 
 struct Unpacked {
     enum class Status { OK, TOO_LARGE, CORRUPT };
     Status status = Status::CORRUPT;
-    std::string bytes;  // the output when OK; with TOO_LARGE, the first max_out bytes
+    ByteBuffer bytes;   // the output when OK; with TOO_LARGE, the first max_out bytes
     std::string error;  // a sentence for CORRUPT and TOO_LARGE
     bool ok() const { return status == Status::OK; }
 };

@@ -9,7 +9,14 @@ struct Digest::State {
 };
 
 namespace {
-const EVP_MD* md_of(Digest::Kind k) { return k == Digest::Kind::MD5 ? EVP_md5() : EVP_sha256(); }
+// Each algorithm is fetched once and kept for the program's life: starting a digest with the
+// built-in objects fetches them anew every time, which costs more than digesting a short text.
+const EVP_MD* md_of(Digest::Kind k) {
+    static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    if (k == Digest::Kind::MD5) return md5 ? md5 : EVP_md5();
+    return sha256 ? sha256 : EVP_sha256();
+}
 }  // namespace
 
 Digest::Digest(Kind kind) : _state(std::make_unique<State>()), _kind(kind) {

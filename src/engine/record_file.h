@@ -7,12 +7,14 @@
 #include <string>
 #include <string_view>
 
+#include "engine/byte_buffer.h"
+
 namespace engine {
 
 struct RecordRead {
     enum class Status { OK, MISSING, UNREADABLE, FOREIGN, TOO_LARGE, DAMAGED };
     Status status = Status::UNREADABLE;
-    std::string bytes;    // the record when OK
+    ByteBuffer bytes;     // the record when OK
     std::string problem;  // a sentence naming the file unless OK
     bool ok() const { return status == Status::OK; }
 };

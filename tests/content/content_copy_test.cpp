@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "content/content_copy.h"
@@ -71,6 +72,27 @@ TEST(CopyValue, RefusesEveryTruncationAndCountsThatRunPastTheEnd) {
     deep += std::string(1, char(CopyValue::Kind::NONE));
     EXPECT_FALSE(CopyValue::decode(deep, &problem));
     EXPECT_EQ(problem, "it nests too deep");
+}
+
+TEST(CopyValue, AKeyGivenTwiceKeepsItsFirstPlaceAndItsLastValue) {
+    // encode never writes a key twice, but a forged record may: it reads as set() leaves it.
+    const auto u64 = [](uint64_t n) { return std::string(reinterpret_cast<const char*>(&n), 8); };
+    const std::pair<const char*, int> given[] = {{"b", 1}, {"a", 2}, {"b", 3}, {"c", 4}, {"a", 5}};
+    std::string bytes(1, char(CopyValue::Kind::MAP));
+    bytes += u64(std::size(given));
+    CopyValue expected = CopyValue::map();
+    for (const auto& [key, value] : given) {
+        bytes += u64(std::strlen(key)) + key + CopyValue::integer(value).encode();
+        expected.set(key, CopyValue::integer(value));
+    }
+    std::string problem;
+    std::optional<CopyValue> back = CopyValue::decode(bytes, &problem);
+    ASSERT_TRUE(back) << problem;
+    EXPECT_EQ(*back, expected);
+    ASSERT_EQ(back->members().size(), 3u);
+    EXPECT_EQ(back->members()[0].first, "b");
+    EXPECT_EQ(back->find("b")->as_int(), 3);
+    EXPECT_EQ(back->find("a")->as_int(), 5);
 }
 
 using ContentCopyTest = ContentFixture;
