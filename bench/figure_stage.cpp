@@ -1,7 +1,8 @@
 // The figure stage: posing 20 walking figures of 40 bones on the CPU; the figures picture of 20
 // posed figures of the shipped outfit through the outline and reduction passes on the
 // off-screen display (software GL) at density 1, 2 and 2 with sharpness 2, waiting for the GPU
-// each frame, and a frame in which nothing moved; reading the four measuring regions against
+// each frame (only the posed figures' parts of the picture are drawn), and a frame in which
+// nothing moved; reading the four measuring regions against
 // the whole picture; measuring the shipped models as at start-up.
 #include <benchmark/benchmark.h>
 

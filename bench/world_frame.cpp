@@ -2,7 +2,9 @@
 // server's hamlet) at 1280 x 720 with the shipped world art, ground cover and outfit sheets: a frame in which
 // nothing changed, a frame in which 20 creatures walk, the character's step that scrolls a row of
 // tiles, and a full rebuild after a floor change. The canvas is not rendered (no display): the
-// figures are the painting, comparing and emitting of the drawing commands.
+// figures are the painting, comparing and emitting of the drawing commands. The figure-stage
+// variants pose the 3D figures of the player and the walking rats each frame (their models taken
+// as measured, since nothing renders here).
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +24,8 @@
 #include "game_server.h"
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
+#include "presentation/world/figure_stage.h"
+#include "presentation/world/outfit_figures.h"
 #include "presentation/world/world_view.h"
 
 namespace {
@@ -70,8 +74,10 @@ struct Scene {
     engine::Canvas canvas{WIDTH, HEIGHT};
     WorldView view;
     int64_t now = 100000;
+    std::unique_ptr<OutfitFigures> models;
+    std::unique_ptr<FigureStage> stage;
 
-    Scene() {
+    explicit Scene(bool figures = false) {
         for (const auto& [position, stack] : content.world.tiles) {
             for (const GameWorld::Item& i : stack) {
                 const ItemType* type = content.items ? content.items->get_type(i.id) : nullptr;
@@ -95,6 +101,14 @@ struct Scene {
         view.motion = &content.motion;
         view.flickering = &content.flickering;
         view.least_light = content.least_light;
+        if (figures && content.outfits) {
+            models = std::make_unique<OutfitFigures>(content.paths);
+            OutfitFigures* made = models.get();
+            stage = std::make_unique<FigureStage>(
+                [made](const OutfitModel& m) { return made->figure(m); }, &canvas, 1, 1);
+            for (const auto& [look, model] : content.outfits->models()) stage->accept_measured(look, *model);
+            view.figures = stage.get();
+        }
         view.set_rect({0, 0, float(WIDTH), float(HEIGHT)});
         view.setup(state, content.art.get(), canvas, canvas.root());
         view.update(now);
@@ -121,8 +135,8 @@ void BM_WorldFrameUnchanged(benchmark::State& bench) {
 }
 BENCHMARK(BM_WorldFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
-void BM_WorldFrameTwentyWalkers(benchmark::State& bench) {
-    Scene scene;
+void twenty_walkers(benchmark::State& bench, bool figures) {
+    Scene scene(figures);
     const Position start = scene.content.world.start;
     std::vector<CreaturePtr> walkers;
     for (int i = 0; i < MOVERS; i++) {
@@ -152,7 +166,20 @@ void BM_WorldFrameTwentyWalkers(benchmark::State& bench) {
         scene.view.update(scene.now += 16);
     }
 }
+
+void BM_WorldFrameTwentyWalkers(benchmark::State& bench) { twenty_walkers(bench, false); }
 BENCHMARK(BM_WorldFrameTwentyWalkers)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldFrameTwentyWalkingFigures(benchmark::State& bench) { twenty_walkers(bench, true); }
+BENCHMARK(BM_WorldFrameTwentyWalkingFigures)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldFrameUnchangedWithFigures(benchmark::State& bench) {
+    Scene scene(true);
+    for (auto _ : bench) {
+        scene.view.update(scene.now += 16);
+    }
+}
+BENCHMARK(BM_WorldFrameUnchangedWithFigures)->Unit(benchmark::kMicrosecond);
 
 // Each iteration is the frame in which the character arrives on the next tile south (the camera
 // moves a tile: a row of tiles enters the draw area); after 12 steps it is put back, untimed.

@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
             content.add_part(std::make_unique<TabsContent>());
             content.add_part(std::make_unique<WorldContent>(content));
         };
-        setup.make_views = [video, &clock, &atlas]() -> std::unique_ptr<SessionViews> {
-            return std::make_unique<GameViews>(*video, clock, atlas);
+        setup.make_views = [video, &clock, &atlas, &graphics]() -> std::unique_ptr<SessionViews> {
+            return std::make_unique<GameViews>(*video, clock, atlas, &graphics);
         };
         setup.make_login_screen = [video, paths]() -> std::unique_ptr<SessionLogin> {
             return std::make_unique<LoginViews>(*video, paths);

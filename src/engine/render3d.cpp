@@ -1,6 +1,7 @@
 #include "engine/render3d.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "engine/canvas_renderer.h"
@@ -695,7 +696,23 @@ void attach(uint32_t& fbo, uint32_t tex) {
 
 }  // namespace
 
-void Renderer3D::draw_scene(View3D& view) {
+namespace {
+
+// A rectangle of a picture of w x h px that is `out_w` x `out_h` px at the output, rounded outward
+// and kept inside the picture.
+Rect scaled_rect(const Rect& r, int w, int h, int out_w, int out_h) {
+    const double sx = double(w) / double(std::max(1, out_w));
+    const double sy = double(h) / double(std::max(1, out_h));
+    const int x0 = std::clamp(int(std::floor(r.x * sx)), 0, w);
+    const int y0 = std::clamp(int(std::floor(r.y * sy)), 0, h);
+    const int x1 = std::clamp(int(std::ceil((r.x + r.w) * sx)), 0, w);
+    const int y1 = std::clamp(int(std::ceil((r.y + r.h) * sy)), 0, h);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+bool Renderer3D::draw_scene(View3D& view, bool partial) {
     View3D::Gpu& g = *view._gpu;
     g.garbage = _garbage;
     int samples = view.msaa > 1 ? 4 : 0;
@@ -726,14 +743,34 @@ void Renderer3D::draw_scene(View3D& view) {
             attach(g.resolve_fbo, g.resolve_color);
         }
         g.w = view.width(), g.h = view.height(), g.samples = samples, g.hdr = view.hdr;
+        partial = false;  // a picture made anew is drawn whole
     }
     glBindFramebuffer(GL_FRAMEBUFFER, g.scene_fbo);
     glViewport(0, 0, g.w, g.h);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 0);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!view.scene || !view.camera) return;
+    // The scene's rectangles of the regions; whole, one rectangle over everything.
+    std::vector<Rect> rects;
+    std::unordered_map<const Node3D*, int> subtree_of;
+    if (partial) {
+        const int ow = view.output_width(), oh = view.output_height();
+        for (size_t k = 0; k < view.regions.size(); ++k) {
+            rects.push_back(scaled_rect(view.regions[k].rect, g.w, g.h, ow, oh));
+            if (view.regions[k].only) subtree_of.emplace(view.regions[k].only, int(k));
+        }
+    } else {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    if (partial) {
+        glEnable(GL_SCISSOR_TEST);
+        for (const Rect& r : rects) {
+            glScissor(r.x, r.y, r.w, r.h);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    if (!view.scene || !view.camera) return partial;
 
     // What to draw, in tree order; transparent surfaces after, back to front by priority.
     float aspect = float(g.w) / float(g.h);
@@ -742,12 +779,17 @@ void Renderer3D::draw_scene(View3D& view) {
     Mat4 view_proj = Mat4::scaling({1, -1, 1}) * view.camera->projection(aspect) * view_matrix;
     uint32_t mask = view.camera->cull_mask;
     std::vector<Item> solid, blended;
-    std::vector<std::pair<Node3D*, bool>> stack{{view.scene, true}};
+    std::vector<int> solid_in, blended_in;  // the region whose subtree holds each item, or -1
+    std::vector<std::pair<Node3D*, int>> stack{{view.scene, -1}};
     while (!stack.empty()) {
-        auto [n, shown] = stack.back();
+        auto [n, in] = stack.back();
         stack.pop_back();
-        if (!shown || !n->visible()) continue;
-        for (size_t i = n->child_count(); i-- > 0;) stack.push_back({&n->child(i), true});
+        if (!n->visible()) continue;
+        if (!subtree_of.empty()) {
+            auto found = subtree_of.find(n);
+            if (found != subtree_of.end()) in = found->second;
+        }
+        for (size_t i = n->child_count(); i-- > 0;) stack.push_back({&n->child(i), in});
         if (!(n->layers & mask)) continue;
         MeshInstance3D* mi = as_mesh(n);
         InstancedMesh3D* im = as_instanced(n);
@@ -764,36 +806,58 @@ void Renderer3D::draw_scene(View3D& view) {
             it.transparent = it.material ? it.material->shader().transparent
                                          : surf.material && surf.material->transparent;
             (it.transparent ? blended : solid).push_back(it);
+            (it.transparent ? blended_in : solid_in).push_back(in);
         }
     }
-    std::stable_sort(blended.begin(), blended.end(), [](const Item& a, const Item& b) {
-        if (a.priority != b.priority) return a.priority < b.priority;
-        return a.depth < b.depth;  // farther (more negative z) first
+    std::vector<size_t> order(blended.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (blended[a].priority != blended[b].priority) return blended[a].priority < blended[b].priority;
+        return blended[a].depth < blended[b].depth;  // farther (more negative z) first
     });
 
     glFrontFace(GL_CW);
     glCullFace(GL_BACK);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    glDepthMask(GL_TRUE);
-    for (const Item& it : solid)
-        draw_item(it, *scene_program(it.material ? &it.material->shader() : nullptr), view_proj, view);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
-    for (const Item& it : blended)
-        draw_item(it, *scene_program(it.material ? &it.material->shader() : nullptr), view_proj, view);
+    // Whole: one pass over everything. Regions: each rectangle in turn, cut to it, with the
+    // items of its subtree (or all of them).
+    const size_t passes = partial ? rects.size() : 1;
+    if (partial) glEnable(GL_SCISSOR_TEST);
+    for (size_t k = 0; k < passes; ++k) {
+        const int want = partial && view.regions[k].only ? int(k) : -1;
+        if (partial) {
+            if (rects[k].w <= 0 || rects[k].h <= 0) continue;
+            glScissor(rects[k].x, rects[k].y, rects[k].w, rects[k].h);
+        }
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+        for (size_t i = 0; i < solid.size(); ++i) {
+            if (want >= 0 && solid_in[i] != want) continue;
+            const Item& it = solid[i];
+            draw_item(it, *scene_program(it.material ? &it.material->shader() : nullptr), view_proj, view);
+        }
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (size_t i : order) {
+            if (want >= 0 && blended_in[i] != want) continue;
+            const Item& it = blended[i];
+            draw_item(it, *scene_program(it.material ? &it.material->shader() : nullptr), view_proj, view);
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glFrontFace(GL_CCW);
+    return partial;
 }
 
 // --- passes ------------------------------------------------------------------------------
 
-void Renderer3D::run_passes(View3D& view) {
+void Renderer3D::run_passes(View3D& view, bool partial) {
     View3D::Gpu& g = *view._gpu;
     uint32_t source = g.scene_color;
     if (g.samples) {
@@ -825,11 +889,13 @@ void Renderer3D::run_passes(View3D& view) {
     RenderTarget& out = view.target();
     if (out.width() != steps.back().w || out.height() != steps.back().h) out.set_size(steps.back().w, steps.back().h);
     GpuObjects& og = out.texture().gpu();
+    bool out_made = false;
     if (!og.texture || og.width != out.width() || og.height != out.height()) {
         og.garbage = _garbage;
         make_texture(og.texture, out.width(), out.height(), false);
         attach(og.framebuffer, og.texture);
         og.width = out.width(), og.height = out.height();
+        out_made = true;
     }
 
     glDisable(GL_BLEND);
@@ -842,22 +908,37 @@ void Renderer3D::run_passes(View3D& view) {
         bool last = i + 1 == steps.size();
         uint32_t fbo;
         uint32_t into = 0;
+        bool made = false;
         if (last) {
             fbo = og.framebuffer;
+            made = out_made;
         } else {
             int k = int(i % 2);
             if (g.pass_w[k] != st.w || g.pass_h[k] != st.h || !g.pass_color[k]) {
                 make_texture(g.pass_color[k], st.w, st.h, false);
                 attach(g.pass_fbo[k], g.pass_color[k]);
                 g.pass_w[k] = st.w, g.pass_h[k] = st.h;
+                made = true;
             }
             fbo = g.pass_fbo[k];
             into = g.pass_color[k];
         }
+        // Each pass's picture is kept between drawings, so only the regions need drawing; a
+        // picture made anew is drawn whole.
+        std::vector<Rect> cut;
+        if (partial && !made) {
+            for (const ViewRegion& r : view.regions) {
+                cut.push_back(scaled_rect(r.rect, st.w, st.h, out.width(), out.height()));
+            }
+        }
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, st.w, st.h);
         glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        if (cut.empty()) {
+            glClear(GL_COLOR_BUFFER_BIT);
+        } else {
+            glEnable(GL_SCISSOR_TEST);
+        }
         Program& p = *st.program;
         glUseProgram(p.id);
         float v[4] = {2.0f, 2.0f, -1.0f, -1.0f};  // the unit quad over the whole picture
@@ -869,7 +950,17 @@ void Renderer3D::run_passes(View3D& view) {
         glUniform2f(p.at("u_texture_size"), float(sw), float(sh));
         int unit = 1;
         if (st.material) set_params(p, st.material->params(), unit);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        if (cut.empty()) {
+            glDrawArrays(GL_TRIANGLES, 0, 6);
+        } else {
+            for (const Rect& r : cut) {
+                if (r.w <= 0 || r.h <= 0) continue;
+                glScissor(r.x, r.y, r.w, r.h);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glDrawArrays(GL_TRIANGLES, 0, 6);
+            }
+            glDisable(GL_SCISSOR_TEST);
+        }
         source = into;
         sw = st.w, sh = st.h;
     }
@@ -900,8 +991,10 @@ bool Renderer3D::render_now(View3D& view) {
         glGenQueries(1, &g.query);
     }
     glBeginQuery(GL_TIME_ELAPSED, g.query);
-    draw_scene(view);
-    run_passes(view);
+    // Regions only once the view was drawn whole at its size (what it keeps is its own then).
+    const bool partial = !view.regions.empty() && view._times_drawn > 0;
+    run_passes(view, draw_scene(view, partial));
+    view.regions.clear();
     glEndQuery(GL_TIME_ELAPSED);
     view._drawn = true;
     view._times_drawn++;

@@ -34,6 +34,13 @@
 // Passes are canvas shader materials drawn over a full-picture quad: u_texture is the picture
 // so far (premultiplied, u_premultiplied set), u_texture_size its size, v_uv 0..1 with v = 0 the
 // top row. An empty chain is a plain copy.
+//
+// Regions: a view may ask that only some rectangles of its output be drawn anew (`regions`,
+// output px), each from the whole scene or from one subtree of it only; the rest of the scene
+// picture, of each pass's picture and of the output keeps what it held. Each rectangle is taken
+// to every picture of the chain at that picture's scale (rounded outward) and its drawing is cut
+// to it, scene and passes alike. A picture made anew (its size changed) is drawn whole. The
+// regions serve one drawing and are then emptied.
 
 #include <chrono>
 #include <cstdint>
@@ -50,6 +57,12 @@
 namespace engine {
 
 struct GlGarbage;
+
+// A rectangle of a view's output to draw anew, from the whole scene or one subtree of it.
+struct ViewRegion {
+    Rect rect;
+    const Node3D* only = nullptr;  // null: everything of the scene under the rectangle
+};
 
 // One full-picture 2D pass; a side of 0 keeps the picture's side so far.
 struct PicturePass {
@@ -75,6 +88,7 @@ public:
     int msaa = 0;      // 0 or 4 samples
     bool hdr = false;  // a float colour buffer for the scene
     std::vector<PicturePass> passes;
+    std::vector<ViewRegion> regions;  // empty: the whole picture; emptied by each drawing
 
     int width() const { return _width; }  // of the scene
     int height() const { return _height; }
@@ -142,10 +156,10 @@ private:
     Program* pass_program(Shader* shader);
     void upload(Surface& surface);
     void upload(Texture& texture);
-    void draw_scene(View3D& view);
+    bool draw_scene(View3D& view, bool partial);  // false when it drew the whole scene
     void draw_item(const Item& item, Program& p, const Mat4& view_proj, View3D& view);
     void set_params(Program& p, const std::vector<Material::Param>& params, int& unit);
-    void run_passes(View3D& view);
+    void run_passes(View3D& view, bool partial);
 
     std::shared_ptr<GlGarbage> _garbage;
     std::string _problem;

@@ -545,8 +545,24 @@ void GameSession::enter_character(const CharacterEntry& entry) {
     _game_connections.add(_game->logged_out.connect([this] { logged_out(); }));
     _game_connections.add(_game->waiting_list.connect(
         [this](const std::string& m, int seconds) { waiting_list(m, seconds); }));
-    // seam: views: wait while the world view still measures its 3D models (nothing is measured
-    // in a run without a display), then print how long the wait took.
+    // Entering waits while the world view still measures its 3D models (nothing is measured in a
+    // run without a display); the frame step asks once they are measured.
+    if (_views && _views->measuring_figures()) {
+        _models_wait_since = _setup.loop->clock().now_msec();
+        _models_wait_game = _game.get();
+        return;
+    }
+    if (_views) {
+        const int64_t now = _setup.loop->clock().now_msec();
+        Log::progress(Text::format("Session: waited 0 ms for the 3D models, measured %d ms after the start",
+                                   int(now - _setup.started_msec)));
+    }
+    ask_to_enter();
+}
+
+void GameSession::ask_to_enter() {
+    if (!_game || !_entry) return;
+    const CharacterEntry& entry = *_entry;
     _game->enter_world(entry.world_host, entry.world_port, _account, _password, entry.name);
 }
 
@@ -794,6 +810,21 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     write_frame_time();
     if (!_game) return;
     if (_over) return;  // seam: screenshots: only the due picture is still taken
+    if (_models_wait_since >= 0) {
+        if (_game.get() != _models_wait_game) {  // the entering was left behind meanwhile
+            _models_wait_since = -1;
+            _models_wait_game = nullptr;
+        } else if (!_views || !_views->measuring_figures()) {
+            const int64_t now = _setup.loop->clock().now_msec();
+            Log::progress(Text::format("Session: waited %d ms for the 3D models, measured %d ms after the start",
+                                       int(now - _models_wait_since), int(now - _setup.started_msec)));
+            _models_wait_since = -1;
+            _models_wait_game = nullptr;
+            ask_to_enter();
+        } else {
+            return;  // nothing comes from the game before it is asked to enter
+        }
+    }
     _game->poll();
     if (_ended || !_game) return;
     // What the poll just applied is judged at the time after it, the time entering was noted at.

@@ -206,6 +206,10 @@ private:
     std::unique_ptr<PlayerActions> _actions;  // after the protocol: goes before it
     std::unique_ptr<SessionScript> _script;
     std::optional<CharacterEntry> _entry;
+    // Entering waits while the views measure their 3D models: since when, and for which game.
+    int64_t _models_wait_since = -1;
+    GameProtocol* _models_wait_game = nullptr;
+    void ask_to_enter();
     engine::ConnectionGroup _login_connections;
     engine::ConnectionGroup _site_connections;
     engine::ConnectionGroup _details_connections;

@@ -43,6 +43,9 @@ public:
     // `none` is set when there is nothing to dump (no live figure).
     virtual std::string dump_layers(const std::string& folder, bool& none) = 0;
 
+    // Whether the world view still has 3D models queued for measuring: the session asks to enter
+    // the world only once it has none.
+    virtual bool measuring_figures() const { return false; }
     // The number of hotkey cells the HUD shows; 0 without a HUD (the session keeps its own).
     virtual int hotkey_cells() const { return 0; }
     // The views' own sections of the settings file: read once the world is entered and the

@@ -92,6 +92,48 @@ TEST(EndToEnd, LooksTalkContainersAndTradeAreAnswered) {
     EXPECT_EQ(h.events, (Events{"entered_world", "teleported"}));
 }
 
+TEST(EndToEnd, TheTasksTabAndTheBankAreServed) {
+    game_fixture::Harness h;
+    ASSERT_TRUE(h.enter_and_wait());
+    h.protocol->ask_tasks(TasksState::Request::OPEN, 0, 0);
+    ASSERT_TRUE(h.poll_until([&] { return h.state.tasks != nullptr; }));
+    ASSERT_EQ(h.state.tasks->dailies.size(), 3u);
+    EXPECT_EQ(h.state.tasks->dailies[0].state, TasksState::TaskState::READY);
+    EXPECT_EQ(h.state.tasks->dailies[2].options.size(), 2u);
+    ASSERT_EQ(h.state.tasks->quests.size(), 3u);
+    EXPECT_EQ(h.state.tasks->days.size(), 7u);
+    h.protocol->ask_tasks(TasksState::Request::CLAIM_DAILY, 0, 0);
+    ASSERT_TRUE(h.poll_until([&] {
+        return h.state.tasks->dailies[0].state == TasksState::TaskState::CLAIMED;
+    }));
+    h.protocol->ask_tasks(TasksState::Request::ABANDON, 2, 0);
+    ASSERT_TRUE(h.poll_until([&] { return h.state.tasks->quests.size() == 2; }));
+    // The trade says what the player may offer.
+    h.protocol->trade_with(268435712u);
+    ASSERT_TRUE(h.poll_until([&] { return h.state.trade != nullptr; }));
+    EXPECT_GT(h.state.trade->money, 0);
+    // The locker in the house opens its chest.
+    const int64_t window = h.state.free_container_id();
+    h.protocol->use_item(Position(1015, 1004, 7), 554, 1, int(window));
+    ASSERT_TRUE(h.poll_until([&] { return h.state.containers.count(window) == 1; }));
+}
+
+TEST(EndToEnd, ACharacterDiesAndEntersAgainWhole) {
+    game_fixture::Harness h;
+    ASSERT_TRUE(h.enter_and_wait());
+    h.protocol->talk(GameMessage::Kind::SAY, "Farewell");
+    ASSERT_TRUE(h.poll_until([&] { return !h.protocol->is_in_world(); }));
+    const CreaturePtr me = h.state.get_creature(h.state.player.id);
+    ASSERT_TRUE(me);
+    EXPECT_EQ(me->health_percent, 0);
+    EXPECT_EQ(h.events.back(), "connection_ended connection_lost");
+
+    game_fixture::Harness back;
+    ASSERT_TRUE(back.enter_and_wait());
+    EXPECT_EQ(back.state.player_position(), Position(1010, 1010, 7));
+    EXPECT_GT(back.state.get_creature(back.state.player.id)->health_percent, 0);
+}
+
 TEST(EndToEnd, TheStairLeadsUpWithAWholeNewView) {
     game_fixture::Harness h;
     ASSERT_TRUE(h.enter_and_wait());

@@ -249,3 +249,69 @@ TEST(Render3D, OutlineThenResamplingChain) {
     view->draw_again();
     EXPECT_TRUE(st.renderer->render(*view));
 }
+
+// Regions: only their rectangles are drawn anew, through the whole chain, each from the whole
+// scene or one subtree; the rest of every picture keeps what it held; a drawing empties them.
+TEST(Render3D, RegionsDrawOnlyTheirRectanglesFromTheirSubtrees) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    auto model = load("figure.glb");
+    ASSERT_TRUE(model);
+    st.camera->size = 1.6f;
+    Node3D& left = st.scene.add_child("left");
+    Node3D& right = st.scene.add_child("right");
+    left.set_position({-0.45f, 0, 0});
+    right.set_position({0.45f, 0, 0});
+    left.add(model->instantiate());
+    right.add(model->instantiate());
+    Shader outline_shader("figure_outline", OUTLINE);
+    Material outline(outline_shader);
+    outline.set("width", int32_t(1));
+    auto view = st.view(128, 64);
+    view->passes = {{&outline}};
+    const Image both = st.renderer->read_back(*view);
+    const Rect west = {0, 0, 64, 64}, east = {64, 0, 64, 64};
+    auto opaque_in = [](const Image& im, const Rect& r) {
+        int n = 0;
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x) n += im.pixel(x, y).a > 0;
+        return n;
+    };
+    auto same_in = [](const Image& a, const Image& b, const Rect& r) {
+        for (int y = r.y; y < r.y + r.h; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (!(a.pixel(x, y) == b.pixel(x, y))) return false;
+        return true;
+    };
+    ASSERT_GT(opaque_in(both, west), 100);
+    ASSERT_GT(opaque_in(both, east), 100);
+
+    // The left figure hidden, only the east half drawn anew: the west still shows it.
+    left.set_visible(false);
+    view->regions = {{east, &right}};
+    st.renderer->render_now(*view);
+    EXPECT_TRUE(view->regions.empty());
+    Image drawn = st.renderer->read_back(*view);
+    EXPECT_TRUE(same_in(drawn, both, west));
+    EXPECT_TRUE(same_in(drawn, both, east));
+
+    // The west half drawn anew from the whole scene: the hidden figure is gone there.
+    view->regions = {{west, nullptr}};
+    st.renderer->render_now(*view);
+    drawn = st.renderer->read_back(*view);
+    EXPECT_EQ(opaque_in(drawn, west), 0);
+    EXPECT_TRUE(same_in(drawn, both, east));
+
+    // A region over everything from the right subtree only: the left figure, shown again, is
+    // not drawn, the right one is.
+    left.set_visible(true);
+    view->regions = {{{0, 0, 128, 64}, &right}};
+    st.renderer->render_now(*view);
+    drawn = st.renderer->read_back(*view);
+    EXPECT_EQ(opaque_in(drawn, west), 0);
+    EXPECT_TRUE(same_in(drawn, both, east));
+
+    // Without regions the whole picture is drawn.
+    st.renderer->render_now(*view);
+    EXPECT_TRUE(same_in(st.renderer->read_back(*view), both, {0, 0, 128, 64}));
+}

@@ -27,6 +27,11 @@ constexpr int S_ENTER_WORLD = 10, S_ERROR = 20, S_WAITING_LIST = 22, S_PING = 30
               S_CLOSE_CONTAINER = 111, S_SET_INVENTORY = 120, S_WORLD_LIGHT = 130, S_STATS = 160,
               S_CREATURE_SHIELD = 145, S_TALK = 170, S_TEXT_MESSAGE = 180, S_CANCEL_WALK = 181,
               S_NPC_WINDOW = 240, S_TRADE_STATE = 244, S_TRADE_CLOSE = 245;
+constexpr int S_TASKS_STATE = 248, C_TASKS = 250;
+// The tasks requests' codes, and what a trade says the player holds.
+constexpr int TASKS_CLAIM = 3, TASKS_TRACK = 4, TASKS_UNTRACK = 5, TASKS_ABANDON = 6;
+constexpr int TRADE_MONEY = 1250, TRADE_BALANCE = 20000;
+constexpr const char* DEATH_WORDS = "farewell";  // said: the character dies
 // Client to server.
 constexpr int C_LOGOUT = 20, C_AUTO_WALK = 100, C_TURN_FIRST = 111, C_TURN_LAST = 114, C_USE = 130,
               C_CLOSE_CONTAINER = 135, C_LOOK = 140, C_TALK = 150, C_INVITE = 163, C_JOIN = 164,
@@ -42,6 +47,7 @@ constexpr int OFF_MAP = 65535;
 constexpr int CONTAINER_FLAG = 64;
 constexpr int CREATURE_THING = 99;
 constexpr uint32_t FIRST_PLAYER_ID = 0x10000001u;
+constexpr int PLAYER_LOOK = 302;  // every character wears the adventurer's outfit, a 3D figure
 constexpr int VIEW_LEFT = 9, VIEW_TOP = 7, VIEW_WIDTH = 19, VIEW_HEIGHT = 15;
 
 // Wire direction codes: north, east, south, west, south-west, south-east, north-west, north-east.
@@ -457,7 +463,7 @@ std::vector<uint8_t> GameServer::map_message(const Position& center) const {
     std::vector<GameWorld::Creature> walkers;
     for (const auto& s : _sessions) {
         if (s->entered)
-            walkers.push_back({s->creature_id, s->character, s->position, 100, 128, s->direction,
+            walkers.push_back({s->creature_id, s->character, s->position, 100, PLAYER_LOOK, s->direction,
                                220, s->shield});
     }
     OutputMessage out;
@@ -610,7 +616,7 @@ void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blo
     std::vector<GameWorld::Creature> walkers;
     for (const auto& other : _sessions) {
         if (other->entered)
-            walkers.push_back({other->creature_id, other->character, other->position, 100, 128,
+            walkers.push_back({other->creature_id, other->character, other->position, 100, PLAYER_LOOK,
                                other->direction, 220, other->shield});
     }
     // The row or column that comes into view, one part per axis moved.
@@ -662,8 +668,8 @@ void GameServer::_send_trade(Session& s, int own_state) {
     out.add_u8(own_state);
     out.add_u8(TRADE_OFFERING);             // the partner's state
     out.add_u8(s.offered.empty() ? 0 : 1);  // changed by: nobody or the player
-    out.add_u32(0);
-    out.add_u32(0);
+    out.add_u32(TRADE_MONEY);
+    out.add_u32(TRADE_BALANCE);
     out.add_u8(int64_t(s.offered.size()));
     for (const GameWorld::Item& item : s.offered) write_item(out, _catalog, item);
     out.add_u32(0);
@@ -671,6 +677,90 @@ void GameServer::_send_trade(Session& s, int own_state) {
     out.add_u8(0);  // the partner offers nothing
     out.add_u32(0);
     out.add_u32(0);
+    _send(s, out.get_bytes());
+}
+
+// The tasks tab's state: a daily view with three tasks (one ready, one under way, one to choose),
+// the chests, a weekly task and three quests; claims, tracking and abandoning change it.
+void GameServer::_send_tasks(Session& s) {
+    OutputMessage out;
+    out.add_u8(S_TASKS_STATE);
+    out.add_u32(5 * 3600 + 125);   // to the daily reset
+    out.add_u32(3 * 86400 + 4 * 3600);  // to the weekly reset
+    out.add_u8(4);  // streak
+    out.add_u8(10);  // streak bonus
+    out.add_u8(1);  // shields
+    out.add_u32(12);  // seals
+    for (int day : {1, 3, 1, 2, 0, 0, 0}) out.add_u8(day);  // played, lost, played, today, ahead
+    out.add_u8(40);
+    out.add_string("Rebuild the mill bridge");
+    out.add_u8(2);  // free rerolls
+    out.add_u8(3);
+    out.add_u8(0);  // a hunt, ready unless claimed
+    out.add_u8(s.daily_claimed ? 3 : 2);
+    out.add_u16(21);  // the rat's look
+    out.add_u16(0);
+    out.add_string("Rats in the cellar");
+    out.add_u32(10);
+    out.add_u32(10);
+    out.add_string("50 copper coins");
+    out.add_u8(1);  // gathering, under way
+    out.add_u8(1);
+    out.add_u16(0);
+    out.add_u16(780);
+    out.add_string("Red potions");
+    out.add_u32(3);
+    out.add_u32(8);
+    out.add_string("a spark rune");
+    out.add_u8(2);  // a delivery to choose
+    out.add_u8(0);
+    out.add_u8(2);
+    out.add_u16(0);
+    out.add_u16(900);
+    out.add_string("Caps");
+    out.add_u32(5);
+    out.add_u16(0);
+    out.add_u16(700);
+    out.add_string("Flasks");
+    out.add_u32(3);
+    out.add_u8(s.daily_claimed ? 1 : 0);  // the daily chest: ready once every task is done
+    out.add_u8(1);
+    out.add_u8(0);
+    out.add_u8(1);
+    out.add_u16(0);
+    out.add_string("Hunt in the cellar");
+    out.add_u32(12);
+    out.add_u32(40);
+    out.add_string("a leather cap");
+    out.add_u8(0);
+    struct Quest {
+        int id;
+        const char* name;
+        int level;
+        int state;
+        bool story;
+    };
+    const Quest quests[] = {{1, "The miller's well", 3, 2, true}, {2, "Lost satchel", 2, 1, false},
+                            {3, "Under the hamlet", 8, 0, false}};
+    int listed = 0;
+    for (const Quest& q : quests) listed += s.abandoned.count(q.id) ? 0 : 1;
+    out.add_u16(listed);
+    for (const Quest& q : quests) {
+        if (s.abandoned.count(q.id)) continue;
+        out.add_u16(q.id);
+        out.add_string(q.name);
+        out.add_u16(q.level);
+        out.add_string("Fernhollow");
+        out.add_u8(q.state);
+        out.add_u8(q.story ? 1 : 0);
+        out.add_u8(s.tracked_quest == q.id ? 1 : 0);
+        out.add_u8(2);
+        out.add_string("Find the old well");
+        out.add_u8(1);
+        out.add_string("Speak to Marl the Miller");
+        out.add_u8(0);
+        out.add_string("100 copper coins");
+    }
     _send(s, out.get_bytes());
 }
 
@@ -685,6 +775,18 @@ void GameServer::_send_shield(Session& s, uint32_t creature_id, int shield) {
 void GameServer::_talk_back(Session& s, const std::string& text) {
     std::string lower;
     for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == DEATH_WORDS) {
+        // A death: the character's health drops to nothing and the world lets it go. Entering
+        // again is the way back: the character stands at the start, whole.
+        OutputMessage out;
+        out.add_u8(S_CREATURE_HEALTH);
+        out.add_u32(s.creature_id);
+        out.add_u8(0);
+        _send(s, out.get_bytes());
+        _log.push_back("Game server: " + s.character + " died");
+        s.closing = true;
+        return;
+    }
     if (lower != "hi" && lower != "hello") return;
     for (const GameWorld::Creature& c : _world.creatures) {
         auto npc = _world.npcs.find(c.id);
@@ -982,6 +1084,23 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         s.trade_partner = partner;
         s.offered.clear();
         _send_trade(s, TRADE_OFFERING);
+        return;
+    }
+    if (opcode == C_TASKS) {
+        const int64_t request = in.get_u8();
+        if (in.has_error()) return;
+        if (request == TASKS_CLAIM) {
+            const int64_t what = in.get_u8();
+            if (!in.has_error() && what == 0) s.daily_claimed = true;
+        } else if (request == TASKS_TRACK || request == TASKS_ABANDON) {
+            const int64_t quest = in.get_u16();
+            if (in.has_error()) return;
+            if (request == TASKS_TRACK) s.tracked_quest = int(quest);
+            else s.abandoned.insert(int(quest));
+        } else if (request == TASKS_UNTRACK) {
+            s.tracked_quest = 0;
+        }
+        _send_tasks(s);
         return;
     }
     if (opcode == C_TRADE_CLOSE) {

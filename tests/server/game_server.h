@@ -4,13 +4,16 @@
 // request's RSA block deciphered with the test key pair's private exponent), pings, confirms or
 // refuses steps and auto-walks, turns, echoes speech, answers looks, opens containers (a locker's
 // chest too), lets NPCs greet and show their shop windows, carries a trade with a player who
-// accepts whatever is offered, forms a group and closes the connection on a logout. It logs every
+// accepts whatever is offered, forms a group, serves the tasks tab (claims, tracking and
+// abandoning change it), lets a character die when it says "farewell" (entering again brings it
+// back whole) and closes the connection on a logout. It logs every
 // message a client sent in the world, one line each, and can play scripted scenarios against a
 // client. Polled on non-blocking sockets, without threads.
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -163,6 +166,9 @@ private:
         uint32_t attacking = 0;  // the attacked creature's id, 0 for none
         int64_t next_hit_msec = 0;
         int hits = 0;
+        bool daily_claimed = false;  // the tasks tab's ready hunt was claimed
+        int tracked_quest = 1;
+        std::set<int> abandoned;
     };
 
     void _enter(Session& s, const std::vector<uint8_t>& body);
@@ -172,6 +178,7 @@ private:
     void _open(Session& s, int container, int window, int item_id);
     void _send_trade(Session& s, int own_state);
     void _send_shield(Session& s, uint32_t creature_id, int shield);
+    void _send_tasks(Session& s);
     void _talk_back(Session& s, const std::string& text);
     void _open_shop(Session& s, uint32_t npc_id);
     void _hit(Session& s, int64_t now);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/files.h"
+#include "engine/json.h"
 #include "engine/png.h"
 #include "program_run.h"
 
@@ -108,9 +109,35 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("world.png");
-    const GameRun run = run_offscreen(peer, root, "800x600", shot);
+    const std::string layers = root.file("layers/of/the/character");
+    const GameRun run = run_offscreen(peer, root, "800x600", shot, {"--dump-layers=" + layers});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    // The character is a live figure: its layers are written, the feet inside each picture.
+    EXPECT_TRUE(has(run.output, "Session: layers in " + layers)) << run.output;
+    std::string problem;
+    const std::optional<engine::Json> dump = engine::Json::load_file(layers + "/layers.json", &problem);
+    ASSERT_TRUE(dump) << problem;
+    for (const char* part : {"world", "figure", "screen"}) {
+        const engine::PngResult picture = engine::Png::load(layers + "/" + part + ".png");
+        ASSERT_TRUE(picture.ok()) << part;
+        const engine::Json& p = (*dump)[part];
+        EXPECT_EQ(p["size"].at(0).as_int(), picture.image.width()) << part;
+        EXPECT_EQ(p["size"].at(1).as_int(), picture.image.height()) << part;
+        const double x = p["foot"].at(0).as_real(), y = p["foot"].at(1).as_real();
+        EXPECT_TRUE(x > 0 && y > 0 && x < picture.image.width() && y < picture.image.height()) << part;
+    }
+    const engine::PngResult figure = engine::Png::load(layers + "/figure.png");
+    int opaque = 0;
+    for (int y = 0; y < figure.image.height(); y++)
+        for (int x = 0; x < figure.image.width(); x++) opaque += figure.image.pixel(x, y).a > 0;
+    EXPECT_GT(opaque, 100);
+    EXPECT_TRUE((*dump)["light"]["color"].is_string());
+    // The 3D models were measured before the world was entered.
+    const size_t waited = run.output.find("Session: waited ");
+    ASSERT_NE(waited, std::string::npos) << run.output;
+    EXPECT_TRUE(has(run.output.substr(waited), " ms for the 3D models, measured ")) << run.output;
+    EXPECT_LT(waited, run.output.find(" in the world at ")) << run.output;
     // GAME_WORLD_SHOT=path keeps the picture, to look at it or to make it the golden one.
     if (const char* keep = std::getenv("GAME_WORLD_SHOT")) {
         const engine::FileRead bytes = engine::Files::read_all(shot);
@@ -134,6 +161,35 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
         }
     }
     EXPECT_LT(double(far) / (800.0 * 600.0), 0.06) << far << " px differ from the golden picture";
+}
+
+// A trade against the test server: the trade window stands over the world with the offered
+// coins in its first cell, drawn in the page card's colour.
+TEST(GameProgram, AnOffscreenTradeShowsTheTradeWindow) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("trade.png");
+    const GameRun run = run_offscreen(peer, root, "1024x768", shot,
+                                      {"--trade=Wenna%20Thistle", "--offer=650"});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: offered item 650 of container 0")) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    if (const char* keep = std::getenv("GAME_TRADE_SHOT")) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
+    }
+    const engine::PngResult got = engine::Png::load(shot);
+    ASSERT_TRUE(got.ok());
+    const engine::Color card = {0x22, 0x1a, 0x1c, 255};  // the theme's "page_card"
+    int near_card = 0, looked = 0;
+    for (int y = 200; y < 560; y += 4) {
+        for (int x = 200; x < 600; x += 4) {
+            const engine::Color c = got.image.pixel(x, y);
+            near_card += std::max({std::abs(c.r - card.r), std::abs(c.g - card.g), std::abs(c.b - card.b)}) < 12;
+            looked++;
+        }
+    }
+    EXPECT_GT(near_card, looked / 4) << near_card << " of " << looked;
 }
 
 // A picture larger than the display's first size is drawn whole: the off-screen display starts
@@ -261,6 +317,13 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
     ASSERT_EQ(got.image.height(), 720);
     // The golden picture is the world's part from (215, 300) on the screen, 400 x 200 px.
     constexpr int X = 215, Y = 300, W = 400, H = 200;
+    // GAME_ATTACK_SHOT=path keeps that part, to look at it or to make it the golden one.
+    if (const char* keep = std::getenv("GAME_ATTACK_SHOT")) {
+        engine::Image part = engine::Image::make(W, H);
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) part.set_pixel(x, y, got.image.pixel(X + x, Y + y));
+        engine::Png::save(part, keep);
+    }
     ASSERT_EQ(want.image.width(), W);
     ASSERT_EQ(want.image.height(), H);
     int far = 0;

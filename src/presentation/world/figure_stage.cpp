@@ -6,6 +6,7 @@
 #include "content/json_numbers.h"
 #include "engine/log.h"
 #include "engine/text.h"
+#include "presentation/world/outfit_figures.h"
 
 using engine::Json;
 using engine::Text;
@@ -276,8 +277,8 @@ void FigureStage::_give_back(int i) {
     _eased_at.erase(s.creature_id);
     s.creature_id = 0;
     if (auto it = s.posed.find(s.look_type); it != s.posed.end()) it->second->root().set_visible(false);
+    _ask_region(i);
     _fit_rows();
-    _ask_redraw();
 }
 
 PosedFigure* FigureStage::_show(int i, int look_type, const OutfitModel& model) {
@@ -300,6 +301,20 @@ PosedFigure* FigureStage::_show(int i, int look_type, const OutfitModel& model) 
             s.look_type = -1;
             return nullptr;
         }
+        // How far the meshes reach past the bones, at rest: the figure's drawn part is its
+        // bones' place widened by that.
+        const engine::Aabb meshes = engine::posed_aabb(posed->root());
+        engine::Aabb bones;
+        const engine::Mat4 to_world = posed->skeleton().global_matrix();
+        for (const engine::Mat4& pose : posed->skeleton().global_poses()) bones = bones.expanded((to_world * pose).origin());
+        std::array<double, 3> margin = {0, 0, 0};
+        if (!meshes.empty() && !bones.empty()) {
+            // A little more than at rest, for what a clip swings out.
+            const engine::Vec3 under = bones.position - meshes.position, over = meshes.end() - bones.end();
+            margin = {std::max({0.0, double(under.x), double(under.z), double(over.x), double(over.z)}) + 0.02,
+                      std::max(0.0, double(under.y)) + 0.02, std::max(0.0, double(over.y)) + 0.02};
+        }
+        s.margins[look_type] = margin;
         it = s.posed.emplace(look_type, std::move(posed)).first;
     }
     it->second->root().set_visible(true);
@@ -308,7 +323,59 @@ PosedFigure* FigureStage::_show(int i, int look_type, const OutfitModel& model) 
 
 void FigureStage::_ask_redraw() {
     _redraw = true;
-    if (_view) _view->draw_again();
+    if (!_view) return;
+    _whole_at = _view->times_drawn();
+    _view->regions.clear();
+    _view->draw_again();
+    for (int i = 0; i < SLOTS; ++i) _slots[size_t(i)].drawn = region_of(i);
+}
+
+bool FigureStage::_whole_due() const {
+    return _view && _view->due() && _view->times_drawn() == _whole_at;
+}
+
+engine::Rect FigureStage::_bounds_of(int i) const {
+    const Slot& s = _slots[size_t(i)];
+    auto it = s.posed.find(s.look_type);
+    if (it == s.posed.end() || !it->second->root().visible()) return {};
+    const engine::Skeleton3D& sk = it->second->skeleton();
+    const engine::Mat4 to_world = sk.global_matrix();
+    const std::vector<engine::Mat4>& poses = sk.global_poses();
+    auto m = s.margins.find(s.look_type);
+    if (poses.empty() || m == s.margins.end()) return region_of(i);
+    engine::Aabb bones;
+    for (const engine::Mat4& pose : poses) bones = bones.expanded((to_world * pose).origin());
+    // The bones' box widened by the meshes' reach, seen from the camera.
+    const float across = float(m->second[0]), below = float(m->second[1]), above = float(m->second[2]);
+    const engine::Vec3 low = bones.position - engine::Vec3{across, below, across};
+    const engine::Vec3 high = bones.end() + engine::Vec3{across, above, across};
+    double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
+    for (int c = 0; c < 8; ++c) {
+        const Point seen = VideoCamera::seen({c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z});
+        x0 = std::min(x0, seen.x), x1 = std::max(x1, seen.x);
+        y0 = std::min(y0, seen.y), y1 = std::max(y1, seen.y);
+    }
+    const double sx = _density, sy = _density * VideoCamera::DEPTH_SCALE;
+    const int pad = outline_width(_density * _sharper) / _sharper + 3;  // the outline and reduction
+    const int left = int(std::floor(x0 * sx)) - pad, top = int(std::floor(y0 * sy)) - pad;
+    const int right = int(std::ceil(x1 * sx)) + pad, bottom = int(std::ceil(y1 * sy)) + pad;
+    return engine::Rect{left, top, right - left, bottom - top}.intersected(region_of(i));
+}
+
+void FigureStage::_ask_region(int i) {
+    _redraw = true;
+    if (!_view) return;
+    Slot& s = _slots[size_t(i)];
+    if (_whole_due()) {
+        s.drawn = region_of(i);
+        return;
+    }
+    const engine::Rect now = _bounds_of(i);
+    const engine::Rect r = now.united(s.drawn).intersected(region_of(i));
+    s.drawn = now;
+    if (r.empty()) return;
+    _view->regions.push_back({r, s.pivot});
+    _view->draw_again();
 }
 
 engine::Rect FigureStage::region_of(int i) const {
@@ -364,7 +431,7 @@ FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
     posed->pose(motion, stance, now_msec);
     posed->ease(now_msec);
     _eased_at[creature_id] = now_msec;
-    _ask_redraw();
+    _ask_region(i);
     Figure f = _figure(i);
     s.placed = f.placed;
     return f;
@@ -392,7 +459,7 @@ FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look
     const std::string clip = death["clip"].is_string() ? death["clip"].as_string() : std::string();
     posed->play(clip, at);
     posed->forget_shown();  // no ease runs from a fallen pose
-    _ask_redraw();
+    _ask_region(i);
     Figure f = _figure(i);
     s.placed = f.placed;
     return f;
@@ -441,6 +508,58 @@ bool FigureStage::easing(uint32_t creature_id) const {
 double FigureStage::turn_of(uint32_t creature_id) const {
     auto it = _turns.find(creature_id);
     return it == _turns.end() ? 0.0 : it->second;
+}
+
+engine::Node3D* FigureStage::shown_root(uint32_t creature_id) {
+    const int i = slot_index(creature_id);
+    if (i < 0) return nullptr;
+    Slot& s = _slots[size_t(i)];
+    auto it = s.posed.find(s.look_type);
+    return it == s.posed.end() ? nullptr : &it->second->root();
+}
+
+void FigureStage::paint(uint32_t creature_id, const std::array<engine::Color, 4>& tints) {
+    engine::Node3D* root = shown_root(creature_id);
+    if (!root) return;
+    auto it = _painted.find(root);
+    if (it != _painted.end() && it->second == tints) return;
+    OutfitFigures::paint(*root, tints);
+    _painted[root] = tints;
+    _ask_region(slot_index(creature_id));
+}
+
+std::optional<FigureStage::Body> FigureStage::body_of(uint32_t creature_id) const {
+    const int i = slot_index(creature_id);
+    if (i < 0) return std::nullopt;
+    const Slot& s = _slots[size_t(i)];
+    auto it = s.posed.find(s.look_type);
+    if (it == s.posed.end()) return std::nullopt;
+    const engine::Node3D& root = it->second->root();
+    engine::Transform3D turn = s.pivot->transform();
+    turn.position = {0, 0, 0};
+    return Body{&root, turn.matrix() * root.transform().matrix()};
+}
+
+std::optional<FigureStage::Outlined> FigureStage::outlined_of(uint32_t creature_id,
+                                                              engine::Renderer3D* renderer) {
+    const int i = slot_index(creature_id);
+    if (i < 0 || !_view || !renderer) return std::nullopt;
+    const std::vector<engine::PicturePass> chain = _view->passes;
+    _view->passes = {{_outline.get(), 0, 0}};
+    _view->regions.clear();
+    renderer->render_now(*_view);
+    const engine::Rect r = region_of(i);
+    const engine::Rect cut = {round_half_away(r.x * _sharper), round_half_away(r.y * _sharper),
+                              round_half_away(r.w * _sharper), round_half_away(r.h * _sharper)};
+    Outlined out;
+    out.picture = renderer->read_back(*_view, cut);
+    _view->passes = chain;
+    _ask_redraw();
+    const Figure f = _figure(i);
+    out.foot = {f.stands.x * _density * _sharper, f.stands.y * _density * VideoCamera::DEPTH_SCALE * _sharper};
+    out.placed = _slots[size_t(i)].placed;
+    if (out.picture.empty()) return std::nullopt;
+    return out;
 }
 
 bool FigureStage::covers(uint32_t creature_id, Point at, Point pixel) const {
@@ -535,6 +654,7 @@ void FigureStage::frame(engine::Renderer3D* renderer) {
         Slot& s = _slots[size_t(first + r)];
         _hide(s);
         s.look_type = -1;
+        _ask_region(first + r);  // the measured figure leaves the picture
     }
     if (missing < 0) {
         _measured.push_back(lt);
@@ -549,20 +669,92 @@ void FigureStage::frame(engine::Renderer3D* renderer) {
 // ---------------------------------------------------------------------------------------------
 // Points
 
-std::optional<FigureStage::Point> FigureStage::bone_at(uint32_t creature_id, std::string_view bone) const {
-    const int i = slot_index(creature_id);
-    if (i < 0) return std::nullopt;
+const PosedFigure* FigureStage::_shown(int i) const {
+    if (i < 0) return nullptr;
     const Slot& s = _slots[size_t(i)];
     auto it = s.posed.find(s.look_type);
-    if (it == s.posed.end()) return std::nullopt;
-    const engine::Skeleton3D& sk = it->second->skeleton();
-    const int b = sk.find_bone(bone);
-    if (b < 0) return std::nullopt;
-    const engine::Vec3 at = (sk.global_matrix() * sk.bone_global_pose(b)).origin();
-    const Point seen = VideoCamera::seen(at);
+    return it == s.posed.end() ? nullptr : it->second.get();
+}
+
+FigureStage::Point FigureStage::_map_px(int i, const engine::Vec3& world) const {
+    const Point seen = VideoCamera::seen(world);
     const engine::Rect r = region_of(i);
     const Point cut = {r.x / double(_density), r.y / (_density * VideoCamera::DEPTH_SCALE)};
+    const Slot& s = _slots[size_t(i)];
     return Point{seen.x - cut.x + s.placed.x, seen.y - cut.y + s.placed.y};
+}
+
+engine::Vec3 FigureStage::_tiles(int i, const engine::Vec3& world) const {
+    const engine::Vec3 feet = _slots[size_t(i)].pivot->global_matrix().origin();
+    const float tile = float(TILE * UNIT_PER_PX);
+    return {(world.x - feet.x) / tile, (world.y - feet.y) / tile, (world.z - feet.z) / tile};
+}
+
+std::optional<FigureStage::Point> FigureStage::bone_at(uint32_t creature_id, std::string_view bone) const {
+    const int i = slot_index(creature_id);
+    const PosedFigure* posed = _shown(i);
+    if (!posed) return std::nullopt;
+    const engine::Skeleton3D& sk = posed->skeleton();
+    const int b = sk.find_bone(bone);
+    if (b < 0) return std::nullopt;
+    return _map_px(i, (sk.global_matrix() * sk.bone_global_pose(b)).origin());
+}
+
+std::optional<engine::Vec3> FigureStage::_tip(int i, const OutfitModel& model) const {
+    const PosedFigure* posed = _shown(i);
+    if (!posed) return std::nullopt;
+    const Json& holds = model.rig()["holds"];
+    const engine::Node3D* fallback = nullptr;
+    const engine::Node3D* tip = nullptr;
+    // The pieces in the order they hang on the figure: each attachment's children.
+    std::vector<const engine::Node3D*> stack = {&posed->root()};
+    while (!stack.empty() && !tip) {
+        const engine::Node3D* n = stack.back();
+        stack.pop_back();
+        if (engine::as_attachment(const_cast<engine::Node3D*>(n))) {
+            for (size_t c = 0; c < n->child_count() && !tip; ++c) {
+                const engine::Node3D& piece = n->child(c);
+                const Json* hold = holds.find(piece.name());
+                if (!hold || !piece.visible_in_tree()) continue;
+                if (const engine::Node3D* found = piece.find(TIP)) {
+                    tip = found;
+                } else if (!fallback && (*hold)["strikes"].size() > 0) {
+                    fallback = &piece;
+                }
+            }
+            continue;
+        }
+        for (size_t c = n->child_count(); c-- > 0;) stack.push_back(&n->child(c));
+    }
+    if (!tip) tip = fallback;
+    if (!tip) return std::nullopt;
+    return tip->global_matrix().origin();
+}
+
+std::optional<FigureStage::Point> FigureStage::tip_of(uint32_t creature_id, const OutfitModel& model) const {
+    const int i = slot_index(creature_id);
+    const std::optional<engine::Vec3> at = _tip(i, model);
+    if (!at) return std::nullopt;
+    return _map_px(i, *at);
+}
+
+std::optional<engine::Vec3> FigureStage::tip_3d_of(uint32_t creature_id, const OutfitModel& model) const {
+    const int i = slot_index(creature_id);
+    const std::optional<engine::Vec3> at = _tip(i, model);
+    if (!at) return std::nullopt;
+    return _tiles(i, *at);
+}
+
+std::optional<engine::Vec3> FigureStage::hand_3d_of(uint32_t creature_id, const OutfitModel& model) const {
+    const int i = slot_index(creature_id);
+    const PosedFigure* posed = _shown(i);
+    if (!posed) return std::nullopt;
+    const Json& bone = model.rig()["holds"][OutfitModel::RIGHT_FIST]["bone"];
+    if (!bone.is_string()) return std::nullopt;
+    const engine::Skeleton3D& sk = posed->skeleton();
+    const int b = sk.find_bone(bone.as_string());
+    if (b < 0) return std::nullopt;
+    return _tiles(i, (sk.global_matrix() * sk.bone_global_pose(b)).origin());
 }
 
 std::vector<engine::Vec3> FigureStage::points_in(uint32_t creature_id, std::string_view clip,

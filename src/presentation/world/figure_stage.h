@@ -87,6 +87,10 @@ public:
         int tiles = SLOT_TILES;
         Point corner;
         Point stands = STANDS_AT;
+        // Look type to how far its meshes reach past its bones at rest, in units: across (x and
+        // z, whatever the turn), below and above.
+        std::map<int, std::array<double, 3>> margins;
+        engine::Rect drawn;             // what the picture may hold of it, picture px
     };
     // Makes the 3D figure of a model (the walking pose), or null.
     using Builder = std::function<std::unique_ptr<engine::Node3D>(const OutfitModel&)>;
@@ -152,10 +156,43 @@ public:
 
     // --- points (empty when the creature has no slot or the model lacks the point)
     std::optional<Point> bone_at(uint32_t creature_id, std::string_view bone) const;
+    // The tip of the held piece: of the pieces hanging on the figure's attachments, shown and held
+    // by the rig, in order, the first "ponta" node inside one, else the first piece whose hold
+    // strikes; in map px from the tile's drawing corner, or in tiles from the feet (with the
+    // figure's turn). The right hand's bone (the "espada_longa" hold's), in tiles from the feet.
+    std::optional<Point> tip_of(uint32_t creature_id, const OutfitModel& model) const;
+    std::optional<engine::Vec3> tip_3d_of(uint32_t creature_id, const OutfitModel& model) const;
+    std::optional<engine::Vec3> hand_3d_of(uint32_t creature_id, const OutfitModel& model) const;
     // A point's place at each clip time, in 3D units from the feet, without the figure's turn.
     std::vector<engine::Vec3> points_in(uint32_t creature_id, std::string_view clip,
                                         const std::vector<double>& times,
                                         std::string_view point);
+
+    // The shown model of the creature's slot; null without a slot or model.
+    engine::Node3D* shown_root(uint32_t creature_id);
+    // Sets the shown model's four part tints (the outfit's colours) when they differ from what
+    // it was last given; a change asks a redraw.
+    void paint(uint32_t creature_id, const std::array<engine::Color, 4>& tints);
+    // The shown model's root and its placement relative to the feet (the pivot's turn without
+    // its position, times the root's own transform), for depth bodies; none without a slot or
+    // model.
+    struct Body {
+        const engine::Node3D* root = nullptr;
+        engine::Mat4 placement;
+    };
+    std::optional<Body> body_of(uint32_t creature_id) const;
+    // The creature's figure as the outline pass drew it (before the reductions), cut to its
+    // slot's region at the outline's scale, with the feet point in that picture (picture px)
+    // and where the region is placed from the tile's drawing corner; none without a slot or a
+    // display. The picture is drawn whole again afterwards. Serves the layer dump.
+    struct Outlined {
+        engine::Image picture;
+        Point foot;
+        Point placed;
+    };
+    std::optional<Outlined> outlined_of(uint32_t creature_id, engine::Renderer3D* renderer);
+    // The figures picture (null without a display).
+    const engine::Texture* texture() const { return _view ? &_view->texture() : nullptr; }
 
     // Whether the creature's figure still moves without new input (an ease under way): the
     // painter keeps repainting it.
@@ -165,7 +202,10 @@ public:
 
 private:
     void _resize();
-    void _ask_redraw();
+    void _ask_redraw();           // the whole picture
+    void _ask_region(int slot);   // the slot's figure only: what it held and what it holds now
+    bool _whole_due() const;
+    engine::Rect _bounds_of(int slot) const;
     void _leave_queue(bool keep_model);
     void _fit_rows();
     bool _measuring_on(int slot) const;
@@ -178,6 +218,10 @@ private:
     Figure _figure(int slot) const;
     int _most_rows(int sharper) const;
     bool _read_measure(engine::Renderer3D& renderer);
+    const PosedFigure* _shown(int slot) const;
+    std::optional<engine::Vec3> _tip(int slot, const OutfitModel& model) const;  // world
+    Point _map_px(int slot, const engine::Vec3& world) const;
+    engine::Vec3 _tiles(int slot, const engine::Vec3& world) const;
 
     Builder _builder;
     engine::Canvas* _canvas;
@@ -188,6 +232,7 @@ private:
     int _rows = 0;
     Size _size;
     bool _redraw = true;
+    int64_t _whole_at = -1;  // the drawing count at which a whole drawing was last asked
     bool _warned_limit = false;
     bool _rows_cut = false;  // more big rows were wanted than the renderer holds
     engine::Node3D _world{"FigureModels"};
@@ -198,6 +243,7 @@ private:
     std::map<uint32_t, double> _turns;
     std::map<uint32_t, int64_t> _eased_at;
     std::set<int> _broken;  // look types whose model cannot be posed
+    std::map<const engine::Node3D*, std::array<engine::Color, 4>> _painted;
     // measuring
     std::vector<int> _measured;
     std::vector<int> _to_measure;

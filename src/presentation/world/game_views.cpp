@@ -1,17 +1,28 @@
 #include "presentation/world/game_views.h"
 
+#include <algorithm>
+
 #include "engine/files.h"
 #include "engine/os.h"
+#include "engine/png.h"
+#include "engine/screenshot.h"
+#include "engine/text.h"
+#include "engine/render3d.h"
+#include "platform/graphics_quality.h"
 #include "presentation/ui/frame/frame_art.h"
 #include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/frame/frame_views.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/ui/tabs/tab_views.h"
+#include "presentation/world/figure_stage.h"
+#include "presentation/world/outfit_figures.h"
 #include "presentation/world/world_content.h"
 #include "presentation/world/world_tables.h"
 #include "session/game_session.h"
 #include "session/player_actions.h"
 #include "session/session_content.h"
+
+using engine::Text;
 
 namespace {
 
@@ -30,8 +41,9 @@ ActionText::Click click_of(WorldInput::Click click) {
 
 }  // namespace
 
-GameViews::GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas)
-    : _display(display), _clock(clock), _atlas(atlas) {
+GameViews::GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas,
+                     const GraphicsQuality* graphics)
+    : _display(display), _clock(clock), _atlas(atlas), _graphics(graphics) {
     _screen_item = &_display.canvas().root().add_child();
     _view.set_rect({0, 0, float(_display.width()), float(_display.height())});
     _connections.add(
@@ -42,6 +54,10 @@ GameViews::~GameViews() {
     _connections.clear();
     _drop_sounds.reset();
     _view.free_items();
+    if (_figures && _figures->view()) {
+        auto& views = _display.views3d;
+        views.erase(std::remove(views.begin(), views.end(), _figures->view()), views.end());
+    }
     if (_screen_item) _display.canvas().root().remove_child(*_screen_item);
 }
 
@@ -88,6 +104,20 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     }
     _overlays = std::make_unique<WorldOverlays>(state, overlay, [this] { return _clock.now_msec(); });
     _view.overlays = _overlays.get();
+    if (_outfits && !_outfits->models().empty()) {
+        // The 3D figures: measured at the view's set-up, drawn by the display before the canvas.
+        _figure_models = std::make_unique<OutfitFigures>(content.paths());
+        OutfitFigures* made = _figure_models.get();
+        engine::Canvas* canvas = _display.draws() ? &_display.canvas() : nullptr;
+        const int rows = _graphics ? _graphics->big_figure_rows() : 1;
+        _view.figure_sharper = _graphics ? _graphics->figure_sharper() : 1;
+        _figures = std::make_unique<FigureStage>(
+            [made](const OutfitModel& model) { return made->figure(model); }, canvas, rows,
+            _view.figure_sharper);
+        if (_figures->view()) _display.views3d.push_back(_figures->view());
+        _view.figures = _figures.get();
+        _view.renderer3d = _display.renderer3d();
+    }
     _view.setup(state, content.art.get(), _display.canvas(), *_screen_item);
     // The loot sounds: heard only where the display is a window.
     _audio = engine::Audio::open(_display.name() != "window");
@@ -285,6 +315,7 @@ void GameViews::frame(int64_t now_msec) {
     const engine::RectF whole = {0, 0, float(_display.width()), float(_display.height())};
     if (_frame) _frame->resize({whole.w, whole.h});
     else if (!(whole == _view.rect())) _view.set_rect(whole);
+    if (_graphics) _view.figure_sharper = _graphics->figure_sharper();  // the options may change it
     _view.update(now_msec);
     if (_frame) _frame->frame(now_msec);
     if (_outfits && now_msec - _swept_msec >= OutfitCatalog::SWEEP_MSEC) {
@@ -298,7 +329,67 @@ void GameViews::frame(int64_t now_msec) {
     _input.update(now_msec);
 }
 
-std::string GameViews::dump_layers(const std::string&, bool& none) {
-    none = true;  // creatures are drawn from sheets and grey figures: no live 3D figure exists
+std::string GameViews::dump_layers(const std::string& folder, bool& none) {
+    none = false;
+    const CreaturePtr own = _state ? _state->get_creature(_state->player.id) : nullptr;
+    std::optional<WorldView::Layers> layers = own ? _view.layers_of(*own) : std::nullopt;
+    if (!layers) {
+        none = true;
+        return "";
+    }
+    const std::string made = engine::Files::make_dirs(folder);
+    if (!made.empty()) return Text::format("cannot write %s (%s)", folder, made);
+    auto in = [&](const char* name) { return folder + "/" + name; };
+    std::string problem;
+    if (!engine::Png::save(layers->world, in("world.png"), &problem))
+        return Text::format("cannot write %s (%s)", in("world.png"), problem);
+    if (!engine::Png::save(layers->figure, in("figure.png"), &problem))
+        return Text::format("cannot write %s (%s)", in("figure.png"), problem);
+    if (!engine::Screenshot::save(_display, in("screen.png"), &problem))
+        return Text::format("cannot write %s (%s)", in("screen.png"), problem);
+    auto picture = [](const engine::Image& image, engine::Vec2 foot) {
+        engine::Json j = engine::Json::object();
+        engine::Json size = engine::Json::array();
+        size.push(engine::Json::integer(image.width()));
+        size.push(engine::Json::integer(image.height()));
+        engine::Json at = engine::Json::array();
+        at.push(engine::Json::real(double(foot.x)));
+        at.push(engine::Json::real(double(foot.y)));
+        j.set("size", size);
+        j.set("foot", at);
+        return j;
+    };
+    engine::Json doc = engine::Json::object();
+    engine::Json light = engine::Json::object();
+    light.set("on", engine::Json::boolean(layers->light_on));
+    light.set("color", engine::Json::string(layers->color));
+    light.set("server_intensity", engine::Json::integer(layers->server_intensity));
+    doc.set("light", light);
+    doc.set("world", picture(layers->world, layers->world_foot));
+    doc.set("figure", picture(layers->figure, layers->figure_foot));
+    const engine::Vec2 screen_size = {float(_display.width()), float(_display.height())};
+    engine::Json screen = engine::Json::object();
+    engine::Json size = engine::Json::array();
+    size.push(engine::Json::integer(int64_t(screen_size.x)));
+    size.push(engine::Json::integer(int64_t(screen_size.y)));
+    engine::Json at = engine::Json::array();
+    at.push(engine::Json::real(double(layers->screen_foot.x)));
+    at.push(engine::Json::real(double(layers->screen_foot.y)));
+    screen.set("size", size);
+    screen.set("foot", at);
+    doc.set("screen", screen);
+    // Indented with tabs.
+    std::string text;
+    const std::string spaced = doc.dump(1) + "\n";
+    for (std::string_view rest = spaced; !rest.empty();) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end == std::string_view::npos ? rest.size() : end + 1);
+        rest.remove_prefix(line.size());
+        size_t depth = 0;
+        while (depth < line.size() && line[depth] == ' ') depth++;
+        text += std::string(depth, '\t') + std::string(line.substr(depth));
+    }
+    const std::string wrote = engine::Files::write_atomic(in("layers.json"), text);
+    if (!wrote.empty()) return Text::format("cannot write layers.json in %s (%s)", folder, wrote);
     return "";
 }

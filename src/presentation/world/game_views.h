@@ -25,12 +25,17 @@
 #include "presentation/world/world_view.h"
 #include "session/session_views.h"
 
+class FigureStage;
 class FrameMenus;
+class GraphicsQuality;
+class OutfitFigures;
 class PlayerActions;
 
 class GameViews : public SessionViews {
 public:
-    GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas);
+    // `graphics`: the preset's big figure rows and figure sharpness; none: one row, sharpness 1.
+    GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas,
+              const GraphicsQuality* graphics = nullptr);
     ~GameViews() override;
 
     void set_up(GameState& state, const SessionContent& content, const LaunchOptions& options,
@@ -45,6 +50,7 @@ public:
         return {scale.x * float(WorldView::TILE), scale.y * float(WorldView::TILE)};
     }
     bool world_shown() const override { return _shown; }
+    bool measuring_figures() const override { return _view.measuring_figures(); }
     std::string dump_layers(const std::string& folder, bool& none) override;
     int hotkey_cells() const override { return _frame ? _frame->hotkey_cells() : 0; }
     std::string load_sections(const std::string& path) override;
@@ -57,6 +63,7 @@ public:
     std::string set_up_problem() const override { return _problem; }
 
     WorldView& view() { return _view; }
+    FigureStage* figures() { return _figures.get(); }
     WorldOverlays* overlays() { return _overlays.get(); }
     WorldInput& input() { return _input; }
     GameFrame* frame() { return _frame.get(); }  // none without the HUD's content
@@ -69,6 +76,9 @@ private:
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
     SpriteAtlas& _atlas;
+    const GraphicsQuality* _graphics = nullptr;
+    std::unique_ptr<OutfitFigures> _figure_models;
+    std::unique_ptr<FigureStage> _figures;
     OutfitCatalog* _outfits = nullptr;
     int64_t _swept_msec = 0;
     engine::CanvasItem* _screen_item = nullptr;

@@ -1,6 +1,7 @@
 #include "presentation/world/world_canvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "presentation/world/light_map.h"
 
@@ -8,6 +9,27 @@ namespace {
 
 constexpr int STRIDE = WorldPainter::STRIDE;
 enum { LAYER_GROUND = 0, LAYER_BORDER = 1, LAYER_REST = 2 };
+
+// The figures' shadow layer, blurred by a small Gaussian of "sigma" px and drawn as a soft
+// black: where shadows overlap they do not darken further.
+constexpr const char* FIGURE_SHADE_BODY = R"(
+uniform float sigma;
+void main() {
+    vec2 px = 1.0 / u_texture_size;
+    float s = max(sigma, 0.3);
+    float sum = 0.0;
+    float total = 0.0;
+    for (int y = -2; y <= 2; y++) {
+        for (int x = -2; x <= 2; x++) {
+            float w = exp(-float(x * x + y * y) / (2.0 * s * s));
+            sum += w * canvas_texel(v_uv + vec2(float(x), float(y)) * px).a;
+            total += w;
+        }
+    }
+    float a = 0.42 * sum / total;
+    frag_color = vec4(0.0, 0.0, 0.0, a) * v_color.a;
+}
+)";
 
 bool same_quads(const TileDraw* a, const TileDraw* b, std::vector<float> TileDraw::*list) {
     if (!a || !b) return false;
@@ -55,6 +77,55 @@ void WorldCanvas::ModelRun::emit(engine::CanvasItem& item, engine::Color colour)
 WorldCanvas::WorldCanvas(WorldPainter& painter, const WorldMap& map,
                          std::vector<const engine::Texture*> pages, engine::CanvasItem& root)
     : _painter(painter), _map(map), _pages(std::move(pages)), _root(root) {
+    _figure_shade_shader = std::make_unique<engine::Shader>(FIGURE_SHADE, FIGURE_SHADE_BODY);
+    _figure_shade = std::make_unique<engine::Material>(*_figure_shade_shader);
+    set_render_scale(1);
+}
+
+void WorldCanvas::set_render_scale(int scale) {
+    _render_scale = scale;
+    _figure_shade->set("sigma", float(32.0 * double(scale) * SHADE_BLUR_PER_TILE));
+}
+
+std::vector<engine::Vec2> WorldCanvas::contact_ellipse() {
+    const double tile_x = WorldPainter::TILE;
+    const double tile_y = WorldPainter::TILE / WorldPainter::DEPTH_SCALE;
+    std::vector<engine::Vec2> points;
+    for (int k = 0; k < CONTACT_CORNERS; k++) {
+        const double angle = 2.0 * 3.14159265358979323846 * k / CONTACT_CORNERS;
+        points.push_back({float(std::cos(angle) * CONTACT_HALF.x * tile_x),
+                          float(std::sin(angle) * CONTACT_HALF.y * tile_y)});
+    }
+    return points;
+}
+
+void WorldCanvas::_figure_shadow(engine::CanvasItem& item, const TileDraw::Cast& cast,
+                                 double strength) {
+    if (!cast.texture || cast.target.h <= 0 || cast.texture->width() <= 0 ||
+        cast.texture->height() <= 0) {
+        return;
+    }
+    const engine::RectF cut = WorldPainter::shade_rect(cast.target, cast.stands, _render_scale);
+    const float kept_h = cast.region.h * cut.h / cast.target.h;
+    const auto corners = WorldPainter::shade_corners(cut, cast.stands);
+    const engine::Vec2 quad[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const engine::Color black = {0, 0, 0, uint8_t(std::lround(255.0 * std::clamp(strength, 0.0, 1.0)))};
+    const float tw = float(cast.texture->width()), th = float(cast.texture->height());
+    std::vector<engine::Vertex2D> vertices;
+    for (int i = 0; i < 4; i++) {
+        vertices.push_back({corners[size_t(i)].x, corners[size_t(i)].y,
+                            (cast.region.x + quad[i].x * cast.region.w) / tw,
+                            (cast.region.y + quad[i].y * kept_h) / th, black});
+    }
+    const uint32_t indices[6] = {0, 1, 2, 0, 2, 3};
+    item.triangles(cast.texture, vertices, indices, engine::TextureFilter::NEAREST);
+    const engine::Vec2 middle = {
+        cast.stands.x + CONTACT_MIDDLE.x * float(WorldPainter::TILE),
+        cast.stands.y + CONTACT_MIDDLE.y * float(WorldPainter::TILE / WorldPainter::DEPTH_SCALE)};
+    std::vector<engine::Vec2> ellipse = contact_ellipse();
+    for (engine::Vec2& v : ellipse) v = {v.x + middle.x, v.y + middle.y};
+    const engine::Color contact = {0, 0, 0, uint8_t(std::lround(CONTACT_SHADE * std::clamp(strength, 0.0, 1.0)))};
+    item.polygon(ellipse, std::span<const engine::Color>(&contact, 1));
 }
 
 WorldCanvas::~WorldCanvas() {
@@ -77,6 +148,7 @@ WorldCanvas::FloorItems& WorldCanvas::_floor(int z) {
     f.sun->set_group(true, {SUN_MARGIN, nullptr});
     f.sun->set_opacity(SUN_SHADE);
     f.figure_sun = &f.group->add_child();
+    f.figure_sun->set_group(true, {FIGURE_SUN_MARGIN, _figure_shade.get()});
     f.waves = &f.group->add_child();
     f.layers[LAYER_REST] = &f.group->add_child();
     f.seen = &f.group->add_child();
@@ -140,6 +212,14 @@ void WorldCanvas::free_items() {
         if (item && item->parent()) item->parent()->remove_child(*item);
     }
     _shade_items.clear();
+    for (auto& [p, item] : _figure_shade_items) {
+        if (item && item->parent()) item->parent()->remove_child(*item);
+    }
+    _figure_shade_items.clear();
+    for (auto& [p, item] : _seen_items) {
+        if (item && item->parent()) item->parent()->remove_child(*item);
+    }
+    _seen_items.clear();
     for (auto& [z, f] : _floors) {
         if (f.group) _root.remove_child(*f.group);
     }
@@ -193,7 +273,8 @@ void WorldCanvas::_repaint(const Position& p) {
             _has_plan = false;
         }
     }
-    const bool rest_changed = !old || old->rest != fresh->rest || old->sheets != fresh->sheets;
+    const bool rest_changed = !old || old->rest != fresh->rest || old->sheets != fresh->sheets ||
+                              old->casts != fresh->casts;
     if (old) {
         if (old->phase_ms > 0) _animated[old->phase_ms].erase(p);
     } else {
@@ -315,7 +396,34 @@ void WorldCanvas::_emit_shades(const Position& p, const TileDraw* record) {
         }
         if (item) run.emit(*item, {0, 0, 0, 255});
     }
-    // seam: figure shadows and seen-through copies join here with live figures.
+    // Seen-through copies: a figure covered by things of later diagonals shows through them.
+    auto sit = _seen_items.find(p);
+    if (record && !record->casts.empty()) {
+        if (sit == _seen_items.end()) sit = _seen_items.emplace(p, &_floor(p.z).seen->add_child()).first;
+        sit->second->clear();
+        const engine::Color faint = {255, 255, 255, uint8_t(std::lround(255.0f * SEEN_THROUGH))};
+        for (const TileDraw::Cast& c : record->casts) {
+            if (c.texture) sit->second->texture_rect(*c.texture, c.target, c.region, faint);
+        }
+    } else if (sit != _seen_items.end()) {
+        if (sit->second->parent()) sit->second->parent()->remove_child(*sit->second);
+        _seen_items.erase(sit);
+    }
+    // Figure shadows, in the floor's figure sun.
+    auto fit = _figure_shade_items.find(p);
+    if (fit != _figure_shade_items.end()) fit->second->clear();
+    bool figures = false;
+    if (record && !record->casts.empty() && p.z <= WorldMap::SEA_FLOOR && !_under_roof(p)) {
+        if (fit == _figure_shade_items.end()) {
+            fit = _figure_shade_items.emplace(p, &_floor(p.z).figure_sun->add_child()).first;
+        }
+        for (const TileDraw::Cast& c : record->casts) _figure_shadow(*fit->second, c, 1.0);
+        figures = true;
+    }
+    if (!figures && fit != _figure_shade_items.end()) {
+        if (fit->second->parent()) fit->second->parent()->remove_child(*fit->second);
+        _figure_shade_items.erase(fit);
+    }
     if (!cast) {
         it = _shade_items.find(p);
         if (it != _shade_items.end()) {

@@ -37,6 +37,16 @@ public:
     static constexpr int TUFTS_AHEAD_INDEX = 65536;
     static constexpr float SUN_SHADE = 0.32f;  // opacity of a floor's piece shadows, as one
     static constexpr float SUN_MARGIN = 2.0f;
+    static constexpr float FIGURE_SUN_MARGIN = 4.0f;
+    static constexpr double SHADE_BLUR_PER_TILE = 0.023;  // "sigma" = 32 x render scale x this
+    static constexpr engine::Vec2 CONTACT_MIDDLE = {0.03f, 0.015f};  // on-screen tiles
+    static constexpr engine::Vec2 CONTACT_HALF = {0.3f, 0.1f};
+    static constexpr int CONTACT_SHADE = 235;  // of 255
+    static constexpr int CONTACT_CORNERS = 32;
+    static constexpr const char* FIGURE_SHADE = "figure_shade";
+    static constexpr float SEEN_THROUGH = 0.38f;  // opacity of a figure seen through what covers it
+    // The contact ellipse under a figure's feet, about (0, 0), world px.
+    static std::vector<engine::Vec2> contact_ellipse();
 
     // Flattened pieces that share one texture, batched into one triangle list.
     struct ModelRun {
@@ -80,7 +90,7 @@ public:
     Key key_of(const Position& p) const;
     std::vector<Position> members_of(const Key& key) const;
     const TileDraw* drawing_of(const Position& p) const;
-    void set_render_scale(int scale) { _render_scale = scale; }
+    void set_render_scale(int scale);
     // Draws a diagonal's grass tufts (four floats each: foot x and y in world px, cell column,
     // cell row) into an item; the material, when given, goes on every tuft item. Without a
     // drawer the tufts of the records are kept but not drawn.
@@ -145,6 +155,8 @@ private:
     const WorldPiece* _piece_of(int page) const;
     const engine::Texture* _texture_of(int page) const;
     void _emit_shades(const Position& p, const TileDraw* record);
+    // A figure's shadow laid on the ground about its feet, black at the strength.
+    void _figure_shadow(engine::CanvasItem& item, const TileDraw::Cast& cast, double strength);
     bool _in_window(const Position& p) const;
     bool _in_draw_rows(const Position& p) const;
     void _let_go_far();
@@ -169,6 +181,10 @@ private:
     std::map<int64_t, int64_t> _phase_ticks;
     std::unordered_map<Position, engine::CanvasItem*> _rest_items;
     std::unordered_map<Position, engine::CanvasItem*> _shade_items;  // in the floor's sun
+    std::unordered_map<Position, engine::CanvasItem*> _figure_shade_items;  // in its figure sun
+    std::unordered_map<Position, engine::CanvasItem*> _seen_items;          // in its seen
+    std::unique_ptr<engine::Shader> _figure_shade_shader;
+    std::unique_ptr<engine::Material> _figure_shade;
     Position _anchor;
     bool _anchored = false;
     int _first = 0;

@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "model/step_duration.h"
+#include "presentation/world/figure_stage.h"
 #include "presentation/world/ground_details.h"
 #include "presentation/world/light_map.h"
+#include "presentation/world/outfit_figures.h"
 
 namespace {
 
@@ -123,6 +125,11 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
     _walking_on.clear();
     _lights_gathered = false;
     _player_motion = CreatureMotion::of_player(_state, now_msec);
+    if (figures) {
+        std::set<uint32_t> shown;
+        for (const auto& [id, creature] : _state.creatures) shown.insert(id);
+        figures->keep_only(shown);
+    }
     for (const auto& [id, creature] : _state.creatures) {
         if (!creature || !creature->is_on_map) continue;
         CreatureMotion m = id == _state.player.id
@@ -672,6 +679,7 @@ void WorldPainter::_paint_creature(const Placed& placed, TileDraw& record) const
         _paint_item(shown, placed.motion->position, a, 0, record);
         return;
     }
+    if (_add_live_figure(c, *placed.motion, a, record)) return;
     if (_paint_sheet(c, *placed.motion, a, record)) return;
     // The grey figure: a body box and a mark on the side it faces.
     const engine::RectF body = {a.x, a.y - 4, 16, 26};
@@ -697,6 +705,42 @@ void WorldPainter::_paint_creature(const Placed& placed, TileDraw& record) const
     }
     add_quad(record.rest, mark, _white, FIGURE_EDGE);
     if (placed.motion->moves()) record.offer_phase(16);
+}
+
+const OutfitModel* WorldPainter::_figure_model(const Creature& creature, int* look_type) const {
+    if (!figures || !outfits || creature.outfit.look_type <= 0) return nullptr;
+    if (!_state.riders.empty() && _state.mount_of(creature.id) != 0) return nullptr;
+    const int look = outfits->look_type_of(creature.outfit);
+    if (look_type) *look_type = look;
+    return outfits->model_of(look);
+}
+
+bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMotion& motion,
+                                    engine::Vec2 a, TileDraw& record) const {
+    int look = 0;
+    const OutfitModel* model = _figure_model(creature, &look);
+    const engine::Texture* picture = figures ? figures->texture() : nullptr;
+    if (!model || !picture) return false;
+    const engine::Json& stance = model->rig()["stance"];
+    const FigureStage::Figure f = figures->figure_of(creature.id, look, *model, motion, _now, stance);
+    if (!f.shown) return false;
+    figures->paint(creature.id, OutfitFigures::colours_of(*model, creature.outfit, {}));
+    const engine::Vec2 corner = on_whole_px({a.x + float(f.placed.x), a.y + float(f.placed.y)},
+                                            draw_offset(), figures->density());
+    const engine::RectF target = {corner.x, corner.y, float(f.size.x), float(f.size.y)};
+    const engine::RectF region = {float(f.region.x), float(f.region.y), float(f.region.w),
+                                  float(f.region.h)};
+    record.sheets.push_back({int(record.rest.size() / STRIDE), picture, target, region,
+                             {255, 255, 255, 255}, false});
+    record.casts.push_back({picture, target, region,
+                            {corner.x + float(f.stands.x), corner.y + float(f.stands.y)}});
+    // A figure that moves without new input is painted again at the live step.
+    const bool stands_in_clip = !motion.moves() && stance["stand"].is_string();
+    if (motion.moves() || motion.carried || motion.seated || stands_in_clip ||
+        figures->easing(creature.id)) {
+        record.offer_phase(LIVE_CLIP_MS);
+    }
+    return true;
 }
 
 OutfitSheet* WorldPainter::_sheet_of(const Creature& creature) const {
@@ -871,6 +915,13 @@ const Creature* WorldPainter::creature_under(engine::Vec2 pixel) const {
             if (c.id == _state.player.id || !c.can_be_seen() || c.item_look) continue;
             const float ax = placed.point.x + float(placed.motion->walk_offset.x);
             const float ay = placed.point.y + float(placed.motion->walk_offset.y);
+            if (_figure_model(c, nullptr) && figures->slot_index(c.id) >= 0) {
+                const FigureStage::Point at = {ax + placed.motion->lift.x, ay + placed.motion->lift.y};
+                if (figures->covers(c.id, at, {pixel.x, pixel.y})) {
+                    found = &c;
+                    continue;
+                }
+            }
             if (_sheet_of(c)) {
                 if (_sheet_covers(c, *placed.motion, {ax, ay}, pixel)) found = &c;
                 continue;

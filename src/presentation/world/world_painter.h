@@ -31,6 +31,7 @@
 #include "model/game_state.h"
 #include "model/position.h"
 
+class FigureStage;
 class FloorPictures;
 class GroundRarity;
 class LightMap;
@@ -58,10 +59,21 @@ struct TileDraw {
         bool operator==(const Light&) const = default;
     };
 
+    // A live figure drawn from the figures picture: where, which region of it, and the point
+    // between its feet (world px), from which its shadow is laid on the ground.
+    struct Cast {
+        const engine::Texture* texture = nullptr;
+        engine::RectF target;
+        engine::RectF region;
+        engine::Vec2 stands;
+        bool operator==(const Cast&) const = default;
+    };
+
     std::vector<float> ground;
     std::vector<float> border;
     std::vector<float> rest;
     std::vector<Sheet> sheets;
+    std::vector<Cast> casts;
     std::vector<std::shared_ptr<const void>> pieces;  // atlas space held while drawn
     std::vector<Light> lights;
     std::vector<engine::RectF> glows;
@@ -163,6 +175,10 @@ public:
     // figure is drawn by the effects then): corpses on it wait. Null: no falls.
     const std::map<Position, int64_t>* falling = nullptr;
     GroundRarity* rarity = nullptr;  // rare items float and glow; none: drawn as the others
+    // Creatures whose look has a measured 3D model are posed there and drawn from the figures
+    // picture; none (or no outfits): every creature is drawn from its sheet.
+    FigureStage* figures = nullptr;
+    static constexpr int64_t LIVE_CLIP_MS = 16;
 
     // The frame.
     void begin(const Position& camera, int64_t now_msec);
@@ -246,6 +262,10 @@ private:
     // The same for the item's art quad at that index of the record's rest list.
     void _halo_quad(const Item& item, int ordinal, TileDraw& record) const;
     void _paint_creature(const Placed& placed, TileDraw& record) const;
+    // The creature as a live figure cut from the figures picture; false when it has none now.
+    bool _add_live_figure(const Creature& creature, const CreatureMotion& motion, engine::Vec2 a,
+                          TileDraw& record) const;
+    const OutfitModel* _figure_model(const Creature& creature, int* look_type) const;
     void _box(std::vector<float>& list, const engine::RectF& r, engine::Color edge,
               engine::Color fill) const;
     void _outline(std::vector<float>& list, const engine::RectF& r, engine::Color c,

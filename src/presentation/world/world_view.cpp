@@ -4,6 +4,8 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/text.h"
+#include "presentation/world/figure_stage.h"
 #include "presentation/world/world_overlays.h"
 
 namespace {
@@ -245,6 +247,15 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     }
 
     if (overlays) overlays->setup(*this);
+    if (figures && outfits) {
+        _painter->figures = figures;
+        // A model measured: every creature is painted again, so those of its look take it up.
+        _connections.add(figures->measured.connect([this] {
+            for (const auto& [id, c] : _state->creatures) _touch(id);
+            if (!figures->measuring()) figures_measured.emit();
+        }));
+        for (const auto& [look_type, model] : outfits->models()) figures->measure(look_type, *model);
+    }
     _connections.add(state.outfit_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
     _connections.add(state.worn_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
     _connections.add(state.ride_changed.connect([this](uint32_t mount, uint32_t rider) {
@@ -254,6 +265,48 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
 }
 
 // ---- questions ----
+
+std::optional<WorldView::Layers> WorldView::layers_of(const Creature& creature) {
+    if (!_state || !_painter || !_painter->figures || !_map_picture) return std::nullopt;
+    const CreatureMotion* m = _painter->motion_of(creature);
+    if (!m) return std::nullopt;
+    std::optional<FigureStage::Outlined> outlined = _painter->figures->outlined_of(creature.id, renderer3d);
+    if (!outlined) return std::nullopt;
+    const Position drawn = m->moves() ? m->walking_tile : m->position;
+    const engine::Vec2 origin = _painter->origin_of(m->moves() ? m->position : drawn);
+    const engine::Vec2 lift = WorldPainter::lifted_by(m->draw_elevation(_state->map));
+    const engine::Vec2 corner = {origin.x + lift.x + float(m->walk_offset.x + m->lift.x),
+                                 origin.y + lift.y + float(m->walk_offset.y + m->lift.y)};
+    const engine::Vec2 offset = _painter->draw_offset();
+    const engine::Vec2 placed = {float(outlined->placed.x), float(outlined->placed.y)};
+    const engine::Vec2 quad = WorldPainter::on_whole_px({corner.x + placed.x, corner.y + placed.y}, offset,
+                                                        _painter->figures->density());
+    const engine::Vec2 foot = {quad.x - offset.x - _layout.crop_corner.x + 16 - placed.x,
+                               quad.y - offset.y - _layout.crop_corner.y + 16 - placed.y};
+    const double psx = _layout.render_scale, psy = _layout.render_scale * WorldPainter::DEPTH_SCALE;
+    const engine::Rect cut = {int(std::lround(_layout.crop_corner.x * psx)), int(std::lround(_layout.crop_corner.y * psy)),
+                              int(std::lround(_layout.shown.x * psx)), int(std::lround(_layout.shown.y * psy))};
+    Layers l;
+    engine::Image whole = _map_picture->read_back();
+    whole.unpremultiply();
+    l.world = engine::Image::make(std::max(1, cut.w), std::max(1, cut.h));
+    for (int y = 0; y < cut.h; ++y)
+        for (int x = 0; x < cut.w; ++x) l.world.set_pixel(x, y, whole.pixel(cut.x + x, cut.y + y));
+    l.world_foot = {float((foot.x + _layout.crop_corner.x) * psx - cut.x),
+                    float((foot.y + _layout.crop_corner.y) * psy - cut.y)};
+    l.figure = std::move(outlined->picture);
+    l.figure_foot = {float(outlined->foot.x), float(outlined->foot.y)};
+    l.screen_foot = {_rect.x + foot.x * _layout.view_scale.x, _rect.y + foot.y * _layout.view_scale.y};
+    l.light_on = _lights_on;
+    const engine::Color c = _light.global_color();
+    l.color = engine::Text::format("%02x%02x%02x", int(c.r), int(c.g), int(c.b));
+    l.server_intensity = _state->world_light_intensity;
+    return l;
+}
+
+bool WorldView::measuring_figures() const {
+    return figures && _painter && _painter->figures && figures->measuring();
+}
 
 Position WorldView::position_at(engine::Vec2 point) const {
     if (!_state || !_state->player.has_position || !_painter || _layout.view_scale.x <= 0) {
@@ -443,7 +496,12 @@ void WorldView::_update_weather() {
 
 void WorldView::update(int64_t now_msec) {
     _changed = false;
-    if (!_state || !_state->player.has_position) return;
+    if (!_state) return;
+    if (!_state->player.has_position) {
+        // Before the world is entered the models are measured all the same.
+        if (_painter->figures && _painter->figures->measuring()) _painter->figures->frame(renderer3d);
+        return;
+    }
     const Position camera = _state->player_position();
     _painter->begin(camera, now_msec);
     if (overlays) overlays->lift_step(*this, now_msec);
@@ -453,6 +511,14 @@ void WorldView::update(int64_t now_msec) {
         _relayout();
         laid = true;
     }
+    if (_painter->figures &&
+        (_painter->figures->density() != _layout.render_scale || _figures_sharper != figure_sharper)) {
+        // The figures are drawn anew at the picture's density: every creature is repainted.
+        _figures_sharper = figure_sharper;
+        _painter->figures->set_density(_layout.render_scale);
+        _painter->figures->set_sharper(figure_sharper);
+        for (const auto& [id, c] : _state->creatures) _touch(id);
+    }
     const bool camera_moved = _first_frame || !(camera == _camera_drawn);
     if (camera_moved) _set_floors(camera, now_msec);
     const bool rebuilt = _canvas->set_view(_first_drawn, _last_visible);
@@ -460,6 +526,7 @@ void WorldView::update(int64_t now_msec) {
     const bool changed = _invalidate(moving) || rebuilt;
     _canvas->animate(now_msec);
     _canvas->flush();
+    if (_painter->figures) _painter->figures->frame(renderer3d);
     if (camera_moved) {
         _canvas->place_shadow(VisibleFloors::roofed(_first_visible, camera));
         _canvas->place_unsent();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,7 +33,11 @@
 #include "presentation/world/world_canvas.h"
 #include "presentation/world/world_painter.h"
 
+class FigureStage;
 class WorldOverlays;
+namespace engine {
+class Renderer3D;
+}
 
 class WorldView {
 public:
@@ -90,6 +95,30 @@ public:
     const ItemPictures* pictures = nullptr;  // items without art of their own
     const CorpseLooks* corpses = nullptr;    // corpse items drawn from their look's sheet
     WorldOverlays* overlays = nullptr;       // effects, weather, plates, speech, texts; may be none
+    // The figure stage: creatures whose look has a 3D model are drawn from it once measured;
+    // none: every creature stays on its sheet. Its renderer measures (none: nothing is).
+    FigureStage* figures = nullptr;
+    engine::Renderer3D* renderer3d = nullptr;
+    int figure_sharper = 1;  // the figures' render sharpness, 1 or 2
+
+    // The layer dump of a creature shown as a live figure: the world picture cut to the shown
+    // part with the creature's foot in it, its outlined figure with its foot, its foot on the
+    // screen and the light; none without a motion or an outlined figure.
+    struct Layers {
+        engine::Image world;
+        engine::Vec2 world_foot;
+        engine::Image figure;
+        engine::Vec2 figure_foot;
+        engine::Vec2 screen_foot;
+        bool light_on = false;
+        std::string color;  // the world light's colour, six hexadecimal digits
+        int64_t server_intensity = 0;
+    };
+    std::optional<Layers> layers_of(const Creature& creature);
+
+    // Announced once the figure stage has no more 3D models queued for measuring.
+    engine::Signal<> figures_measured;
+    bool measuring_figures() const;
 
     // The art may be null (item pictures and neutral drawings). The parent is the screen item
     // the view lives in.
@@ -191,6 +220,7 @@ private:
     int64_t _light_color_drawn = -1;
     engine::Vec2 _light_origin_drawn = {-1e9f, -1e9f};
     bool _changed = false;
+    int _figures_sharper = 0;
     WeatherAreas::Kind _weather_kind = WeatherAreas::Kind::NONE;
     double _weather_strength = 0.0;
 };

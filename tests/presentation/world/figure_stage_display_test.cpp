@@ -392,6 +392,60 @@ TEST(FigureStage, FallenFiguresAndPoints) {
     EXPECT_TRUE(stage.points_in(1, "attack", {0.0}, "nothing").empty());
 }
 
+// The tip in hand: of the held pieces in order, the first "ponta" node inside one, else the
+// first piece whose hold strikes; a hidden piece or one the rig does not hold gives none; the
+// right hand's bone from the "espada_longa" hold; all turned with the figure.
+TEST(FigureStage, TheTipOfTheHeldPieceAndTheRightHand) {
+    FigureStage stage(build, nullptr);
+    auto model = model_of(rig(R"({"holds": {
+        "club": {"bone": "hand_r", "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1],
+                 "strikes": {"attack": {"clip": "attack", "from": 0, "to": 0.5, "ms": 500, "hit": 0.3}}},
+        "wand": {"bone": "hand_r", "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1]},
+        "espada_longa": {"bone": "hand_r", "position": [0, 0, 0], "rotation": [0, 0, 0], "scale": [1, 1, 1]}}})"));
+    stage.accept_measured(5, *model);
+    ASSERT_TRUE(stage.figure_of(1, 5, *model, standing(), 0).shown);
+    EXPECT_FALSE(stage.tip_of(1, *model));  // nothing held yet
+    EXPECT_FALSE(stage.tip_3d_of(2, *model));  // no slot
+    const auto hand = stage.hand_3d_of(1, *model);
+    ASSERT_TRUE(hand);
+    EXPECT_GT(hand->y, 0.5);  // a hand well above the feet (in tiles)
+
+    engine::Node3D& root = *stage.shown_root(1);
+    engine::Skeleton3D* sk = nullptr;
+    root.each([&](engine::Node3D& n) { if (!sk) sk = engine::as_skeleton(&n); });
+    ASSERT_TRUE(sk);
+    auto& grip = sk->add(std::make_unique<engine::BoneAttachment3D>("grip", "hand_r"));
+    engine::Node3D& club = grip.add_child("club");
+    // The club strikes but has no tip: it stands in until a piece with one is found.
+    const auto club_tip = stage.tip_3d_of(1, *model);
+    ASSERT_TRUE(club_tip);
+    EXPECT_NEAR(club_tip->y, hand->y, 1e-4);
+    engine::Node3D& wand = grip.add_child("wand");
+    wand.add_child(std::string(FigureStage::TIP)).set_position({0, 0.32f, 0});  // a tile up the hand
+    const auto wand_tip = stage.tip_3d_of(1, *model);
+    ASSERT_TRUE(wand_tip);
+    EXPECT_NEAR(std::abs(wand_tip->y - hand->y) + std::abs(wand_tip->x - hand->x) + std::abs(wand_tip->z - hand->z),
+                1.0, 0.75);  // the tip lies about a tile from the hand, wherever the hand points
+    const auto px = stage.tip_of(1, *model);
+    ASSERT_TRUE(px);
+    // Hidden, the wand gives no tip and the club stands in again; a piece the rig does not hold
+    // never counts.
+    wand.set_visible(false);
+    EXPECT_NEAR(stage.tip_3d_of(1, *model)->y, club_tip->y, 1e-4);
+    club.set_visible(false);
+    grip.add_child("stick").add_child(std::string(FigureStage::TIP));
+    EXPECT_FALSE(stage.tip_3d_of(1, *model));
+    // Turned to face east, the hand's offset turns with the figure.
+    stage.figure_of(1, 5, *model, standing(Creature::Direction::EAST), 0);
+    const auto east = stage.hand_3d_of(1, *model);
+    ASSERT_TRUE(east);
+    EXPECT_NEAR(east->y, hand->y, 1e-3);
+    EXPECT_GT(std::abs(east->x - hand->x) + std::abs(east->z - hand->z), 0.05);
+    // Without the right hand's hold there is no hand.
+    auto bare = model_of(rig());
+    EXPECT_FALSE(stage.hand_3d_of(1, *bare));
+}
+
 // --- off-screen ---------------------------------------------------------------------------
 
 namespace {
@@ -640,4 +694,54 @@ TEST(FigureStageOffscreen, MeasuringGivesUpAfterItsTriesAndDropsABigModelWhoseSl
     EXPECT_EQ(big_stage.rows(), 1);
     EXPECT_FALSE(big_stage.measuring());
     EXPECT_FALSE(big_stage.shows(7));
+}
+
+// Frames that pose only some figures draw only their parts of the picture, yet the picture is
+// the one a whole drawing gives: no figure leaves a trace where it stood, none is cut.
+TEST(ShippedFiguresOffscreen, DrawingOnlyThePosedFiguresGivesTheWholePicture) {
+    auto display = open_offscreen();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    Shipped s;
+    ASSERT_EQ(s.outfits->problem, "");
+    FigureStage stage([&](const OutfitModel& m) { return s.figures.figure(m); }, &display->canvas(), 1, 2);
+    stage.set_density(2);
+    const OutfitModel& adventurer = *s.outfits->model_of(ADVENTURER);
+    const OutfitModel& rat = *s.outfits->model_of(RAT);
+    stage.measure(ADVENTURER, adventurer);
+    stage.measure(RAT, rat);
+    for (int f = 0; f < 8; ++f) stage.frame(renderer);
+    ASSERT_TRUE(stage.shows(ADVENTURER) && stage.shows(RAT));
+    auto pose = [&](uint32_t id, int frame) {
+        const bool human = id % 2 == 1;
+        CreatureMotion m = walking_south(5 + frame / 8, (frame * 4) % 32);
+        m.direction = frame % 16 < 8 ? Creature::Direction::SOUTH : Creature::Direction::EAST;
+        const OutfitModel& model = human ? adventurer : rat;
+        return stage.figure_of(id, human ? ADVENTURER : RAT, model, m, frame * 50, model.rig()["stance"]);
+    };
+    for (uint32_t id = 1; id <= 4; ++id) ASSERT_TRUE(pose(id, 0).shown);
+    renderer->render(*stage.view());
+    for (int frame = 1; frame <= 12; ++frame) {
+        pose(1, frame);            // always moves
+        if (frame % 3 == 0) pose(2, frame);
+        if (frame == 6) stage.keep_only({1, 2, 4});  // 3 leaves: its slot is cleared
+        EXPECT_FALSE(stage.view()->regions.empty()) << frame;
+        renderer->render(*stage.view());
+    }
+    const engine::Image parts = renderer->read_back(*stage.view());
+    engine::View3D& view = *stage.view();
+    renderer->render_now(view);  // the whole picture, the same poses
+    const engine::Image whole = renderer->read_back(view);
+    ASSERT_EQ(parts.width(), whole.width());
+    int differ = 0;
+    engine::Rect where;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (!(parts.pixel(x, y) == whole.pixel(x, y))) {
+                differ++;
+                where = where.united({x, y, 1, 1});
+            }
+    EXPECT_EQ(differ, 0) << where.x << " " << where.y << " " << where.w << " " << where.h;
+    EXPECT_EQ(opaque_in(renderer->read_back(view, stage.region_of(2))), 0);  // where 3 stood
 }

@@ -58,6 +58,8 @@ void TabPanelView::setup(GameState& state, FramePainter& painter, Content conten
                                               _content.skills_texts);
     _spells = std::make_unique<SpellsPainter>(painter, _content.spells_texts);
     if (_content.spells) _spells_panel.setup(*_content.spells, state);
+    _tasks = std::make_unique<TasksPainter>(painter, _content.pictures, _content.figure_of, _content.tasks_texts);
+    _tasks_panel.setup(state);
     _panel_item = &parent.add_child();
     _icons_item = &parent.add_child();
     _sheen_item = &parent.add_child();
@@ -78,6 +80,7 @@ void TabPanelView::setup(GameState& state, FramePainter& painter, Content conten
         repaint_if(open_is(EQUIPMENT) && shown);
     }));
     _connections.add(state.fight_modes.changed.connect([this, open_is] { repaint_if(open_is(COMBAT)); }));
+    _connections.add(_tasks_panel.changed.connect([this, open_is] { repaint_if(open_is(QUESTS) && !_shut); }));
     _connections.add(state.player.skills_changed.connect([this, open_is] { repaint_if(open_is(SKILLS)); }));
     _connections.add(state.player.magic_level_changed.connect([this, open_is] { repaint_if(open_is(SKILLS)); }));
     _connections.add(_spells_panel.changed.connect([this, open_is] { repaint_if(open_is(SPELLS)); }));
@@ -179,6 +182,7 @@ bool TabPanelView::show_spells(const std::string& group_name, int cell) {
 void TabPanelView::refresh() {
     if (!_placed) return;
     _spells_panel.place(_layout["spells"], _scale, open_tab() == SPELLS);
+    _tasks_panel.place(_layout["tasks"], _scale, open_tab() == QUESTS && !_shut);
     paint();
 }
 
@@ -297,6 +301,8 @@ void TabPanelView::paint() {
         _skills->paint(_layout["skills"], _state->player);
     } else if (tab == SPELLS) {
         _spells->paint(_layout["spells"], _spells_panel);
+    } else if (tab == QUESTS && _tasks) {
+        _tasks_panel.spots = _tasks->paint(_layout["tasks"], _state->tasks.get(), _tasks_panel, _now);
     }
     _picture = _painter->finish();
     if (_panel_texture) _panel_texture->replace(_picture);
@@ -366,6 +372,7 @@ void TabPanelView::lay_icons() {
 
 void TabPanelView::update(int64_t now_msec) {
     _now = now_msec;
+    _tasks_panel.tick(now_msec);
     if (!_placed || _shut) return;
     if (!_phases.empty() && phases_in_sight(now_msec) != _phases) paint();
     if (_sheen.moving() > 0) {
@@ -446,6 +453,7 @@ bool TabPanelView::handle(const InputEvent& event, int finger) {
         }
     }
     if (open_tab() == SPELLS && _spells_panel.handle(event, finger)) return true;
+    if (finger == MOUSE && _tasks_panel.handle(event)) return true;
     const auto hit = area_at(p);
     switch (event.type) {
         case InputType::MOUSE_DOWN: {

@@ -38,6 +38,8 @@
 #include "presentation/ui/tabs/rarity_marks.h"
 #include "presentation/ui/tabs/skills_art.h"
 #include "presentation/ui/tabs/spells_panel.h"
+#include "presentation/ui/tabs/tasks_painter.h"
+#include "presentation/ui/tabs/tasks_panel.h"
 
 class TabPanelView {
 public:
@@ -87,6 +89,8 @@ public:
         HudTextSection skills_texts;
         const SpellsArt* spells = nullptr;
         HudTextSection spells_texts;
+        HudTextSection tasks_texts;
+        TasksPainter::FigureOf figure_of;  // the tasks' creature pictures; none: empty squares
     };
     // parent: the canvas item the panel's layers are made under; drag_parent: the item above
     // the whole HUD that carries the drag icon.
@@ -98,6 +102,8 @@ public:
     void use_spells(SpellAction& cast) { _spells_panel.use_spells(cast); }
     void use_trade(TradeAction& trade) { _trade = &trade; }
     void use_bank(BankAction& bank) { _bank = &bank; }
+    void use_tasks(TasksAction& tasks) { _tasks_panel.use_tasks(tasks); }
+    TasksPanel& tasks_panel() { return _tasks_panel; }
     void show_vocation(const std::string& vocation) { _spells_panel.show_vocation(vocation); }
     void show_wand(const std::string& element) { _spells_panel.show_wand(element); }
     std::vector<std::string> tab_names() const;
@@ -167,6 +173,8 @@ private:
     std::unique_ptr<SkillsPainter> _skills;
     std::unique_ptr<SpellsPainter> _spells;
     SpellsPanel _spells_panel;
+    std::unique_ptr<TasksPainter> _tasks;
+    TasksPanel _tasks_panel;
     RaritySheen _sheen;
     FightModesAction* _fight_modes = nullptr;
     AttackAction* _attack = nullptr;

@@ -9,6 +9,7 @@
 #include "presentation/ui/tabs/minimap_view.h"
 #include "presentation/ui/tabs/npc_window_view.h"
 #include "presentation/ui/tabs/tab_panel_view.h"
+#include "presentation/ui/tabs/trade_bank_views.h"
 #include "session/player_actions.h"
 
 using engine::InputEvent;
@@ -62,5 +63,6 @@ bool add_tab_views(GameFrame& frame, TabsContent& content, GameState& state, con
     ok = frame.add(std::make_unique<LookCardHud>(state), Layer::TRADE) && ok;
     ok = frame.add(std::make_unique<GroupCardHud>(state), Layer::TRADE) && ok;
     ok = frame.add(std::make_unique<DeathWindowHud>(), Layer::TOP) && ok;
+    ok = add_trade_bank_views(frame, state) && ok;
     return ok;
 }

@@ -75,6 +75,7 @@ public:
             c.skills_texts = _frame->texts("skills");
             c.spells = _content.spells ? &*_content.spells : nullptr;
             c.spells_texts = _frame->texts("spells");
+            c.tasks_texts = _frame->texts("tasks");
             _panel.setup(_state, _frame->painter(), std::move(c), *_item, *_item);
             // The command line's views: "tab_<name>" opens that tab.
             for (std::string_view name : {TabPanelView::BAG, TabPanelView::EQUIPMENT, TabPanelView::COMBAT,
@@ -92,6 +93,7 @@ public:
         _panel.use_spells(a.spells);
         _panel.use_trade(a.trade);
         _panel.use_bank(a.bank);
+        _panel.use_tasks(a.tasks);
         if (_content.spells) _panel.show_wand(_content.spells->wand_of(_state.player));
     }
     bool input(const engine::InputEvent& event, int64_t now) override {
@@ -113,22 +115,17 @@ public:
     TabPanelView& panel() { return _panel; }
 
 private:
-    // The frame's menus open the panel's item and spell menus and route what is dragged out of
-    // it; the panel answers which bag cell or slot lies under a point and shows the drag
-    // picture of a drag that started on the world. The spell picker lists the spells of the
-    // vocation and the wand held, which the panel follows as the hands change.
+    // The frame's menus open the panel's item and spell menus (what is dragged out of the panel
+    // reaches them with the trade and bank windows, join_window_drops); the panel answers which
+    // bag cell or slot lies under a point and shows the drag picture of a drag that started on
+    // the world. The spell picker lists the spells of the vocation and the wand held, which the
+    // panel follows as the hands change.
     void join_menus(FrameMenus& menus) {
         using engine::Vec2;
         _connections.add(_panel.item_menu_requested.connect(
             [&menus](int container, int cell, Vec2 at) { menus.open_item_menu(container, cell, at); }));
         _connections.add(_panel.spell_menu_requested.connect(
             [&menus](const std::string& spell, Vec2 at) { menus.open_spell_menu(spell, at); }));
-        _connections.add(_panel.item_dragged_out.connect(
-            [&menus](int container, int cell, Vec2 at) { menus.item_dragged_out(container, cell, at); }));
-        _connections.add(_panel.worn_dragged_out.connect(
-            [&menus](LocalPlayer::Slot slot, Vec2 at) { menus.worn_dragged_out(slot, at); }));
-        _connections.add(_panel.spell_dragged_out.connect(
-            [&menus](const std::string& spell, Vec2 at) { menus.spell_dragged_out(spell, at); }));
         FrameMenus::Hooks& hooks = menus.hooks();
         hooks.bag_cell_at = [this](Vec2 at) { return _panel.cell_at(at); };
         hooks.slot_at = [this](Vec2 at) -> std::optional<LocalPlayer::Slot> {

@@ -1,0 +1,227 @@
+// The trade window (both offers, the partner accepted, the confirmation card shown), the bank
+// window (a chest with items, a typed amount, a scroll knob) and the quests tab drawn off-screen
+// and compared with golden pictures in golden/ (tolerant). GAME_WRITE_GOLDEN=1 writes them anew
+// after a deliberate change of the look.
+
+#include <gtest/gtest.h>
+
+#include "../../../actions/recording_protocol.h"
+#include "../../../engine/display_fixture.h"
+#include "../frame/frame_fixture.h"
+#include "engine/png.h"
+#include "presentation/ui/hud_icons.h"
+#include "presentation/ui/hud_texts.h"
+#include "presentation/ui/tabs/bank_window_view.h"
+#include "presentation/ui/tabs/tab_views.h"
+#include "presentation/ui/tabs/tasks_painter.h"
+#include "presentation/ui/tabs/trade_window_view.h"
+#include "tab_fixture.h"
+
+namespace {
+
+void expect_like_golden(const engine::Image& image, const std::string& name) {
+    const std::string path =
+        std::string(GAME_SOURCE_DIR) + "/tests/presentation/ui/tabs/golden/" + name + ".png";
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        std::string problem;
+        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
+        return;
+    }
+    engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), image.width());
+    ASSERT_EQ(golden.image.height(), image.height());
+    long off = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (!test_display::near(image.pixel(x, y), golden.image.pixel(x, y), 8)) ++off;
+    EXPECT_LE(off, long(image.width()) * image.height() / 200) << name << ": " << off << " px";
+}
+
+ItemPtr item(int id, int count = 1) {
+    const ItemType* type = tab_fixture::content().items->get_type(id);
+    return type ? std::make_shared<Item>(*type, count) : nullptr;
+}
+
+void own_creature(GameState& state) {
+    state.player.id = 1;
+    state.player.name = "Mira";
+    auto own = state.get_or_add_creature(1);
+    own->health_percent = 100;
+    own->kind = Creature::Kind::PLAYER;
+    state.add_thing({100, 100, 7}, own);
+}
+
+std::unique_ptr<TasksState> sample_tasks() {
+    using TS = TasksState;
+    auto t = std::make_unique<TS>();
+    t->daily_reset_seconds = 5 * 3600 + 125;
+    t->streak = 4;
+    t->streak_bonus = 10;
+    t->selos = 12;
+    t->days = {TS::DayState::PLAYED, TS::DayState::LOST,  TS::DayState::PLAYED, TS::DayState::TODAY,
+               TS::DayState::AHEAD,  TS::DayState::AHEAD, TS::DayState::AHEAD};
+    t->kingdom_percent = 40;
+    TS::Task ready(0, TS::TaskState::READY);
+    ready.name = "Rats in the cellar";
+    ready.current = ready.total = 10;
+    ready.item = tab_fixture::content().items->get_type(652);
+    TS::Task active(1, TS::TaskState::ACTIVE);
+    active.name = "Herbs by the river";
+    active.current = 3;
+    active.total = 8;
+    active.item = tab_fixture::content().items->get_type(781);
+    TS::Task choosing(2, TS::TaskState::CHOOSING);
+    choosing.options = {{0, tab_fixture::content().items->get_type(907), "Swords", 5},
+                        {0, tab_fixture::content().items->get_type(901), "Helmets", 3}};
+    t->dailies = {ready, active, choosing};
+    t->free_rerolls = 2;
+    t->daily_chest = TS::ChestState::CLOSED;
+    TS::Quest quest(7, "The miller's well", 12, "Hamlet", TS::QuestState::ACTIVE, true, true);
+    quest.steps = {{"Find the old well", true},
+                   {"Speak to the miller about the water", false},
+                   {"Return to the square", false}};
+    quest.reward = "100 gold and a lantern";
+    t->quests.push_back(quest);
+    return t;
+}
+
+TEST(TradeDisplay, BothOffersAndTheConfirmationCard) {
+    auto display = test_display::open_offscreen(520, 440);
+    ASSERT_TRUE(display);
+    GameState state;
+    own_creature(state);
+    RecordingProtocol protocol(&state);
+    TradeAction action(state, protocol);
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    TradeWindowView view;
+    view.setup(state, *tab_fixture::content().theme, tab_fixture::content().pictures.get(),
+               texts->section("trade_window"), display->canvas().root());
+    view.use_trade(action);
+    view.place({0, 0, 520, 440}, 1.0);
+    auto trade = std::make_unique<Trade>("Bren");
+    trade->money = 25000;
+    trade->balance = 400000;
+    for (int id : {652, 781, 907}) trade->own_offer.items.push_back(item(id));
+    trade->own_offer.gold = 1500;
+    for (int id : {901, 915}) trade->partner_offer.items.push_back(item(id));
+    trade->partner_offer.bank = 12000;
+    trade->partner_state = Trade::State::ACCEPTED;
+    state.trade = std::move(trade);
+    state.trade_changed.emit(*state.trade);
+    ASSERT_TRUE(view.shown());
+    expect_like_golden(display->screenshot(), "trade_window");
+    engine::InputEvent enter;
+    enter.type = engine::InputType::KEY_DOWN;
+    enter.key = "Enter";
+    view.handle(enter);
+    ASSERT_TRUE(view.confirming());
+    expect_like_golden(display->screenshot(), "trade_confirm");
+}
+
+TEST(BankDisplay, AChestWithATypedAmount) {
+    auto display = test_display::open_offscreen(560, 400);
+    ASSERT_TRUE(display);
+    GameState state;
+    own_creature(state);
+    RecordingProtocol protocol(&state);
+    ContainerAction containers(state, protocol);
+    LookAction look(state, protocol);
+    BankAction bank(state, protocol, containers, look);
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    BankWindowView view;
+    view.setup(state, *tab_fixture::content().theme, tab_fixture::content().pictures.get(),
+               texts->section("bank_window"), display->canvas().root());
+    view.use_bank(bank);
+    view.place({0, 0, 560, 400}, 1.0, false);
+    // The locker, then its chest in the same window.
+    const ItemType* locker = nullptr;
+    const ItemType* chest = nullptr;
+    for (const ItemType* type : tab_fixture::content().items->get_types_by_id()) {
+        if (!type) continue;
+        if (!locker && type->has(ItemType::DEPOT)) locker = type;
+        if (!chest && type->has(ItemType::CONTAINER) && !type->has(ItemType::DEPOT)) chest = type;
+    }
+    ASSERT_TRUE(locker && chest);
+    state.containers[1] =
+        std::make_unique<ItemContainer>(1, std::make_shared<Item>(*locker), "locker", 4, false,
+                                        std::vector<ItemPtr>{std::make_shared<Item>(*chest)});
+    state.container_changed.emit(1);
+    std::vector<ItemPtr> stored;
+    const int ids[] = {652, 781, 907, 901, 915, 653, 656, 751, 903};
+    for (int i = 0; i < 36; ++i) stored.push_back(item(ids[i % 9]));
+    state.containers[1] = std::make_unique<ItemContainer>(1, std::make_shared<Item>(*chest),
+                                                          "chest", 48, true, stored);
+    state.container_changed.emit(1);
+    ASSERT_TRUE(view.shown());
+    view.apply_amount("25");
+    expect_like_golden(display->screenshot(), "bank_window");
+}
+
+TEST(TasksDisplay, TheDailyViewAndAQuestPage) {
+    auto display = test_display::open_offscreen(470, 330);
+    ASSERT_TRUE(display);
+    std::string problem;
+    const engine::Json layout = *engine::Json::parse(
+        R"({"area": [0, 0, 180, 256], "row": 18, "pad": 4, "segment": 18, "gap": 4, "line": 14,
+            "day": 12, "day_gap": 2, "card": 36, "chest": 26, "icon": 26, "bar": 4,
+            "button": [46, 16], "shop": [36, 14], "option": 28, "option_picture": 18, "star": 5,
+            "quest_button": [62, 18]})",
+        &problem);
+    GameState state;
+    state.tasks = sample_tasks();
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    FramePainter painter(*tab_fixture::content().theme);
+    TasksPainter tasks(painter, tab_fixture::content().pictures.get(), nullptr,
+                       texts->section("tasks"));
+    TasksPanel panel;
+    panel.setup(state);
+    std::vector<std::unique_ptr<engine::Texture>> shown;
+    for (int page = 0; page < 2; ++page) {
+        painter.start_frame(225, 320, 1.25);
+        ASSERT_TRUE(painter.begin({0, 0, 180, 256}));
+        painter.fill_rect({0, 0, 180, 256}, painter.colour_of("panel"));
+        if (page == 1) {
+            panel.section = TasksPanel::Section::QUESTS;
+            panel.quest = 7;
+            panel.abandoning = true;
+        }
+        tasks.paint(layout, state.tasks.get(), panel, 0);
+        shown.push_back(engine::Texture::from_image(painter.finish()));
+        display->canvas().root().whole_texture(*shown.back(), {float(6 + 235 * page), 4, 225, 320});
+    }
+    EXPECT_TRUE(tasks.problems.empty());
+    expect_like_golden(display->screenshot(), "tasks_tab");
+}
+
+// The quests tab open in the whole frame, after the tasks state arrived.
+TEST(TasksDisplay, TheQuestsTabInTheFrame) {
+    auto display = test_display::open_offscreen(1280, 720);
+    ASSERT_TRUE(display);
+    GameState state;
+    FrameLayout layout(
+        *engine::Json::load_file(tab_fixture::paths().data("data/ui/frame_layout.json"), nullptr));
+    GameFrame frame(display->canvas().root());
+    TabsContent content;
+    ASSERT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
+    auto icons = HudIcons::load_from(tab_fixture::paths());
+    GameFrame::Inputs in;
+    in.theme = tab_fixture::content().theme.get();
+    in.layout = &layout;
+    in.icons = icons.get();
+    in.state = &state;
+    in.texts = &frame_test::texts();
+    in.pictures = tab_fixture::content().pictures.get();
+    ASSERT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
+    ASSERT_TRUE(frame.setup(in, {1280, 720}));
+    state.player.id = 1;
+    state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
+    frame.frame(0);
+    ASSERT_TRUE(frame.find<TabPanelHud>()->select("quests"));
+    state.tasks = sample_tasks();
+    state.tasks_changed.emit(*state.tasks);
+    frame.frame(16);
+    expect_like_golden(display->screenshot(), "frame_quests");
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// Live figures in the world painter, off screen on the software GL: a creature whose look has a
+// 3D model is drawn from its sheet until the model is measured, then as the region of the
+// figures picture with its feet on its tile's middle, its shadow's cast and its pointer box; a
+// creature whose look has no model keeps its sheet; a creature that leaves gives its slot back.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "content/outfit_catalog.h"
+#include "engine/display_video.h"
+#include "engine/render3d.h"
+#include "model/game_state.h"
+#include "presentation/atlas/atlas.h"
+#include "presentation/world/figure_stage.h"
+#include "presentation/world/outfit_figures.h"
+#include "presentation/world/world_canvas.h"
+#include "presentation/world/world_painter.h"
+
+namespace {
+
+constexpr Position CAMERA = {100, 100, 7};
+constexpr int RAT = 21;     // a look type of data/outfits.json with a 3D model
+constexpr int PONY = 371;   // one with only a sheet
+
+std::unique_ptr<engine::VideoDisplay> open_offscreen() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    engine::WindowOptions o;
+    o.width = 64;
+    o.height = 64;
+    std::string problem;
+    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
+    EXPECT_TRUE(d) << problem;
+    return d;
+}
+
+struct Scene {
+    engine::Paths paths{GAME_SOURCE_DIR, ::testing::TempDir()};
+    std::unique_ptr<engine::VideoDisplay> display = open_offscreen();
+    ItemType grass;
+    GameState state;
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
+    OutfitFigures models{paths};
+    Atlas atlas;
+    WorldPainter painter{state, nullptr};
+    std::unique_ptr<FigureStage> stage;
+
+    Scene() {
+        grass.id = 100;
+        grass.flags = ItemType::GROUND;
+        for (int y = CAMERA.y - 3; y <= CAMERA.y + 3; y++) {
+            for (int x = CAMERA.x - 3; x <= CAMERA.x + 3; x++) {
+                state.map.add_thing({x, y, CAMERA.z}, Thing(std::make_shared<Item>(grass, 0)));
+            }
+        }
+        state.player.id = 7;
+        state.player.server_position = CAMERA;
+        state.player.has_position = true;
+        painter.outfits = outfits.get();
+        painter.atlas = &atlas;
+        if (display) {
+            stage = std::make_unique<FigureStage>(
+                [this](const OutfitModel& m) { return models.figure(m); }, &display->canvas(), 1, 1);
+            painter.figures = stage.get();
+        }
+    }
+    CreaturePtr add(uint32_t id, const Position& at, int look) {
+        CreaturePtr c = state.get_or_add_creature(id);
+        c->kind = Creature::Kind::MONSTER;
+        c->outfit.look_type = look;
+        c->speed = 220;
+        c->position = at;
+        c->is_on_map = true;
+        state.map.add_thing(at, Thing(c));
+        return c;
+    }
+    std::optional<TileDraw> paint(const Position& at, int64_t now) {
+        painter.begin(CAMERA, now);
+        return painter.paint_tile(at);
+    }
+};
+
+}  // namespace
+
+TEST(WorldFiguresOffscreen, AModelledCreatureIsDrawnFromTheFiguresPictureOnceMeasured) {
+    Scene s;
+    ASSERT_TRUE(s.display && s.outfits && s.outfits->problem.empty());
+    engine::Renderer3D* renderer = s.display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    const Position rat_at = {101, 100, 7};
+    const Position pony_at = {99, 100, 7};
+    s.add(40, rat_at, RAT);
+    s.add(41, pony_at, PONY);
+
+    // Not measured yet: the rat is queued and drawn from its sheet.
+    std::optional<TileDraw> rat = s.paint(rat_at, 5000);
+    ASSERT_TRUE(rat && !rat->sheets.empty());
+    EXPECT_NE(rat->sheets.front().texture, s.stage->texture());
+    EXPECT_TRUE(rat->casts.empty());
+    EXPECT_TRUE(s.stage->measuring());
+    for (int f = 0; f < 2 * FigureStage::MEASURE_FRAMES + 2 && s.stage->measuring(); ++f) s.stage->frame(renderer);
+    ASSERT_TRUE(s.stage->shows(RAT));
+
+    // Measured: one region of the figures picture, its feet on the tile's middle.
+    rat = s.paint(rat_at, 5016);
+    ASSERT_TRUE(rat);
+    ASSERT_EQ(rat->sheets.size(), 1u);
+    ASSERT_EQ(rat->casts.size(), 1u);
+    const TileDraw::Sheet& drawn = rat->sheets.front();
+    const TileDraw::Cast& cast = rat->casts.front();
+    EXPECT_EQ(drawn.texture, s.stage->texture());
+    EXPECT_EQ(cast.target, drawn.target);
+    EXPECT_EQ(cast.region, drawn.region);
+    EXPECT_NEAR(cast.stands.x, float(rat_at.x * 32 + 16), 1.0);
+    EXPECT_NEAR(cast.stands.y, float(rat_at.y * 32 + 16), 1.0);
+    EXPECT_EQ(drawn.target.w, 128.0f);  // a small slot: four tiles a side
+    EXPECT_EQ(s.stage->shown_look(40), RAT);
+    EXPECT_GT(rat->phase_ms, 0);  // its stand clip keeps it live
+    EXPECT_TRUE(s.stage->body_of(40));
+    renderer->render(*s.stage->view());
+    const engine::Image part = renderer->read_back(*s.stage->view(), s.stage->region_of(s.stage->slot_index(40)));
+    int opaque = 0;
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 0; x < part.width(); ++x) opaque += part.pixel(x, y).a > 0;
+    EXPECT_GT(opaque, 40);
+
+    // The pointer finds the rat in its tile's column up to its figure's top.
+    EXPECT_EQ(s.painter.creature_under({float(rat_at.x * 32 + 16), float(rat_at.y * 32 + 20)}),
+              s.state.get_creature(40).get());
+
+    // The pony has no model: it keeps its sheet and casts nothing.
+    const std::optional<TileDraw> pony = s.paint(pony_at, 5032);
+    ASSERT_TRUE(pony && !pony->sheets.empty());
+    EXPECT_NE(pony->sheets.front().texture, s.stage->texture());
+    EXPECT_TRUE(pony->casts.empty());
+    EXPECT_EQ(s.stage->slot_index(41), -1);
+
+    // A creature that leaves the game gives its slot back at the next frame.
+    s.state.forget_creature(40);
+    s.painter.begin(CAMERA, 5048);
+    EXPECT_EQ(s.stage->slot_index(40), -1);
+}
+
+TEST(WorldFigureShadows, TheContactEllipseLiesAboutTheFeet) {
+    const std::vector<engine::Vec2> ellipse = WorldCanvas::contact_ellipse();
+    ASSERT_EQ(ellipse.size(), size_t(WorldCanvas::CONTACT_CORNERS));
+    EXPECT_NEAR(ellipse[0].x, 9.6, 1e-3);
+    EXPECT_NEAR(ellipse[8].y, 3.955, 1e-3);
+    EXPECT_NEAR(ellipse[16].x, -9.6, 1e-3);
+}
