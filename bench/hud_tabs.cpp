@@ -1,7 +1,9 @@
 // The HUD's tabs and battle list with the shipped theme, items and pictures: repainting the bag
 // tab with 40 items (reduced pictures cached, as between two model changes), and refreshing the
 // battle list over 100 creatures sorted by health with the NPC filter on, after the player
-// stepped and every creature's health changed (so every row is judged, compared and resorted).
+// stepped and every creature's health changed (so every row is judged, compared and resorted),
+// and the battle list panel refreshing and painting its rows after the same change (figures as
+// the neutral body, names, marks and health bars on a canvas without a display).
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +17,9 @@
 #include "presentation/frame_painter.h"
 #include "presentation/frame_theme.h"
 #include "presentation/ui/tabs/bag_painter.h"
+#include "presentation/ui/hud_texts.h"
 #include "presentation/ui/tabs/battle_list.h"
+#include "presentation/ui/tabs/battle_list_view.h"
 
 namespace {
 
@@ -87,5 +91,53 @@ void BM_BattleList100(benchmark::State& run) {
     }
 }
 BENCHMARK(BM_BattleList100)->Unit(benchmark::kMicrosecond);
+
+void BM_BattleListView100(benchmark::State& run) {
+    auto theme = FrameTheme::load_from(PATHS);
+    auto texts = HudTexts::load_from(PATHS);
+    std::string problem;
+    const std::optional<engine::Json> file = engine::Json::load_file(PATHS.data("data/ui/frame_layout.json"), &problem);
+    engine::Json battle = (*file)["battle"];
+    battle.set("rect", *engine::Json::parse("[5, 5, 150, 400]", &problem));
+    GameState state;
+    state.player.id = 1;
+    state.player.has_position = true;
+    auto own = state.get_or_add_creature(1);
+    own->kind = Creature::Kind::PLAYER;
+    own->health_percent = 100;
+    state.add_thing({100, 100, 7}, own);
+    state.player.server_position = {100, 100, 7};
+    std::vector<CreaturePtr> all;
+    for (uint32_t i = 0; i < 100; ++i) {
+        auto c = state.get_or_add_creature(10 + i);
+        c->name = "creature " + std::to_string(i);
+        c->kind = i % 10 == 0 ? Creature::Kind::NPC : Creature::Kind::MONSTER;
+        c->health_percent = 1 + int(i % 100);
+        state.add_thing({92 + int(i % 17), 94 + int(i / 17) * 2, 7}, c);
+        all.push_back(c);
+    }
+    engine::Canvas canvas(400, 420);
+    BattleList list(state);
+    BattleListView::Pictures none;
+    MenuView menu;
+    TooltipView tooltip;
+    CreatureFigure figure(nullptr, nullptr);
+    BattleListView view;
+    view.setup(state, list, *theme, none, none, texts->section("battle"), menu, tooltip, figure, canvas.root());
+    view.place(battle, 1.0);
+    list.choose_sort(BattleList::ASC_HEALTH);
+    view.update(0);
+    int64_t now = 0;
+    for (auto _ : run) {
+        for (const CreaturePtr& c : all) {
+            c->health_percent = 1 + (c->health_percent + 37) % 100;
+            state.creature_changed.emit(c);
+        }
+        ++state.revision;
+        view.update(now += 16);
+        benchmark::DoNotOptimize(view.rows().size());
+    }
+}
+BENCHMARK(BM_BattleListView100)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

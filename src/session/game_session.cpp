@@ -38,7 +38,6 @@ std::string position_text(const Position& p) {
 }
 
 // The options this build carries out; the others wait for the views and actions they drive.
-// --cast-at waits for the spells table, which tells the aimed spells.
 constexpr std::string_view CARRIED_OUT[] = {
     "--account",
     "--password",
@@ -57,6 +56,7 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--use",
     "--cast",
     "--cast-every",
+    "--cast-at",
     "--act-at",
     "--act-after",
     "--attack",
@@ -91,6 +91,11 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--creature-menu",
     "--hotkey-picker",
     "--options-window",
+    "--tab",
+    "--spell-group",
+    "--spell-hover",
+    "--map-window",
+    "--end-window",
 };
 
 // The smallest window the game is laid out for.
@@ -105,6 +110,8 @@ GameSession::GameSession(SessionSetup& setup, SessionKept& kept) : _setup(setup)
 }
 
 GameSession::~GameSession() {
+    _fall_timer.cancel();
+    _end_timer.cancel();
     _screen_connections.clear();
     _game_connections.clear();
     _login_connections.clear();
@@ -250,11 +257,26 @@ void GameSession::finish_start() {
             return;
         }
     }
+    if (_views && !_options.tab.empty() && !_views->open_scripted("tab_" + _options.tab)) {
+        fatal("--tab names no tab (see the errors above)");
+        return;
+    }
+    if (_views && (!_options.spell_group.empty() || _options.spell_hover >= 0) &&
+        !_views->show_spells(_options.spell_group, _options.spell_hover)) {
+        fatal("--spell-group or --spell-hover names nothing the spells tab shows (see the errors above)");
+        return;
+    }
     if (!_options.cast.empty()) {
-        // Until the spells tab lands, the spells known are those whose words the server hears.
-        const std::optional<ReferenceSpellWords> words =
-            ReferenceSpellWords::load_from(_setup.paths.data(ReferenceSpellWords::DEFAULT_PATH));
-        if (!words || words->words_of(_options.cast).empty()) {
+        // The spells tab's table decides; without one (no HUD), the spells whose words the
+        // server hears.
+        const int known = _views ? _views->knows_spell(_options.cast) : -1;
+        bool found = known == 1;
+        if (known < 0) {
+            const std::optional<ReferenceSpellWords> words =
+                ReferenceSpellWords::load_from(_setup.paths.data(ReferenceSpellWords::DEFAULT_PATH));
+            found = words && !words->words_of(_options.cast).empty();
+        }
+        if (!found) {
             fatal(Text::format("--cast names no spell of the spells tab: '%s'", _options.cast));
             return;
         }
@@ -583,7 +605,8 @@ void GameSession::make_actions() {
     setup.outfits = _content->outfits.get();
     setup.clock = &_setup.loop->clock();
     setup.smart_walk = _settings.smart_walk;
-    // seam: views: the spells table tells the aimed spells. The HUD tells the hotkey cells.
+    // The spells table tells the aimed spells; the HUD tells the hotkey cells.
+    if (_views) setup.spell_aims = _views->spell_aims();
     if (_views && _views->hotkey_cells() > 0) setup.hotkey_cells = _views->hotkey_cells();
     setup.hotkey_files = {_setup.paths.data(HotkeyAction::DEFAULTS_PATH), settings_path()};
     _actions = std::make_unique<PlayerActions>(setup);
@@ -644,17 +667,73 @@ void GameSession::connection_ended(GameProtocol::Failure failure, const std::str
             _screen->fail(text);
             return;
         }
-        // Back at the list, which shows why the game ended (seam: death window: it shows the
-        // connection-lost card first when it lands).
+        if (show_end_window(text)) return;
+        // Without an end window: back at the list, which shows why the game ended.
         _kept.after_logout_error = text;
         new_game(std::nullopt);
         return;
     }
-    // seam: death window: with the login screen in use or --end-window, the game is over and
-    // the death window shows the connection-lost or the death card. Without it, every run ends
-    // here as a run without the login screen does.
+    // With --end-window the game is over and the end window shows the connection-lost or the
+    // death card; without it (or without such a window) the run ends here.
+    if (entered() && !_options.end_window.empty()) {
+        Log::progress("Session: the connection ended: " + text);
+        if (show_end_window(text)) return;
+    }
     _over = true;
     fatal("session over: " + text);
+}
+
+// The game is over: the end window leads to a new game, entering the same character again or
+// showing the character list. A living character (or one whose creature is not known) gets the
+// connection-lost card at once; a fallen one is laid down and gets the death card after its fall.
+bool GameSession::show_end_window(const std::string& why) {
+    if (!_views || !_views->has_end_window()) return false;
+    _over = true;
+    if (_on_screen && _screen) _screen->close();
+    const std::optional<CharacterEntry> again = _entry;
+    _views->respawn_chosen = [this, again] { new_game(again); };
+    _views->characters_chosen = [this, why] {
+        _kept.after_logout_error = why;  // the list shows why the game ended
+        new_game(std::nullopt);
+    };
+    const CreaturePtr own = _state.get_creature(_state.player.id);
+    if (_state.player.stats.health > 0 && (!own || !own->is_dead())) {
+        _views->show_end_window(false, _setup.loop->clock().now_msec());
+        Log::progress("Session: the connection's window");
+        end_window_shown();
+        return true;
+    }
+    int64_t fall = own ? _views->fall_msec(*own) : 0;
+    if (fall <= 0) fall = FALL_MSEC;
+    _state.player_fell();
+    _fall_timer = _setup.loop->after(fall, [this, fall] {
+        _views->show_end_window(true, _setup.loop->clock().now_msec());
+        Log::progress(Text::format("Session: the death's window, %d ms after the fall began", fall));
+        end_window_shown();
+    });
+    return true;
+}
+
+void GameSession::end_window_shown() {
+    if (_options.end_window.empty()) return;
+    _end_timer = _setup.loop->after(int64_t(END_WINDOW_SHOT_SEC * 1000), [this] {
+        if (!_options.screenshot.empty() && _setup.video) {
+            const std::string& shot = _options.screenshot;
+            const size_t dot = shot.find_last_of('.');
+            const size_t slash = shot.find_last_of('/');
+            const std::string stem = dot != std::string::npos && (slash == std::string::npos || dot > slash)
+                                         ? shot.substr(0, dot)
+                                         : shot;
+            const std::string path = stem + "_end.png";
+            std::string problem;
+            if (engine::Screenshot::save(*_setup.video, path, &problem))
+                Log::progress(Text::format("Session: screenshot %s", path));
+            else
+                Log::error(Text::format("Session: cannot write %s (%s)", path,
+                                        problem.empty() ? std::string("the picture could not be written") : problem));
+        }
+        if (_options.end_window == "respawn" && _views) _views->press_end_window();
+    });
 }
 
 void GameSession::waiting_list(const std::string& message, int retry_seconds) {
@@ -990,6 +1069,10 @@ void GameSession::open_scripted_views() {
         _picker_opened = _views->open_scripted("hotkey_picker_" + _options.hotkey_picker);
     if (_options.options_window && !_options_window_opened)
         _options_window_opened = _views->open_scripted("options_window");
+    if (_options.map_window && !_map_window_opened) {
+        _map_window_opened = _views->open_scripted("map_window");
+        if (_map_window_opened) Log::progress("Session: the map window opened");
+    }
 }
 
 void GameSession::step_pointer(int64_t now_msec) {

@@ -89,6 +89,7 @@ class GameSession {
 public:
     static constexpr int FAILURE_EXIT_CODE = 1;
     static constexpr double END_WINDOW_SHOT_SEC = 1.5;
+    static constexpr int64_t FALL_MSEC = 2500;  // a fall whose look type tells none: the sinking
     static constexpr int64_t LOGOUT_WAIT_MSEC = 10000;
     static constexpr std::string_view WORLD_MINIMAP = "data/world_minimap.mmf";
     static constexpr std::string_view SETTINGS_PATH = "settings.cfg";
@@ -147,6 +148,8 @@ private:
     void entered_world();
     void enter_failed(GameProtocol::Failure failure, const std::string& message);
     void connection_ended(GameProtocol::Failure failure, const std::string& message);
+    bool show_end_window(const std::string& why);  // false when the views hold no end window
+    void end_window_shown(); // the --end-window picture and press
     void logged_out();
     void waiting_list(const std::string& message, int retry_seconds);
     void new_game(std::optional<CharacterEntry> enter_again);
@@ -210,6 +213,7 @@ private:
     int64_t _models_wait_since = -1;
     GameProtocol* _models_wait_game = nullptr;
     void ask_to_enter();
+    engine::LoopHandle _fall_timer, _end_timer;  // the death card's wait, the end window's picture
     engine::ConnectionGroup _login_connections;
     engine::ConnectionGroup _site_connections;
     engine::ConnectionGroup _details_connections;
@@ -236,7 +240,7 @@ private:
     int64_t _text_noted_msec = -1;  // the --screenshot-on-text kind was floated then
     bool _pointed = false;
     bool _creature_menu_opened = false, _exit_menu_opened = false, _picker_opened = false,
-         _options_window_opened = false;
+         _options_window_opened = false, _map_window_opened = false;
     size_t _clicks_done = 0;
     double _last_script_msec = 0;
 };

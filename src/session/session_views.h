@@ -9,7 +9,9 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "actions/spell_actions.h"
 #include "engine/canvas.h"
 #include "model/game_state.h"
 #include "platform/client_settings.h"
@@ -70,6 +72,36 @@ public:
     virtual bool open_scripted(std::string_view what) {
         (void)what;
         return false;
+    }
+    // The spells tab's group and hovered cell of the command line ("" and -1: not given); false
+    // when they name nothing the tab shows (logged). A hovered cell waits for the vocation.
+    virtual bool show_spells(const std::string& group, int cell) {
+        (void)group;
+        (void)cell;
+        return true;
+    }
+    // Whether the spells table knows a spell: 1 yes, 0 no, -1 without a spells table.
+    virtual int knows_spell(std::string_view name) const {
+        (void)name;
+        return -1;
+    }
+    // The spells table's aimed spells, for the spell action (empty without a table).
+    virtual std::vector<SpellAim> spell_aims() const { return {}; }
+    // The window that ends a stay in the world: the death card (`dead`, its countdown from the
+    // time) or the connection-lost card. The player's choice comes back through
+    // `respawn_chosen` or `characters_chosen`; `press_end_window` presses its button.
+    virtual bool has_end_window() const { return false; }
+    virtual void show_end_window(bool dead, int64_t now_msec) {
+        (void)dead;
+        (void)now_msec;
+    }
+    virtual void press_end_window() {}
+    std::function<void()> respawn_chosen;
+    std::function<void()> characters_chosen;
+    // The ms the fall of a creature's look type takes in the world view (0: not known).
+    virtual int64_t fall_msec(const Creature& creature) const {
+        (void)creature;
+        return 0;
     }
     // The player changed a setting in the HUD's options window: the session applies the
     // settings to the running game and writes their section of the settings file.

@@ -439,7 +439,69 @@ public:
         calls.push_back("open " + std::string(what));
         return true;
     }
+    bool has_end_window() const override { return true; }
+    void show_end_window(bool is_dead, int64_t now_msec) override {
+        dead = is_dead;
+        calls.push_back(std::string(is_dead ? "death card at " : "lost card at ") + std::to_string(now_msec));
+    }
+    void press_end_window() override {
+        calls.push_back("press");
+        if (dead && respawn_chosen) respawn_chosen();
+        if (!dead && characters_chosen) characters_chosen();
+    }
+    int64_t fall_msec(const Creature&) const override { return 800; }
+    bool dead = false;
 };
+
+// The game ends in the world: the end window shows the connection-lost card for a living
+// character at once, the death card after the fall for a fallen one; its choice leads to a new
+// game, entering again after a death, with the character list after a lost connection.
+TEST(GameSession, TheEndWindowAfterALostConnectionOrADeath) {
+    for (const bool fallen : {false, true}) {
+        SCOPED_TRACE(fallen ? "fallen" : "living");
+        std::vector<std::string> calls;
+        engine::LogCapture log;
+        Harness h(unattended({"--end-window=respawn"}));
+        h.setup.make_views = [&calls]() -> std::unique_ptr<SessionViews> {
+            return std::make_unique<HudLikeViews>(calls);
+        };
+        h.loop.set_screen_factory(MainScreen::factory(h.setup, h.kept));
+        h.enter();
+        h.frames(2);
+        GameState& state = h.session().state();
+        state.player.id = 5;
+        CreaturePtr own = state.get_or_add_creature(5);
+        own->health_percent = 100;
+        state.add_thing({100, 100, 7}, own);
+        state.player.stats.health = fallen ? 0 : 80;
+        const int64_t ended = h.clock.now_msec();
+        h.game->connection_ended.emit(GameProtocol::Failure::CONNECTION_LOST, "");
+        EXPECT_FALSE(h.loop.quitting());
+        if (fallen) {
+            EXPECT_FALSE(own->is_on_map);  // laid down at once
+        }
+        h.frames(170, 16);  // past the fall and the end window's picture
+        const std::string card = fallen ? "death card at " : "lost card at ";
+        const auto shown = std::find_if(calls.begin(), calls.end(),
+                                        [&](const std::string& c) { return c.rfind(card, 0) == 0; });
+        ASSERT_NE(shown, calls.end());
+        const int64_t at = std::stoll(shown->substr(card.size()));
+        EXPECT_GE(at - ended, fallen ? 800 : 0);
+        EXPECT_LT(at - ended, fallen ? 900 : 100);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "press"), 1);
+        const std::vector<std::string> lines = log.progress();
+        const std::string said = fallen ? "Session: the death's window, 800 ms after the fall began"
+                                        : "Session: the connection's window";
+        EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end());
+        // The choice starts a new game; this run has no login screen, so it ends there.
+        EXPECT_NE(std::find(lines.begin(), lines.end(),
+                            "Session: back at the character list, which needs the login screen; this run "
+                            "has none, so the session ends"),
+                  lines.end());
+        EXPECT_EQ(h.loop.exit_code(), 0);
+        EXPECT_TRUE(log.errors().empty()) << log.errors().front();
+    }
+}
 
 TEST(GameSession, TheViewsSizeTheHotkeysOpenScriptedViewsAndKeepTheirSettings) {
     std::vector<std::string> calls;

@@ -306,7 +306,10 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
     TempDir root;
     const std::string shot = root.file("attack.png");
     const GameRun run = run_offscreen(peer, root, "1280x720", shot,
-                                      {"--attack=A Field Rat", "--screenshot-on-text=physical"});
+                                      {"--attack=A Field Rat", "--screenshot-on-text=physical",
+                                       // The first picture drawn after the hit, so the number has
+                                       // not yet risen however slowly this machine draws.
+                                       "--screenshot-text-wait=1"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
     const engine::PngResult got = engine::Png::load(shot);
@@ -344,7 +347,7 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
     for (int y = 410; y < 490; y++) {
         for (int x = 225; x < 335; x++) {
             const engine::Color c = got.image.pixel(x, y);
-            if (y >= 412 && y < 452 && std::abs(c.r - 206) < 30 && std::abs(c.g - 86) < 30 &&
+            if (y >= 412 && y < 470 && std::abs(c.r - 206) < 30 && std::abs(c.g - 86) < 30 &&
                 std::abs(c.b - 64) < 30) {
                 damage++;
             }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/files.h"
+#include "engine/log.h"
 #include "engine/os.h"
 #include "engine/png.h"
 #include "engine/screenshot.h"
@@ -76,6 +77,7 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         _view.least_light = tables->least_light_with(options.ambient_light);
         _view.weather = &tables->weather;
     }
+    _tabs = content.part<TabsContent>();
     // The bundle's outfit table, whose sheets the shared atlas forgets as they are let go.
     _outfits = content.outfits.get();
     if (_outfits && !_outfits->atlas()) _outfits->use_atlas(&_atlas);
@@ -177,6 +179,22 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _frame->add(std::make_unique<HotkeyPickerHud>(), Layer::PICKER);
     _frame->add(std::make_unique<FrameMenusHud>(), Layer::WORLD);
     _wire_menus(_frame->menus());
+    // The end window's choice reaches the session.
+    if (DeathWindowHud* end = _frame->find<DeathWindowHud>()) {
+        _connections.add(end->view().respawn_chosen.connect([this] {
+            if (respawn_chosen) respawn_chosen();
+        }));
+        _connections.add(end->view().characters_chosen.connect([this] {
+            if (characters_chosen) characters_chosen();
+        }));
+    }
+    if (TabPanelHud* tabs = _frame->find<TabPanelHud>()) _wire_tab_panel(tabs->panel(), _frame->menus());
+    // The battle list's rows: a right click asks for the creature's menu.
+    if (BattleListHud* battle = _frame->find<BattleListHud>()) {
+        FrameMenus& menus = _frame->menus();
+        _connections.add(battle->view().menu_requested.connect(
+            [&menus](const Creature& creature, engine::Vec2 point) { menus.open_creature_menu(creature.id, point); }));
+    }
     _connections.add(_frame->options_changed.connect([this] {
         _input.apply_settings(_settings);
         if (_drop_sounds) _drop_sounds->set_volume(_settings.loot_volume);  // heard at once
@@ -191,6 +209,28 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
         if (_frame) _frame->point_at(click_of(click), creature ? creature->id : 0);
     }));
     return true;
+}
+
+// The tab panel's menus and the drops out of it (hotkey cells, the world), and drags from the
+// world into its bag cells and equipment slots.
+void GameViews::_wire_tab_panel(TabPanelView& panel, FrameMenus& menus) {
+    _connections.add(panel.item_menu_requested.connect(
+        [&menus](int container, int cell, engine::Vec2 point) { menus.open_item_menu(container, cell, point); }));
+    _connections.add(panel.spell_menu_requested.connect(
+        [&menus](const std::string& spell, engine::Vec2 point) { menus.open_spell_menu(spell, point); }));
+    // The drags out of the panel reach the menus through join_window_drops, which the trade
+    // window's entering runs (it adds the trade and bank windows as drop targets); joining them
+    // here as well would drop every item twice.
+    FrameMenus::Hooks& hooks = menus.hooks();
+    hooks.bag_cell_at = [&panel](engine::Vec2 point) { return panel.cell_at(point); };
+    hooks.slot_at = [&panel](engine::Vec2 point) -> std::optional<LocalPlayer::Slot> {
+        const int slot = panel.slot_at(point);
+        if (slot == TabPanelView::NO_SLOT) return std::nullopt;
+        return LocalPlayer::Slot(slot);
+    };
+    hooks.show_drag_icon = [&panel](const Item& item, engine::Vec2 point) { panel.show_drag_icon(item, point); };
+    hooks.drag_over = [&panel](engine::Vec2 point) { panel.drag_over(point); };
+    hooks.hide_drag_icon = [&panel] { panel.hide_drag_icon(); };
 }
 
 void GameViews::_wire_menus(FrameMenus& menus) {
@@ -211,6 +251,47 @@ void GameViews::_wire_menus(FrameMenus& menus) {
     _connections.add(_input.map_drag_dropped.connect(
         [&menus](Position tile, engine::Vec2 point) { menus.drop_map_drag(tile, point); }));
     _connections.add(_input.map_drag_cancelled.connect([&menus] { menus.cancel_map_drag(); }));
+}
+
+bool GameViews::show_spells(const std::string& group, int cell) {
+    TabPanelHud* tabs = _frame ? _frame->find<TabPanelHud>() : nullptr;
+    if (!tabs) {
+        engine::Log::error("Spells tab: no tab panel in this frame");
+        return false;
+    }
+    return tabs->show_spells(group, cell);
+}
+
+bool GameViews::has_end_window() const { return _frame && _frame->find<DeathWindowHud>(); }
+
+void GameViews::show_end_window(bool dead, int64_t now_msec) {
+    DeathWindowHud* end = _frame ? _frame->find<DeathWindowHud>() : nullptr;
+    if (!end) return;
+    if (dead) end->view().show_death(now_msec);
+    else end->view().show_connection_lost();
+}
+
+void GameViews::press_end_window() {
+    if (DeathWindowHud* end = _frame ? _frame->find<DeathWindowHud>() : nullptr) end->view().press();
+}
+
+int64_t GameViews::fall_msec(const Creature& creature) const {
+    if (!_outfits || creature.outfit.look_type <= 0) return 0;
+    OutfitSheet* sheet = _outfits->sheet_of(_outfits->look_type_of(creature.outfit));
+    return sheet ? sheet->dead_sheet().death_msec() : 0;
+}
+
+int GameViews::knows_spell(std::string_view name) const {
+    if (!_tabs || !_tabs->spells) return -1;
+    return _tabs->spells->named(name) ? 1 : 0;
+}
+
+std::vector<SpellAim> GameViews::spell_aims() const {
+    std::vector<SpellAim> aims;
+    if (!_tabs || !_tabs->spells) return aims;
+    for (const Spell& spell : _tabs->spells->spells)
+        if (spell.aimed) aims.push_back({spell.name, true, spell.aimed_at_player});
+    return aims;
 }
 
 void GameViews::connection_ended() {
@@ -252,10 +333,16 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
     _input.on_phone = phone;
     if (phone) _touch_hold.emplace();
     if (_aim) {
-        // The target of an aimed use: the world's tile under the pointer where no HUD part
-        // lies over the world (the battle list joins with its rows as it lands).
+        // The target of an aimed use: the battle list's creature under the pointer, else the
+        // world's tile where no HUD part lies over the world.
         const UseWithInput::Finder finder = [this](engine::Vec2 point) {
             UseWithInput::Target target;
+            if (BattleListHud* battle = _frame ? _frame->find<BattleListHud>() : nullptr;
+                battle && battle->view().shown() && battle->view().contains(point)) {
+                target.view = UseWithInput::Target::View::BATTLE_LIST;
+                if (CreaturePtr c = battle->view().creature_at(point)) target.creature = c->id;
+                return target;
+            }
             const engine::RectF world = _frame ? _frame->shown() : _view.rect();
             const bool in_world = point.x >= world.x && point.y >= world.y &&
                                   point.x < world.x + world.w && point.y < world.y + world.h;
@@ -278,8 +365,14 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
         shape.shape = [this](bool cross) {
             _display.set_cursor(cross ? engine::SystemCursor::CROSS : engine::SystemCursor::ARROW);
         };
-        // seam: the spells table tells each aimed spell's group as it lands.
-        _use_with.setup(actions.use_with, *_state, *_aim, nullptr, finder, shape);
+        // The spells table tells each aimed spell's group (its aim cursor).
+        UseWithInput::SpellGroup groups;
+        if (const SpellsArt* table = _tabs && _tabs->spells ? &*_tabs->spells : nullptr)
+            groups = [table](std::string_view name) {
+                const Spell* spell = table->named(name);
+                return spell ? spell->group : std::string();
+            };
+        _use_with.setup(actions.use_with, *_state, *_aim, groups, finder, shape);
     }
     _input.use_loot(&actions.loot);
     _input.apply_settings(settings);

@@ -30,6 +30,8 @@ class FrameMenus;
 class GraphicsQuality;
 class OutfitFigures;
 class PlayerActions;
+class TabPanelView;
+class TabsContent;
 
 class GameViews : public SessionViews {
 public:
@@ -61,6 +63,13 @@ public:
         return _frame && _frame->open_scripted(what);
     }
     std::string set_up_problem() const override { return _problem; }
+    bool show_spells(const std::string& group, int cell) override;
+    bool has_end_window() const override;
+    void show_end_window(bool dead, int64_t now_msec) override;
+    void press_end_window() override;
+    int64_t fall_msec(const Creature& creature) const override;
+    int knows_spell(std::string_view name) const override;
+    std::vector<SpellAim> spell_aims() const override;
 
     WorldView& view() { return _view; }
     FigureStage* figures() { return _figures.get(); }
@@ -72,6 +81,7 @@ private:
     void _on_event(const engine::InputEvent& event);
     bool _set_up_frame(GameState& state, const SessionContent& content, bool phone);
     void _wire_menus(FrameMenus& menus);  // the world input's menus and drags
+    void _wire_tab_panel(TabPanelView& panel, FrameMenus& menus);  // the tab panel's menus and drags
 
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
@@ -80,6 +90,7 @@ private:
     std::unique_ptr<OutfitFigures> _figure_models;
     std::unique_ptr<FigureStage> _figures;
     OutfitCatalog* _outfits = nullptr;
+    const TabsContent* _tabs = nullptr;  // the content's spells table, skills and combat art
     int64_t _swept_msec = 0;
     engine::CanvasItem* _screen_item = nullptr;
     std::unique_ptr<WorldOverlays> _overlays;

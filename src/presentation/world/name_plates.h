@@ -6,9 +6,8 @@
 //                        rarity marks;
 //   CreatureName         makes outlined name pictures in the bitmap font and keeps the most
 //                        recently used ones;
-//   HealthBar            draws the pill-shaped bars;
-//   CreatureMarks        the colours of the squares around attacked, followed and hovered
-//                        creatures, and which creatures talk.
+// The pill-shaped bars (HealthBar) and the marks' colours (CreatureMarks) are shared with the
+// HUD's lists (presentation/creature_marks.h).
 // Plates are laid out in screen px, so their bars keep their size at every zoom. Main thread.
 
 #include <cstdint>
@@ -26,6 +25,7 @@
 #include "model/creature.h"
 #include "model/game_state.h"
 #include "presentation/bitmap_font.h"
+#include "presentation/creature_marks.h"
 #include "presentation/frame_theme.h"
 
 class WorldPainter;
@@ -49,9 +49,9 @@ public:
     static constexpr float SKULL_SIDE = 15.0f;
     static constexpr float SKULL_GAP = 1.0f;
     static constexpr double PLATE_HEIGHT = 1.5;
-    static constexpr engine::Color SKULL_WHITE = {240, 240, 235, 255};
-    static constexpr engine::Color SKULL_RED = {158, 14, 18, 255};
-    static constexpr engine::Color SKULL_YELLOW = {245, 210, 60, 255};
+    static constexpr engine::Color SKULL_WHITE = CreatureMarks::SKULL_WHITE;
+    static constexpr engine::Color SKULL_RED = CreatureMarks::SKULL_RED;
+    static constexpr engine::Color SKULL_YELLOW = CreatureMarks::SKULL_YELLOW;
 
     struct Plate {
         uint32_t creature_id = 0;
@@ -120,30 +120,3 @@ private:
     std::list<Key> _use_order;  // most recent first
 };
 
-class HealthBar {
-public:
-    static constexpr float BLEND = 0.5f;
-
-    explicit HealthBar(const Theme& theme);
-    void draw(engine::CanvasItem& item, const engine::RectF& area, int percent, int edge = 1) const;
-    void draw_mana(engine::CanvasItem& item, const engine::RectF& area, int percent) const;
-    void draw_barrier(engine::CanvasItem& item, const engine::RectF& area, int percent) const;
-    static engine::RectF fill_of(const engine::RectF& area, int percent);
-
-private:
-    struct Pill {
-        engine::Color fill, edge;
-    };
-    static void pill(engine::CanvasItem& item, const engine::RectF& r, const Pill& p, int edge);
-    Pill _well, _life, _mana, _barrier;
-};
-
-class CreatureMarks {
-public:
-    static engine::Color colour_of(uint32_t creature_id, const CombatTargets& targets,
-                                   uint32_t hovered);
-    static bool is_marked(uint32_t creature_id, const CombatTargets& targets, uint32_t hovered);
-    static std::map<uint32_t, engine::Color> squares(const CombatTargets& targets,
-                                                     uint32_t hovered);
-    static bool talks(const Creature& creature) { return creature.kind == Creature::Kind::NPC; }
-};

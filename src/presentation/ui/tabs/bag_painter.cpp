@@ -9,6 +9,20 @@
 using engine::Json;
 using engine::RectF;
 
+namespace {
+
+// Item pictures are pixel art of one tile; a cell drawn larger than the picture (a frame scale
+// above 1) gets it enlarged by whole steps first, nearest pixel, so the kit only ever reduces.
+engine::Image enlarged(const engine::Image& picture, int factor) {
+    const engine::Image rgba = picture.converted(engine::PixelFormat::RGBA8);
+    engine::Image out = engine::Image::make(rgba.width() * factor, rgba.height() * factor);
+    for (int y = 0; y < out.height(); ++y)
+        for (int x = 0; x < out.width(); ++x) out.set_pixel(x, y, rgba.pixel(x / factor, y / factor));
+    return out;
+}
+
+}  // namespace
+
 void BagPainter::paint(const Json& layout, const ItemContainer* container,
                        const std::vector<int>& offered, int64_t now_msec) {
     if (!container) {
@@ -34,10 +48,16 @@ void BagPainter::paint(const Json& layout, const ItemContainer* container,
         if (!picture) {
             _painter.paint_neutral(centre);
         } else {
+            const int least = std::max(1, std::min(picture->width(), picture->height()));
+            const int factor = std::max(1, (item_px + least - 1) / least);
             const std::string key = engine::Text::format(
-                "item %d", int64_t(reinterpret_cast<uintptr_t>(picture) & 0x7fffffffffffll));
-            _panel.place(_panel.reduced(key, *picture, {0, 0, item_px, item_px}),
-                         PanelPictures::placed_centre(centre, side, _painter.detail));
+                "item %d x%d", int64_t(reinterpret_cast<uintptr_t>(picture) & 0x7fffffffffffll), factor);
+            const engine::Rect size = {0, 0, item_px, item_px};
+            const engine::Image* fitted = factor == 1 ? _panel.reduced(key, *picture, size)
+                                                     : _panel.made(key, [&] {
+                                                           return std::optional<engine::Image>(enlarged(*picture, factor));
+                                                       }, size);
+            _panel.place(fitted, PanelPictures::placed_centre(centre, side, _painter.detail));
         }
         _marks.over(cell, item->rarity);
         if (item->type->has(ItemType::STACKABLE)) _painter.paint_count(cell, item->count);

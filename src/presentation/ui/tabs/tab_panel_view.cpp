@@ -63,6 +63,8 @@ void TabPanelView::setup(GameState& state, FramePainter& painter, Content conten
     _panel_item = &parent.add_child();
     _icons_item = &parent.add_child();
     _sheen_item = &parent.add_child();
+    _marks_item = &parent.add_child();
+    _marks.setup(painter.theme(), state);
     _drag_item = &drag_parent.add_child();
     _drag_item->set_visible(false);
 
@@ -314,8 +316,39 @@ void TabPanelView::paint() {
     lay_icons();
 }
 
+// The bag's item cells and the spells' icons, each with the cooldown that blocks it.
+void TabPanelView::watch_cooldowns() {
+    _marks.set_interface_scale(_scale);
+    int watched = 0;
+    const std::string tab = _shut || !_placed ? std::string() : open_tab();
+    GameState* state = _state;
+    if (tab == BAG && state) {
+        if (const ItemContainer* container = shown_container()) {
+            const Json& grid = _layout["inventory"];
+            const int shown = std::min(int(container->items.size()), TabKit::cells(grid));
+            for (int i = 0; i < shown; ++i) {
+                const ItemPtr& item = container->items[size_t(i)];
+                const ItemType* type = item ? item->type : nullptr;
+                CooldownMarks::Wait wait;
+                if (type) wait = [state, type](int64_t now) { return state->cooldowns.of_item(type, now); };
+                _marks.watch(watched++, window_rect(TabKit::cell_rect(grid, i)), std::move(wait));
+            }
+        }
+    } else if (tab == SPELLS && state) {
+        for (const SpellsPanel::Laid& laid : _spells_panel.laid()) {
+            const int group = laid.spell ? Cooldowns::group_named(laid.spell->exhaust) : -1;
+            CooldownMarks::Wait wait;
+            if (group >= 0)
+                wait = [state, group](int64_t now) { return state->cooldowns.of_group(Cooldowns::Group(group), now); };
+            _marks.watch(watched++, laid.rect, std::move(wait));
+        }
+    }
+    _marks.keep(watched);
+}
+
 void TabPanelView::lay_icons() {
     _icons_item->clear();
+    watch_cooldowns();
     if (_shut || !_placed) return;
     auto texture_of = [&](const Image* picture) -> engine::Texture* {
         if (!picture || picture->empty()) return nullptr;
@@ -373,6 +406,7 @@ void TabPanelView::lay_icons() {
 void TabPanelView::update(int64_t now_msec) {
     _now = now_msec;
     _tasks_panel.tick(now_msec);
+    if (_marks_item) _marks.update(*_marks_item, now_msec);
     if (!_placed || _shut) return;
     if (!_phases.empty() && phases_in_sight(now_msec) != _phases) paint();
     if (_sheen.moving() > 0) {

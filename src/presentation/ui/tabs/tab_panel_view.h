@@ -31,6 +31,7 @@
 #include "engine/texture.h"
 #include "model/game_state.h"
 #include "presentation/frame_painter.h"
+#include "presentation/ui/frame/cooldown_marks.h"
 #include "presentation/ui/hud_texts.h"
 #include "presentation/ui/tabs/bag_painter.h"
 #include "presentation/ui/tabs/combat_art.h"
@@ -122,6 +123,8 @@ public:
     const SpellsPanel& spells_panel() const { return _spells_panel; }
     bool animating() const { return !_phases.empty(); }
     const RaritySheen& sheen() const { return _sheen; }
+    // The cooldown marks over the bag's items and the spells' icons (window px).
+    const CooldownMarks& cooldown_marks() const { return _marks; }
 
     // --- input (window px); true when taken
     bool handle(const engine::InputEvent& event, int finger = MOUSE);
@@ -149,6 +152,7 @@ private:
     void refresh();
     void paint();
     void lay_icons();
+    void watch_cooldowns();
     engine::RectF window_rect(const engine::RectF& r) const;  // interface px to window px
     std::vector<engine::RectF> areas(Area area) const;
     std::optional<std::pair<Area, int>> area_at(engine::Vec2 p) const;
@@ -176,6 +180,7 @@ private:
     std::unique_ptr<TasksPainter> _tasks;
     TasksPanel _tasks_panel;
     RaritySheen _sheen;
+    CooldownMarks _marks;
     FightModesAction* _fight_modes = nullptr;
     AttackAction* _attack = nullptr;
     ContainerAction* _containers = nullptr;
@@ -199,6 +204,7 @@ private:
     engine::CanvasItem* _panel_item = nullptr;
     engine::CanvasItem* _icons_item = nullptr;
     engine::CanvasItem* _sheen_item = nullptr;
+    engine::CanvasItem* _marks_item = nullptr;
     engine::CanvasItem* _drag_item = nullptr;
     std::unique_ptr<engine::Texture> _panel_texture;
     std::map<const engine::Image*, std::unique_ptr<engine::Texture>> _icon_textures;

@@ -58,6 +58,7 @@ bool add_tab_views(GameFrame& frame, TabsContent& content, GameState& state, con
     auto minimap = std::make_unique<MinimapHud>(content, state);
     MinimapHud& shared = *minimap;
     ok = frame.add(std::move(minimap), Layer::MINIMAP) && ok;
+    ok = frame.add(std::make_unique<BattleListHud>(state), Layer::BATTLE) && ok;
     ok = frame.add(std::make_unique<MapWindowHud>(state, shared, regions), Layer::WINDOWS) && ok;
     ok = frame.add(std::make_unique<NpcWindowHud>(state), Layer::WINDOWS) && ok;
     ok = frame.add(std::make_unique<LookCardHud>(state), Layer::TRADE) && ok;

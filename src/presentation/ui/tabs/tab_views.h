@@ -15,6 +15,9 @@
 #include "content/item_pictures.h"
 #include "presentation/ui/frame/game_frame.h"
 #include "presentation/ui/frame/hud_view.h"
+#include "presentation/ui/creature_figure.h"
+#include "presentation/ui/tabs/battle_list.h"
+#include "presentation/ui/tabs/battle_list_view.h"
 #include "presentation/ui/tabs/death_window_view.h"
 #include "presentation/ui/tabs/equipment_art.h"
 #include "presentation/ui/tabs/group_card_view.h"
@@ -109,33 +112,30 @@ public:
                 _panel.select(int(i));
                 return true;
             }
+        engine::Log::error("Tab panel: no tab " + name);
         return false;
     }
-    void show_vocation(const std::string& vocation) { _panel.show_vocation(vocation); }
+    // The spells tab's group now; the hovered cell again whenever the vocation changes the list
+    // (it waits for the entered character's vocation).
+    bool show_spells(const std::string& group, int cell) {
+        _spell_group = group;
+        _spell_hover = cell;
+        if (!select(std::string(TabPanelView::SPELLS))) return false;
+        return _panel.show_spells(group, _vocation_known ? cell : -1);
+    }
+    void show_vocation(const std::string& vocation) {
+        _panel.show_vocation(vocation);
+        _vocation_known = true;
+        if (!_spell_group.empty() || _spell_hover >= 0) _panel.show_spells(_spell_group, _spell_hover);
+    }
     TabPanelView& panel() { return _panel; }
 
 private:
-    // The frame's menus open the panel's item and spell menus (what is dragged out of the panel
-    // reaches them with the trade and bank windows, join_window_drops); the panel answers which
-    // bag cell or slot lies under a point and shows the drag picture of a drag that started on
-    // the world. The spell picker lists the spells of the vocation and the wand held, which the
-    // panel follows as the hands change.
+    // The frame's spell picker lists the spells of the vocation and the wand held, which the
+    // panel follows as the hands change (the panel's menus and drags join the frame's menus in
+    // the game views and join_window_drops).
     void join_menus(FrameMenus& menus) {
-        using engine::Vec2;
-        _connections.add(_panel.item_menu_requested.connect(
-            [&menus](int container, int cell, Vec2 at) { menus.open_item_menu(container, cell, at); }));
-        _connections.add(_panel.spell_menu_requested.connect(
-            [&menus](const std::string& spell, Vec2 at) { menus.open_spell_menu(spell, at); }));
         FrameMenus::Hooks& hooks = menus.hooks();
-        hooks.bag_cell_at = [this](Vec2 at) { return _panel.cell_at(at); };
-        hooks.slot_at = [this](Vec2 at) -> std::optional<LocalPlayer::Slot> {
-            const int slot = _panel.slot_at(at);
-            if (slot == TabPanelView::NO_SLOT) return std::nullopt;
-            return LocalPlayer::Slot(slot);
-        };
-        hooks.show_drag_icon = [this](const Item& item, Vec2 at) { _panel.show_drag_icon(item, at); };
-        hooks.drag_over = [this](Vec2 at) { _panel.drag_over(at); };
-        hooks.hide_drag_icon = [this] { _panel.hide_drag_icon(); };
         if (!_content.spells) return;
         const SpellsArt* spells = &*_content.spells;
         hooks.spells_of_vocation = [this, spells] {
@@ -157,6 +157,9 @@ private:
     EquipmentArt _equipment;
     TabPanelView _panel;
     int64_t _now = 0;
+    std::string _spell_group;
+    int _spell_hover = -1;
+    bool _vocation_known = false;
     engine::ConnectionGroup _connections;  // after the panel: let go of first
 };
 
@@ -197,6 +200,62 @@ private:
     std::unique_ptr<MinimapPictures> _pictures;
     MinimapView _view;
     bool _shown = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// the battle list
+
+// The list with its figures; the frame's hover seam marks the hovered creature in the world, and
+// whoever holds the creature menus listens to `view().menu_requested`.
+class BattleListHud : public HudView {
+public:
+    explicit BattleListHud(GameState& state) : _state(state), _list(state) {}
+
+    bool setup(GameFrame& frame, engine::CanvasItem& item) override {
+        _frame = &frame;
+        _figure = std::make_unique<CreatureFigure>(frame.inputs().outfits, frame.inputs().pictures);
+        _view.setup(_state, _list, frame.theme(), frame.filter_icons(), frame.marks(), frame.texts("battle"),
+                    frame.menu(), frame.tooltip(), *_figure, item);
+        _connections.add(_view.hovered_changed.connect([this](uint32_t id) {
+            if (_frame->hover_creature) _frame->hover_creature(id);
+        }));
+        return true;
+    }
+    void place(const FramePlacement& p) override {
+        _view.screen = p.window;
+        _view.menu_zoom = p.layout.has("menu_zoom") ? p.layout["menu_zoom"].as_real() : 1.0;
+        _in_layout = p.layout.has("battle");
+        if (_in_layout) _view.place(p.layout["battle"], p.scale);
+        else _view.hide();
+        _placed_shown = true;
+    }
+    void entered(PlayerActions& a) override { _view.use_attack(a.attack); }
+    bool input(const engine::InputEvent& event, int64_t now) override {
+        return _frame->battle_shown() && _view.handle(event, now);
+    }
+    void frame(int64_t now) override {
+        // The phone's battle key shows and hides the list between placements.
+        const bool shown = _in_layout && _frame->battle_shown();
+        if (shown != _placed_shown) {
+            _placed_shown = shown;
+            if (shown) _view.place(_frame->record()["battle"], _frame->frame_scale);
+            else _view.hide();
+        }
+        _view.update(now);
+    }
+    void focus_lost() override { _view.cancel_press(); }
+    BattleListView& view() { return _view; }
+    BattleList& list() { return _list; }
+
+private:
+    GameState& _state;
+    BattleList _list;
+    GameFrame* _frame = nullptr;
+    std::unique_ptr<CreatureFigure> _figure;
+    BattleListView _view;
+    engine::ConnectionGroup _connections;
+    bool _in_layout = false;
+    bool _placed_shown = false;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -107,6 +107,32 @@ TEST(BagPainter, CountsOfferedCellsAndMissingPictures) {
     EXPECT_EQ(n.painter.canvas.pixel(int(centre.x), int(centre.y)), (Color{156, 156, 156, 255}));
 }
 
+TEST(BagPainter, ItemPicturesFillTheirCellsAboveScaleOne) {
+    // The item pictures are 32 px; at twice the size the cells still show them, enlarged.
+    const Json layout = tab_fixture::layout();
+    const Json& grid = layout["inventory"];
+    ItemContainer box(0, item(600), "bag", 4, false, {item(652), item(907)});
+    for (const double detail : {1.0, 1.5, 2.0}) {
+        FramePainter painter(*tab_fixture::content().theme);
+        painter.start_frame(int(180 * detail), int(250 * detail), detail);
+        painter.canvas.fill({1, 2, 3, 255});
+        BagPainter bag(painter, *tab_fixture::content().pictures);
+        bag.paint(layout, &box, {});
+        EXPECT_TRUE(bag.problems().empty()) << detail;
+        // Each item cell against the empty well of cell 3, pixel by pixel.
+        const RectF empty = TabKit::cell_rect(grid, 3);
+        for (int cell = 0; cell < 2; ++cell) {
+            const RectF r = TabKit::cell_rect(grid, cell);
+            int drawn = 0;
+            for (int y = 0; y < int(r.h * detail); ++y)
+                for (int x = 0; x < int(r.w * detail); ++x)
+                    drawn += painter.canvas.pixel(int(r.x * detail) + x, int(r.y * detail) + y) !=
+                             painter.canvas.pixel(int(empty.x * detail) + x, int(empty.y * detail) + y);
+            EXPECT_GT(drawn, int(30 * detail * detail)) << "cell " << cell << " at " << detail;
+        }
+    }
+}
+
 TEST(RarityMarks, CommonLeavesTheCellAndRarerGetTheirMarks) {
     const RectF slot = {10, 10, 36, 36};
     auto marked = [&](Rarity rarity) {

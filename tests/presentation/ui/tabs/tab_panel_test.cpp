@@ -245,6 +245,37 @@ TEST(TabPanel, DragsOfItemsAndWornItems) {
     EXPECT_EQ(p.out, (std::vector<int>{1}));
 }
 
+TEST(TabPanel, CooldownMarksOverBagItemsAndSpellIcons) {
+    Panel p;
+    // A rune of the shipped table in the backpack's fourth cell.
+    const ItemType* rune = nullptr;
+    for (const ItemType* t : tab_fixture::content().items->get_types_by_id())
+        if (t && t->has(ItemType::RUNE) && !t->has(ItemType::HEALING_RUNE) && (rune = t)) break;
+    ASSERT_NE(rune, nullptr);
+    p.state.containers[0]->items.push_back(std::make_shared<Item>(*rune, 1));
+    p.state.container_changed.emit(0);
+    p.panel.update(0);
+    const CooldownMarks& marks = p.panel.cooldown_marks();
+    ASSERT_EQ(marks.cells(), 4);
+    p.state.cooldowns.block_group(Cooldowns::Group::RUNE, 2000, 0);
+    EXPECT_TRUE(marks.block_of(3, 500));
+    EXPECT_FALSE(marks.block_of(1, 500));  // the sword cools down never
+    EXPECT_FALSE(marks.block_of(3, 2500));
+    // The spells tab: each laid icon follows its spell's cooldown group.
+    p.panel.show_vocation("knight");
+    p.panel.select(4);
+    p.panel.show_spells("healing", -1);
+    const auto& laid = p.panel.spells_panel().laid();
+    ASSERT_FALSE(laid.empty());
+    ASSERT_EQ(marks.cells(), int(laid.size()));
+    p.state.cooldowns.block_group(Cooldowns::Group::HEALING, 1000, 0);
+    for (size_t i = 0; i < laid.size(); ++i)
+        EXPECT_EQ(marks.block_of(int(i), 10).has_value(), laid[i].spell->exhaust == "healing") << laid[i].spell->name;
+    // Another tab watches nothing.
+    p.panel.select(2);
+    EXPECT_EQ(marks.cells(), 0);
+}
+
 TEST(TabPanel, SpellsFromTheGridAndTheGroupOption) {
     Panel p;
     p.panel.show_vocation("knight");

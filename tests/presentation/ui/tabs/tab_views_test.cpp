@@ -78,24 +78,15 @@ TEST(TabViews, JoinTheFrameFromTheShippedContent) {
     EXPECT_EQ(respawns, 1);
 }
 
-// The frame's menus ask the tab panel what lies under a point and list the spell picker's
-// spells from the spell table for the vocation held.
-TEST(TabViews, ThePanelAnswersTheFramesMenus) {
+// The frame's spell picker lists the spells of the spell table for the vocation held.
+TEST(TabViews, TheSpellPickerListsTheVocationsSpells) {
     Framed f;
     ASSERT_TRUE(add_tab_views(f.frame, f.content, f.state, tab_fixture::paths()));
     ASSERT_TRUE(f.frame.setup(f.inputs, {1280, 720}));
     TabPanelHud* tabs = f.frame.find<TabPanelHud>();
     ASSERT_NE(tabs, nullptr);
     FrameMenus::Hooks& hooks = f.frame.menus().hooks();
-    ASSERT_TRUE(hooks.slot_at && hooks.bag_cell_at && hooks.spells_of_vocation);
-    ASSERT_TRUE(tabs->select("equipment"));
-    const engine::Json& left = f.frame.record()["equipment"]["slots"]["left"];
-    const double k = f.frame.frame_scale;
-    const engine::Vec2 on_left = {float(left["centre"].at(0).as_real() * k),
-                                  float(left["centre"].at(1).as_real() * k)};
-    EXPECT_EQ(hooks.slot_at(on_left), LocalPlayer::Slot::LEFT_HAND);
-    EXPECT_EQ(hooks.slot_at({2, 2}), std::nullopt);
-    EXPECT_EQ(hooks.bag_cell_at({2, 2}), TabPanelView::NO_CELL);
+    ASSERT_TRUE(hooks.spells_of_vocation);
     EXPECT_TRUE(hooks.spells_of_vocation().empty());  // no vocation yet
     f.frame.show_vocation("druid");
     const std::vector<std::string> druid = hooks.spells_of_vocation();

@@ -1,0 +1,120 @@
+// The built game run off screen against the local test servers with the command line's HUD
+// options: the tab to open, the spells tab's group and hovered cell, the map window and an aimed
+// cast of the spells table. GAME_HUD_SHOTS=folder keeps the pictures to look at.
+
+#include <cstdlib>
+
+#include "engine/files.h"
+#include "engine/png.h"
+#include "program_run.h"
+
+namespace {
+
+using namespace program_run;
+
+// One off-screen run of 800 x 600 until its screenshot (the GL driver's own allocations are
+// left at exit, unknown to the leak checker of a sanitized build).
+GameRun run_shot(const TempDir& root, const std::string& shot, const std::vector<std::string>& more,
+                 GameServer::Scenario scenario = GameServer::Scenario::NORMAL) {
+    Peer peer(scenario);
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    std::vector<std::string> args = {"--window-size=800x600",       "--screenshot=" + shot,
+                                     "--screenshot-after=1500",     "--weather=none",
+                                     "--quit-after-screenshot",     "--logout-after=20000"};
+    args.insert(args.end(), more.begin(), more.end());
+    GameRun run = run_game(peer, root, as("Tessaly%20Wren", args), "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    if (const char* folder = std::getenv("GAME_HUD_SHOTS")) {
+        const std::string end = shot.substr(0, shot.size() - 4) + "_end.png";
+        for (const std::string& path : {shot, end}) {
+            const engine::FileRead bytes = engine::Files::read_all(path);
+            const std::string name = path.substr(path.find_last_of('/') + 1);
+            if (bytes.ok) engine::Files::write_atomic(std::string(folder) + "/" + name, bytes.bytes);
+        }
+    }
+    return run;
+}
+
+// Pixels that differ between two pictures inside a rectangle.
+int differing(const engine::Image& a, const engine::Image& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+TEST(HudProgram, TabsSpellsAndTheMapWindowOpenFromTheCommandLine) {
+    TempDir root;
+    const std::string bag = root.file("bag.png"), spells = root.file("spells.png"), map = root.file("map.png");
+    const GameRun plain = run_shot(root, bag, {"--tab=bag"});
+    ASSERT_EQ(plain.exit_code, 0) << plain.output;
+    const GameRun hovered =
+        run_shot(root, spells, {"--tab=spells", "--spell-group=healing", "--spell-hover=0"});
+    ASSERT_EQ(hovered.exit_code, 0) << hovered.output;
+    const GameRun mapped = run_shot(root, map, {"--map-window"});
+    ASSERT_EQ(mapped.exit_code, 0) << mapped.output;
+    EXPECT_TRUE(has(mapped.output, "Session: the map window opened")) << mapped.output;
+    const engine::PngResult a = engine::Png::load(bag), b = engine::Png::load(spells), m = engine::Png::load(map);
+    ASSERT_TRUE(a.ok() && b.ok() && m.ok());
+    // The spells tab stands where the bag was; the map window covers the middle of the world.
+    EXPECT_GT(differing(a.image, b.image, 640, 200, 800, 420), 2000);
+    EXPECT_GT(differing(a.image, m.image, 200, 60, 560, 240), 20000);
+}
+
+TEST(HudProgram, NamesTheHudDoesNotHoldEndTheRun) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"--tab=treasure"}, "Session: --tab names no tab (see the errors above)"},
+        {{"--spell-group=rituals"},
+         "Session: --spell-group or --spell-hover names nothing the spells tab shows (see the errors above)"},
+        {{"--cast=Moonbeam"}, "Session: --cast names no spell of the spells tab: 'Moonbeam'"},
+    };
+    for (const Case& c : cases) {
+        TempDir root;
+        const GameRun run = run_shot(root, root.file("x.png"), c.args);
+        EXPECT_EQ(run.exit_code, 1) << run.output;
+        EXPECT_TRUE(has(run.output, c.line)) << run.output;
+    }
+}
+
+TEST(HudProgram, AnAimedSpellOfTheTableIsCastAtItsAim) {
+    TempDir root;
+    const GameRun run = run_shot(root, root.file("cast.png"), {"--cast=Fire%20Rain", "--cast-at=1,1"});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: cast Fire Rain (1)")) << run.output;
+    EXPECT_TRUE(has(run.output, ": asked")) << run.output;
+    EXPECT_FALSE(has(run.output, "--cast-at names nothing in sight")) << run.output;
+    // Without an aim the aimed spell is not cast.
+    TempDir other;
+    const GameRun bare = run_shot(other, other.file("bare.png"), {"--cast=Fire%20Rain"});
+    EXPECT_TRUE(has(bare.output, "Session: Fire Rain is aimed and --cast-at names nothing in sight")) << bare.output;
+}
+
+// The server closes the connection right after entering: the end window shows the
+// connection-lost card, its picture is taken and its button leads back to the character list,
+// which this run without the login screen cannot show, so it ends there.
+TEST(HudProgram, ALostConnectionShowsTheEndWindow) {
+    TempDir root;
+    const std::string shot = root.file("lost.png");
+    const GameRun run = run_shot(root, shot, {"--end-window=respawn"}, GameServer::Scenario::CLOSE_IN_GAME);
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: the connection's window")) << run.output;
+    const std::string end = root.file("lost_end.png");
+    EXPECT_TRUE(has(run.output, "Session: screenshot " + end)) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: back at the character list")) << run.output;
+    const engine::PngResult picture = engine::Png::load(end);
+    ASSERT_TRUE(picture.ok()) << picture.error;
+    // The veil darkens the frame's corner; the card's button glows in the middle.
+    const engine::Color corner = picture.image.pixel(20, 300);
+    EXPECT_LT(int(corner.r) + corner.g + corner.b, 150);
+}
+
+}  // namespace
