@@ -87,14 +87,24 @@ struct Vertex2D {
 //   uniform sampler2D u_texture; uniform vec2 u_texture_size; uniform bool u_premultiplied;
 //   out vec4 frag_color;                              // write premultiplied colour
 //   vec4 canvas_texel(vec2 uv);                       // the texel, premultiplied
+// A shader may move the vertices too: its vertex body comes after this prelude and writes
+// main() itself (the plain one passes everything on):
+//   #version 330 core
+//   layout(location = 0) in vec2 a_pos;   // target pixels
+//   layout(location = 1) in vec2 a_uv; layout(location = 2) in vec4 a_color;
+//   uniform vec4 u_view;
+//   out vec2 v_uv; out vec4 v_color; out vec2 v_pos;
+//   vec4 canvas_position(vec2 pos);        // target pixels to clip space
+// Material parameters reach both stages.
 // Compiled by the renderer on first use; a failed compile logs the problem once and the
 // items draw as if they had no material.
 class Shader {
 public:
-    Shader(std::string name, std::string fragment_body)
-        : _name(std::move(name)), _body(std::move(fragment_body)) {}
+    Shader(std::string name, std::string fragment_body, std::string vertex_body = "")
+        : _name(std::move(name)), _body(std::move(fragment_body)), _vertex(std::move(vertex_body)) {}
     const std::string& name() const { return _name; }
     const std::string& body() const { return _body; }
+    const std::string& vertex_body() const { return _vertex; }  // empty: the plain one
     GpuObjects& gpu() { return _gpu; }                   // for the renderer
     // 3D surfaces drawn with this shader are blended after the solid ones, without depth
     // writes (effects); otherwise they are solid. Canvas items ignore it.
@@ -106,6 +116,7 @@ public:
 private:
     std::string _name;
     std::string _body;
+    std::string _vertex;
     GpuObjects _gpu;
 };
 

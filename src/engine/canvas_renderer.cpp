@@ -28,6 +28,20 @@ void main() {
 }
 )";
 
+const char* VERTEX_PRELUDE = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform vec4 u_view;
+out vec2 v_uv;
+out vec4 v_color;
+out vec2 v_pos;
+vec4 canvas_position(vec2 pos) {
+    return vec4(pos * u_view.xy + u_view.zw, 0.0, 1.0);
+}
+#line 1
+)";
+
 const char* FRAGMENT_PRELUDE = R"(#version 330 core
 in vec2 v_uv;
 in vec4 v_color;
@@ -61,7 +75,8 @@ std::string shader_log(uint32_t id, bool program) {
     return log;
 }
 
-uint32_t compile(const std::string& fragment_body, std::string& problem) {
+uint32_t compile(const std::string& fragment_body, std::string& problem,
+                 const std::string& vertex_body = "") {
     auto stage = [&](GLenum kind, const std::string& src) -> uint32_t {
         uint32_t s = glCreateShader(kind);
         const char* text = src.c_str();
@@ -76,7 +91,8 @@ uint32_t compile(const std::string& fragment_body, std::string& problem) {
         }
         return s;
     };
-    uint32_t vs = stage(GL_VERTEX_SHADER, VERTEX_SOURCE);
+    uint32_t vs = stage(GL_VERTEX_SHADER, vertex_body.empty() ? std::string(VERTEX_SOURCE)
+                                                              : VERTEX_PRELUDE + vertex_body);
     if (!vs) return 0;
     uint32_t fs = stage(GL_FRAGMENT_SHADER, std::string(FRAGMENT_PRELUDE) + fragment_body);
     if (!fs) {
@@ -212,7 +228,7 @@ uint32_t CanvasRenderer::program_for(Shader* shader) {
     GpuObjects& gpu = shader->gpu();
     if (gpu.program) return gpu.program;
     std::string problem;
-    gpu.program = compile(shader->body(), problem);
+    gpu.program = compile(shader->body(), problem, shader->vertex_body());
     if (!gpu.program) {
         shader->failed = true;
         shader->problem = problem;

@@ -225,6 +225,35 @@ void main() {
     EXPECT_PIXEL(shot, 16, 16, WHITE);
 }
 
+TEST(CanvasDraw, AShaderCanMoveItsVerticesWithItsParameters) {
+    auto d = open_offscreen(32, 32);
+    ASSERT_TRUE(d);
+    d->canvas().clear_color = BLACK;
+    // The vertex colour's red says which corners move: only the top edge leans.
+    Shader lean("lean", "void main() { frag_color = vec4(0.0, 0.0, 1.0, 1.0); }", R"(
+uniform float shift;
+void main() {
+    vec2 pos = a_pos + vec2(shift * a_color.r, 0.0);
+    gl_Position = canvas_position(pos);
+    v_uv = a_uv;
+    v_color = vec4(1.0);
+    v_pos = pos;
+})");
+    Material material(lean);
+    material.set("shift", 12.0f);
+    CanvasItem& it = d->canvas().root().add_child();
+    it.set_material(&material);
+    const std::vector<Vertex2D> corners = {{4, 4, 0, 0, {255, 0, 0, 255}}, {12, 4, 1, 0, {255, 0, 0, 255}},
+                                           {12, 28, 1, 1, {0, 0, 0, 255}}, {4, 28, 0, 1, {0, 0, 0, 255}}};
+    const std::vector<uint32_t> quad = {0, 1, 2, 0, 2, 3};
+    it.triangles(nullptr, corners, quad);
+    Image shot = d->screenshot();
+    EXPECT_PIXEL(shot, 8, 26, BLUE);   // the foot stays
+    EXPECT_PIXEL(shot, 20, 6, BLUE);   // the top moved right
+    EXPECT_PIXEL(shot, 6, 6, BLACK);
+    EXPECT_FALSE(lean.failed) << lean.problem;
+}
+
 TEST(CanvasDraw, GoldenSceneOfOrderingAndBlending) {
     auto d = open_offscreen(96, 64);
     ASSERT_TRUE(d);

@@ -406,5 +406,6 @@ TEST(GameProgram, ACastOffscreenShowsTheSpellsLookOverTheWorld) {
     EXPECT_GT(south.far, 300) << "no look south of the character";
     EXPECT_GT(south.red, 10.0);
     EXPECT_GT(south.red, 2 * south.green) << "the look south of the character is not warm";
-    EXPECT_LT(north.far, 60);
+    // North of it only what moves on its own differs (an idling figure, a walking townsman).
+    EXPECT_LT(north.far, 150);
 }

@@ -155,6 +155,10 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     // The tabs, the minimap and the windows, with the spell table's icons for the hotkey cells.
     if (const TabsContent* tabs = content.part<TabsContent>()) {
         in.spells = tabs->spell_looks();
+        if (tabs->spells) {
+            const SpellsArt* art = &*tabs->spells;
+            in.wand_of = [art](const GameState& s) { return art->wand_of(s.player); };
+        }
         // The views keep the loaded tables, which the content holds for the whole session.
         add_tab_views(*_frame, const_cast<TabsContent&>(*tabs), state, content.paths(),
                       hud->regions.get());
@@ -176,8 +180,7 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _frame->add(std::make_unique<HotkeyWindowHud>(), Layer::WINDOWS);
     _frame->add(std::make_unique<HotkeyPickerHud>(), Layer::PICKER);
     _frame->add(std::make_unique<FrameMenusHud>(), Layer::WORLD);
-    _menus = _frame->find<FrameMenusHud>();
-    if (_menus) _wire_menus(_menus->menus);
+    _wire_menus(_frame->menus());
     // The end window's choice reaches the session.
     if (DeathWindowHud* end = _frame->find<DeathWindowHud>()) {
         _connections.add(end->view().respawn_chosen.connect([this] {
@@ -187,15 +190,16 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
             if (characters_chosen) characters_chosen();
         }));
     }
-    if (TabPanelHud* tabs = _frame->find<TabPanelHud>(); tabs && _menus) _wire_tab_panel(tabs->panel(), _menus->menus);
+    if (TabPanelHud* tabs = _frame->find<TabPanelHud>()) _wire_tab_panel(tabs->panel(), _frame->menus());
     // The battle list's rows: a right click asks for the creature's menu.
-    if (BattleListHud* battle = _frame->find<BattleListHud>(); battle && _menus) {
-        FrameMenus& menus = _menus->menus;
+    if (BattleListHud* battle = _frame->find<BattleListHud>()) {
+        FrameMenus& menus = _frame->menus();
         _connections.add(battle->view().menu_requested.connect(
             [&menus](const Creature& creature, engine::Vec2 point) { menus.open_creature_menu(creature.id, point); }));
     }
     _connections.add(_frame->options_changed.connect([this] {
         _input.apply_settings(_settings);
+        if (_drop_sounds) _drop_sounds->set_volume(_settings.loot_volume);  // heard at once
         if (settings_changed) settings_changed(_settings);
     }));
     // The HUD's logout (the exit menu, the logout keys) reaches the session.
@@ -203,16 +207,8 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _connections.add(_frame->logout_requested.connect([this] {
         if (logout_requested) logout_requested();
     }));
-    if (_menus)
-        _connections.add(_menus->menus.logout_requested.connect([this] {
-            if (logout_requested) logout_requested();
-    }));
     _connections.add(_input.pointed.connect([this](WorldInput::Click click, const Creature* creature) {
-        if (!_frame) return;
-        std::optional<ActionText::Target> target;
-        if (creature) target = ActionText::Target{creature->id, creature->name};
-        const int options = _menus && creature ? _menus->menus.options_for(creature->id) : 0;
-        _frame->point_at(click_of(click), target, options);
+        if (_frame) _frame->point_at(click_of(click), creature ? creature->id : 0);
     }));
     return true;
 }
@@ -241,11 +237,6 @@ void GameViews::_wire_tab_panel(TabPanelView& panel, FrameMenus& menus) {
 
 void GameViews::_wire_menus(FrameMenus& menus) {
     FrameMenus::Hooks& hooks = menus.hooks();
-    hooks.tile_at = [this](engine::Vec2 point) -> std::optional<Position> {
-        const Position at = _view.position_at(point);
-        if (at == WorldView::NOWHERE) return std::nullopt;
-        return at;
-    };
     hooks.clipboard = [this](const std::string& text) { _display.set_clipboard(text); };
     _connections.add(_input.creature_menu_requested.connect(
         [&menus](const Creature& creature, engine::Vec2 point) {

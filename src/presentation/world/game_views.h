@@ -30,7 +30,6 @@ class FigureStage;
 class FrameMenus;
 class GraphicsQuality;
 class OutfitFigures;
-class FrameMenusHud;
 class PlayerActions;
 class TabPanelView;
 class TabsContent;
@@ -84,8 +83,8 @@ public:
 private:
     void _on_event(const engine::InputEvent& event);
     bool _set_up_frame(GameState& state, const SessionContent& content, bool phone);
-    void _wire_menus(FrameMenus& menus);
-    void _wire_tab_panel(TabPanelView& panel, FrameMenus& menus);  // the world input's menus and drags, the world's tiles
+    void _wire_menus(FrameMenus& menus);  // the world input's menus and drags
+    void _wire_tab_panel(TabPanelView& panel, FrameMenus& menus);  // the tab panel's menus and drags
 
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
@@ -108,7 +107,6 @@ private:
     bool _shown = false;
     std::optional<FrameLayout> _layout;  // the content's, with its phone flag
     std::unique_ptr<GameFrame> _frame;
-    FrameMenusHud* _menus = nullptr;  // held by the frame
     const AimCursor* _aim = nullptr;  // the content's
     UseWithInput _use_with;
     std::optional<TouchHold> _touch_hold;  // in phone mode: a long press opens the menus

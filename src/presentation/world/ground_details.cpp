@@ -8,15 +8,20 @@
 // ---- floor pictures ----
 
 std::pair<engine::Vec2, engine::RectF> FloorPictures::fit(int width, int height, int density) {
-    const double side = double(TILE) * std::max(density, 1);
-    double w = width, h = height;
-    if (w > side || h > side) {
-        const double factor = std::min(side / w, side / h);
-        w = std::max(std::round(w * factor), 1.0);
-        h = std::max(std::round(h * factor), 1.0);
-    }
-    const float ww = float(w / std::max(density, 1)), wh = float(h / std::max(density, 1));
-    return {{float(w), float(h)}, {(TILE - ww) / 2, (TILE - wh) / 2, ww, wh}};
+    const auto shrunk = [width, height](double side) -> engine::Vec2 {
+        double w = width, h = height;
+        if (w > side || h > side) {
+            const double factor = std::min(side / w, side / h);
+            w = std::max(std::round(w * factor), 1.0);
+            h = std::max(std::round(h * factor), 1.0);
+        }
+        return {float(w), float(h)};
+    };
+    // The picture keeps up to a tile's worth of px at the density; in the world it covers what
+    // it covers at one px a world px, at most a tile, so a higher density only sharpens it.
+    const engine::Vec2 px = shrunk(double(TILE) * std::max(density, 1));
+    const engine::Vec2 world = shrunk(double(TILE));
+    return {px, {(TILE - world.x) / 2, (TILE - world.y) / 2, world.x, world.y}};
 }
 
 std::optional<FloorPictures::Placed> FloorPictures::placed(int item_type, int64_t count,
@@ -34,6 +39,182 @@ std::optional<FloorPictures::Placed> FloorPictures::placed(int item_type, int64_
                  .first;
     }
     return Placed{it->second.first.get(), it->second.second};
+}
+
+// ---- ground tufts ----
+
+namespace {
+
+// The tufts lean with the wind, their tips most, each place a little out of step with the next;
+// within a row's reach of a foot they bend away from it and bow a little.
+constexpr const char* TUFT_VERTEX = R"(
+uniform float seconds;
+uniform vec2 world_scale;
+uniform vec2 world_offset;
+uniform float sway_px[8];
+uniform float bend_px[8];
+uniform float bend_reach_tiles[8];
+uniform vec2 cell_px;
+uniform vec2 figures[16];
+uniform int figure_count;
+void main() {
+    vec2 scale = max(world_scale, vec2(0.0001));
+    vec2 world = a_pos / scale + world_offset;
+    float tip = a_color.r;
+    int row = clamp(int(a_color.b * 255.0 + 0.5), 0, 7);
+    vec2 foot = world + vec2((0.5 - a_color.g) * cell_px.x, tip * cell_px.y);
+    float phase = (foot.x * 0.045 + foot.y * 0.028) * 6.2831853;
+    float wind = 0.7 * sin(seconds * 1.7 + phase) + 0.3 * sin(seconds * 2.9 + phase * 1.7);
+    vec2 shift = vec2(wind * sway_px[row], 0.0);
+    float reach = bend_reach_tiles[row] * 32.0;
+    for (int i = 0; i < 16; i++) {
+        if (i >= figure_count) break;
+        vec2 away = foot - figures[i];
+        float near = reach > 0.0 ? 1.0 - length(away) / reach : 0.0;
+        if (near <= 0.0) continue;
+        float side = away.x >= 0.0 ? 1.0 : -1.0;
+        shift += vec2(side * bend_px[row] * near, bend_px[row] * near * 0.35);
+    }
+    world += shift * tip;
+    vec2 pos = (world - world_offset) * scale;
+    gl_Position = canvas_position(pos);
+    v_uv = a_uv;
+    v_color = vec4(1.0, 1.0, 1.0, a_color.a);
+    v_pos = pos;
+}
+)";
+
+constexpr const char* TUFT_FRAGMENT = R"(
+void main() {
+    frag_color = canvas_texel(v_uv) * v_color.a;
+}
+)";
+
+}  // namespace
+
+GroundTufts::GroundTufts(const WorldCover& cover)
+    : _cover(cover), _shader(std::string(SHADER), TUFT_FRAGMENT, TUFT_VERTEX), _material(_shader) {
+    std::array<float, MAX_ROWS> sway{}, bend{}, reach{};
+    for (size_t row = 0; row < size_t(MAX_ROWS) && row < cover.growing.size(); row++) {
+        if (const WorldCover::Tufts* t = cover.growing[row].get()) {
+            sway[row] = t->sway_px;
+            bend[row] = t->bend_px;
+            reach[row] = t->bend_reach_tiles;
+        }
+    }
+    _material.set_floats("sway_px", sway, 1);
+    _material.set_floats("bend_px", bend, 1);
+    _material.set_floats("bend_reach_tiles", reach, 1);
+    _material.set("cell_px", engine::Vec2{float(cover.tuft_cell.first), float(cover.tuft_cell.second)});
+    _material.set("figure_count", int32_t(0));
+    _material.set("world_scale", engine::Vec2{1, 1});
+    _material.set("world_offset", engine::Vec2{0, 0});
+    _material.set("seconds", 0.0f);
+}
+
+void GroundTufts::follow(const std::vector<engine::Vec2>& feet) {
+    const size_t n = std::min(feet.size(), size_t(MAX_FIGURES));
+    if (n == _followed.size() && std::equal(feet.begin(), feet.begin() + long(n), _followed.begin()))
+        return;
+    _followed.assign(feet.begin(), feet.begin() + long(n));
+    std::array<float, 2 * MAX_FIGURES> points{};
+    for (size_t i = 0; i < n; i++) {
+        points[2 * i] = _followed[i].x;
+        points[2 * i + 1] = _followed[i].y;
+    }
+    _material.set_floats("figures", points, 2);
+    _material.set("figure_count", int32_t(n));
+}
+
+void GroundTufts::view(engine::Vec2 scale, engine::Vec2 offset) {
+    if (scale == _scale && offset == _offset) return;
+    _scale = scale;
+    _offset = offset;
+    _material.set("world_scale", scale);
+    _material.set("world_offset", offset);
+}
+
+void GroundTufts::tick(int64_t now_msec) {
+    // Seconds within a long loop, so the wind keeps its precision in a float.
+    _material.set("seconds", float(double(now_msec % 3600000) / 1000.0));
+}
+
+void GroundTufts::add(engine::CanvasItem& item, const std::vector<float>& tufts) const {
+    const engine::Texture* texture = _cover.tuft_texture.get();
+    if (tufts.empty() || !texture || texture->width() <= 0 || texture->height() <= 0) return;
+    const float w = float(_cover.tuft_cell.first), h = float(_cover.tuft_cell.second);
+    const float tw = float(texture->width()), th = float(texture->height());
+    std::vector<engine::Vertex2D> vertices;
+    std::vector<uint32_t> indices;
+    const size_t stride = size_t(WorldCover::TUFT_STRIDE);
+    vertices.reserve(tufts.size() / stride * 4);
+    indices.reserve(tufts.size() / stride * 6);
+    for (size_t i = 0; i + stride <= tufts.size(); i += stride) {
+        const float x = tufts[i] - w / 2, y = tufts[i + 1] - h;
+        const float u0 = tufts[i + 2] * w / tw, v0 = tufts[i + 3] * h / th;
+        const float u1 = u0 + w / tw, v1 = v0 + h / th;
+        const uint8_t row = uint8_t(std::clamp(tufts[i + 3], 0.0f, ROW_SCALE));
+        const uint32_t base = uint32_t(vertices.size());
+        vertices.push_back({x, y, u0, v0, {255, 0, row, 255}});
+        vertices.push_back({x + w, y, u1, v0, {255, 255, row, 255}});
+        vertices.push_back({x + w, y + h, u1, v1, {0, 255, row, 255}});
+        vertices.push_back({x, y + h, u0, v1, {0, 0, row, 255}});
+        for (uint32_t k : QUAD_INDICES) indices.push_back(base + k);
+    }
+    item.triangles(texture, vertices, indices);
+}
+
+// ---- swaying pieces ----
+
+namespace {
+
+constexpr const char* SWAY_VERTEX = R"(
+uniform float seconds;
+uniform vec2 world_scale;
+void main() {
+    float share = a_color.r;
+    float wave = a_color.g * 6.2831853;
+    float sway = a_color.b * 8.0;
+    float lean = 0.75 * sin(seconds * 1.3 + wave) + 0.25 * sin(seconds * 2.3 + wave * 2.0);
+    vec2 pos = a_pos + vec2(lean * sway * share * world_scale.x, 0.0);
+    gl_Position = canvas_position(pos);
+    v_uv = a_uv;
+    v_color = vec4(1.0, 1.0, 1.0, a_color.a);
+    v_pos = pos;
+}
+)";
+
+}  // namespace
+
+WorldSway::WorldSway() : _shader(std::string(SHADER), TUFT_FRAGMENT, SWAY_VERTEX), _material(_shader) {
+    _material.set("world_scale", engine::Vec2{1, 1});
+    _material.set("seconds", 0.0f);
+}
+
+std::vector<engine::Color> WorldSway::colours_of(const WorldPiece& piece, engine::Vec2 corner) {
+    const double two_pi = 2 * 3.14159265358979323846;
+    const engine::Vec2 foot = {corner.x + piece.foot.x, corner.y + piece.foot.y};
+    const double wave =
+        std::fmod(double(foot.x) * WIND_WAVE.x + double(foot.y) * WIND_WAVE.y, two_pi);
+    const double share_of_turn = (wave < 0 ? wave + two_pi : wave) / two_pi;
+    const auto byte = [](double v) { return uint8_t(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); };
+    std::vector<engine::Color> out;
+    out.reserve(piece.points.size());
+    for (size_t i = 0; i < piece.points.size(); i++) {
+        const double height = i < piece.heights.size() ? piece.heights[i] : 0.0;
+        out.push_back({byte(height), byte(share_of_turn), byte(piece.sway_px / SWAY_SCALE), 255});
+    }
+    return out;
+}
+
+void WorldSway::view(engine::Vec2 scale) {
+    if (scale == _scale) return;
+    _scale = scale;
+    _material.set("world_scale", scale);
+}
+
+void WorldSway::tick(int64_t now_msec) {
+    _material.set("seconds", float(double(now_msec % 3600000) / 1000.0));
 }
 
 // ---- footprints ----

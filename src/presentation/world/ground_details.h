@@ -1,7 +1,10 @@
 #pragma once
 // What belongs to the ground, beside the painter and the canvas:
 //   FloorPictures  fits an item's inventory picture into a tile for items without world art;
-//   Footprints     a ring of fading footprints that creatures leave on soft ground.
+//   GroundTufts    draws the grass tufts with a material that sways them in the wind and bends
+//                  them away from the feet nearby;
+//   Footprints     a ring of fading footprints that creatures leave on soft ground;
+//   WorldSway      the wind's material for swaying 3D pieces and their per-vertex wind data.
 // Main thread only.
 
 #include <array>
@@ -15,6 +18,7 @@
 
 #include "content/item_pictures.h"
 #include "content/world_cover.h"
+#include "content/world_piece.h"
 #include "engine/canvas.h"
 #include "engine/texture.h"
 #include "model/position.h"
@@ -40,6 +44,59 @@ private:
     std::map<std::pair<const engine::Image*, int>, std::pair<std::unique_ptr<engine::Texture>,
                                                              engine::RectF>>
         _fitted;
+};
+
+class GroundTufts {
+public:
+    static constexpr int MAX_FIGURES = 16;
+    static constexpr int MAX_ROWS = 8;
+    static constexpr float ROW_SCALE = 255.0f;
+    static constexpr uint32_t QUAD_INDICES[6] = {0, 1, 2, 0, 2, 3};
+    static constexpr std::string_view SHADER = "ground_tuft";
+
+    // Makes the material and sets the rows' sway, bend and reach and the cell size from the
+    // cover table.
+    explicit GroundTufts(const WorldCover& cover);
+    engine::Material& material() { return _material; }
+    // The first 16 feet (world px, nearest first) become the shader's figures when they differ
+    // from those followed last.
+    void follow(const std::vector<engine::Vec2>& feet);
+    const std::vector<engine::Vec2>& followed() const { return _followed; }
+    // The world picture's mapping (target px = (world px - offset) x scale) and the time.
+    void view(engine::Vec2 scale, engine::Vec2 offset);
+    void tick(int64_t now_msec);
+    // Draws tufts (four floats each: foot x and y in world px, cell column, cell row) into an
+    // item as one triangle list. Red is 1 at a tuft's tips and 0 at its foot, green 0 on its
+    // left and 1 on its right, blue its material row / 255.
+    void add(engine::CanvasItem& item, const std::vector<float>& tufts) const;
+
+private:
+    const WorldCover& _cover;
+    engine::Shader _shader;
+    engine::Material _material;
+    std::vector<engine::Vec2> _followed;
+    engine::Vec2 _scale{0, 0}, _offset{0, 0};
+};
+
+class WorldSway {
+public:
+    static constexpr engine::Vec2 WIND_WAVE = {0.045f, 0.028f};  // per world px of the foot
+    static constexpr float SWAY_SCALE = 8.0f;                    // sway px are passed / 8
+    static constexpr std::string_view SHADER = "world_sway";
+
+    WorldSway();
+    engine::Material& material() { return _material; }
+    // The vertex colours of a swaying piece laid at a corner (world px), one per point: red its
+    // height share (0 at the foot, 1 at the top), green the wind's phase at its foot (0..1),
+    // blue its sway px / 8.
+    static std::vector<engine::Color> colours_of(const WorldPiece& piece, engine::Vec2 corner);
+    void view(engine::Vec2 scale);  // target px per world px
+    void tick(int64_t now_msec);
+
+private:
+    engine::Shader _shader;
+    engine::Material _material;
+    engine::Vec2 _scale{0, 0};
 };
 
 class Footprints {

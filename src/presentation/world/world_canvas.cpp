@@ -54,9 +54,19 @@ void WorldCanvas::ModelRun::add(const WorldPiece& piece, engine::Vec2 corner, bo
     indices.resize(indices.size() - (indices.size() % 3));
 }
 
+void WorldCanvas::ModelRun::add_swaying(const WorldPiece& piece, engine::Vec2 corner) {
+    const size_t first = vertices.size();
+    add(piece, corner, false);
+    swaying = true;
+    if (vertices.size() == first) return;  // not laid (a broken piece)
+    const std::vector<engine::Color> wind = WorldSway::colours_of(piece, corner);
+    for (size_t i = 0; i < wind.size() && first + i < vertices.size(); i++) vertices[first + i].color = wind[i];
+}
+
 void WorldCanvas::ModelRun::emit(engine::CanvasItem& item, engine::Color colour) {
     if (!vertices.empty() && texture) {
-        for (engine::Vertex2D& v : vertices) v.color = colour;
+        if (!swaying)
+            for (engine::Vertex2D& v : vertices) v.color = colour;
         item.triangles(texture, vertices, indices, engine::TextureFilter::NEAREST);
     }
     vertices.clear();
@@ -293,33 +303,64 @@ const engine::Texture* WorldCanvas::_texture_of(int page) const {
     return _painter.page_texture(page);
 }
 
+bool WorldCanvas::_sways(const std::vector<float>& quads) const {
+    for (size_t q = 0; q + STRIDE <= quads.size(); q += STRIDE) {
+        const int page = int(quads[q + 12]);
+        if (page >= 0) continue;
+        if (const WorldPiece* piece = _piece_of(page); piece && piece->sway_px > 0) return true;
+    }
+    return false;
+}
+
 void WorldCanvas::_add_quads(engine::CanvasItem& item, const std::vector<float>& quads,
-                             const std::vector<TileDraw::Sheet>* sheets) {
+                             const std::vector<TileDraw::Sheet>* sheets, bool parts) {
+    // In parts: every stretch of still drawing and every swaying run is a child of its own, in
+    // the order drawn; the swaying ones carry the sway material.
+    engine::CanvasItem* into = &item;
+    bool into_sways = false;
+    int next_part = 0;
+    const auto part = [&](bool sways) -> engine::CanvasItem& {
+        if (!parts) return item;
+        if (next_part == 0 || sways != into_sways) {
+            into = &item.add_child(next_part++);
+            into_sways = sways;
+            if (sways) into->set_material(&_sway.material());
+        }
+        return *into;
+    };
     size_t next_sheet = 0;
     ModelRun run;
+    const auto flush_run = [&] {
+        if (!run.vertices.empty() && run.texture) run.emit(part(run.swaying));
+        else run.emit(item);  // empties it
+        run.swaying = false;
+    };
     const size_t count = quads.size() / STRIDE;
     for (size_t q = 0; q <= count; q++) {
         const bool sheet_here =
             sheets && next_sheet < sheets->size() && size_t((*sheets)[next_sheet].ordinal) == q;
         const int page = q < count ? int(quads[q * STRIDE + 12]) : 0;
         const WorldPiece* piece = q < count ? _piece_of(page) : nullptr;
-        // Consecutive pieces of one texture are one triangle list.
-        if (sheet_here || !piece || (run.texture && piece->texture.get() != run.texture)) {
-            run.emit(item);
+        const bool sways = parts && piece && piece->sway_px > 0;
+        // Consecutive pieces of one texture (and of one kind, swaying or still) are one list.
+        if (sheet_here || !piece || (run.texture && piece->texture.get() != run.texture) ||
+            (run.texture && run.swaying != sways)) {
+            flush_run();
         }
         while (sheets && next_sheet < sheets->size() &&
                size_t((*sheets)[next_sheet].ordinal) == q) {
             const TileDraw::Sheet& s = (*sheets)[next_sheet++];
             if (s.texture) {
-                item.texture_rect(*s.texture, s.target, s.region, s.modulate,
-                                  engine::TextureFilter::NEAREST, s.transposed);
+                part(false).texture_rect(*s.texture, s.target, s.region, s.modulate,
+                                         engine::TextureFilter::NEAREST, s.transposed);
             }
         }
         if (q == count) break;
         const float* f = &quads[q * STRIDE];
         if (page < 0) {
-            // seam: swaying pieces get their own rest parts once the sway material exists.
-            if (piece) run.add(*piece, {f[0], f[1]}, false);
+            if (!piece) continue;
+            if (sways) run.add_swaying(*piece, {f[0], f[1]});
+            else run.add(*piece, {f[0], f[1]}, false);
             continue;
         }
         const engine::Texture* texture = _texture_of(page);
@@ -327,9 +368,10 @@ void WorldCanvas::_add_quads(engine::CanvasItem& item, const std::vector<float>&
         const engine::Color modulate = {
             uint8_t(f[8] * 255.0f + 0.5f), uint8_t(f[9] * 255.0f + 0.5f),
             uint8_t(f[10] * 255.0f + 0.5f), uint8_t(f[11] * 255.0f + 0.5f)};
-        item.texture_rect(*texture, {f[0], f[1], f[2], f[3]}, {f[4], f[5], f[6], f[7]}, modulate);
+        part(false).texture_rect(*texture, {f[0], f[1], f[2], f[3]}, {f[4], f[5], f[6], f[7]},
+                                 modulate);
     }
-    run.emit(item);
+    flush_run();
 }
 
 void WorldCanvas::_emit_shades(const Position& p, const TileDraw* record) {
@@ -439,11 +481,12 @@ void WorldCanvas::_emit_rest(const Position& p) {
     if (it != _rest_items.end()) {
         item = it->second;
         item->clear();
+        item->remove_children();
     } else {
         item = &_diagonal(key_of(p)).rest->add_child(p.y);
         _rest_items[p] = item;
     }
-    _add_quads(*item, record->rest, &record->sheets);
+    _add_quads(*item, record->rest, &record->sheets, _sways(record->rest));
 }
 
 void WorldCanvas::flush() {

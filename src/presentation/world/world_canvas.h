@@ -19,6 +19,7 @@
 #include "engine/canvas.h"
 #include "engine/texture.h"
 #include "model/world_map.h"
+#include "presentation/world/ground_details.h"
 #include "presentation/world/world_painter.h"
 
 class LightMap;
@@ -52,9 +53,13 @@ public:
         const engine::Texture* texture = nullptr;
         std::vector<engine::Vertex2D> vertices;
         std::vector<uint32_t> indices;
+        bool swaying = false;  // its vertices carry the wind's data (WorldSway) as colours
         // The piece's points (or its shadow's) moved by the corner.
         void add(const WorldPiece& piece, engine::Vec2 corner, bool shade);
-        // One textured triangle list into the item, in the colour; then empty.
+        // The points of a swaying piece, coloured with its wind data.
+        void add_swaying(const WorldPiece& piece, engine::Vec2 corner);
+        // One textured triangle list into the item, in the colour (a swaying run keeps its
+        // own); then empty.
         void emit(engine::CanvasItem& item, engine::Color colour = {255, 255, 255, 255});
     };
 
@@ -104,6 +109,8 @@ public:
         int rests_emitted = 0;
     };
     const Counts& counts() const { return _counts; }
+    // The wind of the swaying pieces (the view gives it the scale and the time).
+    WorldSway& sway() { return _sway; }
     size_t cached() const { return _cache.size(); }
 
 private:
@@ -140,8 +147,11 @@ private:
     void _repaint(const Position& p);
     void _emit_diagonal(const Key& key, uint8_t bits);
     void _emit_rest(const Position& p);
+    // A tile's rest that holds swaying pieces is drawn as a row of parts under its item, the
+    // swaying runs with the sway material, so the order of what it draws is kept.
+    bool _sways(const std::vector<float>& quads) const;
     void _add_quads(engine::CanvasItem& item, const std::vector<float>& quads,
-                    const std::vector<TileDraw::Sheet>* sheets);
+                    const std::vector<TileDraw::Sheet>* sheets, bool parts = false);
     const WorldPiece* _piece_of(int page) const;
     const engine::Texture* _texture_of(int page) const;
     void _emit_shades(const Position& p, const TileDraw* record);
@@ -157,6 +167,7 @@ private:
     void _forget(const Position& p);
 
     WorldPainter& _painter;
+    WorldSway _sway;
     const WorldMap& _map;
     std::vector<const engine::Texture*> _pages;
     engine::CanvasItem& _root;

@@ -8,6 +8,7 @@
 #include "engine/png.h"
 #include "engine/text.h"
 #include "presentation/frame_painter.h"
+#include "presentation/world/figure_stage.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/world_view.h"
 
@@ -223,7 +224,10 @@ void WorldOverlays::setup(WorldView& view) {
         _content.looks->set_up(*_content.paths, *_content.effects,
                                [&state](const Position& p) { return Sight::around(state.map, p); });
     }
-    if (view.painter()) view.painter()->rarity = _rarity.get();
+    if (WorldPainter* painter = view.painter()) {
+        painter->rarity = _rarity.get();
+        painter->falling = &_effects.falling;  // corpses wait while their creature falls
+    }
     if (engine::CanvasItem* root = view.world_root()) {
         _tint_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
         _weather_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
@@ -295,6 +299,30 @@ void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
     }
     _content.looks->step({corner.x, corner.y, WorldView::VISIBLE_PX.x, WorldView::VISIBLE_PX.y}, z, origin,
                          now, canvas->waves_item(z), canvas->effects_item(z));
+}
+
+// ---- lifting by auras ----
+
+void WorldOverlays::lift_step(WorldView& view, int64_t now) {
+    WorldPainter* painter = view.painter();
+    if (!painter) return;
+    for (uint32_t id : _lifted) view.touch(id);  // their tiles drop them again
+    _lifted.clear();
+    if (!_content.effects) return;
+    for (const WorldEffects::AuraPtr& aura : _effects.auras) {
+        if (!aura || !aura->creature) continue;
+        const int lift = _content.effects->aura_art(int(aura->kind)).lift;
+        if (lift <= 0) continue;
+        const Creature& creature = *aura->creature;
+        const CreatureMotion* motion = painter->motion_of(creature);
+        if (!motion) continue;
+        const size_t facing = std::min(size_t(motion->direction), FigureStage::TURNS.size() - 1);
+        const double yaw = std::fmod(FigureStage::TURNS[facing] + aura->turn_at(now), 360.0);
+        const engine::Vec2 up = WorldPainter::lifted_by(aura->lift_at(now, lift));
+        if (!painter->lift(creature, {int(up.x), int(up.y)}, yaw)) continue;
+        _lifted.insert(creature.id);
+        view.touch(creature.id);
+    }
 }
 
 // ---- the effects step ----

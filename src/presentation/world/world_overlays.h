@@ -71,6 +71,10 @@ public:
 
     // Makes the overlay items in the view's picture (the view must be set up).
     void setup(WorldView& view);
+    // Raises the creatures that wear a lifting aura (right after the painter's `begin`): the
+    // lift rises over the first fifth of the aura and comes down over its last 22 %, and the
+    // creature turns once around over the aura's time.
+    void lift_step(WorldView& view, int64_t now);
     void effects_step(WorldView& view, int64_t now);
     void overlay_step(WorldView& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
@@ -138,6 +142,7 @@ private:
     std::set<std::string> _unshown_logged;
     std::map<std::string, int> _among;  // looks of each name started at _among_msec
     int64_t _among_msec = -1;
+    std::set<uint32_t> _lifted;  // by an aura last frame
     std::optional<engine::Color> _player_name, _monster_name;
     std::map<std::string, std::unique_ptr<engine::Texture>> _marks_read;
 

@@ -5,6 +5,7 @@
 
 #include "model/step_duration.h"
 #include "presentation/world/figure_stage.h"
+#include "presentation/world/ground_details.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/outfit_figures.h"
 
@@ -402,6 +403,11 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
         if (list == &record.rest) _halo_quad(item, ordinal, record);
         return next;
     }
+    if (list == &record.rest && floor_pictures &&
+        _paint_floor_picture(item, {d.x - float(type.displacement.x), d.y - float(type.displacement.y) - bob},
+                             record)) {
+        return next;
+    }
     if (_paint_picture(item, at, *list, record)) return next;
     if (list == &record.rest && _paint_corpse(type, d, record)) return next;
     _neutral(type, at, *list);
@@ -475,6 +481,25 @@ bool WorldPainter::_paint_picture(const Item& item, engine::Vec2 at, std::vector
     }
     record.pieces.push_back(std::move(piece));
     record.offer_phase(pictures->phase_ms_of(type.id));
+    return true;
+}
+
+bool WorldPainter::_paint_floor_picture(const Item& item, engine::Vec2 at, TileDraw& record) const {
+    const ItemType& type = *item.type;
+    const int64_t count = type.has(ItemType::STACKABLE) || type.has(ItemType::FLUID_CONTAINER) ||
+                                  type.has(ItemType::SPLASH)
+                              ? std::max<int64_t>(1, item.count)
+                              : 1;
+    const std::optional<FloorPictures::Placed> placed =
+        floor_pictures->placed(type.id, count, _now, density);
+    if (!placed || !placed->texture) return false;
+    const engine::RectF target = {at.x + placed->rect.x, at.y + placed->rect.y, placed->rect.w,
+                                  placed->rect.h};
+    const engine::RectF whole = {0, 0, float(placed->texture->width()), float(placed->texture->height())};
+    const int ordinal = int(record.rest.size() / STRIDE);
+    _halo_rare(item, placed->texture, whole, target, ordinal, record);
+    record.sheets.push_back({ordinal, placed->texture, target, whole, WHITE, false});
+    record.offer_phase(floor_pictures->phase_ms_of(type.id));
     return true;
 }
 
@@ -764,6 +789,18 @@ const CreatureMotion* WorldPainter::motion_of(const Creature& creature) const {
     const uint32_t mount = _state.riders.empty() ? 0 : _state.mount_of(creature.id);
     auto it = _motions.find(mount != 0 ? mount : creature.id);
     return it == _motions.end() ? nullptr : &it->second;
+}
+
+bool WorldPainter::lift(const Creature& creature, CreatureMotion::Px lift, double yaw) {
+    CreatureMotion* motion = const_cast<CreatureMotion*>(motion_of(creature));
+    if (!motion) return false;
+    for (CreatureMotion* m : {motion, creature.id == _state.player.id ? &_player_motion : nullptr}) {
+        if (!m) continue;
+        m->lift = lift;
+        m->yaw = yaw;
+        m->carried = true;
+    }
+    return true;
 }
 
 const Creature* WorldPainter::walking_creature_on(const Position& p) const {

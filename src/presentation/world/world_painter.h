@@ -32,6 +32,7 @@
 #include "model/position.h"
 
 class FigureStage;
+class FloorPictures;
 class GroundRarity;
 class LightMap;
 
@@ -164,6 +165,9 @@ public:
     OutfitCatalog* outfits = nullptr;  // the 2D sheets; none: grey figures
     SpriteAtlas* atlas = nullptr;      // where sheet cells are cut into; none: grey figures
     const ItemPictures* pictures = nullptr;  // stand in for items without art of their own
+    // Those pictures fitted into a tile, for every item but ground and borders (which fill
+    // their tile from the pictures above); none: the pictures fill the item's tiles.
+    FloorPictures* floor_pictures = nullptr;
     const CorpseLooks* corpses = nullptr;    // corpse items without art: drawn from a sheet
     const WorldCover* cover = nullptr;       // set only when ground cover is drawn: tufts
     std::set<const ArtCatalog::ItemArt*> flickering;  // item art whose light flickers
@@ -184,6 +188,9 @@ public:
     // Creatures.
     const CreatureMotion* motion_of(const Creature& creature) const;
     const CreatureMotion& player_motion() const { return _player_motion; }
+    // Carries a creature this frame (after `begin`): its motion is raised by a lift (screen px,
+    // upward negative) and turned to a heading, its walk offset kept. False without a motion.
+    bool lift(const Creature& creature, CreatureMotion::Px lift, double yaw);
     const Creature* walking_creature_on(const Position& p) const;
     std::vector<Position> walking_tiles() const;
     std::vector<Position> moving_tiles() const;
@@ -227,6 +234,8 @@ private:
                   std::vector<float>& list, TileDraw& record) const;
     bool _paint_picture(const Item& item, engine::Vec2 at, std::vector<float>& list,
                         TileDraw& record) const;
+    // The item's picture fitted into its tile, from the drawing point less the displacement.
+    bool _paint_floor_picture(const Item& item, engine::Vec2 at, TileDraw& record) const;
     // A player's corpse: the last frame of its look's dying sheet at the drawing point p.
     bool _paint_fallen(const Item& item, engine::Vec2 p, TileDraw& record) const;
     // A corpse of the corpse table: its look's standing frame laid on its side, darkened by

@@ -84,34 +84,6 @@ void main() {
 }
 )";
 
-void WorldView::draw_still_tufts(const WorldCover& cover, engine::CanvasItem& item,
-                                 const std::vector<float>& tufts) {
-    const engine::Texture* texture = cover.tuft_texture.get();
-    if (!texture || texture->width() <= 0 || texture->height() <= 0) return;
-    const float w = float(cover.tuft_cell.first);
-    const float h = float(cover.tuft_cell.second);
-    const float tw = float(texture->width());
-    const float th = float(texture->height());
-    std::vector<engine::Vertex2D> vertices;
-    std::vector<uint32_t> indices;
-    const size_t stride = size_t(WorldCover::TUFT_STRIDE);
-    for (size_t i = 0; i + stride <= tufts.size(); i += stride) {
-        const float x = tufts[i] - w / 2;
-        const float y = tufts[i + 1] - h;
-        const float u0 = tufts[i + 2] * w / tw;
-        const float v0 = tufts[i + 3] * h / th;
-        const float u1 = u0 + w / tw;
-        const float v1 = v0 + h / th;
-        const uint32_t base = uint32_t(vertices.size());
-        vertices.push_back({x, y, u0, v0});
-        vertices.push_back({x + w, y, u1, v0});
-        vertices.push_back({x + w, y + h, u1, v1});
-        vertices.push_back({x, y + h, u0, v1});
-        for (uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + k);
-    }
-    if (!vertices.empty()) item.triangles(texture, vertices, indices);
-}
-
 WorldView::WorldView() = default;
 
 WorldView::~WorldView() {
@@ -226,6 +198,10 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _painter->outfits = outfits;
     _painter->atlas = atlas;
     _painter->pictures = pictures;
+    if (pictures) {
+        _floor_pictures = std::make_unique<FloorPictures>(*pictures);
+        _painter->floor_pictures = _floor_pictures.get();
+    }
     _painter->corpses = corpses;
     if (draw_cover && cover && cover->problem.empty()) _painter->cover = cover;
     if (flickering) _painter->flickering = *flickering;
@@ -261,11 +237,12 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _light_item->set_visible(false);
     _canvas = std::make_unique<WorldCanvas>(*_painter, state.map, pages, *_world_root);
     if (_painter->cover && _painter->cover->tuft_texture) {
-        // The tufts stand still on their feet, one triangle list a diagonal.
-        // seam: the ground tufts' swaying, bending material takes over this drawer.
-        const WorldCover* c = _painter->cover;
-        _canvas->draw_tufts = [c](engine::CanvasItem& item, const std::vector<float>& tufts) {
-            draw_still_tufts(*c, item, tufts);
+        // The tufts sway and bend away from feet, one triangle list a diagonal.
+        _tufts = std::make_unique<GroundTufts>(*_painter->cover);
+        GroundTufts* tufts = _tufts.get();
+        _canvas->tuft_material = &tufts->material();
+        _canvas->draw_tufts = [tufts](engine::CanvasItem& item, const std::vector<float>& drawn) {
+            tufts->add(item, drawn);
         };
     }
 
@@ -527,6 +504,7 @@ void WorldView::update(int64_t now_msec) {
     }
     const Position camera = _state->player_position();
     _painter->begin(camera, now_msec);
+    if (overlays) overlays->lift_step(*this, now_msec);
 
     bool laid = false;
     if (!(_laid_size == engine::Vec2{_rect.w, _rect.h}) || _laid_zoom != _zoom_step) {
@@ -566,6 +544,13 @@ void WorldView::update(int64_t now_msec) {
         const float sy = float(_layout.render_scale * WorldPainter::DEPTH_SCALE);
         _world_root->set_transform(engine::Transform2D::scaling(sx, sy) *
                                    engine::Transform2D::translation(-offset.x, -offset.y));
+        if (_tufts) _tufts->view({sx, sy}, offset);
+        _canvas->sway().view({sx, sy});
+    }
+    _canvas->sway().tick(now_msec);
+    if (_tufts) {
+        _tufts->tick(now_msec);
+        _tufts->follow(_painter->feet());
     }
     if (overlays) overlays->effects_step(*this, now_msec);
     _update_light(changed || news || !moving.empty(), now_msec);

@@ -27,6 +27,7 @@
 #include "engine/signal.h"
 #include "engine/texture.h"
 #include "model/game_state.h"
+#include "presentation/world/ground_details.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/visible_floors.h"
 #include "presentation/world/world_canvas.h"
@@ -67,9 +68,6 @@ public:
         bool operator==(const Layout&) const = default;
     };
     static Layout layout_for(engine::Vec2 view_size, double zoom);
-    // Grass tufts (four floats each) standing on their feet, as one triangle list.
-    static void draw_still_tufts(const WorldCover& cover, engine::CanvasItem& item,
-                                 const std::vector<float>& tufts);
 
     WorldView();
     ~WorldView();
@@ -82,6 +80,8 @@ public:
     bool draw_cover = true;  // false: no grass tufts
     int forced_weather = -1;  // -1: the weather table's; 0..3 a kind shown at full strength
     uint32_t hovered_creature = 0;
+    // The creature's tiles are painted again this frame (called before the invalidation).
+    void touch(uint32_t creature_id) { _touch(creature_id); }
     // The least light (percent of full) on the surface, underground and under a roof: the
     // least-light table when ambient_light is -1. Without a table nothing darkens indoors.
     MinimumLight least_light = {"", 0, 0, 100};
@@ -170,6 +170,8 @@ private:
     const ArtCatalog* _art = nullptr;
     engine::Canvas* _screen = nullptr;
     std::unique_ptr<engine::Texture> _white_page;
+    std::unique_ptr<FloorPictures> _floor_pictures;  // before the painter and canvas: outlives them
+    std::unique_ptr<GroundTufts> _tufts;             // the canvas's tuft drawer and material
     std::unique_ptr<WorldPainter> _painter;
     std::unique_ptr<WorldCanvas> _canvas;
     LightMap _light{{WorldPainter::DRAW_TILES.x, WorldPainter::DRAW_TILES.y}, TILE};

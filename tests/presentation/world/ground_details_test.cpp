@@ -1,4 +1,4 @@
-// Item pictures fitted into a tile, and footprints: which steps leave one, on which side and
+// Item pictures fitted into a tile, the tufts' vertex data and followed feet, and footprints: which steps leave one, on which side and
 // turned which way, the ring that keeps them and how they fade.
 
 #include "presentation/world/ground_details.h"
@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+
+#include "engine/canvas.h"
+
+using engine::Material;
 
 namespace {
 
@@ -19,12 +24,60 @@ TEST(FloorPictures, PicturesShrinkIntoTheTileAndNeverGrow) {
         {20, 20, 1, {20, 20}, {6, 6, 20, 20}},
         {64, 32, 2, {64, 32}, {0, 8, 32, 16}},
         {100, 1, 1, {32, 1}, {0, 15.5f, 32, 1}},
+        // A picture smaller than a tile keeps its size in the world at every density.
+        {20, 20, 2, {20, 20}, {6, 6, 20, 20}},
+        {32, 32, 3, {32, 32}, {0, 0, 32, 32}},
     };
     for (const auto& c : cases) {
         const auto [px, rect] = FloorPictures::fit(c.w, c.h, c.density);
         EXPECT_EQ(px, c.px) << c.w << "x" << c.h << " at " << c.density;
         EXPECT_EQ(rect, c.rect) << c.w << "x" << c.h << " at " << c.density;
     }
+}
+
+TEST(GroundTufts, TuftsCarryTheirTipsSidesAndRowAndFollowSixteenFeet) {
+    WorldCover cover;
+    cover.tuft_texture = engine::Texture::from_image(
+        engine::Image::make(32, 64, engine::PixelFormat::RGBA8, {60, 140, 50, 255}));
+    cover.tuft_cell = {8, 16};
+    auto grass = std::make_shared<WorldCover::Tufts>();
+    grass->sway_px = 1.5f;
+    grass->bend_px = 4;
+    grass->bend_reach_tiles = 0.75f;
+    cover.growing = {nullptr, nullptr, grass};
+    GroundTufts tufts(cover);
+    const Material::Param* sway = tufts.material().find("sway_px");
+    ASSERT_TRUE(sway);
+    ASSERT_EQ(sway->floats.size(), size_t(GroundTufts::MAX_ROWS));
+    EXPECT_FLOAT_EQ(sway->floats[2], 1.5f);
+    EXPECT_FLOAT_EQ(sway->floats[0], 0.0f);
+
+    engine::Canvas canvas(64, 64);
+    engine::CanvasItem& item = canvas.root().add_child();
+    tufts.add(item, {});
+    EXPECT_TRUE(item.local_vertices().empty());
+    tufts.add(item, {20, 30, 1, 2, 40, 30, 0, 2});
+    const std::vector<engine::Vertex2D>& v = item.local_vertices();
+    ASSERT_EQ(v.size(), 12u);  // two quads of two triangles
+    // The first triangle: top-left, top-right, bottom-right of a cell standing on (20, 30).
+    EXPECT_EQ(v[0].x, 16);
+    EXPECT_EQ(v[0].y, 14);
+    EXPECT_EQ(v[0].color, (engine::Color{255, 0, 2, 255}));
+    EXPECT_EQ(v[1].color, (engine::Color{255, 255, 2, 255}));
+    EXPECT_EQ(v[2].color, (engine::Color{0, 255, 2, 255}));
+    EXPECT_FLOAT_EQ(v[0].u, 8.0f / 32);
+    EXPECT_FLOAT_EQ(v[0].v, 32.0f / 64);
+
+    std::vector<engine::Vec2> feet;
+    for (int i = 0; i < 20; i++) feet.push_back({float(i), float(2 * i)});
+    tufts.follow(feet);
+    EXPECT_EQ(tufts.followed().size(), 16u);
+    EXPECT_EQ(tufts.material().find("figure_count")->ints.at(0), 16);
+    const uint64_t version = tufts.material().version();
+    tufts.follow(feet);  // the same first sixteen: nothing changes
+    EXPECT_EQ(tufts.material().version(), version);
+    tufts.follow({});
+    EXPECT_EQ(tufts.material().find("figure_count")->ints.at(0), 0);
 }
 
 TEST(Footprints, OneTileStepsLeaveTurnedPrintsFootAfterFoot) {

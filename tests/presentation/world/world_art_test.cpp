@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/world/world_canvas.h"
+#include "presentation/world/ground_details.h"
 #include "presentation/world/world_painter.h"
 #include "../../engine/temp_dir.h"
 
@@ -174,6 +177,53 @@ TEST(WorldArtPainting, APlateReplacesTheGroundAndDrawsItsPieces) {
     EXPECT_TRUE(painter.paint_tile({plate.tiles.x, plate.tiles.y + 1, plate.z})->border.empty());
 }
 
+// The items under a canvas item drawn through a material, depth first.
+void find_with(const engine::CanvasItem& item, const engine::Material* material,
+               std::vector<const engine::CanvasItem*>& out) {
+    if (item.material() == material) out.push_back(&item);
+    for (size_t i = 0; i < item.child_count(); i++) find_with(item.child(i), material, out);
+}
+
+// A swaying piece (the hedge) is drawn as its own part of its tile through the sway material,
+// its vertices carrying the wind's data: its height share, its place's phase and its sway.
+TEST(WorldArtPainting, SwayingPiecesCarryTheWindInTheirOwnPart) {
+    ASSERT_TRUE(Shipped::get().art);
+    Patch w(GRASS);
+    const ArtCatalog& art = *w.shipped.art;
+    constexpr int HEDGE = 405;
+    w.put({100, 100, 7}, HEDGE);
+    w.put({101, 100, 7}, WALL);
+    const WorldPiece* hedge = art.art_of(HEDGE)->model_at({100, 100, 7});
+    ASSERT_TRUE(hedge);
+    ASSERT_GT(hedge->sway_px, 0);
+    ASSERT_EQ(hedge->heights.size(), hedge->points.size());
+
+    const std::vector<engine::Color> wind = WorldSway::colours_of(*hedge, {64, 96});
+    ASSERT_EQ(wind.size(), hedge->points.size());
+    const double wave = std::fmod((64 + hedge->foot.x) * 0.045 + (96 + hedge->foot.y) * 0.028,
+                                  2 * M_PI) / (2 * M_PI);
+    for (size_t i = 0; i < wind.size(); i++) {
+        EXPECT_EQ(wind[i].r, uint8_t(std::lround(hedge->heights[i] * 255)));
+        EXPECT_EQ(wind[i].g, uint8_t(std::lround(wave * 255)));
+        EXPECT_EQ(wind[i].b, uint8_t(std::lround(hedge->sway_px / 8 * 255)));
+    }
+
+    WorldPainter painter(w.state, &art);
+    painter.begin({100, 100, 7}, 0);
+    engine::Canvas canvas(64, 64);
+    WorldCanvas world(painter, w.state.map, art.page_rids(), canvas.root());
+    world.set_view(7, 7);
+    world.invalidate({100, 100, 7});
+    world.invalidate({101, 100, 7});
+    world.flush();
+    std::vector<const engine::CanvasItem*> swaying;
+    find_with(canvas.root(), &world.sway().material(), swaying);
+    ASSERT_EQ(swaying.size(), 1u);  // the hedge's, not the wall's
+    const std::vector<engine::Vertex2D>& v = swaying[0]->local_vertices();
+    ASSERT_FALSE(v.empty());
+    EXPECT_EQ(v[0].color.b, uint8_t(std::lround(hedge->sway_px / 8 * 255)));
+}
+
 TEST(WorldArtPainting, PiecesAreTrianglesWithShadowsUnderTheSky) {
     ASSERT_TRUE(Shipped::get().art);
     Patch w(GRASS);
@@ -319,6 +369,42 @@ TEST(WorldArtPainting, ItemPicturesStandInForGroundWithoutArt) {
     EXPECT_FALSE(painter.page_texture(page + 1));
     EXPECT_TRUE(tile.sheets.empty());
     EXPECT_EQ(tile.pieces.size(), 1u);
+}
+
+// Other items without art show their picture fitted into the tile, from the floor pictures: a
+// 32 px picture keeps its size in the world at a higher density.
+TEST(WorldArtPainting, FloorPicturesFitAnItemIntoItsTile) {
+    Shipped& shipped = Shipped::get();
+    ASSERT_TRUE(shipped.items);
+    std::unique_ptr<ItemPictures> pictures = ItemPictures::load_from(*shipped.items, shipped.paths);
+    ASSERT_TRUE(pictures);
+    FloorPictures floor(*pictures);
+    Atlas atlas;
+    GameState state;
+    state.player.id = 7;
+    state.player.server_position = {90, 90, 7};
+    state.player.has_position = true;
+    const ItemType& potion = shipped.type(781);
+    auto two = std::make_shared<Item>(potion, 2);
+    state.map.add_thing({100, 100, 7}, Thing(two));
+    WorldPainter painter(state, nullptr);
+    painter.pictures = pictures.get();
+    painter.atlas = &atlas;
+    painter.floor_pictures = &floor;
+    painter.density = 2;
+    painter.begin({100, 100, 7}, 0);
+    const TileDraw tile = *painter.paint_tile({100, 100, 7});
+    ASSERT_EQ(tile.sheets.size(), 1u);
+    const TileDraw::Sheet& sheet = tile.sheets[0];
+    const engine::Image* picture = pictures->picture_of(potion.id, 2, 0);
+    ASSERT_TRUE(picture && sheet.texture);
+    EXPECT_EQ(sheet.texture->width(), picture->width());
+    const engine::Vec2 corner = painter.origin_of({100, 100, 7});
+    const auto [px, rect] = FloorPictures::fit(picture->width(), picture->height(), 2);
+    EXPECT_EQ(sheet.target, (engine::RectF{corner.x - float(potion.displacement.x) + rect.x,
+                                           corner.y - float(potion.displacement.y) + rect.y, rect.w, rect.h}));
+    EXPECT_EQ(sheet.region, (engine::RectF{0, 0, px.x, px.y}));
+    EXPECT_TRUE(tile.pieces.empty());  // not cut into the atlas
 }
 
 }  // namespace

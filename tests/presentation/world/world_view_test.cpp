@@ -14,7 +14,9 @@
 #include "model/game_state.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/visible_floors.h"
+#include "content/effect_catalog.h"
 #include "presentation/world/world_canvas.h"
+#include "presentation/world/world_overlays.h"
 #include "presentation/world/world_painter.h"
 #include "presentation/world/world_view.h"
 
@@ -392,6 +394,50 @@ TEST(WorldViewWeather, AForcedKindShowsOnlyOutdoors) {
     view.setup(w.state, nullptr, canvas, canvas.root());
     view.update(1000);
     EXPECT_EQ(view.weather_kind(), WeatherAreas::Kind::NONE);
+}
+
+// The overlays reach into the painter: a creature wearing a lifting aura rises and turns while
+// the aura lasts and stands on its tile again after it, and the painter's corpses wait for the
+// falls of the overlays' own effects.
+TEST(WorldViewOverlays, ALiftingAuraRaisesAndTurnsItsCreature) {
+    World w;
+    std::unique_ptr<EffectCatalog> effects = EffectCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    ASSERT_TRUE(effects);
+    const int lift = effects->aura_art(int(CreatureAura::Kind::AIRBORNE)).lift;
+    ASSERT_GT(lift, 0);
+    CreaturePtr rat = w.state.get_or_add_creature(40);
+    rat->kind = Creature::Kind::MONSTER;
+    rat->direction = Creature::Direction::SOUTH;
+    rat->is_on_map = true;
+    rat->position = {101, 100, 7};
+    w.state.map.add_thing(rat->position, Thing(rat));
+    int64_t now = 0;
+    WorldOverlays::Content content;
+    content.effects = effects.get();
+    WorldOverlays overlays(w.state, content, [&now] { return now; });
+    engine::Canvas canvas(800, 600);
+    WorldView view;
+    view.set_rect({0, 0, 800, 600});
+    view.overlays = &overlays;
+    view.setup(w.state, nullptr, canvas, canvas.root());
+    EXPECT_EQ(view.painter()->falling, &overlays.effects().falling);
+
+    view.update(now);
+    overlays.effects().add_aura(rat, CreatureAura::Kind::AIRBORNE, 1000, now);
+    const auto lifted_at = [&](int64_t at) {
+        now = at;
+        view.update(now);
+        const CreatureMotion* motion = view.painter()->motion_of(*rat);
+        EXPECT_NE(motion, nullptr);
+        return motion ? *motion : CreatureMotion{};
+    };
+    EXPECT_EQ(lifted_at(0).lift, (CreatureMotion::Px{0, 0}));
+    const CreatureMotion high = lifted_at(500);
+    EXPECT_EQ(high.lift, (CreatureMotion::Px{0, -WorldPainter::rise_of(lift)}));
+    EXPECT_TRUE(high.carried);
+    EXPECT_NEAR(high.yaw, 180.0, 1e-6);  // facing south (0) and half way round
+    EXPECT_EQ(lifted_at(1500).lift, (CreatureMotion::Px{0, 0}));  // the aura is over
+    EXPECT_FALSE(lifted_at(1600).carried);
 }
 
 }  // namespace

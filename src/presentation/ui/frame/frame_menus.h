@@ -3,9 +3,11 @@
 // spell, hotkey and exit menus), the pickers that fill a hotkey cell or choose a spell's
 // variant, the routing of items and spells dropped outside the tab panel, of the bank window's
 // drags and of drags that start on the world, the action text over the world and the logout
-// keys. The frame owns one, gives it its menu, picker, hotkey window, options window and action
-// text, the player actions as the world is entered, and hooks into the parts that hold cells,
-// slots, windows and pictures. Every drag ends on focus loss or on a move with no button held.
+// keys. The game frame owns the one copy: it gives it its menu and action text, the player
+// actions as the world is entered, the exit button's clicks, the hotkey bar's menus and the keys
+// no other part took; the picker, hotkey window and options window join as they are added, and
+// the parts that hold cells, slots, windows and pictures answer through the hooks.
+// Every drag ends on focus loss or on a move with no button held.
 
 #include <cstdint>
 #include <functional>
@@ -99,6 +101,7 @@ public:
     void setup(GameState& state, const HudTexts& texts, Parts parts, Hooks hooks);
     Actions& actions() { return _actions; }
     Hooks& hooks() { return _hooks; }  // more answers as their parts are built
+    Parts& parts() { return _parts; }  // the windows join as they are added to the frame
     void use_combat(AttackAction& attack, RideAction& ride, GroupAction& group, TradeAction& trade);
     void use_settings(ClientSettings& settings) { _settings = &settings; }
     // The layout: phone or desktop, the frame scale, the phone's menu zoom and the screen.

@@ -125,7 +125,6 @@ bool OptionsHud::setup(GameFrame& frame, engine::CanvasItem& item) {
     window.setup(frame.theme(), frame.texts("options_window"));
     window.on_phone = frame.phone();
     _changed = window.changed.connect([&frame] { frame.options_changed.emit(); });
-    frame.open_options = [this] { window.open(_settings); };
     frame.scripted["options_window"] = [this] {
         window.open(_settings);
         return window.is_open();
@@ -189,15 +188,15 @@ void HotkeyPickerHud::frame(int64_t) {
 
 bool FrameMenusHud::setup(GameFrame& frame, engine::CanvasItem&) {
     if (!frame.inputs().state || !frame.inputs().texts) return false;
-    _frame = &frame;
-    FrameMenus::Parts parts;
-    parts.menu = &frame.menu();
-    parts.action_text = &frame.action_text();
+    FrameMenus& menus = frame.menus();
+    FrameMenus::Parts& parts = menus.parts();
     if (auto* p = frame.find<HotkeyPickerHud>()) parts.picker = &p->picker;
     if (auto* w = frame.find<HotkeyWindowHud>()) parts.hotkey_window = &w->window;
-    if (auto* o = frame.find<OptionsHud>()) parts.options = &o->window;
-    FrameMenus::Hooks hooks;
-    hooks.hotkey_cell_at = [&frame](engine::Vec2 p) { return frame.hotkey_bar().cell_at(p); };
+    if (auto* o = frame.find<OptionsHud>()) {
+        parts.options = &o->window;
+        menus.use_settings(o->settings());
+    }
+    FrameMenus::Hooks& hooks = menus.hooks();
     if (const ItemPictures* pictures = frame.inputs().pictures)
         hooks.item_picture = [pictures](const ItemType& type, int count) -> FrameMenus::Picture {
             const engine::Image* picture = pictures->picture_of(type.id, count);
@@ -210,40 +209,21 @@ bool FrameMenusHud::setup(GameFrame& frame, engine::CanvasItem&) {
             if (!look || !look->icon) return nullptr;
             return FrameMenus::Picture(engine::Texture::from_image(*look->icon));
         };
-    menus.setup(*frame.inputs().state, *frame.inputs().texts, parts, std::move(hooks));
-    _hotkey_menus = frame.hotkey_bar().menu_requested.connect(
-        [this](int cell, engine::Vec2 point) { menus.open_hotkey_menu(cell, point); });
     GameState& state = *frame.inputs().state;
-    frame.scripted["creature_menu"] = [this, &frame, &state] {
+    frame.scripted["creature_menu"] = [&menus, &frame, &state] {
         const engine::RectF w = frame.shown();
         menus.open_creature_menu(state.player.id, {w.x + w.w / 2, w.y + w.h / 2});
         return frame.menu().is_open();
     };
-    frame.scripted["hotkey_picker_spell"] = [this, &frame] {
+    frame.scripted["hotkey_picker_spell"] = [&menus, &frame] {
         menus.open_spell_picker(0);
         const auto* p = frame.find<HotkeyPickerHud>();
         return p && p->picker.visible();
     };
-    frame.scripted["hotkey_picker_item"] = [this, &frame] {
+    frame.scripted["hotkey_picker_item"] = [&menus, &frame] {
         menus.open_item_picker(0);
         const auto* p = frame.find<HotkeyPickerHud>();
         return p && p->picker.visible();
     };
     return true;
-}
-
-void FrameMenusHud::place(const FramePlacement& p) {
-    const double zoom = p.layout.has("menu_zoom") ? p.layout["menu_zoom"].as_real() : 1.0;
-    menus.place(_frame && _frame->phone(), p.scale, zoom, p.window);
-}
-
-void FrameMenusHud::entered(PlayerActions& actions) {
-    FrameMenus::Actions& a = menus.actions();
-    a.look = &actions.look;
-    a.containers = &actions.containers;
-    a.use_with = &actions.use_with;
-    a.move = &actions.move;
-    a.bank = &actions.bank;
-    a.hotkeys = &actions.hotkeys;
-    menus.use_combat(actions.attack, actions.ride, actions.group, actions.trade);
 }

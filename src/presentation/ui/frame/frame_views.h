@@ -3,9 +3,9 @@
 // frame with one line, `frame.add(std::make_unique<...>(), layer)`, is set up from the frame's
 // theme, texts and state, placed at every placement, handed the player actions when the world
 // is entered, offered the input from the top of the frame's stack down and drawn when it
-// changed. FrameMenusHud joins last: it finds the picker, hotkey window and options window
-// among the added views, answers the hotkey bar's menus and opens the command line's creature
-// menu, pickers and options window.
+// changed. FrameMenusHud joins last: it hands the picker, hotkey window and options window
+// among the added views, and the item and spell pictures, to the frame's menus, and opens the
+// command line's creature menu and pickers.
 
 #include <cstdint>
 #include <memory>
@@ -113,6 +113,7 @@ public:
     bool input(const engine::InputEvent& event, int64_t now_msec) override;
     void frame(int64_t now_msec) override;
     OptionsWindow window;
+    ClientSettings& settings() { return _settings; }
 
 private:
     ClientSettings& _settings;
@@ -150,17 +151,10 @@ private:
     engine::CanvasItem* _item = nullptr;
 };
 
-// The frame's menus, pickers and drops (draws nothing; layer WORLD). Added after the picker,
-// the hotkey window and the options window.
+// Joins the picker, the hotkey window and the options window to the frame's menus (draws
+// nothing; layer WORLD). Added after them.
 class FrameMenusHud : public HudView {
 public:
     bool setup(GameFrame& frame, engine::CanvasItem& item) override;
-    void place(const FramePlacement& p) override;
-    void entered(PlayerActions& actions) override;
-    void focus_lost() override { menus.focus_lost(); }
-    FrameMenus menus;
-
-private:
-    GameFrame* _frame = nullptr;
-    engine::ScopedConnection _hotkey_menus;
+    void place(const FramePlacement&) override {}
 };

@@ -141,8 +141,6 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     }));
     wand_changed();
     _hotkeys.every_cell_has_a_menu = phone();
-    _connections.add(_hotkeys.menu_requested.connect(
-        [this](int cell, Vec2 point) { open_hotkey_menu(cell, point); }));
 
     // Status block: the portrait from the outfits, the block from the painter.
     OutfitCatalog* outfits = _in.outfits;
@@ -162,8 +160,6 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     _menu.setup(theme, MenuView::Measures::from(_in.layout->battle["menu"]));
     _tooltip.setup(theme, TooltipView::Measures::from(_in.layout->battle["tooltip"]));
     _action_text.setup(theme);
-    _connections.add(state.targets.attacking_changed.connect(
-        [this](uint32_t, uint32_t) { refresh_action_text(); }));
     const HudTextSection hotkey_texts = texts("hotkeys");
     _loot_key.setup(*_painter, hotkey_texts.text("loot"));
     _attack_key.setup(*_painter, hotkey_texts.text("attack"));
@@ -178,11 +174,44 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     _connections.add(_battle_band.started.connect([this] { _battle_raise_start = _battle_raise; }));
     _connections.add(_battle_band.moved.connect([this](double rise) { band_moved(false, rise); }));
 
+    // The menus: the hotkey bar's right clicks, the exit button's exit menu, the pointing that
+    // the action text shows (refreshed as the attacked creature changes) and the logout keys.
+    static const HudTexts no_texts;
+    FrameMenus::Parts parts;
+    parts.menu = &_menu;
+    parts.action_text = &_action_text;
+    FrameMenus::Hooks hooks;
+    hooks.hotkey_cell_at = [this](Vec2 p) { return _hotkeys.cell_at(p); };
+    hooks.tile_at = [this](Vec2 p) -> std::optional<Position> {
+        if (!position_at) return std::nullopt;
+        const Position at = position_at(p);
+        if (at == Position{-1, -1, -1}) return std::nullopt;  // no tile there
+        return at;
+    };
+    // A spell choice shows the still figure of its look, made once per look type.
+    if (OutfitCatalog* catalog = _in.outfits) {
+        auto made = std::make_shared<std::map<int, FrameMenus::Picture>>();
+        hooks.figure_of = [catalog, made](int look_type) -> FrameMenus::Picture {
+            auto found = made->find(look_type);
+            if (found != made->end()) return found->second;
+            Outfit outfit;
+            outfit.look_type = look_type;
+            std::optional<engine::Image> still = catalog->portrait_of(outfit);
+            FrameMenus::Picture picture =
+                still ? FrameMenus::Picture(engine::Texture::from_image(std::move(*still))) : nullptr;
+            made->emplace(look_type, picture);
+            return picture;
+        };
+    }
+    _menus.setup(state, _in.texts ? *_in.texts : no_texts, parts, std::move(hooks));
+    _connections.add(_menus.logout_requested.connect([this] { logout_requested.emit(); }));
+    _connections.add(_hotkeys.menu_requested.connect(
+        [this](int cell, Vec2 point) { _menus.open_hotkey_menu(cell, point); }));
+
     // The exit button opens the exit menu; the battle key shows and hides the battle list.
     _connections.add(_exit_button.clicked.connect([this](Vec2 at) { open_exit_menu(at); }));
     _connections.add(_battle_key.clicked.connect([this](Vec2) { _battle_open = !_battle_open; }));
     scripted["exit_menu"] = [this] {
-        if (!_actions) return false;
         open_exit_menu(exit_button_centre());
         return _menu.is_open();
     };
@@ -290,6 +319,7 @@ bool GameFrame::place() {
     _picture_item->set_draw_index(int32_t(_record["over_world"].as_bool() ? Layer::OVER_WORLD_PICTURE
                                                                           : Layer::UNDER_WORLD));
     _menu_zoom = _record.has("menu_zoom") ? _record["menu_zoom"].as_real() : 1.0;
+    _menus.place(phone(), scale, _menu_zoom, _window);
     _shown = cut(world, {0, 0, _window.x, _window.y});
 
     _chat_band.place(window_rect(FrameLayout::on_window(FrameLayout::rect(_record["splitter"]), scale)));
@@ -352,41 +382,6 @@ bool GameFrame::open_scripted(std::string_view what) {
     return found != scripted.end() && found->second && found->second();
 }
 
-void GameFrame::open_hotkey_menu(int cell, Vec2 point) {
-    if (!_actions) return;
-    HotkeyAction& hotkeys = _actions->hotkeys;
-    const HudTextSection words = texts("hotkeys");
-    MenuView::Entries entries;
-    auto picker = [this, cell](std::string_view kind) {
-        return [this, cell, kind] {
-            if (open_picker) open_picker(kind, cell);
-        };
-    };
-    if (phone()) {
-        entries.push_back(MenuView::Option(words.text("pick_spell"), picker("spell")));
-        entries.push_back(MenuView::Option(words.text("pick_item"), picker("item")));
-    }
-    if (!hotkeys.spell_in(cell).empty() || hotkeys.item_in(cell))
-        entries.push_back(MenuView::Option(words.text("clear"), [&hotkeys, cell] { hotkeys.clear(cell); }));
-    if (!hotkeys.choices_in(cell).empty()) {
-        entries.push_back(std::nullopt);
-        entries.push_back(MenuView::Option(words.text("choose"), picker("choice")));
-    }
-    if (entries.empty()) return;
-    open_menu(std::move(entries), point);
-}
-
-void GameFrame::open_exit_menu(Vec2 point) {
-    if (!_actions) return;
-    const HudTextSection words = texts("exit_menu");
-    MenuView::Entries entries;
-    entries.push_back(MenuView::Option(words.text("options"), [this] {
-        if (open_options) open_options();
-    }));
-    entries.push_back(MenuView::Option(words.text("logout"), [this] { logout_requested.emit(); }));
-    open_menu(std::move(entries), point, false);
-}
-
 void GameFrame::show_picture(engine::CanvasItem& holder, std::unique_ptr<engine::Texture>& texture,
                              engine::Image picture, Vec2 at) {
     holder.clear();
@@ -417,6 +412,29 @@ int GameFrame::hotkey_cells() const { return _in.layout ? _in.layout->cell_count
 void GameFrame::entered(PlayerActions& actions) {
     _actions = &actions;
     _stopped = false;
+    FrameMenus::Actions& handed = _menus.actions();
+    handed.look = &actions.look;
+    handed.containers = &actions.containers;
+    handed.use_with = &actions.use_with;
+    handed.move = &actions.move;
+    handed.bank = &actions.bank;
+    handed.hotkeys = &actions.hotkeys;
+    _menus.use_combat(actions.attack, actions.ride, actions.group, actions.trade);
+    // A spell or hotkey that needs a choice opens the choice picker; a hotkey's pick is kept in
+    // its cell and the cell is used.
+    SpellAction* spells = &actions.spells;
+    HotkeyAction* hotkeys = &actions.hotkeys;
+    _connections.add(spells->choice_wanted.connect([this, spells](const std::string& name) {
+        _menus.open_choice_picker(spells->choices_of(name), [spells, name](const std::string& choice) {
+            spells->cast(name, choice);
+        });
+    }));
+    _connections.add(hotkeys->choice_wanted.connect([this, hotkeys](int cell) {
+        _menus.open_choice_picker(hotkeys->choices_in(cell), [hotkeys, cell](const std::string& choice) {
+            hotkeys->set_choice(cell, choice);
+            hotkeys->use(cell);
+        });
+    }));
     _chat_input.use_talk(actions.talk);
     _hotkeys.use_hotkeys(actions.hotkeys);
     _connections.add(actions.hotkeys.changed.connect([this](int) { draw_hotkeys(); }));
@@ -434,20 +452,6 @@ void GameFrame::show_vocation(const std::string& vocation) {
     _vocation = vocation;
     _hotkeys.show_vocation(vocation);
     draw_hotkeys();
-}
-
-void GameFrame::point_at(ActionText::Click click, const std::optional<ActionText::Target>& creature,
-                         int options) {
-    _pointed_click = click;
-    _pointed_creature = creature;
-    _pointed_options = options;
-    refresh_action_text();
-}
-
-void GameFrame::refresh_action_text() {
-    const uint32_t attacking = _in.state ? _in.state->targets.attacking : 0;
-    _action_text.show_spans(ActionText::spans(_pointed_click, _pointed_creature, attacking,
-                                              _pointed_options, texts("action_text")));
 }
 
 void GameFrame::open_menu(MenuView::Entries entries, Vec2 point, bool zoomed) {
@@ -484,22 +488,13 @@ bool GameFrame::input(const InputEvent& event, int64_t now_msec) {
     if (pointer && _hotkeys.pointer(event)) return true;
     if (event.type == InputType::KEY_DOWN && _hotkeys.key(event)) return true;
     // The logout keys, once the world is entered.
-    if (event.type == InputType::KEY_DOWN && !event.repeat && _actions) {
-        const std::string combo = HotkeyKeys::combo_of(event);
-        for (std::string_view logout : LOGOUT_KEYS) {
-            if (combo == logout) {
-                logout_requested.emit();
-                return true;
-            }
-        }
-    }
-    return false;
+    return _menus.key(event);
 }
 
 void GameFrame::focus_lost() {
     _chat_band.focus_lost();
     _battle_band.focus_lost();
-    _menu.cancel_press();
+    _menus.focus_lost();
     _hotkeys.cancel_press();
     for (Added& a : _added) a.view->focus_lost();
 }

@@ -8,6 +8,10 @@
 // only tells it where the world area lies (`world_placed`) and moves its own picture under the
 // world (desktop) or over it (phone).
 //
+// The frame's menus, pickers, drops, pointing and logout keys are its FrameMenus (`menus()`): the
+// exit button, the hotkey bar's right clicks and the keys no part took go to them, and their
+// logout request is the frame's own.
+//
 // Input: `input` offers an event to the frame's parts from the top of the stack down and gives
 // true when one took it; the world input sees what is left. Main thread only.
 
@@ -35,7 +39,9 @@
 #include "presentation/ui/frame/chat_input.h"
 #include "presentation/ui/frame/chat_view.h"
 #include "presentation/ui/frame/frame_layout.h"
+#include "presentation/ui/frame/frame_menus.h"
 #include "presentation/ui/frame/hotkey_bar_view.h"
+#include "presentation/ui/frame/hotkey_keys.h"
 #include "presentation/ui/frame/hud_view.h"
 #include "presentation/ui/frame/menu_view.h"
 #include "presentation/ui/frame/status_view.h"
@@ -85,7 +91,7 @@ public:
     static constexpr std::string_view SKULL_FILE = "skull_%s";
     static constexpr std::string_view SHIELD_FILE = "shield_%s";
     static constexpr std::string_view TALK_MARK = "talk";
-    static constexpr std::string_view LOGOUT_KEYS[] = {"Ctrl+L", "Ctrl+Q"};
+    static constexpr auto LOGOUT_KEYS = HotkeyKeys::LOGOUT_KEYS;  // answered by the menus
 
     struct Inputs {
         const Theme* theme = nullptr;
@@ -147,15 +153,14 @@ public:
     void show_vocation(const std::string& vocation);
     const std::string& vocation() const { return _vocation; }
     // The settings the options window edits (kept from the session).
-    void use_settings(const ClientSettings& settings) { _settings = &settings; }
-    const ClientSettings* settings() const { return _settings; }
+    void use_settings(ClientSettings& settings) { _menus.use_settings(settings); }
 
     bool input(const engine::InputEvent& event, int64_t now_msec);
     void focus_lost();
     void frame(int64_t now_msec);  // per-frame steps, then the redraws that are due
-    // The world input's pointing: what a click would do on the creature under the pointer.
-    void point_at(ActionText::Click click, const std::optional<ActionText::Target>& creature,
-                  int options);
+    // The world input's pointing: what a click would do on the creature under the pointer
+    // (0: none); the action text counts that creature's menu entries.
+    void point_at(ActionText::Click click, uint32_t creature_id) { _menus.point_at(click, creature_id); }
 
     // The frame's own views.
     FramePainter& painter() { return *_painter; }
@@ -170,6 +175,7 @@ public:
     StatusView& status() { return _status; }
     MenuView& menu() { return _menu; }
     TooltipView& tooltip() { return _tooltip; }
+    FrameMenus& menus() { return _menus; }
     ActionTextView& action_text() { return _action_text; }
     ActionKeyView& loot_key() { return _loot_key; }
     ActionKeyView& attack_key() { return _attack_key; }
@@ -194,15 +200,8 @@ public:
     void open_menu(MenuView::Entries entries, engine::Vec2 point, bool zoomed = true);
     // The exit menu ("options", "logout") at a screen point; nothing before the world is
     // entered.
-    void open_exit_menu(engine::Vec2 point);
+    void open_exit_menu(engine::Vec2 point) { _menus.open_exit_menu(point); }
     engine::Vec2 exit_button_centre() const;
-    // What opens the options window (the options window joins the frame through it).
-    std::function<void()> open_options;
-    // What opens a hotkey picker for a cell: "spell", "item" or "choice" (the pickers join the
-    // frame through it).
-    std::function<void(std::string_view kind, int cell)> open_picker;
-    // The hotkey menu of a cell (the hotkey bar's right click).
-    void open_hotkey_menu(int cell, engine::Vec2 point);
     // The openers of the command line's views by name ("exit_menu", "creature_menu",
     // "hotkey_picker_spell", "hotkey_picker_item", "options_window"); each gives true when it
     // opened. The views that own them add them at their setup.
@@ -224,7 +223,6 @@ private:
     void band_moved(bool chat, double rise);
     void draw_hotkeys();
     void place_icons();
-    void refresh_action_text();
 
     engine::CanvasItem& _parent;
     std::vector<engine::CanvasItem*> _items;  // the frame's own items, removed at the end
@@ -263,6 +261,7 @@ private:
     engine::CanvasItem* _menu_item = nullptr;
     TooltipView _tooltip;
     engine::CanvasItem* _tooltip_item = nullptr;
+    FrameMenus _menus;
     std::vector<Added> _added;
     engine::CanvasItem* _icons_item = nullptr;
     std::map<std::string, std::unique_ptr<engine::Texture>, std::less<>> _icon_pictures;
@@ -272,11 +271,7 @@ private:
     Pictures _filter_icons, _marks;
     std::string _wand;
     PlayerActions* _actions = nullptr;
-    ActionText::Click _pointed_click = ActionText::Click::NONE;
-    std::optional<ActionText::Target> _pointed_creature;
-    int _pointed_options = 0;
     std::string _vocation;
-    const ClientSettings* _settings = nullptr;
     bool _stopped = false;
     engine::ConnectionGroup _connections;
 };

@@ -84,6 +84,7 @@ public:
             for (std::string_view name : {TabPanelView::BAG, TabPanelView::EQUIPMENT, TabPanelView::COMBAT,
                                           TabPanelView::SKILLS, TabPanelView::SPELLS, TabPanelView::QUESTS})
                 _frame->scripted["tab_" + std::string(name)] = [this, name] { return select(std::string(name)); };
+            join_menus(_frame->menus());
             _made = true;
         }
         if (p.units_changed || _panel.active() < 0) _panel.place(p.layout, p.scale);
@@ -130,6 +131,23 @@ public:
     TabPanelView& panel() { return _panel; }
 
 private:
+    // The frame's spell picker lists the spells of the vocation and the wand held, which the
+    // panel follows as the hands change (the panel's menus and drags join the frame's menus in
+    // the game views and join_window_drops).
+    void join_menus(FrameMenus& menus) {
+        FrameMenus::Hooks& hooks = menus.hooks();
+        if (!_content.spells) return;
+        const SpellsArt* spells = &*_content.spells;
+        hooks.spells_of_vocation = [this, spells] {
+            std::vector<std::string> names;
+            for (const Spell* spell : spells->of_vocation(_frame->vocation(), spells->wand_of(_state.player)))
+                names.push_back(spell->name);
+            return names;
+        };
+        _connections.add(_state.player.inventory_changed.connect(
+            [this, spells](LocalPlayerBase::Slot) { _panel.show_wand(spells->wand_of(_state.player)); }));
+    }
+
     TabsContent& _content;
     GameState& _state;
     engine::Paths _paths;
@@ -142,6 +160,7 @@ private:
     std::string _spell_group;
     int _spell_hover = -1;
     bool _vocation_known = false;
+    engine::ConnectionGroup _connections;  // after the panel: let go of first
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -60,10 +60,9 @@ void BankWindowHud::entered(PlayerActions& actions) {
 }
 
 bool join_window_drops(GameFrame& frame, engine::ConnectionGroup& c) {
-    auto* menus_hud = frame.find<FrameMenusHud>();
     auto* tabs = frame.find<TabPanelHud>();
-    if (!menus_hud || !tabs) return false;
-    FrameMenus& menus = menus_hud->menus;
+    if (!tabs) return false;
+    FrameMenus& menus = frame.menus();
     TabPanelView& panel = tabs->panel();
     FrameMenus::Hooks& hooks = menus.hooks();
     TradeWindowHud* trade = frame.find<TradeWindowHud>();

@@ -154,4 +154,48 @@ TEST(FrameViews, TheCornerViewsStandInTheWorldArea) {
     EXPECT_FALSE(f.frame.find<WalkPadHud>()->pad.visible());  // no pad on a desktop
 }
 
+// The frame holds one copy of its menus: the exit menu, the logout keys and the pointing all
+// answer once with every view added, and the pointed creature outlives a change of target.
+TEST(FrameViews, OneCopyOfTheMenusLogoutKeysAndPointing) {
+    Framed f;
+    int logouts = 0;
+    engine::ScopedConnection counting = f.frame.logout_requested.connect([&] { ++logouts; });
+    EXPECT_FALSE(f.key("Ctrl+L"));  // before the world is entered
+    EXPECT_FALSE(f.frame.open_scripted("exit_menu"));
+    f.enter();
+    EXPECT_TRUE(f.key("Ctrl+L"));
+    EXPECT_EQ(logouts, 1);
+    ASSERT_TRUE(f.frame.open_scripted("exit_menu"));
+    EXPECT_EQ(f.menu_labels(), (std::vector<std::string>{"Options", "Log out"}));
+    f.frame.menu().entries[1]->run();
+    EXPECT_EQ(logouts, 2);
+
+    f.add_creature(20, {101, 100, 7}, Creature::Kind::MONSTER, "Rat");
+    f.frame.point_at(ActionText::Click::ATTACK, 20);
+    const ActionSpans pointed = f.frame.action_text().shown();
+    ASSERT_GE(pointed.size(), 2u);
+    EXPECT_EQ(pointed[0].text, "Attack");
+    EXPECT_EQ(pointed[1].text, " Rat");
+    f.state.targets.set_attacking(20);  // the same creature, now attacked
+    ASSERT_GE(f.frame.action_text().shown().size(), 2u);
+    EXPECT_EQ(f.frame.action_text().shown()[0].text, "Stop attacking");
+    EXPECT_EQ(f.frame.action_text().shown()[1].text, " Rat");
+    f.frame.point_at(ActionText::Click::NONE, 0);
+    EXPECT_TRUE(f.frame.action_text().shown().empty());
+}
+
+// A spell or a hotkey that wants a choice opens the choice picker once the world is entered.
+TEST(FrameViews, AWantedChoiceOpensTheChoicePicker) {
+    Framed f;
+    f.enter();
+    HotkeyPicker& picker = f.frame.find<HotkeyPickerHud>()->picker;
+    f.actions->spells.choice_wanted.emit(std::string("Shapeshift"));
+    EXPECT_TRUE(picker.visible());
+    EXPECT_EQ(picker.title(), "Choose a form");
+    picker.hide();
+    f.actions->hotkeys.choice_wanted.emit(0);
+    EXPECT_TRUE(picker.visible());
+    EXPECT_EQ(picker.title(), "Choose a form");
+}
+
 }  // namespace

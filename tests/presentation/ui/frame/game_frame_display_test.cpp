@@ -75,7 +75,8 @@ void draw_frame(bool phone, int width, int height, const std::string& golden) {
     ASSERT_TRUE(frame.setup(in, {float(width), float(height)}));
     frame.chat_view().add(GameMessage(GameMessage::Kind::LOGIN, "", "Welcome back."), 9 * 3600);
     frame.chat_view().add(GameMessage(GameMessage::Kind::SAY, "Ana", "hello there"), 9 * 3600);
-    frame.point_at(ActionText::Click::ATTACK, ActionText::Target{7, "Rat"}, 3);
+    frame.action_text().show_spans(ActionText::spans(ActionText::Click::ATTACK, ActionText::Target{7, "Rat"},
+                                                     0, 3, frame_test::texts().section("action_text")));
     frame.frame(0);
     const engine::Image shot = display->screenshot();
     ASSERT_EQ(shot.width(), width);

@@ -78,6 +78,22 @@ TEST(TabViews, JoinTheFrameFromTheShippedContent) {
     EXPECT_EQ(respawns, 1);
 }
 
+// The frame's spell picker lists the spells of the spell table for the vocation held.
+TEST(TabViews, TheSpellPickerListsTheVocationsSpells) {
+    Framed f;
+    ASSERT_TRUE(add_tab_views(f.frame, f.content, f.state, tab_fixture::paths()));
+    ASSERT_TRUE(f.frame.setup(f.inputs, {1280, 720}));
+    TabPanelHud* tabs = f.frame.find<TabPanelHud>();
+    ASSERT_NE(tabs, nullptr);
+    FrameMenus::Hooks& hooks = f.frame.menus().hooks();
+    ASSERT_TRUE(hooks.spells_of_vocation);
+    EXPECT_TRUE(hooks.spells_of_vocation().empty());  // no vocation yet
+    f.frame.show_vocation("druid");
+    const std::vector<std::string> druid = hooks.spells_of_vocation();
+    EXPECT_FALSE(druid.empty());
+    for (const std::string& name : druid) EXPECT_TRUE(f.content.spells->named(name)) << name;
+}
+
 TEST(TabViews, TheSpellTableForTheHotkeyBar) {
     TabsContent content;
     ASSERT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
