@@ -306,10 +306,7 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
     TempDir root;
     const std::string shot = root.file("attack.png");
     const GameRun run = run_offscreen(peer, root, "1280x720", shot,
-                                      {"--attack=A Field Rat", "--screenshot-on-text=physical",
-                                       // The first picture drawn after the hit, so the number has
-                                       // not yet risen however slowly this machine draws.
-                                       "--screenshot-text-wait=1"});
+                                      {"--attack=A Field Rat", "--screenshot-on-text=physical"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
     const engine::PngResult got = engine::Png::load(shot);
