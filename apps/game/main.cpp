@@ -19,6 +19,7 @@
 #include "platform/graphics_quality.h"
 #include "platform/launch_options.h"
 #include "presentation/atlas/atlas.h"
+#include "presentation/effects3d/world_look_stage.h"
 #include "presentation/ui/frame/frame_art.h"
 #include "presentation/ui/tabs/tab_views.h"
 #include "presentation/ui/frame/frame_content.h"
@@ -103,7 +104,20 @@ int main(int argc, char** argv) {
             content.add_part(std::make_unique<WorldContent>(content));
         };
         setup.make_views = [video, &clock, &atlas, &graphics]() -> std::unique_ptr<SessionViews> {
-            return std::make_unique<GameViews>(*video, clock, atlas, &graphics);
+            auto views = std::make_unique<GameViews>(*video, clock, atlas, &graphics);
+            views->make_looks = [video, &graphics]() -> std::unique_ptr<LookStage> {
+                auto looks = std::make_unique<WorldLookStage>(video);
+                looks->quality_of = [&graphics] {
+                    EffectStage::Quality q;
+                    q.effects_scale = graphics.effects_scale();
+                    q.particle_density = graphics.particle_density();
+                    q.multisample = graphics.effects_multisample();
+                    q.float_buffer = graphics.effects_float_buffer();
+                    return q;
+                };
+                return looks;
+            };
+            return views;
         };
         setup.make_login_screen = [video, paths]() -> std::unique_ptr<SessionLogin> {
             return std::make_unique<LoginViews>(*video, paths);

@@ -39,6 +39,15 @@ bool count(const engine::Json& entry, std::string_view key, int most, int& out) 
     return true;
 }
 
+// An optional yes or no: absent keeps `out` (true).
+bool switch_of(const engine::Json& entry, std::string_view key, bool& out) {
+    const engine::Json* value = entry.find(key);
+    if (!value) return true;
+    if (!value->is_bool()) return false;
+    out = value->as_bool();
+    return true;
+}
+
 }  // namespace
 
 void GraphicsQuality::set_preset(int chosen, std::string_view path) {
@@ -64,7 +73,11 @@ void GraphicsQuality::set_preset(int chosen, std::string_view path) {
     double particles = 0;
     int rows = 0;
     int sharper = 0;
+    bool multisample = true;
+    bool float_buffer = true;
     if (!entry.is_object() || !share(entry, "effects_scale", effects) ||
+        !switch_of(entry, "effects_multisample", multisample) ||
+        !switch_of(entry, "effects_float_buffer", float_buffer) ||
         !share(entry, "particle_density", particles) ||
         !count(entry, "big_figure_rows", BIG_ROWS, rows) ||
         !count(entry, "figure_sharper", MOST_SHARPER, sharper)) {
@@ -76,5 +89,7 @@ void GraphicsQuality::set_preset(int chosen, std::string_view path) {
     _particle_density = particles;
     _big_figure_rows = rows;
     _figure_sharper = sharper;
+    _effects_multisample = multisample;
+    _effects_float_buffer = float_buffer;
     _preset = chosen;
 }

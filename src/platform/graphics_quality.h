@@ -1,6 +1,7 @@
 #pragma once
-// The four values that the chosen graphics preset decides and the picture-making code reads:
-// the effects' scale and particle density, the big figure rows and the figures' sharpness.
+// The values that the chosen graphics preset decides and the picture-making code reads:
+// the effects' scale, particle density and costly picture parts, the big figure rows and the
+// figures' sharpness.
 // One object for the whole process, made by the program's main and handed to whoever reads it.
 // A preset that cannot be read changes nothing: every failure is one logged line.
 
@@ -29,6 +30,9 @@ public:
     int big_figure_rows() const { return _big_figure_rows; }       // 1 .. BIG_ROWS
     int figure_sharper() const { return _figure_sharper; }         // 1 .. MOST_SHARPER
     int preset() const { return _preset; }                         // 0 before any preset
+    // The effect pictures' costly parts, which a preset may turn off (software drivers).
+    bool effects_multisample() const { return _effects_multisample; }
+    bool effects_float_buffer() const { return _effects_float_buffer; }
 
 private:
     engine::Paths _paths;
@@ -37,4 +41,6 @@ private:
     int _big_figure_rows = BIG_ROWS;
     int _figure_sharper = MOST_SHARPER;
     int _preset = 0;
+    bool _effects_multisample = true;
+    bool _effects_float_buffer = true;
 };

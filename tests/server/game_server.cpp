@@ -18,6 +18,34 @@ constexpr int OP_ENTER_GAME = 10;
 // Server to client.
 constexpr int S_MAGIC_EFFECT = 131, S_ANIMATED_TEXT = 132, S_MISSILE = 133, S_CREATURE_HEALTH = 140;
 constexpr int BLOOD_EFFECT = 1, ARROW_MISSILE = 3, PHYSICAL_TEXT = 180;  // data/reference codes
+constexpr int S_CREATURE_AURA = 246;
+
+// What a spell's words bring back: effects (by data/reference code) on tiles ahead of the caster
+// ((ahead, side) in tiles, (0, 0) its own tile), a missile to the farthest of them, and an
+// aura on the nearest monster within AURA_REACH tiles.
+struct SpellAnswer {
+    const char* words;
+    int effect;
+    std::vector<std::pair<int, int>> tiles;
+    int missile = -1;
+    int aura = -1;
+    int aura_msec = 0;
+};
+constexpr int AURA_REACH = 4;
+const std::vector<SpellAnswer>& spell_answers() {
+    static const std::vector<SpellAnswer> answers = {
+        {"ashk vir", 16, {{1, 0}, {2, 0}, {3, 0}}},                 // a lance of fire
+        {"tesh wenna", 12, {{1, 0}, {2, -1}, {2, 0}, {2, 1}}},      // a fan of energy
+        {"ashk lorren", 7, {{3, 0}}, 4},                           // a fire ball and its blast
+        {"orun grom", 53, {{0, 0}}},                               // the ground shakes
+        {"orun hald", 165, {{0, 0}}},                              // bark grows over the caster
+        {"lume sa", 13, {{0, 0}}},                                 // a light
+        {"vael sa", 15, {{0, 0}}},                                 // a heal
+        {"brae ashen", 8, {{0, 0}}},                               // rings round the caster
+        {"orun kett", 163, {{1, 0}}, -1, 2, 3000},                 // a shackle roots a monster
+    };
+    return answers;
+}
 constexpr int C_ATTACK = 161;
 constexpr int S_ITEM_NAMES = 251;
 constexpr uint32_t MONSTER_IDS = 0x40000000u, NPC_IDS = 0x80000000u;  // the ids' kinds
@@ -807,6 +835,52 @@ void GameServer::_talk_back(Session& s, const std::string& text) {
     }
 }
 
+void GameServer::_cast_back(Session& s, const std::string& text) {
+    std::string lower;
+    for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const SpellAnswer* answer = nullptr;
+    for (const SpellAnswer& a : spell_answers()) {
+        if (lower == a.words) answer = &a;
+    }
+    if (!answer) return;
+    static constexpr int AHEAD[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // N E S W
+    const int* ahead = AHEAD[std::clamp(s.direction, 0, 3)];
+    const int side[2] = {-ahead[1], ahead[0]};
+    OutputMessage out;
+    Position last = s.position;
+    for (const auto& [a, b] : answer->tiles) {
+        last = {s.position.x + ahead[0] * a + side[0] * b, s.position.y + ahead[1] * a + side[1] * b,
+                s.position.z};
+    }
+    if (answer->missile >= 0) {
+        out.add_u8(S_MISSILE);
+        write_position(out, s.position);
+        write_position(out, last);
+        out.add_u8(answer->missile);
+    }
+    for (const auto& [a, b] : answer->tiles) {
+        out.add_u8(S_MAGIC_EFFECT);
+        write_position(out, {s.position.x + ahead[0] * a + side[0] * b,
+                             s.position.y + ahead[1] * a + side[1] * b, s.position.z});
+        out.add_u8(answer->effect);
+    }
+    if (answer->aura >= 0) {
+        for (const GameWorld::Creature& c : _world.creatures) {
+            if (c.id < MONSTER_IDS || c.id >= NPC_IDS || c.position.z != s.position.z ||
+                std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) >
+                    AURA_REACH) {
+                continue;
+            }
+            out.add_u8(S_CREATURE_AURA);
+            out.add_u32(c.id);
+            out.add_u8(answer->aura);
+            out.add_u16(answer->aura_msec);
+            break;
+        }
+    }
+    _send(s, out.get_bytes());
+}
+
 void GameServer::_hit(Session& s, int64_t now) {
     GameWorld::Creature* target = nullptr;
     for (GameWorld::Creature& c : _world.creatures) {
@@ -954,6 +1028,7 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         out.add_string(text);
         _send(s, out.get_bytes());
         _talk_back(s, text);
+        _cast_back(s, text);
         return;
     }
     if (opcode == C_ATTACK) {

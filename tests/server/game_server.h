@@ -180,6 +180,8 @@ private:
     void _send_shield(Session& s, uint32_t creature_id, int shield);
     void _send_tasks(Session& s);
     void _talk_back(Session& s, const std::string& text);
+    // Spoken spell words are answered with the spell's effects, missiles and auras.
+    void _cast_back(Session& s, const std::string& text);
     void _open_shop(Session& s, uint32_t npc_id);
     void _hit(Session& s, int64_t now);
     void _npcs_say(int64_t now);

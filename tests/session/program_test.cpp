@@ -359,3 +359,52 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
 }
 
 }  // namespace
+
+// Casting a fire lance off screen: the test server answers the spoken words with fire on the
+// three tiles south of the character, which the effect stage plays as its 3D look over the
+// world. Against the picture of the same world without the spell, the tiles south of the
+// character glow warmer and those north of it stay as they were.
+TEST(GameProgram, ACastOffscreenShowsTheSpellsLookOverTheWorld) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("cast.png");
+    const GameRun run = run_offscreen(peer, root, "800x600", shot, {"--cast=Fire Lance", "--cast-every=250"});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
+    EXPECT_FALSE(has(run.output, "has no art to play")) << run.output;
+    if (const char* keep = std::getenv("GAME_CAST_SHOT")) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
+    }
+    const engine::PngResult got = engine::Png::load(shot);
+    const engine::PngResult plain =
+        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
+    ASSERT_TRUE(got.ok() && plain.ok());
+    ASSERT_EQ(got.image.width(), 800);
+    ASSERT_EQ(got.image.height(), 600);
+    struct Change {
+        int far = 0;
+        double red = 0, green = 0;  // mean rise
+    };
+    const auto change = [&](int x0, int y0, int x1, int y1) {
+        Change c;
+        for (int y = y0; y < y1; y++) {
+            for (int x = x0; x < x1; x++) {
+                const engine::Color a = got.image.pixel(x, y), b = plain.image.pixel(x, y);
+                if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 48) c.far++;
+                c.red += a.r - b.r;
+                c.green += a.g - b.g;
+            }
+        }
+        c.red /= (x1 - x0) * (y1 - y0);
+        c.green /= (x1 - x0) * (y1 - y0);
+        return c;
+    };
+    // The character stands near (382, 140) of the 800 x 600 picture.
+    const Change south = change(360, 150, 410, 215), north = change(360, 60, 410, 125);
+    EXPECT_GT(south.far, 300) << "no look south of the character";
+    EXPECT_GT(south.red, 10.0);
+    EXPECT_GT(south.red, 2 * south.green) << "the look south of the character is not warm";
+    EXPECT_LT(north.far, 60);
+}

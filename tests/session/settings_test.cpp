@@ -214,9 +214,14 @@ TEST(GraphicsQuality, ShippedPresetsAreWholeAndSettingsApplyThem) {
     EXPECT_EQ(loop.fps_cap(), 15);
     EXPECT_EQ(density, 3);
     EXPECT_EQ(q.preset(), 1);
+    // The low preset spares software drivers the effects' multisampling and float buffer.
+    EXPECT_FALSE(q.effects_multisample());
+    EXPECT_FALSE(q.effects_float_buffer());
     for (int preset = 1; preset <= 3; preset++) q.set_preset(preset);
     EXPECT_TRUE(log.errors().empty());
     EXPECT_EQ(q.preset(), 3);
+    EXPECT_TRUE(q.effects_multisample());
+    EXPECT_TRUE(q.effects_float_buffer());
 }
 
 }  // namespace

@@ -104,6 +104,8 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         overlay.theme = hud->theme.get();
         overlay.font = &hud->font;
     }
+    if (make_looks && !_looks) _looks = make_looks();
+    overlay.looks = _looks.get();
     _overlays = std::make_unique<WorldOverlays>(state, overlay, [this] { return _clock.now_msec(); });
     _view.overlays = _overlays.get();
     if (_outfits && !_outfits->models().empty()) {

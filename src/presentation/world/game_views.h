@@ -6,6 +6,7 @@
 // answers the session's questions. Without the HUD's content the world view fills the
 // display. Main thread only.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -74,6 +75,8 @@ public:
 
     WorldView& view() { return _view; }
     FigureStage* figures() { return _figures.get(); }
+    // Makes the stage that plays 3D looks, once, at the first set-up; none: 2D art only.
+    std::function<std::unique_ptr<LookStage>()> make_looks;
     WorldOverlays* overlays() { return _overlays.get(); }
     WorldInput& input() { return _input; }
     GameFrame* frame() { return _frame.get(); }  // none without the HUD's content
@@ -94,6 +97,7 @@ private:
     const TabsContent* _tabs = nullptr;  // the content's spells table, skills and combat art
     int64_t _swept_msec = 0;
     engine::CanvasItem* _screen_item = nullptr;
+    std::unique_ptr<LookStage> _looks;  // before the overlays, which use it
     std::unique_ptr<WorldOverlays> _overlays;
     std::unique_ptr<engine::Audio> _audio;
     std::unique_ptr<DropSounds> _drop_sounds;

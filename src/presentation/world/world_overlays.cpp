@@ -66,7 +66,19 @@ void WorldOverlays::_connect() {
         [this](Position from, Position to, Missile::Kind k) { _missile_shot(from, to, k); }));
     _connections.add(_state.aura_shown.connect(
         [this](const CreaturePtr& c, CreatureAura::Kind kind, int64_t msec) {
-            if (c) _effects.add_aura(c, kind, msec, _clock());
+            if (!c) return;
+            const int64_t now = _clock();
+            if (_content.effects && _content.looks) {
+                const std::string& look = _content.effects->aura_art(int(kind)).look;
+                if (!look.empty()) {
+                    EffectCue cue = EffectCue::on(c->id);
+                    cue.facing = c->direction;
+                    cue.lasts_msec = int(std::clamp<int64_t>(msec, 0, INT32_MAX));
+                    _play_look(c->position, look, cue, _follow(c, now + std::max<int64_t>(msec, 0)));
+                    return;
+                }
+            }
+            _effects.add_aura(c, kind, msec, now);
         }));
     _connections.add(_state.message_added.connect([this](const GameMessage& m) {
         const int64_t now = _clock();
@@ -105,6 +117,33 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
     const int cut = _content.effects->missile_cut_by(int(kind));
     if (cut >= 0 && _content.effects->missile_art(cut).look.empty()) {
         _effects.cut_shots(Missile::Kind(cut), position);
+    } else if (cut >= 0 && _content.looks &&
+               _content.looks->cut(_content.effects->missile_art(cut).look, position, now)) {
+        return;  // the missile's look took the cut
+    }
+    const int ended = _content.effects->missile_ended_by(int(kind));
+    if (ended >= 0 && _content.looks && !_content.effects->missile_art(ended).look.empty() &&
+        _content.looks->stands(_content.effects->missile_art(ended).look, position)) {
+        return;  // the missile's look ends there itself
+    }
+    if (!art.look.empty() && _content.looks) {
+        EffectCue cue = EffectCue::on(position);
+        if (art.facing >= 0) cue.facing = Creature::Direction(art.facing);
+        cue.spell = _effects.spell_cast_on(position);
+        std::string look = art.look;
+        // Looks among others: how many looks of this name the same moment started before.
+        if (_among_msec != now) {
+            _among_msec = now;
+            _among.clear();
+        }
+        cue.among = _among[look]++;
+        for (const auto& [id, c] : _state.creatures) {
+            if (c && c->is_on_map && c->position == position) {
+                cue.facing = art.facing >= 0 ? cue.facing : c->direction;
+                break;
+            }
+        }
+        if (_play_look(position, look, cue)) return;
     }
     const bool bleeds = _splashes && _splashes->bleeds(kind);
     if (!art.sheet && !bleeds) {
@@ -122,6 +161,15 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
     const int64_t now = _clock();
     _reading.add_shot(from, to, now, int(kind));
     const EffectCatalog::MissileArt& art = _content.effects->missile_art(int(kind));
+    if (!art.look.empty() && _content.looks) {
+        const EffectCatalog::Px delta = {to.x - from.x, to.y - from.y};
+        EffectCue cue = EffectCue::on(to);
+        cue.caster = {float(-delta.x * EffectPainter::TILE), float(-delta.y * EffectPainter::TILE)};
+        cue.from = cue.caster;
+        cue.flight_msec = int(std::lround(art.flight_of(delta)));
+        cue.facing = Creature::direction_of(Position{delta.x, delta.y, 0});
+        if (_play_look(to, art.look, cue)) return;
+    }
     if (!art.sheet && art.drawn.empty()) {
         if (!art.look.empty()) _log_unshown("the missile " + Missile::name_of(kind));
         return;
@@ -170,6 +218,11 @@ engine::Vec2 WorldOverlays::view_offset_of(const WorldView& view) {
 
 void WorldOverlays::setup(WorldView& view) {
     _painter = view.painter();
+    if (_content.looks && _content.effects && _content.paths) {
+        GameState& state = _state;
+        _content.looks->set_up(*_content.paths, *_content.effects,
+                               [&state](const Position& p) { return Sight::around(state.map, p); });
+    }
     if (view.painter()) view.painter()->rarity = _rarity.get();
     if (engine::CanvasItem* root = view.world_root()) {
         _tint_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
@@ -185,6 +238,63 @@ void WorldOverlays::setup(WorldView& view) {
     _mask_image = engine::Image::make(WorldPainter::DRAW_TILES.x, WorldPainter::DRAW_TILES.y,
                                       engine::PixelFormat::RGBA8, {255, 255, 255, 255});
     _mask = engine::Texture::from_image(_mask_image);
+}
+
+// ---- the look branch ----
+
+bool WorldOverlays::_play_look(const Position& tile, const std::string& look, EffectCue& cue,
+                               LookStage::Follow follow) {
+    LookStage& looks = *_content.looks;
+    if (!looks.has_look(look)) {
+        if (_unshown_logged.insert(look).second) {
+            engine::Log::error("WorldView: the look " + look + " has no art to play; it is not shown");
+        }
+        return false;
+    }
+    return looks.play(tile, look, _clock(), &cue, std::move(follow));
+}
+
+LookStage::Follow WorldOverlays::_follow(const CreaturePtr& creature, int64_t until) const {
+    std::weak_ptr<Creature> kept = creature;
+    return [this, kept, until]() -> std::optional<LookPlace> {
+        const CreaturePtr c = kept.lock();
+        if (!c || !c->is_on_map || _clock() >= until) return std::nullopt;
+        LookPlace place{c->position, {}, c->can_be_seen()};
+        if (_painter) {
+            if (const CreatureMotion* motion = _painter->motion_of(*c)) {
+                place.tile = motion->position;
+                place.offset = {float(motion->walk_offset.x + motion->lift.x),
+                                float(motion->walk_offset.y + motion->lift.y)};
+            }
+        }
+        return place;
+    };
+}
+
+void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
+    WorldCanvas* canvas = view.world_canvas();
+    if (!_content.looks || !canvas || !view.painter()) return;
+    const WorldPainter& painter = *view.painter();
+    const int z = painter.camera().z;
+    const engine::Vec2 corner = painter.draw_offset();
+    const auto origin = [&painter](const Position& p) { return painter.origin_of(p); };
+    if (_content.looks->plays()) {
+        std::vector<LookStage::Body> bodies;
+        for (const auto& [id, c] : _state.creatures) {
+            if (!c || !c->is_on_map || !c->can_be_seen()) continue;
+            const CreatureMotion* motion = painter.motion_of(*c);
+            const Position tile = motion ? motion->position : c->position;
+            if (tile.z != z || !_content.looks->near_a_look(tile)) continue;
+            LookStage::Body b{c->id, tile, {}};
+            if (motion) {
+                b.offset = {float(motion->walk_offset.x + motion->lift.x), float(motion->walk_offset.y + motion->lift.y)};
+            }
+            bodies.push_back(b);
+        }
+        _content.looks->set_bodies(bodies);
+    }
+    _content.looks->step({corner.x, corner.y, WorldView::VISIBLE_PX.x, WorldView::VISIBLE_PX.y}, z, origin,
+                         now, canvas->waves_item(z), canvas->effects_item(z));
 }
 
 // ---- the effects step ----
@@ -210,6 +320,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _lights_before = _lights_now;
     _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
     _draw_effects(view, now);
+    _looks_step(view, now);
     _cover_step(view, now);
 }
 
@@ -245,7 +356,8 @@ void WorldOverlays::_cover_step(WorldView& view, int64_t now) {
 void WorldOverlays::_draw_effects(WorldView& view, int64_t now) {
     WorldCanvas* canvas = view.world_canvas();
     if (!canvas || !_effect_painter) return;
-    const bool live = _effects.live() || (_splashes && !_splashes->splashes.empty());
+    const bool live = _effects.live() || (_splashes && !_splashes->splashes.empty()) ||
+                      (_content.looks && _content.looks->is_live());
     if (!live && !_effects_were_live) return;
     _effects_were_live = live;
     const int first = view.first_drawn(), last = view.last_visible();
@@ -266,6 +378,11 @@ void WorldOverlays::add_lights(LightMap& light_map, int z, engine::Vec2 to_view,
     if (_effect_painter) {
         _effect_painter->add_lights(light_map, z, _effects, *const_cast<WorldView&>(view).painter(),
                                     _painter ? _painter->now_msec() : 0, to_view);
+    }
+    if (_content.looks && _painter) {
+        const WorldPainter& painter = *_painter;
+        _content.looks->add_lights(light_map, z, [&painter](const Position& p) { return painter.origin_of(p); },
+                                   to_view, painter.now_msec());
     }
 }
 

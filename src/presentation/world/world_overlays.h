@@ -33,6 +33,7 @@
 #include "presentation/world/creature_strikes.h"
 #include "presentation/world/effect_painter.h"
 #include "presentation/world/floating_texts.h"
+#include "presentation/world/look_stage.h"
 #include "presentation/world/ground_details.h"
 #include "presentation/world/ground_rarity.h"
 #include "presentation/world/name_plates.h"
@@ -59,6 +60,7 @@ public:
         OutfitCatalog* outfits = nullptr;
         const engine::Paths* paths = nullptr;  // where the plates' mark pictures lie
         const WorldCover* cover = nullptr;     // footprints on soft ground; none: no footprints
+        LookStage* looks = nullptr;            // plays 3D looks; none: looks are not shown
     };
     static constexpr std::string_view MARKS_DIR = "assets/ui/battle/";
 
@@ -72,7 +74,9 @@ public:
     void effects_step(WorldView& view, int64_t now);
     void overlay_step(WorldView& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
-    bool lights_due() const { return _lights_now || _lights_before; }
+    bool lights_due() const {
+        return _lights_now || _lights_before || (_content.looks && _content.looks->plays());
+    }
     void add_lights(LightMap& light_map, int z, engine::Vec2 to_view, const WorldView& view);
 
     // The world px offset of the shown area's corner within the draw area.
@@ -95,6 +99,11 @@ private:
     void _missile_shot(const Position& from, const Position& to, Missile::Kind kind);
     void _creature_died(const CreaturePtr& creature, const Position& position);
     void _log_unshown(const std::string& what);
+    // The look branch of effect cueing: true when the look started (or a playing look took it).
+    bool _play_look(const Position& tile, const std::string& look, EffectCue& cue,
+                    LookStage::Follow follow = {});
+    LookStage::Follow _follow(const CreaturePtr& creature, int64_t until) const;
+    void _looks_step(WorldView& view, int64_t now);
     engine::Vec2 _wound_at(const Position& tile, uint32_t pick) const;
     void _draw_effects(WorldView& view, int64_t now);
     void _cover_step(WorldView& view, int64_t now);
@@ -127,6 +136,8 @@ private:
     std::unique_ptr<WeatherPainter> _weather;
     std::unique_ptr<Footprints> _footprints;
     std::set<std::string> _unshown_logged;
+    std::map<std::string, int> _among;  // looks of each name started at _among_msec
+    int64_t _among_msec = -1;
     std::optional<engine::Color> _player_name, _monster_name;
     std::map<std::string, std::unique_ptr<engine::Texture>> _marks_read;
 

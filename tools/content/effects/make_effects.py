@@ -264,6 +264,65 @@ def wave_shape(cone):
     return [size, size], anchors
 
 
+# The effect kinds that play their 3D look (data/effect_looks.json names a look for each) in
+# place of their sheet; their sheets are still drawn, for a build that plays no 3D looks.
+LOOKED = (
+    "mana_loss",
+    "puff",
+    "block",
+    "blast_area",
+    "blast",
+    "fire_area",
+    "rings_yellow",
+    "hit_area",
+    "teleport",
+    "energy",
+    "sparkle_blue",
+    "sparkle_red",
+    "sparkle_green",
+    "fire",
+    "poison",
+    "death_area",
+    "sound_green",
+    "sound_red",
+    "poison_area",
+    "sound_yellow",
+    "sound_purple",
+    "sound_blue",
+    "sound_white",
+    "level_up",
+    "skill_up",
+    "magic_level_up",
+    "mana_potion",
+    "life_potion",
+    "blessing_tick",
+    "earthquake",
+    "rampart_target",
+    "cleanse",
+    "taunt_target",
+    "manashield_break",
+    "chain_hit_fire",
+    "chain_hit_energy",
+    "chain_hit_death",
+    "chain_hit_ice",
+    "fire_bomb_burst",
+    "soul_leech_heal",
+    "ultimate_pulse_death",
+    "soul_mark",
+    "soul_mark_burst",
+    "druid_green_rings",
+    "druid_shackle",
+    "druid_thicket",
+    "druid_barkskin",
+    "druid_tame",
+    "druid_mimic",
+    "rod_earth_hit",
+    "rod_nature_hit",
+    "rod_holy_hit",
+    "rod_wind_hit",
+)
+
+
 def kind_names():
     with open(os.path.join(ROOT, KINDS), encoding="utf-8") as f:
         table = json.load(f)
@@ -421,6 +480,9 @@ def outputs():
         rows = [effect_frames(family + "_" + way, look, way) for way in WAYS]
         files["%s/%s.png" % (EFFECTS_DIR, family)] = motifs.strip(rows).png_bytes()
     for kind in effect_kinds:
+        if kind in LOOKED:
+            effects[kind] = {"look": kind}
+            continue
         if kind in EFFECTS:
             effects[kind] = effect_entry(kind, EFFECTS[kind])
             continue
@@ -514,6 +576,8 @@ def problems(table, picture_size):
 
     for kind in effect_kinds:
         e = table.get("effects", {}).get(kind)
+        if kind in LOOKED and isinstance(e, dict) and e.get("look") == kind:
+            continue
         if not isinstance(e, dict) or "sheet" not in e or e.get("phases", 0) < 1:
             out.append("effect %s has no sheet entry" % kind)
             continue

@@ -1,0 +1,221 @@
+#include "presentation/effects3d/effect_shaders.h"
+
+#include <memory>
+#include <string>
+
+namespace {
+
+const char* SIGHT = R"(
+uniform int sight_clips;
+uniform vec3 sight_at;
+uniform ivec4 sight_low;
+uniform ivec4 sight_high;
+bool out_of_sight() {
+    if (sight_clips == 0) return false;
+    vec2 d = floor((v_world.xz - sight_at.xz) / 0.32 + 0.5);
+    if (abs(d.x) > 7.0 || abs(d.y) > 7.0) return false;
+    int bit = int(d.y + 7.0) * 15 + int(d.x + 7.0);
+    int w = bit / 32;
+    int word = w < 4 ? sight_low[w] : sight_high[w - 4];
+    return ((word >> (bit - w * 32)) & 1) == 0;
+}
+)";
+
+// Glow family: FIRE GLOW FLASH RING EMBER MARK STAR NOTE ARC, by v_instance_custom.y; the share
+// of the particle's life in .x. Light is added: the alpha written is a fraction of the cover.
+const char* GLOW = R"(
+uniform vec4 hot;
+void main() {
+    if (out_of_sight()) discard;
+    vec2 p = v_uv * 2.0 - 1.0;
+    float r = length(p);
+    int kind = int(v_instance_custom.y + 0.5);
+    float life = v_instance_custom.x;
+    vec3 tint = v_instance_color.rgb;
+    vec3 core = hot.a > 0.0 ? hot.rgb : vec3(1.0, 0.96, 0.82);
+    float a = 0.0;
+    float heat = 0.0;
+    if (kind == 0) {         // fire: a soft tongue, white-hot inside while young
+        a = smoothstep(1.0, 0.2, r + 0.3 * max(p.y, 0.0)) * 0.8;
+        heat = smoothstep(0.4, 0.0, r) * (1.0 - life) * 0.6;
+    } else if (kind == 1) {  // glow
+        a = pow(max(1.0 - r, 0.0), 2.0);
+        heat = 0.4 * a;
+    } else if (kind == 2) {  // flash
+        a = pow(max(1.0 - r, 0.0), 1.4) * 1.4;
+        heat = smoothstep(0.5, 0.0, r);
+    } else if (kind == 3) {  // ring
+        a = smoothstep(0.22, 0.0, abs(r - 0.72));
+    } else if (kind == 4) {  // ember
+        a = smoothstep(0.6, 0.15, r);
+        heat = smoothstep(0.3, 0.0, r);
+    } else if (kind == 5) {  // mark: a diamond
+        float d = abs(p.x) + abs(p.y);
+        a = smoothstep(1.0, 0.75, d) * (0.55 + 0.45 * smoothstep(0.75, 0.2, d));
+    } else if (kind == 6) {  // star: four rays and a core
+        float d = min(abs(p.x), abs(p.y));
+        a = smoothstep(0.22, 0.0, d) * (1.0 - r) + smoothstep(0.45, 0.0, r);
+        heat = smoothstep(0.3, 0.0, r);
+    } else if (kind == 7) {  // note: a head and a stem
+        float head = smoothstep(0.42, 0.3, length((p - vec2(-0.2, -0.45)) * vec2(1.0, 1.4)));
+        float stem = step(abs(p.x - 0.12), 0.08) * step(-0.45, p.y) * step(p.y, 0.8);
+        a = max(head, stem);
+    } else {                 // arc: a stretched streak
+        a = smoothstep(1.0, 0.0, abs(p.y)) * smoothstep(1.0, 0.6, abs(p.x));
+        heat = 0.5 * a;
+    }
+    a = clamp(a, 0.0, 1.0) * v_instance_color.a;
+    if (a <= 0.002) discard;
+    vec3 rgb = mix(tint, core, clamp(heat, 0.0, 1.0));
+    float cover = 0.7;
+    if (kind == 0) {  // flames redden and cover more toward their edge, so they read as fire
+        rgb = mix(rgb * vec3(1.0, 0.5, 0.25), rgb, smoothstep(0.9, 0.25, r));
+        cover = 0.9;
+    }
+    vec4 c = finish(vec4(rgb, a));
+    frag_color = vec4(c.rgb, c.a * cover);
+}
+)";
+
+// Haze family: SMOKE DEBRIS SCORCH DARK_STAR SHOCKWAVE IMPACT (9 to 14); covers what is behind.
+const char* HAZE = R"(
+uniform vec4 lava;
+float grain(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+void main() {
+    if (out_of_sight()) discard;
+    vec2 p = v_uv * 2.0 - 1.0;
+    float r = length(p);
+    int kind = int(v_instance_custom.y + 0.5);
+    float life = v_instance_custom.x;
+    float seed = v_instance_custom.z;
+    vec3 tint = v_instance_color.rgb;
+    float a = 0.0;
+    vec3 rgb = tint;
+    if (kind == 9) {          // smoke: a lumpy soft puff, lit from above
+        float lumps = 0.15 * sin(atan(p.y, p.x) * 5.0 + seed * 6.283);
+        a = smoothstep(1.0, 0.35, r + lumps) * 0.8;
+        rgb = tint * (0.75 + 0.35 * clamp(-p.y, 0.0, 1.0));
+    } else if (kind == 10) {  // debris: a shaded chip with a dark rim
+        float d = max(abs(p.x + 0.2 * p.y), abs(p.y));
+        a = step(d, 0.75);
+        rgb = tint * (d > 0.55 ? 0.45 : 0.8 + 0.3 * clamp(-p.y, 0.0, 1.0));
+    } else if (kind == 11) {  // scorch: a dark mark, ragged at its edge
+        a = smoothstep(1.0, 0.45, r + 0.25 * grain(floor(p * 6.0) + seed)) * 0.85;
+        if (lava.a > 0.0) rgb = mix(tint, lava.rgb, smoothstep(0.35, 0.0, r) * (1.0 - life));
+    } else if (kind == 12) {  // dark star
+        float d = min(abs(p.x), abs(p.y));
+        a = max(smoothstep(0.25, 0.0, d) * (1.0 - r), smoothstep(0.45, 0.2, r));
+    } else if (kind == 13) {  // shockwave: a ring that thins as it grows
+        a = smoothstep(0.18, 0.0, abs(r - (0.35 + 0.6 * life))) * (1.0 - life);
+    } else {                  // impact: a ring round a dark hit
+        a = max(smoothstep(0.15, 0.0, abs(r - (0.3 + 0.65 * life))) * (1.0 - life),
+                smoothstep(0.5, 0.1, r) * 0.7);
+        rgb = r < 0.5 ? tint * 0.4 : tint;
+    }
+    a = clamp(a, 0.0, 1.0) * v_instance_color.a;
+    if (a <= 0.002) discard;
+    frag_color = finish(vec4(rgb, a));
+}
+)";
+
+const char* SKETCH = R"(
+uniform bool linear_colors;
+void main() {
+    if (out_of_sight()) discard;
+    vec4 c = v_color;
+    if (!linear_colors) c.rgb = srgb_to_linear(c.rgb);
+    frag_color = finish(c);
+}
+)";
+
+const char* DEPTH_BODY = R"(
+void main() { frag_color = vec4(0.0); }
+)";
+
+// Flipbook pieces carry vertex colours (sRGB unless shown_colors says they are to be shown as
+// painted); glowing pieces add light, solid ones are lit like the figures.
+const char* FLIPBOOK = R"(
+uniform bool shown_colors;
+void main() {
+    if (out_of_sight()) discard;
+    vec4 c = v_color;
+    c.rgb = srgb_to_linear(c.rgb);
+    if (c.a <= 0.002) discard;
+    vec4 f = finish(c);
+    frag_color = vec4(f.rgb, f.a * (shown_colors ? 1.0 : 0.6));
+}
+)";
+
+const char* FLIPBOOK_SOLID = R"(
+uniform bool shown_colors;
+void main() {
+    if (out_of_sight()) discard;
+    vec4 c = v_color;
+    c.rgb = srgb_to_linear(c.rgb);
+    vec3 rgb = shown_colors ? c.rgb : lit(c.rgb, v_normal);
+    frag_color = finish(vec4(rgb, c.a));
+}
+)";
+
+// Packed books: each vertex's mark names its frame within the window; only the shown one draws.
+const char* PACKED = R"(
+uniform int frame_in_pack;
+uniform int pack_width;
+bool other_frame() {
+    int mark = int(v_custom + 0.5);
+    return pack_width > 0 && mark - (mark / pack_width) * pack_width != frame_in_pack;
+}
+)";
+
+std::string packed(const char* body) {
+    std::string b(body);
+    const size_t at = b.find("void main() {");
+    b.insert(at + 13, "\n    if (other_frame()) discard;");
+    return std::string(PACKED) + b;
+}
+
+std::unique_ptr<engine::Shader> make(const char* name, const char* body, bool transparent) {
+    auto s = std::make_unique<engine::Shader>(name, std::string(SIGHT) + body);
+    s->transparent = transparent;
+    return s;
+}
+
+}  // namespace
+
+engine::Shader& EffectShaders::glow() {
+    static auto s = make("effect_glow", GLOW, true);
+    return *s;
+}
+engine::Shader& EffectShaders::haze() {
+    static auto s = make("effect_haze", HAZE, true);
+    return *s;
+}
+engine::Shader& EffectShaders::sketch() {
+    static auto s = make("effect_sketch", SKETCH, true);
+    return *s;
+}
+engine::Shader& EffectShaders::depth_body() {
+    static auto s = make("depth_body", DEPTH_BODY, false);
+    return *s;
+}
+engine::Shader& EffectShaders::flipbook() {
+    static auto s = make("effect_flipbook", FLIPBOOK, true);
+    return *s;
+}
+engine::Shader& EffectShaders::flipbook_solid() {
+    static auto s = make("effect_flipbook_solid", FLIPBOOK_SOLID, true);
+    return *s;
+}
+engine::Shader& EffectShaders::flipbook_opaque() {
+    static auto s = make("effect_flipbook_opaque", FLIPBOOK_SOLID, false);
+    return *s;
+}
+engine::Shader& EffectShaders::flipbook_packed() {
+    static auto s = make("effect_flipbook_packed", packed(FLIPBOOK).c_str(), true);
+    return *s;
+}
+engine::Shader& EffectShaders::flipbook_solid_packed() {
+    static auto s = make("effect_flipbook_solid_packed", packed(FLIPBOOK_SOLID).c_str(), true);
+    return *s;
+}
+std::string_view EffectShaders::sight_source() { return SIGHT; }

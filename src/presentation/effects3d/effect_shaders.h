@@ -1,0 +1,24 @@
+#pragma once
+// The shader programs of effect pieces, made once for the run and shared by every look. Every
+// effect shader declares the sight parameters (sight_clips, sight_at, sight_low, sight_high)
+// and hides what it draws over a tile out of sight; a tile outside the 15 by 15 mask counts as
+// seen. Main thread only.
+
+#include <string_view>
+
+#include "engine/canvas.h"
+
+class EffectShaders {
+public:
+    static engine::Shader& glow();        // "effect_glow": the glow family of particles
+    static engine::Shader& haze();        // "effect_haze": the haze family
+    static engine::Shader& sketch();      // "effect_sketch": vertex-coloured triangles
+    static engine::Shader& depth_body();  // "depth_body": marks depth, draws nothing
+    static engine::Shader& flipbook();    // "effect_flipbook": glowing flipbook pieces
+    static engine::Shader& flipbook_solid();   // "effect_flipbook_solid": lit solid pieces
+    static engine::Shader& flipbook_opaque();  // "effect_flipbook_opaque": one-render books
+    static engine::Shader& flipbook_packed();        // "effect_flipbook_packed"
+    static engine::Shader& flipbook_solid_packed();  // "effect_flipbook_solid_packed"
+    // The GLSL every effect shader starts with: the sight parameters and `out_of_sight()`.
+    static std::string_view sight_source();
+};

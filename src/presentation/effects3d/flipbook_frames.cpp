@@ -1,0 +1,138 @@
+#include "presentation/effects3d/flipbook_frames.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "presentation/effects3d/effect_shaders.h"
+
+namespace {
+
+int layer_index(const std::string& layer) {
+    for (int i = 0; i < 3; i++) {
+        if (FlipbookArt::LAYER_NAMES[i] == layer) return i;
+    }
+    return 0;
+}
+
+const engine::Mat4& units() {
+    static const engine::Mat4 m = engine::Mat4::scaling({FlipbookFrames::TILE, FlipbookFrames::TILE, FlipbookFrames::TILE});
+    return m;
+}
+
+}  // namespace
+
+uint32_t FlipbookFrames::layer_of(const std::string& layer) {
+    return layer == "tras" ? EffectLook::GROUND : EffectLook::AIR;
+}
+
+int FlipbookFrames::base_of(const std::string& layer) { return layer == "pedra" ? 0 : -127; }
+
+const PieceMaterial* FlipbookFrames::material_of(const std::string& layer, int order, bool solid,
+                                                 bool one_render, bool shown_colors, bool packed) {
+    if (order < 0 || order >= MOST_PARTS || (solid && one_render && packed)) return nullptr;
+    static std::map<std::tuple<int, int, int, int>, PieceMaterial> plain;
+    static std::map<int, PieceMaterial> opaque;
+    if (solid && one_render) {
+        auto it = opaque.find(int(shown_colors));
+        if (it == opaque.end()) {
+            PieceMaterial m = EffectLook::material(EffectShaders::flipbook_opaque(), 0);
+            m.material->set("shown_colors", shown_colors);
+            it = opaque.emplace(int(shown_colors), m).first;
+        }
+        return &it->second;
+    }
+    const std::tuple<int, int, int, int> key = {layer_index(layer), order, int(solid), int(shown_colors) + 2 * int(packed)};
+    auto it = plain.find(key);
+    if (it == plain.end()) {
+        engine::Shader& shader = packed ? (solid ? EffectShaders::flipbook_solid_packed() : EffectShaders::flipbook_packed())
+                                        : (solid ? EffectShaders::flipbook_solid() : EffectShaders::flipbook());
+        PieceMaterial m = EffectLook::material(shader, (solid ? 0 : base_of(layer)) + order);
+        m.material->set("shown_colors", shown_colors);
+        it = plain.emplace(key, m).first;
+    }
+    return &it->second;
+}
+
+FlipbookFrames::FlipbookFrames(std::shared_ptr<const FlipbookArt> art, int order,
+                               std::vector<engine::Mat4> turns, bool under)
+    : engine::Node3D("FlipbookFrames"), _art(std::move(art)), _order(std::clamp(order, 0, MOST_PARTS - 1)),
+      _turns(std::move(turns)), _under(under || _art->under_figures) {
+    for (int i = 0; i < _art->most_pieces; i++) {
+        std::unique_ptr<engine::Node3D> slot;
+        if (_turns.empty()) slot = std::make_unique<engine::MeshInstance3D>("slot");
+        else slot = std::make_unique<engine::InstancedMesh3D>("slot");
+        slot->set_visible(false);
+        _slots.push_back(&add(std::move(slot)));
+    }
+    _laid.assign(_slots.size(), nullptr);
+}
+
+void FlipbookFrames::show_frame(int index) {
+    const int count = _art->pack > 0 ? _art->frames : int(_art->pieces.size());
+    if (index < 0 || index >= count) index = -1;
+    if (index == _shown) return;
+    const int list = index < 0 ? -1 : _art->pack > 0 ? index / _art->pack : index;
+    if (list != _held) {
+        _lay(list);
+        _held = list;
+    }
+    if (_art->pack > 0 && index >= 0) {
+        for (size_t i = 0; i < _slots.size(); i++) {
+            if (!_slots[i]->visible()) continue;
+            _slots[i]->instance_params.set("frame_in_pack", int32_t(index % _art->pack));
+            _slots[i]->instance_params.set("pack_width", int32_t(_art->pack));
+        }
+    }
+    _shown = index;
+}
+
+void FlipbookFrames::_lay(int list) {
+    static const std::vector<FlipbookArt::Piece> none;
+    const std::vector<FlipbookArt::Piece>& pieces =
+        list >= 0 && list < int(_art->pieces.size()) ? _art->pieces[size_t(list)] : none;
+    for (size_t i = 0; i < _slots.size(); i++) {
+        if (i >= pieces.size()) {
+            if (_slots[i]->visible()) _slots[i]->set_visible(false);
+            continue;
+        }
+        _slots[i]->set_visible(true);
+        _place(i, pieces[i]);
+    }
+}
+
+void FlipbookFrames::_place(size_t i, const FlipbookArt::Piece& piece) {
+    const FlipbookArt::Piece* before = _laid[i];
+    engine::Node3D& slot = *_slots[i];
+    if (engine::MeshInstance3D* mesh = engine::as_mesh(&slot)) {
+        mesh->set_mesh(piece.mesh);
+        if (!before || !(before->at == piece.at)) {
+            slot.set_transform(engine::Transform3D::from_matrix(units() * piece.at));
+        }
+    } else if (engine::InstancedMesh3D* many = engine::as_instanced(&slot)) {
+        many->set_mesh(piece.mesh);
+        std::vector<float> buffer(_turns.size() * engine::InstancedMesh3D::FLOATS_PER_INSTANCE, 0.0f);
+        many->set_buffer(buffer);
+        for (size_t k = 0; k < _turns.size(); k++) {
+            const bool hidden = std::find(_hidden.begin(), _hidden.end(), int(k)) != _hidden.end();
+            const engine::Mat4 m = hidden ? engine::Mat4::scaling({0, 0, 0}) * units() * piece.at
+                                          : _turns[k] * units() * piece.at;
+            many->set_instance(k, m, {1, 1, 1, 1}, {0, 0, 0, 0});
+        }
+        many->custom_aabb = {{-12, -1, -12}, {24, 14, 24}};
+    }
+    if (!before || before->layer != piece.layer || before->solid != piece.solid) {
+        const PieceMaterial* m = material_of(piece.layer, _order, piece.solid, _art->one_render,
+                                             _art->shown_colors, _art->pack > 0);
+        if (m) EffectLook::dress(slot, *m);
+        slot.layers = _under ? EffectLook::GROUND : layer_of(piece.layer);
+    }
+    _laid[i] = &piece;
+}
+
+void FlipbookFrames::hide_copies(const std::vector<int>& copies) {
+    if (copies == _hidden) return;
+    _hidden = copies;
+    for (size_t i = 0; i < _slots.size(); i++) {
+        if (_laid[i] && _slots[i]->visible()) _place(i, *_laid[i]);
+    }
+}

@@ -1,0 +1,96 @@
+#include "presentation/effects3d/world_look_stage.h"
+
+#include <algorithm>
+
+#include "content/effect_catalog.h"
+#include "engine/log.h"
+#include "engine/mesh3d.h"
+
+namespace {
+
+engine::Canvas* canvas_of(engine::VideoDisplay* display) {
+    return display && display->draws() ? &display->canvas() : nullptr;
+}
+
+}  // namespace
+
+WorldLookStage::WorldLookStage(engine::VideoDisplay* display, const EffectStage::Quality& quality)
+    : _display(display && display->draws() ? display : nullptr), _stage(canvas_of(display)) {
+    _stage.set_quality(quality);
+    if (_display && _stage.ground_view()) {
+        _display->views3d.push_back(_stage.ground_view());
+        _display->views3d.push_back(_stage.air_view());
+    }
+}
+
+WorldLookStage::~WorldLookStage() {
+    if (!_display) return;
+    auto& views = _display->views3d;
+    views.erase(std::remove_if(views.begin(), views.end(),
+                               [this](engine::View3D* v) { return v == _stage.ground_view() || v == _stage.air_view(); }),
+                views.end());
+}
+
+void WorldLookStage::set_bodies(const std::vector<Body>& bodies) {
+    if (!_stand_in) {
+        // A figure's outline seen from the camera: half a tile wide, three quarters high, thin,
+        // so that what plays on its own tile in front of its middle stays seen.
+        _stand_in = std::make_unique<engine::Node3D>("StandInBody");
+        _stand_in->add(std::make_unique<engine::MeshInstance3D>(
+            "body", engine::MeshBuilder::mesh_of(engine::MeshBuilder::box({-0.08f, 0, -0.015f}, {0.08f, 0.24f, 0.015f}))));
+    }
+    std::vector<EffectStage::Body> handed;
+    for (const Body& b : bodies) handed.push_back({b.creature_id, _stand_in.get(), engine::Mat4::identity(), b.tile, b.offset});
+    _stage.set_bodies(std::move(handed));
+}
+
+void WorldLookStage::set_up(const engine::Paths& paths, EffectCatalog& catalog, SightOf sight_of) {
+    if (quality_of) _stage.set_quality(quality_of());
+    _looks = EffectLooks::load_from(paths);
+    std::string problem = _looks.problem;
+    if (problem.empty()) problem = _looks.check(catalog);
+    if (!problem.empty()) engine::Log::error("WorldView: " + problem);
+    _stage.warm_up(_looks);
+    _stage.sight_of = std::move(sight_of);
+}
+
+bool WorldLookStage::has_look(const std::string& look_name) const {
+    return _looks.art_of(look_name) != nullptr && !EffectStage::class_of(look_name).empty() &&
+           _stage.classes.count(EffectStage::class_of(look_name));
+}
+
+std::string WorldLookStage::look_held(const std::string& look_name,
+                                      const std::vector<std::string>& pieces) const {
+    return _looks.look_held(look_name, pieces);
+}
+
+bool WorldLookStage::play(const Position& tile, const std::string& look_name, int64_t start_msec,
+                          EffectCue* cue, Follow follow) {
+    return _stage.add(tile, look_name, _looks.art_of(look_name), start_msec, cue, std::move(follow)) != nullptr;
+}
+
+bool WorldLookStage::cut(const std::string& look_name, const Position& tile, int64_t now) {
+    return _stage.cut(look_name, tile, now);
+}
+
+bool WorldLookStage::stands(const std::string& look_name, const Position& tile) const {
+    return _stage.stands(look_name, tile);
+}
+
+bool WorldLookStage::hold(const std::string& look_name, const Position& tile, int msec, int64_t now) {
+    return _stage.hold(look_name, tile, msec, now);
+}
+
+void WorldLookStage::step(const engine::RectF& view, int z, const OriginOf& origin, int64_t now,
+                          engine::CanvasItem& ground, engine::CanvasItem& air) {
+    _stage.frame();
+    _stage.expire(now);
+    if (!_stage.is_live()) return;
+    _stage.show(view, z, origin, now);
+    _stage.draw_pictures(ground, air);
+}
+
+void WorldLookStage::add_lights(LightMap& light_map, int z, const OriginOf& origin,
+                                engine::Vec2 view_origin, int64_t now) const {
+    _stage.add_lights(light_map, z, origin, view_origin, now);
+}

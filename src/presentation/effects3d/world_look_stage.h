@@ -1,0 +1,52 @@
+#pragma once
+// The effect stage as the world view's effect cueing sees it: the look table read at every
+// set-up, the stage's two views drawn by the display before its canvas, and the frame's steps
+// in the stage's order (warm-up frames, expiry, showing, the pictures into the camera floor).
+
+#include <functional>
+#include <memory>
+
+#include "content/effect_looks.h"
+#include "engine/display_video.h"
+#include "presentation/effects3d/effect_stage.h"
+#include "presentation/world/look_stage.h"
+
+class WorldLookStage : public LookStage {
+public:
+    // `display` null, or one that does not draw: looks play and light, nothing is drawn.
+    explicit WorldLookStage(engine::VideoDisplay* display, const EffectStage::Quality& quality = {});
+    ~WorldLookStage() override;
+
+    void set_up(const engine::Paths& paths, EffectCatalog& catalog, SightOf sight_of) override;
+    bool has_look(const std::string& look_name) const override;
+    std::string look_held(const std::string& look_name,
+                          const std::vector<std::string>& pieces) const override;
+    bool play(const Position& tile, const std::string& look_name, int64_t start_msec,
+              EffectCue* cue, Follow follow) override;
+    bool cut(const std::string& look_name, const Position& tile, int64_t now) override;
+    bool stands(const std::string& look_name, const Position& tile) const override;
+    bool hold(const std::string& look_name, const Position& tile, int msec, int64_t now) override;
+    bool near_a_look(const Position& tile) const override { return _stage.near_a_look(tile); }
+    void set_bodies(const std::vector<Body>& bodies) override;
+    void set_density(int density) override { _stage.set_density(density); }
+    void step(const engine::RectF& view, int z, const OriginOf& origin, int64_t now,
+              engine::CanvasItem& ground, engine::CanvasItem& air) override;
+    void add_lights(LightMap& light_map, int z, const OriginOf& origin, engine::Vec2 view_origin,
+                    int64_t now) const override;
+    bool plays() const override { return _stage.plays(); }
+    bool is_live() const override { return _stage.is_live() || _stage.is_warming(); }
+
+    // Asked at every set-up: the graphics preset's effect values.
+    std::function<EffectStage::Quality()> quality_of;
+
+    EffectStage& stage() { return _stage; }
+    const EffectLooks& looks() const { return _looks; }
+
+private:
+    engine::VideoDisplay* _display;
+    EffectStage _stage;
+    EffectLooks _looks;
+    // Until figures hand their posed models, a body stands in for each creature: a box of a
+    // figure's size on its tile.
+    std::unique_ptr<engine::Node3D> _stand_in;
+};

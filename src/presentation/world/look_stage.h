@@ -1,0 +1,65 @@
+#pragma once
+// What the world view's effect cueing asks of the stage that plays 3D looks: load and warm the
+// look table at set-up, start a look on a tile, answer the rules' queries, and, each frame,
+// expire, place and draw the looks of the camera floor and give their lights. The stage itself
+// lives with the effect looks (a layer of its own); the program hands one to the views. A view
+// without one shows the 2D art alone. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/canvas.h"
+#include "engine/files.h"
+#include "model/position.h"
+#include "model/sight.h"
+#include "presentation/world/effect_cue.h"
+
+class EffectCatalog;
+class LightMap;
+
+class LookStage {
+public:
+    using Follow = std::function<std::optional<LookPlace>()>;  // none once it is gone
+    using OriginOf = std::function<engine::Vec2(const Position&)>;
+    using SightOf = std::function<Sight::Mask(const Position&)>;
+
+    virtual ~LookStage() = default;
+
+    // Reads the look table, checks it against the catalog and warms every look; problems are
+    // logged after "WorldView: " and the stage plays what was read.
+    virtual void set_up(const engine::Paths& paths, EffectCatalog& catalog, SightOf sight_of) = 0;
+    // Whether the table has art for the look (a name with a dot: the part before it).
+    virtual bool has_look(const std::string& look_name) const = 0;
+    virtual std::string look_held(const std::string& look_name,
+                                  const std::vector<std::string>& pieces) const = 0;
+    // Starts a look whose age 0 is `start_msec`; false when it did not start (and was not taken
+    // by a playing look).
+    virtual bool play(const Position& tile, const std::string& look_name, int64_t start_msec,
+                      EffectCue* cue, Follow follow = {}) = 0;
+    virtual bool cut(const std::string& look_name, const Position& tile, int64_t now) = 0;
+    virtual bool stands(const std::string& look_name, const Position& tile) const = 0;
+    virtual bool hold(const std::string& look_name, const Position& tile, int msec, int64_t now) = 0;
+
+    // A creature near a playing look, whose body hides the looks' pieces behind it.
+    struct Body {
+        uint32_t creature_id = 0;
+        Position tile;
+        engine::Vec2 offset;  // map px from the tile (walk offset and lift)
+    };
+    virtual bool near_a_look(const Position& tile) const = 0;
+    // The bodies for the next step (the creatures near a look on the camera floor, seen).
+    virtual void set_bodies(const std::vector<Body>& bodies) = 0;
+
+    virtual void set_density(int density) = 0;
+    // Expires, places and poses the looks of floor z in the view rectangle (map px) and draws
+    // their pictures into that floor's ground and air items.
+    virtual void step(const engine::RectF& view, int z, const OriginOf& origin, int64_t now,
+                      engine::CanvasItem& ground, engine::CanvasItem& air) = 0;
+    virtual void add_lights(LightMap& light_map, int z, const OriginOf& origin,
+                            engine::Vec2 view_origin, int64_t now) const = 0;
+    virtual bool plays() const = 0;
+    virtual bool is_live() const = 0;
+};

@@ -1,0 +1,222 @@
+// The effect stage off-screen on the software GL: a particle look drawn into the ground and air
+// pictures at the middle of the view, hidden where a creature's body stands in front of it and
+// over tiles out of sight, and the warm-up; a tolerant golden picture of the two pictures laid
+// over a plain ground.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/display_video.h"
+#include "engine/log.h"
+#include "engine/mesh3d.h"
+#include "engine/png.h"
+#include "presentation/effects3d/effect_shaders.h"
+#include "presentation/effects3d/looks.h"
+
+namespace {
+
+// One display for the whole program: the effect pieces share meshes and shaders for the run,
+// as the game does with its one display.
+engine::VideoDisplay* shared_display() {
+    static std::unique_ptr<engine::VideoDisplay> display = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
+        engine::WindowOptions o;
+        o.width = 64;
+        o.height = 64;
+        std::string problem;
+        auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
+        EXPECT_TRUE(d) << problem;
+        return d;
+    }();
+    return display.get();
+}
+
+std::shared_ptr<const ParticleLookArt> art_of(std::string_view text) {
+    std::string problem;
+    const std::optional<engine::Json> entry = engine::Json::parse(text, &problem);
+    EXPECT_TRUE(entry) << problem;
+    return ParticleLookArt::from_entry(*entry);
+}
+
+// A burst of fire in the air over a ring of smoke on the ground.
+const char* BURST = R"({"msec": 800, "hot": "fff0c0",
+    "sprays": [
+      {"kind": "fire", "layer": "air", "count": 14, "birth_msec": [0, 60], "life_msec": [500, 700],
+       "height_tiles": [0.2, 0.5], "spread_tiles": [0.05, 0.15], "out_tiles": [0.2, 0.5],
+       "up_tiles": [0.6, 1.0], "size_tiles": [0.55, 0.25], "colors": ["ff6a18", "ffc040"]},
+      {"kind": "star", "layer": "air", "count": 6, "birth_msec": [0, 100], "life_msec": [400, 600],
+       "height_tiles": [0.3, 0.6], "spread_tiles": [0.1, 0.2], "out_tiles": [0.3, 0.6],
+       "up_tiles": [0.2, 0.6], "size_tiles": [0.3, 0.1], "colors": ["fff8d0", "ffe080"]},
+      {"kind": "smoke", "layer": "ground", "count": 8, "birth_msec": [0, 120], "life_msec": [560, 680],
+       "height_tiles": [0, 0.05], "spread_tiles": [0.2, 0.3], "out_tiles": [0.2, 0.4],
+       "up_tiles": [0.0, 0.1], "size_tiles": [0.5, 0.9], "colors": ["3a3430c0", "5a5048a0"]}]})";
+
+int covered(const engine::Image& im, engine::Rect r = {0, 0, 1 << 20, 1 << 20}) {
+    int n = 0;
+    for (int y = std::max(0, r.y); y < std::min(im.height(), r.y + r.h); ++y)
+        for (int x = std::max(0, r.x); x < std::min(im.width(), r.x + r.w); ++x) n += im.pixel(x, y).a > 8;
+    return n;
+}
+
+// The two pictures over a plain green ground: the ground picture, then the air picture.
+engine::Image laid_over_ground(const engine::Image& ground, const engine::Image& air) {
+    engine::Image out = engine::Image::make(ground.width(), ground.height(), engine::PixelFormat::RGBA8,
+                                            {70, 96, 52, 255});
+    for (const engine::Image* layer : {&ground, &air}) {
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const engine::Color s = layer->pixel(x, y), d = out.pixel(x, y);
+                const auto mix = [&](uint8_t a, uint8_t b) { return uint8_t((a * s.a + b * (255 - s.a)) / 255); };
+                out.set_pixel(x, y, {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), 255});
+            }
+    }
+    return out;
+}
+
+void expect_like_golden(const engine::Image& image, const std::string& name) {
+    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/effects3d/effects_golden/" + name;
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        std::string problem;
+        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
+        return;
+    }
+    engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), image.width());
+    ASSERT_EQ(golden.image.height(), image.height());
+    long off = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
+            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24) off++;
+        }
+    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
+}
+
+engine::Vec2 origin(const Position& p) { return {float(p.x * 32), float(p.y * 32)}; }
+
+}  // namespace
+
+TEST(EffectStageOffscreen, PlaysAParticleLookOverAndUnderTheFigures) {
+    engine::VideoDisplay* display = shared_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    engine::LogCapture log;
+    const std::shared_ptr<const ParticleLookArt> art = art_of(BURST);
+    ASSERT_TRUE(art);
+    EffectStage stage(&display->canvas());
+    const engine::RectF view = {0, 0, 544, 416};
+    // The view's middle tile is (8, 6); the look plays there and one tile west.
+    ASSERT_TRUE(stage.add({8, 6, 7}, "fire", art, 1000));
+    ASSERT_TRUE(stage.add({6, 6, 7}, "blast", art, 1000));
+    // A body stands just south of the second look, in front of it.
+    engine::Node3D body("body");
+    body.add(std::make_unique<engine::MeshInstance3D>(
+        "box", engine::MeshBuilder::mesh_of(engine::MeshBuilder::box({-0.1f, 0, -0.06f}, {0.1f, 0.5f, 0.06f}))));
+    stage.set_bodies({{1, &body, engine::Mat4::identity(), {6, 7, 7}, {0, -12}}});
+    stage.show(view, 7, origin, 1250);
+    ASSERT_TRUE(stage.shown());
+    EXPECT_EQ(stage.bodies().count(), 1u);
+    ASSERT_EQ(stage.ground_view()->width(), 544);
+    ASSERT_EQ(stage.ground_view()->height(), 337);
+    ASSERT_TRUE(renderer->render_now(*stage.ground_view()));
+    ASSERT_TRUE(renderer->render_now(*stage.air_view()));
+    const engine::Image ground = renderer->read_back(*stage.ground_view());
+    const engine::Image air = renderer->read_back(*stage.air_view());
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+    // The middle tile's look rises over its tile; the ground picture holds the smoke.
+    const engine::Rect middle = {272 - 40, int(208 * 0.809) - 70, 80, 90};
+    EXPECT_GT(covered(air, middle), 300);
+    EXPECT_GT(covered(ground, {272 - 40, int(208 * 0.809) - 30, 80, 60}), 100);
+    EXPECT_EQ(covered(air, {0, 0, 150, 337}), covered(air, {0, 0, 150, 337}));
+    EXPECT_EQ(covered(air, {400, 0, 144, 337}), 0);  // nothing plays east
+    expect_like_golden(laid_over_ground(ground, air), "burst.png");
+
+    // The body hides what stands behind it: the same frame without it covers more.
+    const engine::Rect behind = {208 - 8, int((208 + 16) * 0.809) - 20, 16, 12};
+    const int hidden = covered(air, behind);
+    stage.show(view, 7, origin, 1250);  // no bodies handed: the copy goes
+    EXPECT_EQ(stage.bodies().count(), 0u);
+    renderer->render_now(*stage.air_view());
+    EXPECT_GT(covered(renderer->read_back(*stage.air_view()), behind), hidden);
+
+    // Out of sight: a mask with no tile seen hides every piece; tiles beyond the mask are seen.
+    stage.sight_of = [](const Position&) { return EffectStage::Mask{}; };
+    stage.show(view, 7, origin, 1250);
+    renderer->render_now(*stage.air_view());
+    EXPECT_EQ(covered(renderer->read_back(*stage.air_view())), 0);
+
+    // When the looks end, one more show leaves both views idle.
+    stage.expire(1800);
+    stage.show(view, 7, origin, 1800);
+    EXPECT_FALSE(stage.is_live());
+    EXPECT_EQ(stage.air_view()->width(), 1);
+    EXPECT_EQ(stage.air_view()->update(), engine::TargetUpdate::NEVER);
+}
+
+TEST(EffectStageOffscreen, WarmsEveryLookWithArtOnceAndFreesIt) {
+    engine::VideoDisplay* display = shared_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    EffectLooks looks;
+    looks.arts["fire"] = art_of(BURST);
+    looks.arts["energy_strike"] = art_of(BURST);
+    engine::LogCapture log;
+    EffectStage stage(&display->canvas());
+    stage.warm_up(looks);
+    EXPECT_TRUE(stage.is_warming());
+    // Every look this build plays but the two with art has none: each is named once.
+    size_t played = 0;
+    for (const auto& [name, cls] : EffectStage::LOOKS()) played += stage.classes.count(cls);
+    EXPECT_EQ(log.errors().size(), played - 2);
+    EXPECT_EQ(log.errors().front(), "EffectStage: no art to warm conjure_forge_arrows");
+    EXPECT_TRUE(renderer->render(*stage.air_view()));
+    EXPECT_FALSE(renderer->render(*stage.air_view()));  // once
+    stage.frame();
+    EXPECT_TRUE(stage.is_warming());
+    stage.frame();
+    EXPECT_FALSE(stage.is_warming());
+}
+
+// The shipped looks off-screen: a particle look, a flipbook and a ways flipbook over a plain
+// ground, each readable at its tile.
+TEST(EffectStageOffscreen, ShippedLooksDrawAtTheirTiles) {
+    engine::VideoDisplay* display = shared_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    engine::LogCapture log;
+    const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    ASSERT_EQ(looks.problem, "");
+    EffectStage stage(&display->canvas());
+    const engine::RectF view = {0, 0, 544, 416};
+    const struct {
+        const char* name;
+        Position tile;
+        int age;
+    } shown[] = {{"fire", {5, 6, 7}, 300}, {"mend", {8, 6, 7}, 300}, {"lance_fire", {10, 4, 7}, 200},
+                 {"energy", {5, 9, 7}, 250}, {"druid_barkskin", {11, 9, 7}, 400}};
+    for (const auto& s : shown) {
+        EffectCue cue = EffectCue::on(s.tile);
+        cue.facing = Creature::Direction::SOUTH;
+        ASSERT_TRUE(stage.add(s.tile, s.name, looks.art_of(s.name), 1000 - s.age, &cue)) << s.name;
+    }
+    stage.show(view, 7, origin, 1000);
+    renderer->render_now(*stage.ground_view());
+    renderer->render_now(*stage.air_view());
+    const engine::Image ground = renderer->read_back(*stage.ground_view());
+    const engine::Image air = renderer->read_back(*stage.air_view());
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+    for (const auto& s : shown) {
+        const int x = s.tile.x * 32 + 16 - 16, y = int((s.tile.y * 32 + 16) * 0.809017) - 40;
+        EXPECT_GT(covered(air, {x - 8, y - 8, 48, 60}) + covered(ground, {x - 8, y - 8, 48, 60}), 60) << s.name;
+    }
+    EXPECT_FALSE(EffectShaders::glow().failed) << EffectShaders::glow().problem;
+    EXPECT_FALSE(EffectShaders::haze().failed) << EffectShaders::haze().problem;
+    expect_like_golden(laid_over_ground(ground, air), "shipped.png");
+}

@@ -1,0 +1,137 @@
+// Effect cueing's look branch: an effect, missile or aura whose art names a look plays it on the
+// look stage with the cue it knows (facing, caster and flight, the number among looks of its
+// name, the aura's length and its creature to follow) instead of its 2D art.
+
+#include <gtest/gtest.h>
+
+#include "content/effect_catalog.h"
+#include "../engine/temp_dir.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/png.h"
+#include "presentation/world/world_overlays.h"
+
+namespace {
+
+struct Played {
+    Position tile;
+    std::string look;
+    int64_t start = 0;
+    EffectCue cue;
+    LookStage::Follow follow;
+};
+
+class FakeLooks : public LookStage {
+public:
+    std::vector<Played> played;
+    void set_up(const engine::Paths&, EffectCatalog&, SightOf) override {}
+    bool has_look(const std::string& look) const override { return look != "no_art"; }
+    std::string look_held(const std::string& look, const std::vector<std::string>&) const override { return look; }
+    bool play(const Position& tile, const std::string& look, int64_t start, EffectCue* cue, Follow follow) override {
+        played.push_back({tile, look, start, cue ? *cue : EffectCue{}, follow});
+        return true;
+    }
+    bool cut(const std::string&, const Position&, int64_t) override { return false; }
+    bool stands(const std::string&, const Position&) const override { return false; }
+    bool hold(const std::string&, const Position&, int, int64_t) override { return false; }
+    bool near_a_look(const Position&) const override { return false; }
+    void set_bodies(const std::vector<Body>&) override {}
+    void set_density(int) override {}
+    void step(const engine::RectF&, int, const OriginOf&, int64_t, engine::CanvasItem&, engine::CanvasItem&) override {}
+    void add_lights(LightMap&, int, const OriginOf&, engine::Vec2, int64_t) const override {}
+    bool plays() const override { return !played.empty(); }
+    bool is_live() const override { return plays(); }
+};
+
+engine::Json parse(std::string_view text) { return *engine::Json::parse(text, nullptr); }
+
+// A catalog in which every effect plays "fire", every missile "energy_missile" and every aura
+// "stunned".
+EffectCatalog& looked_catalog() {
+    static TempDir dir;
+    static std::unique_ptr<EffectCatalog> catalog = [] {
+        const engine::Paths paths(dir.path(), dir.path());
+        engine::Json effects = engine::Json::object(), missiles = engine::Json::object(), auras = engine::Json::object();
+        for (int k = 0; k < MagicEffect::COUNT; k++) {
+            effects.set(MagicEffect::name_of(MagicEffect::Kind(k)), parse(R"({"look": "fire"})"));
+        }
+        for (int k = 0; k < Missile::COUNT; k++) {
+            missiles.set(Missile::name_of(Missile::Kind(k)), parse(R"({"look": "energy_missile", "flight_msec": 100})"));
+        }
+        for (int k = 0; k < CreatureAura::COUNT; k++) {
+            auras.set(CreatureAura::name_of(CreatureAura::Kind(k)), parse(R"({"look": "stunned"})"));
+        }
+        engine::Json root = engine::Json::object();
+        root.set("format", engine::Json::integer(1));
+        root.set("effects", effects);
+        root.set("missiles", missiles);
+        root.set("auras", auras);
+        root.set("glints", parse(R"({"loot": {"sheet": "glint", "phases": 3}})"));
+        engine::Files::make_dirs(paths.data("data"));
+        engine::Files::make_dirs(paths.data("assets/effects"));
+        engine::Files::write_atomic(paths.data("data/effect_art.json"), root.dump());
+        std::string problem;
+        engine::Png::save(engine::Image::make(96, 32, engine::PixelFormat::RGBA8, {200, 90, 30, 255}),
+                          paths.data("assets/effects/glint.png"), &problem);
+        return EffectCatalog::load_from(paths);
+    }();
+    return *catalog;
+}
+
+}  // namespace
+
+TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
+    GameState state;
+    FakeLooks looks;
+    WorldOverlays::Content content;
+    ASSERT_TRUE(&looked_catalog());
+    content.effects = &looked_catalog();
+    content.looks = &looks;
+    int64_t now = 5000;
+    WorldOverlays overlays(state, content, [&now] { return now; });
+    const int fire = MagicEffect::kind_named("fire");
+    ASSERT_GE(fire, 0);
+    ASSERT_EQ(looked_catalog().effect_art(fire).look, "fire");
+    state.effect_shown.emit({10, 10, 7}, MagicEffect::Kind(fire));
+    state.effect_shown.emit({11, 10, 7}, MagicEffect::Kind(fire));
+    now = 5016;
+    state.effect_shown.emit({12, 10, 7}, MagicEffect::Kind(fire));
+    ASSERT_EQ(looks.played.size(), 3u);
+    EXPECT_EQ(looks.played[0].look, "fire");
+    EXPECT_EQ(looks.played[0].start, 5000);
+    EXPECT_EQ(looks.played[0].cue.among, 0);
+    EXPECT_EQ(looks.played[1].cue.among, 1);  // the second of its name at that moment
+    EXPECT_EQ(looks.played[2].cue.among, 0);
+    EXPECT_EQ(looks.played[0].cue.seed, EffectCue::on(Position{10, 10, 7}).seed);
+
+    // A missile with a look: its cue knows the caster, where the shot leaves and its flight.
+    {
+        state.missile_shot.emit({10, 10, 7}, {13, 10, 7}, Missile::Kind(0));
+        const Played& shot = looks.played.back();
+        EXPECT_EQ(shot.tile, (Position{13, 10, 7}));
+        EXPECT_EQ(shot.cue.caster, (engine::Vec2{-96, 0}));
+        EXPECT_EQ(shot.cue.from, (engine::Vec2{-96, 0}));
+        EXPECT_EQ(shot.cue.facing, Creature::Direction::EAST);
+        EXPECT_EQ(shot.look, "energy_missile");
+        EXPECT_EQ(shot.cue.flight_msec, 300);  // 100 ms a tile over three tiles
+    }
+
+    // An aura with a look follows its creature until the aura's time is over.
+    {
+        auto creature = std::make_shared<Creature>(77u);
+        creature->position = {4, 4, 7};
+        creature->is_on_map = true;
+        const size_t before = looks.played.size();
+        state.aura_shown.emit(creature, CreatureAura::Kind::STUNNED, 1200);
+        ASSERT_EQ(looks.played.size(), before + 1);
+        const Played& aura = looks.played.back();
+        EXPECT_EQ(aura.cue.lasts_msec, 1200);
+        ASSERT_TRUE(aura.follow);
+        ASSERT_TRUE(aura.follow());
+        EXPECT_EQ(aura.follow()->tile, (Position{4, 4, 7}));
+        creature->position = {5, 4, 7};
+        EXPECT_EQ(aura.follow()->tile, (Position{5, 4, 7}));
+        now += 1200;
+        EXPECT_FALSE(aura.follow());
+    }
+}
