@@ -643,7 +643,7 @@ void GameSession::make_actions() {
             input->inject(e);
         };
     }
-    _script->entered(*_actions, _entered_msec);
+    _script->entered(*_actions, _entered_msec, _first_game);
 }
 
 void GameSession::enter_failed(GameProtocol::Failure failure, const std::string& message) {

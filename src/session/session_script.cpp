@@ -48,7 +48,7 @@ SessionScript::SessionScript(const LaunchOptions& options, GameState& state, eng
     : _options(options), _state(state), _clock(clock), _equip(options.equip), _use(options.use) {
 }
 
-void SessionScript::entered(PlayerActions& actions, int64_t now_msec) {
+void SessionScript::entered(PlayerActions& actions, int64_t now_msec, bool first_game) {
     _actions = &actions;
     _entered_msec = now_msec;
     if (_options.stance >= 0) actions.fight_modes.set_stance(FightModes::Stance(_options.stance));
@@ -62,7 +62,7 @@ void SessionScript::entered(PlayerActions& actions, int64_t now_msec) {
             Log::warning("Session: --npc-window finds no NPC in reach");
         }
     }
-    if (!_options.type.empty()) _type_next_msec = now_msec + TYPE_EVERY_MSEC;
+    if (!_options.type.empty() && first_game) _type_next_msec = now_msec + TYPE_EVERY_MSEC;
 }
 
 bool SessionScript::wants_first_drawing() const {

@@ -27,7 +27,9 @@ public:
     SessionScript(const LaunchOptions& options, GameState& state, engine::Clock& clock);
 
     // The world was entered and the actions made: the fight modes, the NPC window, the typing.
-    void entered(PlayerActions& actions, int64_t now_msec);
+    // The typed lines are said in the run's first game only: a character entering again after
+    // the end window (a scripted death's way back) would say them again and never stop dying.
+    void entered(PlayerActions& actions, int64_t now_msec, bool first_game = true);
     bool wants_first_drawing() const;  // the character has a position, the drawing not noted
     void world_drawn(int64_t now_msec);
     int64_t world_drawn_msec() const { return _drawn_msec; }

@@ -117,4 +117,46 @@ TEST(HudProgram, ALostConnectionShowsTheEndWindow) {
     EXPECT_LT(int(corner.r) + corner.g + corner.b, 150);
 }
 
+// The quests tab stands where the bag was once the server's tasks arrived; a right click on the
+// village locker (five tiles east, six north of the start) opens the bank window over the world.
+TEST(HudProgram, TheQuestsTabAndTheBankWindowOffscreen) {
+    TempDir root;
+    const std::string bag = root.file("bag.png"), quests = root.file("quests.png"), bank = root.file("bank.png");
+    const GameRun plain = run_shot(root, bag, {"--tab=bag"});
+    ASSERT_EQ(plain.exit_code, 0) << plain.output;
+    const GameRun tasks = run_shot(root, quests, {"--tab=quests"});
+    ASSERT_EQ(tasks.exit_code, 0) << tasks.output;
+    const GameRun locker = run_shot(root, bank, {"--clicks=right,5,-6,200", "--screenshot-after=2500"});
+    ASSERT_EQ(locker.exit_code, 0) << locker.output;
+    const engine::PngResult a = engine::Png::load(bag), q = engine::Png::load(quests), b = engine::Png::load(bank);
+    ASSERT_TRUE(a.ok() && q.ok() && b.ok());
+    EXPECT_GT(differing(a.image, q.image, 640, 200, 800, 420), 2000);
+    EXPECT_GT(differing(a.image, b.image, 150, 100, 600, 400), 20000);
+}
+
+// The character says "farewell" and dies: the death window's picture is written, its button
+// enters the character again (without saying it again) and that game's picture ends the run.
+TEST(HudProgram, ADeathShowsTheDeathWindowAndTheWayBack) {
+    TempDir root;
+    const std::string shot = root.file("death.png");
+    const GameRun run = run_shot(root, shot, {"--type=farewell%0A", "--end-window=respawn"});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: the death's window")) << run.output;
+    const std::string end = root.file("death_end.png");
+    EXPECT_TRUE(has(run.output, "Session: screenshot " + end)) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    const engine::PngResult picture = engine::Png::load(end);
+    ASSERT_TRUE(picture.ok()) << picture.error;
+    // The veil darkens the frame's corner; the card's golden button sits in the middle.
+    const engine::Color corner = picture.image.pixel(20, 300);
+    EXPECT_LT(int(corner.r) + corner.g + corner.b, 150);
+    int golden = 0;
+    for (int y = 280; y < 360; ++y)
+        for (int x = 300; x < 500; ++x) {
+            const engine::Color c = picture.image.pixel(x, y);
+            golden += c.r > 180 && c.g > 120 && c.b < 110;
+        }
+    EXPECT_GT(golden, 1500);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 // session reaches a view through `find` of the frame (the vocation for the tab panel, the
 // death window's cards).
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,13 @@ public:
             c.spells = _content.spells ? &*_content.spells : nullptr;
             c.spells_texts = _frame->texts("spells");
             c.tasks_texts = _frame->texts("tasks");
+            // The task cards' creatures: still pictures of their look types, made once each.
+            _figure = std::make_unique<CreatureFigure>(_frame->inputs().outfits, _frame->inputs().pictures);
+            c.figure_of = [this](int look_type) -> const engine::Image* {
+                auto it = _stills.find(look_type);
+                if (it == _stills.end()) it = _stills.emplace(look_type, _figure->image_of(look_type)).first;
+                return it->second ? &*it->second : nullptr;
+            };
             _panel.setup(_state, _frame->painter(), std::move(c), *_item, *_item);
             // The command line's views: "tab_<name>" opens that tab.
             for (std::string_view name : {TabPanelView::BAG, TabPanelView::EQUIPMENT, TabPanelView::COMBAT,
@@ -155,6 +163,8 @@ private:
     engine::CanvasItem* _item = nullptr;
     bool _made = false;
     EquipmentArt _equipment;
+    std::unique_ptr<CreatureFigure> _figure;
+    std::map<int, std::optional<engine::Image>> _stills;  // by look type; none: no picture
     TabPanelView _panel;
     int64_t _now = 0;
     std::string _spell_group;

@@ -8,7 +8,9 @@
 #include "../../../actions/recording_protocol.h"
 #include "../../../engine/display_fixture.h"
 #include "../frame/frame_fixture.h"
+#include "content/outfit_catalog.h"
 #include "engine/png.h"
+#include "presentation/atlas/atlas.h"
 #include "presentation/ui/hud_icons.h"
 #include "presentation/ui/hud_texts.h"
 #include "presentation/ui/tabs/bank_window_view.h"
@@ -222,6 +224,64 @@ TEST(TasksDisplay, TheQuestsTabInTheFrame) {
     state.tasks_changed.emit(*state.tasks);
     frame.frame(16);
     expect_like_golden(display->screenshot(), "frame_quests");
+}
+
+// A task card's creature square shows the creature's still figure when the game has outfits;
+// without them the square stays empty and the rest of the tab is the same.
+TEST(TasksDisplay, ATaskCardShowsItsCreature) {
+    FrameLayout layout(
+        *engine::Json::load_file(tab_fixture::paths().data("data/ui/frame_layout.json"), nullptr));
+    auto icons = HudIcons::load_from(tab_fixture::paths());
+    std::vector<engine::Image> shots;
+    for (bool with_outfits : {false, true}) {
+        auto display = test_display::open_offscreen(1280, 720);
+        ASSERT_TRUE(display);
+        Atlas atlas;
+        std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(tab_fixture::paths());
+        ASSERT_TRUE(outfits);
+        outfits->use_atlas(&atlas);
+        ASSERT_NE(outfits->sheet_of(21), nullptr);
+        GameState state;
+        GameFrame frame(display->canvas().root());
+        TabsContent content;
+        ASSERT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
+        GameFrame::Inputs in;
+        in.theme = tab_fixture::content().theme.get();
+        in.layout = &layout;
+        in.icons = icons.get();
+        in.state = &state;
+        in.texts = &frame_test::texts();
+        in.pictures = tab_fixture::content().pictures.get();
+        in.outfits = with_outfits ? outfits.get() : nullptr;
+        ASSERT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
+        ASSERT_TRUE(frame.setup(in, {1280, 720}));
+        state.player.id = 1;
+        state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
+        frame.frame(0);
+        ASSERT_TRUE(frame.find<TabPanelHud>()->select("quests"));
+        state.tasks = sample_tasks();
+        state.tasks->dailies[0].item = nullptr;
+        state.tasks->dailies[0].look_type = 21;  // a rat hunt
+        state.tasks_changed.emit(*state.tasks);
+        frame.frame(16);
+        shots.push_back(display->screenshot());
+    }
+    if (const char* keep = std::getenv("GAME_TASK_SHOT")) {  // a path to keep the picture at
+        std::string problem;
+        EXPECT_TRUE(engine::Png::save(shots[1], keep, &problem)) << problem;
+    }
+    // The figure fills part of one square: some dozens of pixels differ, all close together.
+    int differing = 0, left = 1280, right = 0, top = 720, bottom = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x)
+            if (!test_display::near(shots[0].pixel(x, y), shots[1].pixel(x, y), 8)) {
+                ++differing;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    EXPECT_GT(differing, 40);
+    EXPECT_LT(right - left, 64);
+    EXPECT_LT(bottom - top, 64);
 }
 
 }  // namespace
