@@ -139,7 +139,9 @@ TEST(HudProgram, TheQuestsTabAndTheBankWindowOffscreen) {
 TEST(HudProgram, ADeathShowsTheDeathWindowAndTheWayBack) {
     TempDir root;
     const std::string shot = root.file("death.png");
-    const GameRun run = run_shot(root, shot, {"--type=farewell%0A", "--end-window=respawn"});
+    // The first game's picture must not come before the death, however slowly this machine runs.
+    const GameRun run =
+        run_shot(root, shot, {"--type=farewell%0A", "--end-window=respawn", "--screenshot-after=6000"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(has(run.output, "Session: the death's window")) << run.output;
     const std::string end = root.file("death_end.png");
