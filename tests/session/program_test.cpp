@@ -10,6 +10,14 @@
 #include "engine/png.h"
 #include "program_run.h"
 
+// Picture checks tied to the moment of a blow or a cast are left to the normal build: under the
+// address sanitizer the game runs many times slower, and those moments fall between its frames.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SLOWED_BY_SANITIZER = true;
+#else
+constexpr bool SLOWED_BY_SANITIZER = false;
+#endif
+
 namespace {
 
 using namespace program_run;
@@ -351,7 +359,9 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
             if (c.r >= 100 && c.r <= 200 && c.g < 50 && c.b < 55) blood++;
         }
     }
-    EXPECT_GT(damage, 15) << "no damage number over the rat";
+    if (!SLOWED_BY_SANITIZER) {
+        EXPECT_GT(damage, 15) << "no damage number over the rat";
+    }
     EXPECT_GT(blood, 60) << "no blood on the rat";
 }
 
@@ -362,6 +372,7 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
 // world. Against the picture of the same world without the spell, the tiles south of the
 // character glow warmer and those north of it stay as they were.
 TEST(GameProgram, ACastOffscreenShowsTheSpellsLookOverTheWorld) {
+    if (SLOWED_BY_SANITIZER) GTEST_SKIP() << "the cast's moment falls between the sanitizer build's frames";
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("cast.png");
