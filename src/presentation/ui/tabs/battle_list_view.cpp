@@ -32,8 +32,8 @@ double magnified(double pixels, double room) {
 // ---------------------------------------------------------------------------------------------
 // layout
 
-BattleListView::Spec BattleListView::Spec::from(const engine::Json& battle) {
-    Spec s;
+BattleListView::Measures BattleListView::Measures::from(const engine::Json& battle) {
+    Measures s;
     if (const engine::Json* r = battle.find("rect"); r && r->is_array() && r->size() == 4)
         s.rect = {float(r->at(0).as_real()), float(r->at(1).as_real()), float(r->at(2).as_real()),
                   float(r->at(3).as_real())};
@@ -96,9 +96,9 @@ void BattleListView::setup(GameState& state, BattleList& list, const Theme& them
 
 void BattleListView::place(const engine::Json& battle, double scale) {
     if (!_pen) return;
-    _spec = Spec::from(battle);
+    _measures = Measures::from(battle);
     _pen->scale = scale;
-    _placed = _spec.rect.w > 0 && _spec.rect.h > 0;
+    _placed = _measures.rect.w > 0 && _measures.rect.h > 0;
     _panel_item->set_visible(_placed);
     _rows_item->set_visible(_placed);
     scroll_to(_scroll);
@@ -116,33 +116,33 @@ void BattleListView::hide() {
 }
 
 double BattleListView::divider_y() const {
-    const int count = int(_spec.filters.size());
-    const int r = (count + _spec.per_row - 1) / _spec.per_row;
-    return _spec.rect.y + _spec.filters_top + r * _spec.cell + std::max(0, r - 1) * _spec.gap + _spec.divider_below;
+    const int count = int(_measures.filters.size());
+    const int r = (count + _measures.per_row - 1) / _measures.per_row;
+    return _measures.rect.y + _measures.filters_top + r * _measures.cell + std::max(0, r - 1) * _measures.gap + _measures.divider_below;
 }
 
 RectF BattleListView::list_area() const {
     const double top = list_top();
-    return {_spec.rect.x, float(top), float(_spec.rect.w - scroll_space()),
+    return {_measures.rect.x, float(top), float(_measures.rect.w - scroll_space()),
             float(std::max(0.0, list_bottom() - top))};
 }
 
 double BattleListView::greatest_scroll() const {
-    const double content = _spec.first + double(_rows.size()) * _spec.pitch;
+    const double content = _measures.first + double(_rows.size()) * _measures.pitch;
     return std::max(0.0, content - list_area().h);
 }
 
 RectF BattleListView::track() const {
     const RectF list = list_area();
-    return {float(_spec.rect.x + _spec.rect.w - _spec.scroll_right - _spec.scroll_width), list.y,
-            float(_spec.scroll_width), list.h};
+    return {float(_measures.rect.x + _measures.rect.w - _measures.scroll_right - _measures.scroll_width), list.y,
+            float(_measures.scroll_width), list.h};
 }
 
 RectF BattleListView::thumb() const {
     const RectF t = track();
-    const double content = _spec.first + double(_rows.size()) * _spec.pitch;
+    const double content = _measures.first + double(_rows.size()) * _measures.pitch;
     double length = content > t.h ? t.h * (t.h / content) : t.h;
-    length = std::min(double(t.h), std::max(length, _spec.min_thumb));
+    length = std::min(double(t.h), std::max(length, _measures.min_thumb));
     const double most = greatest_scroll();
     const double at = most > 0 ? (t.h - length) * _scroll / most : 0;
     return {t.x, float(t.y + at), t.w, float(length)};
@@ -151,22 +151,22 @@ RectF BattleListView::thumb() const {
 double BattleListView::travel() const { return track().h - thumb().h; }
 
 RectF BattleListView::filter_cell(int i) const {
-    const double width = _spec.per_row * _spec.cell + (_spec.per_row - 1) * _spec.gap;
-    const double left = _spec.rect.x + (_spec.rect.w - width) / 2;
-    const int col = i % _spec.per_row, row = i / _spec.per_row;
-    return {float(left + col * (_spec.cell + _spec.gap)),
-            float(_spec.rect.y + _spec.filters_top + row * (_spec.cell + _spec.gap)), float(_spec.cell),
-            float(_spec.cell)};
+    const double width = _measures.per_row * _measures.cell + (_measures.per_row - 1) * _measures.gap;
+    const double left = _measures.rect.x + (_measures.rect.w - width) / 2;
+    const int col = i % _measures.per_row, row = i / _measures.per_row;
+    return {float(left + col * (_measures.cell + _measures.gap)),
+            float(_measures.rect.y + _measures.filters_top + row * (_measures.cell + _measures.gap)), float(_measures.cell),
+            float(_measures.cell)};
 }
 
 RectF BattleListView::sort_button() const {
-    return {float(_spec.rect.x + _spec.rect.w - _spec.sort_right - _spec.sort_size),
-            float(_spec.rect.y + _spec.sort_top), float(_spec.sort_size), float(_spec.sort_size)};
+    return {float(_measures.rect.x + _measures.rect.w - _measures.sort_right - _measures.sort_size),
+            float(_measures.rect.y + _measures.sort_top), float(_measures.sort_size), float(_measures.sort_size)};
 }
 
 RectF BattleListView::row_square(size_t i) const {
-    const double top = list_top() + _spec.first + double(i) * _spec.pitch - _scroll;
-    return {float(_spec.rect.x + _spec.left), float(top), float(_spec.outfit), float(_spec.outfit)};
+    const double top = list_top() + _measures.first + double(i) * _measures.pitch - _scroll;
+    return {float(_measures.rect.x + _measures.left), float(top), float(_measures.outfit), float(_measures.outfit)};
 }
 
 void BattleListView::scroll_to(double offset) {
@@ -182,21 +182,21 @@ Vec2 BattleListView::to_interface(Vec2 p) const {
     return {float(p.x / s), float(p.y / s)};
 }
 
-bool BattleListView::inside(Vec2 p) const { return in(_spec.rect, p); }
+bool BattleListView::inside(Vec2 p) const { return in(_measures.rect, p); }
 
 int BattleListView::filter_at(Vec2 p) const {
-    for (size_t i = 0; i < _spec.filters.size(); ++i)
+    for (size_t i = 0; i < _measures.filters.size(); ++i)
         if (in(filter_cell(int(i)), p)) return int(i);
     return -1;
 }
 
 int BattleListView::row_at(Vec2 p) const {
     if (!in(list_area(), p)) return -1;
-    const double y = p.y - list_top() - _spec.first + _scroll;
+    const double y = p.y - list_top() - _measures.first + _scroll;
     if (y < 0) return -1;
-    const int index = int(std::floor(y / _spec.pitch));
+    const int index = int(std::floor(y / _measures.pitch));
     if (index < 0 || size_t(index) >= _rows.size()) return -1;
-    return y - index * _spec.pitch <= _spec.outfit ? index : -1;
+    return y - index * _measures.pitch <= _measures.outfit ? index : -1;
 }
 
 CreaturePtr BattleListView::creature_at(Vec2 point) const {
@@ -250,12 +250,12 @@ void BattleListView::paint_panel() {
     ScreenPen& pen = *_pen;
     engine::CanvasItem& item = *_panel_item;
     item.clear();
-    const RectF& p = _spec.rect;
+    const RectF& p = _measures.rect;
     pen.panel(item, p.x, p.y, p.w, p.h);
     // The title, centred.
     const std::string title = _texts.text("title");
     const double width = pen.text_width(title, "list_title");
-    pen.write(item, std::round(pen.px(p.x + p.w / 2) - width / 2), pen.px(p.y + _spec.title_top), title,
+    pen.write(item, std::round(pen.px(p.x + p.w / 2) - width / 2), pen.px(p.y + _measures.title_top), title,
               "list_title", pen.colour("text_legend"));
     // The sort button: a box with three short bars.
     const RectF sb = sort_button();
@@ -265,11 +265,11 @@ void BattleListView::paint_panel() {
     for (int i = 0; i < 3; ++i)
         item.rect(pen.rect(bx, by + i * 2.5, lengths[i], 1), pen.colour("text_option"));
     // The filter cells.
-    for (size_t i = 0; i < _spec.filters.size(); ++i) {
+    for (size_t i = 0; i < _measures.filters.size(); ++i) {
         const RectF c = filter_cell(int(i));
-        const bool on = _list && _list->hidden(_spec.filters[i]);
+        const bool on = _list && _list->hidden(_measures.filters[i]);
         pen.box(item, pen.rect(c.x, c.y, c.w, c.h), on ? "tab_active" : "box", on ? "gold" : "box_edge");
-        if (const engine::Texture* t = picture(_filter_textures, *_filter_pictures, _spec.filters[i])) {
+        if (const engine::Texture* t = picture(_filter_textures, *_filter_pictures, _measures.filters[i])) {
             const RectF screen_cell = pen.rect(c.x, c.y, c.w, c.h);
             const double k = magnified(t->width(), screen_cell.w * 0.8);
             const double side = t->width() * k;
@@ -282,7 +282,7 @@ void BattleListView::paint_panel() {
     }
     // The divider, the scroll track and its thumb.
     const double dy = divider_y();
-    pen.divider(item, p.x + _spec.divider_inset, p.x + p.w - _spec.divider_inset, dy);
+    pen.divider(item, p.x + _measures.divider_inset, p.x + p.w - _measures.divider_inset, dy);
     const RectF t = track();
     if (t.h > 0) {
         pen.box(item, pen.rect(t.x, t.y, t.w, t.h), "well", "divider_light");
@@ -317,13 +317,13 @@ void BattleListView::paint_rows(int64_t now_msec) {
         if (_figure && _figure->draw(item, square, *c, *_state, now_msec)) moving = true;
         if (marked) ScreenPen::frame(item, {square.x - 1, square.y - 1, square.w + 2, square.h + 2}, mark, 1);
         // The mark and the name.
-        double name_x = sq.x + sq.w + _spec.spacer;
+        double name_x = sq.x + sq.w + _measures.spacer;
         std::string mark_name;
         if (CreatureMarks::talks(*c)) mark_name = std::string(GameFrame::TALK_MARK);
         else if (c->skull != Creature::Skull::NONE) mark_name = GameFrame::skull_name(c->skull);
         if (!mark_name.empty()) {
             if (const engine::Texture* t = picture(_mark_textures, *_mark_pictures, mark_name)) {
-                const RectF box = pen.rect(name_x, sq.y, _spec.skull_side, _spec.skull_side);
+                const RectF box = pen.rect(name_x, sq.y, _measures.skull_side, _measures.skull_side);
                 const double k = magnified(t->height(), box.h);
                 const double w = t->width() * k, h = t->height() * k;
                 item.whole_texture(*t,
@@ -332,14 +332,14 @@ void BattleListView::paint_rows(int64_t now_msec) {
                                    {255, 255, 255, 255},
                                    k < 1 ? engine::TextureFilter::LINEAR : engine::TextureFilter::NEAREST);
             }
-            name_x += _spec.skull_side + _spec.skull_after;
+            name_x += _measures.skull_side + _measures.skull_after;
         }
         pen.write(item, pen.px(name_x), pen.px(sq.y) + 1, c->name, "list_name", name_colour);
         if (!CreatureMarks::talks(*c)) {
-            const double bar_x = sq.x + sq.w + _spec.spacer;
-            const double bar_right = _spec.rect.x + _spec.rect.w - scroll_space() - _spec.bar_right;
-            const RectF bar = pen.rect(bar_x, sq.y + sq.h - _spec.bar_height, std::max(0.0, bar_right - bar_x),
-                                       _spec.bar_height);
+            const double bar_x = sq.x + sq.w + _measures.spacer;
+            const double bar_right = _measures.rect.x + _measures.rect.w - scroll_space() - _measures.bar_right;
+            const RectF bar = pen.rect(bar_x, sq.y + sq.h - _measures.bar_height, std::max(0.0, bar_right - bar_x),
+                                       _measures.bar_height);
             _bar->draw(item, bar, c->health_percent, edge);
         }
     }
@@ -362,7 +362,7 @@ void BattleListView::set_hovered_filter(int index, Vec2 pointer, int64_t now_mse
     paint_panel();
     if (!_tooltip) return;
     if (index >= 0 && !_left_held && !_right_held) {
-        const std::string hint = _texts.section("filter_tips").text(_spec.filters[size_t(index)]);
+        const std::string hint = _texts.section("filter_tips").text(_measures.filters[size_t(index)]);
         if (!hint.empty()) {
             _tooltip->show_hint(hint, pointer, screen, _pen->scale, now_msec);
             return;
@@ -418,7 +418,7 @@ bool BattleListView::handle(const InputEvent& event, int64_t now_msec) {
             if (event.button == MouseButton::LEFT) _left_held = true;
             if (event.button == MouseButton::RIGHT) _right_held = true;
             if (event.button == MouseButton::WHEEL_UP || event.button == MouseButton::WHEEL_DOWN) {
-                if (over) scroll_to(_scroll + (event.button == MouseButton::WHEEL_UP ? -_spec.step : _spec.step));
+                if (over) scroll_to(_scroll + (event.button == MouseButton::WHEEL_UP ? -_measures.step : _measures.step));
                 return true;
             }
             if (event.button != MouseButton::LEFT && event.button != MouseButton::RIGHT) return true;
@@ -468,7 +468,7 @@ bool BattleListView::handle(const InputEvent& event, int64_t now_msec) {
                 _pressed_filter = -1;
                 _pressed_sort = false;
                 if (pressed >= 0 && filter_at(p) == pressed) {
-                    _list->toggle_filter(_spec.filters[size_t(pressed)]);
+                    _list->toggle_filter(_measures.filters[size_t(pressed)]);
                     paint_panel();
                 } else if (sort && in(sort_button(), p)) {
                     open_sort_menu();

@@ -38,7 +38,7 @@ public:
     using Pictures = std::map<std::string, engine::Image, std::less<>>;
 
     // The layout's "battle" table in interface px.
-    struct Spec {
+    struct Measures {
         engine::RectF rect{};
         double title_top = 4;
         std::vector<std::string> filters;
@@ -51,7 +51,7 @@ public:
         double scroll_right = 3, scroll_width = 5, min_thumb = 12, step = 24;
         double sort_size = 14, sort_right = 6, sort_top = 3;
         // A missing number keeps its default.
-        static Spec from(const engine::Json& battle);
+        static Measures from(const engine::Json& battle);
     };
 
     engine::Signal<uint32_t> hovered_changed;  // 0 when no row is hovered
@@ -99,9 +99,9 @@ private:
     int row_at(engine::Vec2 p) const;     // interface px; -1 for none
     bool inside(engine::Vec2 p) const;    // interface px, in the panel
     double divider_y() const;
-    double list_top() const { return divider_y() + _spec.rows_top; }
-    double list_bottom() const { return _spec.rect.y + _spec.rect.h - _spec.rows_bottom; }
-    double scroll_space() const { return _spec.scroll_right + _spec.scroll_width; }
+    double list_top() const { return divider_y() + _measures.rows_top; }
+    double list_bottom() const { return _measures.rect.y + _measures.rect.h - _measures.rows_bottom; }
+    double scroll_space() const { return _measures.scroll_right + _measures.scroll_width; }
     engine::RectF track() const;
     double travel() const;
     void scroll_to(double offset);
@@ -125,7 +125,7 @@ private:
     engine::CanvasItem* _rows_item = nullptr;
     engine::ConnectionGroup _connections;
 
-    Spec _spec;
+    Measures _measures;
     bool _placed = false;
     std::vector<CreaturePtr> _rows;
     double _scroll = 0;
