@@ -3,7 +3,9 @@
 
 #include "content/effect_looks.h"
 
+#include "content/area_art.h"
 #include "content/effect_catalog.h"
+#include "content/missile_art.h"
 #include "content/flipbook_art.h"
 #include "content/particle_look_art.h"
 #include "content/ways_art.h"
@@ -262,6 +264,14 @@ const EffectLooks::Readers& EffectLooks::built_readers() {
         {"AuraFlipbookArt",
          [](const Json& e, LookFiles& f) -> Art { return AuraFlipbookArt::from_entry(e, f); }},
         {"CrownArt", [](const Json& e, LookFiles& f) -> Art { return CrownArt::from_entry(e, f); }},
+        {"MissileFlightArt", [](const Json& e, LookFiles& f) -> Art { return MissileFlightArt::from_entry(e, f); }},
+        {"ChainMissileArt", [](const Json& e, LookFiles& f) -> Art { return ChainMissileArt::from_entry(e, f); }},
+        {"HandMissileArt", [](const Json& e, LookFiles& f) -> Art { return HandMissileArt::from_entry(e, f); }},
+        {"ThrownArt", [](const Json& e, LookFiles& f) -> Art { return ThrownArt::from_entry(e, f); }},
+        {"NovaArt", [](const Json& e, LookFiles& f) -> Art { return NovaArt::from_entry(e, f); }},
+        {"MeteorRainArt", [](const Json& e, LookFiles& f) -> Art { return MeteorRainArt::from_entry(e, f); }},
+        {"SkyRainArt", [](const Json& e, LookFiles& f) -> Art { return SkyRainArt::from_entry(e, f); }},
+        {"StormArt", [](const Json& e, LookFiles& f) -> Art { return StormArt::from_entry(e, f); }},
     };
     return readers;
 }

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "presentation/effects3d/area_looks.h"
+#include "presentation/effects3d/missile_looks.h"
+
 // --- particle looks ------------------------------------------------------------------------
 
 ParticleLook::ParticleLook(std::shared_ptr<const ParticleLookArt> art, const EffectCue& cue)
@@ -176,5 +179,12 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"WandAura", factory<WandAura, WaysFlipbookArt>()},
         {"TargetCrown", factory<TargetCrown, CrownArt>()},
         {"AuraFlipbook", factory<AuraFlipbook, AuraFlipbookArt>()},
+        {"MissileFlight", factory<MissileFlight, MissileFlightArt>()},
+        {"ChainMissile", factory<ChainMissile, ChainMissileArt>()},
+        {"HandMissile", factory<HandMissile, HandMissileArt>()},
+        {"StormLook", factory<StormLook, StormArt>()},
+        {"MeteorRain", factory<MeteorRain, MeteorRainArt>()},
+        {"Nova", factory<Nova, NovaArt>()},
+        {"SkyRain", factory<SkyRain, SkyRainArt>()},
     };
 }
