@@ -43,6 +43,26 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"vael sa", 15, {{0, 0}}},                                 // a heal
         {"brae ashen", 8, {{0, 0}}},                               // rings round the caster
         {"orun kett", 163, {{1, 0}}, -1, 2, 3000},                 // a shackle roots a monster
+        {"tesh kell", 125, {{3, 0}}, 23},                          // a chain of energy
+        {"ashk kell", 124, {{3, 0}}, 22},                          // a chain of fire
+        {"mor kell", 126, {{3, 0}}, 24},                           // a chain of death
+        {"hrim kell", 127, {{3, 0}}, 25},                          // a chain of ice
+        {"orun pil", 180, {{3, 0}}, 30},                           // a rod's earth missile
+        {"ulva pil", 181, {{3, 0}}, 31},                           // a rod's nature missile
+        {"lume pil", 182, {{3, 0}}, 32},                           // a rod's holy missile
+        {"fenn pil", 183, {{3, 0}}, 33},                           // a rod's wind missile
+        {"tesh orb", 12, {{3, 0}}, 26},                            // a static orb from the hand
+        {"mor orb", 18, {{3, 0}}, 27},                             // a doom orb from the hand
+        {"brae orb", 13, {{3, 0}}, 28},                            // a ward orb from the hand
+        {"ashk orb", 16, {{3, 0}}, 29},                            // a fire orb from the hand
+        {"tesh sen", 12, {{3, 0}}, 5},                             // an energy missile
+        {"mor sen", 18, {{3, 0}}, 11},                             // a death missile
+        {"venn sen", 17, {{3, 0}}, 15},                            // a poison missile
+        {"tesh lorren", 83, {{3, 0}}},                             // a rain of energy
+        {"mor lorren", 85, {{3, 0}}},                              // a rain of death
+        {"hrim lorren", 86, {{3, 0}}},                             // a rain of ice
+        {"ashk sorren", 84, {{3, 0}}},                             // a rain of fire
+        {"ashk grom", 38, {{2, 0}}},                               // meteors fall
     };
     return answers;
 }

@@ -169,7 +169,16 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
         cue.from = cue.caster;
         cue.flight_msec = int(std::lround(art.flight_of(delta)));
         cue.facing = Creature::direction_of(Position{delta.x, delta.y, 0});
-        if (_play_look(to, art.look, cue)) return;
+        int64_t start = now;
+        if (art.answers) {
+            // An answer to a 2D shot fired back at the shooter just before: it leaves when
+            // that shot lands.
+            if (const WorldEffects::ShotPtr shot = _effects.shot_at(to, from, now - ANSWER_MS)) {
+                cue.answered = int(shot->kind);
+                start = shot->since + std::llround(shot->duration);
+            }
+        }
+        if (_play_look(to, art.look, cue, {}, start)) return;
     }
     if (!art.sheet && art.drawn.empty()) {
         if (!art.look.empty()) _log_unshown("the missile " + Missile::name_of(kind));
@@ -247,7 +256,7 @@ void WorldOverlays::setup(WorldView& view) {
 // ---- the look branch ----
 
 bool WorldOverlays::_play_look(const Position& tile, const std::string& look, EffectCue& cue,
-                               LookStage::Follow follow) {
+                               LookStage::Follow follow, std::optional<int64_t> start_msec) {
     LookStage& looks = *_content.looks;
     if (!looks.has_look(look)) {
         if (_unshown_logged.insert(look).second) {
@@ -255,7 +264,7 @@ bool WorldOverlays::_play_look(const Position& tile, const std::string& look, Ef
         }
         return false;
     }
-    return looks.play(tile, look, _clock(), &cue, std::move(follow));
+    return looks.play(tile, look, start_msec.value_or(_clock()), &cue, std::move(follow));
 }
 
 LookStage::Follow WorldOverlays::_follow(const CreaturePtr& creature, int64_t until) const {

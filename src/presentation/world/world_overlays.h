@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,7 @@ class WorldView;
 class WorldOverlays {
 public:
     static constexpr int RARITY_DRAW_INDEX = 0;  // inside the names item
+    static constexpr int64_t ANSWER_MS = 50;  // how recent a 2D shot must be for a missile to answer it
     static constexpr int PLATES_DRAW_INDEX = 1;
     static constexpr int SPEECH_DRAW_INDEX = 2;
 
@@ -104,8 +106,9 @@ private:
     void _creature_died(const CreaturePtr& creature, const Position& position);
     void _log_unshown(const std::string& what);
     // The look branch of effect cueing: true when the look started (or a playing look took it).
+    // `start_msec` none: now.
     bool _play_look(const Position& tile, const std::string& look, EffectCue& cue,
-                    LookStage::Follow follow = {});
+                    LookStage::Follow follow = {}, std::optional<int64_t> start_msec = {});
     LookStage::Follow _follow(const CreaturePtr& creature, int64_t until) const;
     void _looks_step(WorldView& view, int64_t now);
     engine::Vec2 _wound_at(const Position& tile, uint32_t pick) const;

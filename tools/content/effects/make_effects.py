@@ -264,6 +264,16 @@ def wave_shape(cone):
     return [size, size], anchors
 
 
+# The missile kinds that fly as their 3D look (named here) in place of their sheet, which is still
+# drawn for a build that plays no 3D looks.
+MISSILE_LOOKS = {
+    "chain_fire": "chain_fire", "chain_energy": "chain_energy", "chain_death": "chain_death",
+    "chain_ice": "chain_ice", "rod_earth": "rod_earth_missile", "rod_nature": "rod_nature_missile",
+    "rod_holy": "rod_holy_missile", "rod_wind": "rod_wind_missile", "rune_static": "sorc_static_missile",
+    "rune_doom": "sorc_doom_missile", "rune_ward": "sorc_ward_missile", "rune_fire": "sorc_fire_missile",
+    "energy": "energy_missile", "death": "death_missile", "poison": "poison_missile",
+}
+
 # The effect kinds that play their 3D look (data/effect_looks.json names a look for each) in
 # place of their sheet; their sheets are still drawn, for a build that plays no 3D looks.
 LOOKED = (
@@ -320,6 +330,11 @@ LOOKED = (
     "rod_nature_hit",
     "rod_holy_hit",
     "rod_wind_hit",
+    "rain_energy",
+    "rain_fire",
+    "rain_death",
+    "rain_ice",
+    "meteor_rain",
 )
 
 
@@ -500,6 +515,8 @@ def outputs():
         pic = missiles.sheet(draw, phases, seed_of(kind), **options)
         files["%s/%s.png" % (MISSILES_DIR, kind)] = pic.png_bytes()
         entry = {"sheet": kind}
+        if kind in MISSILE_LOOKS:
+            entry["look"] = MISSILE_LOOKS[kind]
         if phases:
             entry["phases"] = phases
         if light:

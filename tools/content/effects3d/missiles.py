@@ -28,7 +28,7 @@ def _t(f, n):
 
 # --- flight books ----------------------------------------------------------------------------
 
-def bolt_ray(el, rng, n=8, joints=7, jag=0.12, width=0.07, forks=2):
+def bolt_ray(el, rng, n=8, joints=7, jag=0.12, width=0.1, forks=2):
     """A chain's ray: a jagged bolt from x 0 to 1, re-struck every other frame, with a bright
     core over a wider coloured band and small forks."""
     b = Book(n)
@@ -44,7 +44,7 @@ def bolt_ray(el, rng, n=8, joints=7, jag=0.12, width=0.07, forks=2):
         s = b.on(f, "luz")
         for k in range(len(pts) - 1):
             (ax, ay, az), (bx, by, bz) = pts[k], pts[k + 1]
-            for w, c in ((width * 2.2, tone(el, 2, a * 0.55)), (width, tone(el, -1, a))):
+            for w, c in ((width * 3.0, tone(el, 2, a * 0.5)), (width, tone(el, -1, a))):
                 s.quad((ax, ay, az - w / 2), (bx, by, bz - w / 2), (bx, by, bz + w / 2), (ax, ay, az + w / 2), c)
         for (k, side) in fork:
             x, y, z = pts[k]
@@ -55,7 +55,7 @@ def bolt_ray(el, rng, n=8, joints=7, jag=0.12, width=0.07, forks=2):
     return b
 
 
-def orb_flight(el, rng, n=8, radius=0.14, tail=0.7, motes=5, second=None):
+def orb_flight(el, rng, n=8, radius=0.17, tail=0.8, motes=5, second=None):
     """A flying orb: a spinning star at the head, a tapering tail toward -x and motes behind."""
     b = Book(n)
     second = second or el
@@ -64,7 +64,8 @@ def orb_flight(el, rng, n=8, radius=0.14, tail=0.7, motes=5, second=None):
         t = f / n
         s = b.on(f, "luz")
         pulse = 1 + 0.12 * math.sin(t * 2 * math.pi * 2)
-        star(s, (0, 0, 0), radius * 1.6 * pulse, radius * 0.6, 5, tone(el, -1), tone(el, 2, 0.5), turn=f * 0.5)
+        disc(s, (0, 0, 0), radius * 2.4 * pulse, tone(second, 3, 0.55), tone(second, 1, 0.0), seg=14)
+        flat_star(s, radius * 1.7 * pulse, radius * 0.55, 5, tone(el, -1), tone(el, 2, 0.6), turn=f * 0.5)
         gem(s, (0, 0, 0), radius * 0.7, tone(el, -1), tone(el, -2), tone(el, 3))
         steps = 6
         for k in range(steps):
@@ -79,9 +80,21 @@ def orb_flight(el, rng, n=8, radius=0.14, tail=0.7, motes=5, second=None):
     return b
 
 
+def flat_star(s, r_out, r_in, points, c_core, c_tip, turn=0.0):
+    """A star lying in the x-z plane at the origin (facing the camera in flight space)."""
+    n = points * 2
+    for k in range(n):
+        t0 = turn + 2 * math.pi * k / n
+        t1 = turn + 2 * math.pi * (k + 1) / n
+        r0 = r_out if k % 2 == 0 else r_in
+        r1 = r_in if k % 2 == 0 else r_out
+        s.tri((0, 0, 0), (r0 * math.cos(t0), 0, r0 * math.sin(t0)), (r1 * math.cos(t1), 0, r1 * math.sin(t1)),
+              c_core, c_tip if r0 == r_out else c_core, c_tip if r1 == r_out else c_core)
+
+
 # --- area books ------------------------------------------------------------------------------
 
-def falling(el, rng, n=12, reach=1.2, drops=18, height=2.2, solid=False):
+def falling(el, rng, n=16, reach=1.2, drops=22, height=2.2, solid=False):
     """A rain over the area: streaks falling from high up onto a glowing ground ring."""
     b = Book(n)
     seeds = [(rng.between(-reach, reach), rng.between(-reach, reach), rng.next()) for _ in range(drops)]
@@ -91,7 +104,7 @@ def falling(el, rng, n=12, reach=1.2, drops=18, height=2.2, solid=False):
         s = b.on(f, "luz")
         for (x, z, phase) in seeds:
             h = height * (1 - ((t * 2.2 + phase) % 1.0))
-            spike(s, (x + 0.12, h + 0.35, z - 0.12), (x, h, z), 0.05, tone(el, 1, a * 0.2), tone(el, -1, a))
+            spike(s, (x + 0.14, h + 0.45, z - 0.14), (x, h, z), 0.08, tone(el, 2, a * 0.3), tone(el, -1, a))
             if h < 0.35:
                 ring(b.on(f, "tras"), (x, 0.01, z), 0.03, 0.09 + 0.1 * (0.35 - h), tone(el, -1, a),
                      tone(el, 2, 0.0), seg=8)
@@ -125,7 +138,7 @@ def charge(el, rng, n=10, radius=0.16, hold=True):
     return b
 
 
-def cell(el, rng, n=8, size=0.4, tall=0.7):
+def cell(el, rng, n=8, size=0.45, tall=0.9):
     """One tile of a nova: a flare that bursts from the ground and falls back."""
     b = Book(n)
     blades = [(2 * math.pi * k / 5 + rng.between(-0.3, 0.3), rng.between(0.7, 1.2)) for k in range(5)]
@@ -279,14 +292,14 @@ def add(files, entries, scene_path):
         return entry
 
     for name, el in CHAINS.items():
-        hops = [book("%s_%d" % (name, k), bolt_ray(el, _rng("%s_%d" % (name, k)), width=0.08 - 0.015 * k), 20)
+        hops = [book("%s_%d" % (name, k), bolt_ray(el, _rng("%s_%d" % (name, k)), width=0.11 - 0.02 * k), 20)
                 for k in range(2)]
         entries[name] = {"kind": "ray", "hops": hops, "tips": TIPS, "chest_tiles": 0.8}
     for name, (el, second) in RODS.items():
         entries[name] = {"kind": "flight", "hops": [book(name, orb_flight(el, _rng(name), second=second), 20)],
                          "tips": TIPS, "chest_tiles": 0.75, "tiles_per_s": 9}
     for name, (el, second) in HANDS.items():
-        entries[name] = {"flight": book(name, orb_flight(el, _rng(name), radius=0.17, tail=0.9, second=second), 20),
+        entries[name] = {"flight": book(name, orb_flight(el, _rng(name), radius=0.2, tail=0.9, second=second), 20),
                          "chest_tiles": 0.8, "tiles_per_s": 8, "hits": []}
     for name, (el, light) in NOVAS.items():
         tiles = []
