@@ -9,25 +9,12 @@
 #include "engine/display_video.h"
 #include "engine/log.h"
 #include "engine/png.h"
+#include "shared_display.h"
 #include "presentation/effects3d/looks.h"
 
 namespace {
 
-engine::VideoDisplay* shared_display() {
-    static std::unique_ptr<engine::VideoDisplay> display = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        engine::WindowOptions o;
-        o.width = 64;
-        o.height = 64;
-        std::string problem;
-        auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-        EXPECT_TRUE(d) << problem;
-        return d;
-    }();
-    return display.get();
-}
+engine::VideoDisplay* shared_display() { return effects_display(); }
 
 int covered(const engine::Image& im, engine::Rect r) {
     int n = 0;
