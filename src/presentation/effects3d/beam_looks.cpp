@@ -61,8 +61,8 @@ void main() {
     float pulse = 0.7 + 0.3 * sin((along - age * flow) * 38.0);
     float front = smoothstep(0.12, 0.0, reach - u) * (1.0 - step(1.0, reach));
     float body = pow(1.0 - d, 1.6) * min(strength, 4.0) * 0.5 * pulse;
-    float hot = core > 0.0 ? smoothstep(core, core * 0.4, d) : 0.0;
-    vec3 rgb = mix(body_color.rgb, core_color.rgb, clamp(hot + front * 0.6, 0.0, 1.0));
+    float hot = core > 0.0 ? smoothstep(core, 0.0, d) : 0.0;
+    vec3 rgb = mix(srgb_to_linear(body_color.rgb), srgb_to_linear(core_color.rgb), clamp(hot + front * 0.6, 0.0, 1.0));
     float a = clamp(body + hot + front * 0.5, 0.0, 1.0) * left * body_color.a;
     float start = smoothstep(0.0, 0.04, u);
     a *= start;
@@ -214,17 +214,17 @@ Blessing::Blessing(std::shared_ptr<const BlessingArt> art, const EffectCue& cue)
     Vec4 glow = rgba(a.colors, "glow");
     glow.w *= float(FLOOR_GLOW_DIM);
     const double floor_glow = radius * FLOOR_GLOW_SIZE, ring = (radius + 0.5 * tile) / RING_LINE;
-    _ground->add(PKind::GLOW, still, still, 0, mark, floor_glow, floor_glow, glow, u(), 0, 0, 0, true);
-    _ground->add(PKind::RING, still, still, 0, mark, ring, ring, rgba(a.colors, "mark"), u(), 0, 0, 0, true);
-    _ground->add(PKind::GLOW, {0, float(0.05 * tile), 0}, still, bloom0, bloom, HEART_SIZE[0] * tile,
-                 HEART_SIZE[1] * tile, rgba(a.colors, "hot"), u());
+    _ground->add(PKind::GLOW, still, still, 0, mark, (floor_glow) * SIZE_SHARE, (floor_glow) * SIZE_SHARE, glow, u(), 0, 0, 0, true);
+    _ground->add(PKind::RING, still, still, 0, mark, (ring) * SIZE_SHARE, (ring) * SIZE_SHARE, rgba(a.colors, "mark"), u(), 0, 0, 0, true);
+    _ground->add(PKind::GLOW, {0, float(0.05 * tile), 0}, still, bloom0, bloom, (HEART_SIZE[0] * tile) * SIZE_SHARE,
+                 (HEART_SIZE[1] * tile) * SIZE_SHARE, rgba(a.colors, "hot"), u());
     const double start = u() * TWO_PI;
     const double speed = (PETAL_OPEN - PETAL_START) * tile / bloom;
     for (int i = 0; i < a.petals; i++) {
         const double angle = start + TWO_PI * i / a.petals;
         const Vec3 out = {float(std::cos(angle)), 0, float(std::sin(angle))};
         _ground->add(PKind::GLOW, out * float(PETAL_START * tile) + Vec3{0, float(0.03 * tile), 0}, out * float(speed),
-                     bloom0, bloom, PETAL_SIZE[0] * tile, PETAL_SIZE[1] * tile, rgba(a.colors, "petal"), u(), 0, 0,
+                     bloom0, bloom, (PETAL_SIZE[0] * tile) * SIZE_SHARE, (PETAL_SIZE[1] * tile) * SIZE_SHARE, rgba(a.colors, "petal"), u(), 0, 0,
                      PETAL_STRETCH);
     }
 
@@ -238,7 +238,7 @@ Blessing::Blessing(std::shared_ptr<const BlessingArt> art, const EffectCue& cue)
         const double seed = u();
         const double turning = draw(TURNING[0], TURNING[1]);
         batch.add_orbiting(kind, height, radius * SWIRL_START, radius * (1 - SWIRL_START) / life, rise, birth, life,
-                           size[0] * tile, size[1] * tile, tint, seed, turning);
+                           (size[0] * tile) * SIZE_SHARE, (size[1] * tile) * SIZE_SHARE, tint, seed, turning);
     };
     for (int i = 0; i < a.leaves; i++) swirl(*_leaves, a.leaves, i, PKind::DEBRIS, LEAF_SIZE, rgba(a.colors, "leaf"));
     const double ends = a.ends_msec / 1000.0;
@@ -251,7 +251,7 @@ Blessing::Blessing(std::shared_ptr<const BlessingArt> art, const EffectCue& cue)
         const double seed = u();
         const double spin = draw(-LEAF_SPIN, LEAF_SPIN);
         _leaves->add(PKind::DEBRIS, out * float(distance) + Vec3{0, float(height), 0}, out * float(FALL_SPREAD * tile),
-                     fall, std::max(ends - fall, 0.001), LEAF_SIZE[1] * tile, LEAF_SIZE[1] * tile,
+                     fall, std::max(ends - fall, 0.001), (LEAF_SIZE[1] * tile) * SIZE_SHARE, (LEAF_SIZE[1] * tile) * SIZE_SHARE,
                      rgba(a.colors, "leaf"), seed, GRAVITY * tile, spin, 0, true);
     }
     for (int i = 0; i < a.motes; i++) {

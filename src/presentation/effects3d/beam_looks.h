@@ -86,6 +86,8 @@ public:
     static constexpr double FALL_SPREAD = 0.3;
     static constexpr double GRAVITY = 1.2;
     static constexpr double LEAF_SPIN = 6.0;
+    // The sizes above are whole widths; a particle batch takes half of one.
+    static constexpr double SIZE_SHARE = 0.5;
 
     Blessing(std::shared_ptr<const BlessingArt> art, const EffectCue& cue);
     void pose(int age_msec) override;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr double TWO_PI = 2.0 * engine::PI;
 constexpr double TILE_UNITS = EffectLook::TILE_UNITS;
+constexpr double SIZE_SHARE = FireOrb::SIZE_SHARE;
 const Vec3 UP = {0, 1, 0};
 
 int rounded(double v) { return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
@@ -61,8 +62,8 @@ void FireOrb::fly(const FireOrbArt& art, Vec3 start, Vec3 end, double lands, Eff
     Draws d{random};
     const double head = art.head_px * 0.01;
     const Vec3 velocity = (end - start) * float(1.0 / lands);
-    fire.add(PKind::GLOW, start, velocity, 0, lands, head * HEAD_GLOW, head * HEAD_GLOW, rgba(art.colors, "glow"), d.u());
-    fire.add(PKind::GLOW, start, velocity, 0, lands, head * HEAD_HEART, head * HEAD_HEART, rgba(art.colors, "fire_hot"),
+    fire.add(PKind::GLOW, start, velocity, 0, lands, (head * HEAD_GLOW) * SIZE_SHARE, (head * HEAD_GLOW) * SIZE_SHARE, rgba(art.colors, "glow"), d.u());
+    fire.add(PKind::GLOW, start, velocity, 0, lands, (head * HEAD_HEART) * SIZE_SHARE, (head * HEAD_HEART) * SIZE_SHARE, rgba(art.colors, "fire_hot"),
              d.u());
     const Vec4 flame = rgba(art.colors, "fire"), hot = rgba(art.colors, "fire_hot");
     for (int i = 0; i < art.trail; i++) {
@@ -72,7 +73,7 @@ void FireOrb::fly(const FireOrbArt& art, Vec3 start, Vec3 end, double lands, Eff
         const double birth = lands * along;
         const double life = std::min(d.in(FLAME_LIFE), lands + FLAME_LIFE[0] - birth);
         const double heat = d.u() * HOT_FLAMES;
-        fire.add(PKind::FIRE, at, moving, birth, life, head * FLAME_SIZE[0], head * FLAME_SIZE[1], toward(flame, hot, heat),
+        fire.add(PKind::FIRE, at, moving, birth, life, (head * FLAME_SIZE[0]) * SIZE_SHARE, (head * FLAME_SIZE[1]) * SIZE_SHARE, toward(flame, hot, heat),
                  d.u());
     }
     for (int i = 0; i < art.trail_smoke; i++) {
@@ -80,7 +81,7 @@ void FireOrb::fly(const FireOrbArt& art, Vec3 start, Vec3 end, double lands, Eff
         const Vec3 at = along_way(start, end, along);
         const Vec3 moving = d.scatter(TRAIL_SCATTER) + UP * float(TRAIL_RISE);
         const double life = d.in(SMOKE_LIFE);
-        smoke.add(PKind::SMOKE, at, moving, lands * along, life, head * SMOKE_SIZE[0], head * SMOKE_SIZE[1],
+        smoke.add(PKind::SMOKE, at, moving, lands * along, life, (head * SMOKE_SIZE[0]) * SIZE_SHARE, (head * SMOKE_SIZE[1]) * SIZE_SHARE,
                   rgba(art.colors, "smoke"), d.u());
     }
     for (int i = 0; i < art.trail_embers; i++) {
@@ -88,7 +89,7 @@ void FireOrb::fly(const FireOrbArt& art, Vec3 start, Vec3 end, double lands, Eff
         const Vec3 at = along_way(start, end, along);
         const Vec3 moving = d.scatter(TRAIL_EMBER_SPEED);
         const double life = d.in(TRAIL_EMBER_LIFE);
-        embers.add(PKind::EMBER, at, moving, lands * along, life, HALF * EMBER_SIZE[0], HALF * EMBER_SIZE[1],
+        embers.add(PKind::EMBER, at, moving, lands * along, life, (HALF * EMBER_SIZE[0]) * SIZE_SHARE, (HALF * EMBER_SIZE[1]) * SIZE_SHARE,
                    rgba(art.colors, "ember"), d.u(), GRAVITY, 0, EMBER_STRETCH, true);
     }
 }
@@ -121,14 +122,14 @@ FireOrb::FireOrb(std::shared_ptr<const FireOrbArt> art, const EffectCue& cue)
     const Vec3 still = {0, 0, 0};
     const Vec4 flame = rgba(a.colors, "fire"), hot = rgba(a.colors, "fire_hot");
     if (a.flash_msec > 0) {
-        fire.add(PKind::FLASH, _end, still, _lands, a.flash_msec / 1000.0, reach * FLASH_REACH * 0.5, reach * FLASH_REACH,
+        fire.add(PKind::FLASH, _end, still, _lands, a.flash_msec / 1000.0, (reach * FLASH_REACH * 0.5) * SIZE_SHARE, (reach * FLASH_REACH) * SIZE_SHARE,
                  hot, d.u());
     } else {
         d.u();
     }
-    floor.add(PKind::GLOW, still, still, _lands, FLOOR_GLOW_LIFE, reach * FLOOR_GLOW_REACH,
-              reach * FLOOR_GLOW_REACH * 0.7, rgba(a.colors, "glow"), d.u(), 0, 0, 0, true);
-    floor.add(PKind::RING, still, still, _lands, RING_LIFE, head * 2, reach / RING_EDGE, rgba(a.colors, "ring"), d.u(), 0,
+    floor.add(PKind::GLOW, still, still, _lands, FLOOR_GLOW_LIFE, (reach * FLOOR_GLOW_REACH) * SIZE_SHARE,
+              (reach * FLOOR_GLOW_REACH * 0.7) * SIZE_SHARE, rgba(a.colors, "glow"), d.u(), 0, 0, 0, true);
+    floor.add(PKind::RING, still, still, _lands, RING_LIFE, (head * 2) * SIZE_SHARE, (reach / RING_EDGE) * SIZE_SHARE, rgba(a.colors, "ring"), d.u(), 0,
               0, 0, true);
     // The reader refuses fireballs without a swell time; a swell of 0 throws none out.
     const double swell = std::max(a.swell_msec, 1) / 1000.0;
@@ -139,7 +140,7 @@ FireOrb::FireOrb(std::shared_ptr<const FireOrbArt> art, const EffectCue& cue)
                             UP * float(d.in(BALL_RISE));
         const double life = d.in(BALL_LIFE);
         const double heat = d.u() * HOT_BALL;
-        fire.add(PKind::FIRE, _end, moving, _lands, life, reach * BALL_SIZE[0], reach * BALL_SIZE[1],
+        fire.add(PKind::FIRE, _end, moving, _lands, life, (reach * BALL_SIZE[0]) * SIZE_SHARE, (reach * BALL_SIZE[1]) * SIZE_SHARE,
                  toward(flame, hot, heat), d.u());
     }
     for (int i = 0; i < a.embers; i++) {
@@ -148,7 +149,7 @@ FireOrb::FireOrb(std::shared_ptr<const FireOrbArt> art, const EffectCue& cue)
         const Vec3 moving = Vec3{float(std::cos(angle)), 0, float(std::sin(angle))} * float(speed) +
                             UP * float(d.in(BURST_EMBER_RISE));
         const double life = d.in(BURST_EMBER_LIFE);
-        embers.add(PKind::EMBER, _end, moving, _lands, life, HALF * EMBER_SIZE[0], HALF * EMBER_SIZE[1],
+        embers.add(PKind::EMBER, _end, moving, _lands, life, (HALF * EMBER_SIZE[0]) * SIZE_SHARE, (HALF * EMBER_SIZE[1]) * SIZE_SHARE,
                    rgba(a.colors, "ember"), d.u(), GRAVITY, 0, EMBER_STRETCH, true);
     }
 
@@ -164,8 +165,8 @@ FireOrb::FireOrb(std::shared_ptr<const FireOrbArt> art, const EffectCue& cue)
         const double jitter = std::clamp(room - size, 0.0, HALF * SCORCH_JITTER);
         const Vec3 at = middle + d.scatter(jitter);
         if (a.scorch_msec > 0 && size > 0) {
-            scorch.add(PKind::SCORCH, at, still, _lands + first + window * TONGUE_WAVE * out, a.scorch_msec / 1000.0, size,
-                       size, rgba(a.colors, "scorch"), d.u(), 0, 0, 0, true);
+            scorch.add(PKind::SCORCH, at, still, _lands + first + window * TONGUE_WAVE * out, a.scorch_msec / 1000.0, (size) * SIZE_SHARE,
+                       (size) * SIZE_SHARE, rgba(a.colors, "scorch"), d.u(), 0, 0, 0, true);
         } else {
             d.u();
         }
@@ -175,7 +176,7 @@ FireOrb::FireOrb(std::shared_ptr<const FireOrbArt> art, const EffectCue& cue)
             const Vec3 moving = UP * float(d.in(TONGUE_RISE));
             const double life = d.in(TONGUE_LIFE);
             const double heat = d.u() * HOT_FLAMES;
-            fire.add(PKind::FIRE, place, moving, lit, life, HALF * TONGUE_SIZE[0], HALF * TONGUE_SIZE[1],
+            fire.add(PKind::FIRE, place, moving, lit, life, (HALF * TONGUE_SIZE[0]) * SIZE_SHARE, (HALF * TONGUE_SIZE[1]) * SIZE_SHARE,
                      toward(flame, hot, heat), d.u());
         }
     }
@@ -193,7 +194,7 @@ FireOrb::FireOrb(std::shared_ptr<const FireOrbArt> art, const EffectCue& cue)
         const Vec3 moving = d.scatter(PUFF_SCATTER) + UP * float(d.in(PUFF_RISE));
         const double birth = _lands + d.in(PUFF_DELAY);
         const double life = d.in(PUFF_LIFE);
-        smoke.add(PKind::SMOKE, middle, moving, birth, life, HALF * PUFF_SIZE[0], HALF * PUFF_SIZE[1],
+        smoke.add(PKind::SMOKE, middle, moving, birth, life, (HALF * PUFF_SIZE[0]) * SIZE_SHARE, (HALF * PUFF_SIZE[1]) * SIZE_SHARE,
                   rgba(a.colors, "smoke"), d.u());
     }
 

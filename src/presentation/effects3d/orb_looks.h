@@ -38,6 +38,8 @@ public:
     static constexpr double PUFF_LIFE[2] = {0.5, 0.8}, PUFF_SIZE[2] = {0.7, 1.6}, PUFF_RISE[2] = {0.15, 0.35},
                             PUFF_DELAY[2] = {0.08, 0.2}, PUFF_SCATTER = 0.04;
     static constexpr double BURST_LIGHT_LIFE = 0.6;
+    // The sizes above are whole widths; a particle batch takes half of one.
+    static constexpr double SIZE_SHARE = 0.5;
 
     FireOrb(std::shared_ptr<const FireOrbArt> art, const EffectCue& cue);
     void pose(int age_msec) override;

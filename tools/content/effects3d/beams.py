@@ -36,9 +36,9 @@ def _beam_parts(el, hand=True, end=True, tile_msec=560, big=False):
         spray("EMBER", "air", 6, (0, 160), (200, tile_msec - 200), (0.25, 0.5), (0.0, 0.2), (0.3, 0.9),
               (0.2, 0.9), (0.06, 0.02), (hexc(el, 4), hexc(el, 3)), gravity_tiles=1.5, stretch=0.5),
         spray("RING", "ground", 1, (0, 0), (tile_msec - 100, tile_msec - 100), (0.01, 0.01), (0, 0), (0, 0),
-              (0, 0), (0.2, 0.75), (hexc(el, 4, 200), hexc(el, 2, 0)), grounded=True),
+              (0, 0), (0.2, 0.6), (hexc(el, 3, 150), hexc(el, 2, 0)), grounded=True),
         spray("SCORCH", "ground", 1, (0, 0), (tile_msec, tile_msec), (0.01, 0.01), (0, 0), (0, 0), (0, 0),
-              (0.5, 0.55), (hexc(el, 0, 140), hexc(el, 0, 0)), grounded=True)],
+              (0.45, 0.5), (hexc(el, 1, 90), hexc(el, 0, 0)), grounded=True)],
         light=(3, particles.ENERGY_L), light_msec=300)
     if end:
         parts["end"] = look(tile_msec, [
@@ -54,7 +54,7 @@ def _beam(msec, reach, thin, width, strands, strength, core, el="energy", hand_t
     e = {"msec": msec, "strands": strands, "hand_tiles": hand_tiles, "height_tiles": height,
          "core_share": core, "flow_tiles": 2.5, "strength": strength, "strand_tiles": 0.09 if strands else 0,
          "stray_tiles": 0.14, "reach_msec": list(reach), "thin_msec": list(thin), "width_tiles": list(width),
-         "colors": {"core": hexc(el, 4), "body": hexc(el, 2, 230), "strand": hexc(el, 3)},
+         "colors": {"core": hexc(el, 4), "body": hexc(el, 2), "strand": hexc(el, 2)},
          "layer": "air", "hot": hexc(el, 4), "light": {"intensity": 6 if big else 5, "color": particles.ENERGY_L}}
     e.update(_beam_parts(el, big=big, **parts))
     assert reach[1] <= thin[0] < thin[1] <= msec
@@ -66,9 +66,9 @@ def _beam(msec, reach, thin, width, strands, strength, core, el="energy", hand_t
 
 def beam_looks():
     return {
-        "energy_beam": _beam(900, (40, 200), (560, 860), (0.16, 0.3), 3, 2.2, 0.3),
-        "great_energy_beam": _beam(1100, (40, 240), (720, 1060), (0.24, 0.46), 4, 2.8, 0.32, big=True),
-        "energy_wave": _beam(850, (30, 260), (520, 820), (0.5, 1.6), 4, 1.4, 0.2, hand_tiles=0.3, height=0.2,
+        "energy_beam": _beam(900, (40, 200), (560, 860), (0.6, 0.9), 3, 2.6, 0.22),
+        "great_energy_beam": _beam(1100, (40, 240), (720, 1060), (0.8, 1.2), 4, 3.0, 0.24, big=True),
+        "energy_wave": _beam(850, (30, 260), (520, 820), (0.8, 2.6), 4, 1.4, 0.2, hand_tiles=0.3, height=0.2,
                              end=False),
     }
 
