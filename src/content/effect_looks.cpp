@@ -4,6 +4,8 @@
 #include "content/effect_looks.h"
 
 #include "content/area_art.h"
+#include "content/beam_art.h"
+#include "content/charge_art.h"
 #include "content/effect_catalog.h"
 #include "content/missile_art.h"
 #include "content/flipbook_art.h"
@@ -272,6 +274,12 @@ const EffectLooks::Readers& EffectLooks::built_readers() {
         {"MeteorRainArt", [](const Json& e, LookFiles& f) -> Art { return MeteorRainArt::from_entry(e, f); }},
         {"SkyRainArt", [](const Json& e, LookFiles& f) -> Art { return SkyRainArt::from_entry(e, f); }},
         {"StormArt", [](const Json& e, LookFiles& f) -> Art { return StormArt::from_entry(e, f); }},
+        {"BeamArt", [](const Json& e, LookFiles& f) -> Art { return BeamArt::from_entry(e, f); }},
+        {"BlessingArt", [](const Json& e, LookFiles& f) -> Art { return BlessingArt::from_entry(e, f); }},
+        {"ChargeArt", [](const Json& e, LookFiles& f) -> Art { return ChargeArt::from_entry(e, f); }},
+        {"CrystalArrowArt",
+         [](const Json& e, LookFiles& f) -> Art { return CrystalArrowArt::from_entry(e, f); }},
+        {"FireOrbArt", [](const Json& e, LookFiles& f) -> Art { return FireOrbArt::from_entry(e, f); }},
     };
     return readers;
 }

@@ -4,6 +4,9 @@
 
 #include "presentation/effects3d/area_looks.h"
 #include "presentation/effects3d/missile_looks.h"
+#include "presentation/effects3d/beam_looks.h"
+#include "presentation/effects3d/charge_looks.h"
+#include "presentation/effects3d/orb_looks.h"
 
 // --- particle looks ------------------------------------------------------------------------
 
@@ -186,5 +189,12 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"MeteorRain", factory<MeteorRain, MeteorRainArt>()},
         {"Nova", factory<Nova, NovaArt>()},
         {"SkyRain", factory<SkyRain, SkyRainArt>()},
+        {"BeamLook", factory<BeamLook, BeamArt>()},
+        {"Blessing", factory<Blessing, BlessingArt>()},
+        {"Charge", factory<Charge, ChargeArt>()},
+        {"ChargeHit", factory<ChargeHit, ChargeArt>()},
+        {"CrystalArrow", factory<CrystalArrow, CrystalArrowArt>()},
+        {"FireOrb", factory<FireOrb, FireOrbArt>()},
+        {"FireOrbFlight", factory<FireOrbFlight, FireOrbArt>()},
     };
 }

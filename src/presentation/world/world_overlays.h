@@ -49,6 +49,7 @@ class WorldOverlays {
 public:
     static constexpr int RARITY_DRAW_INDEX = 0;  // inside the names item
     static constexpr int64_t ANSWER_MS = 50;  // how recent a 2D shot must be for a missile to answer it
+    static constexpr int64_t WAVE_FOLLOW_MSEC = 60000;  // a followed wave look's longest follow
     static constexpr int PLATES_DRAW_INDEX = 1;
     static constexpr int SPEECH_DRAW_INDEX = 2;
 

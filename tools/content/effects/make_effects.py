@@ -264,16 +264,6 @@ def wave_shape(cone):
     return [size, size], anchors
 
 
-# The missile kinds that fly as their 3D look (named here) in place of their sheet, which is still
-# drawn for a build that plays no 3D looks.
-MISSILE_LOOKS = {
-    "chain_fire": "chain_fire", "chain_energy": "chain_energy", "chain_death": "chain_death",
-    "chain_ice": "chain_ice", "rod_earth": "rod_earth_missile", "rod_nature": "rod_nature_missile",
-    "rod_holy": "rod_holy_missile", "rod_wind": "rod_wind_missile", "rune_static": "sorc_static_missile",
-    "rune_doom": "sorc_doom_missile", "rune_ward": "sorc_ward_missile", "rune_fire": "sorc_fire_missile",
-    "energy": "energy_missile", "death": "death_missile", "poison": "poison_missile",
-}
-
 # The effect kinds that play their 3D look (data/effect_looks.json names a look for each) in
 # place of their sheet; their sheets are still drawn, for a build that plays no 3D looks.
 LOOKED = (
@@ -305,6 +295,7 @@ LOOKED = (
     "magic_level_up",
     "mana_potion",
     "life_potion",
+    "blessing",
     "blessing_tick",
     "earthquake",
     "rampart_target",
@@ -336,6 +327,40 @@ LOOKED = (
     "rain_ice",
     "meteor_rain",
 )
+
+
+# Effect kinds that play a look of another name (the entry as written), missiles flown as looks,
+# and the energy beams: waves without a spell name, each taking over one way's effects.
+LOOKED_AS = {
+    "charge_n": {"look": "charge", "facing": "north"},
+    "charge_e": {"look": "charge", "facing": "east"},
+    "charge_s": {"look": "charge", "facing": "south"},
+    "charge_w": {"look": "charge", "facing": "west"},
+    "charge_hit": {"look": "charge.hit"},
+}
+MISSILE_LOOKS = {
+    "chain_fire": {"look": "chain_fire"}, "chain_energy": {"look": "chain_energy"},
+    "chain_death": {"look": "chain_death"}, "chain_ice": {"look": "chain_ice"},
+    "rod_earth": {"look": "rod_earth_missile"}, "rod_nature": {"look": "rod_nature_missile"},
+    "rod_holy": {"look": "rod_holy_missile"}, "rod_wind": {"look": "rod_wind_missile"},
+    "rune_static": {"look": "sorc_static_missile"}, "rune_doom": {"look": "sorc_doom_missile"},
+    "rune_ward": {"look": "sorc_ward_missile"}, "rune_fire": {"look": "sorc_fire_missile"},
+    "energy": {"look": "energy_missile"}, "death": {"look": "death_missile"},
+    "poison": {"look": "poison_missile"},
+    "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
+    "fire": {"look": "fire_orb"},
+}
+BEAM_CONES = {
+    "energy_beam": ("lance_energy", [[1, 0], [2, 0], [3, 0], [4, 0], [5, 0]]),
+    "great_energy_beam": ("great_lance_energy", [[1, 0], [2, 0], [3, 0], [4, 0], [5, 0], [6, 0]]),
+    "energy_wave": ("great_fan_energy", [[1, 0], [2, -1], [2, 0], [2, 1], [3, -1], [3, 0], [3, 1],
+                                          [4, -2], [4, -1], [4, 0], [4, 1], [4, 2]]),
+}
+
+
+def looked_waves():
+    return {"%s_%s" % (look, FACING_NAMES[way]): {"cone": cone, "replaces": "%s_%s" % (family, way), "look": look}
+            for look, (family, cone) in BEAM_CONES.items() for way in WAYS}
 
 
 def kind_names():
@@ -495,6 +520,9 @@ def outputs():
         rows = [effect_frames(family + "_" + way, look, way) for way in WAYS]
         files["%s/%s.png" % (EFFECTS_DIR, family)] = motifs.strip(rows).png_bytes()
     for kind in effect_kinds:
+        if kind in LOOKED_AS:
+            effects[kind] = dict(LOOKED_AS[kind])
+            continue
         if kind in LOOKED:
             effects[kind] = {"look": kind}
             continue
@@ -515,13 +543,11 @@ def outputs():
         pic = missiles.sheet(draw, phases, seed_of(kind), **options)
         files["%s/%s.png" % (MISSILES_DIR, kind)] = pic.png_bytes()
         entry = {"sheet": kind}
-        if kind in MISSILE_LOOKS:
-            entry["look"] = MISSILE_LOOKS[kind]
         if phases:
             entry["phases"] = phases
         if light:
             entry["light"] = {"intensity": light[0], "color": light[1]}
-        missile_table[kind] = entry
+        missile_table[kind] = dict(MISSILE_LOOKS[kind]) if kind in MISSILE_LOOKS else entry
     auras = {}
     for kind in aura_kinds:
         size, anchor, lift, frames, options = AURAS[kind]
@@ -555,7 +581,7 @@ def outputs():
                 "anchors": anchors, "sheet": sheet}
     table = {"format": 1, "effects": effects, "missiles": missile_table, "auras": auras,
              "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}},
-             "spells": spells}
+             "spells": spells, "waves": looked_waves()}
     files[TABLE] = dumps(table).encode("utf-8")
     return files
 
@@ -595,6 +621,8 @@ def problems(table, picture_size):
         e = table.get("effects", {}).get(kind)
         if kind in LOOKED and isinstance(e, dict) and e.get("look") == kind:
             continue
+        if kind in LOOKED_AS and e == LOOKED_AS[kind]:
+            continue
         if not isinstance(e, dict) or "sheet" not in e or e.get("phases", 0) < 1:
             out.append("effect %s has no sheet entry" % kind)
             continue
@@ -606,6 +634,8 @@ def problems(table, picture_size):
         measure(EFFECTS_DIR, e["sheet"], (e["phases"] * w, rows * h), "effect " + kind)
     for kind in missile_kinds:
         m = table.get("missiles", {}).get(kind)
+        if kind in MISSILE_LOOKS and m == MISSILE_LOOKS[kind]:
+            continue
         if not isinstance(m, dict) or "sheet" not in m:
             out.append("missile %s has no sheet entry" % kind)
             continue
