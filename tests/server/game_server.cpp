@@ -63,6 +63,10 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"hrim lorren", 86, {{3, 0}}},                             // a rain of ice
         {"ashk sorren", 84, {{3, 0}}},                             // a rain of fire
         {"ashk grom", 38, {{2, 0}}},                               // meteors fall
+        {"fell lanca", 3, {{3, 0}}, 1},                            // a thrown spear
+        {"fell adaga", 3, {{3, 0}}, 9},                            // a thrown knife
+        {"fell estrela", 3, {{3, 0}}, 8},                          // a thrown star
+        {"fell pedra", 3, {{3, 0}}, 12},                           // a thrown rock
         {"tesh wenna \"beam", 64, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},        // an energy beam
         {"tesh wenna \"great", 68, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},  // a great one
         {"tesh wenna \"wave", 76, {{1, 0}, {2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1},

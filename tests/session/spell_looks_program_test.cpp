@@ -1,4 +1,4 @@
-// Missile, rain and meteor spells off screen: the test server answers each spoken spell with its
+// Missile, rain, meteor and thrown spells off screen: the test server answers each spoken spell with its
 // missile and effects, which the effect stage plays as their 3D looks. Each run's picture is
 // kept under $GAME_SPELL_SHOTS when that is set, for looking at.
 
@@ -57,7 +57,7 @@ TEST(GameProgram, SpokenMissileAndRainSpellsPlayTheirLooks) {
         const char* words;
         int after_msec;
     } spells[] = {{"tesh kell", 1800}, {"ashk orb", 1650}, {"tesh sen", 1700}, {"hrim lorren", 2050},
-                  {"ashk grom", 2500}};
+                  {"ashk grom", 2500}, {"fell lanca", 1820}, {"fell estrela", 2120}};
     for (const auto& s : spells) {
         Peer peer(GameServer::Scenario::NORMAL);
         TempDir root;

@@ -185,6 +185,7 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"MissileFlight", factory<MissileFlight, MissileFlightArt>()},
         {"ChainMissile", factory<ChainMissile, ChainMissileArt>()},
         {"HandMissile", factory<HandMissile, HandMissileArt>()},
+        {"ThrownFlight", factory<ThrownFlight, ThrownArt>()},
         {"StormLook", factory<StormLook, StormArt>()},
         {"MeteorRain", factory<MeteorRain, MeteorRainArt>()},
         {"Nova", factory<Nova, NovaArt>()},

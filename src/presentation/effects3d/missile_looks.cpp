@@ -5,6 +5,8 @@
 
 #include "content/area_art.h"
 #include "engine/random.h"
+#include "presentation/effects3d/effect_meshes.h"
+#include "presentation/effects3d/effect_shaders.h"
 
 using engine::Mat4;
 using engine::Vec2;
@@ -212,4 +214,129 @@ void HandMissile::pose(int age_msec) {
     _frames->set_transform(engine::Transform3D::from_matrix(ChainMissile::flight_space(
         _start, _end, ChainMissile::VIDEO_CAMERA, _art->tiles_per_s * FlipbookFrames::TILE, age_msec)));
     _frames->show_frame(age_msec >= _arrival ? -1 : _art->flight->frame_at(age_msec));
+}
+
+// --- thrown pieces -------------------------------------------------------------------------
+
+namespace {
+
+// The pieces: their own colours (or white) times the tint, lit where the mesh has normals,
+// faded by the instance colour's alpha.
+const char* ARROW = R"(
+void main() {
+    if (out_of_sight()) discard;
+    vec3 c = srgb_to_linear(v_color.rgb) * srgb_to_linear(v_instance_color.rgb);
+    vec3 rgb = length(v_normal) > 0.1 ? lit(c, normalize(v_normal)) : c * 0.9;
+    frag_color = finish(vec4(rgb, v_color.a * v_instance_color.a));
+}
+)";
+
+engine::Shader& arrow_shader() {
+    static auto s = [] {
+        auto shader = std::make_unique<engine::Shader>("effect_arrow", std::string(EffectShaders::sight_source()) + ARROW);
+        shader->transparent = true;
+        return shader;
+    }();
+    return *s;
+}
+
+}  // namespace
+
+ArrowVolley::ArrowVolley(double scale, std::shared_ptr<engine::Mesh> mesh) : _scale(scale), _mesh(std::move(mesh)) {}
+
+void ArrowVolley::add(double launched, double sticks, Vec3 from, Vec3 to, Vec3 velocity, double gravity) {
+    _arrows.push_back({launched, sticks, from, to, velocity, gravity});
+}
+
+double ArrowVolley::length() const { return _mesh ? _mesh->aabb().size.y * _scale : 0.0; }
+
+void ArrowVolley::add_flights(EffectParticles& streaks, engine::Vec4 color, engine::SeededRandom& random) const {
+    for (const Arrow& a : _arrows) {
+        const Vec3 back = a.velocity.normalized() * float(STREAK_BACK * length());
+        streaks.add(EffectParticles::Kind::EMBER, a.from - back, a.velocity, a.launched, a.sticks - a.launched,
+                    STREAK_WIDTH, STREAK_WIDTH, color, random.next_real(), a.gravity, 0, STREAK_STRETCH);
+    }
+}
+
+std::unique_ptr<engine::InstancedMesh3D> ArrowVolley::build(const PieceMaterial& material, uint32_t layer,
+                                                            engine::Vec4 tint, double spin_turns, Vec3 spin_axis,
+                                                            double fade_from, double fade_to) {
+    auto node = std::make_unique<engine::InstancedMesh3D>("ArrowVolley", _mesh);
+    EffectLook::dress(*node, material);
+    node->layers = layer;
+    node->custom_aabb = EffectParticles::BOUNDS;
+    node->set_buffer(std::vector<float>(_arrows.size() * engine::InstancedMesh3D::FLOATS_PER_INSTANCE, 0.0f));
+    _node = node.get();
+    _tint = tint;
+    _spin_turns = spin_turns;
+    _spin_axis = spin_axis;
+    _fade_from = fade_from;
+    _fade_to = fade_to;
+    set_age(0);
+    return node;
+}
+
+void ArrowVolley::set_age(double t) {
+    if (!_node) return;
+    for (size_t i = 0; i < _arrows.size(); i++) {
+        const Arrow& a = _arrows[i];
+        if (t < a.launched || t >= _fade_to) {
+            _node->set_instance(i, Mat4::scaling({0, 0, 0}), _tint, {});
+            continue;
+        }
+        const double flown = std::min(t, a.sticks) - a.launched;
+        const Vec3 at = a.from + a.velocity * float(flown) - Vec3{0, float(0.5 * a.gravity * flown * flown), 0};
+        const Vec3 going = (a.velocity - Vec3{0, float(a.gravity * flown), 0}).normalized();
+        // The piece's long axis (y) along its way, turned about its spin axis as it flies.
+        const Vec3 y = going.length() > 0 ? going : Vec3{1, 0, 0};
+        const Vec3 x = engine::cross(y, Vec3{0, 1, 0}).length() > 1e-4f ? engine::cross(y, Vec3{0, 1, 0}).normalized()
+                                                                         : Vec3{1, 0, 0};
+        const Vec3 z = engine::cross(x, y).normalized();
+        Mat4 along = basis(x, y, z, at);
+        const engine::Quat spin = engine::Quat::axis_angle(_spin_axis, float(_spin_turns * 2 * engine::PI * flown));
+        const float s = float(_scale);
+        const Mat4 m = along * Mat4::rotation(spin) * Mat4::scaling({s, s, s});
+        engine::Vec4 tint = _tint;
+        if (t > _fade_from && _fade_to > _fade_from) tint.w *= float(1 - (t - _fade_from) / (_fade_to - _fade_from));
+        _node->set_instance(i, m, tint, {float(a.launched), 0, 0, 0});
+    }
+}
+
+ThrownFlight::ThrownFlight(std::shared_ptr<const ThrownArt> art, const EffectCue& cue)
+    : EffectLook("ThrownFlight"), _art(std::move(art)) {
+    engine::SeededRandom random(cue.seed);
+    const double tile = TILE * UNIT_PER_PX;
+    _flight = std::max(cue.flight_msec, 1) / 1000.0;
+    const float height = float(_art->launch_tiles * tile);
+    const Vec3 start = MissileFlight::standing(cue.from, height);
+    const Vec3 landing = {0, height, 0};
+    const bool spins = _art->spin_turns > 0;
+    std::shared_ptr<engine::Mesh> mesh = _art->piece == "rock"   ? EffectMeshes::rock()
+                                         : _art->piece == "ball" ? EffectMeshes::ball()
+                                                                 : EffectMeshes::piece(_art->piece, spins);
+    const auto color = [this](const char* name) {
+        const auto it = _art->colors.find(name);
+        return it == _art->colors.end() ? engine::Vec4{1, 1, 1, 1} : it->second.rgba();
+    };
+    double longest = 1;
+    if (mesh) {
+        const engine::Aabb box = mesh->aabb();
+        longest = std::max({double(box.size.x), double(box.size.y), double(box.size.z), 1e-6});
+    }
+    _volley = std::make_unique<ArrowVolley>(_art->length_tiles * tile / longest, mesh);
+    _volley->add(0, _flight, start, landing, (landing - start) * float(1 / _flight), 0);
+    _streaks = std::make_unique<EffectParticles>(true, STREAK_PRIORITY);
+    _volley->add_flights(*_streaks, color("streak"), random);
+    add(_streaks->build(AIR));
+    const double fade = _art->fade_msec / 1000.0;
+    if (mesh) {
+        const PieceMaterial material = EffectLook::material(arrow_shader(), PIECE_PRIORITY);
+        add(_volley->build(material, AIR, color("tint"), _art->spin_turns, _art->spin_axis, _flight, _flight + fade));
+    }
+    duration_msec = ceil_msec(1000 * std::max(_flight + fade, _streaks->lasts));
+}
+
+void ThrownFlight::pose(int age_msec) {
+    _streaks->set_age(age_msec / 1000.0);
+    _volley->set_age(age_msec / 1000.0);
 }

@@ -20,6 +20,7 @@
 #include "presentation/effects3d/effect_look.h"
 #include "presentation/effects3d/effect_particles.h"
 #include "presentation/effects3d/flipbook_frames.h"
+#include "engine/random.h"
 
 // --- particle flights ----------------------------------------------------------------------
 
@@ -108,4 +109,70 @@ private:
     engine::Vec3 _caster, _start, _end;
     double _arrival = 0;
     bool _posed = false;
+};
+
+// --- thrown pieces -------------------------------------------------------------------------
+
+// Flying pieces laid as one instanced mesh: each flies its ballistic path from its launch to
+// its stick time, turning about its spin axis, then stays where it stuck and fades, with a
+// glowing streak behind it. The engine's vertex stage is fixed, so each frame places the pieces
+// on the processor (a few instances a look).
+class ArrowVolley {
+public:
+    static constexpr float STREAK_WIDTH = 0.012f;
+    static constexpr float STREAK_STRETCH = 0.8f;
+    static constexpr float STREAK_BACK = 0.9f;
+
+    struct Arrow {
+        double launched = 0, sticks = 0;  // seconds from the look's start
+        engine::Vec3 from, to, velocity;  // units, units a second
+        double gravity = 0;
+    };
+
+    ArrowVolley(double scale, std::shared_ptr<engine::Mesh> mesh);
+    void add(double launched, double sticks, engine::Vec3 from, engine::Vec3 to, engine::Vec3 velocity,
+             double gravity);
+    // The piece's length along its long axis (its bounds along y) in look units.
+    double length() const;
+    // One ember a piece into a glowing batch, living from its launch until it sticks.
+    void add_flights(EffectParticles& streaks, engine::Vec4 color, engine::SeededRandom& random) const;
+    // The node of every piece, on that layer; the pieces turn `spin_turns` a second about the
+    // axis and fade out over [fade_from, fade_to] seconds.
+    std::unique_ptr<engine::InstancedMesh3D> build(const PieceMaterial& material, uint32_t layer,
+                                                   engine::Vec4 tint, double spin_turns,
+                                                   engine::Vec3 spin_axis, double fade_from,
+                                                   double fade_to);
+    void set_age(double seconds);
+    const std::vector<Arrow>& arrows() const { return _arrows; }
+
+private:
+    double _scale;
+    std::shared_ptr<engine::Mesh> _mesh;
+    std::vector<Arrow> _arrows;
+    engine::InstancedMesh3D* _node = nullptr;
+    engine::Vec4 _tint;
+    double _spin_turns = 0;
+    engine::Vec3 _spin_axis{0, 1, 0};
+    double _fade_from = 0, _fade_to = 0;
+};
+
+class ThrownFlight : public EffectLook {
+public:
+    static constexpr int STREAK_PRIORITY = 0;
+    static constexpr int PIECE_PRIORITY = 1;
+    static constexpr double TILE = 32.0;
+
+    ThrownFlight(std::shared_ptr<const ThrownArt> art, const EffectCue& cue);
+    void pose(int age_msec) override;
+    std::string class_name() const override { return "ThrownFlight"; }
+
+    const ArrowVolley& volley() const { return *_volley; }
+    const EffectParticles& streaks() const { return *_streaks; }
+    double flight_seconds() const { return _flight; }
+
+private:
+    std::shared_ptr<const ThrownArt> _art;
+    std::unique_ptr<ArrowVolley> _volley;
+    std::unique_ptr<EffectParticles> _streaks;
+    double _flight = 0;
 };

@@ -5,6 +5,7 @@
 #include "content/effect_catalog.h"
 #include "engine/log.h"
 #include "engine/mesh3d.h"
+#include "presentation/effects3d/effect_meshes.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void WorldLookStage::set_bodies(const std::vector<Body>& bodies) {
 void WorldLookStage::set_up(const engine::Paths& paths, EffectCatalog& catalog, SightOf sight_of) {
     if (quality_of) _stage.set_quality(quality_of());
     _looks = EffectLooks::load_from(paths);
+    EffectMeshes::use_paths(paths);  // thrown pieces are read from the outfits' equipment
     std::string problem = _looks.problem;
     if (problem.empty()) problem = _looks.check(catalog);
     if (!problem.empty()) engine::Log::error("WorldView: " + problem);

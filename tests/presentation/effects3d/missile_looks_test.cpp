@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "presentation/effects3d/effect_meshes.h"
 #include "presentation/effects3d/missile_looks.h"
 
 namespace {
@@ -184,6 +185,56 @@ TEST(MissileFlightTest, PartsMakeBatchesByFamilyAndRidersNeverOutliveTheFlight) 
     cue.flight_msec = 1000;
     const MissileFlight again(art, cue);
     EXPECT_EQ(again.batches()[1]->buffer(), look.batches()[1]->buffer());
+}
+
+}  // namespace
+
+namespace {
+
+std::shared_ptr<const ThrownArt> rock(double spin = 2) {
+    auto art = std::make_shared<ThrownArt>();
+    art->piece = "rock";
+    art->length_tiles = 0.5;
+    art->launch_tiles = 0.5;
+    art->spin_turns = spin;
+    art->spin_axis = {0, 0, 1};
+    art->fade_msec = 300;
+    art->colors["tint"] = LookColor{0.5f, 0.5f, 0.5f, 1};
+    art->colors["streak"] = LookColor{1, 0.8f, 0.4f, 1};
+    return art;
+}
+
+TEST(ThrownFlightTest, APieceFliesItsTimeLeavesAStreakAndFadesAfterLanding) {
+    EffectCue cue = cue_from(-96, 0);
+    cue.from = {-96, -10};
+    cue.flight_msec = 400;
+    ThrownFlight look(rock(), cue);
+    EXPECT_EQ(look.duration_msec, 700);
+    const ArrowVolley& volley = look.volley();
+    ASSERT_EQ(volley.arrows().size(), 1u);
+    EXPECT_NEAR(volley.length(), 0.5 * TILE * EffectMeshes::rock()->aabb().size.y /
+                                     std::max({EffectMeshes::rock()->aabb().size.x, EffectMeshes::rock()->aabb().size.y,
+                                               EffectMeshes::rock()->aabb().size.z}),
+                1e-5);
+    // One streak living from the launch until the piece sticks, 0.9 lengths behind it.
+    ASSERT_EQ(look.streaks().count(), 1u);
+    const std::vector<float>& streak = look.streaks().buffer();
+    EXPECT_NEAR(streak[EffectParticles::BIRTH], 0, 1e-6);
+    EXPECT_NEAR(streak[EffectParticles::BIRTH + 1], 0.4, 1e-6);
+    const ArrowVolley::Arrow& a = volley.arrows()[0];
+    const Vec3 behind = a.from - a.velocity.normalized() * float(0.9 * volley.length());
+    EXPECT_NEAR(streak[EffectParticles::START_X], behind.x, 1e-5);
+    EXPECT_NEAR(streak[EffectParticles::START_Z], behind.z, 1e-5);
+    look.pose(200);
+    look.pose(650);
+
+    cue.flight_msec = 0;  // a thrown piece cued with no flight time flies for 1 ms
+    const ThrownFlight quick(rock(0), cue);
+    EXPECT_DOUBLE_EQ(quick.flight_seconds(), 0.001);
+    EXPECT_EQ(quick.duration_msec, 301);
+    cue.flight_msec = 400;
+    const ThrownFlight again(rock(), cue);
+    EXPECT_EQ(again.streaks().buffer(), look.streaks().buffer());  // the same seed, the same streak
 }
 
 }  // namespace

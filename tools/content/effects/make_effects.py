@@ -347,6 +347,8 @@ MISSILE_LOOKS = {
     "rune_ward": {"look": "sorc_ward_missile"}, "rune_fire": {"look": "sorc_fire_missile"},
     "energy": {"look": "energy_missile"}, "death": {"look": "death_missile"},
     "poison": {"look": "poison_missile"},
+    "knife": {"look": "thrown_knife"}, "star": {"look": "thrown_star"}, "spear": {"look": "thrown_spear"},
+    "rock": {"look": "thrown_rock"}, "stone": {"look": "thrown_stone"}, "snowball": {"look": "thrown_snowball"},
     "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
     "fire": {"look": "fire_orb"},
 }

@@ -330,6 +330,84 @@ def add(files, entries, scene_path):
             "tips": TIPS,
         }
     entries.update(particle_entries())
+    for piece, made in (("adaga", knife), ("estrela", throwing_star), ("lanca", spear)):
+        files["assets/outfits/equipment/%s.glb" % piece] = piece_glb(made())
+    entries.update(THROWN)
+
+
+# --- thrown pieces ---------------------------------------------------------------------------
+
+# Each piece stands along y (its length), in vertex colours; the looks scale it to its length.
+def _shaded(ramp, i):
+    return tone(ramp, i)
+
+
+def knife():
+    s = books.Surface()
+    blade, grip = tone("metal", 4), tone("metal", 2)
+    s.tri((0, 0.0, 0), (0.09, 0.55, 0), (-0.09, 0.55, 0), blade, grip, grip)          # the edge to the point
+    s.tri((0, 0.0, 0), (-0.09, 0.55, 0), (0.09, 0.55, 0), blade, grip, grip)
+    s.quad((-0.13, 0.55, 0), (0.13, 0.55, 0), (0.13, 0.6, 0), (-0.13, 0.6, 0), tone("gold", 3))
+    s.quad((0.13, 0.55, 0), (-0.13, 0.55, 0), (-0.13, 0.6, 0), (0.13, 0.6, 0), tone("gold", 3))
+    s.quad((-0.05, 0.6, 0), (0.05, 0.6, 0), (0.05, 0.85, 0), (-0.05, 0.85, 0), tone("wood", 2))
+    s.quad((0.05, 0.6, 0), (-0.05, 0.6, 0), (-0.05, 0.85, 0), (0.05, 0.85, 0), tone("wood", 2))
+    return s
+
+
+def throwing_star():
+    s = books.Surface()
+    for k in range(4):
+        t = k * math.pi / 2
+        tip = (math.cos(t) * 0.5, math.sin(t) * 0.5, 0)
+        a = (math.cos(t + 0.5) * 0.14, math.sin(t + 0.5) * 0.14, 0)
+        b = (math.cos(t - 0.5) * 0.14, math.sin(t - 0.5) * 0.14, 0)
+        for p, q in ((a, b), (b, a)):
+            s.tri((0, 0, 0), p, tip, tone("metal", 2), tone("metal", 3), tone("metal", 4))
+            s.tri((0, 0, 0), tip, q, tone("metal", 2), tone("metal", 4), tone("metal", 3))
+    return s
+
+
+def spear():
+    s = books.Surface()
+    wood = tone("wood", 3)
+    for side in (1, -1):
+        s.quad((-0.025 * side, 0.25, 0), (0.025 * side, 0.25, 0), (0.025 * side, 1.6, 0), (-0.025 * side, 1.6, 0), wood)
+        s.quad((0, 0.25, -0.025 * side), (0, 0.25, 0.025 * side), (0, 1.6, 0.025 * side), (0, 1.6, -0.025 * side), wood)
+    head, edge = tone("metal", 4), tone("metal", 2)
+    for (p, q) in (((0.08, 0.27, 0), (-0.08, 0.27, 0)), ((-0.08, 0.27, 0), (0.08, 0.27, 0)),
+                   ((0, 0.27, 0.08), (0, 0.27, -0.08)), ((0, 0.27, -0.08), (0, 0.27, 0.08))):
+        s.tri((0, 0, 0), p, q, head, edge, edge)
+    return s
+
+
+def piece_glb(surface):
+    """A piece model, turned end over end so that what was drawn at y 0 (its point) is its top:
+    the look hangs a piece that does not spin from its top, leading its flight."""
+    top = max(p[1] for p in surface.positions)
+    surface.positions = [(x, top - y, -z) for x, y, z in surface.positions]
+    doc = books.Document()
+    mats = books._materials(doc)
+    mesh = books._add_surface_mesh(doc, "piece", surface, mats[("pedra", True)])
+    doc.add_root(doc.add_node("piece", mesh=mesh))
+    return doc.bytes()
+
+
+def _thrown(piece, length, spin, axis, fade, tint, streak):
+    e = {"piece": piece, "length_tiles": length, "launch_tiles": 0.55, "spin_turns": spin, "fade_msec": fade,
+         "colors": {"tint": tint, "streak": streak}}
+    if spin > 0:
+        e["spin_axis"] = axis
+    return e
+
+
+THROWN = {
+    "thrown_knife": _thrown("adaga", 0.42, 0, None, 240, "ffffff", hexc("metal", 4, 200)),
+    "thrown_star": _thrown("estrela", 0.42, 3.0, [0, 0, 1], 240, "ffffff", hexc("metal", 4, 200)),
+    "thrown_spear": _thrown("lanca", 0.9, 0, None, 320, "ffffff", hexc("wood", 4, 160)),
+    "thrown_rock": _thrown("rock", 0.34, 1.5, [1, 0.3, 0], 300, hexc("stone", 2), hexc("stone", 3, 140)),
+    "thrown_stone": _thrown("rock", 0.2, 2.0, [0.2, 1, 0.4], 260, hexc("stone", 3), hexc("stone", 4, 140)),
+    "thrown_snowball": _thrown("ball", 0.22, 0, None, 260, hexc("ice", 4), hexc("ice", 4, 200)),
+}
 
 
 def _part(kind, count, life_msec, size, colors, **more):
