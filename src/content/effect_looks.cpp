@@ -4,8 +4,11 @@
 #include "content/effect_looks.h"
 
 #include "content/effect_catalog.h"
+#include "content/druid_art.h"
 #include "content/flipbook_art.h"
 #include "content/particle_look_art.h"
+#include "content/rampart_art.h"
+#include "content/roll_art.h"
 #include "content/ways_art.h"
 #include "engine/log.h"
 #include "engine/text.h"
@@ -262,6 +265,16 @@ const EffectLooks::Readers& EffectLooks::built_readers() {
         {"AuraFlipbookArt",
          [](const Json& e, LookFiles& f) -> Art { return AuraFlipbookArt::from_entry(e, f); }},
         {"CrownArt", [](const Json& e, LookFiles& f) -> Art { return CrownArt::from_entry(e, f); }},
+        {"RampartArt", [](const Json& e, LookFiles& f) -> Art { return RampartArt::from_entry(e, f); }},
+        {"RampartWallArt", [](const Json& e, LookFiles& f) -> Art { return RampartWallArt::from_entry(e, f); }},
+        {"RampartBlowArt", [](const Json& e, LookFiles& f) -> Art { return RampartBlowArt::from_entry(e, f); }},
+        {"TauntArt", [](const Json& e, LookFiles& f) -> Art { return TauntArt::from_entry(e, f); }},
+        {"RollArt", [](const Json& e, LookFiles& f) -> Art { return RollArt::from_entry(e, f); }},
+        {"RollShotArt", [](const Json& e, LookFiles& f) -> Art { return RollShotArt::from_entry(e, f); }},
+        {"RootsArt", [](const Json& e, LookFiles& f) -> Art { return RootsArt::from_entry(e, f); }},
+        {"SproutArt", [](const Json& e, LookFiles& f) -> Art { return SproutArt::from_entry(e, f); }},
+        {"ShapeshiftArt", [](const Json& e, LookFiles& f) -> Art { return ShapeshiftArt::from_entry(e, f); }},
+        {"SoulThreadArt", [](const Json& e, LookFiles& f) -> Art { return SoulThreadArt::from_entry(e, f); }},
     };
     return readers;
 }
