@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "presentation/effects3d/growth_looks.h"
+#include "presentation/effects3d/ward_looks.h"
+
 // --- particle looks ------------------------------------------------------------------------
 
 ParticleLook::ParticleLook(std::shared_ptr<const ParticleLookArt> art, const EffectCue& cue)
@@ -176,5 +179,11 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"WandAura", factory<WandAura, WaysFlipbookArt>()},
         {"TargetCrown", factory<TargetCrown, CrownArt>()},
         {"AuraFlipbook", factory<AuraFlipbook, AuraFlipbookArt>()},
+        {"RampartWall", factory<RampartWall, RampartWallArt>()},
+        {"RampartBlow", factory<RampartBlow, RampartBlowArt>()},
+        {"RollShot", factory<RollShot, RollShotArt>()},
+        {"Roots", factory<Roots, RootsArt>()},
+        {"Shapeshift", factory<Shapeshift, ShapeshiftArt>()},
+        {"Sprouts", factory<Sprouts, SproutArt>()},
     };
 }
