@@ -57,11 +57,13 @@ def _plate_shape(s, lift, bright=False):
     w = 0.17
     face = [(x, top, -w), (x, top, w), (x, mid, w * 1.05), (x + 0.02, bottom, 0.0), (x, mid, -w * 1.05)]
     hub = (x + 0.03, (top + mid) / 2, 0.0)
-    metal = "gold" if bright else "metal"
+    metal = "holy" if bright else "gold"
     for k in range(len(face)):
         a, b = face[k], face[(k + 1) % len(face)]
         lit = 4 if (a[1] + b[1]) / 2 > mid else 3
         s.tri(hub, a, b, tone(metal, lit), tone(metal, lit - 1), tone(metal, lit - 1))
+    # A boss in the plate's middle catches the light.
+    gem(s, (x + 0.04, (top + mid) / 2, 0.0), 0.05, tone("metal", 4), tone("metal", 3), tone("metal", 2))
     return face
 
 
@@ -246,14 +248,17 @@ def roots_crack(far, near, rng):
         s = b.on(f, "tras")
         for j in range(len(pts) - 1):
             (ax, ay, az), (bx, by, bz) = pts[j], pts[j + 1]
-            w = 0.05 * (1 - j / len(pts)) + 0.02
-            s.quad((ax - w, ay, az), (ax + w, ay, az), (bx + w, by, bz), (bx - w, by, bz),
-                   tone("earth", 0, 0.9 * a), tone("earth", 0, 0.9 * a), tone("earth", 0, 0.9 * a),
-                   tone("earth", 0, 0.9 * a))
+            w = 0.07 * (1 - j / len(pts)) + 0.03
+            s.quad((ax - w * 1.8, ay, az), (ax + w * 1.8, ay, az), (bx + w * 1.8, by, bz), (bx - w * 1.8, by, bz),
+                   tone("nature", 3, 0.5 * a), tone("nature", 3, 0.5 * a), tone("nature", 3, 0.5 * a),
+                   tone("nature", 3, 0.5 * a))
+            s.quad((ax - w, ay + 0.002, az), (ax + w, ay + 0.002, az), (bx + w, by + 0.002, bz),
+                   (bx - w, by + 0.002, bz), tone("earth", 0, a), tone("earth", 0, a), tone("earth", 0, a),
+                   tone("earth", 0, a))
         glow = b.on(f, "luz")
         for j in range(0, len(pts) - 1, 2):
             x, _, z = pts[j]
-            gem(glow, (x, 0.03, z), 0.025, tone("nature", -1, a), tone("nature", 3, a), tone("nature", 2, a))
+            gem(glow, (x, 0.03, z), 0.04, tone("poison", -1, a), tone("nature", -1, a), tone("nature", 2, a))
     return b
 
 
@@ -261,7 +266,7 @@ def roots_held(msec, rng):
     fps = 10
     n = msec * fps // 1000
     b = Book(n)
-    coils = [(2 * math.pi * k / 6 + rng.between(-0.2, 0.2), rng.between(0.8, 1.2)) for k in range(6)]
+    coils = [(2 * math.pi * k / 8 + rng.between(-0.2, 0.2), rng.between(0.8, 1.2)) for k in range(8)]
     for f in range(n):
         grow = min(1.0, (f + 1) / 4.0) * min(1.0, (n - f) / 4.0)
         if grow <= 0:
@@ -271,12 +276,18 @@ def roots_held(msec, rng):
             r = 0.3
             base = (r * math.cos(ang), 0.0, r * math.sin(ang))
             tip = (0.12 * math.cos(ang + 0.8), 0.5 * sz * grow, 0.12 * math.sin(ang + 0.8))
-            spike(wood, base, tip, 0.09 * sz, tone("wood", 1), tone("wood", 3))
+            spike(wood, base, tip, 0.15 * sz, tone("wood", 2), tone("wood", 4))
+            spike(wood, base, (base[0] * 1.4, 0.08 * grow, base[2] * 1.4), 0.1 * sz, tone("wood", 1), tone("wood", 3))
             mid = ((base[0] + tip[0]) / 2, tip[1] * 0.5, (base[2] + tip[2]) / 2)
             leaf(b.on(f, "luz"), (mid[0] * 1.3, mid[1], mid[2] * 1.3), 0.06 * grow, ang + f * 0.1,
                  tone("nature", -1, 0.9), tone("nature", 2, 0.9))
-        pulse = 0.45 + 0.15 * math.sin(f * 0.8)
-        ring(b.on(f, "tras"), (0, 0.01, 0), 0.2, 0.45, tone("nature", 3, pulse * grow), tone("nature", 1, 0.0), seg=18)
+        pulse = 0.6 + 0.2 * math.sin(f * 0.8)
+        ring(b.on(f, "tras"), (0, 0.01, 0), 0.15, 0.5, tone("nature", -1, pulse * grow), tone("nature", 2, 0.0), seg=18)
+        glow = b.on(f, "luz")
+        for k in range(4):
+            ang = 2 * math.pi * k / 4 + f * 0.3
+            gem(glow, (0.32 * math.cos(ang), 0.15 + 0.1 * math.sin(f * 0.5 + k), 0.32 * math.sin(ang)), 0.03 * grow,
+                tone("poison", -1, 0.9), tone("nature", -1, 0.8), tone("nature", 3, 0.7))
     return b
 
 
