@@ -30,6 +30,7 @@ struct SpellAnswer {
     int missile = -1;
     int aura = -1;
     int aura_msec = 0;
+    bool aura_on_caster = false;  // the aura goes to the caster, not to a monster
 };
 constexpr int AURA_REACH = 4;
 const std::vector<SpellAnswer>& spell_answers() {
@@ -43,6 +44,8 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"vael sa", 15, {{0, 0}}},                                 // a heal
         {"brae ashen", 8, {{0, 0}}},                               // rings round the caster
         {"orun kett", 163, {{1, 0}}, -1, 2, 3000},                 // a shackle roots a monster
+        {"brae dran", 54, {{0, 0}}, -1, 5, 6000, true},            // a rampart stands round the caster
+        {"dran yel", 62, {{1, 0}}},                                // a taunt marks the foe ahead
     };
     return answers;
 }
@@ -840,7 +843,8 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
     for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const SpellAnswer* answer = nullptr;
     for (const SpellAnswer& a : spell_answers()) {
-        if (lower == a.words) answer = &a;
+        // An aimed spell names its target after its words.
+        if (lower == a.words || lower.rfind(std::string(a.words) + " ", 0) == 0) answer = &a;
     }
     if (!answer) return;
     static constexpr int AHEAD[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // N E S W
@@ -864,7 +868,13 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
                              s.position.y + ahead[1] * a + side[1] * b, s.position.z});
         out.add_u8(answer->effect);
     }
-    if (answer->aura >= 0) {
+    if (answer->aura >= 0 && answer->aura_on_caster) {
+        out.add_u8(S_CREATURE_AURA);
+        out.add_u32(s.creature_id);
+        out.add_u8(answer->aura);
+        out.add_u16(answer->aura_msec);
+    }
+    if (answer->aura >= 0 && !answer->aura_on_caster) {
         for (const GameWorld::Creature& c : _world.creatures) {
             if (c.id < MONSTER_IDS || c.id >= NPC_IDS || c.position.z != s.position.z ||
                 std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) >

@@ -187,6 +187,21 @@ void RollShot::aim(Vec3, const std::string& piece_name) {
     _build(piece_name);
 }
 
+bool RollShot::shoot(EffectStage& stage, const EffectLooks& looks, const Position& start,
+                     const Position& destination, const std::string& piece, int64_t now) {
+    static const std::string NAME = "roll_shot";
+    const EffectLooks::Art art = looks.art_of(NAME);
+    const auto* shots = dynamic_cast<const RollShotArt*>(art.get());
+    if (!shots || !shots->shot_of(piece) || start.z != destination.z) return false;
+    EffectCue cue = EffectCue::on(destination);
+    cue.from = {float((start.x - destination.x) * 32), float((start.y - destination.y) * 32)};
+    EffectStage::Played* played = stage.add(destination, NAME, art, now, &cue);
+    auto* look = played ? dynamic_cast<RollShot*>(played->look) : nullptr;
+    if (!look) return false;  // refused: not taken
+    look->aim(units_of(cue.from), piece);
+    return true;
+}
+
 int RollShot::missile_frame(int age_msec) const {
     if (age_msec < 0) return -1;
     // A shot whose mouth lies at the chest has no flight: it shows no missile.

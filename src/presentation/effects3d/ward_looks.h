@@ -14,9 +14,12 @@
 #include <vector>
 
 #include "content/druid_art.h"
+#include "content/effect_looks.h"
 #include "content/rampart_art.h"
 #include "content/roll_art.h"
+#include "model/position.h"
 #include "presentation/effects3d/effect_look.h"
+#include "presentation/effects3d/effect_stage.h"
 #include "presentation/effects3d/flipbook_frames.h"
 
 class RampartWall : public EffectLook {
@@ -85,6 +88,13 @@ public:
     // Chooses the shot of the piece in the shooter's hand; the mouth is the art's, turned.
     void aim(engine::Vec3 mouth, const std::string& piece_name);
     std::string class_name() const override { return "RollShot"; }
+
+    // A roll's shot from `start` at `destination`: the look "roll_shot" added on the stage at
+    // the destination from now, shot from the start and aimed for the held piece. Whether the
+    // stage took it: when the look table has no such art or no shot for the piece, or the stage
+    // refuses the look, nothing plays and the missile is not taken (it is drawn as any other).
+    static bool shoot(EffectStage& stage, const EffectLooks& looks, const Position& start,
+                      const Position& destination, const std::string& piece, int64_t now);
 
     const std::string& piece() const { return _piece; }
     engine::Vec3 leaves() const { return _leaves; }

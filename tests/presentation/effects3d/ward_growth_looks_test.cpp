@@ -150,6 +150,36 @@ TEST(RollShotTest, AShotFliesFromItsMouthToTheChestInMissileFrames) {
     EXPECT_NEAR(end.x, 0.64f, 1e-5);
 }
 
+TEST(RollShotTest, AShotTheStageRefusesIsNotTaken) {
+    auto a = std::make_shared<RollShotArt>();
+    RollShotArt::Shot shot;
+    shot.missile = card(7);
+    shot.mouth = card(2);
+    shot.hit = card(2);
+    shot.progress_per_frame = 0.25;
+    shot.final_progress = 1.5;
+    a->shafts = {{"bow", shot}, {"crossbow", shot}};
+    EffectLooks looks;
+    EffectStage stage(nullptr);
+    const Position from{10, 10, 7}, to{13, 10, 7};
+    EXPECT_FALSE(RollShot::shoot(stage, looks, from, to, "bow", 100));  // no art
+    looks.arts["roll_shot"] = a;
+    EXPECT_FALSE(RollShot::shoot(stage, looks, from, to, "sling", 100));  // no shot for the piece
+    EXPECT_FALSE(RollShot::shoot(stage, looks, from, {13, 10, 6}, "bow", 100));  // another floor
+    ASSERT_TRUE(RollShot::shoot(stage, looks, from, to, "crossbow", 100));
+    ASSERT_EQ(stage.count(), 1u);
+    const auto& shot_look = dynamic_cast<const RollShot&>(*stage.played().front().look);
+    EXPECT_EQ(shot_look.piece(), "crossbow");
+    EXPECT_NEAR(shot_look.leaves().x, -3 * 0.32f, 1e-5);  // shot from three tiles west
+    // A full stage refuses the look: the shot is not taken.
+    auto other = std::make_shared<RollShotArt>(*a);
+    for (size_t i = stage.count(); i < EffectStage::MOST_LOOKS; i++) {
+        stage.add({int(i % 30), int(i / 30), 7}, "roll_shot", other, 100);
+    }
+    engine::LogCapture log;
+    EXPECT_FALSE(RollShot::shoot(stage, looks, from, {20, 20, 7}, "bow", 100));
+}
+
 TEST(RootsTest, RootsCrackTowardTheFoeAndHoldForTheirTime) {
     auto a = std::make_shared<RootsArt>();
     a->leaves = card(5);

@@ -322,6 +322,18 @@ LOOKED = (
     "rod_wind_hit",
 )
 
+# Effect and aura kinds drawn as a 3D look of another name: kind -> its look entry.
+NAMED_LOOKS = {
+    "thornbush_n": {"look": "thornbush", "facing": "north"},
+    "thornbush_e": {"look": "thornbush", "facing": "east"},
+    "thornbush_s": {"look": "thornbush", "facing": "south"},
+    "thornbush_w": {"look": "thornbush", "facing": "west"},
+}
+AURA_LOOKS = {
+    "rampart": {"look": "rampart_aura"},
+    "rooted": {"look": "roots"},
+}
+
 
 def kind_names():
     with open(os.path.join(ROOT, KINDS), encoding="utf-8") as f:
@@ -480,6 +492,9 @@ def outputs():
         rows = [effect_frames(family + "_" + way, look, way) for way in WAYS]
         files["%s/%s.png" % (EFFECTS_DIR, family)] = motifs.strip(rows).png_bytes()
     for kind in effect_kinds:
+        if kind in NAMED_LOOKS:
+            effects[kind] = dict(NAMED_LOOKS[kind])
+            continue
         if kind in LOOKED:
             effects[kind] = {"look": kind}
             continue
@@ -512,6 +527,9 @@ def outputs():
         sheet = "aura_" + kind
         files["%s/%s.png" % (EFFECTS_DIR, sheet)] = motifs.strip([pics]).png_bytes()
         total = sum(frames)
+        if kind in AURA_LOOKS:
+            auras[kind] = dict(AURA_LOOKS[kind])
+            continue
         entry = {"size": size, "anchor": anchor}
         if lift:
             entry["lift"] = lift
@@ -578,6 +596,8 @@ def problems(table, picture_size):
         e = table.get("effects", {}).get(kind)
         if kind in LOOKED and isinstance(e, dict) and e.get("look") == kind:
             continue
+        if kind in NAMED_LOOKS and e == NAMED_LOOKS[kind]:
+            continue
         if not isinstance(e, dict) or "sheet" not in e or e.get("phases", 0) < 1:
             out.append("effect %s has no sheet entry" % kind)
             continue
@@ -597,6 +617,8 @@ def problems(table, picture_size):
         measure(MISSILES_DIR, m["sheet"], want, "missile " + kind)
     for kind in aura_kinds:
         a = table.get("auras", {}).get(kind)
+        if kind in AURA_LOOKS and a == AURA_LOOKS[kind]:
+            continue
         if not isinstance(a, dict) or "size" not in a:
             out.append("aura %s has no sheet entry" % kind)
             continue

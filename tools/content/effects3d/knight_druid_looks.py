@@ -275,14 +275,14 @@ def roots_held(msec, rng):
         for k, (ang, sz) in enumerate(coils):
             r = 0.3
             base = (r * math.cos(ang), 0.0, r * math.sin(ang))
-            tip = (0.12 * math.cos(ang + 0.8), 0.5 * sz * grow, 0.12 * math.sin(ang + 0.8))
-            spike(wood, base, tip, 0.15 * sz, tone("wood", 2), tone("wood", 4))
+            tip = (0.12 * math.cos(ang + 0.8), 0.68 * sz * grow, 0.12 * math.sin(ang + 0.8))
+            spike(wood, base, tip, 0.18 * sz, tone("wood", 3), tone("nature", 3))
             spike(wood, base, (base[0] * 1.4, 0.08 * grow, base[2] * 1.4), 0.1 * sz, tone("wood", 1), tone("wood", 3))
             mid = ((base[0] + tip[0]) / 2, tip[1] * 0.5, (base[2] + tip[2]) / 2)
             leaf(b.on(f, "luz"), (mid[0] * 1.3, mid[1], mid[2] * 1.3), 0.06 * grow, ang + f * 0.1,
                  tone("nature", -1, 0.9), tone("nature", 2, 0.9))
         pulse = 0.6 + 0.2 * math.sin(f * 0.8)
-        ring(b.on(f, "tras"), (0, 0.01, 0), 0.15, 0.5, tone("nature", -1, pulse * grow), tone("nature", 2, 0.0), seg=18)
+        ring(b.on(f, "tras"), (0, 0.01, 0), 0.15, 0.5, tone("poison", -1, pulse * grow), tone("poison", 2, 0.0), seg=18)
         glow = b.on(f, "luz")
         for k in range(4):
             ang = 2 * math.pi * k / 4 + f * 0.3
