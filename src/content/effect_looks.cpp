@@ -3,6 +3,8 @@
 
 #include "content/effect_looks.h"
 
+#include "content/beam_art.h"
+#include "content/charge_art.h"
 #include "content/effect_catalog.h"
 #include "content/druid_art.h"
 #include "content/flipbook_art.h"
@@ -275,6 +277,12 @@ const EffectLooks::Readers& EffectLooks::built_readers() {
         {"SproutArt", [](const Json& e, LookFiles& f) -> Art { return SproutArt::from_entry(e, f); }},
         {"ShapeshiftArt", [](const Json& e, LookFiles& f) -> Art { return ShapeshiftArt::from_entry(e, f); }},
         {"SoulThreadArt", [](const Json& e, LookFiles& f) -> Art { return SoulThreadArt::from_entry(e, f); }},
+        {"BeamArt", [](const Json& e, LookFiles& f) -> Art { return BeamArt::from_entry(e, f); }},
+        {"BlessingArt", [](const Json& e, LookFiles& f) -> Art { return BlessingArt::from_entry(e, f); }},
+        {"ChargeArt", [](const Json& e, LookFiles& f) -> Art { return ChargeArt::from_entry(e, f); }},
+        {"CrystalArrowArt",
+         [](const Json& e, LookFiles& f) -> Art { return CrystalArrowArt::from_entry(e, f); }},
+        {"FireOrbArt", [](const Json& e, LookFiles& f) -> Art { return FireOrbArt::from_entry(e, f); }},
     };
     return readers;
 }

@@ -4,6 +4,9 @@
 
 #include "presentation/effects3d/growth_looks.h"
 #include "presentation/effects3d/ward_looks.h"
+#include "presentation/effects3d/beam_looks.h"
+#include "presentation/effects3d/charge_looks.h"
+#include "presentation/effects3d/orb_looks.h"
 
 // --- particle looks ------------------------------------------------------------------------
 
@@ -185,5 +188,12 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"Roots", factory<Roots, RootsArt>()},
         {"Shapeshift", factory<Shapeshift, ShapeshiftArt>()},
         {"Sprouts", factory<Sprouts, SproutArt>()},
+        {"BeamLook", factory<BeamLook, BeamArt>()},
+        {"Blessing", factory<Blessing, BlessingArt>()},
+        {"Charge", factory<Charge, ChargeArt>()},
+        {"ChargeHit", factory<ChargeHit, ChargeArt>()},
+        {"CrystalArrow", factory<CrystalArrow, CrystalArrowArt>()},
+        {"FireOrb", factory<FireOrb, FireOrbArt>()},
+        {"FireOrbFlight", factory<FireOrbFlight, FireOrbArt>()},
     };
 }
