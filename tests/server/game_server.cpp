@@ -30,6 +30,7 @@ struct SpellAnswer {
     int missile = -1;
     int aura = -1;
     int aura_msec = 0;
+    bool aura_on_caster = false;  // the aura goes to the caster, not to a monster
 };
 constexpr int AURA_REACH = 4;
 const std::vector<SpellAnswer>& spell_answers() {
@@ -67,6 +68,8 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"fell adaga", 3, {{3, 0}}, 9},                            // a thrown knife
         {"fell estrela", 3, {{3, 0}}, 8},                          // a thrown star
         {"fell pedra", 3, {{3, 0}}, 12},                           // a thrown rock
+        {"brae dran", 54, {{0, 0}}, -1, 5, 6000, true},            // a rampart stands round the caster
+        {"dran yel", 62, {{1, 0}}},                                // a taunt marks the foe ahead
         {"tesh wenna \"beam", 64, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},        // an energy beam
         {"tesh wenna \"great", 68, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},  // a great one
         {"tesh wenna \"wave", 76, {{1, 0}, {2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1},
@@ -872,7 +875,8 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
     for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const SpellAnswer* answer = nullptr;
     for (const SpellAnswer& a : spell_answers()) {
-        if (lower == a.words) answer = &a;
+        // An aimed spell names its target after its words.
+        if (lower == a.words || lower.rfind(std::string(a.words) + " ", 0) == 0) answer = &a;
     }
     if (!answer) return;
     static constexpr int AHEAD[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // N E S W
@@ -896,7 +900,13 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
                              s.position.y + ahead[1] * a + side[1] * b, s.position.z});
         out.add_u8(answer->effect);
     }
-    if (answer->aura >= 0) {
+    if (answer->aura >= 0 && answer->aura_on_caster) {
+        out.add_u8(S_CREATURE_AURA);
+        out.add_u32(s.creature_id);
+        out.add_u8(answer->aura);
+        out.add_u16(answer->aura_msec);
+    }
+    if (answer->aura >= 0 && !answer->aura_on_caster) {
         for (const GameWorld::Creature& c : _world.creatures) {
             if (c.id < MONSTER_IDS || c.id >= NPC_IDS || c.position.z != s.position.z ||
                 std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) >

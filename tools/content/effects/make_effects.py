@@ -328,6 +328,12 @@ LOOKED = (
     "meteor_rain",
 )
 
+# Aura kinds drawn as a 3D look: kind -> its look entry.
+AURA_LOOKS = {
+    "rampart": {"look": "rampart_aura"},
+    "rooted": {"look": "roots"},
+}
+
 
 # Effect kinds that play a look of another name (the entry as written), missiles flown as looks,
 # and the energy beams: waves without a spell name, each taking over one way's effects.
@@ -337,6 +343,10 @@ LOOKED_AS = {
     "charge_s": {"look": "charge", "facing": "south"},
     "charge_w": {"look": "charge", "facing": "west"},
     "charge_hit": {"look": "charge.hit"},
+    "thornbush_n": {"look": "thornbush", "facing": "north"},
+    "thornbush_e": {"look": "thornbush", "facing": "east"},
+    "thornbush_s": {"look": "thornbush", "facing": "south"},
+    "thornbush_w": {"look": "thornbush", "facing": "west"},
 }
 MISSILE_LOOKS = {
     "chain_fire": {"look": "chain_fire"}, "chain_energy": {"look": "chain_energy"},
@@ -557,6 +567,9 @@ def outputs():
         sheet = "aura_" + kind
         files["%s/%s.png" % (EFFECTS_DIR, sheet)] = motifs.strip([pics]).png_bytes()
         total = sum(frames)
+        if kind in AURA_LOOKS:
+            auras[kind] = dict(AURA_LOOKS[kind])
+            continue
         entry = {"size": size, "anchor": anchor}
         if lift:
             entry["lift"] = lift
@@ -646,6 +659,8 @@ def problems(table, picture_size):
         measure(MISSILES_DIR, m["sheet"], want, "missile " + kind)
     for kind in aura_kinds:
         a = table.get("auras", {}).get(kind)
+        if kind in AURA_LOOKS and a == AURA_LOOKS[kind]:
+            continue
         if not isinstance(a, dict) or "size" not in a:
             out.append("aura %s has no sheet entry" % kind)
             continue

@@ -93,6 +93,7 @@ def outputs():
             entry[part] = book_entry(file_name, recipe, book)
         entry["loop_frames"] = aura["loop_frames"]
         entries[name] = entry
+    __import__("knight_druid_looks").add(files, entries)  # ramparts, taunts, rolls, roots, sprouts, shapes
     entries.update(particles.particle_looks())
     missiles.add(files, entries, scene_path)
     beams.add(files, entries, scene_path)
