@@ -14,7 +14,8 @@
 
 WorldOverlays::WorldOverlays(GameState& state, const Content& content,
                              std::function<int64_t()> clock)
-    : _state(state), _content(content), _clock(std::move(clock)) {
+    : _state(state), _content(content), _clock(std::move(clock)),
+      _carriers(state, content.effects, content.outfits, content.looks) {
     if (_content.effects) {
         _effect_painter = std::make_unique<EffectPainter>(*_content.effects);
         for (const EffectCatalog::WaveArt& art : _content.effects->wave_arts()) {
@@ -50,6 +51,9 @@ WorldOverlays::WorldOverlays(GameState& state, const Content& content,
             });
         }
     };
+    hooks.time_blow = [this](Blow& blow) { _carriers.time_blow(blow); };
+    hooks.began_series = [this](Blow& blow) { _carriers.first_blow(blow, _effects, _texts); };
+    hooks.runs = [this](uint32_t id) { return _carriers.runs(id); };
     _strikes.use_hooks(std::move(hooks));
     _connect();
 }
@@ -115,6 +119,8 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
     const int64_t now = _clock();
     const EffectCatalog::EffectArt& art = _content.effects->effect_art(int(kind));
     _reading.add_effect(position, now, art.gesture, art.blow_of);
+    EffectCue carried;  // a leap's way
+    if (_carriers.take_effect(position, kind, carried, now)) return;  // the roll plays it
     const int cut = _content.effects->missile_cut_by(int(kind));
     if (cut >= 0 && _content.effects->missile_art(cut).look.empty()) {
         _effects.cut_shots(Missile::Kind(cut), position);
@@ -144,6 +150,12 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
                 break;
             }
         }
+        if (!(carried.way == engine::Vec2{})) cue.way = carried.way;
+        if (art.blow_of.empty()) {
+            if (std::optional<CreatureStrike> blow = _carriers.take_charge(position, look, now)) {
+                _strikes.expect(_state.player.id, *blow);
+            }
+        }
         if (_play_look(position, look, cue)) return;
     }
     const bool bleeds = _splashes && _splashes->bleeds(kind);
@@ -160,6 +172,7 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
     if (_splashes) _splashes->add_shot(from, to, kind);
     if (!_content.effects) return;
     const int64_t now = _clock();
+    if (_carriers.take_missile(from, to, now)) return;  // the roll's shot
     _reading.add_shot(from, to, now, int(kind));
     const EffectCatalog::MissileArt& art = _content.effects->missile_art(int(kind));
     if (!art.look.empty() && _content.looks) {
@@ -224,6 +237,7 @@ void WorldOverlays::setup(WorldView& view) {
         _content.looks->set_up(*_content.paths, *_content.effects,
                                [&state](const Position& p) { return Sight::around(state.map, p); });
     }
+    _carriers.setup(view);
     if (WorldPainter* painter = view.painter()) {
         painter->rarity = _rarity.get();
         painter->falling = &_effects.falling;  // corpses wait while their creature falls
@@ -330,6 +344,7 @@ void WorldOverlays::lift_step(WorldView& view, int64_t now) {
 void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _painter = view.painter();
     _strikes.read(_reading, _state, now);
+    _carriers.read_done(now);
     _strikes.await(_state, now);
     _effects.release_shots(now);
     for (const Position& p : _effects.take_landed(now)) {

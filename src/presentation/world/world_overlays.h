@@ -39,6 +39,7 @@
 #include "presentation/world/name_plates.h"
 #include "presentation/world/speech_view.h"
 #include "presentation/world/weather_painter.h"
+#include "presentation/world/world_carriers.h"
 #include "presentation/world/world_effects.h"
 
 class LightMap;
@@ -75,6 +76,9 @@ public:
     // lift rises over the first fifth of the aura and comes down over its last 22 %, and the
     // creature turns once around over the aura's time.
     void lift_step(WorldView& view, int64_t now);
+    // Ends and starts rolls, leaps and charge runs (right before the painter's `begin`, which
+    // carries their figures).
+    void carry_step(WorldView& view, int64_t now) { _carriers.begin(view, now); }
     void effects_step(WorldView& view, int64_t now);
     void overlay_step(WorldView& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
@@ -94,6 +98,7 @@ public:
     GroundRarity* rarity() { return _rarity.get(); }
     Footprints* footprints() { return _footprints.get(); }
     WorldStrikes& strikes() { return _strikes; }
+    WorldCarriers& carriers() { return _carriers; }
     const std::vector<CreatureInformation::Plate>& plates() const { return _plates_drawn; }
     engine::Signal<const ItemPtr&>& loot_fell() { return _effects.loot_fell; }
 
@@ -129,6 +134,7 @@ private:
     BloodSplashPainter _blood_painter;
     StrikeReading _reading;
     WorldStrikes _strikes;
+    WorldCarriers _carriers;
     AnimatedTexts _texts;
     std::unique_ptr<AnimatedTextPainter> _text_painter;
     SpeechTexts _speech;
