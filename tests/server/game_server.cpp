@@ -925,6 +925,8 @@ namespace {
 constexpr int ROLL_EFFECT = 60, ROLL_LAND_EFFECT = 61, CHARGE_EFFECT_N = 48, CHARGE_HIT_EFFECT = 52;
 constexpr const char* ROLL_WORDS = "kai rho";
 constexpr const char* CHARGE_WORDS = "dran hok";
+constexpr const char* LEAP_WORDS = "orun grom";  // the ground shakes where a leaper lands
+constexpr int EARTHQUAKE_EFFECT = 53;
 constexpr int STUNT_REACH = 8;                            // tiles: the monsters in sight
 constexpr int ROLL_TILES = 2, CHARGE_TILES = 4;
 constexpr int64_t ROLL_MOVE_MSEC = 100;                   // the roller moves this long after
@@ -977,8 +979,8 @@ void GameServer::_move_monster(uint32_t id, const Position& to) {
 void GameServer::_stunt_back(Session& s, const std::string& text) {
     std::string lower;
     for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    const bool rolls = lower == ROLL_WORDS, charges = lower == CHARGE_WORDS;
-    if (!rolls && !charges) return;
+    const bool rolls = lower == ROLL_WORDS, charges = lower == CHARGE_WORDS, leaps = lower == LEAP_WORDS;
+    if (!rolls && !charges && !leaps) return;
     const GameWorld::Creature* monster = nullptr;
     for (const GameWorld::Creature& c : _world.creatures) {
         if (!_world.stunts.count(c.id) || c.position.z != s.position.z ||
@@ -1002,6 +1004,20 @@ void GameServer::_stunt_back(Session& s, const std::string& text) {
             if (session->entered && !session->closing) _send(*session, out.get_bytes());
         }
     };
+    if (leaps) {
+        // Two tiles toward the character, or as near as is free, landing with a quake.
+        const int sx = (s.position.x > from.x) - (s.position.x < from.x);
+        const int sy = (s.position.y > from.y) - (s.position.y < from.y);
+        for (int tiles = ROLL_TILES; tiles >= 1; tiles--) {
+            const Position to(from.x + tiles * sx, from.y + tiles * sy, from.z);
+            if (to == from || !_free_tile(to)) continue;
+            _move_monster(id, to);
+            show(to, EARTHQUAKE_EFFECT);
+            _log.push_back(engine::Text::format("Game server: %d leaps", int64_t(id)));
+            return;
+        }
+        return;
+    }
     if (rolls) {
         // Two tiles aside: east, west, south or north, the first way whose tiles are free; after
         // a roll the way back comes first, so a monster rolls to and fro.

@@ -184,10 +184,10 @@ private:
     void _talk_back(Session& s, const std::string& text);
     // Spoken spell words are answered with the spell's effects, missiles and auras.
     void _cast_back(Session& s, const std::string& text);
-    // The words of a dodge roll or a charge make the nearest creature in sight that does stunts
-    // (the world's "stunts" lines) do it: it rolls two tiles aside, or charges up to four tiles
-    // toward the character and strikes it; its moves follow over the next moments, sent to every
-    // session.
+    // The words of a dodge roll, a charge or a quake make the nearest creature in sight that does
+    // stunts (the world's "stunts" lines) do it: it rolls two tiles aside, charges up to four
+    // tiles toward the character and strikes it, or leaps two tiles toward it and lands with a
+    // quake; its moves follow over the next moments, sent to every session.
     void _stunt_back(Session& s, const std::string& text);
     void _move_monster(uint32_t id, const Position& to);
     bool _free_tile(const Position& p) const;

@@ -1,7 +1,7 @@
-// The built game off screen against the test server, whose field rat rolls to and fro and
-// charges at the character when the character speaks the words of those spells: the server
-// does the stunt, the game plays it without a refused look and pictures it (the roll's own
-// picture is checked by tests/presentation/world/world_carriers_display_test.cpp).
+// The built game off screen against the test server, whose field rat rolls to and fro, charges
+// at the character or leaps toward it when the character speaks the words of Roll, Charge or
+// Earthquake: the server does the stunt, the game plays it without a refused look and pictures
+// it (the roll's own picture is checked by tests/presentation/world/world_carriers_display_test.cpp).
 
 #include <cmath>
 #include <cstdio>
@@ -33,8 +33,8 @@ GameRun run_offscreen(const Peer& peer, const TempDir& root, const std::string& 
 
 }  // namespace
 
-TEST(GameProgramCarriers, TheRatRollsAndChargesOffscreen) {
-    for (const char* spell : {"Roll", "Charge"}) {
+TEST(GameProgramCarriers, TheRatRollsChargesAndLeapsOffscreen) {
+    for (const char* spell : {"Roll", "Charge", "Earthquake"}) {
         Peer peer(GameServer::Scenario::NORMAL);
         TempDir root;
         const std::string shot = root.file("carried.png");
@@ -56,7 +56,8 @@ TEST(GameProgramCarriers, TheRatRollsAndChargesOffscreen) {
         bool done = false;
         for (const std::string& line : peer.game->log_lines()) {
             if (std::getenv("GAME_CARRIED_SHOT")) std::printf("server: %s\n", line.c_str());
-            const std::string did = std::string(" ") + (spell == std::string("Roll") ? "rolls" : "charges");
+            const std::string name = spell;
+            const std::string did = name == "Roll" ? " rolls" : name == "Charge" ? " charges" : " leaps";
             done = done || line.find(did) != std::string::npos;
         }
         EXPECT_TRUE(done) << spell << "\n" << run.output;

@@ -323,6 +323,13 @@ LOOKED = (
 )
 
 
+# Looked effect kinds whose creature leaps onto the effect's tile, by the gesture word it leaps
+# with (a gesture of the outfit table).
+LEAPING = {
+    "earthquake": "leap",
+}
+
+
 def kind_names():
     with open(os.path.join(ROOT, KINDS), encoding="utf-8") as f:
         table = json.load(f)
@@ -482,6 +489,8 @@ def outputs():
     for kind in effect_kinds:
         if kind in LOOKED:
             effects[kind] = {"look": kind}
+            if kind in LEAPING:
+                effects[kind].update({"gesture": LEAPING[kind], "leaps": True})
             continue
         if kind in EFFECTS:
             effects[kind] = effect_entry(kind, EFFECTS[kind])

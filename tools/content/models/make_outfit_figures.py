@@ -11,7 +11,7 @@ outfit table:
 and table(), the "models" section that make_outfits.py writes into data/outfits.json.
 
 Every figure carries the clips its rig names: "Walking", "stand", "run", "sit", "attack",
-"cast", "death"; the rat also "roll" (tumbles.py).
+"cast", "death"; the rat also "roll", and both "leap" (tumbles.py).
 
     make_outfit_figures.py [--out DIR] [--compare DIR]
 
@@ -176,7 +176,7 @@ def means_outfit():
     root = doc.add_node("adventurer_male", children=roots + [node])
     doc.add_root(root)
     targets = dict(bones)
-    for clip in human_clips():
+    for clip in human_clips() + tumbles.human_clips():
         doc.add_clip(clip, targets)
     return doc.bytes()
 
@@ -311,7 +311,8 @@ def table():
                 "feet": [["foot_l", "toe_l"], ["foot_r", "toe_r"]],
                 "run": "run", "walk": "Walking", "sit": "sit",
                 "stance": human_stance,
-                "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5)},
+                "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5),
+                            "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 1.0, "ms": 700},
                 "wears": {"tunic": "tunic"},
                 "tucks": {"tuck": ["tunic"]},
@@ -323,10 +324,12 @@ def table():
                 "feet": [["leg_fl", "paw_fl"], ["leg_fr", "paw_fr"], ["leg_bl", "paw_bl"], ["leg_br", "paw_br"]],
                 "feet_aimed": True, "run": "run", "walk": "Walking",
                 "stance": {"stand": "stand", "walk": "Walking", "run": "run"},
-                "strikes": {"attack": strike("attack", 0.5, 500, 0.3), "roll": tumbles.roll_strike()},
+                "strikes": {"attack": strike("attack", 0.5, 500, 0.3), "roll": tumbles.roll_strike(),
+                            "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 0.8, "ms": 600},
             }
         },
+        "gestures": dict(tumbles.GESTURES),
         "equipment": {"tunic": [903, 904]},
         "under": {"colour": [96, 72, 56], "parts": {"tunic": ["body"]}},
     }
