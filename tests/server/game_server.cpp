@@ -938,7 +938,7 @@ constexpr int EARTHQUAKE_EFFECT = 53;
 constexpr int STUNT_REACH = 8;                            // tiles: the monsters in sight
 constexpr int ROLL_TILES = 2, CHARGE_TILES = 4;
 constexpr int64_t ROLL_MOVE_MSEC = 100;                   // the roller moves this long after
-constexpr int64_t CHARGE_SET_OFF_MSEC = 100, CHARGE_TILE_MSEC = 150;
+constexpr int64_t CHARGE_SET_OFF_MSEC = 100, CHARGE_TILE_MSEC = 120;  // as the charge look's
 
 int chebyshev(const Position& a, const Position& b) {
     return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));

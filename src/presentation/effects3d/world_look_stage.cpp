@@ -97,6 +97,8 @@ void WorldLookStage::add_lights(LightMap& light_map, int z, const OriginOf& orig
 }
 
 std::optional<LookStage::RunTimes> WorldLookStage::charge_times(const std::string& look_name) const {
+    // A dotted name is a part of a charge (its blow), not a run.
+    if (look_name.find('.') != std::string::npos) return std::nullopt;
     const ChargeArt* art = _looks.art_as<ChargeArt>(look_name);
     if (!art) return std::nullopt;
     return RunTimes{art->set_off_msec, art->tile_msec};
