@@ -1,7 +1,8 @@
 // The built game off screen against the test server, whose field rat rolls to and fro, charges
 // at the character or leaps toward it when the character speaks the words of Roll, Charge or
 // Earthquake: the server does the stunt, the game plays it without a refused look and pictures
-// it (the roll's own picture is checked by tests/presentation/world/world_carriers_display_test.cpp).
+// it (the roll's own picture is checked by
+// tests/presentation/world/world_carriers_display_test.cpp).
 
 #include <cmath>
 #include <cstdio>
@@ -20,8 +21,9 @@ GameRun run_offscreen(const Peer& peer, const TempDir& root, const std::string& 
     const char* before = std::getenv("ASAN_OPTIONS");
     const std::string kept = before ? before : "";
     setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    std::vector<std::string> args = {"--window-size=1280x720", "--screenshot=" + shot, "--weather=none",
-                                     "--quit-after-screenshot", "--logout-after=20000"};
+    std::vector<std::string> args = {"--window-size=1280x720", "--screenshot=" + shot,
+                                     "--weather=none", "--quit-after-screenshot",
+                                     "--logout-after=20000"};
     args.insert(args.end(), more.begin(), more.end());
     GameRun run = run_game(peer, root, as("Tessaly%20Wren", args), "--offscreen");
     if (before)
@@ -39,7 +41,8 @@ TEST(GameProgramCarriers, TheRatRollsChargesAndLeapsOffscreen) {
         TempDir root;
         const std::string shot = root.file("carried.png");
         const GameRun run = run_offscreen(
-            peer, root, shot, {std::string("--cast=") + spell, "--cast-every=650", "--screenshot-after=1800"});
+            peer, root, shot,
+            {std::string("--cast=") + spell, "--cast-every=650", "--screenshot-after=1800"});
         EXPECT_EQ(run.exit_code, 0) << run.output;
         ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
         EXPECT_FALSE(has(run.output, "has no art to play")) << run.output;
@@ -57,7 +60,9 @@ TEST(GameProgramCarriers, TheRatRollsChargesAndLeapsOffscreen) {
         for (const std::string& line : peer.game->log_lines()) {
             if (std::getenv("GAME_CARRIED_SHOT")) std::printf("server: %s\n", line.c_str());
             const std::string name = spell;
-            const std::string did = name == "Roll" ? " rolls" : name == "Charge" ? " charges" : " leaps";
+            const std::string did = name == "Roll"     ? " rolls"
+                                    : name == "Charge" ? " charges"
+                                                       : " leaps";
             done = done || line.find(did) != std::string::npos;
         }
         EXPECT_TRUE(done) << spell << "\n" << run.output;

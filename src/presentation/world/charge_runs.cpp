@@ -28,8 +28,12 @@ int chebyshev(const Position& a, const Position& b) {
 
 CreatureRun::CreatureRun(uint32_t id, int64_t since_msec, const Position& start, int set_off,
                          int tile)
-    : creature_id(id), since(since_msec), set_off_msec(std::max(set_off, 0)),
-      tile_msec(std::max(tile, 1)), path{start} {}
+    : creature_id(id),
+      since(since_msec),
+      set_off_msec(std::max(set_off, 0)),
+      tile_msec(std::max(tile, 1)),
+      path{start} {
+}
 
 void CreatureRun::_add(const Position& tile, double at_msec) {
     const double last = ends.empty() ? double(set_off_msec) : ends.back();
@@ -118,7 +122,8 @@ bool CreatureRun::over(int64_t now) const {
     if (_outrun) return true;
     const int64_t elapsed = now - since;
     if (elapsed >= int64_t(set_off_msec) + int64_t(LONGEST_TILES) * tile_msec) return true;
-    return now >= arrival_msec() && elapsed >= int64_t(set_off_msec) + (MOST_TILES + 1) * int64_t(tile_msec);
+    return now >= arrival_msec() &&
+           elapsed >= int64_t(set_off_msec) + (MOST_TILES + 1) * int64_t(tile_msec);
 }
 
 // ---- ChargePath ----
@@ -177,7 +182,8 @@ std::vector<Position> ChargePath::of(const WorldMap& map, const Position& from, 
 // ---- WorldRuns ----
 
 WorldRuns::WorldRuns(const GameState& state, Finder creature_at, Release release)
-    : _state(state), _creature_at(std::move(creature_at)), _release(std::move(release)) {}
+    : _state(state), _creature_at(std::move(creature_at)), _release(std::move(release)) {
+}
 
 Position WorldRuns::_server_tile(const Creature& c) const {
     return c.id == _state.player.id ? _state.player.server_position : c.position;
@@ -196,7 +202,8 @@ std::optional<CreatureStrike> WorldRuns::run(const Position& from, int set_off_m
     if (!runner) return std::nullopt;
     const uint32_t id = runner->id;
     runs.erase(id);
-    CreatureRun& r = runs.emplace(id, CreatureRun(id, now, from, set_off_msec, tile_msec)).first->second;
+    CreatureRun& r =
+        runs.emplace(id, CreatureRun(id, now, from, set_off_msec, tile_msec)).first->second;
     if (!own) return std::nullopt;
     const uint32_t attacked = _state.targets.attacking;
     const CreaturePtr foe = attacked ? _state.get_creature(attacked) : nullptr;

@@ -48,7 +48,8 @@ bool FirstShot::hold(CreatureStrike& strike, const engine::Json* played,
     if (!played) return false;
     for (const ShotRead& read : shots) {
         if (!read.shot || read.shot->since != strike.msec || !(read.to == strike.target)) continue;
-        if (std::find(effects.shots.begin(), effects.shots.end(), read.shot) == effects.shots.end()) {
+        if (std::find(effects.shots.begin(), effects.shots.end(), read.shot) ==
+            effects.shots.end()) {
             continue;  // already gone from the shown shots
         }
         strike.speed = SPEED;
@@ -63,7 +64,8 @@ bool FirstShot::hold(CreatureStrike& strike, const engine::Json* played,
 
 // ---- FlashLooks ----
 
-std::optional<Position> FlashLooks::landing_of(const Position& from, const std::vector<Shown>& shown) {
+std::optional<Position> FlashLooks::landing_of(const Position& from,
+                                               const std::vector<Shown>& shown) {
     for (const Shown& s : shown) {
         if (s.look != IN || s.tile.z != from.z || s.tile == from) continue;
         const int dx = s.tile.x - from.x, dy = s.tile.y - from.y;

@@ -75,7 +75,8 @@ public:
     static bool is_flash(std::string_view look) { return look == OUT || look == IN; }
     // The first queued IN look on the same floor in a straight line at most REACH tiles away,
     // not on `from` itself; none otherwise.
-    static std::optional<Position> landing_of(const Position& from, const std::vector<Shown>& shown);
+    static std::optional<Position> landing_of(const Position& from,
+                                              const std::vector<Shown>& shown);
     static Creature::Direction way_of(const Position& from, const Position& to);
     static std::string tear_of(const Position& from, const Position& to);
     // The look name for the mage's body: "_female" when the outfit's name ends with "female".

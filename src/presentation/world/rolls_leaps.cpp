@@ -48,7 +48,8 @@ double whole_number(const engine::Json& v) {
 
 CreatureRoll::CreatureRoll(uint32_t id, int64_t since_msec, const Position& f, const Position& t,
                            std::vector<double> shares)
-    : creature_id(id), since(since_msec), from(f), to(t), ground(std::move(shares)) {}
+    : creature_id(id), since(since_msec), from(f), to(t), ground(std::move(shares)) {
+}
 
 double CreatureRoll::carried(const std::vector<double>& shares, double msec) {
     if (shares.empty()) return 0.0;
@@ -61,7 +62,8 @@ double CreatureRoll::carried(const std::vector<double>& shares, double msec) {
 
 engine::Vec2 CreatureRoll::way_px(double msec) const {
     const double share = carried(ground, msec);
-    return {float(double(to.x - from.x) * TILE * share), float(double(to.y - from.y) * TILE * share)};
+    return {float(double(to.x - from.x) * TILE * share),
+            float(double(to.y - from.y) * TILE * share)};
 }
 
 double CreatureRoll::yaw_at(double msec) const {
@@ -81,7 +83,8 @@ double CreatureRoll::yaw_at(double msec) const {
 // ---- WorldRolls ----
 
 WorldRolls::WorldRolls(const GameState& state, CarrierHooks hooks)
-    : _state(state), _hooks(std::move(hooks)) {}
+    : _state(state), _hooks(std::move(hooks)) {
+}
 
 bool WorldRolls::add_effect(const Position& position, MagicEffect::Kind kind) {
     if (kind == MagicEffect::Kind::ROLL) {
@@ -185,8 +188,13 @@ void WorldRolls::carry(const CreatureRoll& roll, const Position& position, int64
 
 CreatureLeap::CreatureLeap(uint32_t id, int64_t since_msec, const Position& f, const Position& t,
                            int lasts, std::vector<double> rise_px)
-    : creature_id(id), since(since_msec), from(f), to(t), rise(std::move(rise_px)),
-      lasts_msec(lasts) {}
+    : creature_id(id),
+      since(since_msec),
+      from(f),
+      to(t),
+      rise(std::move(rise_px)),
+      lasts_msec(lasts) {
+}
 
 std::vector<double> CreatureLeap::rise_msecs() {
     std::vector<double> out;
@@ -201,7 +209,8 @@ int CreatureLeap::tiles() const {
 engine::Vec2 CreatureLeap::way_px(double msec) const {
     const double air = std::clamp((msec - AIR_FROM_MSEC) / (AIR_TO_MSEC - AIR_FROM_MSEC), 0.0, 1.0);
     const double share = air * air;
-    return {float(double(to.x - from.x) * TILE * share), float(double(to.y - from.y) * TILE * share)};
+    return {float(double(to.x - from.x) * TILE * share),
+            float(double(to.y - from.y) * TILE * share)};
 }
 
 double CreatureLeap::yaw_at() const {
@@ -224,17 +233,22 @@ double CreatureLeap::lift_px(double msec) const {
 // ---- WorldLeaps ----
 
 WorldLeaps::WorldLeaps(const GameState& state, CarrierHooks hooks)
-    : _state(state), _hooks(std::move(hooks)) {}
+    : _state(state), _hooks(std::move(hooks)) {
+}
 
 engine::Vec2 WorldLeaps::leap_way(const Position& left, const Position& landing,
                                   Creature::Direction facing) {
     const Position d = landing - left;
     if (left.z == landing.z && !(d.x == 0 && d.y == 0)) return {float(d.x), float(d.y)};
     switch (facing) {
-        case Creature::Direction::NORTH: return {0, -1};
-        case Creature::Direction::EAST: return {1, 0};
-        case Creature::Direction::WEST: return {-1, 0};
-        default: return {0, 1};
+        case Creature::Direction::NORTH:
+            return {0, -1};
+        case Creature::Direction::EAST:
+            return {1, 0};
+        case Creature::Direction::WEST:
+            return {-1, 0};
+        default:
+            return {0, 1};
     }
 }
 
@@ -269,8 +283,9 @@ engine::Vec2 WorldLeaps::leap(const Position& landing, const std::string& gestur
         }
     }
     leaps.erase(leaper->id);
-    leaps.emplace(leaper->id, CreatureLeap(leaper->id, now, left, landing,
-                                           int(JsonNumbers::whole((*entry)["ms"])), std::move(rise)));
+    leaps.emplace(leaper->id,
+                  CreatureLeap(leaper->id, now, left, landing,
+                               int(JsonNumbers::whole((*entry)["ms"])), std::move(rise)));
     return way;
 }
 

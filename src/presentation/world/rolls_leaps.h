@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "content/creature_motion.h"
-#include "engine/json.h"
 #include "engine/canvas.h"
+#include "engine/json.h"
 #include "engine/math3d.h"
 #include "model/creature.h"
 #include "model/kinds.h"

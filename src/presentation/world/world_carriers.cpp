@@ -8,7 +8,8 @@
 
 WorldCarriers::WorldCarriers(GameState& state, EffectCatalog* effects, OutfitCatalog* outfits,
                              LookStage* looks)
-    : _state(state), _effects(effects), _outfits(outfits), _looks(looks) {}
+    : _state(state), _effects(effects), _outfits(outfits), _looks(looks) {
+}
 
 const OutfitModel* WorldCarriers::_shown_model(const Creature& creature) const {
     if (!_outfits || !_view || !_view->painter() || !_view->painter()->figures) return nullptr;
@@ -18,7 +19,8 @@ const OutfitModel* WorldCarriers::_shown_model(const Creature& creature) const {
     return _outfits->model_of(look);
 }
 
-const engine::Json* WorldCarriers::entry_of(const Creature& creature, const std::string& clip) const {
+const engine::Json* WorldCarriers::entry_of(const Creature& creature,
+                                            const std::string& clip) const {
     const OutfitModel* model = _shown_model(creature);
     return model ? model->strike_of(clip) : nullptr;
 }
@@ -34,7 +36,9 @@ void WorldCarriers::setup(WorldView& view) {
     _view = &view;
     CarrierHooks hooks;
     hooks.creature_at = [this](const Position& p) { return _view->creature_at(p); };
-    hooks.entry_of = [this](const Creature& c, const std::string& clip) { return entry_of(c, clip); };
+    hooks.entry_of = [this](const Creature& c, const std::string& clip) {
+        return entry_of(c, clip);
+    };
     hooks.motion_of = [this](const Creature& c) -> const CreatureMotion* {
         return _view->painter() ? _view->painter()->motion_of(c) : nullptr;
     };
@@ -70,7 +74,8 @@ bool WorldCarriers::take_effect(const Position& position, MagicEffect::Kind kind
                                 int64_t now) {
     if (!_effects) return false;
     const EffectCatalog::EffectArt& art = _effects->effect_art(int(kind));
-    if (_leaps && art.leaps && !art.look.empty()) cue.way = _leaps->leap(position, art.gesture, now);
+    if (_leaps && art.leaps && !art.look.empty())
+        cue.way = _leaps->leap(position, art.gesture, now);
     if (!_rolls || !_rolls->add_effect(position, kind)) return false;
     // A roll kind drawn as a sheet keeps its sheet: the roll then only carries the figure.
     return !_effects->effect_art(int(MagicEffect::Kind::ROLL)).look.empty();

@@ -25,7 +25,8 @@ struct Blow;
 
 class WorldCarriers {
 public:
-    WorldCarriers(GameState& state, EffectCatalog* effects, OutfitCatalog* outfits, LookStage* looks);
+    WorldCarriers(GameState& state, EffectCatalog* effects, OutfitCatalog* outfits,
+                  LookStage* looks);
 
     // Makes the drivers over the view's painter, figure stage and creature finder.
     void setup(WorldView& view);

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "content/effect_catalog.h"
 #include "content/charge_art.h"
+#include "content/effect_catalog.h"
 #include "presentation/effects3d/world_look_stage.h"
 
 TEST(WorldLookStage, GivesTheChargeLooksTimesToTheRuns) {

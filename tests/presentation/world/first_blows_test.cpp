@@ -58,7 +58,8 @@ TEST(FirstBlow, HoldsTheHitsOfAFirstMeleeBlowUntilItsRelease) {
 TEST(FirstShot, ReleasesTheMissileAtTheQuickerReleaseAndTheHitsWhenItLands) {
     const engine::Json played = entry(1.0, 1000, 0.5);  // 500 ms to its hit at speed 1
     Hits h;
-    WorldEffects::ShotPtr shot = h.effects.add_missile(FROM, TARGET, Missile::Kind::ARROW, 1000, 300);
+    WorldEffects::ShotPtr shot =
+        h.effects.add_missile(FROM, TARGET, Missile::Kind::ARROW, 1000, 300);
     h.land(1000);
     CreatureStrike strike(1000, "cast", TARGET);
     strike.missile = int(Missile::Kind::ARROW);
@@ -72,7 +73,8 @@ TEST(FirstShot, ReleasesTheMissileAtTheQuickerReleaseAndTheHitsWhenItLands) {
 
     // A shot already gone from the shown shots is not held.
     Hits gone;
-    WorldEffects::ShotPtr lost = gone.effects.add_missile(FROM, TARGET, Missile::Kind::ARROW, 1000, 300);
+    WorldEffects::ShotPtr lost =
+        gone.effects.add_missile(FROM, TARGET, Missile::Kind::ARROW, 1000, 300);
     gone.effects.shots.clear();
     CreatureStrike other(1000, "cast", TARGET);
     EXPECT_FALSE(FirstShot::hold(other, &played, {{lost, TARGET}}, 950, gone.effects, gone.texts));
@@ -88,9 +90,9 @@ TEST(FlashLooks, FindsTheLandingAndNamesTheLooksByBody) {
         std::vector<FlashLooks::Shown> shown;
         std::optional<Position> landing;
     } cases[] = {
-        {{in(2, -1)}, std::nullopt},              // not in a line
-        {{in(3, 3)}, Position(103, 103, 7)},      // three tiles south-east
-        {{in(4, 0)}, std::nullopt},               // too far
+        {{in(2, -1)}, std::nullopt},          // not in a line
+        {{in(3, 3)}, Position(103, 103, 7)},  // three tiles south-east
+        {{in(4, 0)}, std::nullopt},           // too far
         {{in(0, 0), {{100, 102, 7}, "flash_out_male"}, in(0, -2)}, Position(100, 98, 7)},
     };
     for (const auto& c : cases) EXPECT_EQ(FlashLooks::landing_of(from, c.shown), c.landing);

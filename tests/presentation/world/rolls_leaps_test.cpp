@@ -60,7 +60,8 @@ struct World {
         };
         h.body_points = [](const Creature&, const std::string&, const std::vector<double>& times) {
             std::vector<engine::Vec3> points;
-            for (double t : times) points.push_back({0, float(0.5 + 0.3 * t), 0});  // 30 px a second
+            for (double t : times)
+                points.push_back({0, float(0.5 + 0.3 * t), 0});  // 30 px a second
             return points;
         };
         h.roll_look = [this](const Position& from, const Position& to, int64_t) {
@@ -81,9 +82,11 @@ TEST(WorldRolls, PairsEachRollWithTheNearestLandingInALine) {
         std::vector<std::optional<Position>> taken;
     } cases[] = {
         {{C}, {at(2, 0), at(1, 0)}, {at(1, 0)}},
-        {{C}, {at(2, -1)}, {std::nullopt}},       // not in a line
+        {{C}, {at(2, -1)}, {std::nullopt}},           // not in a line
         {{C}, {at(3, 0), at(3, 3)}, {std::nullopt}},  // too far
-        {{C, at(0, 5)}, {at(0, 3), at(0, 2)}, {at(0, 2), at(0, 3)}},  // the second takes what is left
+        {{C, at(0, 5)},
+         {at(0, 3), at(0, 2)},
+         {at(0, 2), at(0, 3)}},  // the second takes what is left
     };
     for (const auto& c : cases) {
         std::vector<Position> free = c.landings;

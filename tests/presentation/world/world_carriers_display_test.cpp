@@ -42,7 +42,8 @@ std::unique_ptr<engine::VideoDisplay> open_offscreen() {
 // Compares with tests/presentation/world/carry_golden/<name>, or writes it there when
 // GAME_WRITE_GOLDEN is set.
 void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/carry_golden/" + name;
+    const std::string path =
+        std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/carry_golden/" + name;
     if (std::getenv("GAME_WRITE_GOLDEN")) {
         std::string problem;
         ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
@@ -88,7 +89,8 @@ TEST(WorldCarriersOffscreen, ARollCarriesTheFigureAlongItsWayAndTurnsIt) {
     state.player.id = 7;
     state.player.server_position = CAMERA;
     state.player.has_position = true;
-    FigureStage stage([&](const OutfitModel& m) { return models.figure(m); }, &display->canvas(), 1, 1);
+    FigureStage stage([&](const OutfitModel& m) { return models.figure(m); }, &display->canvas(), 1,
+                      1);
     WorldPainter painter(state, nullptr);
     painter.outfits = outfits.get();
     painter.atlas = &atlas;
@@ -108,7 +110,8 @@ TEST(WorldCarriersOffscreen, ARollCarriesTheFigureAlongItsWayAndTurnsIt) {
     const engine::Json* entry = model->strike_of(WorldRolls::GESTURE);
     ASSERT_TRUE(entry);
     std::vector<double> ground;
-    for (const engine::Json& share : (*entry)["ground"].elements()) ground.push_back(share.as_real());
+    for (const engine::Json& share : (*entry)["ground"].elements())
+        ground.push_back(share.as_real());
     ASSERT_GE(ground.size(), 2u);
     EXPECT_EQ(ground.front(), 0.0);
     EXPECT_EQ(ground.back(), 1.0);
