@@ -89,3 +89,29 @@ std::string FlashLooks::by_body(std::string_view look, std::string_view outfit_n
     const bool female = outfit_name.size() >= 6 && outfit_name.ends_with("female");
     return name + std::string(female ? FEMALE : MALE);
 }
+
+std::vector<FlashLooks::Play> FlashLooks::plays(const std::vector<Shown>& shown,
+                                                const std::vector<Creature::Direction>& facing,
+                                                const MageAt& mage_at) {
+    std::vector<Play> out;
+    for (size_t i = 0; i < shown.size(); i++) {
+        const Shown& s = shown[i];
+        Play play{s.tile, s.look, i < facing.size() ? facing[i] : Creature::Direction::SOUTH};
+        if (s.look == IN) {
+            if (const std::optional<Mage> mage = mage_at ? mage_at(s.tile) : std::nullopt) {
+                play.facing = mage->facing;
+                play.look = by_body(IN, mage->outfit_name);
+            }
+        } else if (s.look == OUT) {
+            const std::optional<Position> landing = landing_of(s.tile, shown);
+            const std::optional<Mage> mage = landing && mage_at ? mage_at(*landing) : std::nullopt;
+            if (landing && mage) {
+                play.facing = way_of(s.tile, *landing);
+                play.look = by_body(OUT, mage->outfit_name);
+                out.push_back({s.tile, tear_of(s.tile, *landing), play.facing});
+            }
+        }
+        out.push_back(play);
+    }
+    return out;
+}

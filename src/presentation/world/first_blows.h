@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -72,7 +73,29 @@ public:
         std::string look;
     };
 
+    // A look to play: its tile, name and facing.
+    struct Play {
+        Position tile;
+        std::string look;
+        Creature::Direction facing = Creature::Direction::SOUTH;
+        bool operator==(const Play&) const = default;
+    };
+    // The mage standing on a tile: its facing and its outfit's name; none when nobody stands
+    // there.
+    struct Mage {
+        Creature::Direction facing = Creature::Direction::SOUTH;
+        std::string outfit_name;
+    };
+    using MageAt = std::function<std::optional<Mage>(const Position&)>;
+
     static bool is_flash(std::string_view look) { return look == OUT || look == IN; }
+    // The looks the queued flash looks play as: the landing faces the mage and takes its body's
+    // name; the departure faces the landing, takes the body's name and leaves a tear behind; a
+    // look without a landing or a mage plays under its own name. `facing` is each queued look's
+    // own facing.
+    static std::vector<Play> plays(const std::vector<Shown>& shown,
+                                   const std::vector<Creature::Direction>& facing,
+                                   const MageAt& mage_at);
     // The first queued IN look on the same floor in a straight line at most REACH tiles away,
     // not on `from` itself; none otherwise.
     static std::optional<Position> landing_of(const Position& from,

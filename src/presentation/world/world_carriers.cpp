@@ -32,6 +32,13 @@ std::optional<int64_t> WorldCarriers::release_of(const Creature& creature,
     return FirstBlow::release_msec(*entry, strike);
 }
 
+const Creature* WorldCarriers::creature_at(const Position& tile) const {
+    if (_state.player.has_position && tile == _state.player.server_position) {
+        if (const CreaturePtr own = _state.get_creature(_state.player.id)) return own.get();
+    }
+    return _view ? _view->creature_at(tile) : nullptr;
+}
+
 void WorldCarriers::setup(WorldView& view) {
     _view = &view;
     CarrierHooks hooks;

@@ -56,6 +56,9 @@ public:
     const engine::Json* entry_of(const Creature& creature, const std::string& clip) const;
     std::optional<int64_t> release_of(const Creature& creature, const CreatureStrike& strike) const;
 
+    // The character when the tile is its server position, else the world view's creature there.
+    const Creature* creature_at(const Position& tile) const;
+
     WorldRolls* rolls() { return _rolls.get(); }
     WorldLeaps* leaps() { return _leaps.get(); }
     WorldRuns* charge_runs() { return _runs.get(); }

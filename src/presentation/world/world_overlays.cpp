@@ -90,6 +90,18 @@ void WorldOverlays::_connect() {
         const int64_t now = _clock();
         if (_speech.add(m, now)) _speech_changed = true;
         if (m.kind == GameMessage::Kind::SPELL) {
+            if (m.text == FlashLooks::SPELL && _content.looks) {
+                const Creature* mage = _carriers.creature_at(m.position);
+                const std::optional<FlashLooks::Mage> body = _mage_at(m.position);
+                const std::string look =
+                    body ? FlashLooks::by_body(FlashLooks::GESTURE, body->outfit_name) : "";
+                if (mage && body && _content.looks->has_look(look)) {
+                    EffectCue cue = EffectCue::on(mage->id);
+                    cue.facing = mage->direction;
+                    _play_look(m.position, look, cue,
+                               _follow(_state.get_creature(mage->id), INT64_MAX));
+                }
+            }
             _effects.add_spell(m.position, m.text);
             _reading.add_spell(m.position, now,
                                _content.effects ? _content.effects->gesture_of(m.text) : "", m.text);
@@ -152,6 +164,10 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
             }
         }
         if (!(carried.way == engine::Vec2{})) cue.way = carried.way;
+        if (FlashLooks::is_flash(look) && _content.looks->has_look(look)) {
+            _flashes.push_back({position, look, cue});  // its landing may come after it
+            return;
+        }
         if (art.blow_of.empty()) {
             if (std::optional<CreatureStrike> blow = _carriers.take_charge(position, look, now)) {
                 _strikes.expect(_state.player.id, *blow);
@@ -316,6 +332,39 @@ void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
                          now, canvas->waves_item(z), canvas->effects_item(z));
 }
 
+std::optional<FlashLooks::Mage> WorldOverlays::_mage_at(const Position& tile) const {
+    const Creature* mage = _carriers.creature_at(tile);
+    if (!mage) return std::nullopt;
+    std::string name;
+    if (_content.outfits && mage->outfit.look_type > 0) {
+        name = _content.outfits->name_of(_content.outfits->look_type_of(mage->outfit));
+    }
+    return FlashLooks::Mage{mage->direction, name};
+}
+
+void WorldOverlays::_play_flashes(int64_t now) {
+    if (_flashes.empty() || !_content.looks) return;
+    std::vector<FlashLooks::Shown> shown;
+    std::vector<Creature::Direction> facing;
+    for (const QueuedFlash& f : _flashes) {
+        shown.push_back({f.tile, f.look});
+        facing.push_back(f.cue.facing);
+    }
+    const std::vector<FlashLooks::Play> plays =
+        FlashLooks::plays(shown, facing, [this](const Position& p) { return _mage_at(p); });
+    for (const FlashLooks::Play& play : plays) {
+        EffectCue cue = EffectCue::on(play.tile);
+        for (const QueuedFlash& f : _flashes) {
+            if (f.tile == play.tile) cue = f.cue;
+        }
+        cue.facing = play.facing;
+        if (_content.looks->has_look(play.look)) {
+            _content.looks->play(play.tile, play.look, now, &cue);
+        }
+    }
+    _flashes.clear();
+}
+
 // ---- lifting by auras ----
 
 void WorldOverlays::lift_step(WorldView& view, int64_t now) {
@@ -377,6 +426,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _lights_before = _lights_now;
     _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
     _draw_effects(view, now);
+    _play_flashes(now);
     _looks_step(view, now);
     _cover_step(view, now);
 }

@@ -114,6 +114,9 @@ private:
                     LookStage::Follow follow = {});
     LookStage::Follow _follow(const CreaturePtr& creature, int64_t until) const;
     void _looks_step(WorldView& view, int64_t now);
+    // The blink's looks queued since the last frame, played with their landing found.
+    void _play_flashes(int64_t now);
+    std::optional<FlashLooks::Mage> _mage_at(const Position& tile) const;
     engine::Vec2 _wound_at(const Position& tile, uint32_t pick) const;
     void _draw_effects(WorldView& view, int64_t now);
     void _cover_step(WorldView& view, int64_t now);
@@ -150,6 +153,12 @@ private:
     std::map<std::string, int> _among;  // looks of each name started at _among_msec
     int64_t _among_msec = -1;
     std::set<uint32_t> _lifted;  // by an aura last frame
+    struct QueuedFlash {
+        Position tile;
+        std::string look;
+        EffectCue cue;
+    };
+    std::vector<QueuedFlash> _flashes;
     std::optional<engine::Color> _player_name, _monster_name;
     std::map<std::string, std::unique_ptr<engine::Texture>> _marks_read;
 

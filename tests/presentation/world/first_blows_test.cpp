@@ -107,3 +107,23 @@ TEST(FlashLooks, FindsTheLandingAndNamesTheLooksByBody) {
 }
 
 }  // namespace
+
+TEST(FlashLooks, TheQueuedBlinkPlaysByTheMagesBodyWithATearBehind) {
+    const Position out(100, 100, 7), in(102, 100, 7), lone(90, 90, 7);
+    const std::vector<FlashLooks::Shown> shown = {{out, std::string(FlashLooks::OUT)},
+                                                  {in, std::string(FlashLooks::IN)},
+                                                  {lone, std::string(FlashLooks::OUT)}};
+    const std::vector<Creature::Direction> facing(3, Creature::Direction::NORTH);
+    const FlashLooks::MageAt mage_at = [&](const Position& p) -> std::optional<FlashLooks::Mage> {
+        if (p == in) return FlashLooks::Mage{Creature::Direction::WEST, "adventurer_female"};
+        return std::nullopt;
+    };
+    const std::vector<FlashLooks::Play> plays = FlashLooks::plays(shown, facing, mage_at);
+    const std::vector<FlashLooks::Play> want = {
+        {out, "flash_tear_2", Creature::Direction::EAST},
+        {out, "flash_out_female", Creature::Direction::EAST},
+        {in, "flash_in_female", Creature::Direction::WEST},
+        {lone, "flash_out_male", Creature::Direction::NORTH},  // no landing: its own name
+    };
+    EXPECT_EQ(plays, want);
+}

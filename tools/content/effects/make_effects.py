@@ -339,6 +339,8 @@ LOOKED_AS = {
     "charge_s": {"look": "charge", "facing": "south"},
     "charge_w": {"look": "charge", "facing": "west"},
     "charge_hit": {"look": "charge.hit"},
+    "flash_out": {"look": "flash_out_male"},
+    "flash_in": {"look": "flash_in_male"},
 }
 MISSILE_LOOKS = {
     "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
