@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "content/charge_art.h"
 #include "content/effect_catalog.h"
 #include "engine/log.h"
 #include "engine/mesh3d.h"
@@ -95,4 +96,12 @@ void WorldLookStage::step(const engine::RectF& view, int z, const OriginOf& orig
 void WorldLookStage::add_lights(LightMap& light_map, int z, const OriginOf& origin,
                                 engine::Vec2 view_origin, int64_t now) const {
     _stage.add_lights(light_map, z, origin, view_origin, now);
+}
+
+std::optional<LookStage::RunTimes> WorldLookStage::charge_times(const std::string& look_name) const {
+    // A dotted name is a part of a charge (its blow), not a run.
+    if (look_name.find('.') != std::string::npos) return std::nullopt;
+    const ChargeArt* art = _looks.art_as<ChargeArt>(look_name);
+    if (!art) return std::nullopt;
+    return RunTimes{art->set_off_msec, art->tile_msec};
 }

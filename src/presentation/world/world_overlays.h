@@ -40,6 +40,7 @@
 #include "presentation/world/name_plates.h"
 #include "presentation/world/speech_view.h"
 #include "presentation/world/weather_painter.h"
+#include "presentation/world/world_carriers.h"
 #include "presentation/world/world_effects.h"
 
 class LightMap;
@@ -78,6 +79,9 @@ public:
     // lift rises over the first fifth of the aura and comes down over its last 22 %, and the
     // creature turns once around over the aura's time.
     void lift_step(WorldView& view, int64_t now);
+    // Ends and starts rolls, leaps and charge runs (right before the painter's `begin`, which
+    // carries their figures).
+    void carry_step(WorldView& view, int64_t now) { _carriers.begin(view, now); }
     void effects_step(WorldView& view, int64_t now);
     void overlay_step(WorldView& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
@@ -97,6 +101,7 @@ public:
     GroundRarity* rarity() { return _rarity.get(); }
     Footprints* footprints() { return _footprints.get(); }
     WorldStrikes& strikes() { return _strikes; }
+    WorldCarriers& carriers() { return _carriers; }
     const std::vector<CreatureInformation::Plate>& plates() const { return _plates_drawn; }
     engine::Signal<const ItemPtr&>& loot_fell() { return _effects.loot_fell; }
 
@@ -112,6 +117,9 @@ private:
                     LookStage::Follow follow = {}, std::optional<int64_t> start_msec = {});
     LookStage::Follow _follow(const CreaturePtr& creature, int64_t until) const;
     void _looks_step(WorldView& view, int64_t now);
+    // The blink's looks queued since the last frame, played with their landing found.
+    void _play_flashes(int64_t now);
+    std::optional<FlashLooks::Mage> _mage_at(const Position& tile) const;
     engine::Vec2 _wound_at(const Position& tile, uint32_t pick) const;
     void _draw_effects(WorldView& view, int64_t now);
     void _cover_step(WorldView& view, int64_t now);
@@ -133,6 +141,7 @@ private:
     BloodSplashPainter _blood_painter;
     StrikeReading _reading;
     WorldStrikes _strikes;
+    WorldCarriers _carriers;
     AnimatedTexts _texts;
     std::unique_ptr<AnimatedTextPainter> _text_painter;
     SpeechTexts _speech;
@@ -147,6 +156,12 @@ private:
     std::map<std::string, int> _among;  // looks of each name started at _among_msec
     int64_t _among_msec = -1;
     std::set<uint32_t> _lifted;  // by an aura last frame
+    struct QueuedFlash {
+        Position tile;
+        std::string look;
+        EffectCue cue;
+    };
+    std::vector<QueuedFlash> _flashes;
     std::optional<engine::Color> _player_name, _monster_name;
     std::map<std::string, std::unique_ptr<engine::Texture>> _marks_read;
 

@@ -335,6 +335,13 @@ AURA_LOOKS = {
 }
 
 
+# Looked effect kinds whose creature leaps onto the effect's tile, by the gesture word it leaps
+# with (a gesture of the outfit table).
+LEAPING = {
+    "earthquake": "leap",
+}
+
+
 # Effect kinds that play a look of another name (the entry as written), missiles flown as looks,
 # and the energy beams: waves without a spell name, each taking over one way's effects.
 LOOKED_AS = {
@@ -347,6 +354,8 @@ LOOKED_AS = {
     "thornbush_e": {"look": "thornbush", "facing": "east"},
     "thornbush_s": {"look": "thornbush", "facing": "south"},
     "thornbush_w": {"look": "thornbush", "facing": "west"},
+    "flash_out": {"look": "flash_out_male"},
+    "flash_in": {"look": "flash_in_male"},
 }
 MISSILE_LOOKS = {
     "chain_fire": {"look": "chain_fire"}, "chain_energy": {"look": "chain_energy"},
@@ -537,6 +546,8 @@ def outputs():
             continue
         if kind in LOOKED:
             effects[kind] = {"look": kind}
+            if kind in LEAPING:
+                effects[kind].update({"gesture": LEAPING[kind], "leaps": True})
             continue
         if kind in EFFECTS:
             effects[kind] = effect_entry(kind, EFFECTS[kind])
