@@ -414,6 +414,31 @@ FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
                                            const OutfitModel& model, const CreatureMotion& motion,
                                            int64_t now_msec, const Json& stance,
                                            std::optional<std::pair<int, int>> toward) {
+    return _live(creature_id, look_type, model, motion, now_msec, &stance, toward, Doing{});
+}
+
+FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
+                                           const OutfitModel& model, const CreatureMotion& motion,
+                                           int64_t now_msec, const Doing& doing) {
+    return _live(creature_id, look_type, model, motion, now_msec, nullptr,
+                 toward_of(motion, doing.strike, doing.struck, now_msec), doing);
+}
+
+std::optional<std::pair<int, int>> FigureStage::toward_of(const CreatureMotion& motion,
+                                                          const CreatureStrike* strike,
+                                                          double struck, int64_t now_msec) {
+    if (!strike) return std::nullopt;
+    if (struck < 0 && (motion.walking || now_msec - strike->msec >= FACES_STRUCK_MS)) return std::nullopt;
+    if (strike->target.z != motion.position.z) return std::nullopt;
+    // A walking striker keeps facing its step (its trunk turns instead).
+    if (motion.walking && struck >= 0) return std::nullopt;
+    return std::pair{strike->target.x - motion.position.x, strike->target.y - motion.position.y};
+}
+
+FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, const OutfitModel& model,
+                                       const CreatureMotion& motion, int64_t now_msec,
+                                       const Json* given_stance,
+                                       std::optional<std::pair<int, int>> toward, const Doing& doing) {
     const int i = _take_slot(creature_id, look_type, model);
     if (i < 0) return {};
     PosedFigure* posed = _show(i, look_type, model);
@@ -428,9 +453,36 @@ FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
                        : TURNS[size_t(row_of_direction(facing_of(motion.direction, toward)))] + aim_turn(toward);
     _turn(s, turn);
     _turns[creature_id] = turn;
-    posed->pose(motion, stance, now_msec);
-    posed->ease(now_msec);
+    // A strike the model does not play is not shown.
+    const Json* played = played_for(model, doing.strike, doing.held);
+    const double struck = played ? doing.struck : -1.0;
+    // While striking every change of place happens at once, without a gesture.
+    _hold(*posed, doing.held, doing.bearing, struck < 0 ? now_msec : -1);
+    const Json& stance = given_stance ? *given_stance : run_stance(model, doing.held, motion, doing.bearing);
+    std::string strike_clip;
+    bool blended = false;
+    if (struck < 0 && posed->pieces.gesture) {
+        posed->gesture_pose(*posed->pieces.gesture, posed->pieces.gesture_at, motion, stance, now_msec);
+    } else if (struck < 0) {
+        posed->pose(motion, stance, now_msec);
+    } else {
+        strike_clip = (*played)["clip"].is_string() ? (*played)["clip"].as_string() : std::string();
+        blended = (*played)["blended"].is_bool() && (*played)["blended"].as_bool();
+        if (motion.walking && !posed->legs.empty()) {
+            const FigureStep step = step_of(*posed, motion, stance);
+            posed->strike_stepping(step, strike_clip, struck, false);
+            posed->keyed(step.rest + "+" + strike_clip);
+        } else {
+            posed->play(strike_clip, struck);
+            posed->keyed(strike_clip);
+        }
+    }
+    std::optional<std::pair<int64_t, std::string>> counted;
+    if (struck >= 0 && doing.strike) counted = std::pair{doing.strike->msec, doing.strike->clip};
+    posed->ease(now_msec, counted, blended, motion.walking);
     _eased_at[creature_id] = now_msec;
+    _work(*posed, struck >= 0 ? struck : 0.0, strike_clip);
+    _tuck(*posed, doing.held);
     _ask_region(i);
     Figure f = _figure(i);
     s.placed = f.placed;
@@ -439,7 +491,8 @@ FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
 
 FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look_type,
                                                   const OutfitModel& model,
-                                                  Creature::Direction direction, int64_t msec) {
+                                                  Creature::Direction direction, int64_t msec,
+                                                  const std::vector<Held>& held) {
     const Json& death = model.rig()["death"];
     const int i = _take_slot(creature_id, look_type, model);
     if (i < 0) return {};
@@ -457,8 +510,10 @@ FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look
     const double ms = JsonNumbers::real(death["ms"]);
     const double at = ms > PosedFigure::EPSILON ? std::min(double(std::max<int64_t>(msec, 0)) * to / ms, to) : to;
     const std::string clip = death["clip"].is_string() ? death["clip"].as_string() : std::string();
-    posed->play(clip, at);
     posed->forget_shown();  // no ease runs from a fallen pose
+    _hold(*posed, held, Bearing::CALM, -1);
+    posed->play(clip, at);
+    _tuck(*posed, held);
     _ask_region(i);
     Figure f = _figure(i);
     s.placed = f.placed;
@@ -502,7 +557,8 @@ bool FigureStage::easing(uint32_t creature_id) const {
     const Slot& s = _slots[size_t(i)];
     auto it = s.posed.find(s.look_type);
     auto at = _eased_at.find(creature_id);
-    return it != s.posed.end() && at != _eased_at.end() && it->second->easing(at->second);
+    return it != s.posed.end() && at != _eased_at.end() &&
+           (it->second->easing(at->second) || it->second->pieces.gesture);
 }
 
 double FigureStage::turn_of(uint32_t creature_id) const {

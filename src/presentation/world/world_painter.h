@@ -30,8 +30,9 @@
 #include "engine/texture.h"
 #include "model/game_state.h"
 #include "model/position.h"
+#include "presentation/world/creature_strikes.h"
+#include "presentation/world/figure_stage.h"
 
-class FigureStage;
 class FloorPictures;
 class GroundRarity;
 class LightMap;
@@ -178,6 +179,9 @@ public:
     // Creatures whose look has a measured 3D model are posed there and drawn from the figures
     // picture; none (or no outfits): every creature is drawn from its sheet.
     FigureStage* figures = nullptr;
+    // The shown strikes (the figures play them, turned toward their targets); none: no figure
+    // strikes.
+    const WorldStrikes* strikes = nullptr;
     static constexpr int64_t LIVE_CLIP_MS = 16;
 
     // The frame.
@@ -210,6 +214,11 @@ public:
                                     int render_scale);
     static std::array<engine::Vec2, 4> shade_corners(const engine::RectF& rect,
                                                      engine::Vec2 stands);
+
+    // The pieces a creature's figure shows, in the order the figures take them (right hand, left
+    // hand, head, necklace, armor, legs, feet, gloves, cape), with each item's palette: the
+    // character's own inventory, else what others see it wear.
+    std::vector<FigureStage::Held> held_of(const Creature& creature) const;
 
 private:
     struct Placed {
@@ -287,6 +296,7 @@ private:
     engine::RectF _white = {1, 1, 2, 2};
     Position _camera;
     int64_t _now = 0;
+    FightMemory _fights;  // who fought lately: their figures bear their weapons in hand
     mutable std::map<const engine::Image*, int64_t> _picture_owners;  // atlas owner a picture
     std::map<uint32_t, CreatureMotion> _motions;
     CreatureMotion _player_motion;

@@ -626,7 +626,7 @@ TEST(ShippedFiguresOffscreen, ThePlayersOutfitAndTheRatAtTheirFourFacings) {
         const bool human = id <= 4;
         CreatureMotion m = walking_south(5, int(id) * 4);
         m.direction = ways[(id - 1) % 4];
-        const Json stance = (human ? adventurer : rat).rig()["stance"];
+        const Json stance = FigureStage::stance_of(human ? adventurer : rat, {});
         const FigureStage::Figure f = stage.figure_of(id, human ? ADVENTURER : RAT, human ? adventurer : rat, m, 0, stance);
         ASSERT_TRUE(f.shown);
         const FigureStage::Slot& slot = stage.slot(stage.slot_index(id));
