@@ -430,9 +430,79 @@ std::optional<std::pair<int, int>> FigureStage::toward_of(const CreatureMotion& 
     if (!strike) return std::nullopt;
     if (struck < 0 && (motion.walking || now_msec - strike->msec >= FACES_STRUCK_MS)) return std::nullopt;
     if (strike->target.z != motion.position.z) return std::nullopt;
-    // A walking striker keeps facing its step (its trunk turns instead).
-    if (motion.walking && struck >= 0) return std::nullopt;
-    return std::pair{strike->target.x - motion.position.x, strike->target.y - motion.position.y};
+    const std::pair<int, int> to = {strike->target.x - motion.position.x, strike->target.y - motion.position.y};
+    if (motion.walking && struck >= 0) {
+        // A walking striker keeps facing its step, its trunk turned instead; a backpedalling
+        // one faces against its step.
+        if (to == std::pair{0, 0} || !backpedals(motion, strike, struck)) return std::nullopt;
+        const auto [dx, dy] = step_offset(motion.direction);
+        return std::pair{-dx, -dy};
+    }
+    return to;
+}
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+double wrap_pi(double r) {
+    double w = std::fmod(r + PI, 2 * PI);
+    if (w < 0) w += 2 * PI;
+    return w - PI;
+}
+
+// The turn from the step toward the target, when the strike aims on the floor while walking.
+std::optional<double> turn_from_step(const CreatureMotion& motion, const CreatureStrike* strike, double struck) {
+    if (!strike || struck < 0 || !motion.walking || strike->target.z != motion.position.z) return std::nullopt;
+    const int dx = strike->target.x - motion.position.x, dy = strike->target.y - motion.position.y;
+    if (dx == 0 && dy == 0) return std::nullopt;
+    const double heading = FigureStage::heading_of(dx, dy);
+    const double step = FigureStage::TURNS[size_t(row_of_direction(motion.direction))];
+    return wrap_pi((heading - step) * PI / 180.0);
+}
+
+bool within_reach(double turn) { return std::abs(turn) <= FigureStage::TRUNK_TURN_MAX * PI / 180.0 + 1e-9; }
+
+}  // namespace
+
+std::pair<int, int> FigureStage::step_offset(Creature::Direction d) {
+    using D = Creature::Direction;
+    switch (d) {
+        case D::NORTH: return {0, -1};
+        case D::EAST: return {1, 0};
+        case D::SOUTH: return {0, 1};
+        case D::WEST: return {-1, 0};
+        case D::NORTHEAST: return {1, -1};
+        case D::SOUTHEAST: return {1, 1};
+        case D::SOUTHWEST: return {-1, 1};
+        case D::NORTHWEST: return {-1, -1};
+    }
+    return {0, 1};
+}
+
+bool FigureStage::backpedals(const CreatureMotion& motion, const CreatureStrike* strike, double struck) {
+    const std::optional<double> turn = turn_from_step(motion, strike, struck);
+    return turn && !within_reach(*turn);
+}
+
+double FigureStage::trunk_turn(const CreatureMotion& motion, const CreatureStrike* strike, double struck) {
+    const std::optional<double> turn = turn_from_step(motion, strike, struck);
+    if (!turn) return 0.0;
+    return within_reach(*turn) ? *turn : wrap_pi(*turn + PI);
+}
+
+void FigureStage::_twist(PosedFigure& posed, double radians) {
+    if (std::abs(radians) < 1e-9 || posed.twisting.empty()) return;
+    engine::Skeleton3D& sk = posed.skeleton();
+    const float share = float(radians / double(posed.twisting.size()));
+    for (int b : posed.twisting) {
+        const int parent = sk.bone_parent(b);
+        const engine::Quat p = parent >= 0 ? engine::Transform3D::from_matrix(sk.bone_global_pose(parent)).rotation.normalized()
+                                           : engine::Quat{};
+        const engine::Vec3 axis = p.inverse().rotate(posed.upright).normalized();
+        const engine::Quat q = engine::Quat::axis_angle(axis, share);
+        sk.set_bone_pose_rotation(b, (q * sk.bone_pose(b).rotation).normalized());
+    }
 }
 
 FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, const OutfitModel& model,
@@ -470,13 +540,14 @@ FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, cons
         blended = (*played)["blended"].is_bool() && (*played)["blended"].as_bool();
         if (motion.walking && !posed->legs.empty()) {
             const FigureStep step = step_of(*posed, motion, stance);
-            posed->strike_stepping(step, strike_clip, struck, false);
+            posed->strike_stepping(step, strike_clip, struck, backpedals(motion, doing.strike, struck));
             posed->keyed(step.rest + "+" + strike_clip);
         } else {
             posed->play(strike_clip, struck);
             posed->keyed(strike_clip);
         }
     }
+    if (struck >= 0) _twist(*posed, trunk_turn(motion, doing.strike, struck));
     std::optional<std::pair<int64_t, std::string>> counted;
     if (struck >= 0 && doing.strike) counted = std::pair{doing.strike->msec, doing.strike->clip};
     posed->ease(now_msec, counted, blended, motion.walking);

@@ -158,6 +158,13 @@ public:
     static std::optional<std::pair<int, int>> toward_of(const CreatureMotion& motion,
                                                         const CreatureStrike* strike,
                                                         double struck, int64_t now_msec);
+    static constexpr double TRUNK_TURN_MAX = 90.0;
+    // A walking striker turns its trunk toward a target on its floor by the heading toward it
+    // less its step's turn (radians, -pi to pi); beyond TRUNK_TURN_MAX it backpedals, facing
+    // backward with the trunk turned the other way about.
+    static double trunk_turn(const CreatureMotion& motion, const CreatureStrike* strike, double struck);
+    static bool backpedals(const CreatureMotion& motion, const CreatureStrike* strike, double struck);
+    static std::pair<int, int> step_offset(Creature::Direction direction);
     // The pieces that make an equipment piece's model and dress it (none: no piece is shown).
     void use_pieces(OutfitFigures* pieces) { _pieces = pieces; }
 
@@ -285,6 +292,7 @@ private:
                 std::string_view place);
     void _work(PosedFigure& posed, double time, const std::string& strike_clip);
     void _tuck(PosedFigure& posed, const std::vector<Held>& held);
+    void _twist(PosedFigure& posed, double radians);
     int _most_rows(int sharper) const;
     bool _read_measure(engine::Renderer3D& renderer);
     const PosedFigure* _shown(int slot) const;

@@ -182,6 +182,53 @@ TEST(FigureHolding, GesturesAndTheirSwapMoment) {
     EXPECT_EQ(FigureStage::swap_msec(flat), 0);
 }
 
+TEST(FigureHolding, WalkingStrikersTurnTheirTrunkOrBackpedal) {
+    constexpr double PI = 3.14159265358979323846;
+    CreatureMotion m;
+    m.position = {10, 10, 7};
+    m.walking = true;
+    struct Case {
+        const char* what;
+        Creature::Direction way;
+        Position target;
+        double struck;
+        double trunk_degrees;
+        bool backpedals;
+    };
+    using D = Creature::Direction;
+    const std::vector<Case> cases = {
+        {"a target ahead", D::EAST, Position(12, 10, 7), 0.1, 0, false},
+        {"exactly 90 degrees from the step", D::EAST, Position(10, 12, 7), 0.1, -90, false},
+        {"behind", D::EAST, Position(8, 10, 7), 0.1, 0, true},
+        {"behind a north-east step (its row faces east)", D::NORTHEAST, Position(9, 11, 7), 0.1, 45, true},
+        {"outside the strike's clip", D::EAST, Position(10, 12, 7), -1, 0, false},
+        {"on another floor", D::EAST, Position(10, 12, 6), 0.1, 0, false},
+        {"on its own tile", D::EAST, Position(10, 10, 7), 0.1, 0, false},
+    };
+    for (const Case& c : cases) {
+        m.direction = c.way;
+        const CreatureStrike s(1000, "attack", c.target);
+        EXPECT_NEAR(FigureStage::trunk_turn(m, &s, c.struck) * 180 / PI, c.trunk_degrees, 1e-6) << c.what;
+        EXPECT_EQ(FigureStage::backpedals(m, &s, c.struck), c.backpedals) << c.what;
+    }
+    // A striker walking north-east that backpedals faces west with an aim turn of 45: toward
+    // the south-west.
+    m.direction = D::NORTHEAST;
+    const CreatureStrike behind(1000, "attack", Position(9, 11, 7));
+    const auto toward = FigureStage::toward_of(m, &behind, 0.1, 1100);
+    ASSERT_TRUE(toward);
+    EXPECT_EQ(FigureStage::facing_of(m.direction, toward), D::WEST);
+    EXPECT_EQ(FigureStage::aim_turn(toward), 45);
+    // Walking within reach it keeps facing its step; standing it faces the target until
+    // FACES_STRUCK_MS after the strike began.
+    const CreatureStrike ahead(1000, "attack", Position(11, 9, 7));
+    EXPECT_FALSE(FigureStage::toward_of(m, &ahead, 0.1, 1100));
+    m.walking = false;
+    EXPECT_TRUE(FigureStage::toward_of(m, &ahead, -1, 3499));
+    EXPECT_FALSE(FigureStage::toward_of(m, &ahead, -1, 3500));
+    EXPECT_EQ(FigureStage::TURNS[1] + FigureStage::aim_turn(FigureStage::toward_of(m, &ahead, 0.1, 1100)), 135);
+}
+
 // --- the shipped adventurer ---------------------------------------------------------------
 
 namespace {
