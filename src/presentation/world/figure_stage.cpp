@@ -347,8 +347,16 @@ engine::Rect FigureStage::_bounds_of(int i) const {
     for (const engine::Mat4& pose : poses) bones = bones.expanded((to_world * pose).origin());
     // The bones' box widened by the meshes' reach, seen from the camera.
     const float across = float(m->second[0]), below = float(m->second[1]), above = float(m->second[2]);
-    const engine::Vec3 low = bones.position - engine::Vec3{across, below, across};
-    const engine::Vec3 high = bones.end() + engine::Vec3{across, above, across};
+    engine::Vec3 low = bones.position - engine::Vec3{across, below, across};
+    engine::Vec3 high = bones.end() + engine::Vec3{across, above, across};
+    // Held and worn pieces reach past the model's own meshes (a blade ahead of the hand).
+    for (const auto& [piece, node] : it->second->pieces.held) {
+        if (!node->visible()) continue;
+        const engine::Aabb box = engine::posed_aabb(*node);
+        if (box.empty()) continue;
+        low = {std::min(low.x, box.position.x), std::min(low.y, box.position.y), std::min(low.z, box.position.z)};
+        high = {std::max(high.x, box.end().x), std::max(high.y, box.end().y), std::max(high.z, box.end().z)};
+    }
     double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
     for (int c = 0; c < 8; ++c) {
         const Point seen = VideoCamera::seen({c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z});
