@@ -330,6 +330,11 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             containers.push_back({w[3], int(n[2]), {}});
             last_container = backpack = int(containers.size()) - 1;
             backpack_item = int(n[1]);
+        } else if (c == "wears" && w.size() >= 3 && numbers(1, 2)) {
+            if (n[1] < 1 || n[1] > 12 || n[1] == BACKPACK_SLOT_CODE) {
+                return fail("the slot is not 1 to 12 besides the backpack's 3");
+            }
+            worn[int(n[1])] = int(n[2]);
         } else if (c == "holds" && numbers(1, 1)) {
             int64_t count = 0;
             if (w.size() > 2 && !number(w[2], count)) return fail("the count is not a number");
@@ -635,6 +640,11 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
         out.add_u8(S_SET_INVENTORY);
         out.add_u8(BACKPACK_SLOT_CODE);
         write_item(out, _catalog, {_world.backpack_item, 0, _world.backpack});
+    }
+    for (const auto& [slot, type_id] : _world.worn) {
+        out.add_u8(S_SET_INVENTORY);
+        out.add_u8(slot);
+        write_item(out, _catalog, {type_id, 0, -1});
     }
     _send(s, out.get_bytes());
     if (_scenario == Scenario::CLOSE_IN_GAME) s.closing = true;

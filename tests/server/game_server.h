@@ -98,6 +98,7 @@ public:
     int light_color = 215;
     int backpack = -1;      // the container worn in the backpack slot, -1: none
     int backpack_item = 0;  // its item type
+    std::map<int, int> worn;  // what every character wears besides its backpack: slot code, item type
 };
 
 class GameServer {

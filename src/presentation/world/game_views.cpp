@@ -118,6 +118,7 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         _figures = std::make_unique<FigureStage>(
             [made](const OutfitModel& model) { return made->figure(model); }, canvas, rows,
             _view.figure_sharper);
+        _figures->use_pieces(made);
         if (_figures->view()) _display.views3d.push_back(_figures->view());
         _view.figures = _figures.get();
         _view.renderer3d = _display.renderer3d();

@@ -405,6 +405,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _strikes.read(_reading, _state, now);
     _carriers.read_done(now);
     _strikes.await(_state, now);
+    for (uint32_t id : _strikes.repaint) view.touch(id);
     _effects.release_shots(now);
     for (const Position& p : _effects.take_landed(now)) {
         if (WorldCanvas* canvas = view.world_canvas()) canvas->invalidate(p);

@@ -125,6 +125,7 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
     _walking_on.clear();
     _lights_gathered = false;
     _player_motion = CreatureMotion::of_player(_state, now_msec);
+    if (strikes) _fights.note(strikes->strikes, _state, now_msec);
     if (figures) {
         std::set<uint32_t> shown;
         for (const auto& [id, creature] : _state.creatures) shown.insert(id);
@@ -721,10 +722,26 @@ bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMoti
     const OutfitModel* model = _figure_model(creature, &look);
     const engine::Texture* picture = figures ? figures->texture() : nullptr;
     if (!model || !picture) return false;
-    const engine::Json& stance = model->rig()["stance"];
-    const FigureStage::Figure f = figures->figure_of(creature.id, look, *model, motion, _now, stance);
+    FigureStage::Doing doing;
+    doing.held = held_of(creature);
+    const bool player = creature.id == _state.player.id;
+    const bool fights = player ? (_state.player.conditions() & LocalPlayer::IN_FIGHT) != 0
+                               : _fights.fighting(creature.id, _state, _now);
+    doing.bearing = fights ? FigureStage::Bearing::BATTLE : FigureStage::Bearing::SHEATHED;
+    if (strikes) {
+        if (auto it = strikes->strikes.find(creature.id); it != strikes->strikes.end()) {
+            doing.strike = &it->second;
+            doing.struck = FigureStage::strike_time(FigureStage::played_for(*model, doing.strike, doing.held),
+                                                    it->second, _now);
+        }
+        doing.guarded = strikes->guarded.count(creature.id) > 0;
+        // A creature striking now fights, whatever the server said last.
+        if (doing.struck >= 0) doing.bearing = FigureStage::Bearing::BATTLE;
+    }
+    const FigureStage::Figure f = figures->figure_of(creature.id, look, *model, motion, _now, doing);
     if (!f.shown) return false;
-    figures->paint(creature.id, OutfitFigures::colours_of(*model, creature.outfit, {}));
+    figures->paint(creature.id, OutfitFigures::colours_of(*model, creature.outfit, doing.held));
+    const engine::Json& stance = FigureStage::run_stance(*model, doing.held, motion, doing.bearing);
     const engine::Vec2 corner = on_whole_px({a.x + float(f.placed.x), a.y + float(f.placed.y)},
                                             draw_offset(), figures->density());
     const engine::RectF target = {corner.x, corner.y, float(f.size.x), float(f.size.y)};
@@ -736,11 +753,35 @@ bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMoti
                             {corner.x + float(f.stands.x), corner.y + float(f.stands.y)}});
     // A figure that moves without new input is painted again at the live step.
     const bool stands_in_clip = !motion.moves() && stance["stand"].is_string();
-    if (motion.moves() || motion.carried || motion.seated || stands_in_clip ||
-        figures->easing(creature.id)) {
+    if (motion.moves() || motion.carried || motion.seated || stands_in_clip || doing.struck >= 0 ||
+        figures->easing(creature.id) ||
+        (doing.strike && _now - doing.strike->msec < FigureStage::FACES_STRUCK_MS + LIVE_CLIP_MS)) {
         record.offer_phase(LIVE_CLIP_MS);
     }
     return true;
+}
+
+std::vector<FigureStage::Held> WorldPainter::held_of(const Creature& creature) const {
+    std::vector<FigureStage::Held> held;
+    if (!outfits) return held;
+    using Slot = LocalPlayer::Slot;
+    static constexpr Slot SHOWN[] = {Slot::RIGHT_HAND, Slot::LEFT_HAND, Slot::HEAD,  Slot::NECKLACE, Slot::ARMOR,
+                                     Slot::LEGS,       Slot::FEET,      Slot::GLOVES, Slot::CAPE};
+    const bool player = creature.id != 0 && creature.id == _state.player.id;
+    for (Slot slot : SHOWN) {
+        int type_id = 0;
+        if (player) {
+            auto it = _state.player.inventory.find(slot);
+            if (it != _state.player.inventory.end() && it->second) type_id = it->second->type->id;
+        } else if (auto it = creature.worn.find(slot); it != creature.worn.end() && it->second) {
+            type_id = it->second->id;
+        }
+        if (type_id <= 0) continue;
+        std::string piece = outfits->equipment_of(type_id);
+        if (piece.empty()) continue;
+        held.push_back({std::move(piece), outfits->equipment_palette_of(type_id)});
+    }
+    return held;
 }
 
 OutfitSheet* WorldPainter::_sheet_of(const Creature& creature) const {

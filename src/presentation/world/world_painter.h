@@ -32,8 +32,9 @@
 #include "model/position.h"
 #include "presentation/world/charge_runs.h"
 #include "presentation/world/rolls_leaps.h"
+#include "presentation/world/creature_strikes.h"
+#include "presentation/world/figure_stage.h"
 
-class FigureStage;
 class FloorPictures;
 class GroundRarity;
 class LightMap;
@@ -180,6 +181,9 @@ public:
     // Creatures whose look has a measured 3D model are posed there and drawn from the figures
     // picture; none (or no outfits): every creature is drawn from its sheet.
     FigureStage* figures = nullptr;
+    // The shown strikes (the figures play them, turned toward their targets); none: no figure
+    // strikes.
+    const WorldStrikes* strikes = nullptr;
     static constexpr int64_t LIVE_CLIP_MS = 16;
     // The carriers' records, read at `begin` (none: nobody is carried that way): a roll goes
     // before a leap, and a leap before a charge run of the same creature.
@@ -217,6 +221,11 @@ public:
                                     int render_scale);
     static std::array<engine::Vec2, 4> shade_corners(const engine::RectF& rect,
                                                      engine::Vec2 stands);
+
+    // The pieces a creature's figure shows, in the order the figures take them (right hand, left
+    // hand, head, necklace, armor, legs, feet, gloves, cape), with each item's palette: the
+    // character's own inventory, else what others see it wear.
+    std::vector<FigureStage::Held> held_of(const Creature& creature) const;
 
 private:
     struct Placed {
@@ -295,6 +304,7 @@ private:
     engine::RectF _white = {1, 1, 2, 2};
     Position _camera;
     int64_t _now = 0;
+    FightMemory _fights;  // who fought lately: their figures bear their weapons in hand
     mutable std::map<const engine::Image*, int64_t> _picture_owners;  // atlas owner a picture
     std::map<uint32_t, CreatureMotion> _motions;
     CreatureMotion _player_motion;

@@ -247,6 +247,7 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     }
 
     if (overlays) overlays->setup(*this);
+    if (overlays) _painter->strikes = &overlays->strikes();
     if (figures && outfits) {
         _painter->figures = figures;
         // A model measured: every creature is painted again, so those of its look take it up.
@@ -258,6 +259,9 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     }
     _connections.add(state.outfit_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
     _connections.add(state.worn_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
+    // The character's figure shows what it holds, in hand while it fights.
+    _connections.add(state.player.inventory_changed.connect([this](LocalPlayer::Slot) { _touch(_state->player.id); }));
+    _connections.add(state.player.conditions_changed.connect([this] { _touch(_state->player.id); }));
     _connections.add(state.ride_changed.connect([this](uint32_t mount, uint32_t rider) {
         _touch(mount);
         _touch(rider);
