@@ -35,6 +35,7 @@ class FigureStage;
 class FloorPictures;
 class GroundRarity;
 class LightMap;
+class WallStage;
 
 // One tile's drawing. A quad is 13 floats: target x, y, w, h (world px), source x, y, w, h (px
 // of the page), modulation r, g, b, a (0..1), page. A page of 0 or more is a page of the art
@@ -179,6 +180,8 @@ public:
     // picture; none (or no outfits): every creature is drawn from its sheet.
     FigureStage* figures = nullptr;
     static constexpr int64_t LIVE_CLIP_MS = 16;
+    // Field walls drawn as their wall's picture instead of their item art; none: item art.
+    WallStage* walls = nullptr;
 
     // The frame.
     void begin(const Position& camera, int64_t now_msec);

@@ -25,6 +25,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
 import books  # noqa: E402
+import field_walls  # noqa: E402
 import looks  # noqa: E402
 import particles  # noqa: E402
 from lib import png  # noqa: E402
@@ -95,6 +96,7 @@ def outputs():
 
     sheet = particles.particle_sheet()
     files[ASSETS + "/particles.png"] = png.encode_rgba(sheet.w, sheet.h, bytes(c for p in sheet.px for c in p))
+    files.update(field_walls.files())
     return files, entries
 
 
