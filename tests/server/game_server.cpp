@@ -46,6 +46,15 @@ const std::vector<SpellAnswer>& spell_answers() {
     };
     return answers;
 }
+// Words that lay field walls on a row across, two tiles ahead of the speaker ((ahead, side) in
+// tiles, item type id of tools/make_item_tables.py): fire, energy and poison fields, vines and a
+// force wall, each drawn by the world's field wall stage.
+constexpr const char* FIELD_WORDS = "ashk valla";
+struct FieldWall {
+    int ahead, side, item;
+};
+constexpr FieldWall FIELD_WALLS[] = {{2, -2, 1000}, {2, -1, 1002}, {2, 0, 1003}, {2, 1, 1004}, {2, 2, 1005}};
+constexpr int S_ADD_THING = 106;
 constexpr int C_ATTACK = 161;
 constexpr int S_ITEM_NAMES = 251;
 constexpr uint32_t MONSTER_IDS = 0x40000000u, NPC_IDS = 0x80000000u;  // the ids' kinds
@@ -842,10 +851,23 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
     for (const SpellAnswer& a : spell_answers()) {
         if (lower == a.words) answer = &a;
     }
-    if (!answer) return;
     static constexpr int AHEAD[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // N E S W
     const int* ahead = AHEAD[std::clamp(s.direction, 0, 3)];
     const int side[2] = {-ahead[1], ahead[0]};
+    if (lower == FIELD_WORDS) {
+        OutputMessage walls;
+        for (const FieldWall& w : FIELD_WALLS) {
+            const Position at = {s.position.x + ahead[0] * w.ahead + side[0] * w.side,
+                                 s.position.y + ahead[1] * w.ahead + side[1] * w.side, s.position.z};
+            _world.tiles[at].push_back({w.item});
+            walls.add_u8(S_ADD_THING);
+            write_position(walls, at);
+            write_item(walls, _catalog, {w.item});
+        }
+        _send(s, walls.get_bytes());
+        return;
+    }
+    if (!answer) return;
     OutputMessage out;
     Position last = s.position;
     for (const auto& [a, b] : answer->tiles) {

@@ -379,7 +379,12 @@ void FieldWallStage::set_density(int density) {
     _density = density;
     const int width = STAGE_PX * density;
     const int rows = VideoCamera::rows_of(STAGE_PX, density);
-    if (_view) _view->set_size(width, rows);
+    if (_view) {
+        _view->set_size(width, rows);
+        // The picture takes its size now: the painter's regions are read against it before
+        // the first drawing.
+        _view->target().set_size(width, rows);
+    }
     _aim();
 }
 

@@ -50,7 +50,6 @@ TEST(FieldWallOffscreen, ShippedWallsStandOnTheirTiles) {
         lay_over(laid, picture, i * 96, 0, {region.x, region.y, region.w, std::min(region.h, 78)});
     }
     expect_like_golden(laid, "field_walls.png");
-
     // A force wall added in view rises from the ground: lower half its rise in.
     stage.appeared({100, 100, 7}, 1005, 10000);
     stage.update(10000 + 225);
@@ -59,4 +58,13 @@ TEST(FieldWallOffscreen, ShippedWallsStandOnTheirTiles) {
     stage.update(10000 + 2000);
     renderer->render_now(*stage.view());
     EXPECT_GT(covered(renderer->read_back(*stage.view()), {0, 0, 96, 40}), rising);
+
+    // At render scale 2 the picture doubles and the walls stand where they stood.
+    stage.set_density(2);
+    EXPECT_EQ(stage.view()->width(), 1152);
+    EXPECT_EQ(stage.view()->height(), 932);
+    stage.update(20000);
+    renderer->render_now(*stage.view());
+    const engine::Image twice = renderer->read_back(*stage.view());
+    EXPECT_GT(covered(twice, {0, 0, 192, 155}), 4 * 250);
 }
