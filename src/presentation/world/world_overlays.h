@@ -107,6 +107,9 @@ private:
     bool _play_look(const Position& tile, const std::string& look, EffectCue& cue,
                     LookStage::Follow follow = {});
     LookStage::Follow _follow(const CreaturePtr& creature, int64_t until) const;
+    // A vital link tick: the creatures standing on the shot's two tiles, followed a while.
+    void _vital_tick(const Position& from, const Position& to, int64_t now);
+    static constexpr int64_t VITAL_FOLLOW_MSEC = 60000;
     void _looks_step(WorldView& view, int64_t now);
     engine::Vec2 _wound_at(const Position& tile, uint32_t pick) const;
     void _draw_effects(WorldView& view, int64_t now);
