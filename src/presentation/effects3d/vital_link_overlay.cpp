@@ -287,11 +287,18 @@ Color faded(Color c, double a) { return {c.r, c.g, c.b, uint8_t(std::clamp(a, 0.
 struct Pen {
     engine::CanvasItem& item;
     size_t& triangles;
-    std::vector<engine::Vertex2D> vertices;
-    std::vector<uint32_t> indices;
+    std::vector<engine::Vertex2D>& vertices;  // kept by the overlay: no allocation a frame
+    std::vector<uint32_t>& indices;
+    Pen(engine::CanvasItem& into, size_t& count, std::vector<engine::Vertex2D>& v, std::vector<uint32_t>& i)
+        : item(into), triangles(count), vertices(v), indices(i) {
+        vertices.clear();
+        indices.clear();
+    }
     ~Pen() {
         if (!vertices.empty()) item.triangles(nullptr, vertices, indices);
     }
+    Pen(const Pen&) = delete;
+    Pen& operator=(const Pen&) = delete;
     void tri(Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc) {
         const uint32_t base = uint32_t(vertices.size());
         vertices.push_back({a.x, a.y, 0, 0, ca});
@@ -351,7 +358,7 @@ void VitalLinkOverlay::_draw(const Block& b, engine::CanvasItem& ground, engine:
         p.y += 1.6f * float(std::sin(t * 6 * engine::PI + b[17]) * std::sin(engine::PI * t));
         return p;
     };
-    Pen over{air, _triangles, {}, {}}, under{ground, _triangles, {}, {}};
+    Pen over(air, _triangles, _vertices[0], _indices[0]), under(ground, _triangles, _vertices[1], _indices[1]);
     const int points = int(b[13]);
     const double strength = b[14];
     const float pulse = b[16];
@@ -385,8 +392,8 @@ void VitalLinkOverlay::_draw(const Block& b, engine::CanvasItem& ground, engine:
         const double life = age / CURA_DUR, left = 1 - life;
         const Vec2 feet = world(a0.x, a0.y, 0);
         // The ground ring under the ally, widening.
-        under.ring(feet, float(8 + 10 * life), 2.0f, faded({120, 230, 120, 200}, left * b[29]), 20, 0.5f);
-        under.disc(feet, float(9 + 6 * life), faded({110, 220, 110, 110}, left * b[29]), faded(glow, 0), 14, 0.5f);
+        under.ring(feet, float(8 + 10 * life), 2.0f, faded({120, 230, 120, 200}, left * b[29]), 14, 0.5f);
+        under.disc(feet, float(9 + 6 * life), faded({110, 220, 110, 110}, left * b[29]), faded(glow, 0), 10, 0.5f);
         // Sparks spiral up about the ally, each by its own draws.
         for (int k = 0; k < 5; k++) {
             const float jx = b[size_t(30 + 15 * s + 3 * k)], jy = b[size_t(31 + 15 * s + 3 * k)];

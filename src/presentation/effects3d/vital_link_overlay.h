@@ -114,6 +114,8 @@ private:
     std::vector<Waiting> _waiting;
     bool _shown = false;
     size_t _triangles = 0;
+    std::array<std::vector<engine::Vertex2D>, 2> _vertices;  // the air's and the ground's
+    std::array<std::vector<uint32_t>, 2> _indices;
 };
 
 // The 32-bit Mersenne Twister with its reference array seeding and 53-bit reals.
