@@ -81,6 +81,19 @@ const std::vector<SpellAnswer>& spell_answers() {
     };
     return answers;
 }
+// Words that lay field walls on a row across, two tiles ahead of the speaker ((ahead, side) in
+// tiles, item type id of tools/make_item_tables.py): fire, energy and poison fields, vines and a
+// force wall, each drawn by the world's field wall stage.
+constexpr const char* FIELD_WORDS = "ashk valla";
+struct FieldWall {
+    int ahead, side, item;
+};
+constexpr FieldWall FIELD_WALLS[] = {{2, -2, 1000}, {2, -1, 1002}, {2, 0, 1003}, {2, 1, 1004}, {2, 2, 1005}};
+constexpr int S_ADD_THING = 106;
+// Words that link the speaker as a druid to the nearest townsperson within AURA_REACH tiles: the
+// link's aura on the speaker, then a tick of the link shot from the speaker to the ally.
+constexpr const char* LINK_WORDS = "vael lenna";
+constexpr int VITAL_LINK_AURA = 3, VITAL_THREAD_MISSILE = 19, VITAL_LINK_MSEC = 20000;
 constexpr int C_ATTACK = 161;
 constexpr int S_ITEM_NAMES = 251;
 constexpr uint32_t MONSTER_IDS = 0x40000000u, NPC_IDS = 0x80000000u;  // the ids' kinds
@@ -893,10 +906,43 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         // An aimed spell names its target after its words.
         if (lower == a.words || lower.rfind(std::string(a.words) + " ", 0) == 0) answer = &a;
     }
-    if (!answer) return;
     static constexpr int AHEAD[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // N E S W
     const int* ahead = AHEAD[std::clamp(s.direction, 0, 3)];
     const int side[2] = {-ahead[1], ahead[0]};
+    if (lower == FIELD_WORDS) {
+        OutputMessage walls;
+        for (const FieldWall& w : FIELD_WALLS) {
+            const Position at = {s.position.x + ahead[0] * w.ahead + side[0] * w.side,
+                                 s.position.y + ahead[1] * w.ahead + side[1] * w.side, s.position.z};
+            _world.tiles[at].push_back({w.item});
+            walls.add_u8(S_ADD_THING);
+            write_position(walls, at);
+            write_item(walls, _catalog, {w.item});
+        }
+        _send(s, walls.get_bytes());
+        return;
+    }
+    if (lower == LINK_WORDS) {
+        const GameWorld::Creature* ally = nullptr;
+        int nearest = AURA_REACH + 1;
+        for (const GameWorld::Creature& c : _world.creatures) {
+            const int d = std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y));
+            if (c.id >= NPC_IDS && c.position.z == s.position.z && d < nearest) ally = &c, nearest = d;
+        }
+        if (!ally) return;
+        OutputMessage link;
+        link.add_u8(S_CREATURE_AURA);
+        link.add_u32(s.creature_id);
+        link.add_u8(VITAL_LINK_AURA);
+        link.add_u16(VITAL_LINK_MSEC);
+        link.add_u8(S_MISSILE);
+        write_position(link, s.position);
+        write_position(link, ally->position);
+        link.add_u8(VITAL_THREAD_MISSILE);
+        _send(s, link.get_bytes());
+        return;
+    }
+    if (!answer) return;
     OutputMessage out;
     Position last = s.position;
     for (const auto& [a, b] : answer->tiles) {

@@ -102,6 +102,12 @@ WandAura::WandAura(std::shared_ptr<const WaysFlipbookArt> art, const EffectCue& 
     duration_msec = ENDLESS_MSEC;
 }
 
+int WandAura::round_frame(const FlipbookArt& art, int age_msec) {
+    if (art.frames <= 1) return 0;  // no loop without a second frame: the one frame shows
+    const double steps = double(std::max(age_msec, 0)) * art.fps / 1000.0;
+    return int(std::floor(std::fmod(steps, double(art.frames - 1))));
+}
+
 void WandAura::pose(int age_msec) {
     const Creature::Direction facing = _faces ? _faces() : _facing;
     const FlipbookArt& shown = _art->of(facing);
@@ -110,8 +116,7 @@ void WandAura::pose(int age_msec) {
             f->show_frame(-1);
             continue;
         }
-        const double length = std::max(1.0, shown.ends_msec());
-        f->show_frame(shown.frame_at(std::fmod(double(age_msec), length)));
+        f->show_frame(round_frame(shown, age_msec));
         if (_tip) {
             const std::vector<engine::Vec3> tip = _tip();
             f->set_visible(!tip.empty());

@@ -88,6 +88,8 @@ void WorldLookStage::step(const engine::RectF& view, int z, const OriginOf& orig
                           engine::CanvasItem& ground, engine::CanvasItem& air) {
     _stage.frame();
     _stage.expire(now);
+    _links.expire(now);
+    if (_links.is_live()) _links.show(view, z, ground, air, origin, _stage.density, _stage.quality.effects_scale, now);
     if (!_stage.is_live()) return;
     _stage.show(view, z, origin, now);
     _stage.draw_pictures(ground, air);

@@ -124,6 +124,8 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         _view.renderer3d = _display.renderer3d();
     }
     _view.setup(state, content.art.get(), _display.canvas(), *_screen_item);
+    if (make_walls && !_walls) _walls = make_walls(_looks.get(), content.paths());
+    _view.use_walls(_walls.get(), [this] { return _clock.now_msec(); });
     // The loot sounds: heard only where the display is a window.
     _audio = engine::Audio::open(_display.name() != "window");
     _drop_sounds = std::make_unique<DropSounds>(*_audio, content.paths());

@@ -73,4 +73,11 @@ public:
 
     virtual bool plays() const = 0;
     virtual bool is_live() const = 0;
+
+    // The vital link: the link aura seen on a creature (its length in ms), and a tick shot
+    // from the druid to the ally (both followed where they stand). A stage without the link
+    // overlay ignores both.
+    virtual void linked(uint32_t /*creature*/, int64_t /*msec*/, int64_t /*now*/) {}
+    virtual void tick(uint32_t /*druid*/, Follow /*druid_place*/, uint32_t /*ally*/, Follow /*ally_place*/,
+                      int64_t /*now*/) {}
 };

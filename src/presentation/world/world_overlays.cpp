@@ -74,6 +74,7 @@ void WorldOverlays::_connect() {
         [this](const CreaturePtr& c, CreatureAura::Kind kind, int64_t msec) {
             if (!c) return;
             const int64_t now = _clock();
+            if (_content.looks && kind == CreatureAura::Kind::VITAL_LINK) _content.looks->linked(c->id, msec, now);
             if (_content.effects && _content.looks) {
                 const std::string& look = _content.effects->aura_art(int(kind)).look;
                 if (!look.empty()) {
@@ -214,8 +215,23 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
         if (!art.look.empty()) _log_unshown("the missile " + Missile::name_of(kind));
         return;
     }
-    if (art.drawn == "vital_link") return;  // the vital link overlay's, not a flying shot
+    if (art.drawn == "vital_link") {  // the vital link overlay's tick, not a flying shot
+        if (_content.looks) _vital_tick(from, to, now);
+        return;
+    }
     _effects.add_missile(from, to, kind, now, art.flight_of({to.x - from.x, to.y - from.y}));
+}
+
+void WorldOverlays::_vital_tick(const Position& from, const Position& to, int64_t now) {
+    CreaturePtr druid, ally;
+    for (const auto& [id, c] : _state.creatures) {
+        if (!c || !c->is_on_map) continue;
+        if (!druid && c->position == from) druid = c;
+        if (!ally && c->position == to && c->position != from) ally = c;
+    }
+    if (!druid || !ally) return;
+    const int64_t until = now + VITAL_FOLLOW_MSEC;
+    _content.looks->tick(druid->id, _follow(druid, until), ally->id, _follow(ally, until), now);
 }
 
 void WorldOverlays::_creature_died(const CreaturePtr& creature, const Position& position) {

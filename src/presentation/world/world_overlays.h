@@ -116,6 +116,9 @@ private:
     bool _play_look(const Position& tile, const std::string& look, EffectCue& cue,
                     LookStage::Follow follow = {}, std::optional<int64_t> start_msec = {});
     LookStage::Follow _follow(const CreaturePtr& creature, int64_t until) const;
+    // A vital link tick: the creatures standing on the shot's two tiles, followed a while.
+    void _vital_tick(const Position& from, const Position& to, int64_t now);
+    static constexpr int64_t VITAL_FOLLOW_MSEC = 60000;
     void _looks_step(WorldView& view, int64_t now);
     // The blink's looks queued since the last frame, played with their landing found.
     void _play_flashes(int64_t now);

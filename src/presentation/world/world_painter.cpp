@@ -8,6 +8,7 @@
 #include "presentation/world/ground_details.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/outfit_figures.h"
+#include "presentation/world/wall_stage.h"
 
 namespace {
 
@@ -398,8 +399,16 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
     const engine::Vec2 at = {d.x - float(type.displacement.x) - float((type.size.x - 1) * TILE),
                              d.y - float(type.displacement.y) - float((type.size.y - 1) * TILE) - bob};
     if (corpses && _fall_shown(position) && corpses->look_of(type.id).look_type > 0) return next;
-    // seam: field walls join here, before the item's own art, once a wall stage exists.
     const int ordinal = int(list->size() / STRIDE);
+    if (walls && list == &record.rest && walls->shows(uint32_t(type.id))) {
+        if (const std::optional<WallDraw> wall = walls->wall_of(uint32_t(type.id), position, _now)) {
+            const engine::RectF target = {d.x + wall->offset.x, d.y + wall->offset.y, wall->size.x, wall->size.y};
+            record.sheets.push_back({ordinal, wall->picture, target, wall->region});
+            if (wall->glows) record.glows.push_back(target);
+            record.offer_phase(wall->frame_msec);
+            return next;
+        }
+    }
     if (_add_art(type, position, at, *list, record)) {
         if (list == &record.rest) _halo_quad(item, ordinal, record);
         return next;

@@ -38,6 +38,7 @@
 class FloorPictures;
 class GroundRarity;
 class LightMap;
+class WallStage;
 
 // One tile's drawing. A quad is 13 floats: target x, y, w, h (world px), source x, y, w, h (px
 // of the page), modulation r, g, b, a (0..1), page. A page of 0 or more is a page of the art
@@ -190,6 +191,8 @@ public:
     const std::map<uint32_t, CreatureRoll>* rolls = nullptr;
     const std::map<uint32_t, CreatureLeap>* leaps = nullptr;
     const std::map<uint32_t, CreatureRun>* runs = nullptr;
+    // Field walls drawn as their wall's picture instead of their item art; none: item art.
+    WallStage* walls = nullptr;
 
     // The frame.
     void begin(const Position& camera, int64_t now_msec);

@@ -6,6 +6,7 @@
 
 #include "engine/text.h"
 #include "presentation/world/figure_stage.h"
+#include "presentation/world/wall_stage.h"
 #include "presentation/world/world_overlays.h"
 
 namespace {
@@ -498,6 +499,16 @@ void WorldView::_update_weather() {
     // weather under the world root at WorldCanvas::WEATHER_DRAW_INDEX.
 }
 
+void WorldView::use_walls(WallStage* stage, std::function<int64_t()> now) {
+    _walls = stage;
+    _wall_connections.clear();
+    if (_painter) _painter->walls = stage;
+    if (!stage || !_state) return;
+    _wall_connections.add(_state->item_added.connect([stage, now](Position tile, const ItemPtr& item) {
+        if (item && item->type) stage->appeared(tile, uint32_t(item->type->id), now ? now() : 0);
+    }));
+}
+
 void WorldView::update(int64_t now_msec) {
     _changed = false;
     if (!_state) return;
@@ -509,6 +520,11 @@ void WorldView::update(int64_t now_msec) {
     const Position camera = _state->player_position();
     if (overlays) overlays->carry_step(*this, now_msec);
     _painter->begin(camera, now_msec);
+    if (_walls) {
+        _walls->set_density(_layout.render_scale);
+        _walls->keep_only(_state->map);
+        _walls->update(now_msec);
+    }
     if (overlays) overlays->lift_step(*this, now_msec);
 
     bool laid = false;

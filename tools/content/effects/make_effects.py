@@ -23,6 +23,7 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
+import drawn  # noqa: E402
 import missiles  # noqa: E402
 import motifs  # noqa: E402
 from fx import WAYS, seed_of  # noqa: E402
@@ -570,6 +571,8 @@ def outputs():
             entry["phases"] = phases
         if light:
             entry["light"] = {"intensity": light[0], "color": light[1]}
+        if kind in drawn.DRAWN:
+            entry["drawn"] = drawn.DRAWN[kind]
         missile_table[kind] = dict(MISSILE_LOOKS[kind]) if kind in MISSILE_LOOKS else entry
     auras = {}
     for kind in aura_kinds:

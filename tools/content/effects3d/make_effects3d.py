@@ -26,6 +26,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 
 import beams  # noqa: E402
 import books  # noqa: E402
+import field_walls  # noqa: E402
 import looks  # noqa: E402
 import missiles  # noqa: E402
 import particles  # noqa: E402
@@ -100,6 +101,7 @@ def outputs():
 
     sheet = particles.particle_sheet()
     files[ASSETS + "/particles.png"] = png.encode_rgba(sheet.w, sheet.h, bytes(c for p in sheet.px for c in p))
+    files.update(field_walls.files())
     return files, entries
 
 
