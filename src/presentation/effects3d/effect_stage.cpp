@@ -262,6 +262,7 @@ EffectStage::EffectStage(engine::Canvas* canvas) : classes(built_look_classes())
     light->energy = LIGHT_ENERGY;
     _light = &_world.add(std::move(light));
     _depth = &_world.add(std::make_unique<DepthBodies>());
+    _merge = &_world.add(std::make_unique<SprayMerge>());
     if (_canvas) {
         _ground = std::make_unique<engine::View3D>(*_canvas, 1, 1);
         _air = std::make_unique<engine::View3D>(*_canvas, 1, 1);
@@ -427,10 +428,26 @@ void EffectStage::show(const engine::RectF& view, int z, const OriginOf& origin,
     }
     _depth->place(placed);
     _bodies.clear();
+    if (!showed) _merge->clear();
     _shown = showed;
     // A view that no showing piece draws on is not rendered at all.
     _used = 0;
     if (showed) {
+        // The particle batches of every showing look drawn together, by shader, values and layer.
+        std::vector<SprayMerge::Shown> all;
+        all.reserve(_played.size());
+        for (Played& p : _played) {
+            SprayMerge::Shown s;
+            s.look = p.look;
+            s.clips = bool(sight_of);
+            if (s.clips && p.look->visible()) {
+                s.sight_at = in_world(p.position, {});
+                std::copy(p.sight.begin(), p.sight.begin() + 4, s.low.begin());
+                std::copy(p.sight.begin() + 4, p.sight.end(), s.high.begin());
+            }
+            all.push_back(s);
+        }
+        _merge->gather(all, _used);
         for (Played& p : _played) {
             if (!p.look->visible()) continue;
             p.look->each([this](engine::Node3D& n) {
@@ -463,7 +480,11 @@ void EffectStage::_clip(Played& p, const Vec3& middle) {
     // the last piece it drew.
     if (!sight_of) {
         p.look->each([](engine::Node3D& n) {
-            if (engine::as_mesh(&n) || engine::as_instanced(&n)) n.instance_params.set("sight_clips", int32_t(0));
+            if (EffectParticles::is_batch(n)) return;  // drawn merged, with its own values
+            if (engine::as_mesh(&n) || engine::as_instanced(&n)) {
+                n.instance_params.set("sight_clips", int32_t(0));
+                n.instance_params.set("sight_many", int32_t(0));
+            }
         });
         return;
     }
@@ -475,7 +496,9 @@ void EffectStage::_clip(Played& p, const Vec3& middle) {
     const int32_t* high = p.sight.data() + 4;
     p.look->each([&](engine::Node3D& n) {
         if (!engine::as_mesh(&n) && !engine::as_instanced(&n)) return;
+        if (EffectParticles::is_batch(n)) return;  // drawn merged, with its own values
         n.instance_params.set("sight_clips", int32_t(1));
+        n.instance_params.set("sight_many", int32_t(0));
         n.instance_params.set("sight_at", middle);
         n.instance_params.set_ints("sight_low", {low, 4}, 4);
         n.instance_params.set_ints("sight_high", {high, 4}, 4);

@@ -32,6 +32,7 @@
 #include "model/sight.h"
 #include "presentation/effects3d/depth_bodies.h"
 #include "presentation/effects3d/effect_look.h"
+#include "presentation/effects3d/spray_merge.h"
 #include "presentation/world/effect_cue.h"
 
 class LightMap;
@@ -149,6 +150,8 @@ public:
     void add_lights(LightMap& light_map, int z, const OriginOf& origin, engine::Vec2 view_origin,
                     int64_t now) const;
     const DepthBodies& bodies() const { return *_depth; }
+    // The particle batches of the showing looks, drawn merged by shader, values and layer.
+    const SprayMerge& merged() const { return *_merge; }
 
     // --- rules and queries
     bool cut(const std::string& look_name, const Position& tile, int64_t now);
@@ -167,6 +170,7 @@ private:
     engine::Camera3D* _air_camera = nullptr;
     engine::DirectionalLight3D* _light = nullptr;
     DepthBodies* _depth = nullptr;
+    SprayMerge* _merge = nullptr;
     std::unique_ptr<engine::View3D> _ground;
     std::unique_ptr<engine::View3D> _air;
     std::list<Played> _played;

@@ -220,3 +220,50 @@ TEST(EffectStageOffscreen, ShippedLooksDrawAtTheirTiles) {
     EXPECT_FALSE(EffectShaders::haze().failed) << EffectShaders::haze().problem;
     expect_like_golden(laid_over_ground(ground, air), "shipped.png");
 }
+
+// The pieces of many looks are drawn together: ten looks of one art cost the draw calls of two,
+// each look still hidden by its own sight, and a look that was hidden draws again when shown.
+TEST(EffectStageOffscreen, PiecesOfManyLooksDrawTogetherEachInItsOwnSight) {
+    engine::VideoDisplay* display = shared_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    engine::LogCapture log;
+    const std::shared_ptr<const ParticleLookArt> art = art_of(BURST);
+    EffectStage stage(&display->canvas());
+    const engine::RectF view = {0, 0, 544, 416};
+    ASSERT_TRUE(stage.add({4, 6, 7}, "fire", art, 1000));
+    ASSERT_TRUE(stage.add({12, 6, 7}, "fire", art, 1000));
+    stage.show(view, 7, origin, 1250);
+    ASSERT_TRUE(renderer->render_now(*stage.air_view()));
+    const int two = renderer->stats().draws;
+    EXPECT_GT(two, 0);
+    for (int x = 2; x < 10; x++) ASSERT_TRUE(stage.add({x, 3, 7}, "fire", art, 1000));
+    stage.show(view, 7, origin, 1250);
+    ASSERT_TRUE(renderer->render_now(*stage.air_view()));
+    EXPECT_EQ(renderer->stats().draws, two);
+    EXPECT_GT(covered(renderer->read_back(*stage.air_view()), {2 * 32, 0, 8 * 32, 100}), 1000);
+
+    // West of the middle every tile is seen, east of it none: the east look alone goes.
+    stage.sight_of = [](const Position& p) {
+        EffectStage::Mask m{};
+        if (p.x < 8) m.fill(-1);
+        return m;
+    };
+    stage.show(view, 7, origin, 1250);
+    renderer->render_now(*stage.air_view());
+    const engine::Image clipped = renderer->read_back(*stage.air_view());
+    EXPECT_GT(covered(clipped, {4 * 32 - 24, 100, 80, 237}), 300);
+    EXPECT_EQ(covered(clipped, {12 * 32 - 24, 100, 80, 237}), 0);
+
+    // A look on another floor is hidden while floor 7 shows, and draws once its floor shows.
+    EffectStage other(&display->canvas());
+    ASSERT_TRUE(other.add({8, 6, 6}, "fire", art, 1000));
+    ASSERT_TRUE(other.add({8, 6, 7}, "fire", art, 1000));
+    other.show(view, 7, origin, 1250);
+    renderer->render_now(*other.air_view());
+    other.show(view, 6, origin, 1250);
+    renderer->render_now(*other.air_view());
+    EXPECT_GT(covered(renderer->read_back(*other.air_view())), 300);
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+}
