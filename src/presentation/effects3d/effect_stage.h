@@ -163,6 +163,8 @@ private:
     Played* _apply_rules(const Position& tile, const std::string& name, int64_t now, EffectCue* cue);
     void _clip(Played& p, const engine::Vec3& middle);
     void _aim(double depth_px);
+    // The rectangle of a view's picture that its layer's showing pieces cover; empty for none.
+    engine::Rect _covered(uint32_t layer, engine::Camera3D& camera, int w, int h) const;
 
     engine::Canvas* _canvas;
     engine::Node3D _world{"EffectWorld"};
@@ -182,4 +184,7 @@ private:
     engine::RectF _view_rect;
     bool _nearest = true;
     uint32_t _used = 0;  // the layers some showing piece draws on
+    // What each view's pieces covered at the last show (ground, air): a new show draws anew only
+    // there and where its pieces are now, since the rest of the picture stays clear.
+    std::array<engine::Rect, 2> _drawn_at{};
 };

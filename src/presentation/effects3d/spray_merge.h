@@ -44,6 +44,11 @@ public:
     // The layers a batch draws on when it is merged (its own layers otherwise).
     uint32_t layers_of(const engine::Node3D& batch) const;
     size_t nodes_drawing() const;
+    // Visits every merged node that draws.
+    template <class Visit> void each(Visit&& visit) {
+        for (engine::InstancedMesh3D* node : _nodes)
+            if (node->layers && node->instance_count() > 0) visit(static_cast<engine::Node3D&>(*node));
+    }
 
 private:
     struct Group {

@@ -267,3 +267,43 @@ TEST(EffectStageOffscreen, PiecesOfManyLooksDrawTogetherEachInItsOwnSight) {
     EXPECT_GT(covered(renderer->read_back(*other.air_view())), 300);
     EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
 }
+
+// Each show draws anew only around the pieces, now and before: a look that moves away leaves
+// its old place clear, and the picture matches one drawn whole.
+TEST(EffectStageOffscreen, OnlyWhereThePiecesAreAndWereIsDrawnAnew) {
+    engine::VideoDisplay* display = shared_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    const std::shared_ptr<const ParticleLookArt> art = art_of(BURST);
+    for (const bool edges : {false, true}) {
+        EffectStage stage(&display->canvas());
+        EffectStage::Quality q;
+        q.multisample = q.float_buffer = edges;
+        stage.set_quality(q);
+        const engine::RectF view = {0, 0, 544, 416};
+        Position at = {3, 6, 7};
+        ASSERT_TRUE(stage.add({3, 6, 7}, "fire", art, 1000, nullptr,
+                              [&at] { return std::optional<LookPlace>(LookPlace{at, {}, true}); }));
+        ASSERT_TRUE(stage.add({8, 2, 7}, "fire", art, 1000));
+        stage.show(view, 7, origin, 1250);
+        renderer->render_now(*stage.air_view());
+        const engine::Rect west = {3 * 32 - 24, 100, 80, 237}, east = {13 * 32 - 24, 100, 80, 237};
+        EXPECT_GT(covered(renderer->read_back(*stage.air_view()), west), 300);
+        at = {13, 6, 7};
+        stage.show(view, 7, origin, 1250);
+        EXPECT_EQ(stage.air_view()->regions.size(), 1u);
+        renderer->render_now(*stage.air_view());
+        const engine::Image moved = renderer->read_back(*stage.air_view());
+        EXPECT_EQ(covered(moved, west), 0) << edges;
+        EXPECT_GT(covered(moved, east), 300) << edges;
+        // The same frame drawn whole.
+        stage.air_view()->regions.clear();
+        renderer->render_now(*stage.air_view());
+        const engine::Image whole = renderer->read_back(*stage.air_view());
+        long differ = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) differ += !(whole.pixel(x, y) == moved.pixel(x, y));
+        EXPECT_EQ(differ, 0) << edges;
+    }
+}
