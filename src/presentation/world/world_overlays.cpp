@@ -289,7 +289,10 @@ void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
             const CreatureMotion* motion = painter.motion_of(*c);
             const Position tile = motion ? motion->position : c->position;
             if (tile.z != z || !_content.looks->near_a_look(tile)) continue;
-            LookStage::Body b{c->id, tile, {}};
+            // Only a creature drawn from a posed model hides the looks behind it.
+            const std::optional<FigureStage::Body> shown = painter.figures ? painter.figures->body_of(c->id) : std::nullopt;
+            if (!shown || !shown->root) continue;
+            LookStage::Body b{c->id, tile, {}, shown->root, shown->placement};
             if (motion) {
                 b.offset = {float(motion->walk_offset.x + motion->lift.x), float(motion->walk_offset.y + motion->lift.y)};
             }
