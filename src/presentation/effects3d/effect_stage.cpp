@@ -266,6 +266,8 @@ EffectStage::EffectStage(engine::Canvas* canvas) : classes(built_look_classes())
     if (_canvas) {
         _ground = std::make_unique<engine::View3D>(*_canvas, 1, 1);
         _air = std::make_unique<engine::View3D>(*_canvas, 1, 1);
+        _ground->name = "EffectsGround";
+        _air->name = "EffectsAir";
         for (auto [view, camera] : {std::pair{_ground.get(), _ground_camera}, std::pair{_air.get(), _air_camera}}) {
             view->scene = &_world;
             view->camera = camera;
