@@ -115,6 +115,7 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
     const int64_t now = _clock();
     const EffectCatalog::EffectArt& art = _content.effects->effect_art(int(kind));
     _reading.add_effect(position, now, art.gesture, art.blow_of);
+    _arrived.push_back({position, int(kind)});
     const int cut = _content.effects->missile_cut_by(int(kind));
     if (cut >= 0 && _content.effects->missile_art(cut).look.empty()) {
         _effects.cut_shots(Missile::Kind(cut), position);
@@ -127,24 +128,16 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
         _content.looks->stands(_content.effects->missile_art(ended).look, position)) {
         return;  // the missile's look ends there itself
     }
-    if (!art.look.empty() && _content.looks) {
+    const bool formed = _content.effects->is_formed(int(kind)) && _content.looks &&
+                        !_content.effects->burst_arts().empty();
+    if (!art.look.empty() && _content.looks && !formed && _content.looks->has_look(art.look)) {
+        // The look waits for the effects step, which starts it with the others of its frame.
+        _waiting.push_back({position, &art, now});
+        return;
+    }
+    if (!art.look.empty() && _content.looks && !formed) {
         EffectCue cue = EffectCue::on(position);
-        if (art.facing >= 0) cue.facing = Creature::Direction(art.facing);
-        cue.spell = _effects.spell_cast_on(position);
-        std::string look = art.look;
-        // Looks among others: how many looks of this name the same moment started before.
-        if (_among_msec != now) {
-            _among_msec = now;
-            _among.clear();
-        }
-        cue.among = _among[look]++;
-        for (const auto& [id, c] : _state.creatures) {
-            if (c && c->is_on_map && c->position == position) {
-                cue.facing = art.facing >= 0 ? cue.facing : c->direction;
-                break;
-            }
-        }
-        if (_play_look(position, look, cue)) return;
+        if (_play_look(position, art.look, cue)) return;  // logs the missing art once
     }
     const bool bleeds = _splashes && _splashes->bleeds(kind);
     if (!art.sheet && !bleeds) {
@@ -162,13 +155,16 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
     const int64_t now = _clock();
     _reading.add_shot(from, to, now, int(kind));
     const EffectCatalog::MissileArt& art = _content.effects->missile_art(int(kind));
-    if (!art.look.empty() && _content.looks) {
+    const bool bursts = _content.effects->bursts_from(int(kind));
+    if (!art.look.empty() && _content.looks && !bursts) {
         const EffectCatalog::Px delta = {to.x - from.x, to.y - from.y};
+        if (delta.x == 0 && delta.y == 0) return;  // a looked missile onto its own tile shows nothing
         EffectCue cue = EffectCue::on(to);
         cue.caster = {float(-delta.x * EffectPainter::TILE), float(-delta.y * EffectPainter::TILE)};
         cue.from = cue.caster;
         cue.flight_msec = int(std::lround(art.flight_of(delta)));
         cue.facing = Creature::direction_of(Position{delta.x, delta.y, 0});
+        _flown.push_back({to, int(kind), now + cue.flight_msec});
         if (_play_look(to, art.look, cue)) return;
     }
     if (!art.sheet && art.drawn.empty()) {
@@ -176,7 +172,10 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
         return;
     }
     if (art.drawn == "vital_link") return;  // the vital link overlay's, not a flying shot
-    _effects.add_missile(from, to, kind, now, art.flight_of({to.x - from.x, to.y - from.y}));
+    const double flight = art.flight_of({to.x - from.x, to.y - from.y});
+    if (_effects.add_missile(from, to, kind, now, flight)) {
+        _flown.push_back({to, int(kind), now + int64_t(std::lround(flight))});
+    }
 }
 
 void WorldOverlays::_creature_died(const CreaturePtr& creature, const Position& position) {
@@ -247,7 +246,7 @@ void WorldOverlays::setup(WorldView& view) {
 // ---- the look branch ----
 
 bool WorldOverlays::_play_look(const Position& tile, const std::string& look, EffectCue& cue,
-                               LookStage::Follow follow) {
+                               LookStage::Follow follow, int64_t start_msec) {
     LookStage& looks = *_content.looks;
     if (!looks.has_look(look)) {
         if (_unshown_logged.insert(look).second) {
@@ -255,7 +254,102 @@ bool WorldOverlays::_play_look(const Position& tile, const std::string& look, Ef
         }
         return false;
     }
-    return looks.play(tile, look, _clock(), &cue, std::move(follow));
+    return looks.play(tile, look, start_msec >= 0 ? start_msec : _clock(), &cue, std::move(follow));
+}
+
+EffectCue WorldOverlays::_shot_cue(const WorldEffects::Shot& shot, int64_t now) const {
+    EffectCue cue = EffectCue::on(shot.lands_on());
+    cue.from = {shot.leaves.x - shot.delta.x, shot.leaves.y - shot.delta.y};
+    cue.caster = {-shot.delta.x, -shot.delta.y};
+    cue.flight_msec = int(std::max<int64_t>(0, shot.since + std::llround(shot.duration) - now));
+    cue.facing = Creature::direction_of(Position{int(std::lround(shot.delta.x / EffectPainter::TILE)),
+                                                 int(std::lround(shot.delta.y / EffectPainter::TILE)), 0});
+    return cue;
+}
+
+CreaturePtr WorldOverlays::_creature_at(const Position& tile) const {
+    if (tile == _state.player.server_position) {
+        const auto me = _state.creatures.find(_state.player.id);
+        if (me != _state.creatures.end() && me->second) return me->second;
+    }
+    for (const auto& [id, c] : _state.creatures) {
+        if (c && c->is_on_map && c->position == tile) return c;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> WorldOverlays::_held_by(const Creature& creature) const {
+    using Slot = LocalPlayerBase::Slot;
+    std::vector<std::string> pieces;
+    if (!_content.outfits) return pieces;
+    for (Slot slot : {Slot::RIGHT_HAND, Slot::LEFT_HAND, Slot::HEAD, Slot::NECKLACE, Slot::ARMOR, Slot::LEGS,
+                      Slot::FEET, Slot::GLOVES, Slot::CAPE}) {
+        const auto worn = creature.worn.find(slot);
+        if (worn == creature.worn.end() || !worn->second) continue;
+        std::string piece = _content.outfits->equipment_of(worn->second->id);
+        if (!piece.empty()) pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+void WorldOverlays::start_looks(int64_t now) {
+    if (!_content.looks || !_content.effects) {
+        _waiting.clear();
+        _flown.clear();
+        _arrived.clear();
+        return;
+    }
+    EffectCatalog& catalog = *_content.effects;
+    // Landings: a missile on the effect it brings to its landing tile.
+    if (!catalog.landing_arts().empty()) {
+        for (const WorldEffects::Landing& l : WorldEffects::landings(catalog.landing_arts(), _flown, _arrived)) {
+            EffectCue cue = EffectCue::on(l.tile);
+            _play_look(l.tile, l.look, cue, {}, l.msec);
+        }
+    }
+    _flown.clear();
+    _arrived.clear();
+    // Bursts formed from fresh shots and their effects, then shots with a look that formed none.
+    if (!catalog.burst_arts().empty()) {
+        for (const WorldEffects::Burst& b : _effects.form_bursts(catalog.burst_arts())) {
+            if (!b.art || b.art->look.empty()) continue;
+            EffectCue cue = b.shot ? _shot_cue(*b.shot, now) : EffectCue::on(b.position);
+            for (const EffectCatalog::Px& t : b.tiles) cue.tiles.push_back({t.x, t.y});
+            _play_look(b.position, b.art->look, cue);
+        }
+    }
+    const auto has_look = [&catalog](Missile::Kind k) { return !catalog.missile_art(int(k)).look.empty(); };
+    for (const WorldEffects::ShotPtr& shot : _effects.take_looked_shots(has_look)) {
+        if (!shot) continue;
+        EffectCue cue = _shot_cue(*shot, now);
+        _play_look(shot->lands_on(), catalog.missile_art(int(shot->kind)).look, cue);
+    }
+    // The effects' looks, in the order they came.
+    std::map<std::string, int> among;
+    const std::vector<WaitingLook> waiting = std::move(_waiting);
+    _waiting.clear();
+    for (const WaitingLook& w : waiting) {
+        const EffectCatalog::EffectArt& art = *w.art;
+        EffectCue cue = EffectCue::on(w.tile);
+        cue.among = among[art.look]++;
+        cue.spell = _effects.spell_cast_on(w.tile);
+        const CreaturePtr standing = _creature_at(w.tile);
+        if (art.facing >= 0) cue.facing = Creature::Direction(art.facing);
+        else if (standing) cue.facing = standing->direction;
+        // The caster: the nearest tile on which the art's spell was cast, on the same floor.
+        if (!art.cast_by.empty()) {
+            if (const std::optional<Position> caster = _effects.caster_of(art.cast_by, w.tile)) {
+                cue.caster = {float((caster->x - w.tile.x) * EffectPainter::TILE),
+                              float((caster->y - w.tile.y) * EffectPainter::TILE)};
+            }
+        }
+        LookStage::Follow follow;
+        if (art.follows && standing) follow = _follow(standing, INT64_MAX);
+        // The armed look: the variant for the first piece the creature there holds.
+        const std::string look =
+            standing && _content.outfits ? _content.looks->look_held(art.look, _held_by(*standing)) : art.look;
+        _play_look(w.tile, look, cue, std::move(follow), w.start_msec);
+    }
 }
 
 LookStage::Follow WorldOverlays::_follow(const CreaturePtr& creature, int64_t until) const {
@@ -338,6 +432,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     for (const Position& p : _effects.take_landed(now)) {
         if (WorldCanvas* canvas = view.world_canvas()) canvas->invalidate(p);
     }
+    start_looks(now);
     std::vector<CreaturePtr> creatures;
     creatures.reserve(_state.creatures.size());
     for (const auto& [id, c] : _state.creatures) creatures.push_back(c);

@@ -76,6 +76,12 @@ public:
     // creature turns once around over the aura's time.
     void lift_step(WorldView& view, int64_t now);
     void effects_step(WorldView& view, int64_t now);
+    // The looks the frame brings, in this order: landings of missiles on the effects they bring,
+    // bursts, looked shots, then the effects' looks that wait for their start (each with its
+    // number among the same look's of this step, the spell cast on its tile, its caster told,
+    // the creature it follows and the variant for the pieces that creature holds). Run by the
+    // effects step before the 2D effects form waves.
+    void start_looks(int64_t now);
     void overlay_step(WorldView& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
     bool lights_due() const {
@@ -105,7 +111,21 @@ private:
     void _log_unshown(const std::string& what);
     // The look branch of effect cueing: true when the look started (or a playing look took it).
     bool _play_look(const Position& tile, const std::string& look, EffectCue& cue,
-                    LookStage::Follow follow = {});
+                    LookStage::Follow follow = {}, int64_t start_msec = -1);
+    // The cue of a 2D shot's look at its landing (bursts and looked shots).
+    EffectCue _shot_cue(const WorldEffects::Shot& shot, int64_t now) const;
+    CreaturePtr _creature_at(const Position& tile) const;
+    // The equipment pieces a creature shows, in the order of the shown slots.
+    std::vector<std::string> _held_by(const Creature& creature) const;
+    // An effect whose look waits for the next effects step.
+    struct WaitingLook {
+        Position tile;
+        const EffectCatalog::EffectArt* art = nullptr;
+        int64_t start_msec = 0;
+    };
+    std::vector<WaitingLook> _waiting;
+    std::vector<WorldEffects::Flown> _flown;      // missiles shot since the last step
+    std::vector<WorldEffects::Arrived> _arrived;  // effects shown since the last step
     LookStage::Follow _follow(const CreaturePtr& creature, int64_t until) const;
     void _looks_step(WorldView& view, int64_t now);
     engine::Vec2 _wound_at(const Position& tile, uint32_t pick) const;
@@ -140,8 +160,6 @@ private:
     std::unique_ptr<WeatherPainter> _weather;
     std::unique_ptr<Footprints> _footprints;
     std::set<std::string> _unshown_logged;
-    std::map<std::string, int> _among;  // looks of each name started at _among_msec
-    int64_t _among_msec = -1;
     std::set<uint32_t> _lifted;  // by an aura last frame
     std::optional<engine::Color> _player_name, _monster_name;
     std::map<std::string, std::unique_ptr<engine::Texture>> _marks_read;

@@ -94,13 +94,18 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
     ASSERT_EQ(looked_catalog().effect_art(fire).look, "fire");
     state.effect_shown.emit({10, 10, 7}, MagicEffect::Kind(fire));
     state.effect_shown.emit({11, 10, 7}, MagicEffect::Kind(fire));
+    EXPECT_TRUE(looks.played.empty());  // the looks wait for the frame's effects step
     now = 5016;
+    overlays.start_looks(now);
     state.effect_shown.emit({12, 10, 7}, MagicEffect::Kind(fire));
+    now = 5032;
+    overlays.start_looks(now);
     ASSERT_EQ(looks.played.size(), 3u);
     EXPECT_EQ(looks.played[0].look, "fire");
-    EXPECT_EQ(looks.played[0].start, 5000);
+    EXPECT_EQ(looks.played[0].start, 5000);  // from the effect's own moment
+    EXPECT_EQ(looks.played[2].start, 5016);
     EXPECT_EQ(looks.played[0].cue.among, 0);
-    EXPECT_EQ(looks.played[1].cue.among, 1);  // the second of its name at that moment
+    EXPECT_EQ(looks.played[1].cue.among, 1);  // the second of its name in that step
     EXPECT_EQ(looks.played[2].cue.among, 0);
     EXPECT_EQ(looks.played[0].cue.seed, EffectCue::on(Position{10, 10, 7}).seed);
 
@@ -114,6 +119,10 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
         EXPECT_EQ(shot.cue.facing, Creature::Direction::EAST);
         EXPECT_EQ(shot.look, "energy_missile");
         EXPECT_EQ(shot.cue.flight_msec, 300);  // 100 ms a tile over three tiles
+        // One onto its own tile shows nothing.
+        const size_t before = looks.played.size();
+        state.missile_shot.emit({10, 10, 7}, {10, 10, 7}, Missile::Kind(0));
+        EXPECT_EQ(looks.played.size(), before);
     }
 
     // An aura with a look follows its creature until the aura's time is over.
@@ -134,4 +143,84 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
         now += 1200;
         EXPECT_FALSE(aura.follow());
     }
+}
+
+// The effects step starts a missile's landing look when the effect it brings arrives on its
+// landing tile, and tells an effect's look its caster (the nearest tile on which the art's
+// spell was cast) and the creature it follows.
+TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
+    static TempDir dir;
+    const engine::Paths paths(dir.path(), dir.path());
+    const std::string effect0 = MagicEffect::name_of(MagicEffect::Kind(0));
+    const std::string effect1 = MagicEffect::name_of(MagicEffect::Kind(1));
+    const std::string missile0 = Missile::name_of(Missile::Kind(0));
+    engine::Json effects = engine::Json::object(), missiles = engine::Json::object(), auras = engine::Json::object();
+    for (int k = 1; k < MagicEffect::COUNT; k++) effects.set(MagicEffect::name_of(MagicEffect::Kind(k)), parse(R"({"look": "ember"})"));
+    effects.set(effect0, parse(R"({"look": "fire", "cast_by": "Fire Lance", "follows": true})"));
+    for (int k = 0; k < Missile::COUNT; k++) {
+        missiles.set(Missile::name_of(Missile::Kind(k)), parse(R"({"look": "energy_missile", "flight_msec": 100})"));
+    }
+    for (int k = 0; k < CreatureAura::COUNT; k++) {
+        auras.set(CreatureAura::name_of(CreatureAura::Kind(k)), parse(R"({"look": "stunned"})"));
+    }
+    engine::Json root = engine::Json::object();
+    root.set("format", engine::Json::integer(1));
+    root.set("effects", effects);
+    root.set("missiles", missiles);
+    root.set("auras", auras);
+    root.set("glints", parse(R"({"loot": {"sheet": "glint", "phases": 3}})"));
+    root.set("landings", parse(R"({"sparks": {"look": "energy_landing", "missile": ")" + missile0 +
+                               R"(", "with": ")" + effect1 + R"("}})"));
+    engine::Files::make_dirs(paths.data("data"));
+    engine::Files::make_dirs(paths.data("assets/effects"));
+    engine::Files::write_atomic(paths.data("data/effect_art.json"), root.dump());
+    std::string problem;
+    engine::Png::save(engine::Image::make(96, 32, engine::PixelFormat::RGBA8, {200, 90, 30, 255}),
+                      paths.data("assets/effects/glint.png"), &problem);
+    std::unique_ptr<EffectCatalog> catalog = EffectCatalog::load_from(paths);
+    ASSERT_TRUE(catalog);
+    ASSERT_EQ(catalog->landing_arts().size(), 1u);
+
+    GameState state;
+    FakeLooks looks;
+    WorldOverlays::Content content;
+    content.effects = catalog.get();
+    content.looks = &looks;
+    int64_t now = 8000;
+    WorldOverlays overlays(state, content, [&now] { return now; });
+
+    // The shot lands two tiles on after 200 ms; its effect arrives there in the same frame.
+    state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(0));
+    state.effect_shown.emit({12, 10, 7}, MagicEffect::Kind(1));
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 3u);  // the missile, the landing, the effect's own look
+    EXPECT_EQ(looks.played[1].look, "energy_landing");
+    EXPECT_EQ(looks.played[1].tile, (Position{12, 10, 7}));
+    EXPECT_EQ(looks.played[1].start, 8200);
+    EXPECT_EQ(looks.played[2].look, "ember");
+    // A landing needs its effect: the next shot alone plays no landing.
+    state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(0));
+    overlays.start_looks(now);
+    EXPECT_EQ(looks.played.size(), 4u);
+
+    // A creature stands where the spell's effect shows; the spell was said two tiles north.
+    auto creature = std::make_shared<Creature>(91u);
+    creature->position = {10, 10, 7};
+    creature->is_on_map = true;
+    creature->direction = Creature::Direction::WEST;
+    state.creatures[91u] = creature;
+    GameMessage said(GameMessage::Kind::SPELL, "Tessaly", "Fire Lance");
+    said.position = {10, 8, 7};
+    state.message_added.emit(said);
+    state.effect_shown.emit({10, 10, 7}, MagicEffect::Kind(0));
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 5u);
+    const Played& fire = looks.played.back();
+    EXPECT_EQ(fire.look, "fire");
+    EXPECT_EQ(fire.cue.caster, (engine::Vec2{0, -64}));
+    EXPECT_EQ(fire.cue.facing, Creature::Direction::WEST);
+    ASSERT_TRUE(fire.follow);
+    creature->position = {11, 10, 7};
+    ASSERT_TRUE(fire.follow());
+    EXPECT_EQ(fire.follow()->tile, (Position{11, 10, 7}));
 }
