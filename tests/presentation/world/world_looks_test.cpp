@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "content/effect_catalog.h"
+#include "content/outfit_catalog.h"
 #include "../engine/temp_dir.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -26,7 +27,10 @@ public:
     std::vector<Played> played;
     void set_up(const engine::Paths&, EffectCatalog&, SightOf) override {}
     bool has_look(const std::string& look) const override { return look != "no_art"; }
-    std::string look_held(const std::string& look, const std::vector<std::string>&) const override { return look; }
+    // The variant for the first held piece is the look and that piece's name.
+    std::string look_held(const std::string& look, const std::vector<std::string>& pieces) const override {
+        return pieces.empty() ? look : look + ":" + pieces.front();
+    }
     bool play(const Position& tile, const std::string& look, int64_t start, EffectCue* cue, Follow follow) override {
         played.push_back({tile, look, start, cue ? *cue : EffectCue{}, follow});
         return true;
@@ -181,11 +185,15 @@ TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
     ASSERT_TRUE(catalog);
     ASSERT_EQ(catalog->landing_arts().size(), 1u);
 
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, ::testing::TempDir()));
+    ASSERT_TRUE(outfits);
+    ASSERT_EQ(outfits->equipment_of(903), "tunic");
     GameState state;
     FakeLooks looks;
     WorldOverlays::Content content;
     content.effects = catalog.get();
     content.looks = &looks;
+    content.outfits = outfits.get();
     int64_t now = 8000;
     WorldOverlays overlays(state, content, [&now] { return now; });
 
@@ -223,4 +231,13 @@ TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
     creature->position = {11, 10, 7};
     ASSERT_TRUE(fire.follow());
     EXPECT_EQ(fire.follow()->tile, (Position{11, 10, 7}));
+
+    // The armed look: a creature that shows a piece plays the table's variant for it.
+    ItemType tunic;
+    tunic.id = 903;
+    creature->worn[LocalPlayerBase::Slot::ARMOR] = &tunic;
+    state.effect_shown.emit({11, 10, 7}, MagicEffect::Kind(0));
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 6u);
+    EXPECT_EQ(looks.played.back().look, "fire:tunic");
 }
