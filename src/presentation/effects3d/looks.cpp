@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "presentation/effects3d/beam_looks.h"
+#include "presentation/effects3d/charge_looks.h"
+#include "presentation/effects3d/orb_looks.h"
+
 // --- particle looks ------------------------------------------------------------------------
 
 ParticleLook::ParticleLook(std::shared_ptr<const ParticleLookArt> art, const EffectCue& cue)
@@ -176,5 +180,12 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"WandAura", factory<WandAura, WaysFlipbookArt>()},
         {"TargetCrown", factory<TargetCrown, CrownArt>()},
         {"AuraFlipbook", factory<AuraFlipbook, AuraFlipbookArt>()},
+        {"BeamLook", factory<BeamLook, BeamArt>()},
+        {"Blessing", factory<Blessing, BlessingArt>()},
+        {"Charge", factory<Charge, ChargeArt>()},
+        {"ChargeHit", factory<ChargeHit, ChargeArt>()},
+        {"CrystalArrow", factory<CrystalArrow, CrystalArrowArt>()},
+        {"FireOrb", factory<FireOrb, FireOrbArt>()},
+        {"FireOrbFlight", factory<FireOrbFlight, FireOrbArt>()},
     };
 }

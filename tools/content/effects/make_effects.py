@@ -295,6 +295,7 @@ LOOKED = (
     "magic_level_up",
     "mana_potion",
     "life_potion",
+    "blessing",
     "blessing_tick",
     "earthquake",
     "rampart_target",
@@ -321,6 +322,32 @@ LOOKED = (
     "rod_holy_hit",
     "rod_wind_hit",
 )
+
+
+# Effect kinds that play a look of another name (the entry as written), missiles flown as looks,
+# and the energy beams: waves without a spell name, each taking over one way's effects.
+LOOKED_AS = {
+    "charge_n": {"look": "charge", "facing": "north"},
+    "charge_e": {"look": "charge", "facing": "east"},
+    "charge_s": {"look": "charge", "facing": "south"},
+    "charge_w": {"look": "charge", "facing": "west"},
+    "charge_hit": {"look": "charge.hit"},
+}
+MISSILE_LOOKS = {
+    "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
+    "fire": {"look": "fire_orb"},
+}
+BEAM_CONES = {
+    "energy_beam": ("lance_energy", [[1, 0], [2, 0], [3, 0], [4, 0], [5, 0]]),
+    "great_energy_beam": ("great_lance_energy", [[1, 0], [2, 0], [3, 0], [4, 0], [5, 0], [6, 0]]),
+    "energy_wave": ("great_fan_energy", [[1, 0], [2, -1], [2, 0], [2, 1], [3, -1], [3, 0], [3, 1],
+                                          [4, -2], [4, -1], [4, 0], [4, 1], [4, 2]]),
+}
+
+
+def looked_waves():
+    return {"%s_%s" % (look, FACING_NAMES[way]): {"cone": cone, "replaces": "%s_%s" % (family, way), "look": look}
+            for look, (family, cone) in BEAM_CONES.items() for way in WAYS}
 
 
 def kind_names():
@@ -480,6 +507,9 @@ def outputs():
         rows = [effect_frames(family + "_" + way, look, way) for way in WAYS]
         files["%s/%s.png" % (EFFECTS_DIR, family)] = motifs.strip(rows).png_bytes()
     for kind in effect_kinds:
+        if kind in LOOKED_AS:
+            effects[kind] = dict(LOOKED_AS[kind])
+            continue
         if kind in LOOKED:
             effects[kind] = {"look": kind}
             continue
@@ -504,7 +534,7 @@ def outputs():
             entry["phases"] = phases
         if light:
             entry["light"] = {"intensity": light[0], "color": light[1]}
-        missile_table[kind] = entry
+        missile_table[kind] = dict(MISSILE_LOOKS[kind]) if kind in MISSILE_LOOKS else entry
     auras = {}
     for kind in aura_kinds:
         size, anchor, lift, frames, options = AURAS[kind]
@@ -538,7 +568,7 @@ def outputs():
                 "anchors": anchors, "sheet": sheet}
     table = {"format": 1, "effects": effects, "missiles": missile_table, "auras": auras,
              "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}},
-             "spells": spells}
+             "spells": spells, "waves": looked_waves()}
     files[TABLE] = dumps(table).encode("utf-8")
     return files
 
@@ -578,6 +608,8 @@ def problems(table, picture_size):
         e = table.get("effects", {}).get(kind)
         if kind in LOOKED and isinstance(e, dict) and e.get("look") == kind:
             continue
+        if kind in LOOKED_AS and e == LOOKED_AS[kind]:
+            continue
         if not isinstance(e, dict) or "sheet" not in e or e.get("phases", 0) < 1:
             out.append("effect %s has no sheet entry" % kind)
             continue
@@ -589,6 +621,8 @@ def problems(table, picture_size):
         measure(EFFECTS_DIR, e["sheet"], (e["phases"] * w, rows * h), "effect " + kind)
     for kind in missile_kinds:
         m = table.get("missiles", {}).get(kind)
+        if kind in MISSILE_LOOKS and m == MISSILE_LOOKS[kind]:
+            continue
         if not isinstance(m, dict) or "sheet" not in m:
             out.append("missile %s has no sheet entry" % kind)
             continue

@@ -24,6 +24,7 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
+import beams  # noqa: E402
 import books  # noqa: E402
 import looks  # noqa: E402
 import particles  # noqa: E402
@@ -92,6 +93,7 @@ def outputs():
         entry["loop_frames"] = aura["loop_frames"]
         entries[name] = entry
     entries.update(particles.particle_looks())
+    beams.add(files, entries, scene_path)
 
     sheet = particles.particle_sheet()
     files[ASSETS + "/particles.png"] = png.encode_rgba(sheet.w, sheet.h, bytes(c for p in sheet.px for c in p))
