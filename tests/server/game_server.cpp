@@ -30,6 +30,7 @@ struct SpellAnswer {
     int missile = -1;
     int aura = -1;
     int aura_msec = 0;
+    bool aura_on_caster = false;  // the aura goes to the caster, not to a monster
 };
 constexpr int AURA_REACH = 4;
 const std::vector<SpellAnswer>& spell_answers() {
@@ -43,6 +44,32 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"vael sa", 15, {{0, 0}}},                                 // a heal
         {"brae ashen", 8, {{0, 0}}},                               // rings round the caster
         {"orun kett", 163, {{1, 0}}, -1, 2, 3000},                 // a shackle roots a monster
+        {"tesh kell", 125, {{3, 0}}, 23},                          // a chain of energy
+        {"ashk kell", 124, {{3, 0}}, 22},                          // a chain of fire
+        {"mor kell", 126, {{3, 0}}, 24},                           // a chain of death
+        {"hrim kell", 127, {{3, 0}}, 25},                          // a chain of ice
+        {"orun pil", 180, {{3, 0}}, 30},                           // a rod's earth missile
+        {"ulva pil", 181, {{3, 0}}, 31},                           // a rod's nature missile
+        {"lume pil", 182, {{3, 0}}, 32},                           // a rod's holy missile
+        {"fenn pil", 183, {{3, 0}}, 33},                           // a rod's wind missile
+        {"tesh orb", 12, {{3, 0}}, 26},                            // a static orb from the hand
+        {"mor orb", 18, {{3, 0}}, 27},                             // a doom orb from the hand
+        {"brae orb", 13, {{3, 0}}, 28},                            // a ward orb from the hand
+        {"ashk orb", 16, {{3, 0}}, 29},                            // a fire orb from the hand
+        {"tesh sen", 12, {{3, 0}}, 5},                             // an energy missile
+        {"mor sen", 18, {{3, 0}}, 11},                             // a death missile
+        {"venn sen", 17, {{3, 0}}, 15},                            // a poison missile
+        {"tesh lorren", 83, {{3, 0}}},                             // a rain of energy
+        {"mor lorren", 85, {{3, 0}}},                              // a rain of death
+        {"hrim lorren", 86, {{3, 0}}},                             // a rain of ice
+        {"ashk sorren", 84, {{3, 0}}},                             // a rain of fire
+        {"ashk grom", 38, {{2, 0}}},                               // meteors fall
+        {"fell lanca", 3, {{3, 0}}, 1},                            // a thrown spear
+        {"fell adaga", 3, {{3, 0}}, 9},                            // a thrown knife
+        {"fell estrela", 3, {{3, 0}}, 8},                          // a thrown star
+        {"fell pedra", 3, {{3, 0}}, 12},                           // a thrown rock
+        {"brae dran", 54, {{0, 0}}, -1, 5, 6000, true},            // a rampart stands round the caster
+        {"dran yel", 62, {{1, 0}}},                                // a taunt marks the foe ahead
         {"tesh wenna \"beam", 64, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},        // an energy beam
         {"tesh wenna \"great", 68, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},  // a great one
         {"tesh wenna \"wave", 76, {{1, 0}, {2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1},
@@ -319,6 +346,11 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             creature.look_type = int(n[6]);
             creature.name = w[7];
             creatures.push_back(creature);
+        } else if (c == "stunts" && numbers(1, 1)) {
+            bool found = false;
+            for (const Creature& creature : creatures) found = found || creature.id == uint32_t(n[1]);
+            if (!found) return fail("stunts of no creature");
+            stunts.insert(uint32_t(n[1]));
         } else if (c == "shield" && numbers(1, 2)) {
             bool found = false;
             for (Creature& creature : creatures) {
@@ -848,7 +880,8 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
     for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const SpellAnswer* answer = nullptr;
     for (const SpellAnswer& a : spell_answers()) {
-        if (lower == a.words) answer = &a;
+        // An aimed spell names its target after its words.
+        if (lower == a.words || lower.rfind(std::string(a.words) + " ", 0) == 0) answer = &a;
     }
     if (!answer) return;
     static constexpr int AHEAD[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // N E S W
@@ -872,7 +905,13 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
                              s.position.y + ahead[1] * a + side[1] * b, s.position.z});
         out.add_u8(answer->effect);
     }
-    if (answer->aura >= 0) {
+    if (answer->aura >= 0 && answer->aura_on_caster) {
+        out.add_u8(S_CREATURE_AURA);
+        out.add_u32(s.creature_id);
+        out.add_u8(answer->aura);
+        out.add_u16(answer->aura_msec);
+    }
+    if (answer->aura >= 0 && !answer->aura_on_caster) {
         for (const GameWorld::Creature& c : _world.creatures) {
             if (c.id < MONSTER_IDS || c.id >= NPC_IDS || c.position.z != s.position.z ||
                 std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) >
@@ -919,6 +958,152 @@ void GameServer::_hit(Session& s, int64_t now) {
     out.add_u32(target->id);
     out.add_u8(target->health);
     _send(s, out.get_bytes());
+}
+
+// ---- Monsters that roll and charge ----
+
+namespace {
+
+constexpr int ROLL_EFFECT = 60, ROLL_LAND_EFFECT = 61, CHARGE_EFFECT_N = 48, CHARGE_HIT_EFFECT = 52;
+constexpr const char* ROLL_WORDS = "kai rho";
+constexpr const char* CHARGE_WORDS = "dran hok";
+constexpr const char* LEAP_WORDS = "orun grom";  // the ground shakes where a leaper lands
+constexpr int EARTHQUAKE_EFFECT = 53;
+constexpr int STUNT_REACH = 8;                            // tiles: the monsters in sight
+constexpr int ROLL_TILES = 2, CHARGE_TILES = 4;
+constexpr int64_t ROLL_MOVE_MSEC = 100;                   // the roller moves this long after
+constexpr int64_t CHARGE_SET_OFF_MSEC = 100, CHARGE_TILE_MSEC = 120;  // as the charge look's
+
+int chebyshev(const Position& a, const Position& b) {
+    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
+}
+
+}  // namespace
+
+bool GameServer::_free_tile(const Position& p) const {
+    auto tile = _world.tiles.find(p);
+    if (tile == _world.tiles.end()) return false;
+    for (const GameWorld::Item& item : tile->second) {
+        const ItemType* type = _catalog.get_type(item.id);
+        if (type && type->has(ItemType::NOT_WALKABLE)) return false;
+    }
+    for (const GameWorld::Creature& c : _world.creatures) {
+        if (c.position == p) return false;
+    }
+    for (const auto& other : _sessions) {
+        if (other->entered && other->position == p) return false;
+    }
+    return true;
+}
+
+void GameServer::_move_monster(uint32_t id, const Position& to) {
+    for (GameWorld::Creature& c : _world.creatures) {
+        if (c.id != id) continue;
+        const TileView view = view_of(_world, _catalog, {}, c.position);
+        int index = view.creature_index;
+        for (const GameWorld::Creature& here : view.creatures) {
+            if (here.id == id) break;
+            index++;
+        }
+        OutputMessage out;
+        out.add_u8(S_MOVE_CREATURE);
+        write_position(out, c.position);
+        out.add_u8(index);
+        write_position(out, to);
+        c.position = to;
+        for (const auto& session : _sessions) {
+            if (session->entered && !session->closing) _send(*session, out.get_bytes());
+        }
+        return;
+    }
+}
+
+void GameServer::_stunt_back(Session& s, const std::string& text) {
+    std::string lower;
+    for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const bool rolls = lower == ROLL_WORDS, charges = lower == CHARGE_WORDS, leaps = lower == LEAP_WORDS;
+    if (!rolls && !charges && !leaps) return;
+    const GameWorld::Creature* monster = nullptr;
+    for (const GameWorld::Creature& c : _world.creatures) {
+        if (!_world.stunts.count(c.id) || c.position.z != s.position.z ||
+            chebyshev(c.position, s.position) > STUNT_REACH) {
+            continue;
+        }
+        if (!monster || chebyshev(c.position, s.position) < chebyshev(monster->position, s.position)) {
+            monster = &c;
+        }
+    }
+    if (!monster) return;
+    const uint32_t id = monster->id;
+    const Position from = monster->position;
+    const int64_t now = _clock.now_msec();
+    const auto show = [this](const Position& at, int effect) {
+        OutputMessage out;
+        out.add_u8(S_MAGIC_EFFECT);
+        write_position(out, at);
+        out.add_u8(effect);
+        for (const auto& session : _sessions) {
+            if (session->entered && !session->closing) _send(*session, out.get_bytes());
+        }
+    };
+    if (leaps) {
+        // Two tiles toward the character, or as near as is free, landing with a quake.
+        const int sx = (s.position.x > from.x) - (s.position.x < from.x);
+        const int sy = (s.position.y > from.y) - (s.position.y < from.y);
+        for (int tiles = ROLL_TILES; tiles >= 1; tiles--) {
+            const Position to(from.x + tiles * sx, from.y + tiles * sy, from.z);
+            if (to == from || !_free_tile(to)) continue;
+            _move_monster(id, to);
+            show(to, EARTHQUAKE_EFFECT);
+            _log.push_back(engine::Text::format("Game server: %d leaps", int64_t(id)));
+            return;
+        }
+        return;
+    }
+    if (rolls) {
+        // Two tiles aside: east, west, south or north, the first way whose tiles are free; after
+        // a roll the way back comes first, so a monster rolls to and fro.
+        static constexpr int WAYS[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        auto last = _rolled.find(id);
+        const int first = last == _rolled.end() ? 0 : (last->second ^ 1);
+        for (int k = 0; k < 4; k++) {
+            const int way_index = (first + k) % 4;
+            const auto& w = WAYS[way_index];
+            const Position step(from.x + w[0], from.y + w[1], from.z);
+            const Position to(from.x + ROLL_TILES * w[0], from.y + ROLL_TILES * w[1], from.z);
+            if (!_free_tile(step) || !_free_tile(to)) continue;
+            show(from, ROLL_EFFECT);
+            show(to, ROLL_LAND_EFFECT);
+            _later.push_back({now + ROLL_MOVE_MSEC, [this, id, to] { _move_monster(id, to); }});
+            _rolled[id] = way_index;
+            _log.push_back(engine::Text::format("Game server: %d rolls", int64_t(id)));
+            return;
+        }
+        return;
+    }
+    // The charge: straight at the character, one tile after another, and a blow on arrival.
+    const int dx = s.position.x - from.x, dy = s.position.y - from.y;
+    const int way = std::abs(dx) >= std::abs(dy) ? (dx > 0 ? 1 : 3) : (dy > 0 ? 2 : 0);  // N E S W
+    show(from, CHARGE_EFFECT_N + way);
+    Position at = from;
+    int64_t due = now + CHARGE_SET_OFF_MSEC;
+    for (int i = 0; i < CHARGE_TILES && chebyshev(at, s.position) > 1; i++) {
+        const Position next(at.x + (s.position.x > at.x) - (s.position.x < at.x),
+                            at.y + (s.position.y > at.y) - (s.position.y < at.y), at.z);
+        if (!_free_tile(next)) break;
+        due += CHARGE_TILE_MSEC;
+        _later.push_back({due, [this, id, next] { _move_monster(id, next); }});
+        at = next;
+    }
+    const std::string character = s.character;
+    _later.push_back({due, [this, character, show] {
+        for (const auto& session : _sessions) {
+            if (session->character != character || !session->entered) continue;
+            show(session->position, CHARGE_HIT_EFFECT);
+            show(session->position, BLOOD_EFFECT);
+        }
+    }});
+    _log.push_back(engine::Text::format("Game server: %d charges", int64_t(id)));
 }
 
 void GameServer::_npcs_say(int64_t now) {
@@ -1037,6 +1222,7 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         _send(s, out.get_bytes());
         _talk_back(s, text);
         _cast_back(s, text);
+        _stunt_back(s, text);
         return;
     }
     if (opcode == C_ATTACK) {
@@ -1204,6 +1390,16 @@ void GameServer::poll() {
         _sessions.push_back(std::move(s));
     }
     const int64_t now = _clock.now_msec();
+    std::vector<Later> due;
+    for (auto it = _later.begin(); it != _later.end();) {
+        if (it->due <= now) {
+            due.push_back(std::move(*it));
+            it = _later.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Later& later : due) later.run();
     for (size_t i = 0; i < _sessions.size();) {
         Session& s = *_sessions[i];
         bool keep = s.socket->poll() == engine::TcpClient::Status::CONNECTED;

@@ -2,6 +2,10 @@
 
 #include <cmath>
 
+#include "presentation/effects3d/area_looks.h"
+#include "presentation/effects3d/missile_looks.h"
+#include "presentation/effects3d/growth_looks.h"
+#include "presentation/effects3d/ward_looks.h"
 #include "presentation/effects3d/beam_looks.h"
 #include "presentation/effects3d/charge_looks.h"
 #include "presentation/effects3d/orb_looks.h"
@@ -180,6 +184,20 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"WandAura", factory<WandAura, WaysFlipbookArt>()},
         {"TargetCrown", factory<TargetCrown, CrownArt>()},
         {"AuraFlipbook", factory<AuraFlipbook, AuraFlipbookArt>()},
+        {"MissileFlight", factory<MissileFlight, MissileFlightArt>()},
+        {"ChainMissile", factory<ChainMissile, ChainMissileArt>()},
+        {"HandMissile", factory<HandMissile, HandMissileArt>()},
+        {"ThrownFlight", factory<ThrownFlight, ThrownArt>()},
+        {"StormLook", factory<StormLook, StormArt>()},
+        {"MeteorRain", factory<MeteorRain, MeteorRainArt>()},
+        {"Nova", factory<Nova, NovaArt>()},
+        {"SkyRain", factory<SkyRain, SkyRainArt>()},
+        {"RampartWall", factory<RampartWall, RampartWallArt>()},
+        {"RampartBlow", factory<RampartBlow, RampartBlowArt>()},
+        {"RollShot", factory<RollShot, RollShotArt>()},
+        {"Roots", factory<Roots, RootsArt>()},
+        {"Shapeshift", factory<Shapeshift, ShapeshiftArt>()},
+        {"Sprouts", factory<Sprouts, SproutArt>()},
         {"BeamLook", factory<BeamLook, BeamArt>()},
         {"Blessing", factory<Blessing, BlessingArt>()},
         {"Charge", factory<Charge, ChargeArt>()},

@@ -33,6 +33,7 @@ public:
               engine::CanvasItem& ground, engine::CanvasItem& air) override;
     void add_lights(LightMap& light_map, int z, const OriginOf& origin, engine::Vec2 view_origin,
                     int64_t now) const override;
+    std::optional<RunTimes> charge_times(const std::string& look_name) const override;
     bool plays() const override { return _stage.plays(); }
     bool is_live() const override { return _stage.is_live() || _stage.is_warming(); }
 

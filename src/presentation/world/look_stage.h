@@ -64,6 +64,17 @@ public:
                       engine::CanvasItem& ground, engine::CanvasItem& air) = 0;
     virtual void add_lights(LightMap& light_map, int z, const OriginOf& origin,
                             engine::Vec2 view_origin, int64_t now) const = 0;
+    // The set-off and the ms a tile of a charge look (one whose art is a charge's); none for
+    // any other look. A stage that plays no charges has none.
+    struct RunTimes {
+        int set_off_msec = 0;
+        int tile_msec = 1;
+    };
+    virtual std::optional<RunTimes> charge_times(const std::string& look_name) const {
+        (void)look_name;
+        return std::nullopt;
+    }
+
     virtual bool plays() const = 0;
     virtual bool is_live() const = 0;
 };

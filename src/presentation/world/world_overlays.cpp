@@ -14,7 +14,8 @@
 
 WorldOverlays::WorldOverlays(GameState& state, const Content& content,
                              std::function<int64_t()> clock)
-    : _state(state), _content(content), _clock(std::move(clock)) {
+    : _state(state), _content(content), _clock(std::move(clock)),
+      _carriers(state, content.effects, content.outfits, content.looks) {
     if (_content.effects) {
         _effect_painter = std::make_unique<EffectPainter>(*_content.effects);
         for (const EffectCatalog::WaveArt& art : _content.effects->wave_arts()) {
@@ -51,6 +52,9 @@ WorldOverlays::WorldOverlays(GameState& state, const Content& content,
             });
         }
     };
+    hooks.time_blow = [this](Blow& blow) { _carriers.time_blow(blow); };
+    hooks.began_series = [this](Blow& blow) { _carriers.first_blow(blow, _effects, _texts); };
+    hooks.runs = [this](uint32_t id) { return _carriers.runs(id); };
     _strikes.use_hooks(std::move(hooks));
     _connect();
 }
@@ -86,6 +90,18 @@ void WorldOverlays::_connect() {
         const int64_t now = _clock();
         if (_speech.add(m, now)) _speech_changed = true;
         if (m.kind == GameMessage::Kind::SPELL) {
+            if (m.text == FlashLooks::SPELL && _content.looks) {
+                const Creature* mage = _carriers.creature_at(m.position);
+                const std::optional<FlashLooks::Mage> body = _mage_at(m.position);
+                const std::string look =
+                    body ? FlashLooks::by_body(FlashLooks::GESTURE, body->outfit_name) : "";
+                if (mage && body && _content.looks->has_look(look)) {
+                    EffectCue cue = EffectCue::on(mage->id);
+                    cue.facing = mage->direction;
+                    _play_look(m.position, look, cue,
+                               _follow(_state.get_creature(mage->id), INT64_MAX));
+                }
+            }
             _effects.add_spell(m.position, m.text);
             _reading.add_spell(m.position, now,
                                _content.effects ? _content.effects->gesture_of(m.text) : "", m.text);
@@ -117,6 +133,8 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
     const EffectCatalog::EffectArt& art = _content.effects->effect_art(int(kind));
     _reading.add_effect(position, now, art.gesture, art.blow_of);
     _arrived.push_back({position, int(kind)});
+    EffectCue carried;  // a leap's way
+    if (_carriers.take_effect(position, kind, carried, now)) return;  // the roll plays it
     const int cut = _content.effects->missile_cut_by(int(kind));
     if (cut >= 0 && _content.effects->missile_art(cut).look.empty()) {
         _effects.cut_shots(Missile::Kind(cut), position);
@@ -129,16 +147,46 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
         _content.looks->stands(_content.effects->missile_art(ended).look, position)) {
         return;  // the missile's look ends there itself
     }
-    const bool formed = _content.effects->is_formed(int(kind)) && _content.looks &&
-                        !_content.effects->burst_arts().empty();
-    if (!art.look.empty() && _content.looks && !formed && _content.looks->has_look(art.look)) {
-        // The look waits for the effects step, which starts it with the others of its frame.
-        _waiting.push_back({position, &art, now});
-        return;
-    }
-    if (!art.look.empty() && _content.looks && !formed) {
+    if (!art.look.empty() && _content.looks) {
         EffectCue cue = EffectCue::on(position);
-        if (_play_look(position, art.look, cue)) return;  // logs the missing art once
+        if (art.facing >= 0) cue.facing = Creature::Direction(art.facing);
+        cue.spell = _effects.spell_cast_on(position);
+        std::string look = art.look;
+        // Looks among others: how many looks of this name the same moment started before.
+        if (_among_msec != now) {
+            _among_msec = now;
+            _among.clear();
+        }
+        cue.among = _among[look]++;
+        for (const auto& [id, c] : _state.creatures) {
+            if (c && c->is_on_map && c->position == position) {
+                cue.facing = art.facing >= 0 ? cue.facing : c->direction;
+                break;
+            }
+        }
+        if (!(carried.way == engine::Vec2{})) cue.way = carried.way;
+        if (FlashLooks::is_flash(look) && _content.looks->has_look(look)) {
+            _flashes.push_back({position, look, cue});  // its landing may come after it
+            return;
+        }
+        if (art.blow_of.empty()) {
+            if (std::optional<CreatureStrike> blow = _carriers.take_charge(position, look, now)) {
+                _strikes.expect(_state.player.id, *blow);
+            }
+        }
+        // The caster: the nearest tile on which the art's spell was cast, on the same floor.
+        const CreaturePtr standing = _creature_at(position);
+        if (!art.cast_by.empty()) {
+            if (const std::optional<Position> caster = _effects.caster_of(art.cast_by, position)) {
+                cue.caster = {float((caster->x - position.x) * EffectPainter::TILE),
+                              float((caster->y - position.y) * EffectPainter::TILE)};
+            }
+        }
+        LookStage::Follow follow;
+        if (art.follows && standing) follow = _follow(standing, INT64_MAX);
+        // The armed look: the variant for the first piece the creature there shows.
+        if (standing && _content.outfits) look = _content.looks->look_held(look, _held_by(*standing));
+        if (_play_look(position, look, cue, std::move(follow))) return;
     }
     const bool bleeds = _splashes && _splashes->bleeds(kind);
     if (!art.sheet && !bleeds) {
@@ -154,10 +202,10 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
     if (_splashes) _splashes->add_shot(from, to, kind);
     if (!_content.effects) return;
     const int64_t now = _clock();
+    if (_carriers.take_missile(from, to, now)) return;  // the roll's shot
     _reading.add_shot(from, to, now, int(kind));
     const EffectCatalog::MissileArt& art = _content.effects->missile_art(int(kind));
-    const bool bursts = _content.effects->bursts_from(int(kind));
-    if (!art.look.empty() && _content.looks && !bursts) {
+    if (!art.look.empty() && _content.looks && !_content.effects->bursts_from(int(kind))) {
         const EffectCatalog::Px delta = {to.x - from.x, to.y - from.y};
         if (delta.x == 0 && delta.y == 0) return;  // a looked missile onto its own tile shows nothing
         EffectCue cue = EffectCue::on(to);
@@ -165,8 +213,17 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
         cue.from = cue.caster;
         cue.flight_msec = int(std::lround(art.flight_of(delta)));
         cue.facing = Creature::direction_of(Position{delta.x, delta.y, 0});
-        _flown.push_back({to, int(kind), now + cue.flight_msec});
-        if (_play_look(to, art.look, cue)) return;
+        int64_t start = now;
+        if (art.answers) {
+            // An answer to a 2D shot fired back at the shooter just before: it leaves when
+            // that shot lands.
+            if (const WorldEffects::ShotPtr shot = _effects.shot_at(to, from, now - ANSWER_MS)) {
+                cue.answered = int(shot->kind);
+                start = shot->since + std::llround(shot->duration);
+            }
+        }
+        _flown.push_back({to, int(kind), start + cue.flight_msec});
+        if (_play_look(to, art.look, cue, {}, start)) return;
     }
     if (!art.sheet && art.drawn.empty()) {
         if (!art.look.empty()) _log_unshown("the missile " + Missile::name_of(kind));
@@ -224,6 +281,7 @@ void WorldOverlays::setup(WorldView& view) {
         _content.looks->set_up(*_content.paths, *_content.effects,
                                [&state](const Position& p) { return Sight::around(state.map, p); });
     }
+    _carriers.setup(view);
     if (WorldPainter* painter = view.painter()) {
         painter->rarity = _rarity.get();
         painter->falling = &_effects.falling;  // corpses wait while their creature falls
@@ -247,7 +305,7 @@ void WorldOverlays::setup(WorldView& view) {
 // ---- the look branch ----
 
 bool WorldOverlays::_play_look(const Position& tile, const std::string& look, EffectCue& cue,
-                               LookStage::Follow follow, int64_t start_msec) {
+                               LookStage::Follow follow, std::optional<int64_t> start_msec) {
     LookStage& looks = *_content.looks;
     if (!looks.has_look(look)) {
         if (_unshown_logged.insert(look).second) {
@@ -255,7 +313,7 @@ bool WorldOverlays::_play_look(const Position& tile, const std::string& look, Ef
         }
         return false;
     }
-    return looks.play(tile, look, start_msec >= 0 ? start_msec : _clock(), &cue, std::move(follow));
+    return looks.play(tile, look, start_msec.value_or(_clock()), &cue, std::move(follow));
 }
 
 EffectCue WorldOverlays::_shot_cue(const WorldEffects::Shot& shot, int64_t now) const {
@@ -295,7 +353,6 @@ std::vector<std::string> WorldOverlays::_held_by(const Creature& creature) const
 
 void WorldOverlays::start_looks(int64_t now) {
     if (!_content.looks || !_content.effects) {
-        _waiting.clear();
         _flown.clear();
         _arrived.clear();
         return;
@@ -324,32 +381,6 @@ void WorldOverlays::start_looks(int64_t now) {
         if (!shot) continue;
         EffectCue cue = _shot_cue(*shot, now);
         _play_look(shot->lands_on(), catalog.missile_art(int(shot->kind)).look, cue);
-    }
-    // The effects' looks, in the order they came.
-    std::map<std::string, int> among;
-    const std::vector<WaitingLook> waiting = std::move(_waiting);
-    _waiting.clear();
-    for (const WaitingLook& w : waiting) {
-        const EffectCatalog::EffectArt& art = *w.art;
-        EffectCue cue = EffectCue::on(w.tile);
-        cue.among = among[art.look]++;
-        cue.spell = _effects.spell_cast_on(w.tile);
-        const CreaturePtr standing = _creature_at(w.tile);
-        if (art.facing >= 0) cue.facing = Creature::Direction(art.facing);
-        else if (standing) cue.facing = standing->direction;
-        // The caster: the nearest tile on which the art's spell was cast, on the same floor.
-        if (!art.cast_by.empty()) {
-            if (const std::optional<Position> caster = _effects.caster_of(art.cast_by, w.tile)) {
-                cue.caster = {float((caster->x - w.tile.x) * EffectPainter::TILE),
-                              float((caster->y - w.tile.y) * EffectPainter::TILE)};
-            }
-        }
-        LookStage::Follow follow;
-        if (art.follows && standing) follow = _follow(standing, INT64_MAX);
-        // The armed look: the variant for the first piece the creature there holds.
-        const std::string look =
-            standing && _content.outfits ? _content.looks->look_held(art.look, _held_by(*standing)) : art.look;
-        _play_look(w.tile, look, cue, std::move(follow), w.start_msec);
     }
 }
 
@@ -384,10 +415,7 @@ void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
             const CreatureMotion* motion = painter.motion_of(*c);
             const Position tile = motion ? motion->position : c->position;
             if (tile.z != z || !_content.looks->near_a_look(tile)) continue;
-            // Only a creature drawn from a posed model hides the looks behind it.
-            const std::optional<FigureStage::Body> shown = painter.figures ? painter.figures->body_of(c->id) : std::nullopt;
-            if (!shown || !shown->root) continue;
-            LookStage::Body b{c->id, tile, {}, shown->root, shown->placement};
+            LookStage::Body b{c->id, tile, {}};
             if (motion) {
                 b.offset = {float(motion->walk_offset.x + motion->lift.x), float(motion->walk_offset.y + motion->lift.y)};
             }
@@ -397,6 +425,39 @@ void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
     }
     _content.looks->step({corner.x, corner.y, WorldView::VISIBLE_PX.x, WorldView::VISIBLE_PX.y}, z, origin,
                          now, canvas->waves_item(z), canvas->effects_item(z));
+}
+
+std::optional<FlashLooks::Mage> WorldOverlays::_mage_at(const Position& tile) const {
+    const Creature* mage = _carriers.creature_at(tile);
+    if (!mage) return std::nullopt;
+    std::string name;
+    if (_content.outfits && mage->outfit.look_type > 0) {
+        name = _content.outfits->name_of(_content.outfits->look_type_of(mage->outfit));
+    }
+    return FlashLooks::Mage{mage->direction, name};
+}
+
+void WorldOverlays::_play_flashes(int64_t now) {
+    if (_flashes.empty() || !_content.looks) return;
+    std::vector<FlashLooks::Shown> shown;
+    std::vector<Creature::Direction> facing;
+    for (const QueuedFlash& f : _flashes) {
+        shown.push_back({f.tile, f.look});
+        facing.push_back(f.cue.facing);
+    }
+    const std::vector<FlashLooks::Play> plays =
+        FlashLooks::plays(shown, facing, [this](const Position& p) { return _mage_at(p); });
+    for (const FlashLooks::Play& play : plays) {
+        EffectCue cue = EffectCue::on(play.tile);
+        for (const QueuedFlash& f : _flashes) {
+            if (f.tile == play.tile) cue = f.cue;
+        }
+        cue.facing = play.facing;
+        if (_content.looks->has_look(play.look)) {
+            _content.looks->play(play.tile, play.look, now, &cue);
+        }
+    }
+    _flashes.clear();
 }
 
 // ---- lifting by auras ----
@@ -428,6 +489,7 @@ void WorldOverlays::lift_step(WorldView& view, int64_t now) {
 void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _painter = view.painter();
     _strikes.read(_reading, _state, now);
+    _carriers.read_done(now);
     _strikes.await(_state, now);
     _effects.release_shots(now);
     for (const Position& p : _effects.take_landed(now)) {
@@ -460,6 +522,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _lights_before = _lights_now;
     _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
     _draw_effects(view, now);
+    _play_flashes(now);
     _looks_step(view, now);
     _cover_step(view, now);
 }

@@ -135,8 +135,8 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
         CreatureMotion m = id == _state.player.id
                                ? _player_motion
                                : CreatureMotion::of_creature(*creature, _state, now_msec);
-        // seam: a roll, a leap or a charge run carries the creature here (in that order of
-        // precedence) once the drivers hand their records to the painter.
+        _carry(*creature, m);
+        if (id == _state.player.id) _player_motion = m;
         if (m.moves()) _walking_on[m.walking_tile].push_back(creature.get());
         _motions.emplace(id, m);
     }
@@ -789,6 +789,27 @@ const CreatureMotion* WorldPainter::motion_of(const Creature& creature) const {
     const uint32_t mount = _state.riders.empty() ? 0 : _state.mount_of(creature.id);
     auto it = _motions.find(mount != 0 ? mount : creature.id);
     return it == _motions.end() ? nullptr : &it->second;
+}
+
+void WorldPainter::_carry(const Creature& creature, CreatureMotion& motion) const {
+    const uint32_t id = creature.id;
+    if (rolls) {
+        if (auto it = rolls->find(id); it != rolls->end()) {
+            WorldRolls::carry(it->second, motion.position, _now, motion);
+            return;
+        }
+    }
+    if (leaps) {
+        if (auto it = leaps->find(id); it != leaps->end()) {
+            WorldLeaps::carry(it->second, motion.position, _now, motion);
+            return;
+        }
+    }
+    if (runs) {
+        if (auto it = runs->find(id); it != runs->end()) {
+            WorldRuns::carry(it->second, motion.position, _now, motion);
+        }
+    }
 }
 
 bool WorldPainter::lift(const Creature& creature, CreatureMotion::Px lift, double yaw) {

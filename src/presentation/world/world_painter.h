@@ -30,6 +30,8 @@
 #include "engine/texture.h"
 #include "model/game_state.h"
 #include "model/position.h"
+#include "presentation/world/charge_runs.h"
+#include "presentation/world/rolls_leaps.h"
 
 class FigureStage;
 class FloorPictures;
@@ -179,6 +181,11 @@ public:
     // picture; none (or no outfits): every creature is drawn from its sheet.
     FigureStage* figures = nullptr;
     static constexpr int64_t LIVE_CLIP_MS = 16;
+    // The carriers' records, read at `begin` (none: nobody is carried that way): a roll goes
+    // before a leap, and a leap before a charge run of the same creature.
+    const std::map<uint32_t, CreatureRoll>* rolls = nullptr;
+    const std::map<uint32_t, CreatureLeap>* leaps = nullptr;
+    const std::map<uint32_t, CreatureRun>* runs = nullptr;
 
     // The frame.
     void begin(const Position& camera, int64_t now_msec);
@@ -266,6 +273,7 @@ private:
     bool _add_live_figure(const Creature& creature, const CreatureMotion& motion, engine::Vec2 a,
                           TileDraw& record) const;
     const OutfitModel* _figure_model(const Creature& creature, int* look_type) const;
+    void _carry(const Creature& creature, CreatureMotion& motion) const;  // by a carrier
     void _box(std::vector<float>& list, const engine::RectF& r, engine::Color edge,
               engine::Color fill) const;
     void _outline(std::vector<float>& list, const engine::RectF& r, engine::Color c,

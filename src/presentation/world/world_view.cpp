@@ -503,6 +503,7 @@ void WorldView::update(int64_t now_msec) {
         return;
     }
     const Position camera = _state->player_position();
+    if (overlays) overlays->carry_step(*this, now_msec);
     _painter->begin(camera, now_msec);
     if (overlays) overlays->lift_step(*this, now_msec);
 

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/mesh3d.h"
 #include "engine/png.h"
+#include "shared_display.h"
 #include "presentation/effects3d/effect_shaders.h"
 #include "presentation/effects3d/beam_looks.h"
 #include "presentation/effects3d/looks.h"
@@ -19,21 +20,7 @@ namespace {
 
 // One display for the whole program: the effect pieces share meshes and shaders for the run,
 // as the game does with its one display.
-engine::VideoDisplay* shared_display() {
-    static std::unique_ptr<engine::VideoDisplay> display = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        engine::WindowOptions o;
-        o.width = 64;
-        o.height = 64;
-        std::string problem;
-        auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-        EXPECT_TRUE(d) << problem;
-        return d;
-    }();
-    return display.get();
-}
+engine::VideoDisplay* shared_display() { return effects_display(); }
 
 std::shared_ptr<const ParticleLookArt> art_of(std::string_view text) {
     std::string problem;
@@ -309,8 +296,9 @@ TEST(EffectStageOffscreen, OnlyWhereThePiecesAreAndWereIsDrawnAnew) {
     }
 }
 
-// An energy beam shot east along five tiles, a blessing and a fire orb's burst off-screen: the
-// band lights its line from the hand to the far tile, the blessing's ring marks its circle.
+// An energy beam shot east along five tiles, a blessing, a fire orb's burst, a charge under way
+// and a crystal arrow in flight off-screen: the band lights its line from the hand to the far
+// tile, the blessing's ring marks its circle.
 TEST(EffectStageOffscreen, BeamsAndBlessingsDrawAlongTheirTiles) {
     engine::VideoDisplay* display = shared_display();
     ASSERT_TRUE(display);
@@ -331,6 +319,14 @@ TEST(EffectStageOffscreen, BeamsAndBlessingsDrawAlongTheirTiles) {
     EffectCue orb = EffectCue::on(burst);
     orb.tiles = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     ASSERT_TRUE(stage.add(burst, "fire_orb", looks.art_of("fire_orb"), 1000 - 250, &orb));
+    const Position runner = {11, 3, 7}, struck = {15, 6, 7};
+    EffectCue charge = EffectCue::on(runner);
+    charge.facing = Creature::Direction::EAST;
+    ASSERT_TRUE(stage.add(runner, "charge", looks.art_of("charge"), 1000 - 300, &charge));
+    EffectCue arrow = EffectCue::on(struck);
+    arrow.caster = {-6 * 32, 0};
+    arrow.flight_msec = 600;
+    ASSERT_TRUE(stage.add(struck, "crystal_arrow", looks.art_of("crystal_arrow"), 1000 - 420, &arrow));
     stage.show(view, 7, origin, 1000);
     renderer->render_now(*stage.ground_view());
     renderer->render_now(*stage.air_view());

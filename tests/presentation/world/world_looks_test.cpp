@@ -98,7 +98,6 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
     ASSERT_EQ(looked_catalog().effect_art(fire).look, "fire");
     state.effect_shown.emit({10, 10, 7}, MagicEffect::Kind(fire));
     state.effect_shown.emit({11, 10, 7}, MagicEffect::Kind(fire));
-    EXPECT_TRUE(looks.played.empty());  // the looks wait for the frame's effects step
     now = 5016;
     overlays.start_looks(now);
     state.effect_shown.emit({12, 10, 7}, MagicEffect::Kind(fire));
@@ -109,7 +108,7 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
     EXPECT_EQ(looks.played[0].start, 5000);  // from the effect's own moment
     EXPECT_EQ(looks.played[2].start, 5016);
     EXPECT_EQ(looks.played[0].cue.among, 0);
-    EXPECT_EQ(looks.played[1].cue.among, 1);  // the second of its name in that step
+    EXPECT_EQ(looks.played[1].cue.among, 1);  // the second of its name at that moment
     EXPECT_EQ(looks.played[2].cue.among, 0);
     EXPECT_EQ(looks.played[0].cue.seed, EffectCue::on(Position{10, 10, 7}).seed);
 
@@ -201,11 +200,11 @@ TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
     state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(0));
     state.effect_shown.emit({12, 10, 7}, MagicEffect::Kind(1));
     overlays.start_looks(now);
-    ASSERT_EQ(looks.played.size(), 3u);  // the missile, the landing, the effect's own look
-    EXPECT_EQ(looks.played[1].look, "energy_landing");
-    EXPECT_EQ(looks.played[1].tile, (Position{12, 10, 7}));
-    EXPECT_EQ(looks.played[1].start, 8200);
-    EXPECT_EQ(looks.played[2].look, "ember");
+    ASSERT_EQ(looks.played.size(), 3u);  // the missile, the effect's own look, the landing
+    EXPECT_EQ(looks.played[2].look, "energy_landing");
+    EXPECT_EQ(looks.played[2].tile, (Position{12, 10, 7}));
+    EXPECT_EQ(looks.played[2].start, 8200);
+    EXPECT_EQ(looks.played[1].look, "ember");
     // A landing needs its effect: the next shot alone plays no landing.
     state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(0));
     overlays.start_looks(now);

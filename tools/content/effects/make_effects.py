@@ -321,7 +321,25 @@ LOOKED = (
     "rod_nature_hit",
     "rod_holy_hit",
     "rod_wind_hit",
+    "rain_energy",
+    "rain_fire",
+    "rain_death",
+    "rain_ice",
+    "meteor_rain",
 )
+
+# Aura kinds drawn as a 3D look: kind -> its look entry.
+AURA_LOOKS = {
+    "rampart": {"look": "rampart_aura"},
+    "rooted": {"look": "roots"},
+}
+
+
+# Looked effect kinds whose creature leaps onto the effect's tile, by the gesture word it leaps
+# with (a gesture of the outfit table).
+LEAPING = {
+    "earthquake": "leap",
+}
 
 
 # Effect kinds that play a look of another name (the entry as written), missiles flown as looks,
@@ -332,8 +350,24 @@ LOOKED_AS = {
     "charge_s": {"look": "charge", "facing": "south"},
     "charge_w": {"look": "charge", "facing": "west"},
     "charge_hit": {"look": "charge.hit"},
+    "thornbush_n": {"look": "thornbush", "facing": "north"},
+    "thornbush_e": {"look": "thornbush", "facing": "east"},
+    "thornbush_s": {"look": "thornbush", "facing": "south"},
+    "thornbush_w": {"look": "thornbush", "facing": "west"},
+    "flash_out": {"look": "flash_out_male"},
+    "flash_in": {"look": "flash_in_male"},
 }
 MISSILE_LOOKS = {
+    "chain_fire": {"look": "chain_fire"}, "chain_energy": {"look": "chain_energy"},
+    "chain_death": {"look": "chain_death"}, "chain_ice": {"look": "chain_ice"},
+    "rod_earth": {"look": "rod_earth_missile"}, "rod_nature": {"look": "rod_nature_missile"},
+    "rod_holy": {"look": "rod_holy_missile"}, "rod_wind": {"look": "rod_wind_missile"},
+    "rune_static": {"look": "sorc_static_missile"}, "rune_doom": {"look": "sorc_doom_missile"},
+    "rune_ward": {"look": "sorc_ward_missile"}, "rune_fire": {"look": "sorc_fire_missile"},
+    "energy": {"look": "energy_missile"}, "death": {"look": "death_missile"},
+    "poison": {"look": "poison_missile"},
+    "knife": {"look": "thrown_knife"}, "star": {"look": "thrown_star"}, "spear": {"look": "thrown_spear"},
+    "rock": {"look": "thrown_rock"}, "stone": {"look": "thrown_stone"}, "snowball": {"look": "thrown_snowball"},
     "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
     "fire": {"look": "fire_orb"},
 }
@@ -512,6 +546,8 @@ def outputs():
             continue
         if kind in LOOKED:
             effects[kind] = {"look": kind}
+            if kind in LEAPING:
+                effects[kind].update({"gesture": LEAPING[kind], "leaps": True})
             continue
         if kind in EFFECTS:
             effects[kind] = effect_entry(kind, EFFECTS[kind])
@@ -542,6 +578,9 @@ def outputs():
         sheet = "aura_" + kind
         files["%s/%s.png" % (EFFECTS_DIR, sheet)] = motifs.strip([pics]).png_bytes()
         total = sum(frames)
+        if kind in AURA_LOOKS:
+            auras[kind] = dict(AURA_LOOKS[kind])
+            continue
         entry = {"size": size, "anchor": anchor}
         if lift:
             entry["lift"] = lift
@@ -631,6 +670,8 @@ def problems(table, picture_size):
         measure(MISSILES_DIR, m["sheet"], want, "missile " + kind)
     for kind in aura_kinds:
         a = table.get("auras", {}).get(kind)
+        if kind in AURA_LOOKS and a == AURA_LOOKS[kind]:
+            continue
         if not isinstance(a, dict) or "size" not in a:
             out.append("aura %s has no sheet entry" % kind)
             continue

@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.dirname(HERE))
 import beams  # noqa: E402
 import books  # noqa: E402
 import looks  # noqa: E402
+import missiles  # noqa: E402
 import particles  # noqa: E402
 from lib import png  # noqa: E402
 from lib.picture import write_if_changed  # noqa: E402
@@ -92,7 +93,9 @@ def outputs():
             entry[part] = book_entry(file_name, recipe, book)
         entry["loop_frames"] = aura["loop_frames"]
         entries[name] = entry
+    __import__("knight_druid_looks").add(files, entries)  # ramparts, taunts, rolls, roots, sprouts, shapes
     entries.update(particles.particle_looks())
+    missiles.add(files, entries, scene_path)
     beams.add(files, entries, scene_path)
 
     sheet = particles.particle_sheet()

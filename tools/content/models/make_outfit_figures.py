@@ -11,7 +11,7 @@ outfit table:
 and table(), the "models" section that make_outfits.py writes into data/outfits.json.
 
 Every figure carries the clips its rig names: "Walking", "stand", "run", "sit", "attack",
-"cast", "death".
+"cast", "death"; the rat also "roll", and both "leap" (tumbles.py).
 
     make_outfit_figures.py [--out DIR] [--compare DIR]
 
@@ -32,6 +32,7 @@ from models import quat  # noqa: E402
 from models.glb import Document  # noqa: E402
 from models.mesh import MeshData, linear  # noqa: E402
 from models.rig import Clip, Skeleton  # noqa: E402
+from models import tumbles  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 # The parts mask is two px wide: the left one black (the surface keeps its own colour), the
@@ -175,7 +176,7 @@ def means_outfit():
     root = doc.add_node("adventurer_male", children=roots + [node])
     doc.add_root(root)
     targets = dict(bones)
-    for clip in human_clips():
+    for clip in human_clips() + tumbles.human_clips():
         doc.add_clip(clip, targets)
     return doc.bytes()
 
@@ -273,7 +274,7 @@ def rat_clips():
     death.move("body", [(0.0, (0, 0.065, -0.03)), (0.4, (0, 0.09, -0.03)), (0.8, (0, 0.1, -0.03))])
     for leg in ("leg_fl", "leg_fr", "leg_bl", "leg_br"):
         death.rotate(leg, [(0.0, x(0)), (0.8, x(35))])
-    return clips + [stand, attack, death]
+    return clips + [stand, attack, death] + tumbles.rat_clips()
 
 
 def rat():
@@ -310,7 +311,8 @@ def table():
                 "feet": [["foot_l", "toe_l"], ["foot_r", "toe_r"]],
                 "run": "run", "walk": "Walking", "sit": "sit",
                 "stance": human_stance,
-                "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5)},
+                "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5),
+                            "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 1.0, "ms": 700},
                 "wears": {"tunic": "tunic"},
                 "tucks": {"tuck": ["tunic"]},
@@ -322,10 +324,12 @@ def table():
                 "feet": [["leg_fl", "paw_fl"], ["leg_fr", "paw_fr"], ["leg_bl", "paw_bl"], ["leg_br", "paw_br"]],
                 "feet_aimed": True, "run": "run", "walk": "Walking",
                 "stance": {"stand": "stand", "walk": "Walking", "run": "run"},
-                "strikes": {"attack": strike("attack", 0.5, 500, 0.3)},
+                "strikes": {"attack": strike("attack", 0.5, 500, 0.3), "roll": tumbles.roll_strike(),
+                            "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 0.8, "ms": 600},
             }
         },
+        "gestures": dict(tumbles.GESTURES),
         "equipment": {"tunic": [903, 904]},
         "under": {"colour": [96, 72, 56], "parts": {"tunic": ["body"]}},
     }
