@@ -152,10 +152,9 @@ static void BM_StageGpu(benchmark::State& state) {
     for (auto _ : state) {
         now = 200 + (now + 16 - 200) % 400;
         stage.show(VIEW, 7, origin, now);
-        renderer->render(*stage.ground_view());
-        draws = renderer->stats().draws;  // the stats count one render
-        renderer->render(*stage.air_view());
-        draws += renderer->stats().draws;
+        // The stats count one render, and keep it while nothing is rendered.
+        draws = renderer->render(*stage.ground_view()) ? renderer->stats().draws : 0;
+        draws += renderer->render(*stage.air_view()) ? renderer->stats().draws : 0;
         renderer->finish();
     }
     state.counters["draws"] = draws;

@@ -863,7 +863,16 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
     if (g.samples) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.scene_fbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, g.resolve_fbo);
-        glBlitFramebuffer(0, 0, g.w, g.h, 0, 0, g.w, g.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (partial) {  // the resolved picture keeps the rest, like the scene's
+            for (const ViewRegion& region : view.regions) {
+                const Rect r = scaled_rect(region.rect, g.w, g.h, view.output_width(), view.output_height());
+                if (r.w <= 0 || r.h <= 0) continue;
+                glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, r.y, r.x + r.w, r.y + r.h, GL_COLOR_BUFFER_BIT,
+                                  GL_NEAREST);
+            }
+        } else {
+            glBlitFramebuffer(0, 0, g.w, g.h, 0, 0, g.w, g.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        }
         source = g.resolve_color;
     }
     int sw = g.w, sh = g.h;

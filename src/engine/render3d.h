@@ -80,6 +80,7 @@ public:
     View3D(const View3D&) = delete;
     View3D& operator=(const View3D&) = delete;
 
+    std::string name;                       // what measurements call it ("" unnamed)
     Node3D* scene = nullptr;                // drawn whole; not owned
     Camera3D* camera = nullptr;             // where from (anywhere; its global matrix counts)
     DirectionalLight3D* light = nullptr;    // null: no light but the ambient

@@ -44,6 +44,7 @@ class SessionViews;
 class SiteAccount;
 
 namespace engine {
+class View3D;
 class VideoDisplay;
 }
 
@@ -233,6 +234,14 @@ private:
     bool _drawing_awaited = false;  // the end of a drawn frame notes the first drawing
     std::unique_ptr<FpsLog> _fps_log;
     bool _fps_written = false;
+    // The off-screen pictures the fps log measures, fixed at its first frame: each view, its
+    // name and how often it had been drawn at the last counted frame.
+    struct MeasuredPicture {
+        const engine::View3D* view = nullptr;
+        std::string name;
+        int64_t drawn = 0;
+    };
+    std::vector<MeasuredPicture> _fps_pictures;
     MemoryLog _memory_log;
     bool _frame_times_failed = false;
     int64_t _frame_start_usec = 0;

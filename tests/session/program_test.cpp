@@ -8,6 +8,7 @@
 #include "engine/files.h"
 #include "engine/json.h"
 #include "engine/png.h"
+#include "platform/measurement_logs.h"
 #include "program_run.h"
 
 // Picture checks tied to the moment of a blow or a cast are left to the normal build: under the
@@ -366,6 +367,34 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
 }
 
 }  // namespace
+
+// The fps log off screen while spells are cast: its companion lists every off-screen picture,
+// the figures and both effect pictures, costliest first, each with its GPU ms a frame.
+TEST(GameProgram, TheFpsLogsCompanionListsTheOffscreenPictures) {
+    if (SLOWED_BY_SANITIZER) GTEST_SKIP() << "the sanitizer build's frames are too slow to read";
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string fps = root.file("fps.csv");
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const GameRun run = run_game(peer, root,
+                                 as("Tessaly%20Wren", {"--fps-log=" + fps, "--fps-seconds=1", "--window-size=800x600",
+                                                       "--weather=none", "--cast=Fire Lance", "--cast-every=250",
+                                                       "--logout-after=20000"}),
+                                 "--offscreen");
+    if (before) setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else unsetenv("ASAN_OPTIONS");
+    peer.stop();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: fps " + fps)) << run.output;
+    const std::string layers = Files::read_all(FpsLog::layers_path(fps)).bytes;
+    ASSERT_EQ(layers.rfind("camada,gpu_ms\n", 0), 0u) << layers;
+    for (const char* name : {"\nFigureModels,", "\nEffectsGround,", "\nEffectsAir,"}) {
+        EXPECT_NE(layers.find(name), std::string::npos) << name << " in " << layers;
+    }
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), '\n'), 4) << layers;
+}
 
 // Casting a fire lance off screen: the test server answers the spoken words with fire on the
 // three tiles south of the character, which the effect stage plays as its 3D look over the

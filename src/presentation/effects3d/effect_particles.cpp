@@ -159,11 +159,20 @@ void EffectParticles::stamp(const EffectParticles& laid, engine::Vec3 offset, do
     lasts = std::max(lasts, laid.lasts + delay);
 }
 
+const std::shared_ptr<engine::Mesh>& EffectParticles::quad() { return shared_quad(); }
+
+bool EffectParticles::is_batch(const engine::Node3D& node) {
+    const engine::InstancedMesh3D* many = engine::as_instanced(const_cast<engine::Node3D*>(&node));
+    return many && many->mesh() == shared_quad() && node.name() == "particles";
+}
+
 std::unique_ptr<engine::InstancedMesh3D> EffectParticles::build(uint32_t layer) {
     auto node = std::make_unique<engine::InstancedMesh3D>("particles", shared_quad());
     node->layers = layer;
     node->custom_aabb = BOUNDS;
     EffectLook::dress(*node, material);
+    node->instance_params.set("sight_clips", int32_t(0));
+    node->instance_params.set("sight_many", int32_t(0));
     _node = node.get();
     _age = -1;
     set_age(0);

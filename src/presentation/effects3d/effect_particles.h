@@ -45,6 +45,9 @@ public:
     // The share of particles kept (0, 1]; the graphics preset's particle density.
     static void set_density(double share);
     static double density();
+    // The quad every batch draws, and whether a node is a batch's node.
+    static const std::shared_ptr<engine::Mesh>& quad();
+    static bool is_batch(const engine::Node3D& node);
     // The vector as the tilted camera shows it: x right, y down, in units.
     static engine::Vec2 on_screen_of(const engine::Vec3& v);
 

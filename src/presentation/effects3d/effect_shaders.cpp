@@ -10,13 +10,26 @@ uniform int sight_clips;
 uniform vec3 sight_at;
 uniform ivec4 sight_low;
 uniform ivec4 sight_high;
+uniform int sight_many;  // merged particles: each instance's look (custom .w) picks its values
+uniform vec3 sight_ats[32];
+uniform ivec4 sight_lows[32];
+uniform ivec4 sight_highs[32];
 bool out_of_sight() {
     if (sight_clips == 0) return false;
-    vec2 d = floor((v_world.xz - sight_at.xz) / 0.32 + 0.5);
+    vec3 at = sight_at;
+    ivec4 low = sight_low;
+    ivec4 high = sight_high;
+    if (sight_many != 0) {
+        int k = clamp(int(v_instance_custom.w + 0.5), 0, 31);
+        at = sight_ats[k];
+        low = sight_lows[k];
+        high = sight_highs[k];
+    }
+    vec2 d = floor((v_world.xz - at.xz) / 0.32 + 0.5);
     if (abs(d.x) > 7.0 || abs(d.y) > 7.0) return false;
     int bit = int(d.y + 7.0) * 15 + int(d.x + 7.0);
     int w = bit / 32;
-    int word = w < 4 ? sight_low[w] : sight_high[w - 4];
+    int word = w < 4 ? low[w] : high[w - 4];
     return ((word >> (bit - w * 32)) & 1) == 0;
 }
 )";

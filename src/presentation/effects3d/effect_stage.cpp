@@ -262,9 +262,12 @@ EffectStage::EffectStage(engine::Canvas* canvas) : classes(built_look_classes())
     light->energy = LIGHT_ENERGY;
     _light = &_world.add(std::move(light));
     _depth = &_world.add(std::make_unique<DepthBodies>());
+    _merge = &_world.add(std::make_unique<SprayMerge>());
     if (_canvas) {
         _ground = std::make_unique<engine::View3D>(*_canvas, 1, 1);
         _air = std::make_unique<engine::View3D>(*_canvas, 1, 1);
+        _ground->name = "EffectsGround";
+        _air->name = "EffectsAir";
         for (auto [view, camera] : {std::pair{_ground.get(), _ground_camera}, std::pair{_air.get(), _air_camera}}) {
             view->scene = &_world;
             view->camera = camera;
@@ -427,10 +430,26 @@ void EffectStage::show(const engine::RectF& view, int z, const OriginOf& origin,
     }
     _depth->place(placed);
     _bodies.clear();
+    if (!showed) _merge->clear();
     _shown = showed;
     // A view that no showing piece draws on is not rendered at all.
     _used = 0;
     if (showed) {
+        // The particle batches of every showing look drawn together, by shader, values and layer.
+        std::vector<SprayMerge::Shown> all;
+        all.reserve(_played.size());
+        for (Played& p : _played) {
+            SprayMerge::Shown s;
+            s.look = p.look;
+            s.clips = bool(sight_of);
+            if (s.clips && p.look->visible()) {
+                s.sight_at = in_world(p.position, {});
+                std::copy(p.sight.begin(), p.sight.begin() + 4, s.low.begin());
+                std::copy(p.sight.begin() + 4, p.sight.end(), s.high.begin());
+            }
+            all.push_back(s);
+        }
+        _merge->gather(all, _used);
         for (Played& p : _played) {
             if (!p.look->visible()) continue;
             p.look->each([this](engine::Node3D& n) {
@@ -455,7 +474,83 @@ void EffectStage::show(const engine::RectF& view, int z, const OriginOf& origin,
             v->set_update(engine::TargetUpdate::NEVER);
         }
     }
-    if (showed && _warm.empty()) _aim(view.h);
+    if (!showed || !_warm.empty()) {
+        _drawn_at = {};
+        return;
+    }
+    _aim(view.h);
+    // Only what the pieces cover now, and what they covered before (to clear it), is drawn
+    // anew; the picture's first drawing at a size is whole all the same.
+    for (int k = 0; k < 2; k++) {
+        engine::View3D& v = k == 0 ? *_ground : *_air;
+        const uint32_t layer = k == 0 ? EffectLook::GROUND : EffectLook::AIR;
+        engine::Camera3D& camera = k == 0 ? *_ground_camera : *_air_camera;
+        v.regions.clear();
+        if (!(_used & layer)) {
+            _drawn_at[size_t(k)] = {};
+            continue;
+        }
+        const engine::Rect now_at = _covered(layer, camera, w, h);
+        engine::Rect& before = _drawn_at[size_t(k)];
+        engine::Rect both = now_at;
+        if (before.w > 0 && before.h > 0) {
+            if (both.w <= 0 || both.h <= 0) {
+                both = before;
+            } else {
+                const int x0 = std::min(both.x, before.x), y0 = std::min(both.y, before.y);
+                const int x1 = std::max(both.x + both.w, before.x + before.w);
+                const int y1 = std::max(both.y + both.h, before.y + before.h);
+                both = {x0, y0, x1 - x0, y1 - y0};
+            }
+        }
+        if (both.w > 0 && both.h > 0) v.regions.push_back({both, nullptr});
+        else v.regions.push_back({{0, 0, 1, 1}, nullptr});  // nothing to draw: a corner stays clear
+        before = now_at;
+    }
+}
+
+engine::Rect EffectStage::_covered(uint32_t layer, engine::Camera3D& camera, int w, int h) const {
+    const engine::Mat4 to_picture = camera.projection(float(w) / float(h)) * camera.view_matrix();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    const auto add_box = [&](const engine::Aabb& box, const engine::Mat4& m) {
+        if (box.empty()) return;
+        for (int c = 0; c < 8; c++) {
+            const Vec3 corner = {c & 1 ? box.position.x + box.size.x : box.position.x,
+                                 c & 2 ? box.position.y + box.size.y : box.position.y,
+                                 c & 4 ? box.position.z + box.size.z : box.position.z};
+            const Vec3 p = to_picture.point(m.point(corner));
+            const float px = (p.x * 0.5f + 0.5f) * float(w), py = (0.5f - p.y * 0.5f) * float(h);
+            x0 = std::min(x0, px), y0 = std::min(y0, py), x1 = std::max(x1, px), y1 = std::max(y1, py);
+        }
+    };
+    const auto add_node = [&](engine::Node3D& n) {
+        if (!(n.layers & layer) || !n.visible_in_tree()) return;
+        if (engine::MeshInstance3D* one = engine::as_mesh(&n)) {
+            if (one->mesh()) add_box(one->mesh()->aabb(), n.global_matrix());
+        } else if (engine::InstancedMesh3D* many = engine::as_instanced(&n)) {
+            if (!many->mesh() || many->instance_count() == 0) return;
+            const engine::Aabb box = many->mesh()->aabb();
+            const engine::Mat4 g = n.global_matrix();
+            const std::vector<float>& rows = many->buffer();
+            for (size_t i = 0; i + engine::InstancedMesh3D::FLOATS_PER_INSTANCE <= rows.size();
+                 i += engine::InstancedMesh3D::FLOATS_PER_INSTANCE) {
+                engine::Mat4 m;
+                for (int r = 0; r < 3; r++)
+                    for (int c = 0; c < 4; c++) m.at(r, c) = rows[i + size_t(r) * 4 + size_t(c)];
+                add_box(box, g * m);
+            }
+        }
+    };
+    const_cast<SprayMerge&>(*_merge).each(add_node);
+    for (const Played& p : _played) {
+        if (p.look->visible()) p.look->each(add_node);
+    }
+    if (x1 < x0) return {};
+    const int margin = 2 * density;  // edge smoothing and rounding
+    const int l = std::max(0, int(std::floor(x0)) - margin), t = std::max(0, int(std::floor(y0)) - margin);
+    const int r = std::min(w, int(std::ceil(x1)) + margin), b = std::min(h, int(std::ceil(y1)) + margin);
+    if (r <= l || b <= t) return {};
+    return {l, t, r - l, b - t};
 }
 
 void EffectStage::_clip(Played& p, const Vec3& middle) {
@@ -463,7 +558,11 @@ void EffectStage::_clip(Played& p, const Vec3& middle) {
     // the last piece it drew.
     if (!sight_of) {
         p.look->each([](engine::Node3D& n) {
-            if (engine::as_mesh(&n) || engine::as_instanced(&n)) n.instance_params.set("sight_clips", int32_t(0));
+            if (EffectParticles::is_batch(n)) return;  // drawn merged, with its own values
+            if (engine::as_mesh(&n) || engine::as_instanced(&n)) {
+                n.instance_params.set("sight_clips", int32_t(0));
+                n.instance_params.set("sight_many", int32_t(0));
+            }
         });
         return;
     }
@@ -475,7 +574,9 @@ void EffectStage::_clip(Played& p, const Vec3& middle) {
     const int32_t* high = p.sight.data() + 4;
     p.look->each([&](engine::Node3D& n) {
         if (!engine::as_mesh(&n) && !engine::as_instanced(&n)) return;
+        if (EffectParticles::is_batch(n)) return;  // drawn merged, with its own values
         n.instance_params.set("sight_clips", int32_t(1));
+        n.instance_params.set("sight_many", int32_t(0));
         n.instance_params.set("sight_at", middle);
         n.instance_params.set_ints("sight_low", {low, 4}, 4);
         n.instance_params.set_ints("sight_high", {high, 4}, 4);

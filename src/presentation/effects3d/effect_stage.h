@@ -32,6 +32,7 @@
 #include "model/sight.h"
 #include "presentation/effects3d/depth_bodies.h"
 #include "presentation/effects3d/effect_look.h"
+#include "presentation/effects3d/spray_merge.h"
 #include "presentation/world/effect_cue.h"
 
 class LightMap;
@@ -149,6 +150,8 @@ public:
     void add_lights(LightMap& light_map, int z, const OriginOf& origin, engine::Vec2 view_origin,
                     int64_t now) const;
     const DepthBodies& bodies() const { return *_depth; }
+    // The particle batches of the showing looks, drawn merged by shader, values and layer.
+    const SprayMerge& merged() const { return *_merge; }
 
     // --- rules and queries
     bool cut(const std::string& look_name, const Position& tile, int64_t now);
@@ -160,6 +163,8 @@ private:
     Played* _apply_rules(const Position& tile, const std::string& name, int64_t now, EffectCue* cue);
     void _clip(Played& p, const engine::Vec3& middle);
     void _aim(double depth_px);
+    // The rectangle of a view's picture that its layer's showing pieces cover; empty for none.
+    engine::Rect _covered(uint32_t layer, engine::Camera3D& camera, int w, int h) const;
 
     engine::Canvas* _canvas;
     engine::Node3D _world{"EffectWorld"};
@@ -167,6 +172,7 @@ private:
     engine::Camera3D* _air_camera = nullptr;
     engine::DirectionalLight3D* _light = nullptr;
     DepthBodies* _depth = nullptr;
+    SprayMerge* _merge = nullptr;
     std::unique_ptr<engine::View3D> _ground;
     std::unique_ptr<engine::View3D> _air;
     std::list<Played> _played;
@@ -178,4 +184,7 @@ private:
     engine::RectF _view_rect;
     bool _nearest = true;
     uint32_t _used = 0;  // the layers some showing piece draws on
+    // What each view's pieces covered at the last show (ground, air): a new show draws anew only
+    // there and where its pieces are now, since the rest of the picture stays clear.
+    std::array<engine::Rect, 2> _drawn_at{};
 };

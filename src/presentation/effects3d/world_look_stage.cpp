@@ -42,7 +42,10 @@ void WorldLookStage::set_bodies(const std::vector<Body>& bodies) {
             "body", engine::MeshBuilder::mesh_of(engine::MeshBuilder::box({-0.08f, 0, -0.015f}, {0.08f, 0.24f, 0.015f}))));
     }
     std::vector<EffectStage::Body> handed;
-    for (const Body& b : bodies) handed.push_back({b.creature_id, _stand_in.get(), engine::Mat4::identity(), b.tile, b.offset});
+    for (const Body& b : bodies) {
+        if (b.root) handed.push_back({b.creature_id, b.root, b.placement, b.tile, b.offset});
+        else handed.push_back({b.creature_id, _stand_in.get(), engine::Mat4::identity(), b.tile, b.offset});
+    }
     _stage.set_bodies(std::move(handed));
 }
 

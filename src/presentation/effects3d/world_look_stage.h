@@ -54,7 +54,7 @@ private:
     EffectStage _stage;
     EffectLooks _looks;
     VitalLinkOverlay _links;
-    // Until figures hand their posed models, a body stands in for each creature: a box of a
-    // figure's size on its tile.
+    // A body handed without a posed model (none of the world view's) is a box of a figure's
+    // size on its tile.
     std::unique_ptr<engine::Node3D> _stand_in;
 };

@@ -109,6 +109,7 @@ FigureStage::FigureStage(Builder builder, engine::Canvas* canvas, int big_figure
         _across->set("axis", engine::Vec2{1, 0});
         _down->set("axis", engine::Vec2{0, 1});
         _view = std::make_unique<engine::View3D>(*_canvas, 1, 1);
+        _view->name = "FigureModels";
         _view->scene = &_world;
         _view->camera = _camera;
         _view->light = _light;

@@ -13,6 +13,7 @@
 
 #include "engine/canvas.h"
 #include "engine/files.h"
+#include "engine/scene3d.h"
 #include "model/position.h"
 #include "model/sight.h"
 #include "presentation/world/effect_cue.h"
@@ -43,11 +44,14 @@ public:
     virtual bool stands(const std::string& look_name, const Position& tile) const = 0;
     virtual bool hold(const std::string& look_name, const Position& tile, int msec, int64_t now) = 0;
 
-    // A creature near a playing look, whose body hides the looks' pieces behind it.
+    // A creature near a playing look, whose body hides the looks' pieces behind it: the figure
+    // stage's shown model and its placement (`body_of` of FigureStage).
     struct Body {
         uint32_t creature_id = 0;
         Position tile;
         engine::Vec2 offset;  // map px from the tile (walk offset and lift)
+        const engine::Node3D* root = nullptr;  // none: a figure-sized box stands in
+        engine::Mat4 placement;
     };
     virtual bool near_a_look(const Position& tile) const = 0;
     // The bodies for the next step (the creatures near a look on the camera floor, seen).

@@ -133,6 +133,7 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
     const int64_t now = _clock();
     const EffectCatalog::EffectArt& art = _content.effects->effect_art(int(kind));
     _reading.add_effect(position, now, art.gesture, art.blow_of);
+    _arrived.push_back({position, int(kind)});
     EffectCue carried;  // a leap's way
     if (_carriers.take_effect(position, kind, carried, now)) return;  // the roll plays it
     const int cut = _content.effects->missile_cut_by(int(kind));
@@ -174,7 +175,19 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
                 _strikes.expect(_state.player.id, *blow);
             }
         }
-        if (_play_look(position, look, cue)) return;
+        // The caster: the nearest tile on which the art's spell was cast, on the same floor.
+        const CreaturePtr standing = _creature_at(position);
+        if (!art.cast_by.empty()) {
+            if (const std::optional<Position> caster = _effects.caster_of(art.cast_by, position)) {
+                cue.caster = {float((caster->x - position.x) * EffectPainter::TILE),
+                              float((caster->y - position.y) * EffectPainter::TILE)};
+            }
+        }
+        LookStage::Follow follow;
+        if (art.follows && standing) follow = _follow(standing, INT64_MAX);
+        // The armed look: the variant for the first piece the creature there shows.
+        if (standing && _content.outfits) look = _content.looks->look_held(look, _held_by(*standing));
+        if (_play_look(position, look, cue, std::move(follow))) return;
     }
     const bool bleeds = _splashes && _splashes->bleeds(kind);
     if (!art.sheet && !bleeds) {
@@ -193,8 +206,9 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
     if (_carriers.take_missile(from, to, now)) return;  // the roll's shot
     _reading.add_shot(from, to, now, int(kind));
     const EffectCatalog::MissileArt& art = _content.effects->missile_art(int(kind));
-    if (!art.look.empty() && _content.looks) {
+    if (!art.look.empty() && _content.looks && !_content.effects->bursts_from(int(kind))) {
         const EffectCatalog::Px delta = {to.x - from.x, to.y - from.y};
+        if (delta.x == 0 && delta.y == 0) return;  // a looked missile onto its own tile shows nothing
         EffectCue cue = EffectCue::on(to);
         cue.caster = {float(-delta.x * EffectPainter::TILE), float(-delta.y * EffectPainter::TILE)};
         cue.from = cue.caster;
@@ -209,6 +223,7 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
                 start = shot->since + std::llround(shot->duration);
             }
         }
+        _flown.push_back({to, int(kind), start + cue.flight_msec});
         if (_play_look(to, art.look, cue, {}, start)) return;
     }
     if (!art.sheet && art.drawn.empty()) {
@@ -219,7 +234,10 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
         if (_content.looks) _vital_tick(from, to, now);
         return;
     }
-    _effects.add_missile(from, to, kind, now, art.flight_of({to.x - from.x, to.y - from.y}));
+    const double flight = art.flight_of({to.x - from.x, to.y - from.y});
+    if (_effects.add_missile(from, to, kind, now, flight)) {
+        _flown.push_back({to, int(kind), now + int64_t(std::lround(flight))});
+    }
 }
 
 void WorldOverlays::_vital_tick(const Position& from, const Position& to, int64_t now) {
@@ -312,6 +330,74 @@ bool WorldOverlays::_play_look(const Position& tile, const std::string& look, Ef
         return false;
     }
     return looks.play(tile, look, start_msec.value_or(_clock()), &cue, std::move(follow));
+}
+
+EffectCue WorldOverlays::_shot_cue(const WorldEffects::Shot& shot, int64_t now) const {
+    EffectCue cue = EffectCue::on(shot.lands_on());
+    cue.from = {shot.leaves.x - shot.delta.x, shot.leaves.y - shot.delta.y};
+    cue.caster = {-shot.delta.x, -shot.delta.y};
+    cue.flight_msec = int(std::max<int64_t>(0, shot.since + std::llround(shot.duration) - now));
+    cue.facing = Creature::direction_of(Position{int(std::lround(shot.delta.x / EffectPainter::TILE)),
+                                                 int(std::lround(shot.delta.y / EffectPainter::TILE)), 0});
+    return cue;
+}
+
+CreaturePtr WorldOverlays::_creature_at(const Position& tile) const {
+    if (tile == _state.player.server_position) {
+        const auto me = _state.creatures.find(_state.player.id);
+        if (me != _state.creatures.end() && me->second) return me->second;
+    }
+    for (const auto& [id, c] : _state.creatures) {
+        if (c && c->is_on_map && c->position == tile) return c;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> WorldOverlays::_held_by(const Creature& creature) const {
+    using Slot = LocalPlayerBase::Slot;
+    std::vector<std::string> pieces;
+    if (!_content.outfits) return pieces;
+    for (Slot slot : {Slot::RIGHT_HAND, Slot::LEFT_HAND, Slot::HEAD, Slot::NECKLACE, Slot::ARMOR, Slot::LEGS,
+                      Slot::FEET, Slot::GLOVES, Slot::CAPE}) {
+        const auto worn = creature.worn.find(slot);
+        if (worn == creature.worn.end() || !worn->second) continue;
+        std::string piece = _content.outfits->equipment_of(worn->second->id);
+        if (!piece.empty()) pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+void WorldOverlays::start_looks(int64_t now) {
+    if (!_content.looks || !_content.effects) {
+        _flown.clear();
+        _arrived.clear();
+        return;
+    }
+    EffectCatalog& catalog = *_content.effects;
+    // Landings: a missile on the effect it brings to its landing tile.
+    if (!catalog.landing_arts().empty()) {
+        for (const WorldEffects::Landing& l : WorldEffects::landings(catalog.landing_arts(), _flown, _arrived)) {
+            EffectCue cue = EffectCue::on(l.tile);
+            _play_look(l.tile, l.look, cue, {}, l.msec);
+        }
+    }
+    _flown.clear();
+    _arrived.clear();
+    // Bursts formed from fresh shots and their effects, then shots with a look that formed none.
+    if (!catalog.burst_arts().empty()) {
+        for (const WorldEffects::Burst& b : _effects.form_bursts(catalog.burst_arts())) {
+            if (!b.art || b.art->look.empty()) continue;
+            EffectCue cue = b.shot ? _shot_cue(*b.shot, now) : EffectCue::on(b.position);
+            for (const EffectCatalog::Px& t : b.tiles) cue.tiles.push_back({t.x, t.y});
+            _play_look(b.position, b.art->look, cue);
+        }
+    }
+    const auto has_look = [&catalog](Missile::Kind k) { return !catalog.missile_art(int(k)).look.empty(); };
+    for (const WorldEffects::ShotPtr& shot : _effects.take_looked_shots(has_look)) {
+        if (!shot) continue;
+        EffectCue cue = _shot_cue(*shot, now);
+        _play_look(shot->lands_on(), catalog.missile_art(int(shot->kind)).look, cue);
+    }
 }
 
 LookStage::Follow WorldOverlays::_follow(const CreaturePtr& creature, int64_t until) const {
@@ -426,6 +512,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     for (const Position& p : _effects.take_landed(now)) {
         if (WorldCanvas* canvas = view.world_canvas()) canvas->invalidate(p);
     }
+    start_looks(now);
     std::vector<CreaturePtr> creatures;
     creatures.reserve(_state.creatures.size());
     for (const auto& [id, c] : _state.creatures) creatures.push_back(c);

@@ -83,6 +83,10 @@ public:
     // carries their figures).
     void carry_step(WorldView& view, int64_t now) { _carriers.begin(view, now); }
     void effects_step(WorldView& view, int64_t now);
+    // The looks the frame brings at its effects step, in this order: landings of missiles on
+    // the effects they bring to their landing tiles, bursts, then looked shots (2D shots whose
+    // missile has a look and formed no burst). Run before the 2D effects form waves.
+    void start_looks(int64_t now);
     void overlay_step(WorldView& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
     bool lights_due() const {
@@ -119,6 +123,13 @@ private:
     // A vital link tick: the creatures standing on the shot's two tiles, followed a while.
     void _vital_tick(const Position& from, const Position& to, int64_t now);
     static constexpr int64_t VITAL_FOLLOW_MSEC = 60000;
+    // The cue of a 2D shot's look at its landing (bursts and looked shots).
+    EffectCue _shot_cue(const WorldEffects::Shot& shot, int64_t now) const;
+    CreaturePtr _creature_at(const Position& tile) const;
+    // The equipment pieces a creature shows, in the order of the shown slots.
+    std::vector<std::string> _held_by(const Creature& creature) const;
+    std::vector<WorldEffects::Flown> _flown;      // missiles shot since the last step
+    std::vector<WorldEffects::Arrived> _arrived;  // effects shown since the last step
     void _looks_step(WorldView& view, int64_t now);
     // The blink's looks queued since the last frame, played with their landing found.
     void _play_flashes(int64_t now);

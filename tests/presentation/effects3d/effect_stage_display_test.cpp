@@ -209,6 +209,93 @@ TEST(EffectStageOffscreen, ShippedLooksDrawAtTheirTiles) {
     expect_like_golden(laid_over_ground(ground, air), "shipped.png");
 }
 
+// The pieces of many looks are drawn together: ten looks of one art cost the draw calls of two,
+// each look still hidden by its own sight, and a look that was hidden draws again when shown.
+TEST(EffectStageOffscreen, PiecesOfManyLooksDrawTogetherEachInItsOwnSight) {
+    engine::VideoDisplay* display = shared_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    engine::LogCapture log;
+    const std::shared_ptr<const ParticleLookArt> art = art_of(BURST);
+    EffectStage stage(&display->canvas());
+    const engine::RectF view = {0, 0, 544, 416};
+    ASSERT_TRUE(stage.add({4, 6, 7}, "fire", art, 1000));
+    ASSERT_TRUE(stage.add({12, 6, 7}, "fire", art, 1000));
+    stage.show(view, 7, origin, 1250);
+    ASSERT_TRUE(renderer->render_now(*stage.air_view()));
+    const int two = renderer->stats().draws;
+    EXPECT_GT(two, 0);
+    for (int x = 2; x < 10; x++) ASSERT_TRUE(stage.add({x, 3, 7}, "fire", art, 1000));
+    stage.show(view, 7, origin, 1250);
+    ASSERT_TRUE(renderer->render_now(*stage.air_view()));
+    EXPECT_EQ(renderer->stats().draws, two);
+    EXPECT_GT(covered(renderer->read_back(*stage.air_view()), {2 * 32, 0, 8 * 32, 100}), 1000);
+
+    // West of the middle every tile is seen, east of it none: the east look alone goes.
+    stage.sight_of = [](const Position& p) {
+        EffectStage::Mask m{};
+        if (p.x < 8) m.fill(-1);
+        return m;
+    };
+    stage.show(view, 7, origin, 1250);
+    renderer->render_now(*stage.air_view());
+    const engine::Image clipped = renderer->read_back(*stage.air_view());
+    EXPECT_GT(covered(clipped, {4 * 32 - 24, 100, 80, 237}), 300);
+    EXPECT_EQ(covered(clipped, {12 * 32 - 24, 100, 80, 237}), 0);
+
+    // A look on another floor is hidden while floor 7 shows, and draws once its floor shows.
+    EffectStage other(&display->canvas());
+    ASSERT_TRUE(other.add({8, 6, 6}, "fire", art, 1000));
+    ASSERT_TRUE(other.add({8, 6, 7}, "fire", art, 1000));
+    other.show(view, 7, origin, 1250);
+    renderer->render_now(*other.air_view());
+    other.show(view, 6, origin, 1250);
+    renderer->render_now(*other.air_view());
+    EXPECT_GT(covered(renderer->read_back(*other.air_view())), 300);
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+}
+
+// Each show draws anew only around the pieces, now and before: a look that moves away leaves
+// its old place clear, and the picture matches one drawn whole.
+TEST(EffectStageOffscreen, OnlyWhereThePiecesAreAndWereIsDrawnAnew) {
+    engine::VideoDisplay* display = shared_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    const std::shared_ptr<const ParticleLookArt> art = art_of(BURST);
+    for (const bool edges : {false, true}) {
+        EffectStage stage(&display->canvas());
+        EffectStage::Quality q;
+        q.multisample = q.float_buffer = edges;
+        stage.set_quality(q);
+        const engine::RectF view = {0, 0, 544, 416};
+        Position at = {3, 6, 7};
+        ASSERT_TRUE(stage.add({3, 6, 7}, "fire", art, 1000, nullptr,
+                              [&at] { return std::optional<LookPlace>(LookPlace{at, {}, true}); }));
+        ASSERT_TRUE(stage.add({8, 2, 7}, "fire", art, 1000));
+        stage.show(view, 7, origin, 1250);
+        renderer->render_now(*stage.air_view());
+        const engine::Rect west = {3 * 32 - 24, 100, 80, 237}, east = {13 * 32 - 24, 100, 80, 237};
+        EXPECT_GT(covered(renderer->read_back(*stage.air_view()), west), 300);
+        at = {13, 6, 7};
+        stage.show(view, 7, origin, 1250);
+        EXPECT_EQ(stage.air_view()->regions.size(), 1u);
+        renderer->render_now(*stage.air_view());
+        const engine::Image moved = renderer->read_back(*stage.air_view());
+        EXPECT_EQ(covered(moved, west), 0) << edges;
+        EXPECT_GT(covered(moved, east), 300) << edges;
+        // The same frame drawn whole.
+        stage.air_view()->regions.clear();
+        renderer->render_now(*stage.air_view());
+        const engine::Image whole = renderer->read_back(*stage.air_view());
+        long differ = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x) differ += !(whole.pixel(x, y) == moved.pixel(x, y));
+        EXPECT_EQ(differ, 0) << edges;
+    }
+}
+
 // An energy beam shot east along five tiles, a blessing, a fire orb's burst, a charge under way
 // and a crystal arrow in flight off-screen: the band lights its line from the hand to the far
 // tile, the blessing's ring marks its circle.

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/mesh3d.h"
 #include "presentation/effects3d/effect_stage.h"
+#include "presentation/effects3d/world_look_stage.h"
 
 namespace {
 
@@ -246,4 +247,30 @@ TEST(DepthBodiesTest, CopiesFollowTheListAndTheirSources) {
     bodies.place({});
     EXPECT_EQ(bodies.count(), 0u);
     EXPECT_EQ(bodies.child_count(), 0u);
+}
+
+// The world view's bodies: a creature drawn from a posed model hides looks with a copy of that
+// model, placed by the figure stage's placement; one handed without a model gets a box.
+TEST_F(EffectStageTest, WorldBodiesCopyTheFiguresModel) {
+    WorldLookStage world(nullptr);
+    world.stage().classes = stage.classes;
+    ASSERT_TRUE(world.stage().add({8, 6, 7}, "fire", art(), 1000));
+    engine::Node3D figure("figure");
+    figure.add(std::make_unique<engine::MeshInstance3D>("torso", engine::MeshBuilder::mesh_of(engine::MeshBuilder::quad())));
+    figure.child(0).set_position({0, 0.2f, 0});
+    const engine::Mat4 turned = engine::Transform3D{{}, engine::Quat::euler_degrees(0, 90, 0), {1, 1, 1}}.matrix();
+    world.set_bodies({{1, {8, 7, 7}, {0, 0}, &figure, turned}, {2, {7, 6, 7}, {0, 0}, nullptr, {}}});
+    world.stage().show(view, 7, origin, 1100);
+    const DepthBodies& bodies = world.stage().bodies();
+    ASSERT_EQ(bodies.count(), 2u);
+    const engine::Node3D* copy = bodies.copy_of(1);
+    ASSERT_TRUE(copy);
+    ASSERT_EQ(copy->child_count(), 1u);
+    EXPECT_EQ(copy->child(0).name(), "torso");
+    EXPECT_EQ(copy->child(0).transform().position, (engine::Vec3{0, 0.2f, 0}));
+    // One tile south of the view's middle, turned as the figure is.
+    const engine::Mat4 m = copy->transform().matrix();
+    EXPECT_NEAR(m.origin().z, 0.32f, 1e-4f);
+    EXPECT_NEAR(m.direction({1, 0, 0}).z, turned.direction({1, 0, 0}).z, 1e-4f);
+    EXPECT_NE(bodies.copy_of(2)->child(0).name(), "torso");
 }

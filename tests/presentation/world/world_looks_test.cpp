@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "content/effect_catalog.h"
+#include "content/outfit_catalog.h"
 #include "../engine/temp_dir.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -26,7 +27,10 @@ public:
     std::vector<Played> played;
     void set_up(const engine::Paths&, EffectCatalog&, SightOf) override {}
     bool has_look(const std::string& look) const override { return look != "no_art"; }
-    std::string look_held(const std::string& look, const std::vector<std::string>&) const override { return look; }
+    // The variant for the first held piece is the look and that piece's name.
+    std::string look_held(const std::string& look, const std::vector<std::string>& pieces) const override {
+        return pieces.empty() ? look : look + ":" + pieces.front();
+    }
     bool play(const Position& tile, const std::string& look, int64_t start, EffectCue* cue, Follow follow) override {
         played.push_back({tile, look, start, cue ? *cue : EffectCue{}, follow});
         return true;
@@ -95,10 +99,14 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
     state.effect_shown.emit({10, 10, 7}, MagicEffect::Kind(fire));
     state.effect_shown.emit({11, 10, 7}, MagicEffect::Kind(fire));
     now = 5016;
+    overlays.start_looks(now);
     state.effect_shown.emit({12, 10, 7}, MagicEffect::Kind(fire));
+    now = 5032;
+    overlays.start_looks(now);
     ASSERT_EQ(looks.played.size(), 3u);
     EXPECT_EQ(looks.played[0].look, "fire");
-    EXPECT_EQ(looks.played[0].start, 5000);
+    EXPECT_EQ(looks.played[0].start, 5000);  // from the effect's own moment
+    EXPECT_EQ(looks.played[2].start, 5016);
     EXPECT_EQ(looks.played[0].cue.among, 0);
     EXPECT_EQ(looks.played[1].cue.among, 1);  // the second of its name at that moment
     EXPECT_EQ(looks.played[2].cue.among, 0);
@@ -114,6 +122,10 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
         EXPECT_EQ(shot.cue.facing, Creature::Direction::EAST);
         EXPECT_EQ(shot.look, "energy_missile");
         EXPECT_EQ(shot.cue.flight_msec, 300);  // 100 ms a tile over three tiles
+        // One onto its own tile shows nothing.
+        const size_t before = looks.played.size();
+        state.missile_shot.emit({10, 10, 7}, {10, 10, 7}, Missile::Kind(0));
+        EXPECT_EQ(looks.played.size(), before);
     }
 
     // An aura with a look follows its creature until the aura's time is over.
@@ -134,4 +146,97 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
         now += 1200;
         EXPECT_FALSE(aura.follow());
     }
+}
+
+// The effects step starts a missile's landing look when the effect it brings arrives on its
+// landing tile, and tells an effect's look its caster (the nearest tile on which the art's
+// spell was cast) and the creature it follows.
+TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
+    static TempDir dir;
+    const engine::Paths paths(dir.path(), dir.path());
+    const std::string effect0 = MagicEffect::name_of(MagicEffect::Kind(0));
+    const std::string effect1 = MagicEffect::name_of(MagicEffect::Kind(1));
+    const std::string missile0 = Missile::name_of(Missile::Kind(0));
+    engine::Json effects = engine::Json::object(), missiles = engine::Json::object(), auras = engine::Json::object();
+    for (int k = 1; k < MagicEffect::COUNT; k++) effects.set(MagicEffect::name_of(MagicEffect::Kind(k)), parse(R"({"look": "ember"})"));
+    effects.set(effect0, parse(R"({"look": "fire", "cast_by": "Fire Lance", "follows": true})"));
+    for (int k = 0; k < Missile::COUNT; k++) {
+        missiles.set(Missile::name_of(Missile::Kind(k)), parse(R"({"look": "energy_missile", "flight_msec": 100})"));
+    }
+    for (int k = 0; k < CreatureAura::COUNT; k++) {
+        auras.set(CreatureAura::name_of(CreatureAura::Kind(k)), parse(R"({"look": "stunned"})"));
+    }
+    engine::Json root = engine::Json::object();
+    root.set("format", engine::Json::integer(1));
+    root.set("effects", effects);
+    root.set("missiles", missiles);
+    root.set("auras", auras);
+    root.set("glints", parse(R"({"loot": {"sheet": "glint", "phases": 3}})"));
+    root.set("landings", parse(R"({"sparks": {"look": "energy_landing", "missile": ")" + missile0 +
+                               R"(", "with": ")" + effect1 + R"("}})"));
+    engine::Files::make_dirs(paths.data("data"));
+    engine::Files::make_dirs(paths.data("assets/effects"));
+    engine::Files::write_atomic(paths.data("data/effect_art.json"), root.dump());
+    std::string problem;
+    engine::Png::save(engine::Image::make(96, 32, engine::PixelFormat::RGBA8, {200, 90, 30, 255}),
+                      paths.data("assets/effects/glint.png"), &problem);
+    std::unique_ptr<EffectCatalog> catalog = EffectCatalog::load_from(paths);
+    ASSERT_TRUE(catalog);
+    ASSERT_EQ(catalog->landing_arts().size(), 1u);
+
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, ::testing::TempDir()));
+    ASSERT_TRUE(outfits);
+    ASSERT_EQ(outfits->equipment_of(903), "tunic");
+    GameState state;
+    FakeLooks looks;
+    WorldOverlays::Content content;
+    content.effects = catalog.get();
+    content.looks = &looks;
+    content.outfits = outfits.get();
+    int64_t now = 8000;
+    WorldOverlays overlays(state, content, [&now] { return now; });
+
+    // The shot lands two tiles on after 200 ms; its effect arrives there in the same frame.
+    state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(0));
+    state.effect_shown.emit({12, 10, 7}, MagicEffect::Kind(1));
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 3u);  // the missile, the effect's own look, the landing
+    EXPECT_EQ(looks.played[2].look, "energy_landing");
+    EXPECT_EQ(looks.played[2].tile, (Position{12, 10, 7}));
+    EXPECT_EQ(looks.played[2].start, 8200);
+    EXPECT_EQ(looks.played[1].look, "ember");
+    // A landing needs its effect: the next shot alone plays no landing.
+    state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(0));
+    overlays.start_looks(now);
+    EXPECT_EQ(looks.played.size(), 4u);
+
+    // A creature stands where the spell's effect shows; the spell was said two tiles north.
+    auto creature = std::make_shared<Creature>(91u);
+    creature->position = {10, 10, 7};
+    creature->is_on_map = true;
+    creature->direction = Creature::Direction::WEST;
+    state.creatures[91u] = creature;
+    GameMessage said(GameMessage::Kind::SPELL, "Tessaly", "Fire Lance");
+    said.position = {10, 8, 7};
+    state.message_added.emit(said);
+    state.effect_shown.emit({10, 10, 7}, MagicEffect::Kind(0));
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 5u);
+    const Played& fire = looks.played.back();
+    EXPECT_EQ(fire.look, "fire");
+    EXPECT_EQ(fire.cue.caster, (engine::Vec2{0, -64}));
+    EXPECT_EQ(fire.cue.facing, Creature::Direction::WEST);
+    ASSERT_TRUE(fire.follow);
+    creature->position = {11, 10, 7};
+    ASSERT_TRUE(fire.follow());
+    EXPECT_EQ(fire.follow()->tile, (Position{11, 10, 7}));
+
+    // The armed look: a creature that shows a piece plays the table's variant for it.
+    ItemType tunic;
+    tunic.id = 903;
+    creature->worn[LocalPlayerBase::Slot::ARMOR] = &tunic;
+    state.effect_shown.emit({11, 10, 7}, MagicEffect::Kind(0));
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 6u);
+    EXPECT_EQ(looks.played.back().look, "fire:tunic");
 }
