@@ -369,7 +369,8 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
 }  // namespace
 
 // The fps log off screen while spells are cast: its companion lists every off-screen picture,
-// the figures and both effect pictures, costliest first, each with its GPU ms a frame.
+// the figures, both effect pictures and the field walls' models, costliest first, each with its
+// GPU ms a frame.
 TEST(GameProgram, TheFpsLogsCompanionListsTheOffscreenPictures) {
     if (SLOWED_BY_SANITIZER) GTEST_SKIP() << "the sanitizer build's frames are too slow to read";
     Peer peer(GameServer::Scenario::NORMAL);
@@ -390,10 +391,10 @@ TEST(GameProgram, TheFpsLogsCompanionListsTheOffscreenPictures) {
     ASSERT_TRUE(has(run.output, "Session: fps " + fps)) << run.output;
     const std::string layers = Files::read_all(FpsLog::layers_path(fps)).bytes;
     ASSERT_EQ(layers.rfind("camada,gpu_ms\n", 0), 0u) << layers;
-    for (const char* name : {"\nFigureModels,", "\nEffectsGround,", "\nEffectsAir,"}) {
+    for (const char* name : {"\nFigureModels,", "\nEffectsGround,", "\nEffectsAir,", "\nWallModels,"}) {
         EXPECT_NE(layers.find(name), std::string::npos) << name << " in " << layers;
     }
-    EXPECT_EQ(std::count(layers.begin(), layers.end(), '\n'), 4) << layers;
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), '\n'), 5) << layers;
 }
 
 // Casting a fire lance off screen: the test server answers the spoken words with fire on the

@@ -198,6 +198,7 @@ FieldWallStage::FieldWallStage(engine::Canvas* canvas, FieldWallArt art, const E
     }
     if (_canvas) {
         _view = std::make_unique<engine::View3D>(*_canvas, 1, 1);
+        _view->name = "WallModels";
         _view->scene = &_world;
         _view->camera = _camera;
         _view->light = _light;
