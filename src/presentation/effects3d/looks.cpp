@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "presentation/effects3d/aura_looks.h"
+
 // --- particle looks ------------------------------------------------------------------------
 
 ParticleLook::ParticleLook(std::shared_ptr<const ParticleLookArt> art, const EffectCue& cue)
@@ -176,5 +178,10 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"WandAura", factory<WandAura, WaysFlipbookArt>()},
         {"TargetCrown", factory<TargetCrown, CrownArt>()},
         {"AuraFlipbook", factory<AuraFlipbook, AuraFlipbookArt>()},
+        {"AuraLook", factory<AuraLook, AuraLookArt>()},
+        {"BlightStorm", factory<BlightStorm, BlightStormArt>()},
+        {"Hurricane", factory<Hurricane, HurricaneArt>()},
+        {"ManaShield", factory<ManaShield, ManaShieldArt>()},
+        {"Mend", factory<Mend, MendArt>()},
     };
 }

@@ -24,6 +24,7 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
+import auras  # noqa: E402
 import books  # noqa: E402
 import looks  # noqa: E402
 import particles  # noqa: E402
@@ -91,6 +92,7 @@ def outputs():
             entry[part] = book_entry(file_name, recipe, book)
         entry["loop_frames"] = aura["loop_frames"]
         entries[name] = entry
+    auras.add(files, entries, scene_path)
     entries.update(particles.particle_looks())
 
     sheet = particles.particle_sheet()
