@@ -281,7 +281,7 @@ void main() {
     vec3 n = normalize(v_normal);
     float rim = abs(n.x);
     float streaks = 0.75 + 0.25 * sin(v_uv.x * 6.2832 * 5.0 + h * 7.0 - age * 9.0);
-    float top = smoothstep(risen, risen - 0.25, h);
+    float top = 1.0 - smoothstep(max(risen - 0.25, 0.0), risen + 0.0001, h);
     float foot = smoothstep(0.0, 0.08, h);
     float a = (0.25 + 0.75 * rim * rim) * streaks * top * foot * left;
     vec3 rgb = mix(srgb_to_linear(heart.rgb), srgb_to_linear(color.rgb), rim) * strength;

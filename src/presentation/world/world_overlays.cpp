@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/log.h"
 #include "engine/png.h"
@@ -138,13 +139,15 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
             _among.clear();
         }
         cue.among = _among[look]++;
+        LookStage::Follow follow;
         for (const auto& [id, c] : _state.creatures) {
             if (c && c->is_on_map && c->position == position) {
                 cue.facing = art.facing >= 0 ? cue.facing : c->direction;
+                if (art.follows) follow = _follow(c, INT64_MAX);  // a look that stays with its bearer
                 break;
             }
         }
-        if (_play_look(position, look, cue)) return;
+        if (_play_look(position, look, cue, std::move(follow))) return;
     }
     const bool bleeds = _splashes && _splashes->bleeds(kind);
     if (!art.sheet && !bleeds) {

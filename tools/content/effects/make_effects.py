@@ -323,6 +323,21 @@ LOOKED = (
 )
 
 
+# Kinds whose look has another name than the kind, or that say more than the look's name: the
+# shield follows its bearer; the strong heal plays the mend's column of light.
+LOOKED_AS = {
+    "magic_shield": {"look": "magic_shield", "follows": True},
+    "heal_strong": {"look": "restoration"},
+}
+# Missiles and auras that play a look; their sheets are still drawn, as the effects' are.
+MISSILE_LOOKS = {
+    "hurricane": {"look": "hurricane", "cut_by": "hurricane_hit", "ended_by": "hurricane_end"},
+}
+AURA_LOOKS = {
+    "stunned": {"look": "stunned"},
+}
+
+
 def kind_names():
     with open(os.path.join(ROOT, KINDS), encoding="utf-8") as f:
         table = json.load(f)
@@ -480,6 +495,9 @@ def outputs():
         rows = [effect_frames(family + "_" + way, look, way) for way in WAYS]
         files["%s/%s.png" % (EFFECTS_DIR, family)] = motifs.strip(rows).png_bytes()
     for kind in effect_kinds:
+        if kind in LOOKED_AS:
+            effects[kind] = dict(LOOKED_AS[kind])
+            continue
         if kind in LOOKED:
             effects[kind] = {"look": kind}
             continue
@@ -504,7 +522,7 @@ def outputs():
             entry["phases"] = phases
         if light:
             entry["light"] = {"intensity": light[0], "color": light[1]}
-        missile_table[kind] = entry
+        missile_table[kind] = dict(MISSILE_LOOKS[kind]) if kind in MISSILE_LOOKS else entry
     auras = {}
     for kind in aura_kinds:
         size, anchor, lift, frames, options = AURAS[kind]
@@ -519,7 +537,7 @@ def outputs():
         for part, count in zip(("start", "loop", "end"), frames):
             entry[part] = {"sheet": sheet, "phases": count, "first": first, "of": total}
             first += count
-        auras[kind] = entry
+        auras[kind] = dict(AURA_LOOKS[kind]) if kind in AURA_LOOKS else entry
     files["%s/loot_glint.png" % EFFECTS_DIR] = motifs.strip([glint_frames()]).png_bytes()
     spells = {}
     for spell, sheet, family, cone, motif, frames, options in SPELLS:
@@ -578,6 +596,8 @@ def problems(table, picture_size):
         e = table.get("effects", {}).get(kind)
         if kind in LOOKED and isinstance(e, dict) and e.get("look") == kind:
             continue
+        if kind in LOOKED_AS and e == LOOKED_AS[kind]:
+            continue
         if not isinstance(e, dict) or "sheet" not in e or e.get("phases", 0) < 1:
             out.append("effect %s has no sheet entry" % kind)
             continue
@@ -589,6 +609,8 @@ def problems(table, picture_size):
         measure(EFFECTS_DIR, e["sheet"], (e["phases"] * w, rows * h), "effect " + kind)
     for kind in missile_kinds:
         m = table.get("missiles", {}).get(kind)
+        if kind in MISSILE_LOOKS and m == MISSILE_LOOKS[kind]:
+            continue
         if not isinstance(m, dict) or "sheet" not in m:
             out.append("missile %s has no sheet entry" % kind)
             continue
@@ -597,6 +619,8 @@ def problems(table, picture_size):
         measure(MISSILES_DIR, m["sheet"], want, "missile " + kind)
     for kind in aura_kinds:
         a = table.get("auras", {}).get(kind)
+        if kind in AURA_LOOKS and a == AURA_LOOKS[kind]:
+            continue
         if not isinstance(a, dict) or "size" not in a:
             out.append("aura %s has no sheet entry" % kind)
             continue

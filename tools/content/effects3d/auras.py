@@ -131,21 +131,26 @@ def funnel(rng, n=20, collapse=0, height=1.3):
         if collapse and f >= n - collapse:
             fade = 1.0 - (f - (n - collapse) + 1) / (collapse + 1)
         spin = f * 0.35
-        s = b.on(f, "luz")
-        for k in range(5):
+        for k in range(7):
+            # Dust-laden bands (solid, lit) between bright gusts, so the funnel reads on any ground.
+            dusty = k % 2 == 1
+            s = b.on(f, "pedra", True) if dusty else b.on(f, "luz")
             pts, cols = [], []
             for j in range(12):
                 u = j / 11
-                ang = 2 * math.pi * (k / 5 + u * 1.6) + spin
-                rr = (0.07 + 0.4 * u * u) * (0.6 + 0.4 * grow) * (1 + 0.6 * (1 - fade))
+                ang = 2 * math.pi * (k / 7 + u * 1.6) + spin
+                rr = (0.07 + 0.42 * u * u) * (0.6 + 0.4 * grow) * (1 + 0.6 * (1 - fade))
                 pts.append((rr * math.cos(ang), u * height * grow, rr * math.sin(ang)))
-                cols.append(tone("wind", -1 - (j % 3), 0.7 * fade * (0.3 + 0.7 * u)))
-            ribbon(s, pts, 0.07, cols)
+                if dusty:
+                    cols.append(tone("stone" if j % 2 else "earth", 2 + (j % 2), fade))
+                else:
+                    cols.append(tone("ice", -1 - (j % 2), fade * (0.6 + 0.4 * u)))
+            ribbon(s, pts, 0.12 if dusty else 0.1, cols)
         for (p, h) in motes:
             ang = 2 * math.pi * p * 9 + spin * 1.5
             rr = 0.08 + 0.36 * h * h
             gem(b.on(f, "pedra", True), (rr * math.cos(ang), h * height * grow, rr * math.sin(ang)),
-                0.03, tone("earth", 2), tone("earth", 1), tone("earth", 0), turn=t * 6)
+                0.045, tone("earth", 3), tone("earth", 2), tone("earth", 0), turn=t * 6)
         ring(b.on(f, "tras"), (0, 0.01, 0), 0.12, 0.34, tone("wind", 2, 0.55 * fade), tone("wind", 0, 0.0), seg=16)
     return b
 
@@ -205,24 +210,37 @@ def hurricane_entry(add_book):
 
 
 # --- mana shield -----------------------------------------------------------------------------------
-def dome(s, radius, rise, shimmer, alpha, bands=5, seg=20):
-    """A dome of latitude bands, risen to `rise` (0 to 1) of its height."""
-    for k in range(bands):
+def dome(s, radius, rise, shimmer, alpha, bands=6, seg=20, tall=2.5):
+    """A tall dome over a figure, risen to `rise` (0 to 1) of its height: a faint skin with
+    bright seams along its bands and ribs, so it reads as a shell and not as a fog."""
+    def p(lat, a, grow=1.0):
+        return (radius * grow * math.cos(lat) * math.cos(a), 0.03 + radius * tall * math.sin(lat),
+                radius * grow * math.cos(lat) * math.sin(a))
+    shown = int(math.ceil(bands * rise))
+    for k in range(shown):
         lat0 = (math.pi / 2) * k / bands
         lat1 = (math.pi / 2) * (k + 1) / bands
-        if k / bands > rise:
-            break
         for j in range(seg):
             a0 = 2 * math.pi * j / seg
             a1 = 2 * math.pi * (j + 1) / seg
-
-            def p(lat, a):
-                return (radius * math.cos(lat) * math.cos(a), 0.05 + radius * 1.2 * math.sin(lat),
-                        radius * math.cos(lat) * math.sin(a))
             glint = 0.5 + 0.5 * math.sin(a0 * 3 + shimmer + k)
-            c_low = tone("water", -1 - (k % 2), alpha * (0.25 + 0.25 * glint))
-            c_high = tone("energy", -2, alpha * (0.15 + 0.2 * glint))
+            c_low = tone("water", -1 - (k % 2), alpha * (0.18 + 0.17 * glint))
+            c_high = tone("energy", -2, alpha * (0.12 + 0.12 * glint))
             s.quad(p(lat0, a0), p(lat0, a1), p(lat1, a1), p(lat1, a0), c_low, c_low, c_high, c_high)
+            # The band's seam: a thin bright strip at its lower edge.
+            lift = 0.035
+            seam = tone("ice", -1, alpha * (0.75 + 0.25 * glint))
+            q0, q1 = p(lat0, a0, 1.01), p(lat0, a1, 1.01)
+            s.quad(q0, q1, (q1[0], q1[1] + lift, q1[2]), (q0[0], q0[1] + lift, q0[2]), seam, seam,
+                   tone("energy", -1, 0.0), tone("energy", -1, 0.0))
+            if j % 4 == 0:
+                # A rib climbing the band, drifting round with the shimmer.
+                a = a0 + shimmer * 0.15
+                r0, r1 = p(lat0, a, 1.01), p(lat1, a, 1.01)
+                w = 0.028
+                rib = tone("ice", -1, alpha * (0.7 + 0.3 * glint))
+                s.quad((r0[0] - w, r0[1], r0[2]), (r0[0] + w, r0[1], r0[2]), (r1[0] + w, r1[1], r1[2]),
+                       (r1[0] - w, r1[1], r1[2]), rib, rib, rib, rib)
 
 
 def shield_rise(rng, n=14):
@@ -230,11 +248,11 @@ def shield_rise(rng, n=14):
     for f in range(n):
         t = _t(f, n)
         rise = ease_out(t)
-        dome(b.on(f, "luz"), 0.42, rise, t * 4, 0.9)
+        dome(b.on(f, "luz"), 0.46, rise, t * 4, 1.0)
         ring(b.on(f, "tras"), (0, 0.01, 0), 0.3, 0.48, tone("water", 3, 0.8), tone("water", 1, 0.0), seg=20)
         for k in range(6):
             ang = 2 * math.pi * k / 6 + t * 2
-            gem(b.on(f, "luz"), (0.42 * math.cos(ang), 0.05 + 0.5 * rise, 0.42 * math.sin(ang)), 0.04,
+            gem(b.on(f, "luz"), (0.46 * math.cos(ang), 0.05 + 1.1 * rise, 0.46 * math.sin(ang)), 0.045,
                 tone("energy", -1), tone("water", 3), tone("water", 2))
     return b
 
@@ -243,12 +261,12 @@ def shield_loop(rng, n=12):
     b = Book(n)
     for f in range(n):
         phase = 2 * math.pi * f / n  # one whole turn over the loop, so it repeats seamlessly
-        dome(b.on(f, "luz"), 0.42, 1.0, phase, 0.8)
+        dome(b.on(f, "luz"), 0.46, 1.0, phase, 0.9)
         ring(b.on(f, "tras"), (0, 0.01, 0), 0.34, 0.46, tone("water", 3, 0.45 + 0.15 * math.sin(phase)),
              tone("water", 1, 0.0), seg=20)
         for k in range(3):
             ang = phase + 2 * math.pi * k / 3
-            gem(b.on(f, "luz"), (0.4 * math.cos(ang), 0.3 + 0.1 * math.sin(phase * 2 + k), 0.4 * math.sin(ang)),
+            gem(b.on(f, "luz"), (0.44 * math.cos(ang), 0.6 + 0.2 * math.sin(phase * 2 + k), 0.44 * math.sin(ang)),
                 0.035, tone("energy", -1), tone("water", 3), tone("water", 2))
     return b
 
@@ -259,7 +277,7 @@ def shield_blow(rng, n=8):
     for f in range(n):
         t = _t(f, n)
         a = life(t, 0.15)
-        at = (0, 0.45, 0.42)
+        at = (0, 0.6, 0.44)
         r = 0.12 + 0.18 * ease_out(t)
         s = b.on(f, "luz")
         star(s, at, r, r * 0.35, 6, tone("energy", -1, a), tone("water", 3, a * 0.6), turn=t, depth_axis=True)
@@ -283,8 +301,8 @@ def mend_entry():
     sparks = particles.spray("STAR", "air", 8, (250, 700), (300, 500), (0.3, 1.6), (0.1, 0.35), (0, 0.1),
                              (0.2, 0.6), (0.07, 0.02), (particles.hexc("holy", 4), particles.hexc("grass", 4)))
     return {"ring_msec": 300, "rise_msec": [300, 650], "thin_msec": [1000, 1400], "ends_msec": 1600,
-            "radius_tiles": 0.32, "height_tiles": 2.4, "strength": 1.6, "motes": 16,
-            "colors": {"light": "a8f0a0d0", "heart": "fff8d8", "ring": "c8ffb0", "mote": "f0ffd0"},
+            "radius_tiles": 0.34, "height_tiles": 2.4, "strength": 2.2, "motes": 16,
+            "colors": {"light": "c8ffb8e0", "heart": "fffbe8", "ring": "e0ffc0", "mote": "fffff0"},
             "light": {"intensity": 5, "color": particles.cube(3, 5, 2)}, "sprays": [sparks]}
 
 
