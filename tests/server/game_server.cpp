@@ -47,7 +47,7 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"brae vesk", 123, {{0, 0}}},                              // the shield breaks
         {"vael sa dor", 58, {{0, 0}}},                             // a column of healing light
         {"fenn kai", 46, {{3, 0}}, 20},                            // a hurricane walks three tiles
-        {"ulva sen", 3, {{1, 0}}, -1, 1, 4000},                    // a monster is stunned
+        {"lume sa dor", 13, {{0, 0}}, -1, 1, 4000},                // a blinding light stuns a monster
     };
     return answers;
 }

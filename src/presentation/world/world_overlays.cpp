@@ -128,6 +128,7 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
         _content.looks->stands(_content.effects->missile_art(ended).look, position)) {
         return;  // the missile's look ends there itself
     }
+    if (_blight_tick(position, kind, now)) return;
     if (!art.look.empty() && _content.looks) {
         EffectCue cue = EffectCue::on(position);
         if (art.facing >= 0) cue.facing = Creature::Direction(art.facing);
@@ -259,6 +260,43 @@ bool WorldOverlays::_play_look(const Position& tile, const std::string& look, Ef
         return false;
     }
     return looks.play(tile, look, _clock(), &cue, std::move(follow));
+}
+
+bool WorldOverlays::_blight_tick(const Position& tile, MagicEffect::Kind kind, int64_t now) {
+    if (_blights.empty() || !_content.looks) return false;
+    for (const auto& [id, c] : _state.creatures) {
+        if (!c || !c->is_on_map || !(c->position == tile)) continue;
+        const BlightMarks::Mark* mark = _blights.mark_of(c->id);
+        if (!mark) continue;
+        const std::string look = mark->art->tick_look;
+        const auto crown = std::dynamic_pointer_cast<const CrownArt>(_content.looks->art_of(look));
+        const std::optional<int> among = _blights.tick(c->id, kind, now, crown ? int(crown->marks.size()) : 1);
+        if (!among) continue;
+        EffectCue cue = EffectCue::on(c->id);
+        cue.among = *among;
+        return _play_look(tile, look, cue, _follow(c, INT64_MAX));
+    }
+    return false;
+}
+
+std::vector<BlightMarks::Target> WorldOverlays::blight_storm(const std::string& look, const Position& caster,
+                                                              const std::vector<Position>& tiles, int64_t start) {
+    if (!_content.looks) return {};
+    const auto art = std::dynamic_pointer_cast<const BlightStormArt>(_content.looks->art_of(look));
+    if (!art) return {};
+    std::vector<BlightMarks::Struck> struck;
+    for (const auto& [id, c] : _state.creatures) {
+        if (!c || !c->is_on_map) continue;
+        if (std::find(tiles.begin(), tiles.end(), c->position) != tiles.end()) struck.push_back({c->id, c->position});
+    }
+    std::vector<BlightMarks::Target> targets = _blights.strike(art, caster, struck, start);
+    for (BlightMarks::Target& t : targets) {
+        const CreaturePtr c = _state.get_creature(t.creature_id);
+        if (c && _content.looks->has_look(art->target_look)) {
+            _content.looks->play(t.tile, art->target_look, t.start_msec, &t.cue, _follow(c, INT64_MAX));
+        }
+    }
+    return targets;
 }
 
 LookStage::Follow WorldOverlays::_follow(const CreaturePtr& creature, int64_t until) const {

@@ -311,10 +311,10 @@ def stun_entry():
     gold = particles.hexc("gold", 4)
     pale = particles.hexc("holy", 4)
     beat = particles.look(1000, [
-        particles.spray("STAR", "air", 5, (0, 0), (1000, 1000), (1.15, 1.25), (0.22, 0.26), (0, 0), (0, 0.02),
-                        (0.12, 0.1), (gold, pale), orbit=0.8),
-        particles.spray("GLOW", "air", 3, (0, 300), (600, 700), (1.2, 1.3), (0.0, 0.2), (0, 0), (0, 0),
-                        (0.09, 0.04), (pale, gold), orbit=0.5)])
+        particles.spray("STAR", "air", 5, (0, 0), (1000, 1000), (1.0, 1.1), (0.3, 0.34), (0, 0), (0, 0.02),
+                        (0.34, 0.3), (gold, pale), orbit=0.8),
+        particles.spray("GLOW", "air", 4, (0, 300), (600, 700), (1.05, 1.15), (0.0, 0.3), (0, 0), (0, 0),
+                        (0.26, 0.12), (pale, gold), orbit=0.5)])
     start = particles.look(300, [particles.spray("FLASH", "air", 1, (0, 0), (250, 300), (1.2, 1.2), (0, 0), (0, 0),
                                                  (0, 0), (0.5, 0.1), (pale, gold))])
     end = particles.look(400, [particles.spray("STAR", "air", 6, (0, 100), (250, 300), (1.1, 1.3), (0.15, 0.25),
