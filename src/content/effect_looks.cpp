@@ -4,6 +4,8 @@
 #include "content/effect_looks.h"
 
 #include "content/aura_art.h"
+#include "content/beam_art.h"
+#include "content/charge_art.h"
 #include "content/effect_catalog.h"
 #include "content/flipbook_art.h"
 #include "content/particle_look_art.h"
@@ -268,6 +270,12 @@ const EffectLooks::Readers& EffectLooks::built_readers() {
         {"HurricaneArt", [](const Json& e, LookFiles& f) -> Art { return HurricaneArt::from_entry(e, f); }},
         {"ManaShieldArt", [](const Json& e, LookFiles& f) -> Art { return ManaShieldArt::from_entry(e, f); }},
         {"MendArt", [](const Json& e, LookFiles& f) -> Art { return MendArt::from_entry(e, f); }},
+        {"BeamArt", [](const Json& e, LookFiles& f) -> Art { return BeamArt::from_entry(e, f); }},
+        {"BlessingArt", [](const Json& e, LookFiles& f) -> Art { return BlessingArt::from_entry(e, f); }},
+        {"ChargeArt", [](const Json& e, LookFiles& f) -> Art { return ChargeArt::from_entry(e, f); }},
+        {"CrystalArrowArt",
+         [](const Json& e, LookFiles& f) -> Art { return CrystalArrowArt::from_entry(e, f); }},
+        {"FireOrbArt", [](const Json& e, LookFiles& f) -> Art { return FireOrbArt::from_entry(e, f); }},
     };
     return readers;
 }

@@ -48,6 +48,14 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"vael sa dor", 58, {{0, 0}}},                             // a column of healing light
         {"fenn kai", 46, {{3, 0}}, 20},                            // a hurricane walks three tiles
         {"lume sa dor", 13, {{0, 0}}, -1, 1, 4000},                // a blinding light stuns a monster
+        {"tesh wenna \"beam", 64, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},        // an energy beam
+        {"tesh wenna \"great", 68, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},  // a great one
+        {"tesh wenna \"wave", 76, {{1, 0}, {2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1},
+                                   {4, -2}, {4, -1}, {4, 0}, {4, 1}, {4, 2}}},   // an energy wave
+        {"lume vael", 40, {{0, 0}}},                               // a blessing
+        {"dran hok", 49, {{0, 0}}},                                // a charge sets off east
+        {"dran hok \"hit", 52, {{2, 0}}},                          // a charge's blow alone
+        {"kiru vael", 32, {{3, 0}}, 17},                           // a crystal arrow and its hit
     };
     return answers;
 }

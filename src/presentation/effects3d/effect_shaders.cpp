@@ -95,6 +95,13 @@ void main() {
         float lumps = 0.15 * sin(atan(p.y, p.x) * 5.0 + seed * 6.283);
         a = smoothstep(1.0, 0.35, r + lumps) * 0.8;
         rgb = tint * (0.75 + 0.35 * clamp(-p.y, 0.0, 1.0));
+    } else if (kind == 10 && lava.a > 0.0) {  // debris with a second colour: a leaf and its vein
+        vec2 q = vec2(p.x * 0.8 + p.y * 0.6, p.y * 0.8 - p.x * 0.6);
+        float w = 0.42 * (1.0 - q.x * q.x);
+        a = step(abs(q.x), 0.95) * smoothstep(w, w - 0.12, abs(q.y));
+        float vein = smoothstep(0.07, 0.0, abs(q.y)) * step(abs(q.x), 0.8);
+        rgb = mix(tint * (0.75 + 0.35 * clamp(-q.y * 2.0, 0.0, 1.0)), lava.rgb, vein);
+        if (abs(q.y) > w - 0.08) rgb *= 0.55;
     } else if (kind == 10) {  // debris: a shaded chip with a dark rim
         float d = max(abs(p.x + 0.2 * p.y), abs(p.y));
         a = step(d, 0.75);

@@ -3,6 +3,9 @@
 #include <cmath>
 
 #include "presentation/effects3d/aura_looks.h"
+#include "presentation/effects3d/beam_looks.h"
+#include "presentation/effects3d/charge_looks.h"
+#include "presentation/effects3d/orb_looks.h"
 
 // --- particle looks ------------------------------------------------------------------------
 
@@ -183,5 +186,12 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"Hurricane", factory<Hurricane, HurricaneArt>()},
         {"ManaShield", factory<ManaShield, ManaShieldArt>()},
         {"Mend", factory<Mend, MendArt>()},
+        {"BeamLook", factory<BeamLook, BeamArt>()},
+        {"Blessing", factory<Blessing, BlessingArt>()},
+        {"Charge", factory<Charge, ChargeArt>()},
+        {"ChargeHit", factory<ChargeHit, ChargeArt>()},
+        {"CrystalArrow", factory<CrystalArrow, CrystalArrowArt>()},
+        {"FireOrb", factory<FireOrb, FireOrbArt>()},
+        {"FireOrbFlight", factory<FireOrbFlight, FireOrbArt>()},
     };
 }

@@ -20,6 +20,7 @@ WorldOverlays::WorldOverlays(GameState& state, const Content& content,
         _effect_painter = std::make_unique<EffectPainter>(*_content.effects);
         for (const EffectCatalog::WaveArt& art : _content.effects->wave_arts()) {
             if (art.sheet) _sprite_waves.push_back(art);
+            if (!art.sheet && !art.look.empty() && _content.looks) _sprite_waves.push_back(art);  // looked
         }
     }
     if (_content.blood) _splashes = std::make_unique<BloodSplashes>(*_content.blood);
@@ -380,6 +381,19 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     creatures.reserve(_state.creatures.size());
     for (const auto& [id, c] : _state.creatures) creatures.push_back(c);
     _effects.form_waves(creatures, _sprite_waves);
+    // Look-form waves (the beams among them) play their look at the caster's tile, facing his
+    // way, told the covered tiles from there.
+    for (const WorldEffects::Wave& wave : _effects.take_looked_waves()) {
+        if (!_content.looks || !wave.art) continue;
+        EffectCue cue = EffectCue::on(wave.position);
+        cue.facing = wave.direction;
+        cue.spell = wave.art->spell;
+        for (const Position& t : wave.art->tiles_from(wave.position, wave.direction)) {
+            cue.tiles.push_back({t.x - wave.position.x, t.y - wave.position.y});
+        }
+        const bool follows = wave.art->follows && wave.caster;
+        _play_look(wave.position, wave.art->look, cue, follows ? _follow(wave.caster, now + WAVE_FOLLOW_MSEC) : nullptr);
+    }
     _effects.expire(now);
     if (_splashes) {
         _splashes->expire(now);

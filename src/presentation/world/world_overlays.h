@@ -48,6 +48,7 @@ class WorldView;
 class WorldOverlays {
 public:
     static constexpr int RARITY_DRAW_INDEX = 0;  // inside the names item
+    static constexpr int64_t WAVE_FOLLOW_MSEC = 60000;  // a followed wave look's longest follow
     static constexpr int PLATES_DRAW_INDEX = 1;
     static constexpr int SPEECH_DRAW_INDEX = 2;
 

@@ -12,6 +12,7 @@
 #include "engine/mesh3d.h"
 #include "engine/png.h"
 #include "presentation/effects3d/effect_shaders.h"
+#include "presentation/effects3d/beam_looks.h"
 #include "presentation/effects3d/looks.h"
 
 namespace {
@@ -219,4 +220,46 @@ TEST(EffectStageOffscreen, ShippedLooksDrawAtTheirTiles) {
     EXPECT_FALSE(EffectShaders::glow().failed) << EffectShaders::glow().problem;
     EXPECT_FALSE(EffectShaders::haze().failed) << EffectShaders::haze().problem;
     expect_like_golden(laid_over_ground(ground, air), "shipped.png");
+}
+
+// An energy beam shot east along five tiles, a blessing and a fire orb's burst off-screen: the
+// band lights its line from the hand to the far tile, the blessing's ring marks its circle.
+TEST(EffectStageOffscreen, BeamsAndBlessingsDrawAlongTheirTiles) {
+    engine::VideoDisplay* display = shared_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    engine::LogCapture log;
+    const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    ASSERT_EQ(looks.problem, "");
+    EffectStage stage(&display->canvas());
+    const engine::RectF view = {0, 0, 544, 416};
+    const Position caster = {4, 3, 7}, blessed = {5, 9, 7}, burst = {12, 9, 7};
+    EffectCue beam = EffectCue::on(caster);
+    beam.facing = Creature::Direction::EAST;
+    for (int i = 1; i <= 5; i++) beam.tiles.push_back({i, 0});
+    ASSERT_TRUE(stage.add(caster, "energy_beam", looks.art_of("energy_beam"), 1000 - 350, &beam));
+    EffectCue blessing = EffectCue::on(blessed);
+    ASSERT_TRUE(stage.add(blessed, "blessing", looks.art_of("blessing"), 1000 - 700, &blessing));
+    EffectCue orb = EffectCue::on(burst);
+    orb.tiles = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    ASSERT_TRUE(stage.add(burst, "fire_orb", looks.art_of("fire_orb"), 1000 - 250, &orb));
+    stage.show(view, 7, origin, 1000);
+    renderer->render_now(*stage.ground_view());
+    renderer->render_now(*stage.air_view());
+    const engine::Image ground = renderer->read_back(*stage.ground_view());
+    const engine::Image air = renderer->read_back(*stage.air_view());
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+    const auto row_of = [](int tile_y, double height_px) { return int((tile_y * 32 + 16) * 0.809017 - height_px); };
+    // The band covers its line from a tile east of the caster to the fifth, not the tiles behind.
+    const int line = row_of(caster.y, 0.35 * 32 * 0.726543 * 0.809017 / 0.809017);
+    for (int x = 5 * 32; x < 9 * 32; x += 32) {
+        EXPECT_GT(covered(air, {x, line - 10, 32, 20}), 120) << "no band at x " << x;
+    }
+    EXPECT_LT(covered(air, {1 * 32, line - 10, 32, 20}), 20) << "a band behind the caster";
+    EXPECT_GT(covered(ground, {4 * 32, row_of(blessed.y, 0) - 40, 96, 80}), 800) << "no blessed circle";
+    EXPECT_GT(covered(air, {11 * 32, row_of(burst.y, 40) - 30, 96, 60}) + covered(ground, {11 * 32, row_of(burst.y, 0) - 30, 96, 60}),
+              300) << "no burst";
+    EXPECT_FALSE(BeamLook::shader().failed) << BeamLook::shader().problem;
+    expect_like_golden(laid_over_ground(ground, air), "beam.png");
 }

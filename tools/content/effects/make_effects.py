@@ -295,6 +295,7 @@ LOOKED = (
     "magic_level_up",
     "mana_potion",
     "life_potion",
+    "blessing",
     "blessing_tick",
     "earthquake",
     "rampart_target",
@@ -323,19 +324,38 @@ LOOKED = (
 )
 
 
-# Kinds whose look has another name than the kind, or that say more than the look's name: the
-# shield follows its bearer; the strong heal plays the mend's column of light.
+# Effect kinds that play a look of another name or say more than its name (the entry as written;
+# the shield follows its bearer, the strong heal plays the mend's column of light), missiles flown
+# as looks, auras played as looks, and the energy beams: waves without a spell name, each taking
+# over one way's effects. The looked kinds' sheets are still drawn, for a build without looks.
 LOOKED_AS = {
     "magic_shield": {"look": "magic_shield", "follows": True},
     "heal_strong": {"look": "restoration"},
+    "charge_n": {"look": "charge", "facing": "north"},
+    "charge_e": {"look": "charge", "facing": "east"},
+    "charge_s": {"look": "charge", "facing": "south"},
+    "charge_w": {"look": "charge", "facing": "west"},
+    "charge_hit": {"look": "charge.hit"},
 }
-# Missiles and auras that play a look; their sheets are still drawn, as the effects' are.
 MISSILE_LOOKS = {
+    "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
+    "fire": {"look": "fire_orb"},
     "hurricane": {"look": "hurricane", "cut_by": "hurricane_hit", "ended_by": "hurricane_end"},
 }
 AURA_LOOKS = {
     "stunned": {"look": "stunned"},
 }
+BEAM_CONES = {
+    "energy_beam": ("lance_energy", [[1, 0], [2, 0], [3, 0], [4, 0], [5, 0]]),
+    "great_energy_beam": ("great_lance_energy", [[1, 0], [2, 0], [3, 0], [4, 0], [5, 0], [6, 0]]),
+    "energy_wave": ("great_fan_energy", [[1, 0], [2, -1], [2, 0], [2, 1], [3, -1], [3, 0], [3, 1],
+                                          [4, -2], [4, -1], [4, 0], [4, 1], [4, 2]]),
+}
+
+
+def looked_waves():
+    return {"%s_%s" % (look, FACING_NAMES[way]): {"cone": cone, "replaces": "%s_%s" % (family, way), "look": look}
+            for look, (family, cone) in BEAM_CONES.items() for way in WAYS}
 
 
 def kind_names():
@@ -556,7 +576,7 @@ def outputs():
                 "anchors": anchors, "sheet": sheet}
     table = {"format": 1, "effects": effects, "missiles": missile_table, "auras": auras,
              "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}},
-             "spells": spells}
+             "spells": spells, "waves": looked_waves()}
     files[TABLE] = dumps(table).encode("utf-8")
     return files
 

@@ -25,6 +25,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
 import auras  # noqa: E402
+import beams  # noqa: E402
 import books  # noqa: E402
 import looks  # noqa: E402
 import particles  # noqa: E402
@@ -94,6 +95,7 @@ def outputs():
         entries[name] = entry
     auras.add(files, entries, scene_path)
     entries.update(particles.particle_looks())
+    beams.add(files, entries, scene_path)
 
     sheet = particles.particle_sheet()
     files[ASSETS + "/particles.png"] = png.encode_rgba(sheet.w, sheet.h, bytes(c for p in sheet.px for c in p))
