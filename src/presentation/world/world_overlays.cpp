@@ -263,6 +263,13 @@ bool WorldOverlays::_play_look(const Position& tile, const std::string& look, Ef
     return looks.play(tile, look, _clock(), &cue, std::move(follow));
 }
 
+bool WorldOverlays::_creature_on(const Position& tile) const {
+    for (const auto& [id, c] : _state.creatures) {
+        if (c && c->is_on_map && c->position == tile) return true;
+    }
+    return false;
+}
+
 bool WorldOverlays::_blight_tick(const Position& tile, MagicEffect::Kind kind, int64_t now) {
     if (_blights.empty() || !_content.looks) return false;
     for (const auto& [id, c] : _state.creatures) {
@@ -388,7 +395,13 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
         EffectCue cue = EffectCue::on(wave.position);
         cue.facing = wave.direction;
         cue.spell = wave.art->spell;
-        for (const Position& t : wave.art->tiles_from(wave.position, wave.direction)) {
+        const std::vector<Position> covered = wave.art->tiles_from(wave.position, wave.direction);
+        // A blight storm marks the creatures on its tiles and lays its vines on the others only.
+        const bool blights = _content.looks && std::dynamic_pointer_cast<const BlightStormArt>(
+                                                   _content.looks->art_of(wave.art->look)) != nullptr;
+        if (blights) blight_storm(wave.art->look, wave.position, covered, now);
+        for (const Position& t : covered) {
+            if (blights && _creature_on(t)) continue;
             cue.tiles.push_back({t.x - wave.position.x, t.y - wave.position.y});
         }
         const bool follows = wave.art->follows && wave.caster;

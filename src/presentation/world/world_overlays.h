@@ -108,6 +108,7 @@ public:
 
 private:
     bool _blight_tick(const Position& tile, MagicEffect::Kind kind, int64_t now);
+    bool _creature_on(const Position& tile) const;
     void _connect();
     void _effect_shown(const Position& position, MagicEffect::Kind kind);
     void _missile_shot(const Position& from, const Position& to, Missile::Kind kind);
