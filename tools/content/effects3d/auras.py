@@ -45,8 +45,8 @@ def storm_middle(rng, n=STORM_FRAMES, cycle=STORM_CYCLE):
                 rr = (0.25 + 0.45 * u) * (0.5 + 0.5 * g)
                 pts.append((rr * math.cos(ang), h, rr * math.sin(ang)))
                 el = "poison" if k % 2 == 0 else "death"
-                cols.append(tone(el, -1 - (j % 2), 0.75 * g * (0.35 + 0.65 * (1 - u))))
-            ribbon(s, pts, 0.09, cols)
+                cols.append(tone(el, -1 - (j % 2), g * (0.55 + 0.45 * (1 - u))))
+            ribbon(s, pts, 0.12, cols)
         for (p, r0, size) in bubbles:
             h = ((p + phase) % 1.0) * 0.9 * g
             ang = 2 * math.pi * (p * 5 + phase)
@@ -75,11 +75,11 @@ def storm_stain(rng, n=18):
 
 def storm_vine(rng, n=14):
     """Thorns of a poisoned vine that burst from the ground, with a drip of venom round them."""
-    b = styles.rise("poison", rng, n=n, count=4, reach=0.32, solid="wood", shape="thorn", size=0.13, dust=False)
+    b = styles.rise("poison", rng, n=n, count=5, reach=0.34, solid="death", shape="thorn", size=0.15, dust=False)
     for f in range(n):
         t = _t(f, n)
         a = life(t, 0.3)
-        ring(b.on(f, "tras"), (0, 0.01, 0), 0.1, 0.2 + 0.25 * ease_out(t), tone("poison", 3, 0.7 * a),
+        ring(b.on(f, "tras"), (0, 0.01, 0), 0.1, 0.2 + 0.25 * ease_out(t), tone("poison", -1, 0.85 * a),
              tone("poison", 1, 0.0), seg=14)
     return b
 
