@@ -223,8 +223,9 @@ TEST(EffectStageOffscreen, ShippedLooksDrawAtTheirTiles) {
     expect_like_golden(laid_over_ground(ground, air), "shipped.png");
 }
 
-// An energy beam shot east along five tiles, a blessing and a fire orb's burst off-screen: the
-// band lights its line from the hand to the far tile, the blessing's ring marks its circle.
+// An energy beam shot east along five tiles, a blessing, a fire orb's burst, a charge under way
+// and a crystal arrow in flight off-screen: the band lights its line from the hand to the far
+// tile, the blessing's ring marks its circle.
 TEST(EffectStageOffscreen, BeamsAndBlessingsDrawAlongTheirTiles) {
     engine::VideoDisplay* display = shared_display();
     ASSERT_TRUE(display);
@@ -245,6 +246,14 @@ TEST(EffectStageOffscreen, BeamsAndBlessingsDrawAlongTheirTiles) {
     EffectCue orb = EffectCue::on(burst);
     orb.tiles = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
     ASSERT_TRUE(stage.add(burst, "fire_orb", looks.art_of("fire_orb"), 1000 - 250, &orb));
+    const Position runner = {11, 3, 7}, struck = {15, 6, 7};
+    EffectCue charge = EffectCue::on(runner);
+    charge.facing = Creature::Direction::EAST;
+    ASSERT_TRUE(stage.add(runner, "charge", looks.art_of("charge"), 1000 - 300, &charge));
+    EffectCue arrow = EffectCue::on(struck);
+    arrow.caster = {-6 * 32, 0};
+    arrow.flight_msec = 600;
+    ASSERT_TRUE(stage.add(struck, "crystal_arrow", looks.art_of("crystal_arrow"), 1000 - 420, &arrow));
     stage.show(view, 7, origin, 1000);
     renderer->render_now(*stage.ground_view());
     renderer->render_now(*stage.air_view());

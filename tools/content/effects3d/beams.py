@@ -123,9 +123,9 @@ def _charge_run(tiles, rng):
             disc(trail.on(f, "tras"), (0.0, 0.01, 0.0), 0.12, tone("earth", 2, 0.2), tone("earth", 1, 0.0))
         else:
             s = trail.on(f, "tras")
-            for k in range(4):
+            for k in range(5):
                 zz = z * k / 4
-                disc(s, (0.0, 0.01, zz), 0.22 + 0.05 * k, tone("earth", 3, 0.5 * a), tone("earth", 1, 0.0))
+                disc(s, (0.0, 0.01, zz), 0.24 + 0.05 * k, tone("earth", -1, 0.75 * a), tone("earth", 1, 0.0))
             spike(trail.on(f, "luz"), (0.0, 0.4, max(0.0, z - 0.8)), (0.0, 0.4, z), 0.2, tone("wind", 1, 0.0),
                   tone("wind", 3, 0.5 * a))
         # The body: a rush of wind wrapped round the runner, standing on the run's origin (the look
@@ -133,9 +133,16 @@ def _charge_run(tiles, rng):
         s = body.on(f, "luz")
         for k in range(3):
             turn = f * 0.9 + k * 2.1
-            pts = [(0.28 * math.sin(turn + j * 0.5), 0.15 + j * 0.12, -0.1 - 0.05 * j) for j in range(6)]
-            books.ribbon(s, pts, 0.08, [tone("wind", 3, 0.6 * a * (1 - j / 6)) for j in range(6)])
-        star(s, (0.0, 0.5, 0.25), 0.18 * a + 0.04, 0.06, 4, tone("metal", -1, 0.7 * a), tone("wind", 2, 0.2 * a))
+            pts = [(0.3 * math.sin(turn + j * 0.5), 0.15 + j * 0.12, -0.1 - 0.07 * j) for j in range(6)]
+            books.ribbon(s, pts, 0.14, [tone("gold", -1, 0.9 * a * (1 - j / 6)) for j in range(6)])
+        # A bow wave of air ahead of the runner, bright at its edge.
+        for k in range(7):
+            t0, t1 = -1.1 + k * 0.31, -1.1 + (k + 1) * 0.31
+            spike(s, (0.42 * math.sin(t0), 0.45, 0.18 + 0.42 * math.cos(t0)),
+                  (0.42 * math.sin(t1), 0.45, 0.18 + 0.42 * math.cos(t1)), 0.12, tone("gold", 2, 0.7 * a),
+                  tone("metal", -1, 0.9 * a))
+        star(s, (0.0, 0.5, 0.45), 0.26 * a + 0.06, 0.08, 4, tone("metal", -1, 0.9 * a), tone("gold", 2, 0.3 * a))
+        disc(body.on(f, "tras"), (0.0, 0.01, 0.0), 0.34, tone("earth", 3, 0.6 * a), tone("earth", 1, 0.0))
     # The blow: dust gathering on the struck tile while the runner comes, then the hit.
     lands = moved
     for f in range(n + 8):
