@@ -131,7 +131,7 @@ void figures_picture(benchmark::State& state, int density, int sharper) {
     }
     s.measure_all();
     const OutfitModel& model = *s.outfits->model_of(302);
-    const Json stance = model.rig()["stance"];
+    const Json stance = FigureStage::stance_of(model, {});
     int frame = 0;
     for (auto _ : state) {
         for (int i = 0; i < FIGURES; ++i) s.stage->figure_of(uint32_t(i + 1), 302, model, walking(i, frame), frame * 16, stance);
@@ -147,6 +147,46 @@ void figures_picture(benchmark::State& state, int density, int sharper) {
 static void BM_FiguresPicture20Density1(benchmark::State& state) { figures_picture(state, 1, 1); }
 static void BM_FiguresPicture20Density2(benchmark::State& state) { figures_picture(state, 2, 1); }
 static void BM_FiguresPicture20Density2Sharper2(benchmark::State& state) { figures_picture(state, 2, 2); }
+// Posing 20 walking figures of the shipped outfit that hold a sword and a buckler and wear a
+// tunic, half of them striking: the stage's whole step of a frame on the CPU (holding, the
+// stance, the strike over the step, the ease, the pieces' clips and tucking), without drawing.
+static void BM_Pose20FiguresHoldingPieces(benchmark::State& state) {
+    Paths paths{GAME_SOURCE_DIR, "/tmp"};
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
+    OutfitFigures figures{paths};
+    FigureStage stage([&](const OutfitModel& m) { return figures.figure(m); }, nullptr);
+    stage.use_pieces(&figures);
+    const OutfitModel* model = outfits->model_of(302);
+    if (!model) {
+        state.SkipWithError("no shipped outfit");
+        return;
+    }
+    stage.accept_measured(302, *model);
+    FigureStage::Doing doing;
+    doing.held = {{"espada_longa", outfits->equipment_palette_of(907)},
+                  {"broquel", outfits->equipment_palette_of(910)},
+                  {"tunic", outfits->equipment_palette_of(903)}};
+    doing.bearing = FigureStage::Bearing::BATTLE;
+    CreatureStrike blow(0, "attack", Position(0, 0, 7));
+    const Json* played = FigureStage::played_for(*model, &blow, doing.held);
+    int frame = 0;
+    for (auto _ : state) {
+        const int64_t now = frame * 16;
+        blow.msec = now - now % 1000;
+        for (int i = 0; i < FIGURES; ++i) {
+            FigureStage::Doing d = doing;
+            if (i % 2) {
+                blow.target = Position(10 + i + 1, 5 + frame / 32, 7);
+                d.strike = &blow;
+                d.struck = FigureStage::strike_time(played, blow, now);
+            }
+            stage.figure_of(uint32_t(i + 1), 302, *model, walking(i, frame), now, d);
+        }
+        frame++;
+    }
+}
+BENCHMARK(BM_Pose20FiguresHoldingPieces)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_FiguresPicture20Density1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiguresPicture20Density2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiguresPicture20Density2Sharper2)->Unit(benchmark::kMillisecond);

@@ -21,6 +21,7 @@ Item type ids of the default world, grouped by kind (the test server's world use
     800-849  light sources: torches, lanterns, candles, fires, lamp posts
     850-899  corpses and remains
     900-999  wearables: helmets, armours, legs, boots, weapons, shields, rings, amulets, capes
+   1000-1049 field walls: fire, energy and poison fields, vines, force walls (data/field_walls.json)
 
 Minimap colours are bytes of the 216-colour cube: 36 * red + 6 * green + blue, each 0 to 5.
 """
@@ -234,6 +235,17 @@ ITEMS = [
     (913, "traveller's cloak", ["pickupable", "cloth"], {"cloth_slot": CAPE}),
     (914, "fishing rod", ["pickupable", "multi_use", "cloth"], {"cloth_slot": RIGHT_HAND}),
     (915, "wand of embers", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
+    # Field walls: drawn by the field wall stage as their wall of data/field_walls.json.
+    (1000, "fire field", ["not_moveable", "not_pathable", "light"],
+     {"light_intensity": 3, "light_color": FIRE_LIGHT}),
+    (1001, "burning field", ["not_moveable", "not_pathable", "light"],
+     {"light_intensity": 4, "light_color": FIRE_LIGHT}),
+    (1002, "energy field", ["not_moveable", "not_pathable", "light"],
+     {"light_intensity": 3, "light_color": CRYSTAL_LIGHT}),
+    (1003, "poison field", ["not_moveable", "not_pathable"], {}),
+    (1004, "thorny vines", ["not_moveable", "not_pathable", "block_projectile"], {}),
+    (1005, "force wall", ["not_moveable", "not_walkable", "not_pathable", "block_projectile", "light"],
+     {"light_intensity": 2, "light_color": CRYSTAL_LIGHT}),
 ]
 
 # Minimap terrain classes, in class order (the first is class 1).

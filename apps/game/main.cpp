@@ -19,6 +19,7 @@
 #include "platform/graphics_quality.h"
 #include "platform/launch_options.h"
 #include "presentation/atlas/atlas.h"
+#include "presentation/effects3d/field_wall_stage.h"
 #include "presentation/effects3d/world_look_stage.h"
 #include "presentation/ui/frame/frame_art.h"
 #include "presentation/ui/tabs/tab_views.h"
@@ -116,6 +117,10 @@ int main(int argc, char** argv) {
                     return q;
                 };
                 return looks;
+            };
+            views->make_walls = [video](LookStage* looks, const engine::Paths& data) -> std::unique_ptr<WallStage> {
+                const auto* stage = dynamic_cast<WorldLookStage*>(looks);
+                return DisplayedWallStage::load(video, data, stage ? &stage->looks() : nullptr);
             };
             return views;
         };

@@ -4,11 +4,16 @@
 #include "content/effect_looks.h"
 
 #include "content/aura_art.h"
+#include "content/area_art.h"
 #include "content/beam_art.h"
 #include "content/charge_art.h"
 #include "content/effect_catalog.h"
+#include "content/missile_art.h"
+#include "content/druid_art.h"
 #include "content/flipbook_art.h"
 #include "content/particle_look_art.h"
+#include "content/rampart_art.h"
+#include "content/roll_art.h"
 #include "content/ways_art.h"
 #include "engine/log.h"
 #include "engine/text.h"
@@ -270,6 +275,24 @@ const EffectLooks::Readers& EffectLooks::built_readers() {
         {"HurricaneArt", [](const Json& e, LookFiles& f) -> Art { return HurricaneArt::from_entry(e, f); }},
         {"ManaShieldArt", [](const Json& e, LookFiles& f) -> Art { return ManaShieldArt::from_entry(e, f); }},
         {"MendArt", [](const Json& e, LookFiles& f) -> Art { return MendArt::from_entry(e, f); }},
+        {"MissileFlightArt", [](const Json& e, LookFiles& f) -> Art { return MissileFlightArt::from_entry(e, f); }},
+        {"ChainMissileArt", [](const Json& e, LookFiles& f) -> Art { return ChainMissileArt::from_entry(e, f); }},
+        {"HandMissileArt", [](const Json& e, LookFiles& f) -> Art { return HandMissileArt::from_entry(e, f); }},
+        {"ThrownArt", [](const Json& e, LookFiles& f) -> Art { return ThrownArt::from_entry(e, f); }},
+        {"NovaArt", [](const Json& e, LookFiles& f) -> Art { return NovaArt::from_entry(e, f); }},
+        {"MeteorRainArt", [](const Json& e, LookFiles& f) -> Art { return MeteorRainArt::from_entry(e, f); }},
+        {"SkyRainArt", [](const Json& e, LookFiles& f) -> Art { return SkyRainArt::from_entry(e, f); }},
+        {"StormArt", [](const Json& e, LookFiles& f) -> Art { return StormArt::from_entry(e, f); }},
+        {"RampartArt", [](const Json& e, LookFiles& f) -> Art { return RampartArt::from_entry(e, f); }},
+        {"RampartWallArt", [](const Json& e, LookFiles& f) -> Art { return RampartWallArt::from_entry(e, f); }},
+        {"RampartBlowArt", [](const Json& e, LookFiles& f) -> Art { return RampartBlowArt::from_entry(e, f); }},
+        {"TauntArt", [](const Json& e, LookFiles& f) -> Art { return TauntArt::from_entry(e, f); }},
+        {"RollArt", [](const Json& e, LookFiles& f) -> Art { return RollArt::from_entry(e, f); }},
+        {"RollShotArt", [](const Json& e, LookFiles& f) -> Art { return RollShotArt::from_entry(e, f); }},
+        {"RootsArt", [](const Json& e, LookFiles& f) -> Art { return RootsArt::from_entry(e, f); }},
+        {"SproutArt", [](const Json& e, LookFiles& f) -> Art { return SproutArt::from_entry(e, f); }},
+        {"ShapeshiftArt", [](const Json& e, LookFiles& f) -> Art { return ShapeshiftArt::from_entry(e, f); }},
+        {"SoulThreadArt", [](const Json& e, LookFiles& f) -> Art { return SoulThreadArt::from_entry(e, f); }},
         {"BeamArt", [](const Json& e, LookFiles& f) -> Art { return BeamArt::from_entry(e, f); }},
         {"BlessingArt", [](const Json& e, LookFiles& f) -> Art { return BlessingArt::from_entry(e, f); }},
         {"ChargeArt", [](const Json& e, LookFiles& f) -> Art { return ChargeArt::from_entry(e, f); }},

@@ -30,6 +30,7 @@ struct SpellAnswer {
     int missile = -1;
     int aura = -1;
     int aura_msec = 0;
+    bool aura_on_caster = false;  // the aura goes to the caster, not to a monster
 };
 constexpr int AURA_REACH = 4;
 const std::vector<SpellAnswer>& spell_answers() {
@@ -48,6 +49,32 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"vael sa dor", 58, {{0, 0}}},                             // a column of healing light
         {"fenn kai", 46, {{3, 0}}, 20},                            // a hurricane walks three tiles
         {"lume sa dor", 13, {{0, 0}}, -1, 1, 4000},                // a blinding light stuns a monster
+        {"tesh kell", 125, {{3, 0}}, 23},                          // a chain of energy
+        {"ashk kell", 124, {{3, 0}}, 22},                          // a chain of fire
+        {"mor kell", 126, {{3, 0}}, 24},                           // a chain of death
+        {"hrim kell", 127, {{3, 0}}, 25},                          // a chain of ice
+        {"orun pil", 180, {{3, 0}}, 30},                           // a rod's earth missile
+        {"ulva pil", 181, {{3, 0}}, 31},                           // a rod's nature missile
+        {"lume pil", 182, {{3, 0}}, 32},                           // a rod's holy missile
+        {"fenn pil", 183, {{3, 0}}, 33},                           // a rod's wind missile
+        {"tesh orb", 12, {{3, 0}}, 26},                            // a static orb from the hand
+        {"mor orb", 18, {{3, 0}}, 27},                             // a doom orb from the hand
+        {"brae orb", 13, {{3, 0}}, 28},                            // a ward orb from the hand
+        {"ashk orb", 16, {{3, 0}}, 29},                            // a fire orb from the hand
+        {"tesh sen", 12, {{3, 0}}, 5},                             // an energy missile
+        {"mor sen", 18, {{3, 0}}, 11},                             // a death missile
+        {"venn sen", 17, {{3, 0}}, 15},                            // a poison missile
+        {"tesh lorren", 83, {{3, 0}}},                             // a rain of energy
+        {"mor lorren", 85, {{3, 0}}},                              // a rain of death
+        {"hrim lorren", 86, {{3, 0}}},                             // a rain of ice
+        {"ashk sorren", 84, {{3, 0}}},                             // a rain of fire
+        {"ashk grom", 38, {{2, 0}}},                               // meteors fall
+        {"fell lanca", 3, {{3, 0}}, 1},                            // a thrown spear
+        {"fell adaga", 3, {{3, 0}}, 9},                            // a thrown knife
+        {"fell estrela", 3, {{3, 0}}, 8},                          // a thrown star
+        {"fell pedra", 3, {{3, 0}}, 12},                           // a thrown rock
+        {"brae dran", 54, {{0, 0}}, -1, 5, 6000, true},            // a rampart stands round the caster
+        {"dran yel", 62, {{1, 0}}},                                // a taunt marks the foe ahead
         {"tesh wenna \"beam", 64, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},        // an energy beam
         {"tesh wenna \"great", 68, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},  // a great one
         {"tesh wenna \"wave", 76, {{1, 0}, {2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1},
@@ -59,6 +86,19 @@ const std::vector<SpellAnswer>& spell_answers() {
     };
     return answers;
 }
+// Words that lay field walls on a row across, two tiles ahead of the speaker ((ahead, side) in
+// tiles, item type id of tools/make_item_tables.py): fire, energy and poison fields, vines and a
+// force wall, each drawn by the world's field wall stage.
+constexpr const char* FIELD_WORDS = "ashk valla";
+struct FieldWall {
+    int ahead, side, item;
+};
+constexpr FieldWall FIELD_WALLS[] = {{2, -2, 1000}, {2, -1, 1002}, {2, 0, 1003}, {2, 1, 1004}, {2, 2, 1005}};
+constexpr int S_ADD_THING = 106;
+// Words that link the speaker as a druid to the nearest townsperson within AURA_REACH tiles: the
+// link's aura on the speaker, then a tick of the link shot from the speaker to the ally.
+constexpr const char* LINK_WORDS = "vael lenna";
+constexpr int VITAL_LINK_AURA = 3, VITAL_THREAD_MISSILE = 19, VITAL_LINK_MSEC = 20000;
 constexpr int C_ATTACK = 161;
 constexpr int S_ITEM_NAMES = 251;
 constexpr uint32_t MONSTER_IDS = 0x40000000u, NPC_IDS = 0x80000000u;  // the ids' kinds
@@ -308,6 +348,11 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             containers.push_back({w[3], int(n[2]), {}});
             last_container = backpack = int(containers.size()) - 1;
             backpack_item = int(n[1]);
+        } else if (c == "wears" && w.size() >= 3 && numbers(1, 2)) {
+            if (n[1] < 1 || n[1] > 12 || n[1] == BACKPACK_SLOT_CODE) {
+                return fail("the slot is not 1 to 12 besides the backpack's 3");
+            }
+            worn[int(n[1])] = int(n[2]);
         } else if (c == "holds" && numbers(1, 1)) {
             int64_t count = 0;
             if (w.size() > 2 && !number(w[2], count)) return fail("the count is not a number");
@@ -324,6 +369,11 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             creature.look_type = int(n[6]);
             creature.name = w[7];
             creatures.push_back(creature);
+        } else if (c == "stunts" && numbers(1, 1)) {
+            bool found = false;
+            for (const Creature& creature : creatures) found = found || creature.id == uint32_t(n[1]);
+            if (!found) return fail("stunts of no creature");
+            stunts.insert(uint32_t(n[1]));
         } else if (c == "shield" && numbers(1, 2)) {
             bool found = false;
             for (Creature& creature : creatures) {
@@ -609,6 +659,11 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
         out.add_u8(BACKPACK_SLOT_CODE);
         write_item(out, _catalog, {_world.backpack_item, 0, _world.backpack});
     }
+    for (const auto& [slot, type_id] : _world.worn) {
+        out.add_u8(S_SET_INVENTORY);
+        out.add_u8(slot);
+        write_item(out, _catalog, {type_id, 0, -1});
+    }
     _send(s, out.get_bytes());
     if (_scenario == Scenario::CLOSE_IN_GAME) s.closing = true;
 }
@@ -853,12 +908,46 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
     for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
     const SpellAnswer* answer = nullptr;
     for (const SpellAnswer& a : spell_answers()) {
-        if (lower == a.words) answer = &a;
+        // An aimed spell names its target after its words.
+        if (lower == a.words || lower.rfind(std::string(a.words) + " ", 0) == 0) answer = &a;
     }
-    if (!answer) return;
     static constexpr int AHEAD[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // N E S W
     const int* ahead = AHEAD[std::clamp(s.direction, 0, 3)];
     const int side[2] = {-ahead[1], ahead[0]};
+    if (lower == FIELD_WORDS) {
+        OutputMessage walls;
+        for (const FieldWall& w : FIELD_WALLS) {
+            const Position at = {s.position.x + ahead[0] * w.ahead + side[0] * w.side,
+                                 s.position.y + ahead[1] * w.ahead + side[1] * w.side, s.position.z};
+            _world.tiles[at].push_back({w.item});
+            walls.add_u8(S_ADD_THING);
+            write_position(walls, at);
+            write_item(walls, _catalog, {w.item});
+        }
+        _send(s, walls.get_bytes());
+        return;
+    }
+    if (lower == LINK_WORDS) {
+        const GameWorld::Creature* ally = nullptr;
+        int nearest = AURA_REACH + 1;
+        for (const GameWorld::Creature& c : _world.creatures) {
+            const int d = std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y));
+            if (c.id >= NPC_IDS && c.position.z == s.position.z && d < nearest) ally = &c, nearest = d;
+        }
+        if (!ally) return;
+        OutputMessage link;
+        link.add_u8(S_CREATURE_AURA);
+        link.add_u32(s.creature_id);
+        link.add_u8(VITAL_LINK_AURA);
+        link.add_u16(VITAL_LINK_MSEC);
+        link.add_u8(S_MISSILE);
+        write_position(link, s.position);
+        write_position(link, ally->position);
+        link.add_u8(VITAL_THREAD_MISSILE);
+        _send(s, link.get_bytes());
+        return;
+    }
+    if (!answer) return;
     OutputMessage out;
     Position last = s.position;
     for (const auto& [a, b] : answer->tiles) {
@@ -877,7 +966,13 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
                              s.position.y + ahead[1] * a + side[1] * b, s.position.z});
         out.add_u8(answer->effect);
     }
-    if (answer->aura >= 0) {
+    if (answer->aura >= 0 && answer->aura_on_caster) {
+        out.add_u8(S_CREATURE_AURA);
+        out.add_u32(s.creature_id);
+        out.add_u8(answer->aura);
+        out.add_u16(answer->aura_msec);
+    }
+    if (answer->aura >= 0 && !answer->aura_on_caster) {
         for (const GameWorld::Creature& c : _world.creatures) {
             if (c.id < MONSTER_IDS || c.id >= NPC_IDS || c.position.z != s.position.z ||
                 std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) >
@@ -924,6 +1019,152 @@ void GameServer::_hit(Session& s, int64_t now) {
     out.add_u32(target->id);
     out.add_u8(target->health);
     _send(s, out.get_bytes());
+}
+
+// ---- Monsters that roll and charge ----
+
+namespace {
+
+constexpr int ROLL_EFFECT = 60, ROLL_LAND_EFFECT = 61, CHARGE_EFFECT_N = 48, CHARGE_HIT_EFFECT = 52;
+constexpr const char* ROLL_WORDS = "kai rho";
+constexpr const char* CHARGE_WORDS = "dran hok";
+constexpr const char* LEAP_WORDS = "orun grom";  // the ground shakes where a leaper lands
+constexpr int EARTHQUAKE_EFFECT = 53;
+constexpr int STUNT_REACH = 8;                            // tiles: the monsters in sight
+constexpr int ROLL_TILES = 2, CHARGE_TILES = 4;
+constexpr int64_t ROLL_MOVE_MSEC = 100;                   // the roller moves this long after
+constexpr int64_t CHARGE_SET_OFF_MSEC = 100, CHARGE_TILE_MSEC = 120;  // as the charge look's
+
+int chebyshev(const Position& a, const Position& b) {
+    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
+}
+
+}  // namespace
+
+bool GameServer::_free_tile(const Position& p) const {
+    auto tile = _world.tiles.find(p);
+    if (tile == _world.tiles.end()) return false;
+    for (const GameWorld::Item& item : tile->second) {
+        const ItemType* type = _catalog.get_type(item.id);
+        if (type && type->has(ItemType::NOT_WALKABLE)) return false;
+    }
+    for (const GameWorld::Creature& c : _world.creatures) {
+        if (c.position == p) return false;
+    }
+    for (const auto& other : _sessions) {
+        if (other->entered && other->position == p) return false;
+    }
+    return true;
+}
+
+void GameServer::_move_monster(uint32_t id, const Position& to) {
+    for (GameWorld::Creature& c : _world.creatures) {
+        if (c.id != id) continue;
+        const TileView view = view_of(_world, _catalog, {}, c.position);
+        int index = view.creature_index;
+        for (const GameWorld::Creature& here : view.creatures) {
+            if (here.id == id) break;
+            index++;
+        }
+        OutputMessage out;
+        out.add_u8(S_MOVE_CREATURE);
+        write_position(out, c.position);
+        out.add_u8(index);
+        write_position(out, to);
+        c.position = to;
+        for (const auto& session : _sessions) {
+            if (session->entered && !session->closing) _send(*session, out.get_bytes());
+        }
+        return;
+    }
+}
+
+void GameServer::_stunt_back(Session& s, const std::string& text) {
+    std::string lower;
+    for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const bool rolls = lower == ROLL_WORDS, charges = lower == CHARGE_WORDS, leaps = lower == LEAP_WORDS;
+    if (!rolls && !charges && !leaps) return;
+    const GameWorld::Creature* monster = nullptr;
+    for (const GameWorld::Creature& c : _world.creatures) {
+        if (!_world.stunts.count(c.id) || c.position.z != s.position.z ||
+            chebyshev(c.position, s.position) > STUNT_REACH) {
+            continue;
+        }
+        if (!monster || chebyshev(c.position, s.position) < chebyshev(monster->position, s.position)) {
+            monster = &c;
+        }
+    }
+    if (!monster) return;
+    const uint32_t id = monster->id;
+    const Position from = monster->position;
+    const int64_t now = _clock.now_msec();
+    const auto show = [this](const Position& at, int effect) {
+        OutputMessage out;
+        out.add_u8(S_MAGIC_EFFECT);
+        write_position(out, at);
+        out.add_u8(effect);
+        for (const auto& session : _sessions) {
+            if (session->entered && !session->closing) _send(*session, out.get_bytes());
+        }
+    };
+    if (leaps) {
+        // Two tiles toward the character, or as near as is free, landing with a quake.
+        const int sx = (s.position.x > from.x) - (s.position.x < from.x);
+        const int sy = (s.position.y > from.y) - (s.position.y < from.y);
+        for (int tiles = ROLL_TILES; tiles >= 1; tiles--) {
+            const Position to(from.x + tiles * sx, from.y + tiles * sy, from.z);
+            if (to == from || !_free_tile(to)) continue;
+            _move_monster(id, to);
+            show(to, EARTHQUAKE_EFFECT);
+            _log.push_back(engine::Text::format("Game server: %d leaps", int64_t(id)));
+            return;
+        }
+        return;
+    }
+    if (rolls) {
+        // Two tiles aside: east, west, south or north, the first way whose tiles are free; after
+        // a roll the way back comes first, so a monster rolls to and fro.
+        static constexpr int WAYS[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        auto last = _rolled.find(id);
+        const int first = last == _rolled.end() ? 0 : (last->second ^ 1);
+        for (int k = 0; k < 4; k++) {
+            const int way_index = (first + k) % 4;
+            const auto& w = WAYS[way_index];
+            const Position step(from.x + w[0], from.y + w[1], from.z);
+            const Position to(from.x + ROLL_TILES * w[0], from.y + ROLL_TILES * w[1], from.z);
+            if (!_free_tile(step) || !_free_tile(to)) continue;
+            show(from, ROLL_EFFECT);
+            show(to, ROLL_LAND_EFFECT);
+            _later.push_back({now + ROLL_MOVE_MSEC, [this, id, to] { _move_monster(id, to); }});
+            _rolled[id] = way_index;
+            _log.push_back(engine::Text::format("Game server: %d rolls", int64_t(id)));
+            return;
+        }
+        return;
+    }
+    // The charge: straight at the character, one tile after another, and a blow on arrival.
+    const int dx = s.position.x - from.x, dy = s.position.y - from.y;
+    const int way = std::abs(dx) >= std::abs(dy) ? (dx > 0 ? 1 : 3) : (dy > 0 ? 2 : 0);  // N E S W
+    show(from, CHARGE_EFFECT_N + way);
+    Position at = from;
+    int64_t due = now + CHARGE_SET_OFF_MSEC;
+    for (int i = 0; i < CHARGE_TILES && chebyshev(at, s.position) > 1; i++) {
+        const Position next(at.x + (s.position.x > at.x) - (s.position.x < at.x),
+                            at.y + (s.position.y > at.y) - (s.position.y < at.y), at.z);
+        if (!_free_tile(next)) break;
+        due += CHARGE_TILE_MSEC;
+        _later.push_back({due, [this, id, next] { _move_monster(id, next); }});
+        at = next;
+    }
+    const std::string character = s.character;
+    _later.push_back({due, [this, character, show] {
+        for (const auto& session : _sessions) {
+            if (session->character != character || !session->entered) continue;
+            show(session->position, CHARGE_HIT_EFFECT);
+            show(session->position, BLOOD_EFFECT);
+        }
+    }});
+    _log.push_back(engine::Text::format("Game server: %d charges", int64_t(id)));
 }
 
 void GameServer::_npcs_say(int64_t now) {
@@ -1042,6 +1283,7 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         _send(s, out.get_bytes());
         _talk_back(s, text);
         _cast_back(s, text);
+        _stunt_back(s, text);
         return;
     }
     if (opcode == C_ATTACK) {
@@ -1209,6 +1451,16 @@ void GameServer::poll() {
         _sessions.push_back(std::move(s));
     }
     const int64_t now = _clock.now_msec();
+    std::vector<Later> due;
+    for (auto it = _later.begin(); it != _later.end();) {
+        if (it->due <= now) {
+            due.push_back(std::move(*it));
+            it = _later.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (const Later& later : due) later.run();
     for (size_t i = 0; i < _sessions.size();) {
         Session& s = *_sessions[i];
         bool keep = s.socket->poll() == engine::TcpClient::Status::CONNECTED;

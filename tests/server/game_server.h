@@ -11,6 +11,7 @@
 // client. Polled on non-blocking sockets, without threads.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -90,12 +91,14 @@ public:
     std::vector<Creature> creatures;
     std::vector<Stair> stairs;
     std::map<uint32_t, Npc> npcs;      // by creature id
+    std::set<uint32_t> stunts;         // creatures that roll and charge when bidden
     std::map<int, std::string> names;  // what a look at an item type says
     Position start{1010, 1010, 7};
     int light_intensity = 200;  // the world light every character sees
     int light_color = 215;
     int backpack = -1;      // the container worn in the backpack slot, -1: none
     int backpack_item = 0;  // its item type
+    std::map<int, int> worn;  // what every character wears besides its backpack: slot code, item type
 };
 
 class GameServer {
@@ -182,6 +185,13 @@ private:
     void _talk_back(Session& s, const std::string& text);
     // Spoken spell words are answered with the spell's effects, missiles and auras.
     void _cast_back(Session& s, const std::string& text);
+    // The words of a dodge roll, a charge or a quake make the nearest creature in sight that does
+    // stunts (the world's "stunts" lines) do it: it rolls two tiles aside, charges up to four
+    // tiles toward the character and strikes it, or leaps two tiles toward it and lands with a
+    // quake; its moves follow over the next moments, sent to every session.
+    void _stunt_back(Session& s, const std::string& text);
+    void _move_monster(uint32_t id, const Position& to);
+    bool _free_tile(const Position& p) const;
     void _open_shop(Session& s, uint32_t npc_id);
     void _hit(Session& s, int64_t now);
     void _npcs_say(int64_t now);
@@ -198,6 +208,12 @@ private:
     std::vector<LoginServer::Account> _accounts = LoginServer::default_accounts();
     std::vector<std::unique_ptr<Session>> _sessions;
     int64_t _next_say_msec = 0;
+    struct Later {
+        int64_t due = 0;
+        std::function<void()> run;
+    };
+    std::vector<Later> _later;  // world changes waiting for their moment
+    std::map<uint32_t, int> _rolled;  // a monster's last roll's way (index of the ways)
     std::vector<Received> _received;
     std::vector<std::string> _log;
 };

@@ -370,13 +370,16 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
 // Casting a fire lance off screen: the test server answers the spoken words with fire on the
 // three tiles south of the character, which the effect stage plays as its 3D look over the
 // world. Against the picture of the same world without the spell, the tiles south of the
-// character glow warmer and those north of it stay as they were.
+// character glow warmer and those north of it stay as they were. The casting starts once the
+// world is first drawn, which a loaded machine can hold back by seconds, and repeats: the picture
+// is taken late enough to fall among the repeated casts.
 TEST(GameProgram, ACastOffscreenShowsTheSpellsLookOverTheWorld) {
     if (SLOWED_BY_SANITIZER) GTEST_SKIP() << "the cast's moment falls between the sanitizer build's frames";
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("cast.png");
-    const GameRun run = run_offscreen(peer, root, "800x600", shot, {"--cast=Fire Lance", "--cast-every=250"});
+    const GameRun run = run_offscreen(peer, root, "800x600", shot,
+                                      {"--cast=Fire Lance", "--cast-every=250", "--screenshot-after=5000"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
     EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
@@ -411,7 +414,7 @@ TEST(GameProgram, ACastOffscreenShowsTheSpellsLookOverTheWorld) {
     };
     // The character stands near (382, 140) of the 800 x 600 picture.
     const Change south = change(360, 150, 410, 215), north = change(360, 60, 410, 125);
-    EXPECT_GT(south.far, 300) << "no look south of the character";
+    EXPECT_GT(south.far, 300) << "no look south of the character\n" << run.output;
     EXPECT_GT(south.red, 10.0);
     EXPECT_GT(south.red, 2 * south.green) << "the look south of the character is not warm";
     // North of it only what moves on its own differs (an idling figure, a walking townsman).

@@ -3,6 +3,10 @@
 #include <cmath>
 
 #include "presentation/effects3d/aura_looks.h"
+#include "presentation/effects3d/area_looks.h"
+#include "presentation/effects3d/missile_looks.h"
+#include "presentation/effects3d/growth_looks.h"
+#include "presentation/effects3d/ward_looks.h"
 #include "presentation/effects3d/beam_looks.h"
 #include "presentation/effects3d/charge_looks.h"
 #include "presentation/effects3d/orb_looks.h"
@@ -99,6 +103,12 @@ WandAura::WandAura(std::shared_ptr<const WaysFlipbookArt> art, const EffectCue& 
     duration_msec = ENDLESS_MSEC;
 }
 
+int WandAura::round_frame(const FlipbookArt& art, int age_msec) {
+    if (art.frames <= 1) return 0;  // no loop without a second frame: the one frame shows
+    const double steps = double(std::max(age_msec, 0)) * art.fps / 1000.0;
+    return int(std::floor(std::fmod(steps, double(art.frames - 1))));
+}
+
 void WandAura::pose(int age_msec) {
     const Creature::Direction facing = _faces ? _faces() : _facing;
     const FlipbookArt& shown = _art->of(facing);
@@ -107,8 +117,7 @@ void WandAura::pose(int age_msec) {
             f->show_frame(-1);
             continue;
         }
-        const double length = std::max(1.0, shown.ends_msec());
-        f->show_frame(shown.frame_at(std::fmod(double(age_msec), length)));
+        f->show_frame(round_frame(shown, age_msec));
         if (_tip) {
             const std::vector<engine::Vec3> tip = _tip();
             f->set_visible(!tip.empty());
@@ -186,6 +195,20 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"Hurricane", factory<Hurricane, HurricaneArt>()},
         {"ManaShield", factory<ManaShield, ManaShieldArt>()},
         {"Mend", factory<Mend, MendArt>()},
+        {"MissileFlight", factory<MissileFlight, MissileFlightArt>()},
+        {"ChainMissile", factory<ChainMissile, ChainMissileArt>()},
+        {"HandMissile", factory<HandMissile, HandMissileArt>()},
+        {"ThrownFlight", factory<ThrownFlight, ThrownArt>()},
+        {"StormLook", factory<StormLook, StormArt>()},
+        {"MeteorRain", factory<MeteorRain, MeteorRainArt>()},
+        {"Nova", factory<Nova, NovaArt>()},
+        {"SkyRain", factory<SkyRain, SkyRainArt>()},
+        {"RampartWall", factory<RampartWall, RampartWallArt>()},
+        {"RampartBlow", factory<RampartBlow, RampartBlowArt>()},
+        {"RollShot", factory<RollShot, RollShotArt>()},
+        {"Roots", factory<Roots, RootsArt>()},
+        {"Shapeshift", factory<Shapeshift, ShapeshiftArt>()},
+        {"Sprouts", factory<Sprouts, SproutArt>()},
         {"BeamLook", factory<BeamLook, BeamArt>()},
         {"Blessing", factory<Blessing, BlessingArt>()},
         {"Charge", factory<Charge, ChargeArt>()},

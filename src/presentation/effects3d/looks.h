@@ -85,6 +85,9 @@ public:
     void pose(int age_msec) override;
     void end() { duration_msec = 0; }
     std::string class_name() const override { return "WandAura"; }
+    // The looping frame of a card at an age: it loops over all frames but the last (a card of
+    // one frame shows frame 0).
+    static int round_frame(const FlipbookArt& art, int age_msec);
 
 private:
     std::shared_ptr<const WaysFlipbookArt> _art;

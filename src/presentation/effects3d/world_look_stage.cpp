@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "content/charge_art.h"
 #include "content/effect_catalog.h"
 #include "engine/log.h"
 #include "engine/mesh3d.h"
+#include "presentation/effects3d/effect_meshes.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ void WorldLookStage::set_bodies(const std::vector<Body>& bodies) {
 void WorldLookStage::set_up(const engine::Paths& paths, EffectCatalog& catalog, SightOf sight_of) {
     if (quality_of) _stage.set_quality(quality_of());
     _looks = EffectLooks::load_from(paths);
+    EffectMeshes::use_paths(paths);  // thrown pieces are read from the outfits' equipment
     std::string problem = _looks.problem;
     if (problem.empty()) problem = _looks.check(catalog);
     if (!problem.empty()) engine::Log::error("WorldView: " + problem);
@@ -85,6 +88,8 @@ void WorldLookStage::step(const engine::RectF& view, int z, const OriginOf& orig
                           engine::CanvasItem& ground, engine::CanvasItem& air) {
     _stage.frame();
     _stage.expire(now);
+    _links.expire(now);
+    if (_links.is_live()) _links.show(view, z, ground, air, origin, _stage.density, _stage.quality.effects_scale, now);
     if (!_stage.is_live()) return;
     _stage.show(view, z, origin, now);
     _stage.draw_pictures(ground, air);
@@ -93,4 +98,12 @@ void WorldLookStage::step(const engine::RectF& view, int z, const OriginOf& orig
 void WorldLookStage::add_lights(LightMap& light_map, int z, const OriginOf& origin,
                                 engine::Vec2 view_origin, int64_t now) const {
     _stage.add_lights(light_map, z, origin, view_origin, now);
+}
+
+std::optional<LookStage::RunTimes> WorldLookStage::charge_times(const std::string& look_name) const {
+    // A dotted name is a part of a charge (its blow), not a run.
+    if (look_name.find('.') != std::string::npos) return std::nullopt;
+    const ChargeArt* art = _looks.art_as<ChargeArt>(look_name);
+    if (!art) return std::nullopt;
+    return RunTimes{art->set_off_msec, art->tile_msec};
 }

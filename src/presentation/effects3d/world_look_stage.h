@@ -9,6 +9,7 @@
 #include "content/effect_looks.h"
 #include "engine/display_video.h"
 #include "presentation/effects3d/effect_stage.h"
+#include "presentation/effects3d/vital_link_overlay.h"
 #include "presentation/world/look_stage.h"
 
 class WorldLookStage : public LookStage {
@@ -36,8 +37,14 @@ public:
               engine::CanvasItem& ground, engine::CanvasItem& air) override;
     void add_lights(LightMap& light_map, int z, const OriginOf& origin, engine::Vec2 view_origin,
                     int64_t now) const override;
+    std::optional<RunTimes> charge_times(const std::string& look_name) const override;
     bool plays() const override { return _stage.plays(); }
-    bool is_live() const override { return _stage.is_live() || _stage.is_warming(); }
+    bool is_live() const override { return _stage.is_live() || _stage.is_warming() || _links.is_live(); }
+    void linked(uint32_t creature, int64_t msec, int64_t now) override { _links.linked(creature, msec, now); }
+    void tick(uint32_t druid, Follow druid_place, uint32_t ally, Follow ally_place, int64_t now) override {
+        _links.tick(druid, std::move(druid_place), ally, std::move(ally_place), now);
+    }
+    const VitalLinkOverlay& links() const { return _links; }
 
     // Asked at every set-up: the graphics preset's effect values.
     std::function<EffectStage::Quality()> quality_of;
@@ -49,6 +56,7 @@ private:
     engine::VideoDisplay* _display;
     EffectStage _stage;
     EffectLooks _looks;
+    VitalLinkOverlay _links;
     // Until figures hand their posed models, a body stands in for each creature: a box of a
     // figure's size on its tile.
     std::unique_ptr<engine::Node3D> _stand_in;

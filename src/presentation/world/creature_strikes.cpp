@@ -378,3 +378,9 @@ void WorldStrikes::await(const GameState& state, int64_t now_msec) {
         ++it;
     }
 }
+
+void WorldStrikes::expect(uint32_t creature_id, const CreatureStrike& strike) {
+    _given[creature_id] = strike;
+    strikes[creature_id] = strike;
+    repaint.push_back(creature_id);
+}

@@ -154,7 +154,7 @@ public:
         std::function<bool(const Creature& striker, const std::string& word)> plays_gesture;
         std::function<void(const std::vector<Blow>& kept)> took_blows;  // the blood splashes
         std::function<void(Blow& blow)> time_blow;                      // the charge runs
-        std::function<void(const Blow& blow)> began_series;             // first blows and shots
+        std::function<void(Blow& blow)> began_series;                   // first blows and shots
         std::function<bool(uint32_t creature_id)> runs;                 // a charge run under way
     };
 
@@ -167,6 +167,8 @@ public:
     // Steps of one frame: the blows of the reading, then the awaited strikes at now.
     std::vector<Blow> read(StrikeReading& reading, const GameState& state, int64_t now_msec);
     void await(const GameState& state, int64_t now_msec);
+    // Makes a foreseen strike the creature's awaited and shown strike (a charge run's blow).
+    void expect(uint32_t creature_id, const CreatureStrike& strike);
 
     const StrikeRhythm* rhythm_of(uint32_t creature_id) const;
 

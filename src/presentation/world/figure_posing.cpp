@@ -48,7 +48,7 @@ std::vector<std::string> clips_named(const Json& rig) {
     add(rig["run"]);
     add(rig["walk"]);
     add(rig["sit"]);
-    std::vector<const Json*> holders = {&rig};
+    std::vector<const Json*> holders = {&rig, &rig["bare"]};
     for (const auto& [piece, hold] : rig["holds"].members()) holders.push_back(&hold);
     for (const Json* h : holders) {
         strikes((*h)["strikes"]);
@@ -253,12 +253,33 @@ std::string PosedFigure::pose(const CreatureMotion& motion, const Json& stance, 
     return _key = step.rest;
 }
 
+bool PosedFigure::ease(int64_t now_msec, std::optional<std::pair<int64_t, std::string>> strike,
+                       bool blended_now, bool walking) {
+    const bool changed = (_last_key && *_last_key != _key) || strike != strike_shown;
+    if (changed && _last_key && !_shown_pose.empty()) {
+        const bool either_blended = blended_now || blended;
+        if (!(either_blended && !walking && !stepping)) {
+            _ease_from = _shown_pose;
+            _ease_at = now_msec;
+        }
+    }
+    strike_shown = std::move(strike);
+    blended = blended_now;
+    stepping = walking;
+    _last_key = _key;
+    return _ease_to_pose(now_msec);
+}
+
 bool PosedFigure::ease(int64_t now_msec) {
     if (_last_key && *_last_key != _key && !_shown_pose.empty()) {
         _ease_from = _shown_pose;
         _ease_at = now_msec;
     }
     _last_key = _key;
+    return _ease_to_pose(now_msec);
+}
+
+bool PosedFigure::_ease_to_pose(int64_t now_msec) {
     const std::vector<engine::Transform3D> target = _skeleton->pose();
     const bool under_way = easing(now_msec);
     if (under_way) {
@@ -275,6 +296,60 @@ bool PosedFigure::ease(int64_t now_msec) {
         _ease_at = -1;
     }
     return under_way;
+}
+
+void PosedFigure::strike_stepping(const FigureStep& step, std::string_view strike_clip,
+                                  double struck, bool backpedals) {
+    const double length = length_of(step.legs);
+    const double walked = step.legs_time;
+    std::vector<std::pair<int, engine::Quat>> noted;
+    engine::Transform3D body_pose;
+    const bool stepped = seek(step.legs, backpedals ? length - walked : walked);
+    if (stepped) {
+        for (int b : legs) noted.emplace_back(b, _skeleton->bone_pose(b).rotation);
+        body_pose = _skeleton->bone_pose(body);
+    }
+    if (!seek(strike_clip, struck)) _skeleton->reset_pose();
+    if (stepped) {
+        // The trunk keeps the strike's orientation once the body walks again.
+        if (spine >= 0) {
+            const engine::Quat r = (body_pose.rotation.inverse() * _skeleton->bone_pose(body).rotation *
+                                    _skeleton->bone_pose(spine).rotation)
+                                       .normalized();
+            _skeleton->set_bone_pose_rotation(spine, r);
+        }
+        _skeleton->set_bone_pose_rotation(body, body_pose.rotation);
+        _skeleton->set_bone_pose_position(body, body_pose.position);
+        for (const auto& [b, q] : noted) _skeleton->set_bone_pose_rotation(b, q);
+    }
+    grow();
+    _shown = true;
+}
+
+std::string PosedFigure::gesture_pose(const Json& gesture, int64_t gesture_at,
+                                      const CreatureMotion& motion, const Json& stance,
+                                      int64_t now_msec) {
+    const double ms = JsonNumbers::real(gesture["ms"], 1.0);
+    const double share = std::clamp(double(now_msec - gesture_at) / std::max(ms, 1.0), 0.0, 1.0);
+    const double from = JsonNumbers::real(gesture["from"]), to = JsonNumbers::real(gesture["to"]);
+    const double time = from + share * (to - from);
+    const std::string clip = text_of(gesture["clip"]);
+    if (!motion.walking || legs.empty()) {
+        play(clip, time);
+        return _key = clip;
+    }
+    const std::string walking = pose(motion, stance, now_msec);
+    std::vector<std::pair<int, engine::Transform3D>> noted;
+    for (int b : legs) noted.emplace_back(b, _skeleton->bone_pose(b));
+    noted.emplace_back(body, _skeleton->bone_pose(body));
+    if (seek(clip, time)) {
+        for (const auto& [b, t] : noted) {
+            _skeleton->set_bone_pose_position(b, t.position);
+            _skeleton->set_bone_pose_rotation(b, t.rotation);
+        }
+    }
+    grow();
+    return _key = walking + "+" + clip;
 }
 
 bool PosedFigure::easing(int64_t now_msec) const {

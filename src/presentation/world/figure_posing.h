@@ -12,7 +12,9 @@
 //
 // Sections: the posed model; step timing; posing.
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +24,9 @@
 
 #include "content/creature_motion.h"
 #include "content/outfit_model.h"
+#include "engine/canvas.h"
 #include "engine/clip3d.h"
+#include "engine/image.h"
 #include "engine/json.h"
 #include "engine/scene3d.h"
 
@@ -61,6 +65,29 @@ public:
     std::vector<int> legs;                     // every bone from each toe up to the body
     std::vector<std::string> missing_clips;    // clips the rig names that the model lacks
 
+    // The equipment pieces on the model and what was last applied to it (kept by the figure
+    // stage's holding, painting and tucking, each of which does nothing while its inputs stay).
+    struct Pieces {
+        std::map<std::string, engine::Node3D*> held;      // every piece ever put on the model
+        std::map<std::string, std::string> worn_files;    // the file each worn piece shows now
+        std::map<std::string, engine::Node3D*> working;   // pieces playing a clip of their own
+        std::map<std::string, const engine::Image*> dressed;
+        std::map<std::string, std::string> placed;        // "" (in hand) or "sheathed"
+        std::map<std::string, std::vector<engine::MeshInstance3D*>> tuckable;  // shape: meshes
+        std::vector<engine::MeshInstance3D*> coverable;
+        std::optional<std::array<engine::Color, 4>> painted;
+        std::optional<std::pair<std::array<int, 4>, std::vector<std::string>>> painted_for;
+        std::optional<std::string> held_for;   // the held list, palettes and bearing, as a key
+        std::optional<std::string> lined;      // the inputs of the last tucking, as a key
+        const engine::Json* gesture = nullptr;  // the sheathe or draw under way
+        int64_t gesture_at = 0;
+        std::map<std::string, std::string> swapping;  // piece: the place it goes to
+        bool collected = false;  // the model's tuck shapes and coverable meshes
+    } pieces;
+    // Last frame's strike (its start and clip) and whether its entry was blended, for easing.
+    std::optional<std::pair<int64_t, std::string>> strike_shown;
+    bool blended = false, stepping = false;
+
     // The clip at a time, then the body scaling (a missing clip: the rest pose).
     void play(std::string_view clip, double seconds);
     // The clip at a time alone; false when the model lacks it (the pose is left as it was).
@@ -85,16 +112,36 @@ public:
         _shown_pose.clear();
         _ease_from.clear();
         _ease_at = -1;
+        strike_shown.reset();
+        blended = stepping = false;
+        pieces.gesture = nullptr;
+        pieces.swapping.clear();
+        pieces.held_for.reset();
     }
     // Eases from the pose shown last frame toward the one just posed when the pose key
     // changed: over CLIP_EASE_MS, rotations along the shorter arc, positions straight. Gives
     // whether an ease is under way.
     bool ease(int64_t now_msec);
+    // The same with the strike counted this frame (none: none counted), whether its entry is
+    // blended and whether the creature walks: a new strike eases even with the same clip; two
+    // blended strikes in a row while standing do not.
+    bool ease(int64_t now_msec, std::optional<std::pair<int64_t, std::string>> strike,
+              bool blended, bool walking);
+    // Poses a strike on the move: the step clip's legs and body under the strike clip's trunk.
+    void strike_stepping(const FigureStep& step, std::string_view strike_clip, double struck,
+                         bool backpedals);
+    // Poses a sheathe or draw gesture at its share of time: over the stance's step when walking.
+    std::string gesture_pose(const engine::Json& gesture, int64_t gesture_at,
+                             const CreatureMotion& motion, const engine::Json& stance,
+                             int64_t now_msec);
     bool easing(int64_t now_msec) const;
     bool shown() const { return _shown; }
+    bool has_shown_pose() const { return !_shown_pose.empty(); }
+    void keyed(std::string key) { _key = std::move(key); }
 
 private:
     PosedFigure() = default;
+    bool _ease_to_pose(int64_t now_msec);
     engine::Node3D* _root = nullptr;
     engine::ClipPlayer* _player = nullptr;
     engine::Skeleton3D* _skeleton = nullptr;

@@ -347,8 +347,16 @@ engine::Rect FigureStage::_bounds_of(int i) const {
     for (const engine::Mat4& pose : poses) bones = bones.expanded((to_world * pose).origin());
     // The bones' box widened by the meshes' reach, seen from the camera.
     const float across = float(m->second[0]), below = float(m->second[1]), above = float(m->second[2]);
-    const engine::Vec3 low = bones.position - engine::Vec3{across, below, across};
-    const engine::Vec3 high = bones.end() + engine::Vec3{across, above, across};
+    engine::Vec3 low = bones.position - engine::Vec3{across, below, across};
+    engine::Vec3 high = bones.end() + engine::Vec3{across, above, across};
+    // Held and worn pieces reach past the model's own meshes (a blade ahead of the hand).
+    for (const auto& [piece, node] : it->second->pieces.held) {
+        if (!node->visible()) continue;
+        const engine::Aabb box = engine::posed_aabb(*node);
+        if (box.empty()) continue;
+        low = {std::min(low.x, box.position.x), std::min(low.y, box.position.y), std::min(low.z, box.position.z)};
+        high = {std::max(high.x, box.end().x), std::max(high.y, box.end().y), std::max(high.z, box.end().z)};
+    }
     double x0 = 1e30, y0 = 1e30, x1 = -1e30, y1 = -1e30;
     for (int c = 0; c < 8; ++c) {
         const Point seen = VideoCamera::seen({c & 1 ? high.x : low.x, c & 2 ? high.y : low.y, c & 4 ? high.z : low.z});
@@ -414,6 +422,101 @@ FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
                                            const OutfitModel& model, const CreatureMotion& motion,
                                            int64_t now_msec, const Json& stance,
                                            std::optional<std::pair<int, int>> toward) {
+    return _live(creature_id, look_type, model, motion, now_msec, &stance, toward, Doing{});
+}
+
+FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
+                                           const OutfitModel& model, const CreatureMotion& motion,
+                                           int64_t now_msec, const Doing& doing) {
+    return _live(creature_id, look_type, model, motion, now_msec, nullptr,
+                 toward_of(motion, doing.strike, doing.struck, now_msec), doing);
+}
+
+std::optional<std::pair<int, int>> FigureStage::toward_of(const CreatureMotion& motion,
+                                                          const CreatureStrike* strike,
+                                                          double struck, int64_t now_msec) {
+    if (!strike) return std::nullopt;
+    if (struck < 0 && (motion.walking || now_msec - strike->msec >= FACES_STRUCK_MS)) return std::nullopt;
+    if (strike->target.z != motion.position.z) return std::nullopt;
+    const std::pair<int, int> to = {strike->target.x - motion.position.x, strike->target.y - motion.position.y};
+    if (motion.walking && struck >= 0) {
+        // A walking striker keeps facing its step, its trunk turned instead; a backpedalling
+        // one faces against its step.
+        if (to == std::pair{0, 0} || !backpedals(motion, strike, struck)) return std::nullopt;
+        const auto [dx, dy] = step_offset(motion.direction);
+        return std::pair{-dx, -dy};
+    }
+    return to;
+}
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+double wrap_pi(double r) {
+    double w = std::fmod(r + PI, 2 * PI);
+    if (w < 0) w += 2 * PI;
+    return w - PI;
+}
+
+// The turn from the step toward the target, when the strike aims on the floor while walking.
+std::optional<double> turn_from_step(const CreatureMotion& motion, const CreatureStrike* strike, double struck) {
+    if (!strike || struck < 0 || !motion.walking || strike->target.z != motion.position.z) return std::nullopt;
+    const int dx = strike->target.x - motion.position.x, dy = strike->target.y - motion.position.y;
+    if (dx == 0 && dy == 0) return std::nullopt;
+    const double heading = FigureStage::heading_of(dx, dy);
+    const double step = FigureStage::TURNS[size_t(row_of_direction(motion.direction))];
+    return wrap_pi((heading - step) * PI / 180.0);
+}
+
+bool within_reach(double turn) { return std::abs(turn) <= FigureStage::TRUNK_TURN_MAX * PI / 180.0 + 1e-9; }
+
+}  // namespace
+
+std::pair<int, int> FigureStage::step_offset(Creature::Direction d) {
+    using D = Creature::Direction;
+    switch (d) {
+        case D::NORTH: return {0, -1};
+        case D::EAST: return {1, 0};
+        case D::SOUTH: return {0, 1};
+        case D::WEST: return {-1, 0};
+        case D::NORTHEAST: return {1, -1};
+        case D::SOUTHEAST: return {1, 1};
+        case D::SOUTHWEST: return {-1, 1};
+        case D::NORTHWEST: return {-1, -1};
+    }
+    return {0, 1};
+}
+
+bool FigureStage::backpedals(const CreatureMotion& motion, const CreatureStrike* strike, double struck) {
+    const std::optional<double> turn = turn_from_step(motion, strike, struck);
+    return turn && !within_reach(*turn);
+}
+
+double FigureStage::trunk_turn(const CreatureMotion& motion, const CreatureStrike* strike, double struck) {
+    const std::optional<double> turn = turn_from_step(motion, strike, struck);
+    if (!turn) return 0.0;
+    return within_reach(*turn) ? *turn : wrap_pi(*turn + PI);
+}
+
+void FigureStage::_twist(PosedFigure& posed, double radians) {
+    if (std::abs(radians) < 1e-9 || posed.twisting.empty()) return;
+    engine::Skeleton3D& sk = posed.skeleton();
+    const float share = float(radians / double(posed.twisting.size()));
+    for (int b : posed.twisting) {
+        const int parent = sk.bone_parent(b);
+        const engine::Quat p = parent >= 0 ? engine::Transform3D::from_matrix(sk.bone_global_pose(parent)).rotation.normalized()
+                                           : engine::Quat{};
+        const engine::Vec3 axis = p.inverse().rotate(posed.upright).normalized();
+        const engine::Quat q = engine::Quat::axis_angle(axis, share);
+        sk.set_bone_pose_rotation(b, (q * sk.bone_pose(b).rotation).normalized());
+    }
+}
+
+FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, const OutfitModel& model,
+                                       const CreatureMotion& motion, int64_t now_msec,
+                                       const Json* given_stance,
+                                       std::optional<std::pair<int, int>> toward, const Doing& doing) {
     const int i = _take_slot(creature_id, look_type, model);
     if (i < 0) return {};
     PosedFigure* posed = _show(i, look_type, model);
@@ -428,9 +531,37 @@ FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
                        : TURNS[size_t(row_of_direction(facing_of(motion.direction, toward)))] + aim_turn(toward);
     _turn(s, turn);
     _turns[creature_id] = turn;
-    posed->pose(motion, stance, now_msec);
-    posed->ease(now_msec);
+    // A strike the model does not play is not shown.
+    const Json* played = played_for(model, doing.strike, doing.held);
+    const double struck = played ? doing.struck : -1.0;
+    // While striking every change of place happens at once, without a gesture.
+    _hold(*posed, doing.held, doing.bearing, struck < 0 ? now_msec : -1);
+    const Json& stance = given_stance ? *given_stance : run_stance(model, doing.held, motion, doing.bearing);
+    std::string strike_clip;
+    bool blended = false;
+    if (struck < 0 && posed->pieces.gesture) {
+        posed->gesture_pose(*posed->pieces.gesture, posed->pieces.gesture_at, motion, stance, now_msec);
+    } else if (struck < 0) {
+        posed->pose(motion, stance, now_msec);
+    } else {
+        strike_clip = (*played)["clip"].is_string() ? (*played)["clip"].as_string() : std::string();
+        blended = (*played)["blended"].is_bool() && (*played)["blended"].as_bool();
+        if (motion.walking && !posed->legs.empty()) {
+            const FigureStep step = step_of(*posed, motion, stance);
+            posed->strike_stepping(step, strike_clip, struck, backpedals(motion, doing.strike, struck));
+            posed->keyed(step.rest + "+" + strike_clip);
+        } else {
+            posed->play(strike_clip, struck);
+            posed->keyed(strike_clip);
+        }
+    }
+    if (struck >= 0) _twist(*posed, trunk_turn(motion, doing.strike, struck));
+    std::optional<std::pair<int64_t, std::string>> counted;
+    if (struck >= 0 && doing.strike) counted = std::pair{doing.strike->msec, doing.strike->clip};
+    posed->ease(now_msec, counted, blended, motion.walking);
     _eased_at[creature_id] = now_msec;
+    _work(*posed, struck >= 0 ? struck : 0.0, strike_clip);
+    _tuck(*posed, doing.held);
     _ask_region(i);
     Figure f = _figure(i);
     s.placed = f.placed;
@@ -439,7 +570,8 @@ FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
 
 FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look_type,
                                                   const OutfitModel& model,
-                                                  Creature::Direction direction, int64_t msec) {
+                                                  Creature::Direction direction, int64_t msec,
+                                                  const std::vector<Held>& held) {
     const Json& death = model.rig()["death"];
     const int i = _take_slot(creature_id, look_type, model);
     if (i < 0) return {};
@@ -457,8 +589,10 @@ FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look
     const double ms = JsonNumbers::real(death["ms"]);
     const double at = ms > PosedFigure::EPSILON ? std::min(double(std::max<int64_t>(msec, 0)) * to / ms, to) : to;
     const std::string clip = death["clip"].is_string() ? death["clip"].as_string() : std::string();
-    posed->play(clip, at);
     posed->forget_shown();  // no ease runs from a fallen pose
+    _hold(*posed, held, Bearing::CALM, -1);
+    posed->play(clip, at);
+    _tuck(*posed, held);
     _ask_region(i);
     Figure f = _figure(i);
     s.placed = f.placed;
@@ -502,7 +636,8 @@ bool FigureStage::easing(uint32_t creature_id) const {
     const Slot& s = _slots[size_t(i)];
     auto it = s.posed.find(s.look_type);
     auto at = _eased_at.find(creature_id);
-    return it != s.posed.end() && at != _eased_at.end() && it->second->easing(at->second);
+    return it != s.posed.end() && at != _eased_at.end() &&
+           (it->second->easing(at->second) || it->second->pieces.gesture);
 }
 
 double FigureStage::turn_of(uint32_t creature_id) const {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "content/creature_motion.h"
+#include "content/creature_strike.h"
 #include "content/outfit_model.h"
 #include "engine/canvas.h"
 #include "engine/image.h"
@@ -35,6 +36,7 @@
 #include "engine/scene3d.h"
 #include "engine/signal.h"
 #include "presentation/world/figure_posing.h"
+#include "presentation/world/outfit_figures.h"
 #include "presentation/world/video_camera.h"
 
 class FigureStage {
@@ -61,8 +63,26 @@ public:
     static constexpr int MEASURE_TRIES = 40;
     static constexpr std::string_view TIP = "ponta";
     static constexpr double AIM_STEP = 45.0;
+    static constexpr int64_t FACES_STRUCK_MS = 2500;
+    static constexpr std::string_view IN_GUARD = "";       // the place of a piece in the hand
+    static constexpr std::string_view SHEATHED_AT = "sheathed";
+    static constexpr double FIRST_SHOT_SPEED = 2.5;
 
+    // How a creature carries what it holds: sheathed (pieces that have a sheathed place rest
+    // there, and the creature stands bare-handed), calm (in hand, the calm stance when there is
+    // one) or in battle (in hand, the battle stance).
     enum class Bearing { SHEATHED, CALM, BATTLE };
+    using Held = OutfitFigures::Held;
+    // What a live creature does this frame besides its motion: the strike it shows (null: none)
+    // and the strike clip's time now (below 0: outside its clip), the pieces it holds and wears
+    // with their palettes, its bearing and whether its rhythm expects another strike soon.
+    struct Doing {
+        const CreatureStrike* strike = nullptr;
+        double struck = -1.0;
+        std::vector<Held> held;
+        Bearing bearing = Bearing::CALM;
+        bool guarded = false;
+    };
 
     using Point = VideoCamera::Point;
     struct Size {
@@ -128,6 +148,51 @@ public:
                      const CreatureMotion& motion, int64_t now_msec,
                      const engine::Json& stance = engine::Json::object(),
                      std::optional<std::pair<int, int>> toward = std::nullopt);
+    // The figure of a live creature doing what `doing` says: turned toward its strike's target,
+    // holding its pieces for its bearing, in the stance they give, playing its strike (alone or
+    // over its step), a sheathe or draw gesture, or its stance.
+    Figure figure_of(uint32_t creature_id, int look_type, const OutfitModel& model,
+                     const CreatureMotion& motion, int64_t now_msec, const Doing& doing);
+    // The turn toward a strike's target: none without a strike, while walking outside the
+    // strike's clip or FACES_STRUCK_MS after it began, across floors, or at the own tile.
+    static std::optional<std::pair<int, int>> toward_of(const CreatureMotion& motion,
+                                                        const CreatureStrike* strike,
+                                                        double struck, int64_t now_msec);
+    static constexpr double TRUNK_TURN_MAX = 90.0;
+    // A walking striker turns its trunk toward a target on its floor by the heading toward it
+    // less its step's turn (radians, -pi to pi); beyond TRUNK_TURN_MAX it backpedals, facing
+    // backward with the trunk turned the other way about.
+    static double trunk_turn(const CreatureMotion& motion, const CreatureStrike* strike, double struck);
+    static bool backpedals(const CreatureMotion& motion, const CreatureStrike* strike, double struck);
+    static std::pair<int, int> step_offset(Creature::Direction direction);
+    // The pieces that make an equipment piece's model and dress it (none: no piece is shown).
+    void use_pieces(OutfitFigures* pieces) { _pieces = pieces; }
+
+    // --- held pieces, stances and strikes
+    // The strike entry a model plays for a strike with the pieces held (null: none).
+    static const engine::Json* played_for(const OutfitModel& model, const CreatureStrike* strike,
+                                          const std::vector<Held>& held);
+    static const engine::Json* held_strike(const OutfitModel& model, const CreatureStrike& strike,
+                                           const std::vector<Held>& held);
+    // Stances: objects of "stand", "walk" and "run" clips (empty: none).
+    static const engine::Json& stance_of(const OutfitModel& model, const std::vector<Held>& held,
+                                         Bearing bearing = Bearing::CALM);
+    static const engine::Json& stance_for(const engine::Json& hold, Bearing bearing,
+                                          const std::vector<Held>& held = {});
+    static const engine::Json& run_stance(const OutfitModel& model, const std::vector<Held>& held,
+                                          const CreatureMotion& motion, Bearing bearing);
+    // The strike clip's time now, -1 outside its played span; the clock time of its hit.
+    static double strike_time(const engine::Json* played, const CreatureStrike& strike,
+                              int64_t now_msec);
+    static int64_t release_msec(const engine::Json* played, const CreatureStrike& strike);
+    // The sheathe (to "sheathed") or draw (from "sheathed") gesture of a hold, else the rig's;
+    // null for none. The gesture's swap moment in ms from its start.
+    static const engine::Json* gesture_of(const OutfitModel& model, const engine::Json& hold,
+                                          std::string_view from, std::string_view to);
+    static int64_t swap_msec(const engine::Json& gesture);
+    // Where each held piece is now ("" in hand, "sheathed"), for tests and the layer dump.
+    std::map<std::string, std::string> places_of(uint32_t creature_id) const;
+
     // The yaw toward a tile offset, 0 to 360 (0 south, 90 east).
     static double heading_of(int dx, int dy);
     // The facing row toward a target: east or west when |dx| >= |dy|, else south or north.
@@ -136,7 +201,8 @@ public:
     static double aim_turn(std::optional<std::pair<int, int>> toward);
     // A fallen figure: the rig's death clip from 0 to its "to" over its "ms", then held.
     Figure fallen_figure_of(uint32_t creature_id, int look_type, const OutfitModel& model,
-                            Creature::Direction direction, int64_t msec);
+                            Creature::Direction direction, int64_t msec,
+                            const std::vector<Held>& held = {});
     int shown_look(uint32_t creature_id) const;
     int slot_index(uint32_t creature_id) const;  // -1 without one
     const Slot& slot(int i) const { return _slots[size_t(i)]; }
@@ -216,6 +282,17 @@ private:
     void _stand_at(Slot& s, Point at);
     void _turn(Slot& s, double degrees);
     Figure _figure(int slot) const;
+    Figure _live(uint32_t creature_id, int look_type, const OutfitModel& model,
+                 const CreatureMotion& motion, int64_t now_msec, const engine::Json* stance,
+                 std::optional<std::pair<int, int>> toward, const Doing& doing);
+    // Holding, painting, the pieces' clips and tucking (each does nothing while its inputs stay).
+    void _hold(PosedFigure& posed, const std::vector<Held>& held, Bearing bearing, int64_t now_msec);
+    void _in_hand(PosedFigure& posed, const std::string& piece, const engine::Json& hold);
+    void _place(PosedFigure& posed, const std::string& piece, const engine::Json& hold,
+                std::string_view place);
+    void _work(PosedFigure& posed, double time, const std::string& strike_clip);
+    void _tuck(PosedFigure& posed, const std::vector<Held>& held);
+    void _twist(PosedFigure& posed, double radians);
     int _most_rows(int sharper) const;
     bool _read_measure(engine::Renderer3D& renderer);
     const PosedFigure* _shown(int slot) const;
@@ -224,6 +301,7 @@ private:
     engine::Vec3 _tiles(int slot, const engine::Vec3& world) const;
 
     Builder _builder;
+    OutfitFigures* _pieces = nullptr;
     engine::Canvas* _canvas;
     int _big_figure_rows;
     int _wanted_sharper;

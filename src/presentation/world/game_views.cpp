@@ -118,11 +118,14 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         _figures = std::make_unique<FigureStage>(
             [made](const OutfitModel& model) { return made->figure(model); }, canvas, rows,
             _view.figure_sharper);
+        _figures->use_pieces(made);
         if (_figures->view()) _display.views3d.push_back(_figures->view());
         _view.figures = _figures.get();
         _view.renderer3d = _display.renderer3d();
     }
     _view.setup(state, content.art.get(), _display.canvas(), *_screen_item);
+    if (make_walls && !_walls) _walls = make_walls(_looks.get(), content.paths());
+    _view.use_walls(_walls.get(), [this] { return _clock.now_msec(); });
     // The loot sounds: heard only where the display is a window.
     _audio = engine::Audio::open(_display.name() != "window");
     _drop_sounds = std::make_unique<DropSounds>(*_audio, content.paths());

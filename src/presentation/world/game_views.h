@@ -23,6 +23,7 @@
 #include "presentation/ui/frame/walk_pad_view.h"
 #include "presentation/world/world_overlays.h"
 #include "presentation/world/world_input.h"
+#include "presentation/world/wall_stage.h"
 #include "presentation/world/world_view.h"
 #include "session/session_views.h"
 
@@ -76,6 +77,8 @@ public:
     FigureStage* figures() { return _figures.get(); }
     // Makes the stage that plays 3D looks, once, at the first set-up; none: 2D art only.
     std::function<std::unique_ptr<LookStage>()> make_looks;
+    // Makes the stage that draws field walls, once, after the looks are read; none: item art.
+    std::function<std::unique_ptr<WallStage>(LookStage* looks, const engine::Paths& paths)> make_walls;
     WorldOverlays* overlays() { return _overlays.get(); }
     WorldInput& input() { return _input; }
     GameFrame* frame() { return _frame.get(); }  // none without the HUD's content
@@ -97,6 +100,7 @@ private:
     int64_t _swept_msec = 0;
     engine::CanvasItem* _screen_item = nullptr;
     std::unique_ptr<LookStage> _looks;  // before the overlays, which use it
+    std::unique_ptr<WallStage> _walls;  // after the looks, whose table it reads
     std::unique_ptr<WorldOverlays> _overlays;
     std::unique_ptr<engine::Audio> _audio;
     std::unique_ptr<DropSounds> _drop_sounds;

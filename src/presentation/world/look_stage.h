@@ -67,6 +67,24 @@ public:
                       engine::CanvasItem& ground, engine::CanvasItem& air) = 0;
     virtual void add_lights(LightMap& light_map, int z, const OriginOf& origin,
                             engine::Vec2 view_origin, int64_t now) const = 0;
+    // The set-off and the ms a tile of a charge look (one whose art is a charge's); none for
+    // any other look. A stage that plays no charges has none.
+    struct RunTimes {
+        int set_off_msec = 0;
+        int tile_msec = 1;
+    };
+    virtual std::optional<RunTimes> charge_times(const std::string& look_name) const {
+        (void)look_name;
+        return std::nullopt;
+    }
+
     virtual bool plays() const = 0;
     virtual bool is_live() const = 0;
+
+    // The vital link: the link aura seen on a creature (its length in ms), and a tick shot
+    // from the druid to the ally (both followed where they stand). A stage without the link
+    // overlay ignores both.
+    virtual void linked(uint32_t /*creature*/, int64_t /*msec*/, int64_t /*now*/) {}
+    virtual void tick(uint32_t /*druid*/, Follow /*druid_place*/, uint32_t /*ally*/, Follow /*ally_place*/,
+                      int64_t /*now*/) {}
 };

@@ -169,6 +169,52 @@ std::unique_ptr<engine::Node3D> OutfitFigures::figure(const OutfitModel& model, 
     return root;
 }
 
+std::unique_ptr<engine::Node3D> OutfitFigures::piece(const OutfitModel& model, const std::string& file) {
+    std::shared_ptr<engine::Model3D> source = _file(OutfitModel::file_of(OutfitModel::EQUIPMENT, file));
+    if (!source) return nullptr;
+    std::unique_ptr<engine::Node3D> root = source->instantiate();
+    root->set_name(file);
+    _dress(*root, *_black, model.means[1], model);
+    return root;
+}
+
+engine::Node3D& OutfitFigures::put_on(std::unique_ptr<engine::Node3D> piece, engine::Skeleton3D& skeleton) {
+    engine::Node3D& holder = skeleton.add_child(piece->name());
+    holder.add(std::move(piece));
+    engine::bind_skins(holder, &skeleton);
+    return holder;
+}
+
+void OutfitFigures::dress(engine::Node3D& piece, const engine::Image& palette) {
+    auto [it, added] = _palettes.try_emplace(&palette);
+    if (added) it->second = engine::Texture::from_image(palette);
+    each_surface(piece, [&](engine::Material& m) {
+        m.set("albedo_texture", *it->second, engine::TextureFilter::NEAREST);
+    });
+}
+
+std::string OutfitFigures::worn_file(const OutfitModel& model, const std::string& piece,
+                                     const std::vector<Held>& held) {
+    const Json& rig = model.rig();
+    if (const Json* over = rig["over"].find(piece)) {
+        for (const Held& h : held) {
+            if (const Json* file = over->find(h.piece); file && file->is_string()) return file->as_string();
+        }
+    }
+    const Json& file = rig["wears"][piece];
+    return file.is_string() ? file.as_string() : std::string();
+}
+
+bool OutfitFigures::coverable(const OutfitModel& model, const std::string& mesh) {
+    if (!model.covers) return false;
+    for (const auto& [piece, meshes] : model.covers->members()) {
+        for (const Json& m : meshes.elements()) {
+            if (m.is_string() && m.as_string() == mesh) return true;
+        }
+    }
+    return false;
+}
+
 void OutfitFigures::_wear(engine::Node3D& root, const OutfitModel& model) {
     const Json& look = model.look;
     const Json& tone = look["skin"];

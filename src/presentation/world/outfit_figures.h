@@ -42,6 +42,22 @@ public:
     std::unique_ptr<engine::Node3D> figure(const OutfitModel& model,
                                            OutfitModel::Pose pose = OutfitModel::Pose::WALKING);
 
+    // A new equipment piece from "assets/outfits/equipment/%s.glb" (a piece or worn file name)
+    // with the outfit material (black mask, the walking means), named after the file; null
+    // (logged) when it does not read.
+    std::unique_ptr<engine::Node3D> piece(const OutfitModel& model, const std::string& file);
+    // Hangs a worn piece under the skeleton, its skinned meshes following the skeleton's bones;
+    // answers the node holding it.
+    static engine::Node3D& put_on(std::unique_ptr<engine::Node3D> piece, engine::Skeleton3D& skeleton);
+    // Gives every surface of a piece the palette picture as its albedo.
+    void dress(engine::Node3D& piece, const engine::Image& palette);
+    // The file a worn piece is put on from: the rig's "over" entry for the first shown piece it
+    // names, else its "wears" file; "" when the rig does not wear it.
+    static std::string worn_file(const OutfitModel& model, const std::string& piece,
+                                 const std::vector<Held>& held);
+    // Whether any piece's covers name the mesh.
+    static bool coverable(const OutfitModel& model, const std::string& mesh);
+
     // The four part tints (head, body, legs, feet) as sRGB colours; a part under a tucked
     // piece that the lining lists takes the lining colour.
     static std::array<engine::Color, 4> colours_of(const OutfitModel& model, const Outfit& outfit,
@@ -70,4 +86,5 @@ private:
     std::unique_ptr<engine::Texture> _white, _black;
     std::map<std::string, std::shared_ptr<engine::Model3D>> _models;   // null: did not read
     std::map<std::string, std::unique_ptr<engine::Texture>> _pictures;  // null: did not read
+    std::map<const engine::Image*, std::unique_ptr<engine::Texture>> _palettes;
 };

@@ -15,7 +15,8 @@
 
 WorldOverlays::WorldOverlays(GameState& state, const Content& content,
                              std::function<int64_t()> clock)
-    : _state(state), _content(content), _clock(std::move(clock)) {
+    : _state(state), _content(content), _clock(std::move(clock)),
+      _carriers(state, content.effects, content.outfits, content.looks) {
     if (_content.effects) {
         _effect_painter = std::make_unique<EffectPainter>(*_content.effects);
         for (const EffectCatalog::WaveArt& art : _content.effects->wave_arts()) {
@@ -52,6 +53,9 @@ WorldOverlays::WorldOverlays(GameState& state, const Content& content,
             });
         }
     };
+    hooks.time_blow = [this](Blow& blow) { _carriers.time_blow(blow); };
+    hooks.began_series = [this](Blow& blow) { _carriers.first_blow(blow, _effects, _texts); };
+    hooks.runs = [this](uint32_t id) { return _carriers.runs(id); };
     _strikes.use_hooks(std::move(hooks));
     _connect();
 }
@@ -71,6 +75,7 @@ void WorldOverlays::_connect() {
         [this](const CreaturePtr& c, CreatureAura::Kind kind, int64_t msec) {
             if (!c) return;
             const int64_t now = _clock();
+            if (_content.looks && kind == CreatureAura::Kind::VITAL_LINK) _content.looks->linked(c->id, msec, now);
             if (_content.effects && _content.looks) {
                 const std::string& look = _content.effects->aura_art(int(kind)).look;
                 if (!look.empty()) {
@@ -87,6 +92,18 @@ void WorldOverlays::_connect() {
         const int64_t now = _clock();
         if (_speech.add(m, now)) _speech_changed = true;
         if (m.kind == GameMessage::Kind::SPELL) {
+            if (m.text == FlashLooks::SPELL && _content.looks) {
+                const Creature* mage = _carriers.creature_at(m.position);
+                const std::optional<FlashLooks::Mage> body = _mage_at(m.position);
+                const std::string look =
+                    body ? FlashLooks::by_body(FlashLooks::GESTURE, body->outfit_name) : "";
+                if (mage && body && _content.looks->has_look(look)) {
+                    EffectCue cue = EffectCue::on(mage->id);
+                    cue.facing = mage->direction;
+                    _play_look(m.position, look, cue,
+                               _follow(_state.get_creature(mage->id), INT64_MAX));
+                }
+            }
             _effects.add_spell(m.position, m.text);
             _reading.add_spell(m.position, now,
                                _content.effects ? _content.effects->gesture_of(m.text) : "", m.text);
@@ -117,6 +134,8 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
     const int64_t now = _clock();
     const EffectCatalog::EffectArt& art = _content.effects->effect_art(int(kind));
     _reading.add_effect(position, now, art.gesture, art.blow_of);
+    EffectCue carried;  // a leap's way
+    if (_carriers.take_effect(position, kind, carried, now)) return;  // the roll plays it
     const int cut = _content.effects->missile_cut_by(int(kind));
     if (cut >= 0 && _content.effects->missile_art(cut).look.empty()) {
         _effects.cut_shots(Missile::Kind(cut), position);
@@ -149,6 +168,16 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
                 break;
             }
         }
+        if (!(carried.way == engine::Vec2{})) cue.way = carried.way;
+        if (FlashLooks::is_flash(look) && _content.looks->has_look(look)) {
+            _flashes.push_back({position, look, cue});  // its landing may come after it
+            return;
+        }
+        if (art.blow_of.empty()) {
+            if (std::optional<CreatureStrike> blow = _carriers.take_charge(position, look, now)) {
+                _strikes.expect(_state.player.id, *blow);
+            }
+        }
         if (_play_look(position, look, cue, std::move(follow))) return;
     }
     const bool bleeds = _splashes && _splashes->bleeds(kind);
@@ -165,6 +194,7 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
     if (_splashes) _splashes->add_shot(from, to, kind);
     if (!_content.effects) return;
     const int64_t now = _clock();
+    if (_carriers.take_missile(from, to, now)) return;  // the roll's shot
     _reading.add_shot(from, to, now, int(kind));
     const EffectCatalog::MissileArt& art = _content.effects->missile_art(int(kind));
     if (!art.look.empty() && _content.looks) {
@@ -174,14 +204,38 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
         cue.from = cue.caster;
         cue.flight_msec = int(std::lround(art.flight_of(delta)));
         cue.facing = Creature::direction_of(Position{delta.x, delta.y, 0});
-        if (_play_look(to, art.look, cue)) return;
+        int64_t start = now;
+        if (art.answers) {
+            // An answer to a 2D shot fired back at the shooter just before: it leaves when
+            // that shot lands.
+            if (const WorldEffects::ShotPtr shot = _effects.shot_at(to, from, now - ANSWER_MS)) {
+                cue.answered = int(shot->kind);
+                start = shot->since + std::llround(shot->duration);
+            }
+        }
+        if (_play_look(to, art.look, cue, {}, start)) return;
     }
     if (!art.sheet && art.drawn.empty()) {
         if (!art.look.empty()) _log_unshown("the missile " + Missile::name_of(kind));
         return;
     }
-    if (art.drawn == "vital_link") return;  // the vital link overlay's, not a flying shot
+    if (art.drawn == "vital_link") {  // the vital link overlay's tick, not a flying shot
+        if (_content.looks) _vital_tick(from, to, now);
+        return;
+    }
     _effects.add_missile(from, to, kind, now, art.flight_of({to.x - from.x, to.y - from.y}));
+}
+
+void WorldOverlays::_vital_tick(const Position& from, const Position& to, int64_t now) {
+    CreaturePtr druid, ally;
+    for (const auto& [id, c] : _state.creatures) {
+        if (!c || !c->is_on_map) continue;
+        if (!druid && c->position == from) druid = c;
+        if (!ally && c->position == to && c->position != from) ally = c;
+    }
+    if (!druid || !ally) return;
+    const int64_t until = now + VITAL_FOLLOW_MSEC;
+    _content.looks->tick(druid->id, _follow(druid, until), ally->id, _follow(ally, until), now);
 }
 
 void WorldOverlays::_creature_died(const CreaturePtr& creature, const Position& position) {
@@ -229,6 +283,7 @@ void WorldOverlays::setup(WorldView& view) {
         _content.looks->set_up(*_content.paths, *_content.effects,
                                [&state](const Position& p) { return Sight::around(state.map, p); });
     }
+    _carriers.setup(view);
     if (WorldPainter* painter = view.painter()) {
         painter->rarity = _rarity.get();
         painter->falling = &_effects.falling;  // corpses wait while their creature falls
@@ -252,7 +307,7 @@ void WorldOverlays::setup(WorldView& view) {
 // ---- the look branch ----
 
 bool WorldOverlays::_play_look(const Position& tile, const std::string& look, EffectCue& cue,
-                               LookStage::Follow follow) {
+                               LookStage::Follow follow, std::optional<int64_t> start_msec) {
     LookStage& looks = *_content.looks;
     if (!looks.has_look(look)) {
         if (_unshown_logged.insert(look).second) {
@@ -260,7 +315,7 @@ bool WorldOverlays::_play_look(const Position& tile, const std::string& look, Ef
         }
         return false;
     }
-    return looks.play(tile, look, _clock(), &cue, std::move(follow));
+    return looks.play(tile, look, start_msec.value_or(_clock()), &cue, std::move(follow));
 }
 
 bool WorldOverlays::_creature_on(const Position& tile) const {
@@ -350,6 +405,39 @@ void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
                          now, canvas->waves_item(z), canvas->effects_item(z));
 }
 
+std::optional<FlashLooks::Mage> WorldOverlays::_mage_at(const Position& tile) const {
+    const Creature* mage = _carriers.creature_at(tile);
+    if (!mage) return std::nullopt;
+    std::string name;
+    if (_content.outfits && mage->outfit.look_type > 0) {
+        name = _content.outfits->name_of(_content.outfits->look_type_of(mage->outfit));
+    }
+    return FlashLooks::Mage{mage->direction, name};
+}
+
+void WorldOverlays::_play_flashes(int64_t now) {
+    if (_flashes.empty() || !_content.looks) return;
+    std::vector<FlashLooks::Shown> shown;
+    std::vector<Creature::Direction> facing;
+    for (const QueuedFlash& f : _flashes) {
+        shown.push_back({f.tile, f.look});
+        facing.push_back(f.cue.facing);
+    }
+    const std::vector<FlashLooks::Play> plays =
+        FlashLooks::plays(shown, facing, [this](const Position& p) { return _mage_at(p); });
+    for (const FlashLooks::Play& play : plays) {
+        EffectCue cue = EffectCue::on(play.tile);
+        for (const QueuedFlash& f : _flashes) {
+            if (f.tile == play.tile) cue = f.cue;
+        }
+        cue.facing = play.facing;
+        if (_content.looks->has_look(play.look)) {
+            _content.looks->play(play.tile, play.look, now, &cue);
+        }
+    }
+    _flashes.clear();
+}
+
 // ---- lifting by auras ----
 
 void WorldOverlays::lift_step(WorldView& view, int64_t now) {
@@ -379,7 +467,9 @@ void WorldOverlays::lift_step(WorldView& view, int64_t now) {
 void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _painter = view.painter();
     _strikes.read(_reading, _state, now);
+    _carriers.read_done(now);
     _strikes.await(_state, now);
+    for (uint32_t id : _strikes.repaint) view.touch(id);
     _effects.release_shots(now);
     for (const Position& p : _effects.take_landed(now)) {
         if (WorldCanvas* canvas = view.world_canvas()) canvas->invalidate(p);
@@ -416,6 +506,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _lights_before = _lights_now;
     _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
     _draw_effects(view, now);
+    _play_flashes(now);
     _looks_step(view, now);
     _cover_step(view, now);
 }

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "presentation/world/name_plates.h"
 #include "presentation/world/speech_view.h"
 #include "presentation/world/weather_painter.h"
+#include "presentation/world/world_carriers.h"
 #include "presentation/world/world_effects.h"
 
 class LightMap;
@@ -48,6 +50,7 @@ class WorldView;
 class WorldOverlays {
 public:
     static constexpr int RARITY_DRAW_INDEX = 0;  // inside the names item
+    static constexpr int64_t ANSWER_MS = 50;  // how recent a 2D shot must be for a missile to answer it
     static constexpr int64_t WAVE_FOLLOW_MSEC = 60000;  // a followed wave look's longest follow
     static constexpr int PLATES_DRAW_INDEX = 1;
     static constexpr int SPEECH_DRAW_INDEX = 2;
@@ -77,6 +80,9 @@ public:
     // lift rises over the first fifth of the aura and comes down over its last 22 %, and the
     // creature turns once around over the aura's time.
     void lift_step(WorldView& view, int64_t now);
+    // Ends and starts rolls, leaps and charge runs (right before the painter's `begin`, which
+    // carries their figures).
+    void carry_step(WorldView& view, int64_t now) { _carriers.begin(view, now); }
     void effects_step(WorldView& view, int64_t now);
     void overlay_step(WorldView& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
@@ -96,6 +102,7 @@ public:
     GroundRarity* rarity() { return _rarity.get(); }
     Footprints* footprints() { return _footprints.get(); }
     WorldStrikes& strikes() { return _strikes; }
+    WorldCarriers& carriers() { return _carriers; }
     const std::vector<CreatureInformation::Plate>& plates() const { return _plates_drawn; }
     engine::Signal<const ItemPtr&>& loot_fell() { return _effects.loot_fell; }
 
@@ -115,10 +122,17 @@ private:
     void _creature_died(const CreaturePtr& creature, const Position& position);
     void _log_unshown(const std::string& what);
     // The look branch of effect cueing: true when the look started (or a playing look took it).
+    // `start_msec` none: now.
     bool _play_look(const Position& tile, const std::string& look, EffectCue& cue,
-                    LookStage::Follow follow = {});
+                    LookStage::Follow follow = {}, std::optional<int64_t> start_msec = {});
     LookStage::Follow _follow(const CreaturePtr& creature, int64_t until) const;
+    // A vital link tick: the creatures standing on the shot's two tiles, followed a while.
+    void _vital_tick(const Position& from, const Position& to, int64_t now);
+    static constexpr int64_t VITAL_FOLLOW_MSEC = 60000;
     void _looks_step(WorldView& view, int64_t now);
+    // The blink's looks queued since the last frame, played with their landing found.
+    void _play_flashes(int64_t now);
+    std::optional<FlashLooks::Mage> _mage_at(const Position& tile) const;
     engine::Vec2 _wound_at(const Position& tile, uint32_t pick) const;
     void _draw_effects(WorldView& view, int64_t now);
     void _cover_step(WorldView& view, int64_t now);
@@ -140,6 +154,7 @@ private:
     BloodSplashPainter _blood_painter;
     StrikeReading _reading;
     WorldStrikes _strikes;
+    WorldCarriers _carriers;
     AnimatedTexts _texts;
     std::unique_ptr<AnimatedTextPainter> _text_painter;
     SpeechTexts _speech;
@@ -155,6 +170,12 @@ private:
     std::map<std::string, int> _among;  // looks of each name started at _among_msec
     int64_t _among_msec = -1;
     std::set<uint32_t> _lifted;  // by an aura last frame
+    struct QueuedFlash {
+        Position tile;
+        std::string look;
+        EffectCue cue;
+    };
+    std::vector<QueuedFlash> _flashes;
     std::optional<engine::Color> _player_name, _monster_name;
     std::map<std::string, std::unique_ptr<engine::Texture>> _marks_read;
 

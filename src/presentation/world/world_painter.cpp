@@ -8,6 +8,7 @@
 #include "presentation/world/ground_details.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/outfit_figures.h"
+#include "presentation/world/wall_stage.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
     _walking_on.clear();
     _lights_gathered = false;
     _player_motion = CreatureMotion::of_player(_state, now_msec);
+    if (strikes) _fights.note(strikes->strikes, _state, now_msec);
     if (figures) {
         std::set<uint32_t> shown;
         for (const auto& [id, creature] : _state.creatures) shown.insert(id);
@@ -135,8 +137,8 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
         CreatureMotion m = id == _state.player.id
                                ? _player_motion
                                : CreatureMotion::of_creature(*creature, _state, now_msec);
-        // seam: a roll, a leap or a charge run carries the creature here (in that order of
-        // precedence) once the drivers hand their records to the painter.
+        _carry(*creature, m);
+        if (id == _state.player.id) _player_motion = m;
         if (m.moves()) _walking_on[m.walking_tile].push_back(creature.get());
         _motions.emplace(id, m);
     }
@@ -397,8 +399,16 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
     const engine::Vec2 at = {d.x - float(type.displacement.x) - float((type.size.x - 1) * TILE),
                              d.y - float(type.displacement.y) - float((type.size.y - 1) * TILE) - bob};
     if (corpses && _fall_shown(position) && corpses->look_of(type.id).look_type > 0) return next;
-    // seam: field walls join here, before the item's own art, once a wall stage exists.
     const int ordinal = int(list->size() / STRIDE);
+    if (walls && list == &record.rest && walls->shows(uint32_t(type.id))) {
+        if (const std::optional<WallDraw> wall = walls->wall_of(uint32_t(type.id), position, _now)) {
+            const engine::RectF target = {d.x + wall->offset.x, d.y + wall->offset.y, wall->size.x, wall->size.y};
+            record.sheets.push_back({ordinal, wall->picture, target, wall->region});
+            if (wall->glows) record.glows.push_back(target);
+            record.offer_phase(wall->frame_msec);
+            return next;
+        }
+    }
     if (_add_art(type, position, at, *list, record)) {
         if (list == &record.rest) _halo_quad(item, ordinal, record);
         return next;
@@ -721,10 +731,26 @@ bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMoti
     const OutfitModel* model = _figure_model(creature, &look);
     const engine::Texture* picture = figures ? figures->texture() : nullptr;
     if (!model || !picture) return false;
-    const engine::Json& stance = model->rig()["stance"];
-    const FigureStage::Figure f = figures->figure_of(creature.id, look, *model, motion, _now, stance);
+    FigureStage::Doing doing;
+    doing.held = held_of(creature);
+    const bool player = creature.id == _state.player.id;
+    const bool fights = player ? (_state.player.conditions() & LocalPlayer::IN_FIGHT) != 0
+                               : _fights.fighting(creature.id, _state, _now);
+    doing.bearing = fights ? FigureStage::Bearing::BATTLE : FigureStage::Bearing::SHEATHED;
+    if (strikes) {
+        if (auto it = strikes->strikes.find(creature.id); it != strikes->strikes.end()) {
+            doing.strike = &it->second;
+            doing.struck = FigureStage::strike_time(FigureStage::played_for(*model, doing.strike, doing.held),
+                                                    it->second, _now);
+        }
+        doing.guarded = strikes->guarded.count(creature.id) > 0;
+        // A creature striking now fights, whatever the server said last.
+        if (doing.struck >= 0) doing.bearing = FigureStage::Bearing::BATTLE;
+    }
+    const FigureStage::Figure f = figures->figure_of(creature.id, look, *model, motion, _now, doing);
     if (!f.shown) return false;
-    figures->paint(creature.id, OutfitFigures::colours_of(*model, creature.outfit, {}));
+    figures->paint(creature.id, OutfitFigures::colours_of(*model, creature.outfit, doing.held));
+    const engine::Json& stance = FigureStage::run_stance(*model, doing.held, motion, doing.bearing);
     const engine::Vec2 corner = on_whole_px({a.x + float(f.placed.x), a.y + float(f.placed.y)},
                                             draw_offset(), figures->density());
     const engine::RectF target = {corner.x, corner.y, float(f.size.x), float(f.size.y)};
@@ -736,11 +762,35 @@ bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMoti
                             {corner.x + float(f.stands.x), corner.y + float(f.stands.y)}});
     // A figure that moves without new input is painted again at the live step.
     const bool stands_in_clip = !motion.moves() && stance["stand"].is_string();
-    if (motion.moves() || motion.carried || motion.seated || stands_in_clip ||
-        figures->easing(creature.id)) {
+    if (motion.moves() || motion.carried || motion.seated || stands_in_clip || doing.struck >= 0 ||
+        figures->easing(creature.id) ||
+        (doing.strike && _now - doing.strike->msec < FigureStage::FACES_STRUCK_MS + LIVE_CLIP_MS)) {
         record.offer_phase(LIVE_CLIP_MS);
     }
     return true;
+}
+
+std::vector<FigureStage::Held> WorldPainter::held_of(const Creature& creature) const {
+    std::vector<FigureStage::Held> held;
+    if (!outfits) return held;
+    using Slot = LocalPlayer::Slot;
+    static constexpr Slot SHOWN[] = {Slot::RIGHT_HAND, Slot::LEFT_HAND, Slot::HEAD,  Slot::NECKLACE, Slot::ARMOR,
+                                     Slot::LEGS,       Slot::FEET,      Slot::GLOVES, Slot::CAPE};
+    const bool player = creature.id != 0 && creature.id == _state.player.id;
+    for (Slot slot : SHOWN) {
+        int type_id = 0;
+        if (player) {
+            auto it = _state.player.inventory.find(slot);
+            if (it != _state.player.inventory.end() && it->second) type_id = it->second->type->id;
+        } else if (auto it = creature.worn.find(slot); it != creature.worn.end() && it->second) {
+            type_id = it->second->id;
+        }
+        if (type_id <= 0) continue;
+        std::string piece = outfits->equipment_of(type_id);
+        if (piece.empty()) continue;
+        held.push_back({std::move(piece), outfits->equipment_palette_of(type_id)});
+    }
+    return held;
 }
 
 OutfitSheet* WorldPainter::_sheet_of(const Creature& creature) const {
@@ -789,6 +839,27 @@ const CreatureMotion* WorldPainter::motion_of(const Creature& creature) const {
     const uint32_t mount = _state.riders.empty() ? 0 : _state.mount_of(creature.id);
     auto it = _motions.find(mount != 0 ? mount : creature.id);
     return it == _motions.end() ? nullptr : &it->second;
+}
+
+void WorldPainter::_carry(const Creature& creature, CreatureMotion& motion) const {
+    const uint32_t id = creature.id;
+    if (rolls) {
+        if (auto it = rolls->find(id); it != rolls->end()) {
+            WorldRolls::carry(it->second, motion.position, _now, motion);
+            return;
+        }
+    }
+    if (leaps) {
+        if (auto it = leaps->find(id); it != leaps->end()) {
+            WorldLeaps::carry(it->second, motion.position, _now, motion);
+            return;
+        }
+    }
+    if (runs) {
+        if (auto it = runs->find(id); it != runs->end()) {
+            WorldRuns::carry(it->second, motion.position, _now, motion);
+        }
+    }
 }
 
 bool WorldPainter::lift(const Creature& creature, CreatureMotion::Px lift, double yaw) {

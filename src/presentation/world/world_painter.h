@@ -30,11 +30,15 @@
 #include "engine/texture.h"
 #include "model/game_state.h"
 #include "model/position.h"
+#include "presentation/world/charge_runs.h"
+#include "presentation/world/rolls_leaps.h"
+#include "presentation/world/creature_strikes.h"
+#include "presentation/world/figure_stage.h"
 
-class FigureStage;
 class FloorPictures;
 class GroundRarity;
 class LightMap;
+class WallStage;
 
 // One tile's drawing. A quad is 13 floats: target x, y, w, h (world px), source x, y, w, h (px
 // of the page), modulation r, g, b, a (0..1), page. A page of 0 or more is a page of the art
@@ -178,7 +182,17 @@ public:
     // Creatures whose look has a measured 3D model are posed there and drawn from the figures
     // picture; none (or no outfits): every creature is drawn from its sheet.
     FigureStage* figures = nullptr;
+    // The shown strikes (the figures play them, turned toward their targets); none: no figure
+    // strikes.
+    const WorldStrikes* strikes = nullptr;
     static constexpr int64_t LIVE_CLIP_MS = 16;
+    // The carriers' records, read at `begin` (none: nobody is carried that way): a roll goes
+    // before a leap, and a leap before a charge run of the same creature.
+    const std::map<uint32_t, CreatureRoll>* rolls = nullptr;
+    const std::map<uint32_t, CreatureLeap>* leaps = nullptr;
+    const std::map<uint32_t, CreatureRun>* runs = nullptr;
+    // Field walls drawn as their wall's picture instead of their item art; none: item art.
+    WallStage* walls = nullptr;
 
     // The frame.
     void begin(const Position& camera, int64_t now_msec);
@@ -210,6 +224,11 @@ public:
                                     int render_scale);
     static std::array<engine::Vec2, 4> shade_corners(const engine::RectF& rect,
                                                      engine::Vec2 stands);
+
+    // The pieces a creature's figure shows, in the order the figures take them (right hand, left
+    // hand, head, necklace, armor, legs, feet, gloves, cape), with each item's palette: the
+    // character's own inventory, else what others see it wear.
+    std::vector<FigureStage::Held> held_of(const Creature& creature) const;
 
 private:
     struct Placed {
@@ -266,6 +285,7 @@ private:
     bool _add_live_figure(const Creature& creature, const CreatureMotion& motion, engine::Vec2 a,
                           TileDraw& record) const;
     const OutfitModel* _figure_model(const Creature& creature, int* look_type) const;
+    void _carry(const Creature& creature, CreatureMotion& motion) const;  // by a carrier
     void _box(std::vector<float>& list, const engine::RectF& r, engine::Color edge,
               engine::Color fill) const;
     void _outline(std::vector<float>& list, const engine::RectF& r, engine::Color c,
@@ -287,6 +307,7 @@ private:
     engine::RectF _white = {1, 1, 2, 2};
     Position _camera;
     int64_t _now = 0;
+    FightMemory _fights;  // who fought lately: their figures bear their weapons in hand
     mutable std::map<const engine::Image*, int64_t> _picture_owners;  // atlas owner a picture
     std::map<uint32_t, CreatureMotion> _motions;
     CreatureMotion _player_motion;

@@ -6,6 +6,7 @@
 
 #include "engine/text.h"
 #include "presentation/world/figure_stage.h"
+#include "presentation/world/wall_stage.h"
 #include "presentation/world/world_overlays.h"
 
 namespace {
@@ -247,6 +248,7 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     }
 
     if (overlays) overlays->setup(*this);
+    if (overlays) _painter->strikes = &overlays->strikes();
     if (figures && outfits) {
         _painter->figures = figures;
         // A model measured: every creature is painted again, so those of its look take it up.
@@ -258,6 +260,9 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     }
     _connections.add(state.outfit_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
     _connections.add(state.worn_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
+    // The character's figure shows what it holds, in hand while it fights.
+    _connections.add(state.player.inventory_changed.connect([this](LocalPlayer::Slot) { _touch(_state->player.id); }));
+    _connections.add(state.player.conditions_changed.connect([this] { _touch(_state->player.id); }));
     _connections.add(state.ride_changed.connect([this](uint32_t mount, uint32_t rider) {
         _touch(mount);
         _touch(rider);
@@ -494,6 +499,16 @@ void WorldView::_update_weather() {
     // weather under the world root at WorldCanvas::WEATHER_DRAW_INDEX.
 }
 
+void WorldView::use_walls(WallStage* stage, std::function<int64_t()> now) {
+    _walls = stage;
+    _wall_connections.clear();
+    if (_painter) _painter->walls = stage;
+    if (!stage || !_state) return;
+    _wall_connections.add(_state->item_added.connect([stage, now](Position tile, const ItemPtr& item) {
+        if (item && item->type) stage->appeared(tile, uint32_t(item->type->id), now ? now() : 0);
+    }));
+}
+
 void WorldView::update(int64_t now_msec) {
     _changed = false;
     if (!_state) return;
@@ -503,7 +518,13 @@ void WorldView::update(int64_t now_msec) {
         return;
     }
     const Position camera = _state->player_position();
+    if (overlays) overlays->carry_step(*this, now_msec);
     _painter->begin(camera, now_msec);
+    if (_walls) {
+        _walls->set_density(_layout.render_scale);
+        _walls->keep_only(_state->map);
+        _walls->update(now_msec);
+    }
     if (overlays) overlays->lift_step(*this, now_msec);
 
     bool laid = false;

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -34,6 +35,7 @@
 #include "presentation/world/world_painter.h"
 
 class FigureStage;
+class WallStage;
 class WorldOverlays;
 namespace engine {
 class Renderer3D;
@@ -125,6 +127,10 @@ public:
     void setup(GameState& state, const ArtCatalog* art, engine::Canvas& canvas,
                engine::CanvasItem& parent);
     bool is_set_up() const { return _state != nullptr; }
+    // After setup: field walls are drawn by that stage (told of every item added to the map at
+    // `now`'s moment); null: every item keeps its own art.
+    void use_walls(WallStage* stage, std::function<int64_t()> now);
+    WallStage* walls() const { return _walls; }
     void set_rect(const engine::RectF& rect);  // on screen
     const engine::RectF& rect() const { return _rect; }
     void update(int64_t now_msec);
@@ -223,4 +229,6 @@ private:
     int _figures_sharper = 0;
     WeatherAreas::Kind _weather_kind = WeatherAreas::Kind::NONE;
     double _weather_strength = 0.0;
+    WallStage* _walls = nullptr;
+    engine::ConnectionGroup _wall_connections;
 };

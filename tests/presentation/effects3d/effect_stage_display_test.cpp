@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/mesh3d.h"
 #include "engine/png.h"
+#include "shared_display.h"
 #include "presentation/effects3d/effect_shaders.h"
 #include "presentation/effects3d/aura_looks.h"
 #include "presentation/effects3d/beam_looks.h"
@@ -20,21 +21,7 @@ namespace {
 
 // One display for the whole program: the effect pieces share meshes and shaders for the run,
 // as the game does with its one display.
-engine::VideoDisplay* shared_display() {
-    static std::unique_ptr<engine::VideoDisplay> display = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        engine::WindowOptions o;
-        o.width = 64;
-        o.height = 64;
-        std::string problem;
-        auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-        EXPECT_TRUE(d) << problem;
-        return d;
-    }();
-    return display.get();
-}
+engine::VideoDisplay* shared_display() { return effects_display(); }
 
 std::shared_ptr<const ParticleLookArt> art_of(std::string_view text) {
     std::string problem;

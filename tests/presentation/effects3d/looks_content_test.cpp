@@ -49,6 +49,7 @@ EffectCue rich_cue() {
 }  // namespace
 
 TEST(ShippedLooks, LoadCheckWarmAndDraw) {
+    EffectMeshes::use_paths(shipped());  // thrown pieces
     engine::LogCapture log;
     const EffectLooks looks = EffectLooks::load_from(shipped());
     EXPECT_EQ(looks.problem, "");

@@ -626,7 +626,7 @@ TEST(ShippedFiguresOffscreen, ThePlayersOutfitAndTheRatAtTheirFourFacings) {
         const bool human = id <= 4;
         CreatureMotion m = walking_south(5, int(id) * 4);
         m.direction = ways[(id - 1) % 4];
-        const Json stance = (human ? adventurer : rat).rig()["stance"];
+        const Json stance = FigureStage::stance_of(human ? adventurer : rat, {});
         const FigureStage::Figure f = stage.figure_of(id, human ? ADVENTURER : RAT, human ? adventurer : rat, m, 0, stance);
         ASSERT_TRUE(f.shown);
         const FigureStage::Slot& slot = stage.slot(stage.slot_index(id));
@@ -713,12 +713,26 @@ TEST(ShippedFiguresOffscreen, DrawingOnlyThePosedFiguresGivesTheWholePicture) {
     stage.measure(RAT, rat);
     for (int f = 0; f < 8; ++f) stage.frame(renderer);
     ASSERT_TRUE(stage.shows(ADVENTURER) && stage.shows(RAT));
+    // The first figure holds a sword and swings it from the fourth frame on: its blade reaches
+    // past the model's own meshes.
+    stage.use_pieces(&s.figures);
+    const CreatureStrike blow(200, "attack", Position(11, 6, 7));
     auto pose = [&](uint32_t id, int frame) {
         const bool human = id % 2 == 1;
         CreatureMotion m = walking_south(5 + frame / 8, (frame * 4) % 32);
         m.direction = frame % 16 < 8 ? Creature::Direction::SOUTH : Creature::Direction::EAST;
         const OutfitModel& model = human ? adventurer : rat;
-        return stage.figure_of(id, human ? ADVENTURER : RAT, model, m, frame * 50, model.rig()["stance"]);
+        if (id == 1) {
+            FigureStage::Doing d;
+            d.held = {{"espada_longa", s.outfits->equipment_palette_of(907)}};
+            d.bearing = FigureStage::Bearing::BATTLE;
+            if (frame >= 4) {
+                d.strike = &blow;
+                d.struck = FigureStage::strike_time(FigureStage::played_for(model, &blow, d.held), blow, frame * 50);
+            }
+            return stage.figure_of(id, ADVENTURER, model, m, frame * 50, d);
+        }
+        return stage.figure_of(id, human ? ADVENTURER : RAT, model, m, frame * 50, FigureStage::stance_of(model, {}));
     };
     for (uint32_t id = 1; id <= 4; ++id) ASSERT_TRUE(pose(id, 0).shown);
     renderer->render(*stage.view());

@@ -23,6 +23,7 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
+import drawn  # noqa: E402
 import missiles  # noqa: E402
 import motifs  # noqa: E402
 from fx import WAYS, seed_of  # noqa: E402
@@ -321,7 +322,25 @@ LOOKED = (
     "rod_nature_hit",
     "rod_holy_hit",
     "rod_wind_hit",
+    "rain_energy",
+    "rain_fire",
+    "rain_death",
+    "rain_ice",
+    "meteor_rain",
 )
+
+# Aura kinds drawn as a 3D look: kind -> its look entry.
+AURA_LOOKS = {
+    "rampart": {"look": "rampart_aura"},
+    "rooted": {"look": "roots"},
+}
+
+
+# Looked effect kinds whose creature leaps onto the effect's tile, by the gesture word it leaps
+# with (a gesture of the outfit table).
+LEAPING = {
+    "earthquake": "leap",
+}
 
 
 # Effect kinds that play a look of another name or say more than its name (the entry as written;
@@ -336,8 +355,24 @@ LOOKED_AS = {
     "charge_s": {"look": "charge", "facing": "south"},
     "charge_w": {"look": "charge", "facing": "west"},
     "charge_hit": {"look": "charge.hit"},
+    "thornbush_n": {"look": "thornbush", "facing": "north"},
+    "thornbush_e": {"look": "thornbush", "facing": "east"},
+    "thornbush_s": {"look": "thornbush", "facing": "south"},
+    "thornbush_w": {"look": "thornbush", "facing": "west"},
+    "flash_out": {"look": "flash_out_male"},
+    "flash_in": {"look": "flash_in_male"},
 }
 MISSILE_LOOKS = {
+    "chain_fire": {"look": "chain_fire"}, "chain_energy": {"look": "chain_energy"},
+    "chain_death": {"look": "chain_death"}, "chain_ice": {"look": "chain_ice"},
+    "rod_earth": {"look": "rod_earth_missile"}, "rod_nature": {"look": "rod_nature_missile"},
+    "rod_holy": {"look": "rod_holy_missile"}, "rod_wind": {"look": "rod_wind_missile"},
+    "rune_static": {"look": "sorc_static_missile"}, "rune_doom": {"look": "sorc_doom_missile"},
+    "rune_ward": {"look": "sorc_ward_missile"}, "rune_fire": {"look": "sorc_fire_missile"},
+    "energy": {"look": "energy_missile"}, "death": {"look": "death_missile"},
+    "poison": {"look": "poison_missile"},
+    "knife": {"look": "thrown_knife"}, "star": {"look": "thrown_star"}, "spear": {"look": "thrown_spear"},
+    "rock": {"look": "thrown_rock"}, "stone": {"look": "thrown_stone"}, "snowball": {"look": "thrown_snowball"},
     "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
     "fire": {"look": "fire_orb"},
     "hurricane": {"look": "hurricane", "cut_by": "hurricane_hit", "ended_by": "hurricane_end"},
@@ -520,6 +555,8 @@ def outputs():
             continue
         if kind in LOOKED:
             effects[kind] = {"look": kind}
+            if kind in LEAPING:
+                effects[kind].update({"gesture": LEAPING[kind], "leaps": True})
             continue
         if kind in EFFECTS:
             effects[kind] = effect_entry(kind, EFFECTS[kind])
@@ -542,6 +579,8 @@ def outputs():
             entry["phases"] = phases
         if light:
             entry["light"] = {"intensity": light[0], "color": light[1]}
+        if kind in drawn.DRAWN:
+            entry["drawn"] = drawn.DRAWN[kind]
         missile_table[kind] = dict(MISSILE_LOOKS[kind]) if kind in MISSILE_LOOKS else entry
     auras = {}
     for kind in aura_kinds:
@@ -550,6 +589,9 @@ def outputs():
         sheet = "aura_" + kind
         files["%s/%s.png" % (EFFECTS_DIR, sheet)] = motifs.strip([pics]).png_bytes()
         total = sum(frames)
+        if kind in AURA_LOOKS:
+            auras[kind] = dict(AURA_LOOKS[kind])
+            continue
         entry = {"size": size, "anchor": anchor}
         if lift:
             entry["lift"] = lift

@@ -27,7 +27,9 @@ sys.path.insert(0, os.path.dirname(HERE))
 import auras  # noqa: E402
 import beams  # noqa: E402
 import books  # noqa: E402
+import field_walls  # noqa: E402
 import looks  # noqa: E402
+import missiles  # noqa: E402
 import particles  # noqa: E402
 from lib import png  # noqa: E402
 from lib.picture import write_if_changed  # noqa: E402
@@ -94,11 +96,14 @@ def outputs():
         entry["loop_frames"] = aura["loop_frames"]
         entries[name] = entry
     auras.add(files, entries, scene_path)
+    __import__("knight_druid_looks").add(files, entries)  # ramparts, taunts, rolls, roots, sprouts, shapes
     entries.update(particles.particle_looks())
+    missiles.add(files, entries, scene_path)
     beams.add(files, entries, scene_path)
 
     sheet = particles.particle_sheet()
     files[ASSETS + "/particles.png"] = png.encode_rgba(sheet.w, sheet.h, bytes(c for p in sheet.px for c in p))
+    files.update(field_walls.files())
     return files, entries
 
 

@@ -5,7 +5,7 @@ phases, or nothing for items that lie loose) and its item pictures ("pictures": 
 pictures by least count or by fluid). Item ids and kinds follow tools/make_item_tables.py.
 """
 
-from . import art, grounds, loose, nature, objects, structures
+from . import art, fields, grounds, loose, nature, objects, structures
 
 FOLDERS = ["ground", "border", "wall", "nature", "passage", "furniture", "container", "stack",
            "fluid", "rune", "potion", "light", "corpse", "wear"]
@@ -69,7 +69,7 @@ def _grounds(out):
 def build():
     out = {}
     _grounds(out)
-    for module in (structures, nature, objects):
+    for module in (structures, nature, objects, fields):
         for item_id, (kind, base, variants, by, phases, ms) in module.art_table().items():
             out[item_id] = drawn(kind, base, variants, by, phases, ms)
     for item_id, pictures in loose.pictures().items():

@@ -8,10 +8,14 @@ outfit table:
     assets/outfits/models/mobs/rat.glb  the rat, four legs and a tail.
     assets/outfits/equipment/tunic.glb  a worn tunic skinned to the figure's bone names, with
         its palettes under equipment/palettes/tunic/.
+    assets/outfits/equipment/espada_longa.glb, broquel.glb, varinha.glb  the held pieces: a
+        sword and a wand with their "ponta" tip nodes, and a buckler; each with a palette per
+        item under equipment/palettes/<piece>/ (left half the metal or gem, right half the grip).
 and table(), the "models" section that make_outfits.py writes into data/outfits.json.
 
 Every figure carries the clips its rig names: "Walking", "stand", "run", "sit", "attack",
-"cast", "death".
+"cast", "death"; the rat also "roll", and both "leap" (tumbles.py); the player's outfit also
+"guard" (standing with a drawn sword), "slash" (the sword's blow), "sheathe" and "draw".
 
     make_outfit_figures.py [--out DIR] [--compare DIR]
 
@@ -32,6 +36,7 @@ from models import quat  # noqa: E402
 from models.glb import Document  # noqa: E402
 from models.mesh import MeshData, linear  # noqa: E402
 from models.rig import Clip, Skeleton  # noqa: E402
+from models import tumbles  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 # The parts mask is two px wide: the left one black (the surface keeps its own colour), the
@@ -156,7 +161,23 @@ def human_clips():
     death.move("hips", [(0.0, (0, 0.25, 0)), (0.5, (0, 0.14, -0.08)), (1.0, (0, 0.05, -0.22))])
     death.rotate("arm_l", [(0.0, z(0)), (1.0, z(70))])
     death.rotate("arm_r", [(0.0, z(0)), (1.0, z(-70))])
-    return [walking, stand, run, sit, attack, cast, death]
+    guard = Clip("guard")
+    guard.rotate("arm_r", [(0.0, x(-40)), (0.8, x(-46)), (1.6, x(-40))])
+    guard.rotate("arm_l", [(0.0, x(-20)), (0.8, x(-24)), (1.6, x(-20))])
+    guard.rotate("chest", [(0.0, y(-10)), (0.8, y(-12)), (1.6, y(-10))])
+    slash = Clip("slash")
+    slash.rotate("arm_r", [(0.0, x(-40)), (0.18, x(-160)), (0.34, x(-20)), (0.5, x(-40))])
+    slash.rotate("chest", [(0.0, y(-10)), (0.18, y(-30)), (0.34, y(30)), (0.5, y(-10))])
+    slash.rotate("thigh_r", [(0.0, x(0)), (0.25, x(25)), (0.5, x(0))])
+    # The hand goes to the left hip and back: the sword changes place half way.
+    sheathe = Clip("sheathe")
+    sheathe.rotate("arm_r", [(0.0, x(-40)), (0.2, quat.multiply(z(40), x(-20))),
+                             (0.4, x(0))])
+    sheathe.rotate("chest", [(0.0, y(0)), (0.2, y(25)), (0.4, y(0))])
+    draw = Clip("draw")
+    draw.rotate("arm_r", [(0.0, x(0)), (0.2, quat.multiply(z(40), x(-20))), (0.4, x(-40))])
+    draw.rotate("chest", [(0.0, y(0)), (0.2, y(25)), (0.4, y(0))])
+    return [walking, stand, run, sit, attack, cast, death, guard, slash, sheathe, draw]
 
 
 def albedo_weave():
@@ -175,7 +196,7 @@ def means_outfit():
     root = doc.add_node("adventurer_male", children=roots + [node])
     doc.add_root(root)
     targets = dict(bones)
-    for clip in human_clips():
+    for clip in human_clips() + tumbles.human_clips():
         doc.add_clip(clip, targets)
     return doc.bytes()
 
@@ -205,6 +226,70 @@ def tunic():
 
 def tunic_palette(ramp):
     return picture(8, 8, lambda x, y: palette.step(ramp, 1 + (x + y) % 3) + (255,))
+
+
+# --- held pieces: grip at the origin, the piece pointing along +z (ahead of a hanging hand) -
+
+HALF_METAL = (0.0, 0.0, 0.49, 1.0)
+HALF_GRIP = (0.51, 0.0, 1.0, 1.0)
+LIGHT = linear((236, 234, 230))
+SHADE = linear((196, 194, 190))
+
+
+def held_piece(name, build, tip=None, turned=None):
+    doc = Document()
+    mat = doc.add_material(name + "_palette", albedo=doc.add_picture(PIECE_PALETTES[name][0](), name + "_look"))
+    m = MeshData()
+    build(m)
+    mesh = doc.add_mesh(name, [(m, mat)], custom=True)
+    children = [doc.add_node(name + "_mesh", mesh=mesh, rotation=turned)]
+    if tip is not None:
+        children.append(doc.add_node("ponta", position=tip))
+    doc.add_root(doc.add_node(name, children=children))
+    return doc.bytes()
+
+
+def sword(m):
+    m.in_region(*HALF_METAL)
+    m.box((-0.009, -0.003, 0.014), (0.009, 0.003, 0.19), LIGHT, custom=BODY, top=LIGHT, bottom=SHADE)
+    m.box((-0.005, -0.002, 0.19), (0.005, 0.002, 0.205), LIGHT, custom=BODY)
+    m.box((-0.03, -0.006, 0.006), (0.03, 0.006, 0.016), SHADE, custom=BODY, top=LIGHT)
+    m.in_region(*HALF_GRIP)
+    m.box((-0.006, -0.006, -0.045), (0.006, 0.006, 0.006), LIGHT, custom=BODY)
+    m.box((-0.01, -0.01, -0.058), (0.01, 0.01, -0.045), SHADE, custom=BODY, top=LIGHT)
+
+
+def buckler(m):
+    m.in_region(*HALF_METAL)
+    m.cylinder((0, 0, 0), 0.058, 0.012, SHADE, sides=12, custom=BODY)
+    m.in_region(*HALF_GRIP)
+    m.cylinder((0, 0.012, 0), 0.02, 0.012, LIGHT, sides=8, custom=BODY)
+    m.cylinder((0, 0.0, 0), 0.062, 0.004, SHADE, sides=12, custom=BODY)
+
+
+def wand(m):
+    m.in_region(*HALF_GRIP)
+    m.box((-0.005, -0.005, -0.02), (0.005, 0.005, 0.12), LIGHT, custom=BODY, top=LIGHT, bottom=SHADE)
+    m.in_region(*HALF_METAL)
+    m.box((-0.011, -0.011, 0.12), (0.011, 0.011, 0.142), LIGHT, custom=BODY, top=LIGHT)
+
+
+def piece_palette(metal, grip):
+    """8 x 8: the left half takes the metal (or gem) ramp, the right half the grip's; the plate
+    colour at (4, 4) is the grip's middle step."""
+    def paint(x, y):
+        ramp = metal if x < 4 else grip
+        return palette.step(ramp, 2 + ((x + y) % 3 == 0) - ((x * 3 + y) % 5 == 0)) + (255,)
+    return picture(8, 8, paint)
+
+
+# piece -> [(make palette)], one per item, the first also the piece's own look
+PIECE_PALETTES = {
+    "espada_longa": [lambda: piece_palette("metal", "wood")],
+    "broquel": [lambda: piece_palette("wood", "metal")],
+    "varinha": [lambda: piece_palette("fire", "wood")],
+}
+PIECE_ITEMS = {"espada_longa": [907], "broquel": [910], "varinha": [915]}
 
 
 # --- the rat --------------------------------------------------------------------------------
@@ -273,7 +358,7 @@ def rat_clips():
     death.move("body", [(0.0, (0, 0.065, -0.03)), (0.4, (0, 0.09, -0.03)), (0.8, (0, 0.1, -0.03))])
     for leg in ("leg_fl", "leg_fr", "leg_bl", "leg_br"):
         death.rotate(leg, [(0.0, x(0)), (0.8, x(35))])
-    return clips + [stand, attack, death]
+    return clips + [stand, attack, death] + tumbles.rat_clips()
 
 
 def rat():
@@ -297,6 +382,29 @@ def strike(clip, to, ms, hit):
     return {"clip": clip, "from": 0.0, "to": to, "ms": ms, "hit": hit}
 
 
+def place(bone, position, rotation=quat.IDENTITY):
+    return {"bone": bone, "position": list(position), "rotation": [round(c, 6) for c in rotation],
+            "scale": [1.0, 1.0, 1.0]}
+
+
+def human_holds():
+    """The right hand holds the sword (sheathed at the left hip) or the wand, the left the
+    buckler; a sword fights from its guard, and with the buckler keeps it raised too."""
+    guard = {"stand": "guard", "walk": "Walking", "run": "run"}
+    sword = place("hand_r", (0.0, -0.035, 0.0), quat.about_x(20))
+    sword["strikes"] = {"attack": strike("slash", 0.5, 500, 0.3)}
+    sword["stance"] = guard
+    sword["calm"] = {"stand": "stand"}
+    sword["sheathed"] = place("hips", (0.078, 0.0, 0.01), quat.about_x(125))
+    sword["sheathed"]["stance"] = {"stand": "stand"}
+    sword["with"] = {"broquel": {"stance": guard, "calm": guard}}
+    wand = place("hand_r", (0.0, -0.035, 0.0), quat.about_x(-10))
+    wand["stance"] = {"stand": "stand", "walk": "Walking", "run": "run"}
+    wand["strikes"] = {"cast": strike("cast", 0.8, 800, 0.5), "attack": strike("cast", 0.8, 700, 0.5)}
+    buckler = place("hand_l", (0.03, -0.03, 0.0), quat.about_z(-90))
+    return {"espada_longa": sword, "varinha": wand, "broquel": buckler}
+
+
 def table():
     human_stance = {"stand": "stand", "walk": "Walking", "run": "run"}
     return {
@@ -309,11 +417,15 @@ def table():
                 "head": "head", "torso": "chest", "body": "hips", "body_width": 1.0,
                 "feet": [["foot_l", "toe_l"], ["foot_r", "toe_r"]],
                 "run": "run", "walk": "Walking", "sit": "sit",
-                "stance": human_stance,
-                "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5)},
+                "bare": {"stance": human_stance},
+                "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5),
+                            "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 1.0, "ms": 700},
                 "wears": {"tunic": "tunic"},
                 "tucks": {"tuck": ["tunic"]},
+                "holds": human_holds(),
+                "sheathe": {"clip": "sheathe", "from": 0.0, "to": 0.4, "swap": 0.2, "ms": 400},
+                "draw": {"clip": "draw", "from": 0.0, "to": 0.4, "swap": 0.2, "ms": 400},
             }
         },
         "creatures": {
@@ -321,13 +433,16 @@ def table():
                 "model": "rat", "head": "head", "torso": "chest", "body": "body", "body_width": 1.0,
                 "feet": [["leg_fl", "paw_fl"], ["leg_fr", "paw_fr"], ["leg_bl", "paw_bl"], ["leg_br", "paw_br"]],
                 "feet_aimed": True, "run": "run", "walk": "Walking",
-                "stance": {"stand": "stand", "walk": "Walking", "run": "run"},
-                "strikes": {"attack": strike("attack", 0.5, 500, 0.3)},
+                "bare": {"stance": {"stand": "stand", "walk": "Walking", "run": "run"}},
+                "strikes": {"attack": strike("attack", 0.5, 500, 0.3), "roll": tumbles.roll_strike(),
+                            "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 0.8, "ms": 600},
             }
         },
-        "equipment": {"tunic": [903, 904]},
+        "gestures": dict(tumbles.GESTURES),
+        "equipment": dict({"tunic": [903, 904]}, **PIECE_ITEMS),
         "under": {"colour": [96, 72, 56], "parts": {"tunic": ["body"]}},
+        "shoots": {"varinha": ["fire"]},
     }
 
 
@@ -340,7 +455,13 @@ FILES = {
     "assets/outfits/equipment/tunic.glb": tunic,
     "assets/outfits/equipment/palettes/tunic/903.png": lambda: tunic_palette("cloth_green"),
     "assets/outfits/equipment/palettes/tunic/904.png": lambda: tunic_palette("cloth_purple"),
+    "assets/outfits/equipment/espada_longa.glb": lambda: held_piece("espada_longa", sword, tip=(0, 0, 0.205)),
+    "assets/outfits/equipment/broquel.glb": lambda: held_piece("broquel", buckler, turned=quat.IDENTITY),
+    "assets/outfits/equipment/varinha.glb": lambda: held_piece("varinha", wand, tip=(0, 0, 0.142)),
 }
+for _piece, _items in PIECE_ITEMS.items():
+    for _i, _item in enumerate(_items):
+        FILES["assets/outfits/equipment/palettes/%s/%d.png" % (_piece, _item)] = PIECE_PALETTES[_piece][_i]
 
 
 def main(argv):

@@ -1,0 +1,533 @@
+#include "presentation/effects3d/field_wall_stage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "engine/display_video.h"
+#include "engine/log.h"
+#include "engine/mesh3d.h"
+#include "model/world_map.h"
+#include "presentation/effects3d/effect_meshes.h"
+#include "presentation/effects3d/effect_particles.h"
+#include "presentation/effects3d/effect_stage.h"
+#include "presentation/world/video_camera.h"
+
+using engine::Mat4;
+using engine::Quat;
+using engine::Vec2;
+using engine::Vec3;
+using engine::Vec4;
+
+namespace {
+
+// The force box: a see-through core that pulses, bright edges, runes climbing its faces and a
+// glow on the ground about its foot (the ground square is told apart by its red vertex colour).
+const char* FORCE = R"(
+uniform vec3 origin;
+uniform float half_width;
+uniform float height;
+uniform float raised;
+uniform float clock;
+uniform float pulse_period;
+uniform float runes_period;
+uniform vec4 core;
+uniform vec4 edge;
+uniform vec4 rune;
+uniform vec4 ground;
+void main() {
+    vec3 p = v_world - origin;
+    float pulse = 0.5 + 0.5 * sin(6.2831853 * clock / max(pulse_period, 0.001));
+    if (v_color.r > 0.5) {
+        float d = max(abs(p.x), abs(p.z)) / (1.2 * half_width);
+        float glow = ground.a * (1.0 - smoothstep(0.45, 1.0, d)) * (0.55 + 0.45 * pulse) * raised;
+        float ring = smoothstep(0.08, 0.0, abs(d - 0.86)) * raised;
+        float a = clamp(glow + ring * 0.6, 0.0, 1.0);
+        if (a <= 0.003) discard;
+        frag_color = finish(vec4(mix(srgb_to_linear(ground.rgb), srgb_to_linear(edge.rgb), ring), a));
+        return;
+    }
+    float h = max(height * raised, 0.0001);
+    float y = clamp(p.y / h, 0.0, 1.0);
+    vec3 n = normalize(v_normal);
+    bool top = abs(n.y) > 0.5;
+    float u = abs(n.x) > 0.5 ? p.z : p.x;
+    float side = abs(u) / half_width;
+    float rim = top ? smoothstep(0.78, 1.0, max(abs(p.x), abs(p.z)) / half_width)
+                    : max(smoothstep(0.8, 1.0, side), smoothstep(0.92, 1.0, y));
+    float climb = fract(y * 3.0 - clock / max(runes_period, 0.001));
+    vec2 cell = vec2(fract(u / half_width * 1.5 + 0.5), climb);
+    float mark = step(abs(cell.x - 0.5), 0.13) * step(abs(cell.y - 0.5), 0.24);
+    mark *= 1.0 - step(abs(cell.x - 0.5), 0.05) * step(abs(cell.y - 0.5), 0.1);
+    mark *= top ? 0.0 : smoothstep(0.0, 0.15, y) * smoothstep(1.0, 0.8, y);
+    vec3 rgb = srgb_to_linear(core.rgb) * (0.75 + 0.35 * pulse);
+    float a = core.a * (0.32 + 0.18 * pulse) * (1.0 - 0.45 * y);
+    rgb = mix(rgb, srgb_to_linear(edge.rgb), rim);
+    a = max(a, rim * edge.a * 0.9);
+    rgb = mix(rgb, srgb_to_linear(rune.rgb), mark);
+    a = max(a, mark * rune.a * 0.85);
+    frag_color = finish(vec4(rgb * 1.2, clamp(a, 0.0, 1.0)));
+}
+)";
+
+// Thorny vines: bark toward a fresh tip along each vine (v_uv.y runs along it), lit, with a
+// faint venom glow that throbs; instance custom: born, grows, sinks (seconds), share.
+const char* VINES = R"(
+uniform vec4 bark;
+uniform vec4 tip;
+uniform vec4 venom;
+uniform vec4 dry;
+uniform float venom_strength;
+uniform float sway_swing;
+uniform float age;
+void main() {
+    float along = clamp(v_uv.y, 0.0, 1.0);
+    float share = v_instance_custom.w;
+    vec3 albedo = mix(srgb_to_linear(bark.rgb), srgb_to_linear(tip.rgb), smoothstep(0.35, 1.0, along));
+    albedo = mix(albedo, srgb_to_linear(dry.rgb), 0.35 * fract(share * 7.31));
+    vec3 rgb = lit(albedo, normalize(v_normal)) + albedo * 0.35;
+    float throb = 0.5 + 0.5 * sin(age * 3.1 + share * 6.2831853);
+    rgb += srgb_to_linear(venom.rgb) * venom_strength * (0.6 + 0.8 * throb) * along;
+    frag_color = finish(vec4(rgb, 1.0));
+}
+)";
+
+engine::Shader& force_shader() {
+    static auto s = [] {
+        auto shader = std::make_unique<engine::Shader>("field_wall_force", FORCE);
+        shader->transparent = true;
+        return shader;
+    }();
+    return *s;
+}
+
+engine::Shader& vine_shader() {
+    static auto s = std::make_unique<engine::Shader>("field_wall_vines", VINES);
+    return *s;
+}
+
+Vec4 color_of(const FieldWallArt::Wall& wall, const char* name) {
+    const auto it = wall.colors.find(name);
+    return it == wall.colors.end() ? Vec4{1, 1, 1, 1} : it->second.rgba();
+}
+
+// Appends a mesh's arrays turned by a matrix.
+void append(engine::MeshArrays& into, const engine::MeshArrays& part, const Mat4& m) {
+    const uint32_t base = uint32_t(into.positions.size());
+    for (size_t i = 0; i < part.positions.size(); i++) {
+        const Vec3 p = part.positions[i];
+        into.positions.push_back(m.point(p));
+        const Vec3 n = i < part.normals.size() ? part.normals[i] : Vec3{0, 1, 0};
+        into.normals.push_back(m.direction(n).normalized());
+        into.uvs.push_back(i < part.uvs.size() ? part.uvs[i] : engine::Vec2{0, 0});
+    }
+    if (part.indices.empty()) {
+        for (size_t i = 0; i < part.positions.size(); i++) into.indices.push_back(base + uint32_t(i));
+    } else {
+        for (uint32_t i : part.indices) into.indices.push_back(base + i);
+    }
+}
+
+// The rotation that turns the up axis onto a unit direction.
+Quat up_onto(Vec3 to) {
+    const Vec3 up = {0, 1, 0};
+    to = to.normalized();
+    const Vec3 axis = engine::cross(up, to);
+    const float s = axis.length();
+    if (s < 1e-6f) return Quat{};
+    return Quat::axis_angle(axis * (1.0f / s), std::atan2(s, engine::dot(up, to)));
+}
+
+std::shared_ptr<engine::Mesh> vine_mesh() {
+    static const std::shared_ptr<engine::Mesh> mesh = [] {
+        using S = FieldWallStage;
+        engine::MeshArrays all;
+        const engine::MeshArrays branch = EffectMeshes::tube(EffectMeshes::BRANCH_FOOT, 0, EffectMeshes::BRANCH_POINT);
+        const engine::MeshArrays thorn = EffectMeshes::tube(EffectMeshes::THORN_FOOT, EffectMeshes::THORN_BEND, 0);
+        append(all, branch, Mat4::identity());
+        const double rings = EffectMeshes::SPROUT_RINGS;
+        for (size_t k = 0; k < S::THORN_RINGS.size(); k++) {
+            for (int s = 0; s < 2; s++) {
+                const double a = 2 * engine::PI * double(k) / 6 * 1.618 + engine::PI * s;
+                const Vec3 to = {float(std::cos(a)), float(S::THORN_RISE), float(std::sin(a))};
+                append(all, thorn,
+                       Mat4::trs({0, float(S::THORN_RINGS[k] / rings), 0}, up_onto(to),
+                                 Vec3{1, 1, 1} * float(S::THORN_LENGTH)));
+            }
+        }
+        for (size_t j = 0; j < S::TWIG_RINGS.size(); j++) {
+            const double a = 2 * engine::PI * double(j) / 2 + 0.7;
+            const Vec3 to = {float(S::TWIG_LEAN * std::cos(a)), 1, float(S::TWIG_LEAN * std::sin(a))};
+            append(all, branch,
+                   Mat4::trs({0, float(S::TWIG_RINGS[j] / rings), 0}, up_onto(to), Vec3{1, 1, 1} * float(S::TWIG_LENGTH)));
+        }
+        return engine::MeshBuilder::mesh_of(std::move(all));
+    }();
+    return mesh;
+}
+
+// Reals in [0, 1) from a seeded generator, the same on every platform.
+class Draws {
+public:
+    explicit Draws(uint32_t seed) : _mt(seed) {}
+    double next() { return double(_mt() >> 5) / 134217728.0; }
+    double in(double a, double b) { return a + (b - a) * next(); }
+
+private:
+    std::mt19937 _mt;
+};
+
+}  // namespace
+
+// --- the stage ---------------------------------------------------------------------------------
+
+FieldWallStage::FieldWallStage(engine::Canvas* canvas, FieldWallArt art, const EffectLooks* looks)
+    : _canvas(canvas), _art(std::move(art)), _looks(looks) {
+    _camera = &_world.add(std::make_unique<engine::Camera3D>("WallCamera"));
+    auto light = std::make_unique<engine::DirectionalLight3D>("WallLight");
+    light->set_rotation(Quat::euler_degrees(EffectStage::LIGHT_ROTATION[0], EffectStage::LIGHT_ROTATION[1],
+                                            EffectStage::LIGHT_ROTATION[2]));
+    light->energy = EffectStage::LIGHT_ENERGY;
+    _light = &_world.add(std::move(light));
+    for (int i = 0; i < SLOTS; i++) {
+        const Vec2 c = slot_corner(i);
+        engine::Node3D& pivot = _world.add_child("slot" + std::to_string(i));
+        pivot.set_position({float((c.x + BASE_AT.x + 16) * UNIT_PER_PX), 0,
+                            float((c.y + BASE_AT.y + 16) * UNIT_PER_PX)});
+        _slots[size_t(i)].pivot = &pivot;
+    }
+    if (_canvas) {
+        _view = std::make_unique<engine::View3D>(*_canvas, 1, 1);
+        _view->scene = &_world;
+        _view->camera = _camera;
+        _view->light = _light;
+        _view->ambient_color = {1, 1, 1};
+        _view->ambient_energy = EffectStage::AMBIENT;
+        _view->msaa = 0;
+        _view->set_update(engine::TargetUpdate::NEVER);
+    }
+    _density = 0;
+    set_density(1);
+}
+
+FieldWallStage::~FieldWallStage() = default;
+
+Vec2 FieldWallStage::slot_corner(int index) {
+    return {float((index % GRID_X) * SLOT_PX), float((index / GRID_X) * SLOT_PX)};
+}
+
+uint32_t FieldWallStage::tile_hash(const Position& t) {
+    uint32_t h = uint32_t(t.x) * 73856093u ^ uint32_t(t.y) * 19349663u ^ uint32_t(t.z) * 83492791u;
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return h ^ (h >> 15);
+}
+
+double FieldWallStage::raised_at(const Wall& wall, double msec) {
+    if (wall.rise_msec <= 0) return 1.0;
+    const double t = std::clamp(msec / wall.rise_msec, 0.0, 1.0);
+    return 1.0 - std::pow(1.0 - t, 3.0);
+}
+
+int FieldWallStage::loop_frame(int frames, int fps, const Position& tile, int64_t now) {
+    if (frames <= 0) return 0;
+    const int64_t step = int64_t(std::floor(double(now) * fps / 1000.0));
+    const int64_t phase = int64_t(tile_hash(tile) % uint32_t(frames));
+    return int(((step + phase) % frames + frames) % frames);
+}
+
+std::vector<FieldWallStage::Vine> FieldWallStage::vines_of(const Wall& wall, const Position& tile) {
+    std::vector<Vine> out;
+    Draws draw(tile_hash(tile) ^ 0x9e3779b9u);
+    const double t = TILE * UNIT_PER_PX;
+    for (int i = 0; i < wall.vines; i++) {
+        Vine v;
+        const double fx = draw.in(-1, 1), fz = draw.in(-1, 1);
+        v.foot = {float(fx * wall.spread_tiles * t), 0, float(fz * wall.spread_tiles * t)};
+        v.yaw = std::atan2(-double(v.foot.z), double(v.foot.x)) + draw.in(-0.5, 0.5);
+        v.length = draw.in(wall.length_tiles.smallest, wall.length_tiles.biggest) * t;
+        double tilt = draw.in(wall.tilt_degrees.smallest, wall.tilt_degrees.biggest) * engine::PI / 180.0;
+        const double out_x = std::cos(v.yaw), out_z = -std::sin(v.yaw);
+        double room = 1.0;
+        for (const auto& [o, f] : {std::pair{out_x, double(v.foot.x)}, std::pair{out_z, double(v.foot.z)}}) {
+            if (std::abs(o) <= 0.0001) continue;
+            const double left = std::max(0.0, ON_ITS_TILE * t / 2 - f * (o > 0 ? 1 : -1));
+            room = std::min(room, left / (v.length * std::abs(o)));
+        }
+        v.tilt = std::min(tilt, std::asin(std::clamp(room, 0.0, 1.0)));
+        v.thickness = v.length * draw.in(VINE_THICKNESS[0], VINE_THICKNESS[1]);
+        v.basis = Mat4::translation(v.foot) * Mat4::rotation(Quat::axis_angle({0, 1, 0}, float(v.yaw))) *
+                  Mat4::rotation(Quat::axis_angle({0, 0, 1}, float(-v.tilt))) *
+                  Mat4::scaling({float(v.thickness), float(v.length), float(v.thickness)});
+        v.born = draw.in(wall.born_msec.smallest, wall.born_msec.biggest) / 1000.0;
+        v.grows = draw.in(wall.grow_msec.smallest, wall.grow_msec.biggest) / 1000.0;
+        out.push_back(v);
+    }
+    return out;
+}
+
+std::optional<WallDraw> FieldWallStage::sheet_of(const Wall& wall, const engine::Texture* sheet, const Position& tile,
+                                                 int64_t now) {
+    if (!sheet || !wall.picture || wall.grid.columns < 1 || wall.grid.rows < 1 || wall.fps < 1) return std::nullopt;
+    const float size = float(wall.tiles * TILE);
+    const float cw = float(wall.picture->width() / wall.grid.columns);
+    const float ch = float(wall.picture->height() / wall.grid.rows);
+    const int frame = loop_frame(wall.frames, wall.fps, tile, now);
+    WallDraw d;
+    d.size = {size, size};
+    d.offset = {16 - wall.foot.x * size, 16 - wall.foot.y * size};
+    d.region = {float(frame % wall.grid.columns) * cw, float(frame / wall.grid.columns) * ch, cw, ch};
+    d.picture = sheet;
+    d.frame_msec = int64_t(std::floor(1000.0 / wall.fps));
+    d.glows = true;
+    return d;
+}
+
+const engine::Texture* FieldWallStage::_sheet_texture(const Wall& wall) {
+    if (!wall.picture) return nullptr;
+    auto it = _sheets.find(&wall);
+    if (it == _sheets.end()) it = _sheets.emplace(&wall, engine::Texture::from_image(*wall.picture)).first;
+    return it->second.get();
+}
+
+void FieldWallStage::appeared(const Position& tile, uint32_t item_id, int64_t now) {
+    if (!shows(item_id)) return;
+    const Key key{tile, item_id};
+    if (const auto it = _by_tile.find(key); it != _by_tile.end()) {
+        Slot& slot = _slots[it->second];
+        slot.since = now;  // sent again: it rises or grows anew
+        _pose(slot, now);
+        _appeared.erase(key);
+        return;
+    }
+    _appeared[key] = now;
+}
+
+std::optional<WallDraw> FieldWallStage::wall_of(uint32_t item_id, const Position& tile, int64_t now) {
+    const Wall* wall = _art.wall_of(item_id);
+    if (!wall) return std::nullopt;
+    if (wall->kind == "sheet") return sheet_of(*wall, _sheet_texture(*wall), tile, now);
+    const Key key{tile, item_id};
+    auto it = _by_tile.find(key);
+    if (it == _by_tile.end()) {
+        size_t free = SLOTS;
+        for (size_t i = 0; i < _slots.size() && free == SLOTS; i++) {
+            if (!_slots[i].used) free = i;
+        }
+        if (free == SLOTS) return std::nullopt;  // all used: the item's own art until one frees
+        Slot& slot = _slots[free];
+        slot.used = true;
+        slot.position = tile;
+        slot.item_id = item_id;
+        slot.wall = wall;
+        const auto note = _appeared.find(key);
+        slot.since = note != _appeared.end() ? note->second : now - LONG_STANDING_MSEC;
+        if (note != _appeared.end()) _appeared.erase(note);
+        _build(slot, now);
+        _pose(slot, now);
+        it = _by_tile.emplace(key, free).first;
+        if (!_rendering) {
+            _rendering = true;
+            if (_view) _view->set_update(engine::TargetUpdate::ALWAYS);
+        }
+    }
+    const Vec2 c = slot_corner(int(it->second));
+    const float sx = float(_density), sy = float(_density * DEPTH_SCALE);
+    WallDraw d;
+    d.offset = {-BASE_AT.x, -BASE_AT.y};
+    d.size = {float(SLOT_PX), float(SLOT_PX)};
+    d.region = {c.x * sx, c.y * sy, SLOT_PX * sx, SLOT_PX * sy};
+    d.picture = _view ? &_view->texture() : nullptr;  // none: slots are kept, nothing is drawn
+    return d;
+}
+
+void FieldWallStage::keep_only(const WorldMap& map) {
+    std::vector<size_t> gone;
+    for (const auto& [key, index] : _by_tile) {
+        const TilePtr tile = map.get_tile(key.first);
+        bool there = false;
+        if (tile) {
+            for (const Thing& t : tile->things) there = there || (t.item && uint32_t(t.item->type->id) == key.second);
+        }
+        if (!there) gone.push_back(index);
+    }
+    for (size_t index : gone) _free(index);
+    for (auto it = _appeared.begin(); it != _appeared.end();) {
+        const TilePtr tile = map.get_tile(it->first.first);
+        bool there = false;
+        if (tile) {
+            for (const Thing& t : tile->things) there = there || (t.item && uint32_t(t.item->type->id) == it->first.second);
+        }
+        it = there ? std::next(it) : _appeared.erase(it);
+    }
+}
+
+void FieldWallStage::update(int64_t now) {
+    const bool any = !_by_tile.empty();
+    if (any != _rendering) {
+        _rendering = any;
+        if (_view) _view->set_update(any ? engine::TargetUpdate::ALWAYS : engine::TargetUpdate::NEVER);
+    }
+    for (Slot& slot : _slots) {
+        if (slot.used) _pose(slot, now);
+    }
+}
+
+void FieldWallStage::set_density(int density) {
+    density = std::clamp(density, 1, 4);
+    if (density == _density) return;
+    _density = density;
+    const int width = STAGE_PX * density;
+    const int rows = VideoCamera::rows_of(STAGE_PX, density);
+    if (_view) {
+        _view->set_size(width, rows);
+        // The picture takes its size now: the painter's regions are read against it before
+        // the first drawing.
+        _view->target().set_size(width, rows);
+    }
+    _aim();
+}
+
+void FieldWallStage::_aim() {
+    const int rows = VideoCamera::rows_of(STAGE_PX, _density);
+    const double d = double(rows) / (_density * DEPTH_SCALE);
+    VideoCamera::aim(*_camera, {float(STAGE_PX / 2 * UNIT_PER_PX), 0, float(d / 2 * UNIT_PER_PX)}, d);
+}
+
+std::shared_ptr<engine::Mesh> FieldWallStage::_force_mesh(const Wall& wall) {
+    if (auto it = _force_meshes.find(&wall); it != _force_meshes.end()) return it->second;
+    const float h = float(wall.width_tiles * TILE * UNIT_PER_PX / 2);
+    const float H = float(wall.height_tiles * TILE * UNIT_PER_PX);
+    engine::MeshArrays a;
+    const Vec4 black = {0, 0, 0, 1}, red = {1, 0, 0, 1};
+    const auto face = [&](Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, Vec3 n, Vec4 c) {
+        const uint32_t base = uint32_t(a.positions.size());
+        for (Vec3 p : {p0, p1, p2, p3}) {
+            a.positions.push_back(p);
+            a.normals.push_back(n);
+            a.colors.push_back(c);
+            a.uvs.push_back({0, 0});
+        }
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) a.indices.push_back(base + i);
+    };
+    const std::array<Vec2, 4> ground = {Vec2{-1, -1}, Vec2{1, -1}, Vec2{1, 1}, Vec2{-1, 1}};
+    for (size_t k = 0; k < 4; k++) {
+        const Vec2 g0 = ground[k], g1 = ground[(k + 1) % 4];
+        const Vec3 a0 = {g0.x * h, 0, g0.y * h}, a1 = {g1.x * h, 0, g1.y * h};
+        const Vec3 n = Vec3{(g0.x + g1.x) / 2, 0, (g0.y + g1.y) / 2}.normalized();
+        face(a0, a1, a1 + Vec3{0, H, 0}, a0 + Vec3{0, H, 0}, n, black);
+    }
+    face({-h, H, -h}, {h, H, -h}, {h, H, h}, {-h, H, h}, {0, 1, 0}, black);
+    const float g = 1.2f * h;
+    face({-g, 0.001f, -g}, {g, 0.001f, -g}, {g, 0.001f, g}, {-g, 0.001f, g}, {0, 1, 0}, red);
+    auto mesh = engine::MeshBuilder::mesh_of(std::move(a));
+    _force_meshes.emplace(&wall, mesh);
+    return mesh;
+}
+
+void FieldWallStage::_build(Slot& slot, int64_t) {
+    const Wall& wall = *slot.wall;
+    if (wall.kind == "flipbook") {
+        const std::shared_ptr<const FlipbookArt> art =
+            _looks ? std::dynamic_pointer_cast<const FlipbookArt>(_looks->art_of(wall.look)) : nullptr;
+        if (art) slot.frames = &slot.pivot->add(std::make_unique<FlipbookFrames>(art));
+    } else if (wall.kind == "force") {
+        slot.material = std::make_shared<engine::Material>(force_shader());
+        engine::Material& m = *slot.material;
+        const Vec3 o = slot.pivot->transform().position;
+        m.set("origin", o.x, o.y, o.z);
+        m.set("half_width", float(wall.width_tiles * TILE * UNIT_PER_PX / 2));
+        m.set("height", float(wall.height_tiles * TILE * UNIT_PER_PX));
+        m.set("pulse_period", float(wall.pulse_msec / 1000.0));
+        m.set("runes_period", float(wall.runes_msec / 1000.0));
+        for (const char* name : {"core", "edge", "rune", "ground"}) {
+            const Vec4 c = color_of(wall, name);
+            m.set(name, c.x, c.y, c.z, c.w);
+        }
+        auto box = std::make_unique<engine::MeshInstance3D>("force", _force_mesh(wall));
+        box->set_surface_override(0, slot.material);
+        slot.box = &slot.pivot->add(std::move(box));
+    } else if (wall.kind == "vines") {
+        slot.material = std::make_shared<engine::Material>(vine_shader());
+        engine::Material& m = *slot.material;
+        for (const char* name : {"bark", "tip", "venom", "dry"}) {
+            const Vec4 c = color_of(wall, name);
+            m.set(name, c.x, c.y, c.z, c.w);
+        }
+        m.set("venom_strength", VINE_GLOW);
+        m.set("sway_swing", 0.0f);
+        slot.grown = vines_of(wall, slot.position);
+        auto many = std::make_unique<engine::InstancedMesh3D>("vines", vine_mesh());
+        many->material = slot.material;
+        many->custom_aabb = EffectParticles::BOUNDS;
+        std::vector<float> buffer(slot.grown.size() * engine::InstancedMesh3D::FLOATS_PER_INSTANCE, 0.0f);
+        many->set_buffer(buffer);
+        slot.vines = &slot.pivot->add(std::move(many));
+    }
+}
+
+void FieldWallStage::_pose(Slot& slot, int64_t now) {
+    const Wall& wall = *slot.wall;
+    const double age = double(now - slot.since);
+    if (slot.box) {
+        slot.material->set("clock", float(double(now % 3600000) / 1000.0));
+        const double raised = raised_at(wall, age);
+        slot.material->set("raised", float(raised));
+        // The box rises: its height scaled (the ground glow lies flat at the foot).
+        slot.box->set_scale({1, float(std::max(raised, 0.001)), 1});
+    } else if (slot.vines) {
+        const float seconds = float(age / 1000.0);
+        slot.material->set("age", seconds);
+        const size_t n = slot.grown.size();
+        for (size_t i = 0; i < n; i++) {
+            const Vine& v = slot.grown[i];
+            const double grown = v.grows > 0 ? std::clamp((seconds - v.born) / v.grows, 0.0, 1.0) : 1.0;
+            // Grown share eases out; an unborn vine is scaled to nothing.
+            const float g = float(1.0 - std::pow(1.0 - grown, 2.0));
+            const Mat4 m = v.basis * Mat4::scaling({std::max(g, 0.0001f), std::max(g, 0.0001f), std::max(g, 0.0001f)});
+            slot.vines->set_instance(i, m, {1, 1, 1, 1},
+                                     {float(v.born), float(v.grows), float(NEVER_SINKS), float(i) / float(n)});
+        }
+    } else if (slot.frames) {
+        const FlipbookArt& art = slot.frames->art();
+        slot.frames->show_frame(loop_frame(art.frames, art.fps, slot.position, now));
+    }
+}
+
+void FieldWallStage::_free(size_t index) {
+    Slot& slot = _slots[index];
+    while (slot.pivot->child_count() > 0) slot.pivot->remove_child(slot.pivot->child(0));
+    _by_tile.erase({slot.position, slot.item_id});
+    engine::Node3D* pivot = slot.pivot;
+    slot = Slot{};
+    slot.pivot = pivot;
+}
+
+// --- on the display --------------------------------------------------------------------------
+
+namespace {
+
+engine::Canvas* canvas_of(engine::VideoDisplay* display) {
+    return display && display->draws() ? &display->canvas() : nullptr;
+}
+
+}  // namespace
+
+DisplayedWallStage::DisplayedWallStage(engine::VideoDisplay* display, FieldWallArt art, const EffectLooks* looks)
+    : FieldWallStage(canvas_of(display), std::move(art), looks), _display(canvas_of(display) ? display : nullptr) {
+    if (_display && view()) _display->views3d.push_back(view());
+}
+
+DisplayedWallStage::~DisplayedWallStage() {
+    if (!_display) return;
+    auto& views = _display->views3d;
+    views.erase(std::remove(views.begin(), views.end(), view()), views.end());
+}
+
+std::unique_ptr<DisplayedWallStage> DisplayedWallStage::load(engine::VideoDisplay* display, const engine::Paths& paths,
+                                                             const EffectLooks* looks) {
+    FieldWallArt art = FieldWallArt::load_from(paths);
+    if (art.problem.empty() && looks) art.check_looks(*looks);
+    if (!art.problem.empty()) engine::Log::error("WorldView: " + art.problem);
+    return std::make_unique<DisplayedWallStage>(display, std::move(art), looks);
+}

@@ -1,0 +1,117 @@
+#include "presentation/world/first_blows.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/text.h"
+
+namespace {
+
+double number(const engine::Json& v) {
+    return v.is_number() ? v.as_real() : 0.0;
+}
+
+int chebyshev(const Position& a, const Position& b) {
+    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
+}
+
+}  // namespace
+
+// ---- FirstBlow ----
+
+int64_t FirstBlow::release_msec(const engine::Json& played, const CreatureStrike& strike) {
+    const double from = number(played["from"]);
+    const double to = number(played["to"]);
+    const double ms = number(played["ms"]);
+    const double pace = ms > 0 ? (to - from) / ms * strike.speed : 0.0;
+    if (!(pace > 0)) return strike.msec;
+    return strike.msec + int64_t(std::llround((number(played["hit"]) - from) / pace));
+}
+
+void FirstBlow::delay_over(const Position& target, int64_t since, int64_t lands,
+                           WorldEffects& effects, AnimatedTexts& texts) {
+    effects.delay_effects(target, since, lands);
+    texts.delay(target, since, lands);
+}
+
+void FirstBlow::hold(const CreatureStrike& strike, const engine::Json* played, int64_t since,
+                     WorldEffects& effects, AnimatedTexts& texts) {
+    if (strike.wound_up || !played) return;
+    delay_over(strike.target, since, release_msec(*played, strike), effects, texts);
+}
+
+// ---- FirstShot ----
+
+bool FirstShot::hold(CreatureStrike& strike, const engine::Json* played,
+                     const std::vector<ShotRead>& shots, int64_t since, WorldEffects& effects,
+                     AnimatedTexts& texts) {
+    if (!played) return false;
+    for (const ShotRead& read : shots) {
+        if (!read.shot || read.shot->since != strike.msec || !(read.to == strike.target)) continue;
+        if (std::find(effects.shots.begin(), effects.shots.end(), read.shot) ==
+            effects.shots.end()) {
+            continue;  // already gone from the shown shots
+        }
+        strike.speed = SPEED;
+        const int64_t release = FirstBlow::release_msec(*played, strike);
+        effects.hold_shot(read.shot, release);
+        const int64_t lands = release + int64_t(std::llround(read.shot->duration));
+        FirstBlow::delay_over(strike.target, since, lands, effects, texts);
+        return true;
+    }
+    return false;
+}
+
+// ---- FlashLooks ----
+
+std::optional<Position> FlashLooks::landing_of(const Position& from,
+                                               const std::vector<Shown>& shown) {
+    for (const Shown& s : shown) {
+        if (s.look != IN || s.tile.z != from.z || s.tile == from) continue;
+        const int dx = s.tile.x - from.x, dy = s.tile.y - from.y;
+        const bool straight = dx == 0 || dy == 0 || std::abs(dx) == std::abs(dy);
+        if (straight && chebyshev(s.tile, from) <= REACH) return s.tile;
+    }
+    return std::nullopt;
+}
+
+Creature::Direction FlashLooks::way_of(const Position& from, const Position& to) {
+    return Creature::direction_of(to - from);
+}
+
+std::string FlashLooks::tear_of(const Position& from, const Position& to) {
+    return engine::Text::format(TEAR, int64_t(std::clamp(chebyshev(from, to), 1, REACH)));
+}
+
+std::string FlashLooks::by_body(std::string_view look, std::string_view outfit_name) {
+    std::string name(look);
+    if (name.size() >= MALE.size() && name.ends_with(MALE)) name.resize(name.size() - MALE.size());
+    const bool female = outfit_name.size() >= 6 && outfit_name.ends_with("female");
+    return name + std::string(female ? FEMALE : MALE);
+}
+
+std::vector<FlashLooks::Play> FlashLooks::plays(const std::vector<Shown>& shown,
+                                                const std::vector<Creature::Direction>& facing,
+                                                const MageAt& mage_at) {
+    std::vector<Play> out;
+    for (size_t i = 0; i < shown.size(); i++) {
+        const Shown& s = shown[i];
+        Play play{s.tile, s.look, i < facing.size() ? facing[i] : Creature::Direction::SOUTH};
+        if (s.look == IN) {
+            if (const std::optional<Mage> mage = mage_at ? mage_at(s.tile) : std::nullopt) {
+                play.facing = mage->facing;
+                play.look = by_body(IN, mage->outfit_name);
+            }
+        } else if (s.look == OUT) {
+            const std::optional<Position> landing = landing_of(s.tile, shown);
+            const std::optional<Mage> mage = landing && mage_at ? mage_at(*landing) : std::nullopt;
+            if (landing && mage) {
+                play.facing = way_of(s.tile, *landing);
+                play.look = by_body(OUT, mage->outfit_name);
+                out.push_back({s.tile, tear_of(s.tile, *landing), play.facing});
+            }
+        }
+        out.push_back(play);
+    }
+    return out;
+}

@@ -1,0 +1,134 @@
+// The shipped missile and area looks off-screen on the software GL: missiles in flight (a chain's
+// ray, a particle missile, a hand missile, a rod's flight and two thrown pieces) and a nova with its cells, each
+// drawing where it flies, with tolerant golden pictures of both.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/display_video.h"
+#include "engine/log.h"
+#include "engine/png.h"
+#include "shared_display.h"
+#include "presentation/effects3d/effect_meshes.h"
+#include "presentation/effects3d/looks.h"
+
+namespace {
+
+engine::VideoDisplay* shared_display() { return effects_display(); }
+
+int covered(const engine::Image& im, engine::Rect r) {
+    int n = 0;
+    for (int y = std::max(0, r.y); y < std::min(im.height(), r.y + r.h); ++y)
+        for (int x = std::max(0, r.x); x < std::min(im.width(), r.x + r.w); ++x) n += im.pixel(x, y).a > 8;
+    return n;
+}
+
+// The two pictures over a plain green ground; a view with nothing on it is a 1 by 1 picture.
+engine::Image laid_over_ground(const engine::Image& ground, const engine::Image& air) {
+    const engine::Image& sized = ground.width() > 1 ? ground : air;
+    engine::Image out = engine::Image::make(sized.width(), sized.height(), engine::PixelFormat::RGBA8,
+                                            {70, 96, 52, 255});
+    for (const engine::Image* layer : {&ground, &air}) {
+        if (layer->width() != out.width() || layer->height() != out.height()) continue;
+        for (int y = 0; y < out.height(); ++y)
+            for (int x = 0; x < out.width(); ++x) {
+                const engine::Color s = layer->pixel(x, y), d = out.pixel(x, y);
+                const auto mix = [&](uint8_t a, uint8_t b) { return uint8_t((a * s.a + b * (255 - s.a)) / 255); };
+                out.set_pixel(x, y, {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), 255});
+            }
+    }
+    return out;
+}
+
+void expect_like_golden(const engine::Image& image, const std::string& name) {
+    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/effects3d/effects_golden/" + name;
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        std::string problem;
+        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
+        return;
+    }
+    engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), image.width());
+    ASSERT_EQ(golden.image.height(), image.height());
+    long off = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
+            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24) off++;
+        }
+    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
+}
+
+engine::Vec2 origin(const Position& p) { return {float(p.x * 32), float(p.y * 32)}; }
+
+// Where a map point (px, at a height in px) shows in the pictures.
+engine::Rect around(float x_px, float y_px, int w, int h) {
+    return {int(x_px) - w / 2, int(y_px * 0.809017) - h / 2, w, h};
+}
+
+struct Shown {
+    engine::Image ground, air;
+};
+
+Shown render(EffectStage& stage, int64_t now) {
+    engine::Renderer3D* renderer = shared_display()->renderer3d();
+    stage.show({0, 0, 544, 416}, 7, origin, now);
+    renderer->render_now(*stage.ground_view());
+    renderer->render_now(*stage.air_view());
+    return {renderer->read_back(*stage.ground_view()), renderer->read_back(*stage.air_view())};
+}
+
+}  // namespace
+
+TEST(MissileLooksOffscreen, MissilesInFlightAndANovaDrawWhereTheyStand) {
+    engine::VideoDisplay* display = shared_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    engine::LogCapture log;
+    EffectMeshes::use_paths(engine::Paths(GAME_SOURCE_DIR, "/tmp"));  // thrown pieces
+    const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    ASSERT_EQ(looks.problem, "");
+
+    EffectStage missiles(&display->canvas());
+    // Each flies from four tiles west of its landing tile.
+    const struct {
+        const char* name;
+        Position lands;
+        int age;
+    } flights[] = {{"chain_fire", {12, 2, 7}, 200}, {"energy_missile", {12, 5, 7}, 250},
+                   {"sorc_fire_missile", {12, 8, 7}, 200}, {"rod_holy_missile", {12, 11, 7}, 150},
+                   {"thrown_spear", {6, 4, 7}, 250}, {"thrown_star", {6, 9, 7}, 250}};
+    for (const auto& f : flights) {
+        EffectCue cue = EffectCue::on(f.lands);
+        cue.caster = {-128, 0};
+        cue.from = {-128, -24};
+        cue.flight_msec = 500;
+        cue.facing = Creature::Direction::EAST;
+        ASSERT_TRUE(missiles.add(f.lands, f.name, looks.art_of(f.name), 1000 - f.age, &cue)) << f.name;
+    }
+    const Shown flying = render(missiles, 1000);
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+    for (const auto& f : flights) {
+        // Something shows between the caster and the landing, in the air.
+        const float x = f.lands.x * 32 + 16 - 64, y = f.lands.y * 32 + 16 - 24;
+        EXPECT_GT(covered(flying.air, around(x, y, 150, 50)), 20) << f.name;
+    }
+    expect_like_golden(laid_over_ground(flying.ground, flying.air), "missiles.png");
+
+    EffectStage nova(&display->canvas());
+    EffectCue cue = EffectCue::on({8, 6, 7});
+    cue.facing = Creature::Direction::SOUTH;
+    ASSERT_TRUE(nova.add({8, 6, 7}, "ultimate_fire", looks.art_of("ultimate_fire"), 500, &cue));
+    const Shown burning = render(nova, 1000);
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+    // Cells burn all round the caster, two tiles out on every side.
+    for (const auto& [dx, dy] : {std::pair{-2, 0}, {2, 0}, {0, -2}, {0, 2}}) {
+        const float x = (8 + dx) * 32 + 16, y = (6 + dy) * 32 + 16;
+        EXPECT_GT(covered(burning.air, around(x, y - 8, 32, 40)) + covered(burning.ground, around(x, y, 32, 32)), 30)
+            << dx << ", " << dy;
+    }
+    expect_like_golden(laid_over_ground(burning.ground, burning.air), "nova.png");
+}

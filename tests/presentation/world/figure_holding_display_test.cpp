@@ -1,0 +1,443 @@
+// The figure stage's held pieces, stances and strikes: strike timing, which entry and stance a
+// model plays with what it holds, and the shipped adventurer holding its sword: sheathed at the
+// hip, drawn by the gesture at its swap moment, at once while striking, its tip in the hand,
+// the worn tunic tucking the waist; and the strike's poses alone and over the step.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "content/outfit_catalog.h"
+#include "engine/log.h"
+#include "presentation/world/figure_stage.h"
+
+using engine::Json;
+using Bearing = FigureStage::Bearing;
+
+namespace {
+
+Json json_of(std::string_view text) {
+    std::optional<Json> j = Json::parse(text, nullptr);
+    EXPECT_TRUE(j) << text;
+    return j ? *j : Json();
+}
+
+std::unique_ptr<OutfitModel> model_of(std::string_view rig, std::string_view shoots = "{}") {
+    auto m = std::make_unique<OutfitModel>();
+    m->name = "figure";
+    m->set_rig(json_of(rig));
+    m->shoots = std::make_shared<Json>(json_of(shoots));
+    return m;
+}
+
+CreatureStrike strike(std::string clip, int64_t msec = 1000, int missile = CreatureStrike::NO_MISSILE) {
+    CreatureStrike s(msec, std::move(clip), Position(11, 10, 7));
+    s.missile = missile;
+    return s;
+}
+
+std::vector<FigureStage::Held> held(std::initializer_list<const char*> pieces) {
+    std::vector<FigureStage::Held> out;
+    for (const char* p : pieces) out.push_back({p, nullptr});
+    return out;
+}
+
+// A rig of two pieces, A naming B as its partner, a shooting bow and the model's own strikes.
+constexpr std::string_view RIG = R"({
+    "strikes": {"attack": {"clip": "own_attack", "from": 0, "to": 1, "ms": 500, "hit": 0.5},
+                "cast": {"clip": "own_cast", "from": 0, "to": 1, "ms": 500, "hit": 0.5},
+                "cast_shot": {"clip": "own_shot", "from": 0, "to": 1, "ms": 500, "hit": 0.5}},
+    "bare": {"stance": {"stand": "bare_stand"},
+             "strikes": {"attack": {"clip": "fists", "from": 0, "to": 1, "ms": 500, "hit": 0.5}}},
+    "holds": {
+        "A": {"bone": "hand_r", "position": [0, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1],
+              "strikes": {"attack": {"clip": "a_attack", "from": 0, "to": 1, "ms": 500, "hit": 0.5},
+                          "cast": {"clip": "a_cast", "from": 0, "to": 1, "ms": 500, "hit": 0.5}},
+              "stance": {"stand": "a_battle"}, "calm": {"stand": "a_calm"},
+              "sheathed": {"bone": "hips", "position": [0, 0, 0], "rotation": [0, 0, 0, 1],
+                           "scale": [1, 1, 1], "stance": {"stand": "a_sheathed"}},
+              "with": {"B": {"stance": {"stand": "ab_battle"},
+                             "strikes": {"attack": {"clip": "ab_attack", "from": 0, "to": 1, "ms": 500, "hit": 0.5}}}}},
+        "B": {"bone": "hand_l", "position": [0, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1],
+              "stance": {"stand": "b_battle"},
+              "strikes": {"attack": {"clip": "b_attack", "from": 0, "to": 1, "ms": 500, "hit": 0.5}}},
+        "bow": {"bone": "hand_l", "position": [0, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1],
+                "strikes": {"attack": {"clip": "bow_shot", "from": 0, "to": 1, "ms": 500, "hit": 0.5}}}},
+    "sheathe": {"clip": "sheathe", "from": 0, "to": 1, "swap": 0.4, "ms": 400},
+    "draw": {"clip": "draw", "from": 0, "to": 1, "swap": 0.4, "ms": 400}})";
+
+std::string clip_of(const Json* entry) { return entry ? (*entry)["clip"].as_string() : std::string("(none)"); }
+std::string stand_of(const Json& stance) {
+    return stance["stand"].is_string() ? stance["stand"].as_string() : std::string("(none)");
+}
+
+}  // namespace
+
+TEST(FigureHolding, StrikeTimeAndRelease) {
+    const Json entry = json_of(R"({"clip": "x", "from": 0.2, "to": 1.0, "ms": 400, "hit": 0.6})");
+    const CreatureStrike s = strike("attack", 1000);
+    EXPECT_NEAR(FigureStage::strike_time(&entry, s, 1100), 0.4, 1e-9);
+    EXPECT_NEAR(FigureStage::strike_time(&entry, s, 1000), 0.2, 1e-9);
+    EXPECT_EQ(FigureStage::strike_time(&entry, s, 1400), -1.0);  // "to" is not played
+    EXPECT_EQ(FigureStage::strike_time(&entry, s, 999), -1.0);
+    EXPECT_EQ(FigureStage::release_msec(&entry, s), 1200);
+    // Twice as fast: half the time to the hit.
+    CreatureStrike fast = s;
+    fast.speed = 2.0;
+    EXPECT_EQ(FigureStage::release_msec(&entry, fast), 1100);
+    EXPECT_NEAR(FigureStage::strike_time(&entry, fast, 1100), 0.6, 1e-9);
+    // An awaited strike is timed from its hit.
+    CreatureStrike awaited = s;
+    awaited.awaited = true;
+    awaited.hit_msec = 2000;
+    EXPECT_NEAR(FigureStage::strike_time(&entry, awaited, 2000), 0.6, 1e-9);
+    EXPECT_NEAR(FigureStage::strike_time(&entry, awaited, 1900), 0.4, 1e-9);
+    // No entry, or one whose span takes no time or goes backward, plays nothing.
+    EXPECT_EQ(FigureStage::strike_time(nullptr, s, 1100), -1.0);
+    const Json flat = json_of(R"({"clip": "x", "from": 0.5, "to": 0.5, "ms": 400, "hit": 0.5})");
+    EXPECT_EQ(FigureStage::strike_time(&flat, s, 1000), -1.0);
+    EXPECT_EQ(FigureStage::release_msec(&flat, s), 1000);
+    const Json none_long = json_of(R"({"clip": "x", "from": 0, "to": 1, "ms": 0, "hit": 0.5})");
+    EXPECT_EQ(FigureStage::strike_time(&none_long, s, 1000), -1.0);
+}
+
+TEST(FigureHolding, WhichStrikeAModelPlays) {
+    auto m = model_of(RIG, R"({"bow": ["arrow"]})");
+    const int ARROW = int(Missile::Kind::ARROW), FIRE = int(Missile::Kind::FIRE);
+    struct Case {
+        const char* what;
+        CreatureStrike s;
+        std::vector<FigureStage::Held> held;
+        std::string clip;
+    };
+    const std::vector<Case> cases = {
+        {"the bare hands", strike("attack"), {}, "fists"},
+        {"a held piece", strike("attack"), held({"A"}), "a_attack"},
+        {"the pair's own strike", strike("attack"), held({"B", "A"}), "b_attack"},  // the list's order
+        {"the pair's own strike, A first", strike("attack"), held({"A", "B"}), "ab_attack"},
+        {"a piece without the clip: the model's own", strike("cast"), held({"B"}), "own_cast"},
+        {"a cast with a missile: the model's shot", strike("cast", 1000, FIRE), {}, "own_shot"},
+        {"a piece casts only missiles it shoots", strike("cast", 1000, FIRE), held({"A"}), "own_shot"},
+        {"a bow shoots its arrows", strike("attack", 1000, ARROW), held({"bow"}), "bow_shot"},
+        {"and not fire", strike("attack", 1000, FIRE), held({"bow"}), "own_attack"},
+        {"a piece the rig does not hold", strike("attack"), held({"stick"}), "fists"},
+        {"no such strike anywhere", strike("wave"), held({"A"}), "(none)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(clip_of(FigureStage::played_for(*m, &c.s, c.held)), c.clip) << c.what;
+    }
+    EXPECT_FALSE(FigureStage::played_for(*m, nullptr, held({"A"})));
+}
+
+TEST(FigureHolding, StancesByBearingAndPartners) {
+    auto m = model_of(RIG);
+    struct Case {
+        const char* what;
+        std::vector<FigureStage::Held> held;
+        Bearing bearing;
+        std::string stand;
+    };
+    const std::vector<Case> cases = {
+        {"bare", {}, Bearing::BATTLE, "bare_stand"},
+        {"battle", held({"A"}), Bearing::BATTLE, "a_battle"},
+        {"calm", held({"A"}), Bearing::CALM, "a_calm"},
+        {"sheathed", held({"A"}), Bearing::SHEATHED, "a_sheathed"},
+        {"a partner comes after", held({"B", "A"}), Bearing::BATTLE, "ab_battle"},
+        {"the pair has no calm: its battle stance", held({"B", "A"}), Bearing::CALM, "ab_battle"},
+        {"a piece without a sheath stays in hand", held({"B"}), Bearing::SHEATHED, "b_battle"},
+        {"a bow without stances: the hands are not bare", held({"bow"}), Bearing::BATTLE, "(none)"},
+        {"a piece the rig does not hold", held({"stick"}), Bearing::BATTLE, "bare_stand"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stand_of(FigureStage::stance_of(*m, c.held, c.bearing)), c.stand) << c.what;
+    }
+    // With every piece sheathed the bare stance would apply; strikes still come from the holds.
+    auto sheathable = model_of(R"({"bare": {"stance": {"stand": "bare_stand"}}, "holds": {"A": {
+        "bone": "hand_r", "position": [0, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1],
+        "strikes": {"attack": {"clip": "a_attack", "from": 0, "to": 1, "ms": 500, "hit": 0.5}},
+        "sheathed": {"bone": "hips", "position": [0, 0, 0], "rotation": [0, 0, 0, 1], "scale": [1, 1, 1]}}}})");
+    EXPECT_EQ(stand_of(FigureStage::stance_of(*sheathable, held({"A"}), Bearing::SHEATHED)), "bare_stand");
+    const CreatureStrike s = strike("attack");
+    EXPECT_EQ(clip_of(FigureStage::played_for(*sheathable, &s, held({"A"}))), "a_attack");
+    // A run along a path whose battle stance has no run takes the calm one.
+    auto runner = model_of(R"({"holds": {"A": {"bone": "hand_r", "position": [0, 0, 0],
+        "rotation": [0, 0, 0, 1], "scale": [1, 1, 1], "stance": {"stand": "guard"},
+        "calm": {"stand": "calm", "run": "calm_run"}}}})");
+    CreatureMotion path;
+    path.stride = 0.5;
+    EXPECT_EQ(stand_of(FigureStage::run_stance(*runner, held({"A"}), path, Bearing::BATTLE)), "calm");
+    EXPECT_EQ(stand_of(FigureStage::run_stance(*runner, held({"A"}), CreatureMotion{}, Bearing::BATTLE)), "guard");
+}
+
+TEST(FigureHolding, GesturesAndTheirSwapMoment) {
+    auto m = model_of(RIG);
+    const Json& hold = m->rig()["holds"]["A"];
+    const Json* draw = FigureStage::gesture_of(*m, hold, "sheathed", "");
+    ASSERT_TRUE(draw);
+    EXPECT_EQ((*draw)["clip"].as_string(), "draw");
+    EXPECT_EQ(FigureStage::swap_msec(*draw), 160);  // 0.4 of a 0-to-1 s clip over 400 ms
+    EXPECT_EQ((*FigureStage::gesture_of(*m, hold, "", "sheathed"))["clip"].as_string(), "sheathe");
+    EXPECT_FALSE(FigureStage::gesture_of(*m, hold, "", ""));
+    const Json flat = json_of(R"({"clip": "x", "from": 0.3, "to": 0.3, "swap": 0.3, "ms": 100})");
+    EXPECT_EQ(FigureStage::swap_msec(flat), 0);
+}
+
+TEST(FigureHolding, WalkingStrikersTurnTheirTrunkOrBackpedal) {
+    constexpr double PI = 3.14159265358979323846;
+    CreatureMotion m;
+    m.position = {10, 10, 7};
+    m.walking = true;
+    struct Case {
+        const char* what;
+        Creature::Direction way;
+        Position target;
+        double struck;
+        double trunk_degrees;
+        bool backpedals;
+    };
+    using D = Creature::Direction;
+    const std::vector<Case> cases = {
+        {"a target ahead", D::EAST, Position(12, 10, 7), 0.1, 0, false},
+        {"exactly 90 degrees from the step", D::EAST, Position(10, 12, 7), 0.1, -90, false},
+        {"behind", D::EAST, Position(8, 10, 7), 0.1, 0, true},
+        {"behind a north-east step (its row faces east)", D::NORTHEAST, Position(9, 11, 7), 0.1, 45, true},
+        {"outside the strike's clip", D::EAST, Position(10, 12, 7), -1, 0, false},
+        {"on another floor", D::EAST, Position(10, 12, 6), 0.1, 0, false},
+        {"on its own tile", D::EAST, Position(10, 10, 7), 0.1, 0, false},
+    };
+    for (const Case& c : cases) {
+        m.direction = c.way;
+        const CreatureStrike s(1000, "attack", c.target);
+        EXPECT_NEAR(FigureStage::trunk_turn(m, &s, c.struck) * 180 / PI, c.trunk_degrees, 1e-6) << c.what;
+        EXPECT_EQ(FigureStage::backpedals(m, &s, c.struck), c.backpedals) << c.what;
+    }
+    // A striker walking north-east that backpedals faces west with an aim turn of 45: toward
+    // the south-west.
+    m.direction = D::NORTHEAST;
+    const CreatureStrike behind(1000, "attack", Position(9, 11, 7));
+    const auto toward = FigureStage::toward_of(m, &behind, 0.1, 1100);
+    ASSERT_TRUE(toward);
+    EXPECT_EQ(FigureStage::facing_of(m.direction, toward), D::WEST);
+    EXPECT_EQ(FigureStage::aim_turn(toward), 45);
+    // Walking within reach it keeps facing its step; standing it faces the target until
+    // FACES_STRUCK_MS after the strike began.
+    const CreatureStrike ahead(1000, "attack", Position(11, 9, 7));
+    EXPECT_FALSE(FigureStage::toward_of(m, &ahead, 0.1, 1100));
+    m.walking = false;
+    EXPECT_TRUE(FigureStage::toward_of(m, &ahead, -1, 3499));
+    EXPECT_FALSE(FigureStage::toward_of(m, &ahead, -1, 3500));
+    EXPECT_EQ(FigureStage::TURNS[1] + FigureStage::aim_turn(FigureStage::toward_of(m, &ahead, 0.1, 1100)), 135);
+}
+
+// --- the shipped adventurer ---------------------------------------------------------------
+
+namespace {
+
+struct Shipped {
+    engine::Paths paths{GAME_SOURCE_DIR, ::testing::TempDir()};
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
+    OutfitFigures figures{paths};
+    FigureStage stage{[this](const OutfitModel& m) { return figures.figure(m); }, nullptr};
+    int look = -1;
+    const OutfitModel* model = nullptr;
+
+    Shipped() {
+        for (const auto& [look_type, m] : outfits->models()) {
+            if (m->name == "adventurer_male") look = look_type, model = m;
+        }
+        stage.use_pieces(&figures);
+        if (model) stage.accept_measured(look, *model);
+    }
+    PosedFigure& posed() { return *stage.slot(stage.slot_index(1)).posed.at(look); }
+    std::string place() {
+        const auto places = stage.places_of(1);
+        auto it = places.find("espada_longa");
+        return it == places.end() ? "(not shown)" : it->second;
+    }
+    FigureStage::Figure show(int64_t now, Bearing bearing, const CreatureStrike* s = nullptr,
+                             double struck = -1.0, CreatureMotion motion = standing()) {
+        FigureStage::Doing doing;
+        doing.held = {{"espada_longa", outfits->equipment_palette_of(907)}, {"tunic", nullptr}};
+        doing.bearing = bearing;
+        doing.strike = s;
+        doing.struck = struck;
+        return stage.figure_of(1, look, *model, motion, now, doing);
+    }
+    static CreatureMotion standing() {
+        CreatureMotion m;
+        m.position = {10, 10, 7};
+        m.direction = Creature::Direction::SOUTH;
+        return m;
+    }
+};
+
+}  // namespace
+
+TEST(FigureHolding, TheAdventurerDrawsAndSheathesItsSword) {
+    Shipped s;
+    ASSERT_EQ(s.outfits->problem, "");
+    ASSERT_TRUE(s.model);
+    ASSERT_EQ(s.outfits->equipment_of(907), "espada_longa");
+    // At its first showing the sheathed sword goes to the hip at once.
+    ASSERT_TRUE(s.show(1000, Bearing::SHEATHED).shown);
+    EXPECT_EQ(s.place(), "sheathed");
+    EXPECT_EQ(stand_of(FigureStage::stance_of(*s.model, held({"espada_longa"}), Bearing::SHEATHED)), "stand");
+    // Into battle: the draw gesture swaps the sword into the hand at 200 ms and ends at 400.
+    const Json& draw = s.model->rig()["draw"];
+    ASSERT_EQ(FigureStage::swap_msec(draw), 200);
+    s.show(2000, Bearing::BATTLE);
+    EXPECT_EQ(s.place(), "sheathed");
+    EXPECT_TRUE(s.stage.easing(1));  // the gesture keeps the figure moving
+    EXPECT_EQ(s.posed().key(), "draw");
+    s.show(2199, Bearing::BATTLE);
+    EXPECT_EQ(s.place(), "sheathed");
+    s.show(2200, Bearing::BATTLE);
+    EXPECT_EQ(s.place(), "");
+    s.show(2400, Bearing::BATTLE);
+    EXPECT_FALSE(s.posed().pieces.gesture);
+    EXPECT_EQ(s.posed().key(), "guard");  // the sword's battle stance
+    // Its tip lies past the hand.
+    const auto tip = s.stage.tip_3d_of(1, *s.model);
+    const auto hand = s.stage.hand_3d_of(1, *s.model);
+    ASSERT_TRUE(tip && hand);
+    EXPECT_GT((*tip - *hand).length(), 0.3);  // in tiles: the blade is longer than a third
+    // Back to the sheath, then into battle again and back before the swap: the gesture is
+    // dropped and the sword stays sheathed.
+    s.show(3000, Bearing::SHEATHED);
+    s.show(3400, Bearing::SHEATHED);
+    EXPECT_EQ(s.place(), "sheathed");
+    s.show(4000, Bearing::BATTLE);
+    EXPECT_TRUE(s.posed().pieces.gesture);
+    s.show(4100, Bearing::SHEATHED);
+    EXPECT_FALSE(s.posed().pieces.gesture);
+    EXPECT_EQ(s.place(), "sheathed");
+    // A strike takes the sword into the hand at once and plays the sword's blow.
+    const CreatureStrike blow = strike("attack", 5000);
+    const Json* played = FigureStage::played_for(*s.model, &blow, held({"espada_longa"}));
+    ASSERT_EQ(clip_of(played), "slash");
+    s.show(5100, Bearing::BATTLE, &blow, FigureStage::strike_time(played, blow, 5100));
+    EXPECT_EQ(s.place(), "");
+    EXPECT_FALSE(s.posed().pieces.gesture);
+    EXPECT_EQ(s.posed().key(), "slash");
+    EXPECT_TRUE(s.stage.easing(1));  // eased in from the stance
+    // The same clip struck again is a new strike: it eases again, for the ease's time.
+    const CreatureStrike again = strike("attack", 5140);
+    s.show(5260, Bearing::BATTLE, &again, FigureStage::strike_time(played, again, 5260));
+    EXPECT_TRUE(s.stage.easing(1));
+    s.show(5390, Bearing::BATTLE, &again, FigureStage::strike_time(played, again, 5390));
+    EXPECT_FALSE(s.stage.easing(1));
+    // Walking, the blow plays over the step.
+    CreatureMotion walking = Shipped::standing();
+    walking.walking = true;
+    walking.walk_offset = {0, -16};
+    s.show(5400, Bearing::BATTLE, &again, FigureStage::strike_time(played, again, 5400), walking);
+    EXPECT_EQ(s.posed().key(), "Walking+slash");
+    // The worn tunic is put on, dressed by nothing, and tucks the waist.
+    engine::Node3D* tunic = s.posed().pieces.held.at("tunic");
+    ASSERT_TRUE(tunic);
+    EXPECT_TRUE(tunic->visible());
+    ASSERT_TRUE(s.posed().pieces.tuckable.count("tuck"));
+    ASSERT_FALSE(s.posed().pieces.tuckable.at("tuck").empty());
+    EXPECT_EQ(s.posed().pieces.tuckable.at("tuck")[0]->blend_weight(0), 1.0f);
+    // Nothing held: the pieces are hidden, not removed, and the waist untucked.
+    FigureStage::Doing bare;
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 6000, bare);
+    EXPECT_TRUE(s.stage.places_of(1).empty());
+    EXPECT_FALSE(tunic->visible());
+    EXPECT_EQ(s.posed().pieces.tuckable.at("tuck")[0]->blend_weight(0), 0.0f);
+    EXPECT_EQ(s.posed().key(), "stand");
+    EXPECT_FALSE(s.stage.tip_3d_of(1, *s.model));
+}
+
+// --- off-screen ---------------------------------------------------------------------------
+
+#include <cstdlib>
+
+#include "engine/display_video.h"
+#include "engine/png.h"
+
+TEST(FigureHoldingOffscreen, TheAdventurersPiecesAtItsFourFacings) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    engine::WindowOptions o;
+    o.width = 64;
+    o.height = 64;
+    std::string problem;
+    auto display = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
+    ASSERT_TRUE(display) << problem;
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    FigureStage stage([&](const OutfitModel& m) { return s.figures.figure(m); }, &display->canvas(), 1, 2);
+    stage.use_pieces(&s.figures);
+    stage.set_density(2);
+    stage.measure(s.look, *s.model);
+    for (int f = 0; f < 8; ++f) stage.frame(renderer);
+    ASSERT_TRUE(stage.shows(s.look));
+    const Creature::Direction ways[] = {Creature::Direction::NORTH, Creature::Direction::EAST,
+                                        Creature::Direction::SOUTH, Creature::Direction::WEST};
+    Outfit outfit;
+    outfit.look_type = s.look;
+    outfit.head = 41;
+    outfit.body = 67;
+    outfit.legs = 90;
+    outfit.feet = 97;
+    // Rows: the sword sheathed; in guard with the buckler; mid-blow; the wand casting.
+    const CreatureStrike blow(1000, "attack", Position(10, 11, 7));
+    const CreatureStrike cast(1000, "cast", Position(10, 11, 7));
+    std::vector<engine::Rect> regions;
+    for (uint32_t id = 1; id <= 16; ++id) {
+        const int row = int(id - 1) / 4;
+        CreatureMotion m = Shipped::standing();
+        m.direction = ways[(id - 1) % 4];
+        FigureStage::Doing doing;
+        doing.bearing = row == 0 ? Bearing::SHEATHED : Bearing::BATTLE;
+        if (row < 3) doing.held = {{"espada_longa", s.outfits->equipment_palette_of(907)}};
+        if (row == 1) doing.held.push_back({"broquel", s.outfits->equipment_palette_of(910)});
+        if (row == 3) doing.held = {{"varinha", s.outfits->equipment_palette_of(915)}};
+        if (row >= 2) {
+            doing.strike = row == 2 ? &blow : &cast;
+            doing.struck = row == 2 ? 0.18 : 0.3;
+            // Struck toward its own facing, so each figure keeps its row's turn.
+            m.position = {10, 10, 7};
+        }
+        const CreatureStrike* own = doing.strike;
+        CreatureStrike aimed = own ? *own : CreatureStrike();
+        if (own) {
+            const int dx[] = {0, 1, 0, -1}, dy[] = {-1, 0, 1, 0};
+            aimed.target = Position(10 + dx[(id - 1) % 4], 10 + dy[(id - 1) % 4], 7);
+            doing.strike = &aimed;
+        }
+        FigureStage::Figure f = stage.figure_of(id, s.look, *s.model, m, 1000, doing);
+        f = stage.figure_of(id, s.look, *s.model, m, 1400, doing);  // past any ease
+        ASSERT_TRUE(f.shown) << id;
+        stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
+        regions.push_back(f.region);
+    }
+    renderer->render(*stage.view());
+    const int w = regions[0].w, h = regions[0].h;
+    engine::Image sheet = engine::Image::make(w * 4, h * 4);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const engine::Image part = renderer->read_back(*stage.view(), regions[i]);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) sheet.set_pixel(int(i % 4) * w + x, int(i / 4) * h + y, part.pixel(x, y));
+    }
+    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/figure_golden/held_pieces.png";
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        ASSERT_TRUE(engine::Png::save(sheet, path, &problem)) << problem;
+        return;
+    }
+    const engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), sheet.width());
+    ASSERT_EQ(golden.image.height(), sheet.height());
+    long off = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x) {
+            const engine::Color a = sheet.pixel(x, y), b = golden.image.pixel(x, y);
+            off += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)}) > 24;
+        }
+    EXPECT_LE(off, long(sheet.width()) * sheet.height() / 100);
+}

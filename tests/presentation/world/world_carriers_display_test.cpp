@@ -1,0 +1,167 @@
+// A roll off screen on the software GL: the shipped rat rolls two tiles east by the ground shares
+// of its model's roll, turned from its target onto the roll and back; the painter carries its
+// figure along, and the figures it is drawn from, taken at five moments of the roll and laid at
+// their carried places, stay close to the golden picture.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "content/outfit_catalog.h"
+#include "engine/display_video.h"
+#include "engine/png.h"
+#include "engine/render3d.h"
+#include "model/game_state.h"
+#include "presentation/atlas/atlas.h"
+#include "presentation/world/figure_stage.h"
+#include "presentation/world/outfit_figures.h"
+#include "presentation/world/rolls_leaps.h"
+#include "presentation/world/world_painter.h"
+
+namespace {
+
+constexpr Position CAMERA = {100, 100, 7};
+constexpr int RAT = 21;
+constexpr uint32_t ROLLER = 40;
+
+std::unique_ptr<engine::VideoDisplay> open_offscreen() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    engine::WindowOptions o;
+    o.width = 64;
+    o.height = 64;
+    std::string problem;
+    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
+    EXPECT_TRUE(d) << problem;
+    return d;
+}
+
+// Compares with tests/presentation/world/carry_golden/<name>, or writes it there when
+// GAME_WRITE_GOLDEN is set.
+void expect_like_golden(const engine::Image& image, const std::string& name) {
+    const std::string path =
+        std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/carry_golden/" + name;
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        std::string problem;
+        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
+        return;
+    }
+    engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), image.width());
+    ASSERT_EQ(golden.image.height(), image.height());
+    // The figures cover a small part of the picture: the slack is a share of what they cover.
+    long off = 0, covered = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
+            covered += b.a > 0;
+            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24 ||
+                std::abs(a.a - b.a) > 24)
+                off++;
+        }
+    EXPECT_GT(covered, 500) << name;
+    EXPECT_LE(off, covered / 8) << name;
+}
+
+}  // namespace
+
+TEST(WorldCarriersOffscreen, ARollCarriesTheFigureAlongItsWayAndTurnsIt) {
+    auto display = open_offscreen();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    const engine::Paths paths(GAME_SOURCE_DIR, ::testing::TempDir());
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
+    ASSERT_TRUE(outfits && outfits->problem.empty());
+    OutfitFigures models{paths};
+    Atlas atlas;
+    GameState state;
+    ItemType grass;
+    grass.id = 100;
+    grass.flags = ItemType::GROUND;
+    for (int y = CAMERA.y - 3; y <= CAMERA.y + 3; y++)
+        for (int x = CAMERA.x - 3; x <= CAMERA.x + 3; x++)
+            state.map.add_thing({x, y, CAMERA.z}, Thing(std::make_shared<Item>(grass, 0)));
+    state.player.id = 7;
+    state.player.server_position = CAMERA;
+    state.player.has_position = true;
+    FigureStage stage([&](const OutfitModel& m) { return models.figure(m); }, &display->canvas(), 1,
+                      1);
+    WorldPainter painter(state, nullptr);
+    painter.outfits = outfits.get();
+    painter.atlas = &atlas;
+    painter.figures = &stage;
+
+    const Position from = {99, 100, 7}, to = {101, 100, 7};
+    CreaturePtr rat = state.get_or_add_creature(ROLLER);
+    rat->kind = Creature::Kind::MONSTER;
+    rat->outfit.look_type = RAT;
+    rat->position = from;
+    rat->is_on_map = true;
+    state.map.add_thing(from, Thing(rat));
+
+    // The rat's roll from the shipped table: shares of the way every 40 ms, from 0 to all of it.
+    const OutfitModel* model = outfits->model_of(RAT);
+    ASSERT_TRUE(model);
+    const engine::Json* entry = model->strike_of(WorldRolls::GESTURE);
+    ASSERT_TRUE(entry);
+    std::vector<double> ground;
+    for (const engine::Json& share : (*entry)["ground"].elements())
+        ground.push_back(share.as_real());
+    ASSERT_GE(ground.size(), 2u);
+    EXPECT_EQ(ground.front(), 0.0);
+    EXPECT_EQ(ground.back(), 1.0);
+
+    stage.measure(RAT, *model);
+    for (int f = 0; f < 8 && stage.measuring(); ++f) stage.frame(renderer);
+    ASSERT_TRUE(stage.shows(RAT));
+
+    std::map<uint32_t, CreatureRoll> rolls;
+    CreatureRoll roll(ROLLER, 10000, from, to, ground);
+    roll.aim({99, 103, 7});  // its foe south of where it leaves
+    rolls.emplace(ROLLER, roll);
+    painter.rolls = &rolls;
+
+    const int moments[] = {0, 150, 300, 450, 599};
+    constexpr int FRAME = 128;  // a small slot's region at density 1
+    const int span = 2 * 32;
+    engine::Image strip = engine::Image::make(FRAME + span, FRAME * 5);
+    int last_x = -1;
+    for (size_t i = 0; i < std::size(moments); ++i) {
+        const int64_t now = 10000 + moments[i];
+        painter.begin(CAMERA, now);
+        const CreatureMotion* motion = painter.motion_of(*rat);
+        ASSERT_TRUE(motion);
+        EXPECT_TRUE(motion->carried);
+        EXPECT_EQ(motion->walk_offset.y, 0);
+        const int x = motion->walk_offset.x;
+        EXPECT_EQ(x, int(std::round(64 * CreatureRoll::carried(ground, moments[i])))) << moments[i];
+        EXPECT_GE(x, last_x);
+        last_x = x;
+        EXPECT_DOUBLE_EQ(motion->yaw, roll.yaw_at(moments[i]));
+        const FigureStage::Figure f =
+            stage.figure_of(ROLLER, RAT, *model, *motion, now, model->rig()["stance"]);
+        ASSERT_TRUE(f.shown);
+        EXPECT_DOUBLE_EQ(stage.turn_of(ROLLER), motion->yaw);
+        renderer->render(*stage.view());
+        const engine::Image part = renderer->read_back(*stage.view(), f.region);
+        ASSERT_EQ(part.width(), FRAME);
+        int opaque = 0;
+        for (int py = 0; py < part.height(); ++py)
+            for (int px = 0; px < part.width(); ++px) opaque += part.pixel(px, py).a > 0;
+        EXPECT_GT(opaque, 100) << moments[i];
+        for (int py = 0; py < std::min(FRAME, part.height()); ++py)
+            for (int px = 0; px < FRAME; ++px)
+                strip.set_pixel(x + px, int(i) * FRAME + py, part.pixel(px, py));
+    }
+    EXPECT_EQ(last_x, span);  // landed
+    // Over: the painter lets it stand again.
+    rolls.clear();
+    painter.begin(CAMERA, 10600);
+    EXPECT_FALSE(painter.motion_of(*rat)->carried);
+    expect_like_golden(strip, "roll.png");
+}

@@ -1,0 +1,74 @@
+// The built game off screen against the test server, whose field rat rolls to and fro, charges
+// at the character or leaps toward it when the character speaks the words of Roll, Charge or
+// Earthquake: the server does the stunt, the game plays it without a refused look and pictures
+// it (the roll's own picture is checked by
+// tests/presentation/world/world_carriers_display_test.cpp).
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/files.h"
+#include "engine/png.h"
+#include "program_run.h"
+
+namespace {
+
+using namespace program_run;
+
+GameRun run_offscreen(const Peer& peer, const TempDir& root, const std::string& shot,
+                      const std::vector<std::string>& more) {
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    std::vector<std::string> args = {"--window-size=1280x720", "--screenshot=" + shot,
+                                     "--weather=none", "--quit-after-screenshot",
+                                     "--logout-after=20000"};
+    args.insert(args.end(), more.begin(), more.end());
+    GameRun run = run_game(peer, root, as("Tessaly%20Wren", args), "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    return run;
+}
+
+}  // namespace
+
+TEST(GameProgramCarriers, TheRatRollsChargesAndLeapsOffscreen) {
+    for (const char* spell : {"Roll", "Charge", "Earthquake"}) {
+        Peer peer(GameServer::Scenario::NORMAL);
+        TempDir root;
+        const std::string shot = root.file("carried.png");
+        const GameRun run = run_offscreen(
+            peer, root, shot,
+            {std::string("--cast=") + spell, "--cast-every=650", "--screenshot-after=1800"});
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+        EXPECT_FALSE(has(run.output, "has no art to play")) << run.output;
+        EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
+        // GAME_CARRIED_SHOT=path keeps the picture (its spell's name is put before the ".png")
+        // and prints the run's lines and the server's.
+        if (const char* keep = std::getenv("GAME_CARRIED_SHOT")) {
+            std::string path = keep;
+            path.insert(path.size() - 4, std::string("_") + spell);
+            const engine::FileRead bytes = engine::Files::read_all(shot);
+            if (bytes.ok) engine::Files::write_atomic(path, bytes.bytes);
+        }
+        peer.stop();
+        bool done = false;
+        for (const std::string& line : peer.game->log_lines()) {
+            if (std::getenv("GAME_CARRIED_SHOT")) std::printf("server: %s\n", line.c_str());
+            const std::string name = spell;
+            const std::string did = name == "Roll"     ? " rolls"
+                                    : name == "Charge" ? " charges"
+                                                       : " leaps";
+            done = done || line.find(did) != std::string::npos;
+        }
+        EXPECT_TRUE(done) << spell << "\n" << run.output;
+        if (std::getenv("GAME_CARRIED_SHOT")) std::printf("%s\n", run.output.c_str());
+        const engine::PngResult got = engine::Png::load(shot);
+        ASSERT_TRUE(got.ok());
+        ASSERT_EQ(got.image.width(), 1280);
+    }
+}

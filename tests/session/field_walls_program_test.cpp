@@ -1,0 +1,90 @@
+// Field walls and the vital link in the built game run off screen against the test server:
+// spoken words lay a row of fire, energy and poison fields, vines and a force wall two tiles
+// ahead of the character, which the field wall stage draws in place of the items; other words
+// link the character as a druid to the peddler nearby, whose thread the link overlay draws.
+
+#include <cstdlib>
+
+#include "engine/files.h"
+#include "engine/png.h"
+#include "program_run.h"
+
+using namespace program_run;
+
+namespace {
+
+// The game run off screen saying the words, its screenshot kept at `keep` (an environment
+// variable naming a path) when set.
+engine::Image said(const std::string& words, const char* keep) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("said.png");
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const GameRun run = run_game(peer, root,
+                                 as("Tessaly%20Wren", {"--window-size=800x600", "--type=" + words + "%0A",
+                                                       "--screenshot=" + shot, "--screenshot-after=4000",
+                                                       "--weather=none", "--quit-after-screenshot",
+                                                       "--logout-after=20000"}),
+                                 "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("Session: screenshot " + shot), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("WorldView: field wall"), std::string::npos) << run.output;
+    if (const char* path = std::getenv(keep)) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(path, bytes.bytes);
+    }
+    engine::PngResult got = engine::Png::load(shot);
+    EXPECT_TRUE(got.ok()) << got.error;
+    return std::move(got.image);
+}
+
+// Pixels of a region far from the default world's golden picture.
+int changed(const engine::Image& got, int x0, int y0, int x1, int y1) {
+    const engine::PngResult plain =
+        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
+    EXPECT_TRUE(plain.ok());
+    if (!plain.ok() || got.width() != plain.image.width() || got.height() != plain.image.height()) return -1;
+    int far = 0;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const engine::Color a = got.pixel(x, y), b = plain.image.pixel(x, y);
+            far += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 48;
+        }
+    return far;
+}
+
+}  // namespace
+
+TEST(GameProgramLooks, FieldWallsStandWhereTheServerLaidThem) {
+    const engine::Image got = said("ashk%20valla", "GAME_WALLS_SHOT");
+    ASSERT_EQ(got.width(), 800);
+    // The character stands near (382, 140) of the 800 x 600 picture, facing south: the row of
+    // walls stands across two tiles south of it (the walls stay: the picture is taken late, so a
+    // slow run has met the words).
+    EXPECT_GT(changed(got, 250, 150, 520, 250), 1500) << "no walls south of the character";
+}
+
+TEST(GameProgramLooks, AVitalLinkThreadHangsBetweenDruidAndAlly) {
+    const engine::Image got = said("vael%20lenna", "GAME_LINK_SHOT");
+    ASSERT_EQ(got.width(), 800);
+    // The peddler stands about two tiles west and two south of the character (she may walk a
+    // little): the thread between them lays a light green over the tiles between, where the
+    // default world's picture has none.
+    const engine::PngResult plain =
+        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
+    ASSERT_TRUE(plain.ok());
+    int thread = 0;
+    for (int y = 100; y < 250; y++)
+        for (int x = 250; x < 520; x++) {
+            const engine::Color c = got.pixel(x, y), p = plain.image.pixel(x, y);
+            const bool far = std::max({std::abs(c.r - p.r), std::abs(c.g - p.g), std::abs(c.b - p.b)}) > 40;
+            thread += far && c.g > 140 && c.g > c.r + 30 && c.g > c.b + 30;
+        }
+    EXPECT_GT(thread, 40) << "no thread";
+}

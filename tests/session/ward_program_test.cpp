@@ -1,0 +1,76 @@
+// The built game off screen against the test servers, casting a rampart and a shackle: the test
+// server answers "brae dran" with a rampart aura round the caster and "orun kett" with roots on
+// the nearest monster, which the effect stage plays as the rampart's wall of plates and as held
+// roots. GAME_WARD_SHOTS=folder keeps the pictures to look at.
+
+#include <cstdlib>
+#include <iostream>
+
+#include "engine/files.h"
+#include "engine/png.h"
+#include "program_run.h"
+
+namespace {
+
+using namespace program_run;
+
+GameRun run_cast(const TempDir& root, const std::string& shot, const std::string& spell, const std::string& at) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const std::vector<std::string> args = {"--window-size=800x600", "--screenshot=" + shot, "--screenshot-after=1500",
+                                           "--weather=none", "--quit-after-screenshot", "--logout-after=20000",
+                                           "--cast=" + spell, "--cast-every=400", "--cast-at=" + at};
+    GameRun run = run_game(peer, root, as("Tessaly%20Wren", args), "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    if (const char* folder = std::getenv("GAME_WARD_SHOTS")) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(std::string(folder) + "/" + shot.substr(shot.find_last_of('/') + 1), bytes.bytes);
+    }
+    return run;
+}
+
+// Pixels that differ clearly between the shot and the plain world inside a rectangle.
+int changed(const engine::Image& a, const engine::Image& b, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const engine::Color p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > 40;
+        }
+    return n;
+}
+
+}  // namespace
+
+TEST(WardProgram, ARampartStandsRoundTheCasterAndAShackleRootsTheMonster) {
+    TempDir root;
+    const engine::PngResult plain =
+        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
+    ASSERT_TRUE(plain.ok());
+    const struct {
+        const char* spell;
+        const char* file;
+        const char* at;
+    } casts[] = {{"Rampart", "rampart.png", "0,0"}, {"Shackle", "shackle.png", "A%20Dun%20Pony"},
+                 {"Taunt", "taunt.png", "A%20Dun%20Pony"}};
+    for (const auto& c : casts) {
+        const std::string shot = root.file(c.file);
+        const GameRun run = run_cast(root, shot, c.spell, c.at);
+        if (std::getenv("GAME_WARD_SHOTS")) std::cout << run.output;
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
+        EXPECT_FALSE(has(run.output, "Roots:")) << run.output;
+        EXPECT_FALSE(has(run.output, "has no stage yet")) << run.output;
+        const engine::PngResult got = engine::Png::load(shot);
+        ASSERT_TRUE(got.ok()) << c.spell;
+        if (std::string(c.spell) == "Rampart") {
+            // The character stands near (382, 140): its wall of plates changes the tile round it.
+            EXPECT_GT(changed(got.image, plain.image, 350, 100, 415, 175), 250) << "no wall round the character";
+        }
+    }
+}
