@@ -3,6 +3,7 @@
 
 #include "content/effect_looks.h"
 
+#include "content/aura_art.h"
 #include "content/area_art.h"
 #include "content/beam_art.h"
 #include "content/charge_art.h"
@@ -269,6 +270,11 @@ const EffectLooks::Readers& EffectLooks::built_readers() {
         {"AuraFlipbookArt",
          [](const Json& e, LookFiles& f) -> Art { return AuraFlipbookArt::from_entry(e, f); }},
         {"CrownArt", [](const Json& e, LookFiles& f) -> Art { return CrownArt::from_entry(e, f); }},
+        {"AuraLookArt", [](const Json& e, LookFiles& f) -> Art { return AuraLookArt::from_entry(e, f); }},
+        {"BlightStormArt", [](const Json& e, LookFiles& f) -> Art { return BlightStormArt::from_entry(e, f); }},
+        {"HurricaneArt", [](const Json& e, LookFiles& f) -> Art { return HurricaneArt::from_entry(e, f); }},
+        {"ManaShieldArt", [](const Json& e, LookFiles& f) -> Art { return ManaShieldArt::from_entry(e, f); }},
+        {"MendArt", [](const Json& e, LookFiles& f) -> Art { return MendArt::from_entry(e, f); }},
         {"MissileFlightArt", [](const Json& e, LookFiles& f) -> Art { return MissileFlightArt::from_entry(e, f); }},
         {"ChainMissileArt", [](const Json& e, LookFiles& f) -> Art { return ChainMissileArt::from_entry(e, f); }},
         {"HandMissileArt", [](const Json& e, LookFiles& f) -> Art { return HandMissileArt::from_entry(e, f); }},

@@ -42,8 +42,13 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"orun hald", 165, {{0, 0}}},                              // bark grows over the caster
         {"lume sa", 13, {{0, 0}}},                                 // a light
         {"vael sa", 15, {{0, 0}}},                                 // a heal
-        {"brae ashen", 8, {{0, 0}}},                               // rings round the caster
+        {"brae ashen", 122, {{0, 0}}},                             // a mana shield rises
         {"orun kett", 163, {{1, 0}}, -1, 2, 3000},                 // a shackle roots a monster
+        {"brae tull", 2, {{0, 0}}},                                // a blow on the shield
+        {"brae vesk", 123, {{0, 0}}},                              // the shield breaks
+        {"vael sa dor", 58, {{0, 0}}},                             // a column of healing light
+        {"fenn kai", 46, {{3, 0}}, 20},                            // a hurricane walks three tiles
+        {"lume sa dor", 13, {{0, 0}}, -1, 1, 4000},                // a blinding light stuns a monster
         {"tesh kell", 125, {{3, 0}}, 23},                          // a chain of energy
         {"ashk kell", 124, {{3, 0}}, 22},                          // a chain of fire
         {"mor kell", 126, {{3, 0}}, 24},                           // a chain of death

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "presentation/effects3d/aura_looks.h"
 #include "presentation/effects3d/area_looks.h"
 #include "presentation/effects3d/missile_looks.h"
 #include "presentation/effects3d/growth_looks.h"
@@ -189,6 +190,11 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"WandAura", factory<WandAura, WaysFlipbookArt>()},
         {"TargetCrown", factory<TargetCrown, CrownArt>()},
         {"AuraFlipbook", factory<AuraFlipbook, AuraFlipbookArt>()},
+        {"AuraLook", factory<AuraLook, AuraLookArt>()},
+        {"BlightStorm", factory<BlightStorm, BlightStormArt>()},
+        {"Hurricane", factory<Hurricane, HurricaneArt>()},
+        {"ManaShield", factory<ManaShield, ManaShieldArt>()},
+        {"Mend", factory<Mend, MendArt>()},
         {"MissileFlight", factory<MissileFlight, MissileFlightArt>()},
         {"ChainMissile", factory<ChainMissile, ChainMissileArt>()},
         {"HandMissile", factory<HandMissile, HandMissileArt>()},

@@ -20,6 +20,9 @@ public:
 
     void set_up(const engine::Paths& paths, EffectCatalog& catalog, SightOf sight_of) override;
     bool has_look(const std::string& look_name) const override;
+    std::shared_ptr<const LookArt> art_of(const std::string& look_name) const override {
+        return _looks.art_of(look_name);
+    }
     std::string look_held(const std::string& look_name,
                           const std::vector<std::string>& pieces) const override;
     bool play(const Position& tile, const std::string& look_name, int64_t start_msec,

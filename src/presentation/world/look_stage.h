@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/look_entry.h"
 #include "engine/canvas.h"
 #include "engine/files.h"
 #include "engine/scene3d.h"
@@ -34,6 +35,12 @@ public:
     virtual void set_up(const engine::Paths& paths, EffectCatalog& catalog, SightOf sight_of) = 0;
     // Whether the table has art for the look (a name with a dot: the part before it).
     virtual bool has_look(const std::string& look_name) const = 0;
+    // The art the table read for the look (a name with a dot: the part before it); none when it
+    // has none. The cue rules that depend on a look's art (a storm's marks) read it here.
+    virtual std::shared_ptr<const LookArt> art_of(const std::string& look_name) const {
+        (void)look_name;
+        return nullptr;
+    }
     virtual std::string look_held(const std::string& look_name,
                                   const std::vector<std::string>& pieces) const = 0;
     // Starts a look whose age 0 is `start_msec`; false when it did not start (and was not taken

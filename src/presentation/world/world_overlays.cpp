@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/log.h"
 #include "engine/png.h"
@@ -148,6 +149,7 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
         _content.looks->stands(_content.effects->missile_art(ended).look, position)) {
         return;  // the missile's look ends there itself
     }
+    if (_blight_tick(position, kind, now)) return;
     if (!art.look.empty() && _content.looks) {
         EffectCue cue = EffectCue::on(position);
         if (art.facing >= 0) cue.facing = Creature::Direction(art.facing);
@@ -159,9 +161,11 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
             _among.clear();
         }
         cue.among = _among[look]++;
+        LookStage::Follow follow;
         for (const auto& [id, c] : _state.creatures) {
             if (c && c->is_on_map && c->position == position) {
                 cue.facing = art.facing >= 0 ? cue.facing : c->direction;
+                if (art.follows) follow = _follow(c, INT64_MAX);  // a look that stays with its bearer
                 break;
             }
         }
@@ -183,7 +187,6 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
                               float((caster->y - position.y) * EffectPainter::TILE)};
             }
         }
-        LookStage::Follow follow;
         if (art.follows && standing) follow = _follow(standing, INT64_MAX);
         // The armed look: the variant for the first piece the creature there shows.
         if (standing && _content.outfits) look = _content.looks->look_held(look, _held_by(*standing));
@@ -400,6 +403,50 @@ void WorldOverlays::start_looks(int64_t now) {
     }
 }
 
+bool WorldOverlays::_creature_on(const Position& tile) const {
+    for (const auto& [id, c] : _state.creatures) {
+        if (c && c->is_on_map && c->position == tile) return true;
+    }
+    return false;
+}
+
+bool WorldOverlays::_blight_tick(const Position& tile, MagicEffect::Kind kind, int64_t now) {
+    if (_blights.empty() || !_content.looks) return false;
+    for (const auto& [id, c] : _state.creatures) {
+        if (!c || !c->is_on_map || !(c->position == tile)) continue;
+        const BlightMarks::Mark* mark = _blights.mark_of(c->id);
+        if (!mark) continue;
+        const std::string look = mark->art->tick_look;
+        const auto crown = std::dynamic_pointer_cast<const CrownArt>(_content.looks->art_of(look));
+        const std::optional<int> among = _blights.tick(c->id, kind, now, crown ? int(crown->marks.size()) : 1);
+        if (!among) continue;
+        EffectCue cue = EffectCue::on(c->id);
+        cue.among = *among;
+        return _play_look(tile, look, cue, _follow(c, INT64_MAX));
+    }
+    return false;
+}
+
+std::vector<BlightMarks::Target> WorldOverlays::blight_storm(const std::string& look, const Position& caster,
+                                                              const std::vector<Position>& tiles, int64_t start) {
+    if (!_content.looks) return {};
+    const auto art = std::dynamic_pointer_cast<const BlightStormArt>(_content.looks->art_of(look));
+    if (!art) return {};
+    std::vector<BlightMarks::Struck> struck;
+    for (const auto& [id, c] : _state.creatures) {
+        if (!c || !c->is_on_map) continue;
+        if (std::find(tiles.begin(), tiles.end(), c->position) != tiles.end()) struck.push_back({c->id, c->position});
+    }
+    std::vector<BlightMarks::Target> targets = _blights.strike(art, caster, struck, start);
+    for (BlightMarks::Target& t : targets) {
+        const CreaturePtr c = _state.get_creature(t.creature_id);
+        if (c && _content.looks->has_look(art->target_look)) {
+            _content.looks->play(t.tile, art->target_look, t.start_msec, &t.cue, _follow(c, INT64_MAX));
+        }
+    }
+    return targets;
+}
+
 LookStage::Follow WorldOverlays::_follow(const CreaturePtr& creature, int64_t until) const {
     std::weak_ptr<Creature> kept = creature;
     return [this, kept, until]() -> std::optional<LookPlace> {
@@ -524,7 +571,13 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
         EffectCue cue = EffectCue::on(wave.position);
         cue.facing = wave.direction;
         cue.spell = wave.art->spell;
-        for (const Position& t : wave.art->tiles_from(wave.position, wave.direction)) {
+        const std::vector<Position> covered = wave.art->tiles_from(wave.position, wave.direction);
+        // A blight storm marks the creatures on its tiles and lays its vines on the others only.
+        const bool blights = _content.looks && std::dynamic_pointer_cast<const BlightStormArt>(
+                                                   _content.looks->art_of(wave.art->look)) != nullptr;
+        if (blights) blight_storm(wave.art->look, wave.position, covered, now);
+        for (const Position& t : covered) {
+            if (blights && _creature_on(t)) continue;
             cue.tiles.push_back({t.x - wave.position.x, t.y - wave.position.y});
         }
         const bool follows = wave.art->follows && wave.caster;

@@ -29,6 +29,7 @@
 #include "model/game_state.h"
 #include "presentation/bitmap_font.h"
 #include "presentation/frame_theme.h"
+#include "presentation/world/blight_marks.h"
 #include "presentation/world/blood_painter.h"
 #include "presentation/world/blood_splashes.h"
 #include "presentation/world/creature_strikes.h"
@@ -109,7 +110,16 @@ public:
     const std::vector<CreatureInformation::Plate>& plates() const { return _plates_drawn; }
     engine::Signal<const ItemPtr&>& loot_fell() { return _effects.loot_fell; }
 
+    // A blight storm of that look cast from `caster` over `tiles` from `start`: the creatures on
+    // its tiles are marked and their target looks start as its front reaches them; a later
+    // effect of its tick kind on a marked creature shows its tick look. Nothing without the
+    // storm's art.
+    std::vector<BlightMarks::Target> blight_storm(const std::string& look, const Position& caster,
+                                                  const std::vector<Position>& tiles, int64_t start);
+
 private:
+    bool _blight_tick(const Position& tile, MagicEffect::Kind kind, int64_t now);
+    bool _creature_on(const Position& tile) const;
     void _connect();
     void _effect_shown(const Position& position, MagicEffect::Kind kind);
     void _missile_shot(const Position& from, const Position& to, Missile::Kind kind);
@@ -167,6 +177,7 @@ private:
     std::unique_ptr<WeatherPainter> _weather;
     std::unique_ptr<Footprints> _footprints;
     std::set<std::string> _unshown_logged;
+    BlightMarks _blights;  // the creatures a blight storm marked
     std::map<std::string, int> _among;  // looks of each name started at _among_msec
     int64_t _among_msec = -1;
     std::set<uint32_t> _lifted;  // by an aura last frame

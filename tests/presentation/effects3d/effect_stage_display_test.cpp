@@ -13,6 +13,7 @@
 #include "engine/png.h"
 #include "shared_display.h"
 #include "presentation/effects3d/effect_shaders.h"
+#include "presentation/effects3d/aura_looks.h"
 #include "presentation/effects3d/beam_looks.h"
 #include "presentation/effects3d/looks.h"
 
@@ -345,4 +346,46 @@ TEST(EffectStageOffscreen, BeamsAndBlessingsDrawAlongTheirTiles) {
               300) << "no burst";
     EXPECT_FALSE(BeamLook::shader().failed) << BeamLook::shader().problem;
     expect_like_golden(laid_over_ground(ground, air), "beam.png");
+}
+
+// The looks that stay a while off-screen: a blight storm with its vines round the caster, a
+// hurricane walking east, a mana shield held, a mend's column risen and a stunned creature's
+// stars; each draws round its tile, and the column's shader builds.
+TEST(EffectStageOffscreen, AurasStormsShieldsAndMendsDrawRoundTheirTiles) {
+    engine::VideoDisplay* display = shared_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    engine::LogCapture log;
+    const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    ASSERT_EQ(looks.problem, "");
+    EffectStage stage(&display->canvas());
+    const engine::RectF view = {0, 0, 544, 416};
+    const struct {
+        const char* name;
+        Position tile;
+        int age;
+    } shown[] = {{"poison_storm", {4, 4, 7}, 900}, {"hurricane", {12, 4, 7}, 300}, {"magic_shield", {4, 10, 7}, 1200},
+                 {"restoration", {9, 10, 7}, 700}, {"stunned", {14, 10, 7}, 500}};
+    for (const auto& s : shown) {
+        EffectCue cue = EffectCue::on(s.tile);
+        for (int dy = -1; dy <= 1; dy++) {
+            for (int dx = -1; dx <= 1; dx++) cue.tiles.push_back({dx, dy});
+        }
+        cue.caster = {-96, 0};  // the hurricane's caster three tiles west
+        cue.lasts_msec = 4000;
+        ASSERT_TRUE(stage.add(s.tile, s.name, looks.art_of(s.name), 2000 - s.age, &cue)) << s.name;
+    }
+    stage.show(view, 7, origin, 2000);
+    renderer->render_now(*stage.ground_view());
+    renderer->render_now(*stage.air_view());
+    const engine::Image ground = renderer->read_back(*stage.ground_view());
+    const engine::Image air = renderer->read_back(*stage.air_view());
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+    for (const auto& s : shown) {
+        const int x = s.tile.x * 32 + 16 - 40, y = int((s.tile.y * 32 + 16) * 0.809017) - 60;
+        EXPECT_GT(covered(air, {x, y, 80, 80}) + covered(ground, {x, y, 80, 80}), 150) << s.name;
+    }
+    EXPECT_FALSE(Mend::column_shader().failed) << Mend::column_shader().problem;
+    expect_like_golden(laid_over_ground(ground, air), "auras.png");
 }

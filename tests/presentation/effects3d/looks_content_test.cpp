@@ -73,7 +73,7 @@ TEST(ShippedLooks, LoadCheckWarmAndDraw) {
         EXPECT_TRUE(draws(*look)) << name << " draws nothing at half its life";
         played++;
     }
-    EXPECT_GE(played, 35 + 1 + 55 + 30 + 8 + 4 + 1);
+    EXPECT_GE(played, 35 + 1 + 55 + 30 + 8 + 4 + 1 + 5);  // ... and the aura, storm, hurricane, shield, mend
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 

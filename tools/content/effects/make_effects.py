@@ -343,9 +343,13 @@ LEAPING = {
 }
 
 
-# Effect kinds that play a look of another name (the entry as written), missiles flown as looks,
-# and the energy beams: waves without a spell name, each taking over one way's effects.
+# Effect kinds that play a look of another name or say more than its name (the entry as written;
+# the shield follows its bearer, the strong heal plays the mend's column of light), missiles flown
+# as looks, auras played as looks, and the energy beams: waves without a spell name, each taking
+# over one way's effects. The looked kinds' sheets are still drawn, for a build without looks.
 LOOKED_AS = {
+    "magic_shield": {"look": "magic_shield", "follows": True},
+    "heal_strong": {"look": "restoration"},
     "charge_n": {"look": "charge", "facing": "north"},
     "charge_e": {"look": "charge", "facing": "east"},
     "charge_s": {"look": "charge", "facing": "south"},
@@ -371,6 +375,10 @@ MISSILE_LOOKS = {
     "rock": {"look": "thrown_rock"}, "stone": {"look": "thrown_stone"}, "snowball": {"look": "thrown_snowball"},
     "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
     "fire": {"look": "fire_orb"},
+    "hurricane": {"look": "hurricane", "cut_by": "hurricane_hit", "ended_by": "hurricane_end"},
+}
+AURA_LOOKS = {
+    "stunned": {"look": "stunned"},
 }
 BEAM_CONES = {
     "energy_beam": ("lance_energy", [[1, 0], [2, 0], [3, 0], [4, 0], [5, 0]]),
@@ -591,7 +599,7 @@ def outputs():
         for part, count in zip(("start", "loop", "end"), frames):
             entry[part] = {"sheet": sheet, "phases": count, "first": first, "of": total}
             first += count
-        auras[kind] = entry
+        auras[kind] = dict(AURA_LOOKS[kind]) if kind in AURA_LOOKS else entry
     files["%s/loot_glint.png" % EFFECTS_DIR] = motifs.strip([glint_frames()]).png_bytes()
     spells = {}
     for spell, sheet, family, cone, motif, frames, options in SPELLS:

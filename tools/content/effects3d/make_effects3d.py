@@ -24,6 +24,7 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.dirname(HERE))
 
+import auras  # noqa: E402
 import beams  # noqa: E402
 import books  # noqa: E402
 import field_walls  # noqa: E402
@@ -94,6 +95,7 @@ def outputs():
             entry[part] = book_entry(file_name, recipe, book)
         entry["loop_frames"] = aura["loop_frames"]
         entries[name] = entry
+    auras.add(files, entries, scene_path)
     __import__("knight_druid_looks").add(files, entries)  # ramparts, taunts, rolls, roots, sprouts, shapes
     entries.update(particles.particle_looks())
     missiles.add(files, entries, scene_path)
