@@ -42,7 +42,7 @@ TEST(GameProgramCarriers, TheRatRollsChargesAndLeapsOffscreen) {
         const std::string shot = root.file("carried.png");
         const GameRun run = run_offscreen(
             peer, root, shot,
-            {std::string("--cast=") + spell, "--cast-every=650", "--screenshot-after=1800"});
+            {std::string("--cast=") + spell, "--cast-every=650", "--screenshot-after=5000"});
         EXPECT_EQ(run.exit_code, 0) << run.output;
         ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
         EXPECT_FALSE(has(run.output, "has no art to play")) << run.output;

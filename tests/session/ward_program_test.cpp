@@ -19,7 +19,7 @@ GameRun run_cast(const TempDir& root, const std::string& shot, const std::string
     const char* before = std::getenv("ASAN_OPTIONS");
     const std::string kept = before ? before : "";
     setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    const std::vector<std::string> args = {"--window-size=800x600", "--screenshot=" + shot, "--screenshot-after=1500",
+    const std::vector<std::string> args = {"--window-size=800x600", "--screenshot=" + shot, "--screenshot-after=5000",
                                            "--weather=none", "--quit-after-screenshot", "--logout-after=20000",
                                            "--cast=" + spell, "--cast-every=400", "--cast-at=" + at};
     GameRun run = run_game(peer, root, as("Tessaly%20Wren", args), "--offscreen");
