@@ -10,6 +10,7 @@
 #include "presentation/effects3d/beam_looks.h"
 #include "presentation/effects3d/charge_looks.h"
 #include "presentation/effects3d/orb_looks.h"
+#include "presentation/effects3d/card_looks.h"
 
 // --- particle looks ------------------------------------------------------------------------
 
@@ -216,5 +217,9 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"CrystalArrow", factory<CrystalArrow, CrystalArrowArt>()},
         {"FireOrb", factory<FireOrb, FireOrbArt>()},
         {"FireOrbFlight", factory<FireOrbFlight, FireOrbArt>()},
+        {"TauntShout", factory<TauntShout, TauntArt>()},
+        {"RampartShout", factory<RampartShout, RampartArt>()},
+        {"Roll", factory<Roll, RollArt>()},
+        {"SoulThread", factory<SoulThread, SoulThreadArt>()},
     };
 }

@@ -73,7 +73,8 @@ TEST(ShippedLooks, LoadCheckWarmAndDraw) {
         EXPECT_TRUE(draws(*look)) << name << " draws nothing at half its life";
         played++;
     }
-    EXPECT_GE(played, 35 + 1 + 55 + 30 + 8 + 4 + 1 + 5);  // ... and the aura, storm, hurricane, shield, mend
+    // ... and the aura, storm, hurricane, shield, mend; the two shouts, the roll and the soul thread
+    EXPECT_GE(played, 35 + 1 + 55 + 30 + 8 + 4 + 1 + 5 + 4);
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
