@@ -157,6 +157,20 @@ TEST(CardLooks, ASoulThreadLiesFromTheStaffTipToTheChestOrIsNothing) {
         thread.pose(0);
         EXPECT_EQ(thread.thread()->shown(), art->thread->frame_at(0));
     }
+    // Posed in a world, the thread turns to the camera that renders it.
+    engine::Node3D world;
+    auto& camera = world.add(std::make_unique<engine::Camera3D>());
+    camera.cull_mask = EffectLook::AIR;
+    camera.set_rotation(engine::Quat::axis_angle({1, 0, 0}, -0.3f));
+    const Vec3 back = camera.global_matrix().direction({0, 0, 1}).normalized();
+    EffectCue cue = facing(Dir::SOUTH);
+    cue.caster = {-96, 32};
+    auto& thread = world.add(std::make_unique<SoulThread>(art, cue));
+    const auto across = [&thread] { return thread.thread()->transform().matrix().direction({0, 0, 1}).normalized(); };
+    EXPECT_NEAR(dot(across(), SoulThread::VIDEO_CAMERA), 0, 1e-5);
+    thread.pose(10);
+    EXPECT_NEAR(dot(across(), back), 0, 1e-5);
+    EXPECT_GT(std::abs(dot(across(), SoulThread::VIDEO_CAMERA)), 1e-3);
     // A ray of no length still lays a sound card.
     const Vec3 p{0.1f, 0.2f, 0.3f};
     EXPECT_TRUE(finite(SoulThread::ray_space(p, p, SoulThread::VIDEO_CAMERA, tile)));
