@@ -76,7 +76,8 @@ TEST(GameProgramLooks, FieldWallsStandWhereTheServerLaidThem) {
     // Under the address sanitizer the words reach the server so late that the walls may still
     // be rising when the picture is taken: the run itself is checked, its picture is not.
     if (SLOWED_BY_SANITIZER) return;
-    EXPECT_GT(changed(got, 250, 150, 520, 250), 1500) << "no walls south of the character";
+    // The walls change as they play (about 3300 pixels four seconds in, 1400 seven seconds in).
+    EXPECT_GT(changed(got, 250, 150, 520, 250), 1000) << "no walls south of the character";
 }
 
 TEST(GameProgramLooks, AVitalLinkThreadHangsBetweenDruidAndAlly) {

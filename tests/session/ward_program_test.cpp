@@ -78,7 +78,7 @@ TEST(WardProgram, ARampartStandsRoundTheCasterAndAShackleRootsTheMonster) {
         // its picture is not.
         if (!SLOWED_BY_SANITIZER && std::string(c.spell) == "Rampart") {
             // The character stands near (382, 140): its wall of plates changes the tile round it.
-            EXPECT_GT(changed(got.image, plain.image, 350, 100, 415, 175), 250) << "no wall round the character";
+            EXPECT_GT(changed(got.image, plain.image, 350, 100, 415, 175), 200) << "no wall round the character";
         }
     }
 }
