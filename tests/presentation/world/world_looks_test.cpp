@@ -10,6 +10,7 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/png.h"
+#include "presentation/world/figure_stage.h"
 #include "presentation/world/world_overlays.h"
 
 namespace {
@@ -38,6 +39,7 @@ public:
     bool cut(const std::string&, const Position&, int64_t) override { return false; }
     bool stands(const std::string&, const Position&) const override { return false; }
     bool hold(const std::string&, const Position&, int, int64_t) override { return false; }
+    bool is_blow(const std::string& look) const override { return look == "shield_blow"; }
     bool near_a_look(const Position&) const override { return false; }
     void set_bodies(const std::vector<Body>&) override {}
     void set_density(int) override {}
@@ -49,38 +51,81 @@ public:
 
 engine::Json parse(std::string_view text) { return *engine::Json::parse(text, nullptr); }
 
+// A catalog of effect art in which every effect plays `effect_look`, every missile
+// "energy_missile" and every aura "stunned", but for the entries given (by kind number), with
+// the waves and landings given.
+std::unique_ptr<EffectCatalog> catalog_with(const engine::Paths& paths, const std::map<int, std::string>& effect_entries,
+                                            const std::map<int, std::string>& aura_entries,
+                                            const std::string& waves = "{}", const std::string& effect_look = "ember",
+                                            const std::string& landings = "{}") {
+    engine::Json effects = engine::Json::object(), missiles = engine::Json::object(), auras = engine::Json::object();
+    for (int k = 0; k < MagicEffect::COUNT; k++) {
+        const auto it = effect_entries.find(k);
+        effects.set(MagicEffect::name_of(MagicEffect::Kind(k)), parse(it == effect_entries.end() ? R"({"look": ")" + effect_look + R"("})" : it->second));
+    }
+    for (int k = 0; k < Missile::COUNT; k++) {
+        missiles.set(Missile::name_of(Missile::Kind(k)), parse(R"({"look": "energy_missile", "flight_msec": 100})"));
+    }
+    for (int k = 0; k < CreatureAura::COUNT; k++) {
+        const auto it = aura_entries.find(k);
+        auras.set(CreatureAura::name_of(CreatureAura::Kind(k)), parse(it == aura_entries.end() ? R"({"look": "stunned"})" : it->second));
+    }
+    engine::Json root = engine::Json::object();
+    root.set("format", engine::Json::integer(1));
+    root.set("effects", effects);
+    root.set("missiles", missiles);
+    root.set("auras", auras);
+    root.set("waves", parse(waves));
+    root.set("landings", parse(landings));
+    root.set("glints", parse(R"({"loot": {"sheet": "glint", "phases": 3}})"));
+    engine::Files::make_dirs(paths.data("data"));
+    engine::Files::make_dirs(paths.data("assets/effects"));
+    engine::Files::write_atomic(paths.data("data/effect_art.json"), root.dump());
+    std::string problem;
+    engine::Png::save(engine::Image::make(96, 32, engine::PixelFormat::RGBA8, {200, 90, 30, 255}),
+                      paths.data("assets/effects/glint.png"), &problem);
+    return EffectCatalog::load_from(paths);
+}
+
 // A catalog in which every effect plays "fire", every missile "energy_missile" and every aura
 // "stunned".
 EffectCatalog& looked_catalog() {
     static TempDir dir;
-    static std::unique_ptr<EffectCatalog> catalog = [] {
-        const engine::Paths paths(dir.path(), dir.path());
-        engine::Json effects = engine::Json::object(), missiles = engine::Json::object(), auras = engine::Json::object();
-        for (int k = 0; k < MagicEffect::COUNT; k++) {
-            effects.set(MagicEffect::name_of(MagicEffect::Kind(k)), parse(R"({"look": "fire"})"));
-        }
-        for (int k = 0; k < Missile::COUNT; k++) {
-            missiles.set(Missile::name_of(Missile::Kind(k)), parse(R"({"look": "energy_missile", "flight_msec": 100})"));
-        }
-        for (int k = 0; k < CreatureAura::COUNT; k++) {
-            auras.set(CreatureAura::name_of(CreatureAura::Kind(k)), parse(R"({"look": "stunned"})"));
-        }
-        engine::Json root = engine::Json::object();
-        root.set("format", engine::Json::integer(1));
-        root.set("effects", effects);
-        root.set("missiles", missiles);
-        root.set("auras", auras);
-        root.set("glints", parse(R"({"loot": {"sheet": "glint", "phases": 3}})"));
-        engine::Files::make_dirs(paths.data("data"));
-        engine::Files::make_dirs(paths.data("assets/effects"));
-        engine::Files::write_atomic(paths.data("data/effect_art.json"), root.dump());
-        std::string problem;
-        engine::Png::save(engine::Image::make(96, 32, engine::PixelFormat::RGBA8, {200, 90, 30, 255}),
-                          paths.data("assets/effects/glint.png"), &problem);
-        return EffectCatalog::load_from(paths);
-    }();
+    static std::unique_ptr<EffectCatalog> catalog =
+        catalog_with(engine::Paths(dir.path(), dir.path()), {}, {}, "{}", "fire");
     return *catalog;
 }
+
+// The character (id 5) on its server tile and another adventurer (id 6), both shown as the
+// shipped 3D adventurer by a figure stage without a display.
+struct Casters {
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, ::testing::TempDir()));
+    FigureStage stage{[](const OutfitModel&) { return std::unique_ptr<engine::Node3D>(); }, nullptr};
+    GameState state;
+    CreaturePtr me = std::make_shared<Creature>(5u), other = std::make_shared<Creature>(6u);
+
+    static constexpr int ADVENTURER = 302;
+    Casters() {
+        if (const OutfitModel* m = outfits->model_of(ADVENTURER)) stage.accept_measured(ADVENTURER, *m);
+        state.player.id = 5;
+        state.player.has_position = true;
+        state.player.server_position = {10, 10, 7};
+        for (auto& [c, at] : {std::pair{me, Position{10, 10, 7}}, std::pair{other, Position{14, 10, 7}}}) {
+            c->position = at;
+            c->is_on_map = true;
+            c->outfit.look_type = ADVENTURER;
+            state.creatures[c->id] = c;
+        }
+    }
+    WorldOverlays::Content content(EffectCatalog& catalog, LookStage& looks) {
+        WorldOverlays::Content c;
+        c.effects = &catalog;
+        c.looks = &looks;
+        c.outfits = outfits.get();
+        c.figures = &stage;
+        return c;
+    }
+};
 
 }  // namespace
 
@@ -154,33 +199,11 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
 TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
     static TempDir dir;
     const engine::Paths paths(dir.path(), dir.path());
-    const std::string effect0 = MagicEffect::name_of(MagicEffect::Kind(0));
     const std::string effect1 = MagicEffect::name_of(MagicEffect::Kind(1));
     const std::string missile0 = Missile::name_of(Missile::Kind(0));
-    engine::Json effects = engine::Json::object(), missiles = engine::Json::object(), auras = engine::Json::object();
-    for (int k = 1; k < MagicEffect::COUNT; k++) effects.set(MagicEffect::name_of(MagicEffect::Kind(k)), parse(R"({"look": "ember"})"));
-    effects.set(effect0, parse(R"({"look": "fire", "cast_by": "Fire Lance", "follows": true})"));
-    for (int k = 0; k < Missile::COUNT; k++) {
-        missiles.set(Missile::name_of(Missile::Kind(k)), parse(R"({"look": "energy_missile", "flight_msec": 100})"));
-    }
-    for (int k = 0; k < CreatureAura::COUNT; k++) {
-        auras.set(CreatureAura::name_of(CreatureAura::Kind(k)), parse(R"({"look": "stunned"})"));
-    }
-    engine::Json root = engine::Json::object();
-    root.set("format", engine::Json::integer(1));
-    root.set("effects", effects);
-    root.set("missiles", missiles);
-    root.set("auras", auras);
-    root.set("glints", parse(R"({"loot": {"sheet": "glint", "phases": 3}})"));
-    root.set("landings", parse(R"({"sparks": {"look": "energy_landing", "missile": ")" + missile0 +
-                               R"(", "with": ")" + effect1 + R"("}})"));
-    engine::Files::make_dirs(paths.data("data"));
-    engine::Files::make_dirs(paths.data("assets/effects"));
-    engine::Files::write_atomic(paths.data("data/effect_art.json"), root.dump());
-    std::string problem;
-    engine::Png::save(engine::Image::make(96, 32, engine::PixelFormat::RGBA8, {200, 90, 30, 255}),
-                      paths.data("assets/effects/glint.png"), &problem);
-    std::unique_ptr<EffectCatalog> catalog = EffectCatalog::load_from(paths);
+    const std::unique_ptr<EffectCatalog> catalog = catalog_with(
+        paths, {{0, R"({"look": "fire", "cast_by": "Fire Lance", "follows": true})"}}, {}, "{}", "ember",
+        R"({"sparks": {"look": "energy_landing", "missile": ")" + missile0 + R"(", "with": ")" + effect1 + R"("}})");
     ASSERT_TRUE(catalog);
     ASSERT_EQ(catalog->landing_arts().size(), 1u);
 
@@ -200,11 +223,12 @@ TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
     state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(0));
     state.effect_shown.emit({12, 10, 7}, MagicEffect::Kind(1));
     overlays.start_looks(now);
-    ASSERT_EQ(looks.played.size(), 3u);  // the missile, the effect's own look, the landing
-    EXPECT_EQ(looks.played[2].look, "energy_landing");
-    EXPECT_EQ(looks.played[2].tile, (Position{12, 10, 7}));
-    EXPECT_EQ(looks.played[2].start, 8200);
-    EXPECT_EQ(looks.played[1].look, "ember");
+    ASSERT_EQ(looks.played.size(), 3u);  // the missile, the landing, then the effect's own look
+    EXPECT_EQ(looks.played[1].look, "energy_landing");
+    EXPECT_EQ(looks.played[1].tile, (Position{12, 10, 7}));
+    EXPECT_EQ(looks.played[1].start, 8200);
+    EXPECT_EQ(looks.played[2].look, "ember");
+    EXPECT_EQ(looks.played[2].start, 8000);
     // A landing needs its effect: the next shot alone plays no landing.
     state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(0));
     overlays.start_looks(now);
@@ -239,4 +263,140 @@ TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
     overlays.start_looks(now);
     ASSERT_EQ(looks.played.size(), 6u);
     EXPECT_EQ(looks.played.back().look, "fire:tunic");
+}
+
+// An effect's look waits for the effects step: on the character's own tile it starts at the
+// release of the gesture its figure plays (the adventurer's leap releases 520 ms in), on anyone
+// else's at once; a hit on a shield bearer plays the shielded look facing the bearer's way; a
+// blow on a shield is told where this frame's striker stands.
+TEST(WorldLooks, WaitingLooksTheGestureLeadAndTheHitRules) {
+    TempDir dir;
+    const engine::Paths paths(dir.path(), dir.path());
+    const std::unique_ptr<EffectCatalog> catalog = catalog_with(
+        paths,
+        {{0, R"({"look": "fire", "gesture": "leap"})"}, {1, R"({"look": "hit", "shielded": "hit_blocked", "shields": ["tunic"]})"},
+         {2, R"({"look": "shield_blow"})"}, {3, R"({"look": "fire", "gesture": "shout"})"}},
+        {});
+    ASSERT_TRUE(catalog);
+    Casters casters;
+    ASSERT_TRUE(casters.stage.shows(Casters::ADVENTURER));
+    FakeLooks looks;
+    int64_t now = 1000;
+    WorldOverlays overlays(casters.state, casters.content(*catalog, looks), [&now] { return now; });
+    GameState& state = casters.state;
+
+    struct Case {
+        const char* name;
+        int kind;
+        Position tile;
+        int64_t start;
+        int among;
+    };
+    const Case cases[] = {
+        {"the character's gesture waits for its release", 0, {10, 10, 7}, 1520, 0},
+        {"another creature's starts at once", 0, {14, 10, 7}, 1000, 1},
+        {"a timed gesture never waits", 3, {10, 10, 7}, 1000, 2},
+        {"no one there", 0, {20, 20, 7}, 1000, 3},
+    };
+    for (const Case& c : cases) state.effect_shown.emit(c.tile, MagicEffect::Kind(c.kind));
+    EXPECT_TRUE(looks.played.empty());  // nothing starts before the effects step
+    now = 1016;
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        EXPECT_EQ(looks.played[i].tile, cases[i].tile) << cases[i].name;
+        EXPECT_EQ(looks.played[i].start, cases[i].start) << cases[i].name;
+        EXPECT_EQ(looks.played[i].cue.among, cases[i].among) << cases[i].name;
+    }
+    // The next step counts afresh.
+    state.effect_shown.emit({14, 10, 7}, MagicEffect::Kind(0));
+    overlays.start_looks(now);
+    EXPECT_EQ(looks.played.back().cue.among, 0);
+
+    // The other adventurer wears a tunic, listed as a shield, and faces east.
+    ItemType tunic;
+    tunic.id = 903;
+    casters.other->worn[LocalPlayerBase::Slot::ARMOR] = &tunic;
+    casters.other->direction = Creature::Direction::EAST;
+    state.effect_shown.emit({14, 10, 7}, MagicEffect::Kind(1));
+    state.effect_shown.emit({14, 11, 7}, MagicEffect::Kind(1));  // nobody stands there
+    overlays.start_looks(now);
+    ASSERT_GE(looks.played.size(), 2u);
+    EXPECT_EQ(looks.played[looks.played.size() - 2].look, "hit_blocked");
+    EXPECT_EQ(looks.played[looks.played.size() - 2].cue.facing, Creature::Direction::EAST);
+    EXPECT_EQ(looks.played.back().look, "hit");
+
+    // A blow on a shield: this frame's striker stood two tiles west of the struck tile.
+    overlays.strikes().striker_at[Position{14, 10, 7}] = Position{12, 10, 7};
+    state.effect_shown.emit({14, 10, 7}, MagicEffect::Kind(2));
+    state.effect_shown.emit({14, 11, 7}, MagicEffect::Kind(2));  // no blow struck there
+    overlays.start_looks(now);
+    EXPECT_EQ(looks.played[looks.played.size() - 2].cue.caster, (engine::Vec2{-64, 0}));
+    EXPECT_EQ(looks.played.back().cue.caster, (engine::Vec2{0, 0}));
+}
+
+// An aura whose art is cast by a spell waits for the effects step, where the frame's spell
+// messages tell it its caster; then it plays from its own moment for its length, following
+// its creature. Formed effects whose art names a look play it once the waves are formed.
+TEST(WorldLooks, AurasAwaitTheirCasterAndFormedEffectsPlayTheirLook) {
+    TempDir dir;
+    const engine::Paths paths(dir.path(), dir.path());
+    const std::string formed = MagicEffect::name_of(MagicEffect::Kind(4));
+    const std::unique_ptr<EffectCatalog> catalog = catalog_with(
+        paths, {{4, R"({"look": "hit", "shielded": "hit_blocked", "shields": ["tunic"]})"}},
+        {{0, R"({"look": "quick_steps", "cast_by": "Haste"})"}},
+        R"({"sweep": {"cone": [[1, 0]], "replaces": ")" + formed + R"(", "look": "sweep", "spell": "Sweep"}})");
+    ASSERT_TRUE(catalog);
+    ASSERT_TRUE(catalog->is_formed(4));
+    Casters casters;
+    FakeLooks looks;
+    int64_t now = 2000;
+    WorldOverlays overlays(casters.state, casters.content(*catalog, looks), [&now] { return now; });
+    GameState& state = casters.state;
+
+    state.aura_shown.emit(casters.other, CreatureAura::Kind(0), 900);
+    GameMessage said(GameMessage::Kind::SPELL, "Tessaly", "Haste");
+    said.position = {10, 10, 7};  // where the character stands, four tiles west of the aura's creature
+    state.message_added.emit(said);
+    EXPECT_TRUE(looks.played.empty());
+    now = 2016;
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 1u);
+    const Played& aura = looks.played.back();
+    EXPECT_EQ(aura.look, "quick_steps");
+    EXPECT_EQ(aura.tile, (Position{14, 10, 7}));
+    EXPECT_EQ(aura.start, 2000);
+    EXPECT_EQ(aura.cue.lasts_msec, 900);
+    EXPECT_EQ(aura.cue.caster, (engine::Vec2{-128, 0}));
+    ASSERT_TRUE(aura.cue.staff_tip);  // the caster is a shown 3D figure (not posed here: no point yet)
+    EXPECT_TRUE(aura.cue.staff_tip().empty());
+    ASSERT_TRUE(aura.follow);
+    ASSERT_TRUE(aura.follow());
+    now = 2900;
+    EXPECT_FALSE(aura.follow());
+    // Without a spell in its frame it plays with no caster (forming the waves ends the frame's
+    // spells).
+    overlays.effects().form_waves({}, {});
+    state.aura_shown.emit(casters.me, CreatureAura::Kind(0), 500);
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 2u);
+    EXPECT_EQ(looks.played.back().cue.caster, (engine::Vec2{0, 0}));
+    EXPECT_FALSE(looks.played.back().cue.staff_tip);
+
+    // A formed kind stays a 2D record until the waves are formed, then plays its look from its
+    // draw time, the hit rules applied.
+    ItemType tunic;
+    tunic.id = 903;
+    casters.other->worn[LocalPlayerBase::Slot::ARMOR] = &tunic;
+    casters.other->direction = Creature::Direction::WEST;
+    state.effect_shown.emit({14, 10, 7}, MagicEffect::Kind(4));
+    overlays.start_looks(now);
+    EXPECT_EQ(looks.played.size(), 2u);
+    overlays.start_looked_effects(now + 16);
+    ASSERT_EQ(looks.played.size(), 3u);
+    EXPECT_EQ(looks.played.back().look, "hit_blocked");
+    EXPECT_EQ(looks.played.back().cue.facing, Creature::Direction::WEST);
+    EXPECT_EQ(looks.played.back().start, 2900);
+    overlays.start_looked_effects(now + 32);
+    EXPECT_EQ(looks.played.size(), 3u);  // taken once
 }
