@@ -686,6 +686,22 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
         if (WorldCanvas* canvas = view.world_canvas()) canvas->invalidate(p);
     }
     start_looks(now);
+    wave_step(now);
+    _effects.expire(now);
+    if (_splashes) {
+        _splashes->expire(now);
+        BloodSplashPainter::dry(*_splashes, now);
+    }
+    _effects.forget_lost_loot(_state.map);
+    _lights_before = _lights_now;
+    _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
+    _draw_effects(view, now);
+    _play_flashes(now);
+    _looks_step(view, now);
+    _cover_step(view, now);
+}
+
+void WorldOverlays::wave_step(int64_t now) {
     std::vector<CreaturePtr> creatures;
     creatures.reserve(_state.creatures.size());
     for (const auto& [id, c] : _state.creatures) creatures.push_back(c);
@@ -701,30 +717,18 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
         // A blight storm marks the creatures on its tiles and lays its vines on the others only.
         const bool blights = _content.looks && std::dynamic_pointer_cast<const BlightStormArt>(
                                                    _content.looks->art_of(wave.art->look)) != nullptr;
-        if (blights) blight_storm(wave.art->look, wave.position, covered, now);
+        // It starts at the release of the gesture the caster's figure plays for it.
+        const int64_t start = wave.since + _lead(wave.position, wave.art->gesture, wave.since);
+        if (blights) blight_storm(wave.art->look, wave.position, covered, start);
         for (const Position& t : covered) {
             if (blights && _creature_on(t)) continue;
             cue.tiles.push_back({t.x - wave.position.x, t.y - wave.position.y});
         }
         const bool follows = wave.art->follows && wave.caster;
-        // It starts at the release of the gesture the caster's figure plays for it.
-        const int64_t start = wave.since + _lead(wave.position, wave.art->gesture, wave.since);
         _play_look(wave.position, wave.art->look, cue, follows ? _follow(wave.caster, now + WAVE_FOLLOW_MSEC) : nullptr,
                    start);
     }
     start_looked_effects(now);
-    _effects.expire(now);
-    if (_splashes) {
-        _splashes->expire(now);
-        BloodSplashPainter::dry(*_splashes, now);
-    }
-    _effects.forget_lost_loot(_state.map);
-    _lights_before = _lights_now;
-    _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
-    _draw_effects(view, now);
-    _play_flashes(now);
-    _looks_step(view, now);
-    _cover_step(view, now);
 }
 
 void WorldOverlays::_cover_step(WorldView& view, int64_t now) {

@@ -94,6 +94,10 @@ public:
     // the caster's staff tip, the creature it follows and its armed variant), then the auras cast
     // by a spell, told their caster. Run before the 2D effects form waves.
     void start_looks(int64_t now);
+    // Forms the 2D effects into waves; each wave whose art names a look is taken and plays it on
+    // the caster's tile from the release of the gesture the caster's figure plays for it (a
+    // blight storm marking the creatures on its tiles); then the looks of 2D effects start.
+    void wave_step(int64_t now);
     // The looks of 2D effects: the formed and bleeding effects whose art names a look, once the
     // waves are formed, each taken from the 2D effects and played from its draw time (a hit on a
     // shield bearer plays the shielded look, a blow on a shield knows its striker, and a blighted

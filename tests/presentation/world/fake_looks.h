@@ -53,11 +53,11 @@ inline engine::Json parse(std::string_view text) { return *engine::Json::parse(t
 
 // A catalog of effect art in which every effect plays `effect_look`, every missile
 // "energy_missile" and every aura "stunned", but for the entries given (by kind number), with
-// the waves and landings given.
+// the waves given and the further tables in `more` (landings, spells).
 inline std::unique_ptr<EffectCatalog> catalog_with(const engine::Paths& paths, const std::map<int, std::string>& effect_entries,
                                                    const std::map<int, std::string>& aura_entries,
                                                    const std::string& waves = "{}", const std::string& effect_look = "ember",
-                                                   const std::string& landings = "{}") {
+                                                   const std::string& more = "{}") {
     engine::Json effects = engine::Json::object(), missiles = engine::Json::object(), auras = engine::Json::object();
     for (int k = 0; k < MagicEffect::COUNT; k++) {
         const auto it = effect_entries.find(k);
@@ -76,7 +76,8 @@ inline std::unique_ptr<EffectCatalog> catalog_with(const engine::Paths& paths, c
     root.set("missiles", missiles);
     root.set("auras", auras);
     root.set("waves", parse(waves));
-    root.set("landings", parse(landings));
+    const engine::Json tables = parse(more);  // landings, spells, ...
+    for (const auto& [key, value] : tables.members()) root.set(key, value);
     root.set("glints", parse(R"({"loot": {"sheet": "glint", "phases": 3}})"));
     engine::Files::make_dirs(paths.data("data"));
     engine::Files::make_dirs(paths.data("assets/effects"));

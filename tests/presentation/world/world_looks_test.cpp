@@ -132,7 +132,8 @@ TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
     const std::string missile0 = Missile::name_of(Missile::Kind(0));
     const std::unique_ptr<EffectCatalog> catalog = catalog_with(
         paths, {{0, R"({"look": "fire", "cast_by": "Fire Lance", "follows": true})"}}, {}, "{}", "ember",
-        R"({"sparks": {"look": "energy_landing", "missile": ")" + missile0 + R"(", "with": ")" + effect1 + R"("}})");
+        R"({"landings": {"sparks": {"look": "energy_landing", "missile": ")" + missile0 + R"(", "with": ")" + effect1 +
+            R"("}}})");
     ASSERT_TRUE(catalog);
     ASSERT_EQ(catalog->landing_arts().size(), 1u);
 
@@ -328,4 +329,46 @@ TEST(WorldLooks, AurasAwaitTheirCasterAndFormedEffectsPlayTheirLook) {
     EXPECT_EQ(looks.played.back().start, 2900);
     overlays.start_looked_effects(now + 32);
     EXPECT_EQ(looks.played.size(), 3u);  // taken once
+}
+
+// A looked wave starts at the release of the gesture its caster's figure plays for it: the
+// shown adventurer's leap releases 520 ms in, a caster drawn in 2D casts at once.
+TEST(WorldLooks, LookedWavesStartAtTheirGesturesRelease) {
+    TempDir dir;
+    const engine::Paths paths(dir.path(), dir.path());
+    const std::string replaced = MagicEffect::name_of(MagicEffect::Kind(4));
+    const std::unique_ptr<EffectCatalog> catalog = catalog_with(
+        paths, {}, {}, "{}", "ember",
+        R"({"spells": {"beam": {"cone": [[1, 0], [2, 0]], "replaces": ")" + replaced +
+            R"(", "look": "beam", "gesture": "leap", "spell": "Beam"}}})");
+    ASSERT_TRUE(catalog);
+    Casters casters;
+    auto plain = std::make_shared<Creature>(7u);  // no 3D figure
+    plain->position = {20, 10, 7};
+    plain->is_on_map = true;
+    casters.state.creatures[7u] = plain;
+    FakeLooks looks;
+    int64_t now = 3000;
+    WorldOverlays overlays(casters.state, casters.content(*catalog, looks), [&now] { return now; });
+    for (const CreaturePtr& caster : {casters.other, plain}) {
+        caster->direction = Creature::Direction::EAST;
+        GameMessage said(GameMessage::Kind::SPELL, "Tessaly", "Beam");
+        said.position = caster->position;
+        casters.state.message_added.emit(said);
+        casters.state.effect_shown.emit({caster->position.x + 1, 10, 7}, MagicEffect::Kind(4));
+    }
+    now = 3016;
+    overlays.start_looks(now);
+    EXPECT_TRUE(looks.played.empty());  // the replaced effects wait to form their waves
+    overlays.wave_step(now);
+    ASSERT_EQ(looks.played.size(), 2u);
+    for (const Played& p : looks.played) {
+        EXPECT_EQ(p.look, "beam");
+        EXPECT_EQ(p.cue.facing, Creature::Direction::EAST);
+        EXPECT_EQ(p.cue.tiles, (std::vector<EffectCue::TileOffset>{{1, 0}, {2, 0}}));
+    }
+    EXPECT_EQ(looks.played[0].tile, casters.other->position);
+    EXPECT_EQ(looks.played[0].start, 3520);
+    EXPECT_EQ(looks.played[1].tile, plain->position);
+    EXPECT_EQ(looks.played[1].start, 3000);
 }
