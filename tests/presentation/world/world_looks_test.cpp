@@ -372,3 +372,67 @@ TEST(WorldLooks, LookedWavesStartAtTheirGesturesRelease) {
     EXPECT_EQ(looks.played[1].tile, plain->position);
     EXPECT_EQ(looks.played[1].start, 3000);
 }
+
+namespace {
+
+// A stage whose "blight" look is a blight storm (its target look "blight_mark", its tick look
+// "blight_tick", a crown of six marks, three hits of poison a second apart).
+class BlightLooks : public FakeLooks {
+public:
+    std::shared_ptr<const LookArt> art_of(const std::string& look) const override {
+        if (look == "blight") {
+            auto storm = std::make_shared<BlightStormArt>();
+            storm->target_look = "blight_mark";
+            storm->tick_look = "blight_tick";
+            storm->tick_on = MagicEffect::Kind::POISON;
+            storm->hits = 3;
+            storm->tick_msec = 1000;
+            storm->front_msec = 300;
+            storm->front_tiles = 4;
+            return storm;
+        }
+        if (look == "blight_tick") {
+            auto crown = std::make_shared<CrownArt>();
+            crown->marks.assign(6, nullptr);
+            return crown;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+// A blighted creature's hits of the storm's tick kind play the tick look as they are shown, its
+// marks shared out over the hits, following the creature; past its last hit the effect plays as
+// usual.
+TEST(WorldLooks, BlightTicksPlayTheStormsTickLook) {
+    TempDir dir;
+    const engine::Paths paths(dir.path(), dir.path());
+    const int poison = int(MagicEffect::Kind::POISON);
+    const std::unique_ptr<EffectCatalog> catalog = catalog_with(paths, {{poison, R"({"look": "poison"})"}}, {});
+    ASSERT_TRUE(catalog);
+    Casters casters;
+    BlightLooks looks;
+    int64_t now = 1000;
+    WorldOverlays overlays(casters.state, casters.content(*catalog, looks), [&now] { return now; });
+    const std::vector<BlightMarks::Target> marked =
+        overlays.blight_storm("blight", casters.me->position, {casters.other->position}, now);
+    ASSERT_EQ(marked.size(), 1u);
+    ASSERT_EQ(looks.played.size(), 1u);
+    EXPECT_EQ(looks.played[0].look, "blight_mark");
+
+    // Three hits share out the six marks; the fourth is past the last hit.
+    for (const int among : {0, 2, 4}) {
+        now += 1000;
+        casters.state.effect_shown.emit(casters.other->position, MagicEffect::Kind::POISON);
+        ASSERT_EQ(looks.played.back().look, "blight_tick");
+        EXPECT_EQ(looks.played.back().cue.among, among);
+        EXPECT_EQ(looks.played.back().start, now);
+        ASSERT_TRUE(looks.played.back().follow);
+        EXPECT_EQ(looks.played.back().follow()->tile, casters.other->position);
+    }
+    now += 1000;
+    casters.state.effect_shown.emit(casters.other->position, MagicEffect::Kind::POISON);
+    overlays.start_looks(now);
+    EXPECT_EQ(looks.played.back().look, "poison");
+}
