@@ -4,12 +4,9 @@
 #include <cmath>
 
 #include "engine/text.h"
+#include "presentation/world/figure_stage.h"
 
 namespace {
-
-double number(const engine::Json& v) {
-    return v.is_number() ? v.as_real() : 0.0;
-}
 
 int chebyshev(const Position& a, const Position& b) {
     return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
@@ -20,12 +17,7 @@ int chebyshev(const Position& a, const Position& b) {
 // ---- FirstBlow ----
 
 int64_t FirstBlow::release_msec(const engine::Json& played, const CreatureStrike& strike) {
-    const double from = number(played["from"]);
-    const double to = number(played["to"]);
-    const double ms = number(played["ms"]);
-    const double pace = ms > 0 ? (to - from) / ms * strike.speed : 0.0;
-    if (!(pace > 0)) return strike.msec;
-    return strike.msec + int64_t(std::llround((number(played["hit"]) - from) / pace));
+    return FigureStage::release_msec(&played, strike);
 }
 
 void FirstBlow::delay_over(const Position& target, int64_t since, int64_t lands,
@@ -101,6 +93,7 @@ std::vector<FlashLooks::Play> FlashLooks::plays(const std::vector<Shown>& shown,
             if (const std::optional<Mage> mage = mage_at ? mage_at(s.tile) : std::nullopt) {
                 play.facing = mage->facing;
                 play.look = by_body(IN, mage->outfit_name);
+                play.hides = true;
             }
         } else if (s.look == OUT) {
             const std::optional<Position> landing = landing_of(s.tile, shown);

@@ -78,6 +78,7 @@ public:
         Position tile;
         std::string look;
         Creature::Direction facing = Creature::Direction::SOUTH;
+        bool hides = false;  // a landing: its mage is not drawn for HIDDEN_MSEC from its start
         bool operator==(const Play&) const = default;
     };
     // The mage standing on a tile: its facing and its outfit's name; none when nobody stands

@@ -19,17 +19,28 @@ const OutfitModel* WorldCarriers::_shown_model(const Creature& creature) const {
     return _outfits->model_of(look);
 }
 
+std::vector<FigureStage::Held> WorldCarriers::_held_of(const Creature& creature) const {
+    return _view && _view->painter() ? _view->painter()->held_of(creature)
+                                     : std::vector<FigureStage::Held>{};
+}
+
+const engine::Json* WorldCarriers::played_for(const Creature& creature,
+                                              const CreatureStrike& strike) const {
+    const OutfitModel* model = _shown_model(creature);
+    return model ? FigureStage::played_for(*model, &strike, _held_of(creature)) : nullptr;
+}
+
 const engine::Json* WorldCarriers::entry_of(const Creature& creature,
                                             const std::string& clip) const {
-    const OutfitModel* model = _shown_model(creature);
-    return model ? model->strike_of(clip) : nullptr;
+    // A record made only to look the entry up: start 0, aimed nowhere.
+    return played_for(creature, CreatureStrike(0, clip, Position{}));
 }
 
 std::optional<int64_t> WorldCarriers::release_of(const Creature& creature,
                                                  const CreatureStrike& strike) const {
-    const engine::Json* entry = entry_of(creature, strike.clip);
+    const engine::Json* entry = played_for(creature, strike);
     if (!entry) return std::nullopt;
-    return FirstBlow::release_msec(*entry, strike);
+    return FigureStage::release_msec(entry, strike);
 }
 
 const Creature* WorldCarriers::creature_at(const Position& tile) const {

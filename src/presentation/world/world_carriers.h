@@ -16,6 +16,7 @@
 #include "content/outfit_catalog.h"
 #include "model/game_state.h"
 #include "presentation/world/charge_runs.h"
+#include "presentation/world/figure_stage.h"
 #include "presentation/world/first_blows.h"
 #include "presentation/world/look_stage.h"
 #include "presentation/world/rolls_leaps.h"
@@ -52,7 +53,9 @@ public:
     // The blows of a read are done: what came later belongs to the next read.
     void read_done(int64_t now);
 
-    // The strike entry the creature's shown 3D figure plays for a clip word (null: none).
+    // The strike entry the creature's shown 3D figure plays for a strike with the pieces it
+    // holds, and for a clip word alone (null: none).
+    const engine::Json* played_for(const Creature& creature, const CreatureStrike& strike) const;
     const engine::Json* entry_of(const Creature& creature, const std::string& clip) const;
     std::optional<int64_t> release_of(const Creature& creature, const CreatureStrike& strike) const;
 
@@ -65,6 +68,7 @@ public:
 
 private:
     const OutfitModel* _shown_model(const Creature& creature) const;
+    std::vector<FigureStage::Held> _held_of(const Creature& creature) const;
 
     GameState& _state;
     EffectCatalog* _effects;

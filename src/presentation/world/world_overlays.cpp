@@ -500,7 +500,7 @@ std::optional<FlashLooks::Mage> WorldOverlays::_mage_at(const Position& tile) co
     return FlashLooks::Mage{mage->direction, name};
 }
 
-void WorldOverlays::_play_flashes(int64_t now) {
+void WorldOverlays::_play_flashes(WorldView& view, int64_t now) {
     if (_flashes.empty() || !_content.looks) return;
     std::vector<FlashLooks::Shown> shown;
     std::vector<Creature::Direction> facing;
@@ -516,11 +516,20 @@ void WorldOverlays::_play_flashes(int64_t now) {
             if (f.tile == play.tile) cue = f.cue;
         }
         cue.facing = play.facing;
-        if (_content.looks->has_look(play.look)) {
-            _content.looks->play(play.tile, play.look, now, &cue);
+        if (_content.looks->has_look(play.look) && _content.looks->play(play.tile, play.look, now, &cue) &&
+            play.hides) {
+            _hide_landed(view, play.tile, now + FlashLooks::HIDDEN_MSEC);
         }
     }
     _flashes.clear();
+}
+
+void WorldOverlays::_hide_landed(WorldView& view, const Position& tile, int64_t until) {
+    const Creature* mage = _carriers.creature_at(tile);
+    WorldPainter* painter = view.painter();
+    if (!mage || !painter) return;
+    painter->unseen[mage->id] = until;
+    view.touch(mage->id);
 }
 
 // ---- lifting by auras ----
@@ -592,7 +601,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _lights_before = _lights_now;
     _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
     _draw_effects(view, now);
-    _play_flashes(now);
+    _play_flashes(view, now);
     _looks_step(view, now);
     _cover_step(view, now);
 }

@@ -122,7 +122,7 @@ TEST(FlashLooks, TheQueuedBlinkPlaysByTheMagesBodyWithATearBehind) {
     const std::vector<FlashLooks::Play> want = {
         {out, "flash_tear_2", Creature::Direction::EAST},
         {out, "flash_out_female", Creature::Direction::EAST},
-        {in, "flash_in_female", Creature::Direction::WEST},
+        {in, "flash_in_female", Creature::Direction::WEST, true},  // hides the landed mage
         {lone, "flash_out_male", Creature::Direction::NORTH},  // no landing: its own name
     };
     EXPECT_EQ(plays, want);
