@@ -35,8 +35,8 @@ void FirstBlow::hold(const CreatureStrike& strike, const engine::Json* played, i
 // ---- FirstShot ----
 
 bool FirstShot::hold(CreatureStrike& strike, const engine::Json* played,
-                     const std::vector<ShotRead>& shots, int64_t since, WorldEffects& effects,
-                     AnimatedTexts& texts) {
+                     const std::vector<ShotRead>& shots, std::vector<LookRead>& looks,
+                     int64_t since, WorldEffects& effects, AnimatedTexts& texts) {
     if (!played) return false;
     for (const ShotRead& read : shots) {
         if (!read.shot || read.shot->since != strike.msec || !(read.to == strike.target)) continue;
@@ -51,7 +51,37 @@ bool FirstShot::hold(CreatureStrike& strike, const engine::Json* played,
         FirstBlow::delay_over(strike.target, since, lands, effects, texts);
         return true;
     }
+    for (LookRead& look : looks) {
+        if (look.start != strike.msec || !(look.to == strike.target)) continue;
+        strike.speed = SPEED;
+        look.move_start(FirstBlow::release_msec(*played, strike));
+        FirstBlow::delay_over(strike.target, since, look.start + look.flight_msec, effects, texts);
+        return true;
+    }
     return false;
+}
+
+// ---- HandShot ----
+
+void HandShot::hold(LookRead& look, int64_t release, int64_t since, WorldEffects& effects,
+                    AnimatedTexts& texts, const std::vector<WorldEffects::Arrived>& arrived) {
+    look.move_start(release);
+    const int64_t held = release + look.hand_flight_msec;
+    std::vector<MagicEffect::Kind> kinds;
+    for (int k : look.hits) kinds.push_back(MagicEffect::Kind(k));
+    std::vector<Position> tiles = effects.tiles_of(kinds, since);
+    for (const WorldEffects::Arrived& a : arrived) {
+        const bool hits = std::find(look.hits.begin(), look.hits.end(), a.kind) != look.hits.end();
+        if (hits && std::find(tiles.begin(), tiles.end(), a.tile) == tiles.end()) tiles.push_back(a.tile);
+    }
+    for (const Position& tile : tiles) FirstBlow::delay_over(tile, since, held, effects, texts);
+    if (!look.when_lands) return;
+    look.when_lands([&effects, &texts, tiles, held, release](int flight_msec) {
+        for (const Position& tile : tiles) {
+            effects.retime_effects(tile, held, release + flight_msec);
+            texts.retime(tile, held, release + flight_msec);
+        }
+    });
 }
 
 // ---- FlashLooks ----

@@ -76,6 +76,14 @@ void WorldCarriers::setup(WorldView& view) {
         cue.tiles.push_back({to.x - from.x, to.y - from.y});
         return _looks->play(from, look, now, &cue);
     };
+    hooks.roll_shot = [this](const Creature& roller, const Position& from, const Position& to,
+                             int64_t now) {
+        // The first piece the roller's 3D figure shows that the roll shot has a shaft for.
+        if (!_looks || !_shown_model(roller)) return false;
+        std::vector<std::string> pieces;
+        for (const FigureStage::Held& held : _held_of(roller)) pieces.push_back(held.piece);
+        return _looks->roll_shot(from, to, pieces, now);
+    };
     _rolls = std::make_unique<WorldRolls>(_state, hooks);
     _leaps = std::make_unique<WorldLeaps>(_state, hooks);
     _runs = std::make_unique<WorldRuns>(
@@ -132,16 +140,75 @@ void WorldCarriers::time_blow(Blow& blow) {
     if (_runs && blow.creature) _runs->time_blow(*blow.creature, blow.strike);
 }
 
+void WorldCarriers::shot_added(const WorldEffects::ShotPtr& shot, const Position& to) {
+    if (shot) _shots_read.push_back({shot, to});
+}
+
+void WorldCarriers::look_started(const Position& from, const Position& to, int64_t start,
+                                 int flight_msec) {
+    if (!_looks) return;
+    const std::optional<LookStage::Flight> flight = _looks->last_flight();
+    if (!flight) return;
+    LookRead read{from, to, start, flight_msec, flight->hand, flight->hits, flight->flight_msec, {}, {}};
+    LookStage* looks = _looks;
+    const uint64_t id = flight->id;
+    read.start_at = [looks, id](int64_t start_msec) { looks->restart(id, start_msec); };
+    if (flight->hand) {
+        read.when_lands = [this, looks, id, from](std::function<void(int)> lands) {
+            const Creature* caster = creature_at(from);
+            looks->when_lands(id, caster ? live_hand(*caster) : EffectCue::Points{}, std::move(lands));
+        };
+    }
+    _looks_read.push_back(std::move(read));
+}
+
+EffectCue::Points WorldCarriers::live_hand(const Creature& creature) const {
+    if (!_shown_model(creature)) return {};
+    const uint32_t id = creature.id;
+    return [this, id]() -> std::vector<engine::Vec3> {
+        const CreaturePtr c = _state.get_creature(id);
+        const OutfitModel* model = c ? _shown_model(*c) : nullptr;
+        FigureStage* figures = model ? _view->painter()->figures : nullptr;
+        const std::optional<engine::Vec3> hand = figures ? figures->hand_3d_of(id, *model) : std::nullopt;
+        return hand ? std::vector<engine::Vec3>{*hand} : std::vector<engine::Vec3>{};
+    };
+}
+
 void WorldCarriers::first_blow(Blow& blow, WorldEffects& effects, AnimatedTexts& texts) {
-    if (!blow.creature || !_shown_model(*blow.creature)) return;
-    const CreatureStrike& strike = blow.strike;
-    // A shot waits for a held piece that shoots its missile; the bare figure's shots do not.
-    if (strike.missile != CreatureStrike::NO_MISSILE) return;
-    if (strike.clip != "attack" && strike.clip != "cast") return;
-    FirstBlow::hold(strike, entry_of(*blow.creature, strike.clip), std::max<int64_t>(_read_msec, 0),
-                    effects, texts);
+    if (!blow.creature) return;
+    const OutfitModel* model = _shown_model(*blow.creature);
+    if (!model) return;
+    CreatureStrike& strike = blow.strike;
+    if (strike.missile != CreatureStrike::NO_MISSILE) {
+        // A shot waits for a held piece that shoots its missile; the bare figure's shots do not.
+        const engine::Json* entry = FigureStage::held_strike(*model, strike, _held_of(*blow.creature));
+        if (entry) FirstShot::hold(strike, entry, _shots_read, _looks_read, _since(), effects, texts);
+        return;
+    }
+    if (strike.clip != "attack" && strike.clip != "cast") return;  // gestures hold nothing
+    FirstBlow::hold(strike, played_for(*blow.creature, strike), _since(), effects, texts);
+}
+
+void WorldCarriers::hand_shots(const std::vector<Blow>& blows, WorldEffects& effects,
+                               AnimatedTexts& texts,
+                               const std::vector<WorldEffects::Arrived>& arrived) {
+    for (LookRead& look : _looks_read) {
+        if (!HandShot::is_hand(look)) continue;
+        int64_t release = look.start;
+        for (const Blow& blow : blows) {
+            const CreatureStrike& s = blow.strike;
+            if (s.missile == CreatureStrike::NO_MISSILE || s.msec != look.start || !(s.target == look.to)) {
+                continue;
+            }
+            release = blow.creature ? release_of(*blow.creature, s).value_or(s.msec) : s.msec;
+            break;
+        }
+        HandShot::hold(look, release, _since(), effects, texts, arrived);
+    }
 }
 
 void WorldCarriers::read_done(int64_t now) {
+    _shots_read.clear();
+    _looks_read.clear();
     _read_msec = now;
 }

@@ -227,7 +227,10 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
             }
         }
         _flown.push_back({to, int(kind), start + cue.flight_msec});
-        if (_play_look(to, art.look, cue, {}, start)) return;
+        if (_play_look(to, art.look, cue, {}, start)) {
+            _carriers.look_started(from, to, start, cue.flight_msec);
+            return;
+        }
     }
     if (!art.sheet && art.drawn.empty()) {
         if (!art.look.empty()) _log_unshown("the missile " + Missile::name_of(kind));
@@ -238,8 +241,9 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
         return;
     }
     const double flight = art.flight_of({to.x - from.x, to.y - from.y});
-    if (_effects.add_missile(from, to, kind, now, flight)) {
+    if (const WorldEffects::ShotPtr shot = _effects.add_missile(from, to, kind, now, flight)) {
         _flown.push_back({to, int(kind), now + int64_t(std::lround(flight))});
+        _carriers.shot_added(shot, to);
     }
 }
 
@@ -560,7 +564,8 @@ void WorldOverlays::lift_step(WorldView& view, int64_t now) {
 
 void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _painter = view.painter();
-    _strikes.read(_reading, _state, now);
+    const std::vector<Blow> blows = _strikes.read(_reading, _state, now);
+    _carriers.hand_shots(blows, _effects, _texts, _arrived);
     _carriers.read_done(now);
     _strikes.await(_state, now);
     for (uint32_t id : _strikes.repaint) view.touch(id);
