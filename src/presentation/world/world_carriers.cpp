@@ -156,7 +156,12 @@ void WorldCarriers::look_started(const Position& from, const Position& to, int64
     if (flight->hand) {
         read.when_lands = [this, looks, id, from](std::function<void(int)> lands) {
             const Creature* caster = creature_at(from);
-            looks->when_lands(id, caster ? live_hand(*caster) : EffectCue::Points{}, std::move(lands));
+            // The stage may outlive the world view that asked: told then, nobody listens.
+            std::weak_ptr<const bool> alive = _alive;
+            looks->when_lands(id, caster ? live_hand(*caster) : EffectCue::Points{},
+                              [alive, lands = std::move(lands)](int flown_msec) {
+                                  if (!alive.expired()) lands(flown_msec);
+                              });
         };
     }
     _looks_read.push_back(std::move(read));
@@ -165,7 +170,9 @@ void WorldCarriers::look_started(const Position& from, const Position& to, int64
 EffectCue::Points WorldCarriers::live_hand(const Creature& creature) const {
     if (!_shown_model(creature)) return {};
     const uint32_t id = creature.id;
-    return [this, id]() -> std::vector<engine::Vec3> {
+    std::weak_ptr<const bool> alive = _alive;
+    return [this, id, alive]() -> std::vector<engine::Vec3> {
+        if (alive.expired()) return {};
         const CreaturePtr c = _state.get_creature(id);
         const OutfitModel* model = c ? _shown_model(*c) : nullptr;
         FigureStage* figures = model ? _view->painter()->figures : nullptr;

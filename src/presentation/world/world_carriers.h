@@ -97,4 +97,5 @@ private:
     int64_t _read_msec = -1;
     std::vector<FirstShot::ShotRead> _shots_read;
     std::vector<LookRead> _looks_read;
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);  // for the stage's callbacks
 };
