@@ -18,7 +18,8 @@ static_assert(std::endian::native == std::endian::little,
 //           height i32, page i32 (-1: not packed), region 4 x f32, first drawn part u32,
 //           drawn parts u32 (the pieces' drawn parts follow one another)
 //   drawn   per drawn part: x, y, w, h i32
-//   names   the pieces' names one after another, then zero bytes up to a multiple of 4
+//   names   the pieces' names one after another (in the pieces' order), then zero bytes up to
+//           a multiple of 4
 //   pixels  each page's RGBA8 spans (ContentCopy::PIXELS_RGBA8_SPANS), page after page, to the end
 
 namespace {
@@ -224,13 +225,15 @@ std::optional<ArtAtlas> ArtAtlas::from_block(std::string_view in, std::string* p
 
     const std::string_view names = in.substr(size_t(names_at), name_bytes);
     std::string_view last_name;
-    uint32_t next_drawn = 0;
+    uint32_t next_drawn = 0, next_name = 0;
     for (uint32_t i = 0; i < piece_count; i++) {
         const size_t at = size_t(pieces_at + uint64_t(i) * PIECE_BYTES);
         const uint32_t name_at = f.at<uint32_t>(at), name_length = f.at<uint32_t>(at + 4);
-        if (name_length == 0 || name_at > name_bytes || name_length > name_bytes - name_at) {
-            return refuse(problem, Text::format("piece %d has no name", i));
+        // Names follow one another, so that they take no more memory than their bytes.
+        if (name_length == 0 || name_at != next_name || name_length > name_bytes - name_at) {
+            return refuse(problem, Text::format("piece %d has no name of its own", i));
         }
+        next_name += name_length;
         const std::string_view name = names.substr(name_at, name_length);
         if (i > 0 && !(last_name < name)) {
             return refuse(problem, Text::format("piece %s is out of order", name));
@@ -276,5 +279,6 @@ std::optional<ArtAtlas> ArtAtlas::from_block(std::string_view in, std::string* p
         atlas.sizes.emplace_hint(atlas.sizes.end(), std::move(key), std::pair<int, int>{w, h});
     }
     if (next_drawn != drawn_count) return refuse(problem, "it holds drawn parts of no piece");
+    if (next_name != name_bytes) return refuse(problem, "it holds names of no piece");
     return atlas;
 }

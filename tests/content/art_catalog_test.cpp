@@ -343,6 +343,9 @@ TEST(ArtAtlasBlock, RefusesBlocksThatWouldBeReadOutOfBounds) {
         {"page spans short", [&](std::string& b) { set(b, 40, uint64_t(8)); }},
         {"name outside the names", [&](std::string& b) { set(b, GRASS + 4, uint32_t(100)); }},
         {"names out of order", [&](std::string& b) { set(b, ROCK, uint32_t(0)); set(b, ROCK + 4, uint32_t(5)); }},
+        // "rass": in order, but overlapping names could make a short block ask for much memory.
+        {"names not one after another", [&](std::string& b) { set(b, ROCK, uint32_t(1)); }},
+        {"names no piece has", [&](std::string& b) { set(b, ROCK + 4, uint32_t(3)); }},
         {"no size", [&](std::string& b) { set(b, GRASS + 8, int32_t(0)); }},
         {"page past the pages", [&](std::string& b) { set(b, GRASS + 16, int32_t(1)); }},
         {"a page below -1", [&](std::string& b) { set(b, ROCK + 16, int32_t(-2)); }},
