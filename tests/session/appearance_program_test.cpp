@@ -105,6 +105,11 @@ TEST(AppearanceProgram, ConfirmingSendsTheChosenLookAsTheSetOutfitMessage) {
     // is open it takes every key, so the two Enters only reach it.
     const AppearanceRun ran = run_as_pim(root, shot, "mirror%0Aabcdefgh%0A%0A", 4500);
     ASSERT_EQ(ran.run.exit_code, 0) << ran.run.output;
+    // GAME_APPEARANCE_WORLD_SHOT=path keeps the world after the window closed (Pim in it).
+    if (const char* keep = std::getenv("GAME_APPEARANCE_WORLD_SHOT")) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
+    }
     std::vector<std::vector<uint8_t>> outfits;
     for (const GameServer::Received& r : ran.received)
         if (r.opcode == 211) outfits.push_back(r.payload);

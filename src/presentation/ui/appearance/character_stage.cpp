@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/clip3d.h"
 #include "engine/mesh3d.h"
 
 namespace {
@@ -62,9 +63,23 @@ bool CharacterStage::show_model(const OutfitModel& model) {
     if (_figure) {
         _holder->remove_child(*_figure);
         _figure = nullptr;
+        _clip_node = nullptr;
     }
     std::unique_ptr<engine::Node3D> made = _builder ? _builder(model, OutfitModel::Pose::STANDING) : nullptr;
     if (made) _figure = &_holder->add(std::move(made));
+    _clip_length = 0;
+    _clip_node = nullptr;
+    if (_figure) _figure->each([&](engine::Node3D& n) {
+        if (!_clip_node && n.clips()) _clip_node = &n;
+    });
+    if (engine::ClipPlayer* clips = _clip_node ? _clip_node->clips() : nullptr) {
+        const engine::Json& stance = model.rig()["bare"]["stance"][OutfitModel::STAND];
+        const std::string stand = stance.is_string() ? stance.as_string() : std::string(OutfitModel::STAND);
+        if (clips->set_current(stand)) {
+            _clip_length = clips->length_of(stand);
+            clips->seek(*_clip_node, 0);
+        }
+    }
     _measure();
     _aim();
     return _figure != nullptr;
@@ -88,6 +103,22 @@ void CharacterStage::_aim() {
     _camera->set_position({0, float(_feet + _height * lerp(0.5, CLOSE_AT, z)), CAMERA_DISTANCE});
     _camera->set_rotation({});
     _holder->set_rotation(engine::Quat::euler_degrees(0, float(_turn), 0));
+}
+
+void CharacterStage::step(double seconds) {
+    engine::ClipPlayer* clips = _clip_node ? _clip_node->clips() : nullptr;
+    if (!clips || !(_clip_length > 0) || !std::isfinite(seconds) || seconds <= 0) return;
+    clips->seek(*_clip_node, std::fmod(clips->position() + float(seconds), _clip_length));
+}
+
+std::string CharacterStage::clip_playing() const {
+    const engine::ClipPlayer* clips = _clip_node ? _clip_node->clips() : nullptr;
+    return clips && _clip_length > 0 ? clips->current_name() : std::string();
+}
+
+double CharacterStage::clip_at() const {
+    const engine::ClipPlayer* clips = _clip_node ? _clip_node->clips() : nullptr;
+    return clips ? clips->position() : 0;
 }
 
 void CharacterStage::face_front() {

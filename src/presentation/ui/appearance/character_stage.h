@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "content/outfit_model.h"
 #include "engine/canvas.h"
@@ -44,6 +45,8 @@ public:
     // Replaces the figure by the model's standing figure, measures it and aims; turn and zoom
     // stay. False when the figure could not be built (the stage then shows nothing).
     bool show_model(const OutfitModel& model);
+    // The figure plays its standing clip (the rig's stance for "stand", else "stand"), looping.
+    void step(double seconds);
     void face_front();
     void turn(double degrees);
     void zoom(double notches);
@@ -53,6 +56,9 @@ public:
     void set_size(int width, int height);
 
     bool has_figure() const { return _figure != nullptr; }
+    // The clip the figure plays and how far it is ("" and 0 without one).
+    std::string clip_playing() const;
+    double clip_at() const;
     double feet() const { return _feet; }
     double height() const { return _height; }
     const engine::Camera3D& camera() const { return *_camera; }
@@ -69,7 +75,9 @@ private:
     engine::DirectionalLight3D* _light = nullptr;
     engine::Node3D* _holder = nullptr;
     engine::Node3D* _figure = nullptr;
+    engine::Node3D* _clip_node = nullptr;  // the figure's node that carries its clips
     std::unique_ptr<engine::View3D> _view;
+    float _clip_length = 0;
     double _feet = 0, _height = 1;
     double _zoom = 0, _turn = 0;
     bool _drawing = false;

@@ -128,7 +128,9 @@ void CharacterWindow::_rebuild() {
     _rebuilt++;
 }
 
-void CharacterWindow::frame() {
+void CharacterWindow::frame(int64_t now_msec) {
+    if (_open && _last_msec >= 0 && now_msec > _last_msec) _stage->step(double(now_msec - _last_msec) / 1000.0);
+    _last_msec = now_msec;
     if (_open && _picture) _picture->touch();
 }
 

@@ -50,7 +50,7 @@ public:
     void open(const CharacterLook& chosen);
     void place(engine::Vec2 screen, double scale);
     bool handle(const engine::InputEvent& event);  // true when taken (every event while open)
-    void frame();                                  // the stage's picture is new every frame
+    void frame(int64_t now_msec);  // the figure stands on, its picture new every frame
 
     bool is_open() const { return _open; }
     bool is_asking() const { return _asking; }
@@ -98,4 +98,5 @@ private:
     double _scale = 1;
     bool _open = false, _asking = false, _turning = false;
     int _rebuilt = 0;
+    int64_t _last_msec = -1;
 };

@@ -226,3 +226,16 @@ TEST(CharacterStage, FiguresWithoutSkinsOrHeightNeverGiveAnEmptyCamera) {
         EXPECT_GT(stage->camera().size, 0);
     }
 }
+
+TEST(CharacterStage, TheFigureStandsOnInItsLoopingStandingClip) {
+    Shipped s;
+    CharacterStage stage(nullptr, s.builder());
+    ASSERT_TRUE(stage.show_model(*s.outfits->body_as(s.look())));
+    EXPECT_EQ(stage.clip_playing(), "stand");
+    stage.step(1.0);
+    EXPECT_NEAR(stage.clip_at(), 1.0, 1e-4);
+    stage.step(1.0);  // the clip is 1.6 s long: it comes round again
+    EXPECT_NEAR(stage.clip_at(), 0.4, 1e-4);
+    stage.step(-5);  // time never runs back
+    EXPECT_NEAR(stage.clip_at(), 0.4, 1e-4);
+}
