@@ -100,6 +100,10 @@ constexpr int S_ADD_THING = 106;
 constexpr const char* LINK_WORDS = "vael lenna";
 constexpr int VITAL_LINK_AURA = 3, VITAL_THREAD_MISSILE = 19, VITAL_LINK_MSEC = 20000;
 constexpr int C_ATTACK = 161;
+// The rampart's words also bring a blow against it: a moment after the wall stands, the nearest
+// monster within AURA_REACH tiles shoots an arrow at the caster and the rampart returns it.
+constexpr const char* RAMPART_WORDS = "brae dran";
+constexpr int RAMPART_RETURN_MISSILE = 21, RAMPART_BLOW_MSEC = 700;
 constexpr int S_ITEM_NAMES = 251;
 constexpr uint32_t MONSTER_IDS = 0x40000000u, NPC_IDS = 0x80000000u;  // the ids' kinds
 constexpr int S_ENTER_WORLD = 10, S_ERROR = 20, S_WAITING_LIST = 22, S_PING = 30, S_MAP = 100,
@@ -948,6 +952,7 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         return;
     }
     if (!answer) return;
+    if (lower == RAMPART_WORDS) _rampart_blow(s);
     OutputMessage out;
     Position last = s.position;
     for (const auto& [a, b] : answer->tiles) {
@@ -987,6 +992,40 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         }
     }
     _send(s, out.get_bytes());
+}
+
+void GameServer::_rampart_blow(Session& s) {
+    const GameWorld::Creature* foe = nullptr;
+    for (const GameWorld::Creature& c : _world.creatures) {
+        if (c.id < MONSTER_IDS || c.id >= NPC_IDS || c.position.z != s.position.z ||
+            std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) > AURA_REACH) {
+            continue;
+        }
+        foe = &c;
+        break;
+    }
+    if (!foe) return;
+    const uint32_t id = foe->id;
+    const std::string character = s.character;
+    _later.push_back({_clock.now_msec() + RAMPART_BLOW_MSEC, [this, id, character] {
+        const GameWorld::Creature* shooter = nullptr;
+        for (const GameWorld::Creature& c : _world.creatures) {
+            if (c.id == id) shooter = &c;
+        }
+        for (const auto& session : _sessions) {
+            if (!shooter || session->character != character || !session->entered || session->closing) continue;
+            OutputMessage out;
+            out.add_u8(S_MISSILE);
+            write_position(out, shooter->position);
+            write_position(out, session->position);
+            out.add_u8(ARROW_MISSILE);
+            out.add_u8(S_MISSILE);
+            write_position(out, session->position);
+            write_position(out, shooter->position);
+            out.add_u8(RAMPART_RETURN_MISSILE);
+            _send(*session, out.get_bytes());
+        }
+    }});
 }
 
 void GameServer::_hit(Session& s, int64_t now) {

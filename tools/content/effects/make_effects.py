@@ -376,6 +376,7 @@ MISSILE_LOOKS = {
     "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
     "fire": {"look": "fire_orb"},
     "hurricane": {"look": "hurricane", "cut_by": "hurricane_hit", "ended_by": "hurricane_end"},
+    "rampart_return": {"look": "rampart_blow", "answers": True},  # the rampart's answer to a shot
 }
 AURA_LOOKS = {
     "stunned": {"look": "stunned"},
