@@ -389,6 +389,14 @@ BEAM_CONES = {
 }
 
 
+# Spell waves around the caster played as a look: the beast shape takes over the beast call's
+# effect on the caster's own tile and plays the shapeshift, following its caster.
+LOOKED_NOVAS = {
+    "beast_shape": {"area": [[0, 0]], "replaces": "call_beast", "spell": "Beast Shape", "look": "shapeshift",
+                    "follows": True},
+}
+
+
 def looked_waves():
     return {"%s_%s" % (look, FACING_NAMES[way]): {"cone": cone, "replaces": "%s_%s" % (family, way), "look": look}
             for look, (family, cone) in BEAM_CONES.items() for way in WAYS}
@@ -619,7 +627,7 @@ def outputs():
                 "anchors": anchors, "sheet": sheet}
     table = {"format": 1, "effects": effects, "missiles": missile_table, "auras": auras,
              "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}},
-             "spells": spells, "waves": looked_waves()}
+             "spells": spells, "novas": dict(LOOKED_NOVAS), "waves": looked_waves()}
     files[TABLE] = dumps(table).encode("utf-8")
     return files
 
