@@ -83,6 +83,7 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"dran hok", 49, {{0, 0}}},                                // a charge sets off east
         {"dran hok \"hit", 52, {{2, 0}}},                          // a charge's blow alone
         {"kiru vael", 32, {{3, 0}}, 17},                           // a crystal arrow and its hit
+        {"fell lorren", 33, {{3, 0}}},                             // arrows rain three tiles ahead
     };
     return answers;
 }

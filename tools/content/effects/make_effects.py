@@ -327,7 +327,6 @@ LOOKED = (
     "rain_death",
     "rain_ice",
     "meteor_rain",
-    "arrow_rain",
 )
 
 # Aura kinds drawn as a 3D look: kind -> its look entry.
@@ -362,6 +361,7 @@ LOOKED_AS = {
     "thornbush_w": {"look": "thornbush", "facing": "west"},
     "flash_out": {"look": "flash_out_male"},
     "flash_in": {"look": "flash_in_male"},
+    "arrow_rain": {"look": "arrow_rain", "cast_by": "Arrow Rain"},
 }
 MISSILE_LOOKS = {
     "chain_fire": {"look": "chain_fire"}, "chain_energy": {"look": "chain_energy"},
