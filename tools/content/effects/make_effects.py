@@ -389,6 +389,24 @@ BEAM_CONES = {
 }
 
 
+# Novas and storms cast round the caster, formed from the spell's words and the effects it
+# brings on the tiles round him: look -> (spell, the effect kind it takes over).
+NOVAS = {
+    "ultimate_fire": ("Fire Nova", "ultimate_pulse_fire"),
+    "ultimate_ice": ("Ice Nova", "ultimate_pulse_ice"),
+    "ultimate_energy": ("Energy Nova", "ultimate_pulse_energy"),
+    "ultimate_death": ("Death Nova", "soulburn_hit"),
+    "storm_nova": ("Storm Nova", "ultimate_pulse_energy"),
+    "poison_storm": ("Poison Storm", "rings_green"),
+}
+NOVA_AREA = [[x, y] for y in range(-3, 4) for x in range(-3, 4) if abs(x) + abs(y) <= 3]
+
+
+def nova_table():
+    return {look: {"area": NOVA_AREA, "replaces": kind, "spell": spell, "look": look}
+            for look, (spell, kind) in NOVAS.items()}
+
+
 def looked_waves():
     return {"%s_%s" % (look, FACING_NAMES[way]): {"cone": cone, "replaces": "%s_%s" % (family, way), "look": look}
             for look, (family, cone) in BEAM_CONES.items() for way in WAYS}
@@ -619,7 +637,7 @@ def outputs():
                 "anchors": anchors, "sheet": sheet}
     table = {"format": 1, "effects": effects, "missiles": missile_table, "auras": auras,
              "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}},
-             "spells": spells, "waves": looked_waves()}
+             "spells": spells, "novas": nova_table(), "waves": looked_waves()}
     files[TABLE] = dumps(table).encode("utf-8")
     return files
 
