@@ -77,7 +77,14 @@ void WorldOverlays::_connect() {
             const int64_t now = _clock();
             if (_content.looks && kind == CreatureAura::Kind::VITAL_LINK) _content.looks->linked(c->id, msec, now);
             if (_content.effects && _content.looks) {
-                const std::string& look = _content.effects->aura_art(int(kind)).look;
+                const EffectCatalog::AuraArt& art = _content.effects->aura_art(int(kind));
+                const std::string& look = art.look;
+                // A playing look that holds the aura (a crystal arrow pinning its creature)
+                // keeps what it shows for the aura's time, in place of the aura's own look.
+                if (!art.held_in.empty() &&
+                    _content.looks->hold(art.held_in, c->position, int(std::clamp<int64_t>(msec, 0, INT32_MAX)), now)) {
+                    return;
+                }
                 if (!look.empty()) {
                     EffectCue cue = EffectCue::on(c->id);
                     cue.facing = c->direction;

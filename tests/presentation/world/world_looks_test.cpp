@@ -37,7 +37,13 @@ public:
     }
     bool cut(const std::string&, const Position&, int64_t) override { return false; }
     bool stands(const std::string&, const Position&) const override { return false; }
-    bool hold(const std::string&, const Position&, int, int64_t) override { return false; }
+    // Looks named here hold the auras offered them: (look, tile, msec) of every offer.
+    std::vector<std::string> holding;
+    std::vector<std::tuple<std::string, Position, int>> offered;
+    bool hold(const std::string& look, const Position& tile, int msec, int64_t) override {
+        offered.emplace_back(look, tile, msec);
+        return std::find(holding.begin(), holding.end(), look) != holding.end();
+    }
     bool near_a_look(const Position&) const override { return false; }
     void set_bodies(const std::vector<Body>&) override {}
     void set_density(int) override {}
@@ -50,7 +56,7 @@ public:
 engine::Json parse(std::string_view text) { return *engine::Json::parse(text, nullptr); }
 
 // A catalog in which every effect plays "fire", every missile "energy_missile" and every aura
-// "stunned".
+// "stunned", the rooted one first offered to a playing "crystal_arrow" to hold.
 EffectCatalog& looked_catalog() {
     static TempDir dir;
     static std::unique_ptr<EffectCatalog> catalog = [] {
@@ -63,7 +69,9 @@ EffectCatalog& looked_catalog() {
             missiles.set(Missile::name_of(Missile::Kind(k)), parse(R"({"look": "energy_missile", "flight_msec": 100})"));
         }
         for (int k = 0; k < CreatureAura::COUNT; k++) {
-            auras.set(CreatureAura::name_of(CreatureAura::Kind(k)), parse(R"({"look": "stunned"})"));
+            auras.set(CreatureAura::name_of(CreatureAura::Kind(k)),
+                      parse(k == int(CreatureAura::Kind::ROOTED) ? R"({"look": "stunned", "held_in": "crystal_arrow"})"
+                                                                  : R"({"look": "stunned"})"));
         }
         engine::Json root = engine::Json::object();
         root.set("format", engine::Json::integer(1));
@@ -145,6 +153,25 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
         EXPECT_EQ(aura.follow()->tile, (Position{5, 4, 7}));
         now += 1200;
         EXPECT_FALSE(aura.follow());
+    }
+
+    // An aura held in a playing look starts no look of its own; unheld, it plays its look.
+    {
+        auto pinned = std::make_shared<Creature>(78u);
+        pinned->position = {6, 4, 7};
+        pinned->is_on_map = true;
+        const size_t before = looks.played.size();
+        state.aura_shown.emit(pinned, CreatureAura::Kind::ROOTED, 2500);
+        ASSERT_EQ(looks.offered.size(), 1u);
+        EXPECT_EQ(looks.offered[0], std::make_tuple(std::string("crystal_arrow"), Position{6, 4, 7}, 2500));
+        EXPECT_EQ(looks.played.size(), before + 1);  // no arrow held it: the roots' look plays
+        looks.holding = {"crystal_arrow"};
+        state.aura_shown.emit(pinned, CreatureAura::Kind::ROOTED, 2500);
+        EXPECT_EQ(looks.offered.size(), 2u);
+        EXPECT_EQ(looks.played.size(), before + 1);
+        state.aura_shown.emit(pinned, CreatureAura::Kind::STUNNED, 900);  // held in nothing
+        EXPECT_EQ(looks.offered.size(), 2u);
+        EXPECT_EQ(looks.played.size(), before + 2);
     }
 }
 
