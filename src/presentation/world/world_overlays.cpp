@@ -120,13 +120,30 @@ void WorldOverlays::_connect() {
         [this](Position p, FloatingText::Kind kind, const std::string& text) {
             _texts.add(p, kind, text, _clock());
         }));
-    _connections.add(_state.creature_struck.connect(
-        [this](const CreaturePtr& c) { if (c) _reading.add_struck(c, _clock()); }));
+    _connections.add(_state.creature_struck.connect([this](const CreaturePtr& c) {
+        if (!c) return;
+        _reading.add_struck(c, _clock());
+        // The server marks a creature that struck the character: a blow from its tile.
+        if (const CreaturePtr me = _state.get_creature(_state.player.id); me && me->is_on_map && c->is_on_map) {
+            _struck.push_back({c->position, me->position, _clock()});
+        }
+    }));
     _connections.add(_state.creature_died.connect(
         [this](const CreaturePtr& c, Position p) { _creature_died(c, p); }));
     _connections.add(_state.item_added.connect([this](Position p, const ItemPtr& item) {
         if (item) _effects.add_drop(p, item, item->is_loot(), _clock());
     }));
+}
+
+engine::Vec2 WorldOverlays::_striker_of(const Position& tile, int64_t now) const {
+    // The newest blow struck on the tile within STRIKER_MSEC, from another tile of its floor.
+    for (auto it = _struck.rbegin(); it != _struck.rend(); ++it) {
+        if (now - it->msec > STRIKER_MSEC) break;
+        if (it->at == tile && it->from.z == tile.z && !(it->from == tile)) {
+            return {float((it->from.x - tile.x) * EffectPainter::TILE), float((it->from.y - tile.y) * EffectPainter::TILE)};
+        }
+    }
+    return {};
 }
 
 void WorldOverlays::_log_unshown(const std::string& what) {
@@ -195,6 +212,7 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
             }
         }
         if (art.follows && standing) follow = _follow(standing, INT64_MAX);
+        if (standing) cue.striker = _striker_of(position, now);
         // The armed look: the variant for the first piece the creature there shows.
         if (standing && _content.outfits) look = _content.looks->look_held(look, _held_by(*standing));
         if (_play_look(position, look, cue, std::move(follow))) return;
@@ -214,6 +232,7 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
     if (!_content.effects) return;
     const int64_t now = _clock();
     if (_carriers.take_missile(from, to, now)) return;  // the roll's shot
+    if (!(from == to)) _struck.push_back({from, to, now});
     _reading.add_shot(from, to, now, int(kind));
     const EffectCatalog::MissileArt& art = _content.effects->missile_art(int(kind));
     if (!art.look.empty() && _content.looks && !_content.effects->bursts_from(int(kind))) {
@@ -605,6 +624,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
         _play_look(wave.position, wave.art->look, cue, follows ? _follow(wave.caster, now + WAVE_FOLLOW_MSEC) : nullptr);
     }
     _effects.expire(now);
+    std::erase_if(_struck, [now](const Struck& s) { return now - s.msec > STRIKER_MSEC; });
     if (_splashes) {
         _splashes->expire(now);
         BloodSplashPainter::dry(*_splashes, now);

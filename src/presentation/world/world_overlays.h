@@ -49,6 +49,8 @@ class WorldView;
 
 class WorldOverlays {
 public:
+    // How long a blow on a tile names its striker to the looks started there.
+    static constexpr int64_t STRIKER_MSEC = 1000;
     static constexpr int RARITY_DRAW_INDEX = 0;  // inside the names item
     static constexpr int64_t ANSWER_MS = 50;  // how recent a 2D shot must be for a missile to answer it
     static constexpr int64_t WAVE_FOLLOW_MSEC = 60000;  // a followed wave look's longest follow
@@ -140,6 +142,14 @@ private:
     std::vector<std::string> _held_by(const Creature& creature) const;
     std::vector<WorldEffects::Flown> _flown;      // missiles shot since the last step
     std::vector<WorldEffects::Arrived> _arrived;  // effects shown since the last step
+    // The latest blows on creatures: the marked striker of the character, and the shots, each
+    // with where it came from, where it struck and when; kept STRIKER_MSEC.
+    struct Struck {
+        Position from, at;
+        int64_t msec = 0;
+    };
+    std::vector<Struck> _struck;
+    engine::Vec2 _striker_of(const Position& tile, int64_t now) const;
     void _looks_step(WorldView& view, int64_t now);
     // The blink's looks queued since the last frame, played with their landing found.
     void _play_flashes(WorldView& view, int64_t now);

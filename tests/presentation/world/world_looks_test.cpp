@@ -155,6 +155,24 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
         EXPECT_FALSE(aura.follow());
     }
 
+    // An effect on a creature just struck by a shot is told its striker's side; a stale shot
+    // or one onto another tile tells nothing.
+    {
+        auto bearer = std::make_shared<Creature>(79u);
+        bearer->position = {20, 20, 7};
+        bearer->is_on_map = true;
+        state.creatures[79u] = bearer;
+        state.missile_shot.emit({20, 17, 7}, {20, 20, 7}, Missile::Kind(0));
+        state.effect_shown.emit({20, 20, 7}, MagicEffect::Kind(fire));
+        EXPECT_EQ(looks.played.back().cue.striker, (engine::Vec2{0, -96}));
+        state.effect_shown.emit({21, 20, 7}, MagicEffect::Kind(fire));  // nobody stands there
+        EXPECT_EQ(looks.played.back().cue.striker, (engine::Vec2{}));
+        now += WorldOverlays::STRIKER_MSEC + 1;
+        state.effect_shown.emit({20, 20, 7}, MagicEffect::Kind(fire));
+        EXPECT_EQ(looks.played.back().cue.striker, (engine::Vec2{}));
+        state.creatures.erase(79u);
+    }
+
     // An aura held in a playing look starts no look of its own; unheld, it plays its look.
     {
         auto pinned = std::make_shared<Creature>(78u);
