@@ -632,9 +632,7 @@ EffectStage::Played* EffectStage::_apply_rules(const Position& tile, const std::
     }
     if (const auto it = BLOWS().find(name); cue && it != BLOWS().end()) {
         for (Played& p : _played) {
-            // The blow lands on the side of this frame's striker, else of the caster.
-            const Vec2 from = cue->striker == Vec2{} ? cue->caster : cue->striker;
-            if (p.look_name == it->second && _place_of(p) == tile && p.look->cut(from, age(p))) return &p;
+            if (p.look_name == it->second && _place_of(p) == tile && p.look->cut(cue->caster, age(p))) return &p;
         }
     }
     if (const auto it = ENDS().find(name); it != ENDS().end()) {

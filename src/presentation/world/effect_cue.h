@@ -39,7 +39,6 @@ struct EffectCue {
     int flight_msec = 0;
     int answered = -1;               // the missile kind this shot answers; -1 none
     engine::Vec2 caster;             // the caster's tile offset times 32; zero: no caster known
-    engine::Vec2 striker;            // who just struck the look's creature, likewise; zero: none
     Points staff_tip;
     Points hand;
     std::function<Creature::Direction()> faces;

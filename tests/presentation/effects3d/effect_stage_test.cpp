@@ -153,10 +153,6 @@ TEST_F(EffectStageTest, StruckBlowsAndEnds) {
     cue.caster = {32, 0};
     EXPECT_EQ(stage.add({5, 5, 7}, "mana_loss", art(), 1200, &cue), shield);
     EXPECT_EQ(look(shield).cuts.back().first, (engine::Vec2{32, 0}));
-    // This frame's striker, when known, names the blow's side before the caster.
-    cue.striker = {0, -64};
-    EXPECT_EQ(stage.add({5, 5, 7}, "mana_loss", art(), 1250, &cue), shield);
-    EXPECT_EQ(look(shield).cuts.back().first, (engine::Vec2{0, -64}));
     // A break ends the shield at the next expiry and plays itself.
     EffectStage::Played* brk = stage.add({5, 5, 7}, "manashield_break", art(), 1300);
     ASSERT_TRUE(brk);
