@@ -98,6 +98,10 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"mor tor", 174, NOVA_TILES},                              // a nova of death
         {"tesh vanta", 121, NOVA_TILES},                           // a storm of bolts round the caster
         {"venn tor", 9, NOVA_TILES},                               // a blight storm round the caster
+        {"tesh vir", 64, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},         // an energy beam
+        {"tesh valor", 68, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},  // a great one
+        {"tesh ombra", 76, {{1, 0}, {2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1},
+                            {4, -2}, {4, -1}, {4, 0}, {4, 1}, {4, 2}}},     // an energy wave
     };
     return answers;
 }

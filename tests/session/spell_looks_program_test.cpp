@@ -105,12 +105,12 @@ TEST(GameProgram, ACastArrowRainFallsAheadOfTheCaster) {
     EXPECT_GT(changed(got.image, plain.image), 0.0005) << "the arrow rain shows nothing";
 }
 
-TEST(GameProgram, CastNovasAndTheBlightStormPlayRoundTheCaster) {
+TEST(GameProgram, CastNovasTheBlightStormABeamAndTheCrystalArrowPlayTheirLooks) {
     if (SLOWED_BY_SANITIZER) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
     const engine::PngResult plain =
         engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
     ASSERT_TRUE(plain.ok());
-    for (const char* spell : {"Fire Nova", "Storm Nova", "Poison Storm"}) {
+    for (const char* spell : {"Fire Nova", "Storm Nova", "Poison Storm", "Energy Beam", "Crystal Arrow"}) {
         Peer peer(GameServer::Scenario::NORMAL);
         TempDir root;
         const std::string shot = root.file("nova.png");

@@ -63,6 +63,10 @@ SPELLS = [
     ("Death Nova", "attack", "attack", 34, 650, ["sorcerer"], "", False),
     ("Storm Nova", "attack", "attack", 24, 400, ["sorcerer"], "", False),
     ("Poison Storm", "attack", "attack", 24, 400, ["druid"], "", False),
+    ("Energy Beam", "attack", "attack", 23, 100, ["sorcerer"], "", False),
+    ("Great Energy Beam", "attack", "attack", 29, 200, ["sorcerer"], "", False),
+    ("Energy Wave", "attack", "attack", 38, 170, ["sorcerer"], "", False),
+    ("Crystal Arrow", "attack", "attack", 14, 110, ["paladin"], "", False),
 ]
 
 TILE = {"attack": "cloth_red", "healing": "cloth_green", "support": "cloth_blue"}
@@ -333,6 +337,37 @@ def poison_storm(p):
     S.lay(p, S.disc(11, 12, 5.5) | S.disc(19, 10, 6.5) | S.disc(22, 15, 4.5) | S.rect(8, 13, 17, 5), g, mid=2)
     for x, y in ((10, 21), (16, 24), (22, 21), (13, 27), (20, 27)):
         S.lay(p, S.disc(x, y, 1.6), g, mid=4)
+
+
+def _beam(p, width):
+    """A straight band of light from the lower left corner to the upper right one."""
+    e = ramp("energy")
+    for k in range(-width, width + 1):
+        S.flat(p, S.line(5 + max(k, 0), 27 + min(k, 0), 27 + max(k, 0), 5 + min(k, 0)), e[3 if abs(k) == width else 4])
+    S.lay(p, S.disc(6, 26, 3.5), e, mid=3)
+    S.lay(p, S.disc(26, 6, 2.5), e, mid=4)
+
+
+def energy_beam(p):
+    _beam(p, 1)
+
+
+def great_energy_beam(p):
+    _beam(p, 2)
+
+
+def energy_wave(p):
+    e = ramp("energy")
+    for r in (9, 15, 21):
+        S.lay(p, S.ring(5, 27, r + 1.5, r - 0.5) & S.rect(5, 4, 24, 24), e, mid=3)
+    S.lay(p, S.disc(5, 27, 3.5), e, mid=4)
+
+
+def crystal_arrow(p):
+    c, w = ramp("ice"), ramp("wood")
+    S.lay(p, S.line(6, 26, 20, 12) | S.line(7, 26, 21, 12), w, mid=2)
+    S.lay(p, S.polygon([(17, 9), (28, 4), (23, 15)]), c, mid=4)
+    S.lay(p, S.polygon([(4, 22), (9, 27), (6, 28), (3, 25)]), c, mid=3)
 
 
 SIGNS = {name: globals()[name.lower().replace(" ", "_")] for name, *_ in SPELLS}
