@@ -378,6 +378,7 @@ MISSILE_LOOKS = {
     "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
     "fire": {"look": "fire_orb"},
     "hurricane": {"look": "hurricane", "cut_by": "hurricane_hit", "ended_by": "hurricane_end"},
+    "rampart_return": {"look": "rampart_blow", "answers": True},  # the rampart's answer to a shot
 }
 AURA_LOOKS = {
     "stunned": {"look": "stunned"},
@@ -406,6 +407,14 @@ NOVA_AREA = [[x, y] for y in range(-3, 4) for x in range(-3, 4) if abs(x) + abs(
 def nova_table():
     return {look: {"area": NOVA_AREA, "replaces": kind, "spell": spell, "look": look}
             for look, (spell, kind) in NOVAS.items()}
+
+
+# Spell waves around the caster played as a look: the beast shape takes over the beast call's
+# effect on the caster's own tile and plays the shapeshift, following its caster.
+LOOKED_NOVAS = {
+    "beast_shape": {"area": [[0, 0]], "replaces": "call_beast", "spell": "Beast Shape", "look": "shapeshift",
+                    "follows": True},
+}
 
 
 def looked_waves():
@@ -638,7 +647,7 @@ def outputs():
                 "anchors": anchors, "sheet": sheet}
     table = {"format": 1, "effects": effects, "missiles": missile_table, "auras": auras,
              "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}},
-             "spells": spells, "novas": nova_table(), "waves": looked_waves()}
+             "spells": spells, "novas": dict(nova_table(), **LOOKED_NOVAS), "waves": looked_waves()}
     files[TABLE] = dumps(table).encode("utf-8")
     return files
 

@@ -37,6 +37,7 @@ from models.glb import Document  # noqa: E402
 from models.mesh import MeshData, linear  # noqa: E402
 from models.rig import Clip, Skeleton  # noqa: E402
 from models import tumbles  # noqa: E402
+from models import character_body  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 # The parts mask is two px wide: the left one black (the surface keeps its own colour), the
@@ -462,6 +463,7 @@ FILES = {
 for _piece, _items in PIECE_ITEMS.items():
     for _i, _item in enumerate(_items):
         FILES["assets/outfits/equipment/palettes/%s/%d.png" % (_piece, _item)] = PIECE_PALETTES[_piece][_i]
+table = character_body.joined(FILES, table, globals())
 
 
 def main(argv):
