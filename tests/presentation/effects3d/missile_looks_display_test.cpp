@@ -86,7 +86,7 @@ TEST(MissileLooksOffscreen, MissilesInFlightAndANovaDrawWhereTheyStand) {
 }
 
 TEST(MissileLooksOffscreen, AnArrowRainFallsOnItsAreaFromTheCastersSide) {
-    engine::VideoDisplay* display = shared_display();
+    engine::VideoDisplay* display = effects_display();
     ASSERT_TRUE(display);
     engine::LogCapture log;
     const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
