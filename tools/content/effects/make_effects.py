@@ -332,6 +332,7 @@ LOOKED = (
 
 # Aura kinds drawn as a 3D look: kind -> its look entry.
 AURA_LOOKS = {
+    "stunned": {"look": "stunned"},
     "rampart": {"look": "rampart_aura"},
     "rooted": {"look": "roots"},
 }
@@ -379,9 +380,6 @@ MISSILE_LOOKS = {
     "fire": {"look": "fire_orb"},
     "hurricane": {"look": "hurricane", "cut_by": "hurricane_hit", "ended_by": "hurricane_end"},
     "rampart_return": {"look": "rampart_blow", "answers": True},  # the rampart's answer to a shot
-}
-AURA_LOOKS = {
-    "stunned": {"look": "stunned"},
 }
 BEAM_CONES = {
     "energy_beam": ("lance_energy", [[1, 0], [2, 0], [3, 0], [4, 0], [5, 0]]),
