@@ -37,6 +37,7 @@ from models.glb import Document  # noqa: E402
 from models.mesh import MeshData, linear  # noqa: E402
 from models.rig import Clip, Skeleton  # noqa: E402
 from models import tumbles  # noqa: E402
+from models import kiting  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 # The parts mask is two px wide: the left one black (the surface keeps its own colour), the
@@ -81,7 +82,7 @@ def human_skeleton():
     s.add("thigh_r", "hips", (-0.04, -0.02, 0))
     s.add("foot_r", "thigh_r", (0, -0.20, 0))
     s.add("toe_r", "foot_r", (0, -0.02, 0.05))
-    return s
+    return kiting.joint(s)
 
 
 def human_body(s):
@@ -92,7 +93,8 @@ def human_body(s):
     # Trousers and boots, the tunic's body and sleeves, the hood: all take the outfit's tints.
     for side, thigh, foot in ((1, "thigh_l", "foot_l"), (-1, "thigh_r", "foot_r")):
         x0, x1 = sorted((side * 0.008, side * 0.062))
-        m.box((x0, 0.065, -0.026), (x1, 0.235, 0.026), cloth(2), b(thigh), LEGS, "leg")
+        m.box((x0, 0.12, -0.026), (x1, 0.235, 0.026), cloth(2), b(thigh), LEGS, "leg")
+        m.box((x0, 0.065, -0.026), (x1, 0.13, 0.026), cloth(2), b(thigh.replace("thigh", "shin")), LEGS, "leg")
         m.box((x0, 0.0, -0.026), (x1, 0.065, 0.045), cloth(1), b(foot), FEET, "foot", top=cloth(2))
     m.box((-0.068, 0.215, -0.04), (0.068, 0.30, 0.04), cloth(2), b("hips"), BODY, "waist")
     m.box((-0.072, 0.30, -0.042), (0.072, 0.36, 0.042), cloth(2), b("spine"), BODY, "waist")
@@ -100,7 +102,8 @@ def human_body(s):
     m.box((-0.035, 0.43, -0.048), (0.035, 0.455, 0.048), cloth(1), b("chest"), BODY, "collar")
     for side, arm in ((1, "arm_l"), (-1, "arm_r")):
         x0, x1 = sorted((side * 0.085, side * 0.122))
-        m.box((x0, 0.33, -0.021), (x1, 0.455, 0.021), cloth(2), b(arm), BODY, "sleeve", top=cloth(3))
+        m.box((x0, 0.39, -0.021), (x1, 0.455, 0.021), cloth(2), b(arm), BODY, "sleeve", top=cloth(3))
+        m.box((x0, 0.33, -0.021), (x1, 0.40, 0.021), cloth(2), b(arm.replace("arm", "forearm")), BODY, "sleeve")
     m.box((-0.062, 0.525, -0.064), (0.062, 0.595, 0.058), cloth(2), b("head"), HEAD, "hood", top=cloth(3))
     m.box((-0.062, 0.47, -0.066), (0.062, 0.525, -0.05), cloth(1), b("head"), HEAD, "hood")
     m.in_region(*OWN)
@@ -177,7 +180,7 @@ def human_clips():
     draw = Clip("draw")
     draw.rotate("arm_r", [(0.0, x(0)), (0.2, quat.multiply(z(40), x(-20))), (0.4, x(-40))])
     draw.rotate("chest", [(0.0, y(0)), (0.2, y(25)), (0.4, y(0))])
-    return [walking, stand, run, sit, attack, cast, death, guard, slash, sheathe, draw]
+    return [walking, stand, run, sit, attack, cast, death, guard, slash, sheathe, draw] + kiting.clips()
 
 
 def albedo_weave():
@@ -417,6 +420,7 @@ def table():
                 "head": "head", "torso": "chest", "body": "hips", "body_width": 1.0,
                 "feet": [["foot_l", "toe_l"], ["foot_r", "toe_r"]],
                 "run": "run", "walk": "Walking", "sit": "sit",
+                "walk_stride": kiting.LOCO_STRIDE, "run_stride": kiting.LOCO_STRIDE, "kite": kiting.kite(),
                 "bare": {"stance": human_stance},
                 "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5),
                             "leap": tumbles.leap_strike()},
