@@ -588,7 +588,13 @@ double FigureKite::pose(PosedFigure& posed, const FigureRun& run, const Frame& f
         loco_pose = blended;
     }
     // 7. Landings foreseen.
-    if (frame.now_msec != _posed_ms && weight > 0) _foresee(posed, run, frame, front);
+    // (A landing foreseen serves only its own frame: once the weight is gone a stale one would
+    // plant the foot again every frame, and it would never let go.)
+    if (frame.now_msec != _posed_ms && weight > 0) {
+        _foresee(posed, run, frame, front);
+    } else if (frame.now_msec != _posed_ms) {
+        for (Foot& f : _feet) f.landing_hold = 0;
+    }
     // 8. The base pose toward the loco legs and the strike's trunk and arms.
     engine::Pose out = base;
     std::vector<bool> stepping(out.size(), false);

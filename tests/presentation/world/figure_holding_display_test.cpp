@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "content/outfit_catalog.h"
@@ -347,6 +348,66 @@ TEST(FigureHolding, TheAdventurerDrawsAndSheathesItsSword) {
     EXPECT_EQ(s.posed().pieces.tuckable.at("tuck")[0]->blend_weight(0), 0.0f);
     EXPECT_EQ(s.posed().key(), "stand");
     EXPECT_FALSE(s.stage.tip_3d_of(1, *s.model));
+}
+
+TEST(FigureKiting, TheAdventurerBackpedalsFacingWhatItStrikes) {
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    ASSERT_TRUE(FigureKite::kites(*s.model));
+    // Walking east, striking a target two tiles behind it.
+    const CreatureStrike blow(1000, "attack", Position(8, 10, 7));
+    const Json* played = FigureStage::played_for(*s.model, &blow, held({"espada_longa"}));
+    CreatureMotion m = Shipped::standing();
+    m.direction = Creature::Direction::EAST;
+    m.walking = true;
+    bool planted = false;
+    for (int64_t t = 1000; t <= 1200; t += 20) {
+        m.walk_offset = {int(-32 + (t - 1000) / 10), 0};
+        s.show(t, Bearing::BATTLE, &blow, FigureStage::strike_time(played, blow, t), m);
+        planted = planted || s.posed().kite->holding();
+    }
+    EXPECT_TRUE(planted);  // some foot held to its anchor while it stepped
+    ASSERT_TRUE(s.posed().kite);
+    EXPECT_TRUE(s.posed().kite->kiting());
+    EXPECT_EQ(s.posed().kite->loco_clip(), "backpedal");
+    EXPECT_NEAR(std::fmod(s.stage.turn_of(1) + 360.0, 360.0), 270.0, 1e-6);  // it faces west, its target
+    EXPECT_EQ(s.posed().key(), "Walking+slash");
+    EXPECT_TRUE(s.stage.easing(1));  // the strike layer keeps it moving
+    // A target to its right side (south while it goes east): it steps sideways.
+    const CreatureStrike aside(3000, "attack", Position(10, 12, 7));
+    s.posed().forget_shown();
+    for (int64_t t = 3000; t <= 3200; t += 20) {
+        m.walk_offset = {int(-32 + (t - 3000) / 10), 0};
+        s.show(t, Bearing::BATTLE, &aside, FigureStage::strike_time(played, aside, t), m);
+    }
+    EXPECT_TRUE(s.posed().kite->loco_clip() == "step_right" || s.posed().kite->loco_clip() == "stride_ahead")
+        << s.posed().kite->loco_clip();
+    // Long after the strike the layer lets go and stops.
+    for (int64_t t = 3700; t <= 4500; t += 20) {
+        m.position.x = int(10 + (t - 3700) / 320);
+        m.walk_offset = {int(-32 + (t - 3700) % 320 / 10), 0};
+        s.show(t, Bearing::BATTLE, &aside, FigureStage::strike_time(played, aside, t), m);
+    }
+    EXPECT_FALSE(s.posed().kite->kiting());
+    EXPECT_FALSE(s.stage.easing(1));
+}
+
+TEST(FigureKiting, AStandingKiterLowersItsWeaponTurnedAwayFromItsTarget) {
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    const CreatureStrike blow(1000, "attack", Position(11, 10, 7));  // east: aim 90
+    struct Case {
+        double turned;
+        const char* stance;
+    };
+    s.show(1700, Bearing::BATTLE, &blow);
+    // Turned 50 degrees away it lowers its sword; 40 keeps it lowered; 30 raises it again.
+    for (const Case c : {Case{140, "stand"}, {130, "stand"}, {120, "guard"}, {130, "guard"}}) {
+        s.posed().run->faced(c.turned);
+        s.show(1700, Bearing::BATTLE, &blow);
+        EXPECT_NEAR(s.stage.turn_of(1), c.turned, 1e-9);
+        EXPECT_EQ(s.posed().key(), c.stance) << c.turned;
+    }
 }
 
 // --- off-screen ---------------------------------------------------------------------------

@@ -3,7 +3,7 @@
 - knees and forearms: `joint` puts a shin between each thigh and its foot and a forearm between
   each arm and its hand, halfway down, so a leg can reach a planted foot and an arm a grip;
 - the locomotion clips of its kite: stepping ahead, to either side and backward, one cycle of
-  each covering two tiles, the swinging foot lifted by a bent knee and the hips dropping as the
+  each covering a tile, the swinging foot lifted by a bent knee and the hips dropping as the
   feet spread;
 - the rig's "kite" table and its "left_fist", where the left hand grips a piece held in both.
 
@@ -20,7 +20,8 @@ JOINTS = (("forearm_l", "arm_l", "hand_l"), ("forearm_r", "arm_r", "hand_r"),
           ("shin_l", "thigh_l", "foot_l"), ("shin_r", "thigh_r", "foot_r"))
 
 LOCO_SECONDS = 0.8   # one cycle of a locomotion clip
-LOCO_STRIDE = 2.0    # tiles one cycle covers
+LOCO_STRIDE = 1.0    # tiles one cycle covers: two steps of a thigh swinging SWING either way
+RUN_STRIDE = 1.7     # tiles one cycle of the run clip covers
 SWING = 24.0         # degrees a thigh swings either way
 KNEE = 34.0          # degrees a swinging knee bends at most
 LEG = 0.20           # hip to ankle, units
@@ -87,7 +88,7 @@ def kite():
         "spine": ["spine", "chest"],
         "shoulders": ["arm_l", "arm_r"],
         "walk": {name: [bearing, LOCO_STRIDE] for name, bearing in WALKS},
-        "run": {"run": [0.0, LOCO_STRIDE]},
+        "run": {"run": [0.0, RUN_STRIDE]},
         "whole": ["leap"],
     }
 

@@ -420,7 +420,7 @@ def table():
                 "head": "head", "torso": "chest", "body": "hips", "body_width": 1.0,
                 "feet": [["foot_l", "toe_l"], ["foot_r", "toe_r"]],
                 "run": "run", "walk": "Walking", "sit": "sit",
-                "walk_stride": kiting.LOCO_STRIDE, "run_stride": kiting.LOCO_STRIDE, "kite": kiting.kite(),
+                "walk_stride": kiting.LOCO_STRIDE, "run_stride": kiting.RUN_STRIDE, "kite": kiting.kite(),
                 "bare": {"stance": human_stance},
                 "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5),
                             "leap": tumbles.leap_strike()},
