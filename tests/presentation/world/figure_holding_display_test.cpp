@@ -417,7 +417,9 @@ TEST(FigureKiting, AStandingKiterLowersItsWeaponTurnedAwayFromItsTarget) {
 #include "engine/display_video.h"
 #include "engine/png.h"
 
-TEST(FigureHoldingOffscreen, TheAdventurersPiecesAtItsFourFacings) {
+namespace {
+
+std::unique_ptr<engine::VideoDisplay> open_offscreen() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LP_NUM_THREADS", "2", 0);
@@ -426,17 +428,73 @@ TEST(FigureHoldingOffscreen, TheAdventurersPiecesAtItsFourFacings) {
     o.height = 64;
     std::string problem;
     auto display = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    ASSERT_TRUE(display) << problem;
-    engine::Renderer3D* renderer = display->renderer3d();
-    ASSERT_TRUE(renderer && renderer->ok());
+    EXPECT_TRUE(display) << problem;
+    return display;
+}
+
+// The figures' regions side by side, four to a row.
+engine::Image sheet_of(engine::Renderer3D& renderer, FigureStage& stage, const std::vector<engine::Rect>& regions) {
+    renderer.render(*stage.view());
+    const int w = regions[0].w, h = regions[0].h;
+    const int rows = int(regions.size() + 3) / 4;
+    engine::Image sheet = engine::Image::make(w * 4, h * rows);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const engine::Image part = renderer.read_back(*stage.view(), regions[i]);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) sheet.set_pixel(int(i % 4) * w + x, int(i / 4) * h + y, part.pixel(x, y));
+    }
+    return sheet;
+}
+
+// Compares with figure_golden/<name> (at most 1 % of the pixels off by more than 24), or writes
+// it there when GAME_WRITE_GOLDEN is set.
+void expect_golden(const engine::Image& sheet, const std::string& name) {
+    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/figure_golden/" + name;
+    std::string problem;
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        ASSERT_TRUE(engine::Png::save(sheet, path, &problem)) << problem;
+        return;
+    }
+    const engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), sheet.width());
+    ASSERT_EQ(golden.image.height(), sheet.height());
+    long off = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x) {
+            const engine::Color a = sheet.pixel(x, y), b = golden.image.pixel(x, y);
+            off += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)}) > 24;
+        }
+    EXPECT_LE(off, long(sheet.width()) * sheet.height() / 100) << name;
+}
+
+// A stage on the display with the shipped adventurer measured.
+struct ShippedOnScreen {
+    std::unique_ptr<engine::VideoDisplay> display = open_offscreen();
+    engine::Renderer3D* renderer = display ? display->renderer3d() : nullptr;
     Shipped s;
-    ASSERT_TRUE(s.model);
-    FigureStage stage([&](const OutfitModel& m) { return s.figures.figure(m); }, &display->canvas(), 1, 2);
-    stage.use_pieces(&s.figures);
-    stage.set_density(2);
-    stage.measure(s.look, *s.model);
-    for (int f = 0; f < 8; ++f) stage.frame(renderer);
-    ASSERT_TRUE(stage.shows(s.look));
+    std::unique_ptr<FigureStage> stage;
+
+    bool ready() {
+        if (!renderer || !renderer->ok() || !s.model) return false;
+        stage = std::make_unique<FigureStage>([this](const OutfitModel& m) { return s.figures.figure(m); },
+                                              &display->canvas(), 1, 2);
+        stage->use_pieces(&s.figures);
+        stage->set_density(2);
+        stage->measure(s.look, *s.model);
+        for (int f = 0; f < 8; ++f) stage->frame(renderer);
+        return stage->shows(s.look);
+    }
+};
+
+}  // namespace
+
+TEST(FigureHoldingOffscreen, TheAdventurersPiecesAtItsFourFacings) {
+    ShippedOnScreen on;
+    ASSERT_TRUE(on.ready());
+    Shipped& s = on.s;
+    FigureStage& stage = *on.stage;
+    engine::Renderer3D* renderer = on.renderer;
     const Creature::Direction ways[] = {Creature::Direction::NORTH, Creature::Direction::EAST,
                                         Creature::Direction::SOUTH, Creature::Direction::WEST};
     Outfit outfit;
@@ -477,28 +535,49 @@ TEST(FigureHoldingOffscreen, TheAdventurersPiecesAtItsFourFacings) {
         stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
         regions.push_back(f.region);
     }
-    renderer->render(*stage.view());
-    const int w = regions[0].w, h = regions[0].h;
-    engine::Image sheet = engine::Image::make(w * 4, h * 4);
-    for (size_t i = 0; i < regions.size(); ++i) {
-        const engine::Image part = renderer->read_back(*stage.view(), regions[i]);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) sheet.set_pixel(int(i % 4) * w + x, int(i / 4) * h + y, part.pixel(x, y));
-    }
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/figure_golden/held_pieces.png";
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        ASSERT_TRUE(engine::Png::save(sheet, path, &problem)) << problem;
-        return;
-    }
-    const engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), sheet.width());
-    ASSERT_EQ(golden.image.height(), sheet.height());
-    long off = 0;
-    for (int y = 0; y < sheet.height(); ++y)
-        for (int x = 0; x < sheet.width(); ++x) {
-            const engine::Color a = sheet.pixel(x, y), b = golden.image.pixel(x, y);
-            off += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)}) > 24;
+    expect_golden(sheet_of(*renderer, stage, regions), "held_pieces.png");
+}
+
+TEST(FigureHoldingOffscreen, TheAdventurerKitingAtFourWaysOfTravel) {
+    ShippedOnScreen on;
+    ASSERT_TRUE(on.ready());
+    Shipped& s = on.s;
+    FigureStage& stage = *on.stage;
+    // Mid-blow while it walks each of the four ways: the top row with its target behind it
+    // (backpedalling toward it), the bottom row with its target to its right.
+    using D = Creature::Direction;
+    const D ways[] = {D::NORTH, D::EAST, D::SOUTH, D::WEST};
+    const int dx[] = {0, 1, 0, -1}, dy[] = {-1, 0, 1, 0};
+    std::vector<engine::Rect> regions;
+    for (uint32_t id = 1; id <= 8; ++id) {
+        const int way = int(id - 1) % 4;
+        const bool behind = id <= 4;
+        const Position target = behind ? Position(10 - 2 * dx[way], 10 - 2 * dy[way], 7)
+                                       : Position(10 - 2 * dy[way], 10 + 2 * dx[way], 7);
+        const CreatureStrike blow(1000, "attack", target);
+        const Json* played = FigureStage::played_for(*s.model, &blow, held({"espada_longa"}));
+        FigureStage::Doing doing;
+        doing.bearing = Bearing::BATTLE;
+        doing.held = {{"espada_longa", s.outfits->equipment_palette_of(907)}};
+        doing.strike = &blow;
+        CreatureMotion m = Shipped::standing();
+        m.direction = ways[way];
+        m.walking = true;
+        FigureStage::Figure f;
+        for (int64_t t = 1000; t <= 1240; t += 20) {
+            const int left = -32 + int(t - 1000) / 10;
+            m.walk_offset = {dx[way] * left, dy[way] * left};
+            doing.struck = FigureStage::strike_time(played, blow, t);
+            f = stage.figure_of(id, s.look, *s.model, m, t, doing);
         }
-    EXPECT_LE(off, long(sheet.width()) * sheet.height() / 100);
+        ASSERT_TRUE(f.shown) << id;
+        Outfit outfit;
+        outfit.look_type = s.look;
+        outfit.body = 67;
+        outfit.legs = 90;
+        outfit.feet = 97;
+        stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
+        regions.push_back(f.region);
+    }
+    expect_golden(sheet_of(*on.renderer, stage, regions), "kiting.png");
 }
