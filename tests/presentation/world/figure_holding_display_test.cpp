@@ -410,6 +410,47 @@ TEST(FigureKiting, AStandingKiterLowersItsWeaponTurnedAwayFromItsTarget) {
     }
 }
 
+TEST(FigureGrip, TheAxeIsHeldInBothHandsAndTheLeftHandPutBack) {
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    ASSERT_EQ(s.outfits->equipment_of(908), "machado");
+    FigureStage::Doing doing;
+    doing.held = {{"machado", s.outfits->equipment_palette_of(908)}};
+    doing.bearing = Bearing::BATTLE;
+    ASSERT_TRUE(s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1000, doing).shown);
+    EXPECT_EQ(s.posed().key(), "axe_guard");
+    engine::Skeleton3D& sk = s.posed().skeleton();
+    const auto grip = FigureStage::both_fists(sk, *s.model, doing.held);
+    ASSERT_TRUE(grip);
+    EXPECT_EQ(grip->bone, sk.find_bone("hand_r"));
+    EXPECT_EQ(grip->hand, sk.find_bone("hand_l"));
+    // A one-handed sword is no grip.
+    EXPECT_FALSE(FigureStage::both_fists(sk, *s.model, held({"espada_longa"})));
+    auto left_off = [&]() {
+        const engine::Mat4 wanted = sk.bone_global_pose(grip->bone) * grip->relation;
+        return (sk.bone_global_pose(grip->hand).origin() - wanted.origin()).length();
+    };
+    // The left arm knocked off the haft is put back on it.
+    const int arm_l = sk.find_bone("arm_l"), arm_r = sk.find_bone("arm_r");
+    sk.set_bone_pose_rotation(arm_l, engine::Quat{});
+    ASSERT_GT(left_off(), 0.02);
+    FigureStage::regrip(sk, *grip);
+    EXPECT_LT(left_off(), 1e-3);
+    // The right arm swung out of the left's reach: the right hand comes toward the left
+    // shoulder by what the left arm lacks (as far as the right arm reaches), and the left hand
+    // comes nearer the haft.
+    const engine::Vec3 shoulder = sk.bone_global_pose(arm_l).origin();
+    sk.set_bone_pose_rotation(arm_r, engine::Quat::axis_angle({0, 0, 1}, -1.6f));
+    const float far = (sk.bone_global_pose(grip->bone).origin() - shoulder).length();
+    const float was_off = left_off();
+    FigureStage::regrip(sk, *grip);
+    EXPECT_LT((sk.bone_global_pose(grip->bone).origin() - shoulder).length(), far - 0.1f);
+    EXPECT_LT(left_off(), was_off - 0.1f);
+    // A rig without a left fist never grips.
+    auto bare = model_of(R"({"holds": {"machado": {"bone": "hand_r"}}})");
+    EXPECT_FALSE(FigureStage::both_fists(sk, *bare, doing.held));
+}
+
 // --- off-screen ---------------------------------------------------------------------------
 
 #include <cstdlib>
@@ -580,4 +621,40 @@ TEST(FigureHoldingOffscreen, TheAdventurerKitingAtFourWaysOfTravel) {
         regions.push_back(f.region);
     }
     expect_golden(sheet_of(*on.renderer, stage, regions), "kiting.png");
+}
+
+TEST(FigureHoldingOffscreen, TheAxeInBothHandsAtFourFacings) {
+    ShippedOnScreen on;
+    ASSERT_TRUE(on.ready());
+    Shipped& s = on.s;
+    FigureStage& stage = *on.stage;
+    // The top row at guard, the bottom row mid-chop, each struck toward its own facing.
+    using D = Creature::Direction;
+    const D ways[] = {D::NORTH, D::EAST, D::SOUTH, D::WEST};
+    const int dx[] = {0, 1, 0, -1}, dy[] = {-1, 0, 1, 0};
+    std::vector<engine::Rect> regions;
+    for (uint32_t id = 1; id <= 8; ++id) {
+        const int way = int(id - 1) % 4;
+        const CreatureStrike blow(1000, "attack", Position(10 + dx[way], 10 + dy[way], 7));
+        FigureStage::Doing doing;
+        doing.bearing = Bearing::BATTLE;
+        doing.held = {{"machado", s.outfits->equipment_palette_of(908)}};
+        if (id > 4) {
+            doing.strike = &blow;
+            doing.struck = 0.3;
+        }
+        CreatureMotion m = Shipped::standing();
+        m.direction = ways[way];
+        stage.figure_of(id, s.look, *s.model, m, 1000, doing);
+        const FigureStage::Figure f = stage.figure_of(id, s.look, *s.model, m, 1400, doing);
+        ASSERT_TRUE(f.shown) << id;
+        Outfit outfit;
+        outfit.look_type = s.look;
+        outfit.body = 67;
+        outfit.legs = 90;
+        outfit.feet = 97;
+        stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
+        regions.push_back(f.region);
+    }
+    expect_golden(sheet_of(*on.renderer, stage, regions), "two_handed.png");
 }

@@ -95,5 +95,5 @@ def kite():
 
 def left_fist():
     """The left hand's grip point: in the palm, where a hilt held in both hands passes."""
-    return {"bone": "hand_l", "position": [-0.013, -0.03, 0.0], "rotation": [0.0, 0.0, 0.0, 1.0],
+    return {"bone": "hand_l", "position": [0.0, -0.03, 0.0], "rotation": [0.0, 0.0, 0.0, 1.0],
             "scale": [1.0, 1.0, 1.0]}

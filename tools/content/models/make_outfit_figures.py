@@ -38,6 +38,7 @@ from models.mesh import MeshData, linear  # noqa: E402
 from models.rig import Clip, Skeleton  # noqa: E402
 from models import tumbles  # noqa: E402
 from models import kiting  # noqa: E402
+from models import two_hands  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 # The parts mask is two px wide: the left one black (the surface keeps its own colour), the
@@ -180,7 +181,8 @@ def human_clips():
     draw = Clip("draw")
     draw.rotate("arm_r", [(0.0, x(0)), (0.2, quat.multiply(z(40), x(-20))), (0.4, x(-40))])
     draw.rotate("chest", [(0.0, y(0)), (0.2, y(25)), (0.4, y(0))])
-    return [walking, stand, run, sit, attack, cast, death, guard, slash, sheathe, draw] + kiting.clips()
+    return ([walking, stand, run, sit, attack, cast, death, guard, slash, sheathe, draw] + kiting.clips() +
+            two_hands.clips(human_skeleton()))
 
 
 def albedo_weave():
@@ -291,8 +293,9 @@ PIECE_PALETTES = {
     "espada_longa": [lambda: piece_palette("metal", "wood")],
     "broquel": [lambda: piece_palette("wood", "metal")],
     "varinha": [lambda: piece_palette("fire", "wood")],
+    two_hands.PIECE: [lambda: piece_palette("metal", "wood")],
 }
-PIECE_ITEMS = {"espada_longa": [907], "broquel": [910], "varinha": [915]}
+PIECE_ITEMS = {"espada_longa": [907], "broquel": [910], "varinha": [915], two_hands.PIECE: [two_hands.ITEM]}
 
 
 # --- the rat --------------------------------------------------------------------------------
@@ -405,7 +408,7 @@ def human_holds():
     wand["stance"] = {"stand": "stand", "walk": "Walking", "run": "run"}
     wand["strikes"] = {"cast": strike("cast", 0.8, 800, 0.5), "attack": strike("cast", 0.8, 700, 0.5)}
     buckler = place("hand_l", (0.03, -0.03, 0.0), quat.about_z(-90))
-    return {"espada_longa": sword, "varinha": wand, "broquel": buckler}
+    return {"espada_longa": sword, "varinha": wand, "broquel": buckler, two_hands.PIECE: two_hands.hold(place, strike)}
 
 
 def table():
@@ -428,6 +431,7 @@ def table():
                 "wears": {"tunic": "tunic"},
                 "tucks": {"tuck": ["tunic"]},
                 "holds": human_holds(),
+                "left_fist": kiting.left_fist(),
                 "sheathe": {"clip": "sheathe", "from": 0.0, "to": 0.4, "swap": 0.2, "ms": 400},
                 "draw": {"clip": "draw", "from": 0.0, "to": 0.4, "swap": 0.2, "ms": 400},
             }
@@ -462,6 +466,8 @@ FILES = {
     "assets/outfits/equipment/espada_longa.glb": lambda: held_piece("espada_longa", sword, tip=(0, 0, 0.205)),
     "assets/outfits/equipment/broquel.glb": lambda: held_piece("broquel", buckler, turned=quat.IDENTITY),
     "assets/outfits/equipment/varinha.glb": lambda: held_piece("varinha", wand, tip=(0, 0, 0.142)),
+    "assets/outfits/equipment/%s.glb" % two_hands.PIECE: lambda: held_piece(
+        two_hands.PIECE, lambda m: two_hands.axe(m, HALF_METAL, HALF_GRIP, LIGHT, SHADE, BODY), tip=(0, 0.14, 0.045)),
 }
 for _piece, _items in PIECE_ITEMS.items():
     for _i, _item in enumerate(_items):
