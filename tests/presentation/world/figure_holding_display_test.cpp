@@ -451,6 +451,45 @@ TEST(FigureGrip, TheAxeIsHeldInBothHandsAndTheLeftHandPutBack) {
     EXPECT_FALSE(FigureStage::both_fists(sk, *bare, doing.held));
 }
 
+TEST(FigureHolding, TheBowDrawsItsStringWithTheShotAndShootsOnlyArrows) {
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    ASSERT_EQ(s.outfits->equipment_of(909), "arco");
+    const std::vector<FigureStage::Held> bow = {{"arco", s.outfits->equipment_palette_of(909)}};
+    // An arrow shot plays the bow's own shot; a fire missile is not the bow's.
+    const CreatureStrike arrow = strike("attack", 1000, int(Missile::Kind::ARROW));
+    const CreatureStrike fire = strike("attack", 1000, int(Missile::Kind::FIRE));
+    ASSERT_EQ(clip_of(FigureStage::played_for(*s.model, &arrow, bow)), "shoot");
+    EXPECT_EQ(clip_of(FigureStage::held_strike(*s.model, fire, bow)), "(none)");
+    FigureStage::Doing doing;
+    doing.held = bow;
+    doing.bearing = Bearing::BATTLE;
+    ASSERT_TRUE(s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 900, doing).shown);
+    ASSERT_TRUE(s.posed().pieces.working.count("arco"));
+    engine::Node3D* piece = s.posed().pieces.working.at("arco");
+    engine::Node3D* cord = piece->find("corda_alta");
+    ASSERT_TRUE(cord && piece->clips());
+    EXPECT_EQ(piece->clips()->current_name(), "arco_rest");
+    const engine::Quat still = cord->transform().rotation;
+    // Mid-pull the string's halves turn back; at the release it snaps straight again.
+    doing.strike = &arrow;
+    doing.struck = 0.42;
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1420, doing);
+    EXPECT_EQ(piece->clips()->current_name(), "arco_pull");
+    EXPECT_EQ(s.posed().key(), "shoot");
+    const engine::Quat drawn = cord->transform().rotation;
+    EXPECT_GT(std::abs(drawn.x - still.x), 0.1);
+    EXPECT_GT(cord->transform().scale.z, 1.1f);
+    doing.struck = 0.5;
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1500, doing);
+    EXPECT_NEAR(cord->transform().rotation.x, still.x, 1e-4);
+    // Past the shot the bow's own clip is at rest again.
+    doing.strike = nullptr;
+    doing.struck = -1;
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 2500, doing);
+    EXPECT_EQ(piece->clips()->current_name(), "arco_rest");
+}
+
 // --- off-screen ---------------------------------------------------------------------------
 
 #include <cstdlib>
@@ -623,25 +662,30 @@ TEST(FigureHoldingOffscreen, TheAdventurerKitingAtFourWaysOfTravel) {
     expect_golden(sheet_of(*on.renderer, stage, regions), "kiting.png");
 }
 
-TEST(FigureHoldingOffscreen, TheAxeInBothHandsAtFourFacings) {
+TEST(FigureHoldingOffscreen, TheAxeAndTheBowAtFourFacings) {
     ShippedOnScreen on;
     ASSERT_TRUE(on.ready());
     Shipped& s = on.s;
     FigureStage& stage = *on.stage;
-    // The top row at guard, the bottom row mid-chop, each struck toward its own facing.
+    // The axe at guard, the axe mid-chop and the bow drawn, each struck toward its own facing.
     using D = Creature::Direction;
     const D ways[] = {D::NORTH, D::EAST, D::SOUTH, D::WEST};
     const int dx[] = {0, 1, 0, -1}, dy[] = {-1, 0, 1, 0};
     std::vector<engine::Rect> regions;
-    for (uint32_t id = 1; id <= 8; ++id) {
+    for (uint32_t id = 1; id <= 12; ++id) {
         const int way = int(id - 1) % 4;
-        const CreatureStrike blow(1000, "attack", Position(10 + dx[way], 10 + dy[way], 7));
+        CreatureStrike blow(1000, "attack", Position(10 + dx[way], 10 + dy[way], 7));
         FigureStage::Doing doing;
         doing.bearing = Bearing::BATTLE;
         doing.held = {{"machado", s.outfits->equipment_palette_of(908)}};
         if (id > 4) {
             doing.strike = &blow;
             doing.struck = 0.3;
+        }
+        if (id > 8) {
+            blow.missile = int(Missile::Kind::ARROW);
+            doing.held = {{"arco", s.outfits->equipment_palette_of(909)}};
+            doing.struck = 0.4;
         }
         CreatureMotion m = Shipped::standing();
         m.direction = ways[way];
@@ -656,5 +700,5 @@ TEST(FigureHoldingOffscreen, TheAxeInBothHandsAtFourFacings) {
         stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
         regions.push_back(f.region);
     }
-    expect_golden(sheet_of(*on.renderer, stage, regions), "two_handed.png");
+    expect_golden(sheet_of(*on.renderer, stage, regions), "two_hands_and_bow.png");
 }

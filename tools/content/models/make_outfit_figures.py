@@ -39,6 +39,7 @@ from models.rig import Clip, Skeleton  # noqa: E402
 from models import tumbles  # noqa: E402
 from models import kiting  # noqa: E402
 from models import two_hands  # noqa: E402
+from models import bow  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 # The parts mask is two px wide: the left one black (the surface keeps its own colour), the
@@ -182,7 +183,7 @@ def human_clips():
     draw.rotate("arm_r", [(0.0, x(0)), (0.2, quat.multiply(z(40), x(-20))), (0.4, x(-40))])
     draw.rotate("chest", [(0.0, y(0)), (0.2, y(25)), (0.4, y(0))])
     return ([walking, stand, run, sit, attack, cast, death, guard, slash, sheathe, draw] + kiting.clips() +
-            two_hands.clips(human_skeleton()))
+            two_hands.clips(human_skeleton()) + bow.figure_clips(human_skeleton()))
 
 
 def albedo_weave():
@@ -294,8 +295,10 @@ PIECE_PALETTES = {
     "broquel": [lambda: piece_palette("wood", "metal")],
     "varinha": [lambda: piece_palette("fire", "wood")],
     two_hands.PIECE: [lambda: piece_palette("metal", "wood")],
+    bow.PIECE: [lambda: piece_palette("bone", "wood")],
 }
-PIECE_ITEMS = {"espada_longa": [907], "broquel": [910], "varinha": [915], two_hands.PIECE: [two_hands.ITEM]}
+PIECE_ITEMS = {"espada_longa": [907], "broquel": [910], "varinha": [915], two_hands.PIECE: [two_hands.ITEM],
+               bow.PIECE: [bow.ITEM]}
 
 
 # --- the rat --------------------------------------------------------------------------------
@@ -408,7 +411,8 @@ def human_holds():
     wand["stance"] = {"stand": "stand", "walk": "Walking", "run": "run"}
     wand["strikes"] = {"cast": strike("cast", 0.8, 800, 0.5), "attack": strike("cast", 0.8, 700, 0.5)}
     buckler = place("hand_l", (0.03, -0.03, 0.0), quat.about_z(-90))
-    return {"espada_longa": sword, "varinha": wand, "broquel": buckler, two_hands.PIECE: two_hands.hold(place, strike)}
+    return {"espada_longa": sword, "varinha": wand, "broquel": buckler, two_hands.PIECE: two_hands.hold(place, strike),
+            bow.PIECE: bow.hold(place, strike)}
 
 
 def table():
@@ -450,7 +454,7 @@ def table():
         "gestures": dict(tumbles.GESTURES),
         "equipment": dict({"tunic": [903, 904]}, **PIECE_ITEMS),
         "under": {"colour": [96, 72, 56], "parts": {"tunic": ["body"]}},
-        "shoots": {"varinha": ["fire"]},
+        "shoots": {"varinha": ["fire"], bow.PIECE: ["arrow"]},
     }
 
 
@@ -468,6 +472,8 @@ FILES = {
     "assets/outfits/equipment/varinha.glb": lambda: held_piece("varinha", wand, tip=(0, 0, 0.142)),
     "assets/outfits/equipment/%s.glb" % two_hands.PIECE: lambda: held_piece(
         two_hands.PIECE, lambda m: two_hands.axe(m, HALF_METAL, HALF_GRIP, LIGHT, SHADE, BODY), tip=(0, 0.14, 0.045)),
+    "assets/outfits/equipment/%s.glb" % bow.PIECE: lambda: bow.piece(
+        HALF_GRIP, HALF_METAL, LIGHT, SHADE, BODY, PIECE_PALETTES[bow.PIECE][0]),
 }
 for _piece, _items in PIECE_ITEMS.items():
     for _i, _item in enumerate(_items):
