@@ -283,7 +283,7 @@ def effects_sheet(out_dir):
 
 
 FIGURES = os.path.join(ROOT, "tests", "presentation", "world", "figure_golden", "shipped_four_facings.png")
-FIGURE_ROWS = ["adventurer_male 302", "rat 21"]  # the rows of that picture, in order
+FIGURE_ROWS = ["adventurer_male 302", "rat 21", "cave_spider 38", "marsh_troll 15 (half size)"]  # its rows, in order
 
 
 def figures_sheet(out_dir):

@@ -40,6 +40,7 @@ from models import tumbles  # noqa: E402
 from models import kiting  # noqa: E402
 from models import two_hands  # noqa: E402
 from models import bow  # noqa: E402
+from models import creatures3d  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 # The parts mask is two px wide: the left one black (the surface keeps its own colour), the
@@ -449,7 +450,9 @@ def table():
                 "strikes": {"attack": strike("attack", 0.5, 500, 0.3), "roll": tumbles.roll_strike(),
                             "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 0.8, "ms": 600},
-            }
+            },
+            "cave_spider": creatures3d.spider_rig(),
+            "marsh_troll": creatures3d.troll_rig(),
         },
         "gestures": dict(tumbles.GESTURES),
         "equipment": dict({"tunic": [903, 904]}, **PIECE_ITEMS),
@@ -464,6 +467,8 @@ FILES = {
     "assets/outfits/models/adventurer_male_standing_parts.png": parts_mask,
     "assets/outfits/models/adventurer_male_walk_parts.png": parts_mask,
     "assets/outfits/models/mobs/rat.glb": rat,
+    "assets/outfits/models/mobs/cave_spider.glb": creatures3d.spider,
+    "assets/outfits/models/mobs/marsh_troll.glb": lambda: creatures3d.troll(human_skeleton(), human_clips()),
     "assets/outfits/equipment/tunic.glb": tunic,
     "assets/outfits/equipment/palettes/tunic/903.png": lambda: tunic_palette("cloth_green"),
     "assets/outfits/equipment/palettes/tunic/904.png": lambda: tunic_palette("cloth_purple"),
