@@ -1,7 +1,8 @@
 // The built game off screen against the test server, whose field rat rolls to and fro, charges
 // at the character or leaps toward it when the character speaks the words of Roll, Charge or
-// Earthquake: the server does the stunt, the game plays it without a refused look and pictures
-// it (the roll's own picture is checked by
+// Earthquake: the server does the stunt, the game plays it (the roll's look on the tile left, the
+// rat's roll and leap clips on its carried figure) without a refused look and pictures it (the
+// roll's own picture and the clips are checked by
 // tests/presentation/world/world_carriers_display_test.cpp).
 
 #include <cmath>
@@ -47,6 +48,7 @@ TEST(GameProgramCarriers, TheRatRollsChargesAndLeapsOffscreen) {
         ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
         EXPECT_FALSE(has(run.output, "has no art to play")) << run.output;
         EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
+        EXPECT_FALSE(has(run.output, "WorldView:")) << run.output;  // no look or art refused
         // GAME_CARRIED_SHOT=path keeps the picture (its spell's name is put before the ".png")
         // and prints the run's lines and the server's.
         if (const char* keep = std::getenv("GAME_CARRIED_SHOT")) {

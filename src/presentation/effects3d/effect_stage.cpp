@@ -372,6 +372,13 @@ EffectStage::Played* EffectStage::add(const Position& tile, const std::string& l
     return &_played.back();
 }
 
+EffectStage::Played* EffectStage::played_of(const EffectLook* look) const {
+    for (const Played& p : _played) {
+        if (p.look == look) return const_cast<Played*>(&p);
+    }
+    return nullptr;
+}
+
 void EffectStage::expire(int64_t now) {
     for (auto it = _played.begin(); it != _played.end();) {
         const bool gone = it->follow && !it->follow();

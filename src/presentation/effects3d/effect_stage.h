@@ -136,6 +136,8 @@ public:
     bool is_live() const { return plays() || _shown; }
     size_t count() const { return _played.size(); }
     const std::list<Played>& played() const { return _played; }
+    // The record of a playing look; null once it has been freed.
+    Played* played_of(const EffectLook* look) const;
     bool near_a_look(const Position& tile) const;
 
     // --- showing

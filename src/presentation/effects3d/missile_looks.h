@@ -93,6 +93,10 @@ public:
 
     // Told the flight's time in ms at the first pose; set by the hand shot.
     std::function<void(int)> lands;
+    // The live hand to leave from at the first pose, when the cue gave none.
+    void use_hand(EffectCue::Points hand) {
+        if (!_hand) _hand = std::move(hand);
+    }
 
     const std::vector<int>& hits() const { return _art->hits; }
     int flight_msec() const;

@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "content/charge_art.h"
+#include "content/roll_art.h"
 #include "content/effect_catalog.h"
 #include "engine/log.h"
 #include "engine/mesh3d.h"
 #include "presentation/effects3d/effect_meshes.h"
+#include "presentation/effects3d/missile_looks.h"
+#include "presentation/effects3d/ward_looks.h"
 
 namespace {
 
@@ -72,7 +75,56 @@ std::string WorldLookStage::look_held(const std::string& look_name,
 
 bool WorldLookStage::play(const Position& tile, const std::string& look_name, int64_t start_msec,
                           EffectCue* cue, Follow follow) {
-    return _stage.add(tile, look_name, _looks.art_of(look_name), start_msec, cue, std::move(follow)) != nullptr;
+    _last_flight = 0;
+    const EffectStage::Played* p =
+        _stage.add(tile, look_name, _looks.art_of(look_name), start_msec, cue, std::move(follow));
+    if (!p) return false;
+    _last_flight = _next_flight++;
+    _flights[_last_flight] = p->look;
+    return true;
+}
+
+EffectStage::Played* WorldLookStage::_flight(uint64_t id) const {
+    const auto it = _flights.find(id);
+    return it == _flights.end() ? nullptr : _stage.played_of(it->second);
+}
+
+std::optional<LookStage::Flight> WorldLookStage::last_flight() const {
+    const EffectStage::Played* p = _flight(_last_flight);
+    if (!p) return std::nullopt;
+    Flight f{_last_flight, false, {}, 0};
+    if (const auto* hand = dynamic_cast<const HandMissile*>(p->look)) {
+        f.hand = true;
+        f.hits = hand->hits();
+        f.flight_msec = hand->flight_msec();
+    }
+    return f;
+}
+
+bool WorldLookStage::restart(uint64_t id, int64_t start_msec) {
+    EffectStage::Played* p = _flight(id);
+    if (!p) return false;
+    p->start_msec = start_msec;
+    return true;
+}
+
+bool WorldLookStage::when_lands(uint64_t id, EffectCue::Points hand, std::function<void(int)> lands) {
+    EffectStage::Played* p = _flight(id);
+    auto* missile = p ? dynamic_cast<HandMissile*>(p->look) : nullptr;
+    if (!missile) return false;
+    missile->use_hand(std::move(hand));
+    missile->lands = std::move(lands);
+    return true;
+}
+
+bool WorldLookStage::roll_shot(const Position& start, const Position& destination,
+                               const std::vector<std::string>& pieces, int64_t now) {
+    const RollShotArt* art = _looks.art_as<RollShotArt>("roll_shot");
+    if (!art) return false;
+    for (const std::string& piece : pieces) {
+        if (art->shot_of(piece)) return RollShot::shoot(_stage, _looks, start, destination, piece, now);
+    }
+    return false;
 }
 
 bool WorldLookStage::cut(const std::string& look_name, const Position& tile, int64_t now) {
@@ -90,6 +142,8 @@ bool WorldLookStage::hold(const std::string& look_name, const Position& tile, in
 void WorldLookStage::step(const engine::RectF& view, int z, const OriginOf& origin, int64_t now,
                           engine::CanvasItem& ground, engine::CanvasItem& air) {
     _stage.frame();
+    _flights.clear();  // the first shots and hand shots have read this frame's
+    _last_flight = 0;
     _stage.expire(now);
     _links.expire(now);
     if (_links.is_live()) _links.show(view, z, ground, air, origin, _stage.density, _stage.quality.effects_scale, now);

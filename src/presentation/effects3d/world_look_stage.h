@@ -4,6 +4,7 @@
 // in the stage's order (warm-up frames, expiry, showing, the pictures into the camera floor).
 
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "content/effect_looks.h"
@@ -38,6 +39,11 @@ public:
     void add_lights(LightMap& light_map, int z, const OriginOf& origin, engine::Vec2 view_origin,
                     int64_t now) const override;
     std::optional<RunTimes> charge_times(const std::string& look_name) const override;
+    std::optional<Flight> last_flight() const override;
+    bool restart(uint64_t id, int64_t start_msec) override;
+    bool when_lands(uint64_t id, EffectCue::Points hand, std::function<void(int)> lands) override;
+    bool roll_shot(const Position& start, const Position& destination, const std::vector<std::string>& pieces,
+                   int64_t now) override;
     bool plays() const override { return _stage.plays(); }
     bool is_live() const override { return _stage.is_live() || _stage.is_warming() || _links.is_live(); }
     void linked(uint32_t creature, int64_t msec, int64_t now) override { _links.linked(creature, msec, now); }
@@ -60,4 +66,9 @@ private:
     // A body handed without a posed model (none of the world view's) is a box of a figure's
     // size on its tile.
     std::unique_ptr<engine::Node3D> _stand_in;
+    // The looks started since the last step, by handle; the last play's.
+    EffectStage::Played* _flight(uint64_t id) const;
+    std::map<uint64_t, const EffectLook*> _flights;
+    uint64_t _last_flight = 0;
+    uint64_t _next_flight = 1;
 };

@@ -377,6 +377,23 @@ void WorldStrikes::await(const GameState& state, int64_t now_msec) {
         }
         ++it;
     }
+    // An awaited strike given without a rhythm (a charge run's blow) lapses as a rhythm's does,
+    // once its run is over and LATE_MS have passed: kept, it would wind up a later blow of the
+    // same word long after, whose swing would then never show.
+    for (auto it = _given.begin(); it != _given.end();) {
+        const uint32_t id = it->first;
+        if (_rhythms.count(id) || (_hooks.runs && _hooks.runs(id)) ||
+            now_msec <= it->second.msec + StrikeRhythm::LATE_MS) {
+            ++it;
+            continue;
+        }
+        auto shown = strikes.find(id);
+        if (shown != strikes.end() && same_strike(shown->second, it->second)) {
+            strikes.erase(shown);
+            repaint.push_back(id);
+        }
+        it = _given.erase(it);
+    }
 }
 
 void WorldStrikes::expect(uint32_t creature_id, const CreatureStrike& strike) {

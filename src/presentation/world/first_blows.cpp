@@ -4,12 +4,9 @@
 #include <cmath>
 
 #include "engine/text.h"
+#include "presentation/world/figure_stage.h"
 
 namespace {
-
-double number(const engine::Json& v) {
-    return v.is_number() ? v.as_real() : 0.0;
-}
 
 int chebyshev(const Position& a, const Position& b) {
     return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
@@ -20,12 +17,7 @@ int chebyshev(const Position& a, const Position& b) {
 // ---- FirstBlow ----
 
 int64_t FirstBlow::release_msec(const engine::Json& played, const CreatureStrike& strike) {
-    const double from = number(played["from"]);
-    const double to = number(played["to"]);
-    const double ms = number(played["ms"]);
-    const double pace = ms > 0 ? (to - from) / ms * strike.speed : 0.0;
-    if (!(pace > 0)) return strike.msec;
-    return strike.msec + int64_t(std::llround((number(played["hit"]) - from) / pace));
+    return FigureStage::release_msec(&played, strike);
 }
 
 void FirstBlow::delay_over(const Position& target, int64_t since, int64_t lands,
@@ -43,8 +35,8 @@ void FirstBlow::hold(const CreatureStrike& strike, const engine::Json* played, i
 // ---- FirstShot ----
 
 bool FirstShot::hold(CreatureStrike& strike, const engine::Json* played,
-                     const std::vector<ShotRead>& shots, int64_t since, WorldEffects& effects,
-                     AnimatedTexts& texts) {
+                     const std::vector<ShotRead>& shots, std::vector<LookRead>& looks,
+                     int64_t since, WorldEffects& effects, AnimatedTexts& texts) {
     if (!played) return false;
     for (const ShotRead& read : shots) {
         if (!read.shot || read.shot->since != strike.msec || !(read.to == strike.target)) continue;
@@ -59,7 +51,37 @@ bool FirstShot::hold(CreatureStrike& strike, const engine::Json* played,
         FirstBlow::delay_over(strike.target, since, lands, effects, texts);
         return true;
     }
+    for (LookRead& look : looks) {
+        if (look.start != strike.msec || !(look.to == strike.target)) continue;
+        strike.speed = SPEED;
+        look.move_start(FirstBlow::release_msec(*played, strike));
+        FirstBlow::delay_over(strike.target, since, look.start + look.flight_msec, effects, texts);
+        return true;
+    }
     return false;
+}
+
+// ---- HandShot ----
+
+void HandShot::hold(LookRead& look, int64_t release, int64_t since, WorldEffects& effects,
+                    AnimatedTexts& texts, const std::vector<WorldEffects::Arrived>& arrived) {
+    look.move_start(release);
+    const int64_t held = release + look.hand_flight_msec;
+    std::vector<MagicEffect::Kind> kinds;
+    for (int k : look.hits) kinds.push_back(MagicEffect::Kind(k));
+    std::vector<Position> tiles = effects.tiles_of(kinds, since);
+    for (const WorldEffects::Arrived& a : arrived) {
+        const bool hits = std::find(look.hits.begin(), look.hits.end(), a.kind) != look.hits.end();
+        if (hits && std::find(tiles.begin(), tiles.end(), a.tile) == tiles.end()) tiles.push_back(a.tile);
+    }
+    for (const Position& tile : tiles) FirstBlow::delay_over(tile, since, held, effects, texts);
+    if (!look.when_lands) return;
+    look.when_lands([&effects, &texts, tiles, held, release](int flight_msec) {
+        for (const Position& tile : tiles) {
+            effects.retime_effects(tile, held, release + flight_msec);
+            texts.retime(tile, held, release + flight_msec);
+        }
+    });
 }
 
 // ---- FlashLooks ----
@@ -101,6 +123,7 @@ std::vector<FlashLooks::Play> FlashLooks::plays(const std::vector<Shown>& shown,
             if (const std::optional<Mage> mage = mage_at ? mage_at(s.tile) : std::nullopt) {
                 play.facing = mage->facing;
                 play.look = by_body(IN, mage->outfit_name);
+                play.hides = true;
             }
         } else if (s.look == OUT) {
             const std::optional<Position> landing = landing_of(s.tile, shown);

@@ -6,6 +6,8 @@
 //   FirstBlow   holds the hits of the first melee blow of a series until the strike's release;
 //   FirstShot   holds the missile of a first shot until the shooter's release (the shooting clip
 //               plays 2.5 times faster) and the hits until the missile lands;
+//   HandShot    starts a 3D hand missile at its caster's release and keeps its hits until it
+//               lands;
 //   FlashLooks  names the looks of the blink spell and finds where the mage lands.
 // Classes of static operations; the world view calls them while it reads the frame's blows.
 // Main thread only.
@@ -39,6 +41,27 @@ public:
                            WorldEffects& effects, AnimatedTexts& texts);
 };
 
+// A 3D missile look started since the last read: where it leaves and flies to, its start and
+// the cue's flight in ms, and how to move its start. A hand missile also gives the effect kinds
+// its landing brings, its own flight, and takes what it tells of its landing.
+struct LookRead {
+    Position from;
+    Position to;
+    int64_t start = 0;
+    int flight_msec = 0;
+    bool hand = false;
+    std::vector<int> hits;
+    int hand_flight_msec = 0;
+    std::function<void(int64_t start_msec)> start_at;
+    std::function<void(std::function<void(int flight_msec)>)> when_lands;
+
+    // Moves the look's start (and the record's).
+    void move_start(int64_t start_msec) {
+        start = start_msec;
+        if (start_at) start_at(start_msec);
+    }
+};
+
 class FirstShot {
 public:
     static constexpr double SPEED = 2.5;  // the first shot's clip plays this much faster
@@ -48,12 +71,25 @@ public:
         WorldEffects::ShotPtr shot;
         Position to;
     };
-    // Holds the first shot's sprite missile until the release (the strike's speed becomes
-    // SPEED) and the hits at its target until it lands; false when no shot of the strike is
-    // still shown.
+    // Holds the first shot's missile until the release (the strike's speed becomes SPEED) and
+    // the hits at its target until it lands: its sprite missile when one is still shown, else a
+    // 3D missile look started at the strike's start toward its target. False when neither is.
     static bool hold(CreatureStrike& strike, const engine::Json* played,
-                     const std::vector<ShotRead>& shots, int64_t since, WorldEffects& effects,
-                     AnimatedTexts& texts);
+                     const std::vector<ShotRead>& shots, std::vector<LookRead>& looks,
+                     int64_t since, WorldEffects& effects, AnimatedTexts& texts);
+};
+
+// A hand missile starts at its caster's release and keeps the hits it brings until it lands,
+// retimed once the look knows its real flight (it may leave from the live hand at its first
+// pose).
+class HandShot {
+public:
+    static bool is_hand(const LookRead& look) { return look.hand; }
+    // The look starts at `release`; the effects of its hit kinds that started at or after
+    // `since` (and those of the arrived effects of those kinds) wait on their tiles for its
+    // landing, and move when the look tells its flight.
+    static void hold(LookRead& look, int64_t release, int64_t since, WorldEffects& effects,
+                     AnimatedTexts& texts, const std::vector<WorldEffects::Arrived>& arrived);
 };
 
 class FlashLooks {
@@ -78,6 +114,7 @@ public:
         Position tile;
         std::string look;
         Creature::Direction facing = Creature::Direction::SOUTH;
+        bool hides = false;  // a landing: its mage is not drawn for HIDDEN_MSEC from its start
         bool operator==(const Play&) const = default;
     };
     // The mage standing on a tile: its facing and its outfit's name; none when nobody stands

@@ -82,6 +82,32 @@ public:
         return std::nullopt;
     }
 
+    // The look that the last successful `play` started, as a flight that the first shots and
+    // hand shots may retime: its handle, and for a hand missile the effect kinds its landing
+    // brings and its own flight in ms. Handles hold until the stage's next step. None when the
+    // last play did not start a look (or a stage keeps no flights).
+    struct Flight {
+        uint64_t id = 0;
+        bool hand = false;
+        std::vector<int> hits;
+        int flight_msec = 0;
+    };
+    virtual std::optional<Flight> last_flight() const { return std::nullopt; }
+    // Moves a flight's age 0 to `start_msec`; false when its look no longer plays.
+    virtual bool restart(uint64_t /*id*/, int64_t /*start_msec*/) { return false; }
+    // A hand missile: the live hand it leaves from at its first pose (unless its cue gave one)
+    // and what it tells its flight in ms then; false for any other look.
+    virtual bool when_lands(uint64_t /*id*/, EffectCue::Points /*hand*/, std::function<void(int)> /*lands*/) {
+        return false;
+    }
+    // A dodge roll's shot from `start` at `destination`, shot by the first of the roller's
+    // pieces (in the order of its shown slots) that the roll shot has a shaft for; false when
+    // none has one or the look did not start (the missile is then shown as any other).
+    virtual bool roll_shot(const Position& /*start*/, const Position& /*destination*/,
+                           const std::vector<std::string>& /*pieces*/, int64_t /*now*/) {
+        return false;
+    }
+
     virtual bool plays() const = 0;
     virtual bool is_live() const = 0;
 

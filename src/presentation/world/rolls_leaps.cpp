@@ -283,9 +283,11 @@ engine::Vec2 WorldLeaps::leap(const Position& landing, const std::string& gestur
         }
     }
     leaps.erase(leaper->id);
-    leaps.emplace(leaper->id,
-                  CreatureLeap(leaper->id, now, left, landing,
-                               int(JsonNumbers::whole((*entry)["ms"])), std::move(rise)));
+    CreatureLeap& made =
+        leaps.emplace(leaper->id, CreatureLeap(leaper->id, now, left, landing,
+                                               int(JsonNumbers::whole((*entry)["ms"])), std::move(rise)))
+            .first->second;
+    made.gesture = gesture;
     return way;
 }
 

@@ -127,6 +127,7 @@ public:
     Position to;
     std::vector<double> rise;  // px at each rise sample time
     int lasts_msec = 0;
+    std::string gesture;  // the clip word the figure plays while it leaps
 
     static std::vector<double> rise_msecs();
     int tiles() const;

@@ -19,17 +19,28 @@ const OutfitModel* WorldCarriers::_shown_model(const Creature& creature) const {
     return _outfits->model_of(look);
 }
 
+std::vector<FigureStage::Held> WorldCarriers::_held_of(const Creature& creature) const {
+    return _view && _view->painter() ? _view->painter()->held_of(creature)
+                                     : std::vector<FigureStage::Held>{};
+}
+
+const engine::Json* WorldCarriers::played_for(const Creature& creature,
+                                              const CreatureStrike& strike) const {
+    const OutfitModel* model = _shown_model(creature);
+    return model ? FigureStage::played_for(*model, &strike, _held_of(creature)) : nullptr;
+}
+
 const engine::Json* WorldCarriers::entry_of(const Creature& creature,
                                             const std::string& clip) const {
-    const OutfitModel* model = _shown_model(creature);
-    return model ? model->strike_of(clip) : nullptr;
+    // A record made only to look the entry up: start 0, aimed nowhere.
+    return played_for(creature, CreatureStrike(0, clip, Position{}));
 }
 
 std::optional<int64_t> WorldCarriers::release_of(const Creature& creature,
                                                  const CreatureStrike& strike) const {
-    const engine::Json* entry = entry_of(creature, strike.clip);
+    const engine::Json* entry = played_for(creature, strike);
     if (!entry) return std::nullopt;
-    return FirstBlow::release_msec(*entry, strike);
+    return FigureStage::release_msec(entry, strike);
 }
 
 const Creature* WorldCarriers::creature_at(const Position& tile) const {
@@ -64,6 +75,14 @@ void WorldCarriers::setup(WorldView& view) {
         EffectCue cue = EffectCue::on(from);
         cue.tiles.push_back({to.x - from.x, to.y - from.y});
         return _looks->play(from, look, now, &cue);
+    };
+    hooks.roll_shot = [this](const Creature& roller, const Position& from, const Position& to,
+                             int64_t now) {
+        // The first piece the roller's 3D figure shows that the roll shot has a shaft for.
+        if (!_looks || !_shown_model(roller)) return false;
+        std::vector<std::string> pieces;
+        for (const FigureStage::Held& held : _held_of(roller)) pieces.push_back(held.piece);
+        return _looks->roll_shot(from, to, pieces, now);
     };
     _rolls = std::make_unique<WorldRolls>(_state, hooks);
     _leaps = std::make_unique<WorldLeaps>(_state, hooks);
@@ -121,16 +140,82 @@ void WorldCarriers::time_blow(Blow& blow) {
     if (_runs && blow.creature) _runs->time_blow(*blow.creature, blow.strike);
 }
 
+void WorldCarriers::shot_added(const WorldEffects::ShotPtr& shot, const Position& to) {
+    if (shot) _shots_read.push_back({shot, to});
+}
+
+void WorldCarriers::look_started(const Position& from, const Position& to, int64_t start,
+                                 int flight_msec) {
+    if (!_looks) return;
+    const std::optional<LookStage::Flight> flight = _looks->last_flight();
+    if (!flight) return;
+    LookRead read{from, to, start, flight_msec, flight->hand, flight->hits, flight->flight_msec, {}, {}};
+    LookStage* looks = _looks;
+    const uint64_t id = flight->id;
+    read.start_at = [looks, id](int64_t start_msec) { looks->restart(id, start_msec); };
+    if (flight->hand) {
+        read.when_lands = [this, looks, id, from](std::function<void(int)> lands) {
+            const Creature* caster = creature_at(from);
+            // The stage may outlive the world view that asked: told then, nobody listens.
+            std::weak_ptr<const bool> alive = _alive;
+            looks->when_lands(id, caster ? live_hand(*caster) : EffectCue::Points{},
+                              [alive, lands = std::move(lands)](int flown_msec) {
+                                  if (!alive.expired()) lands(flown_msec);
+                              });
+        };
+    }
+    _looks_read.push_back(std::move(read));
+}
+
+EffectCue::Points WorldCarriers::live_hand(const Creature& creature) const {
+    if (!_shown_model(creature)) return {};
+    const uint32_t id = creature.id;
+    std::weak_ptr<const bool> alive = _alive;
+    return [this, id, alive]() -> std::vector<engine::Vec3> {
+        if (alive.expired()) return {};
+        const CreaturePtr c = _state.get_creature(id);
+        const OutfitModel* model = c ? _shown_model(*c) : nullptr;
+        FigureStage* figures = model ? _view->painter()->figures : nullptr;
+        const std::optional<engine::Vec3> hand = figures ? figures->hand_3d_of(id, *model) : std::nullopt;
+        return hand ? std::vector<engine::Vec3>{*hand} : std::vector<engine::Vec3>{};
+    };
+}
+
 void WorldCarriers::first_blow(Blow& blow, WorldEffects& effects, AnimatedTexts& texts) {
-    if (!blow.creature || !_shown_model(*blow.creature)) return;
-    const CreatureStrike& strike = blow.strike;
-    // A shot waits for a held piece that shoots its missile; the bare figure's shots do not.
-    if (strike.missile != CreatureStrike::NO_MISSILE) return;
-    if (strike.clip != "attack" && strike.clip != "cast") return;
-    FirstBlow::hold(strike, entry_of(*blow.creature, strike.clip), std::max<int64_t>(_read_msec, 0),
-                    effects, texts);
+    if (!blow.creature) return;
+    const OutfitModel* model = _shown_model(*blow.creature);
+    if (!model) return;
+    CreatureStrike& strike = blow.strike;
+    if (strike.missile != CreatureStrike::NO_MISSILE) {
+        // A shot waits for a held piece that shoots its missile; the bare figure's shots do not.
+        const engine::Json* entry = FigureStage::held_strike(*model, strike, _held_of(*blow.creature));
+        if (entry) FirstShot::hold(strike, entry, _shots_read, _looks_read, _since(), effects, texts);
+        return;
+    }
+    if (strike.clip != "attack" && strike.clip != "cast") return;  // gestures hold nothing
+    FirstBlow::hold(strike, played_for(*blow.creature, strike), _since(), effects, texts);
+}
+
+void WorldCarriers::hand_shots(const std::vector<Blow>& blows, WorldEffects& effects,
+                               AnimatedTexts& texts,
+                               const std::vector<WorldEffects::Arrived>& arrived) {
+    for (LookRead& look : _looks_read) {
+        if (!HandShot::is_hand(look)) continue;
+        int64_t release = look.start;
+        for (const Blow& blow : blows) {
+            const CreatureStrike& s = blow.strike;
+            if (s.missile == CreatureStrike::NO_MISSILE || s.msec != look.start || !(s.target == look.to)) {
+                continue;
+            }
+            release = blow.creature ? release_of(*blow.creature, s).value_or(s.msec) : s.msec;
+            break;
+        }
+        HandShot::hold(look, release, _since(), effects, texts, arrived);
+    }
 }
 
 void WorldCarriers::read_done(int64_t now) {
+    _shots_read.clear();
+    _looks_read.clear();
     _read_msec = now;
 }

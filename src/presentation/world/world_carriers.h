@@ -5,6 +5,7 @@
 // before the painter makes its motion records, `begin` ends and starts what is due and the
 // painter reads the records from here. A figure is retimed only when its look type is shown as a
 // 3D figure (the 2D sheets have no release to wait for). Main thread only.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +17,7 @@
 #include "content/outfit_catalog.h"
 #include "model/game_state.h"
 #include "presentation/world/charge_runs.h"
+#include "presentation/world/figure_stage.h"
 #include "presentation/world/first_blows.h"
 #include "presentation/world/look_stage.h"
 #include "presentation/world/rolls_leaps.h"
@@ -47,12 +49,27 @@ public:
     // The strike reading's hooks.
     void time_blow(Blow& blow);
     bool runs(uint32_t creature_id) const { return _runs && _runs->runs_now(creature_id); }
-    // A blow that began a series: its hits wait for the striker's release.
+    // What the frame's first shots and hand shots may retime, as it comes: a sprite missile
+    // added, and a 3D missile look that started (the stage's last play) from a tile.
+    void shot_added(const WorldEffects::ShotPtr& shot, const Position& to);
+    void look_started(const Position& from, const Position& to, int64_t start, int flight_msec);
+    // A blow that began a series: the hits of a first melee blow wait for the striker's
+    // release; a first shot's missile (for a held piece that shoots it) waits for the release
+    // and its hits for its landing.
     void first_blow(Blow& blow, WorldEffects& effects, AnimatedTexts& texts);
+    // After the frame's blows: each hand missile read starts at its caster's release (the kept
+    // blow that shot it) and holds its hits until it lands.
+    void hand_shots(const std::vector<Blow>& blows, WorldEffects& effects, AnimatedTexts& texts,
+                    const std::vector<WorldEffects::Arrived>& arrived);
     // The blows of a read are done: what came later belongs to the next read.
     void read_done(int64_t now);
+    // The live point of a creature's hand, in tiles from its feet, while its 3D figure is
+    // shown (none otherwise); asked when a hand missile is first posed.
+    EffectCue::Points live_hand(const Creature& creature) const;
 
-    // The strike entry the creature's shown 3D figure plays for a clip word (null: none).
+    // The strike entry the creature's shown 3D figure plays for a strike with the pieces it
+    // holds, and for a clip word alone (null: none).
+    const engine::Json* played_for(const Creature& creature, const CreatureStrike& strike) const;
     const engine::Json* entry_of(const Creature& creature, const std::string& clip) const;
     std::optional<int64_t> release_of(const Creature& creature, const CreatureStrike& strike) const;
 
@@ -65,6 +82,7 @@ public:
 
 private:
     const OutfitModel* _shown_model(const Creature& creature) const;
+    std::vector<FigureStage::Held> _held_of(const Creature& creature) const;
 
     GameState& _state;
     EffectCatalog* _effects;
@@ -74,5 +92,10 @@ private:
     std::unique_ptr<WorldRolls> _rolls;
     std::unique_ptr<WorldLeaps> _leaps;
     std::unique_ptr<WorldRuns> _runs;
+    int64_t _since() const { return std::max<int64_t>(_read_msec, 0); }
+
     int64_t _read_msec = -1;
+    std::vector<FirstShot::ShotRead> _shots_read;
+    std::vector<LookRead> _looks_read;
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);  // for the stage's callbacks
 };

@@ -227,7 +227,10 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
             }
         }
         _flown.push_back({to, int(kind), start + cue.flight_msec});
-        if (_play_look(to, art.look, cue, {}, start)) return;
+        if (_play_look(to, art.look, cue, {}, start)) {
+            _carriers.look_started(from, to, start, cue.flight_msec);
+            return;
+        }
     }
     if (!art.sheet && art.drawn.empty()) {
         if (!art.look.empty()) _log_unshown("the missile " + Missile::name_of(kind));
@@ -238,8 +241,9 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
         return;
     }
     const double flight = art.flight_of({to.x - from.x, to.y - from.y});
-    if (_effects.add_missile(from, to, kind, now, flight)) {
+    if (const WorldEffects::ShotPtr shot = _effects.add_missile(from, to, kind, now, flight)) {
         _flown.push_back({to, int(kind), now + int64_t(std::lround(flight))});
+        _carriers.shot_added(shot, to);
     }
 }
 
@@ -500,7 +504,7 @@ std::optional<FlashLooks::Mage> WorldOverlays::_mage_at(const Position& tile) co
     return FlashLooks::Mage{mage->direction, name};
 }
 
-void WorldOverlays::_play_flashes(int64_t now) {
+void WorldOverlays::_play_flashes(WorldView& view, int64_t now) {
     if (_flashes.empty() || !_content.looks) return;
     std::vector<FlashLooks::Shown> shown;
     std::vector<Creature::Direction> facing;
@@ -516,11 +520,20 @@ void WorldOverlays::_play_flashes(int64_t now) {
             if (f.tile == play.tile) cue = f.cue;
         }
         cue.facing = play.facing;
-        if (_content.looks->has_look(play.look)) {
-            _content.looks->play(play.tile, play.look, now, &cue);
+        if (_content.looks->has_look(play.look) && _content.looks->play(play.tile, play.look, now, &cue) &&
+            play.hides) {
+            _hide_landed(view, play.tile, now + FlashLooks::HIDDEN_MSEC);
         }
     }
     _flashes.clear();
+}
+
+void WorldOverlays::_hide_landed(WorldView& view, const Position& tile, int64_t until) {
+    const Creature* mage = _carriers.creature_at(tile);
+    WorldPainter* painter = view.painter();
+    if (!mage || !painter) return;
+    painter->unseen[mage->id] = until;
+    view.touch(mage->id);
 }
 
 // ---- lifting by auras ----
@@ -551,7 +564,8 @@ void WorldOverlays::lift_step(WorldView& view, int64_t now) {
 
 void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _painter = view.painter();
-    _strikes.read(_reading, _state, now);
+    const std::vector<Blow> blows = _strikes.read(_reading, _state, now);
+    _carriers.hand_shots(blows, _effects, _texts, _arrived);
     _carriers.read_done(now);
     _strikes.await(_state, now);
     for (uint32_t id : _strikes.repaint) view.touch(id);
@@ -592,7 +606,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _lights_before = _lights_now;
     _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
     _draw_effects(view, now);
-    _play_flashes(now);
+    _play_flashes(view, now);
     _looks_step(view, now);
     _cover_step(view, now);
 }

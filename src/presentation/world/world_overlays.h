@@ -142,7 +142,9 @@ private:
     std::vector<WorldEffects::Arrived> _arrived;  // effects shown since the last step
     void _looks_step(WorldView& view, int64_t now);
     // The blink's looks queued since the last frame, played with their landing found.
-    void _play_flashes(int64_t now);
+    void _play_flashes(WorldView& view, int64_t now);
+    // The mage standing on a blink's landing is not drawn until `until`.
+    void _hide_landed(WorldView& view, const Position& tile, int64_t until);
     std::optional<FlashLooks::Mage> _mage_at(const Position& tile) const;
     engine::Vec2 _wound_at(const Position& tile, uint32_t pick) const;
     void _draw_effects(WorldView& view, int64_t now);

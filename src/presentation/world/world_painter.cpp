@@ -126,6 +126,7 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
     _walking_on.clear();
     _lights_gathered = false;
     _player_motion = CreatureMotion::of_player(_state, now_msec);
+    std::erase_if(unseen, [now_msec](const auto& kv) { return kv.second <= now_msec; });
     if (strikes) _fights.note(strikes->strikes, _state, now_msec);
     if (figures) {
         std::set<uint32_t> shown;
@@ -673,6 +674,10 @@ std::vector<WorldPainter::Placed> WorldPainter::_placed_on(const Position& posit
 void WorldPainter::_paint_creature(const Placed& placed, TileDraw& record) const {
     const Creature& c = *placed.creature;
     if (!c.can_be_seen()) return;
+    if (auto hidden = unseen.find(c.id); hidden != unseen.end() && _now < hidden->second) {
+        record.offer_phase(LIVE_CLIP_MS);  // painted again once it shows
+        return;
+    }
     const engine::Vec2 a = {
         placed.point.x + float(placed.motion->walk_offset.x + placed.motion->lift.x),
         placed.point.y + float(placed.motion->walk_offset.y + placed.motion->lift.y)};
@@ -737,15 +742,24 @@ bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMoti
     const bool fights = player ? (_state.player.conditions() & LocalPlayer::IN_FIGHT) != 0
                                : _fights.fighting(creature.id, _state, _now);
     doing.bearing = fights ? FigureStage::Bearing::BATTLE : FigureStage::Bearing::SHEATHED;
+    // A roll or leap under way plays its own clip over any shown strike.
+    const std::optional<CreatureStrike> carried = carried_strike(creature.id);
+    if (carried) {
+        if (const engine::Json* played = FigureStage::played_for(*model, &*carried, doing.held)) {
+            doing.strike = &*carried;
+            doing.struck = FigureStage::strike_time(played, *carried, _now);
+        }
+    }
     if (strikes) {
-        if (auto it = strikes->strikes.find(creature.id); it != strikes->strikes.end()) {
+        auto it = strikes->strikes.find(creature.id);
+        if (!doing.strike && it != strikes->strikes.end()) {
             doing.strike = &it->second;
             doing.struck = FigureStage::strike_time(FigureStage::played_for(*model, doing.strike, doing.held),
                                                     it->second, _now);
         }
         doing.guarded = strikes->guarded.count(creature.id) > 0;
         // A creature striking now fights, whatever the server said last.
-        if (doing.struck >= 0) doing.bearing = FigureStage::Bearing::BATTLE;
+        if (doing.struck >= 0 && !carried) doing.bearing = FigureStage::Bearing::BATTLE;
     }
     const FigureStage::Figure f = figures->figure_of(creature.id, look, *model, motion, _now, doing);
     if (!f.shown) return false;
@@ -791,6 +805,20 @@ std::vector<FigureStage::Held> WorldPainter::held_of(const Creature& creature) c
         held.push_back({std::move(piece), outfits->equipment_palette_of(type_id)});
     }
     return held;
+}
+
+std::optional<CreatureStrike> WorldPainter::carried_strike(uint32_t creature_id) const {
+    if (rolls) {
+        if (auto it = rolls->find(creature_id); it != rolls->end()) {
+            return CreatureStrike(it->second.since, WorldRolls::GESTURE, it->second.to);
+        }
+    }
+    if (leaps) {
+        if (auto it = leaps->find(creature_id); it != leaps->end() && !it->second.gesture.empty()) {
+            return CreatureStrike(it->second.since, it->second.gesture, it->second.to);
+        }
+    }
+    return std::nullopt;
 }
 
 OutfitSheet* WorldPainter::_sheet_of(const Creature& creature) const {

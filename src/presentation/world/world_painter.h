@@ -191,6 +191,9 @@ public:
     const std::map<uint32_t, CreatureRoll>* rolls = nullptr;
     const std::map<uint32_t, CreatureLeap>* leaps = nullptr;
     const std::map<uint32_t, CreatureRun>* runs = nullptr;
+    // Creatures whose figure is not drawn until a clock ms (a blinking mage just landed); the
+    // painter forgets an entry once its time has come.
+    std::map<uint32_t, int64_t> unseen;
     // Field walls drawn as their wall's picture instead of their item art; none: item art.
     WallStage* walls = nullptr;
 
@@ -229,6 +232,9 @@ public:
     // hand, head, necklace, armor, legs, feet, gloves, cape), with each item's palette: the
     // character's own inventory, else what others see it wear.
     std::vector<FigureStage::Held> held_of(const Creature& creature) const;
+    // The strike a carried figure plays while its roll ("roll") or leap (its gesture word) is
+    // under way, from the carrier's start and aimed at its landing; none for any other.
+    std::optional<CreatureStrike> carried_strike(uint32_t creature_id) const;
 
 private:
     struct Placed {

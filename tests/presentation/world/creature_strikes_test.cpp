@@ -200,6 +200,35 @@ TEST(WorldStrikes, AwaitedStrikesAreShownAndTheNextBlowWindsThemUp) {
     EXPECT_EQ(world.strikes.at(70).clip, "sweep");
 }
 
+TEST(WorldStrikes, AChargesAwaitedStrikeLapsesOnceItsRunIsOver) {
+    // The character charges and its awaited blow never comes: once the run is over and the
+    // strike LATE_MS past, it is forgotten, so a later blow swings whole and is not wound up.
+    World w;
+    w.put(60, {103, 100, 7});
+    bool running = true;
+    WorldStrikes world;
+    world.use_hooks({.runs = [&running](uint32_t) { return running; }});
+    CreatureStrike charge(20000, "attack", {102, 100, 7});
+    charge.awaited = true;
+    world.expect(OWN, charge);
+    world.await(w.state, 21000);  // still running: kept
+    ASSERT_EQ(world.strikes.count(OWN), 1u);
+    running = false;
+    world.await(w.state, 20000 + StrikeRhythm::LATE_MS);  // not yet lapsed
+    ASSERT_EQ(world.strikes.count(OWN), 1u);
+    world.await(w.state, 21000);
+    EXPECT_EQ(world.strikes.count(OWN), 0u);
+    EXPECT_EQ(world.repaint.back(), OWN);
+
+    w.state.targets.attacking = 60;
+    w.put(60, {101, 100, 7});
+    StrikeReading reading;
+    reading.add_effect({101, 100, 7}, 24000);
+    ASSERT_EQ(world.read(reading, w.state, 24000).size(), 1u);
+    EXPECT_FALSE(world.strikes.at(OWN).wound_up);
+    EXPECT_EQ(world.strikes.at(OWN).hit_msec, 24000);
+}
+
 TEST(FightMemory, RemembersStrikersAndTheStruckForTwoMinutes) {
     World w;
     w.put(90, {101, 100, 7});

@@ -63,7 +63,8 @@ TEST(FirstShot, ReleasesTheMissileAtTheQuickerReleaseAndTheHitsWhenItLands) {
     h.land(1000);
     CreatureStrike strike(1000, "cast", TARGET);
     strike.missile = int(Missile::Kind::ARROW);
-    ASSERT_TRUE(FirstShot::hold(strike, &played, {{shot, TARGET}}, 950, h.effects, h.texts));
+    std::vector<LookRead> no_looks;
+    ASSERT_TRUE(FirstShot::hold(strike, &played, {{shot, TARGET}}, no_looks, 950, h.effects, h.texts));
     EXPECT_DOUBLE_EQ(strike.speed, FirstShot::SPEED);
     EXPECT_TRUE(h.effects.shots.empty());  // not drawn until its release
     EXPECT_EQ(shot->since, 1200);
@@ -77,8 +78,55 @@ TEST(FirstShot, ReleasesTheMissileAtTheQuickerReleaseAndTheHitsWhenItLands) {
         gone.effects.add_missile(FROM, TARGET, Missile::Kind::ARROW, 1000, 300);
     gone.effects.shots.clear();
     CreatureStrike other(1000, "cast", TARGET);
-    EXPECT_FALSE(FirstShot::hold(other, &played, {{lost, TARGET}}, 950, gone.effects, gone.texts));
+    EXPECT_FALSE(FirstShot::hold(other, &played, {{lost, TARGET}}, no_looks, 950, gone.effects, gone.texts));
     EXPECT_DOUBLE_EQ(other.speed, 1.0);
+
+    // A 3D missile look started at the strike's start toward its target is tried then: it
+    // leaves at the release and the hits wait for its flight.
+    gone.land(1000);
+    int64_t moved_to = -1;
+    std::vector<LookRead> looks = {
+        {FROM, {105, 100, 7}, 1000, 250, false, {}, 0, [](int64_t) { FAIL(); }, {}},  // elsewhere
+        {FROM, TARGET, 1000, 250, false, {}, 0, [&moved_to](int64_t at) { moved_to = at; }, {}}};
+    ASSERT_TRUE(FirstShot::hold(other, &played, {{lost, TARGET}}, looks, 950, gone.effects, gone.texts));
+    EXPECT_DOUBLE_EQ(other.speed, FirstShot::SPEED);
+    EXPECT_EQ(moved_to, 1200);
+    EXPECT_EQ(looks[1].start, 1200);
+    EXPECT_EQ(gone.effect_start(), 1450);
+    EXPECT_EQ(gone.text_start(), 1450);
+}
+
+TEST(HandShot, StartsAtTheReleaseAndMovesItsHitsWithTheFlightItTells) {
+    // A hand missile of 300 ms released at 1200: its hit kind's effect on the target tile (and
+    // one that arrived elsewhere) wait for 1500; its first pose tells 340 ms, so they show at
+    // 1540. A tile with only an effect of another kind, and an effect from before the read,
+    // stay.
+    Hits h;
+    h.land(1000);  // a blood effect and a text on the target
+    const Position beside(103, 100, 7), away(104, 104, 7);
+    h.effects.add_effect(away, MagicEffect::Kind::PUFF, 3, 1000);
+    h.effects.add_effect(beside, MagicEffect::Kind::BLOOD, 3, 900);  // before the read
+    std::function<void(int)> lands;
+    int64_t started = -1;
+    LookRead look{FROM, TARGET, 1000, 280, true, {int(MagicEffect::Kind::BLOOD)}, 300,
+                  [&started](int64_t at) { started = at; },
+                  [&lands](std::function<void(int)> told) { lands = std::move(told); }};
+    h.texts.add(beside, FloatingText::Kind::PLAIN, "3", 1000);
+    HandShot::hold(look, 1200, 950, h.effects, h.texts, {{beside, int(MagicEffect::Kind::BLOOD)}});
+    EXPECT_EQ(started, 1200);
+    const auto since_of = [&h](const Position& at, MagicEffect::Kind kind) {
+        for (const auto& e : h.effects.effects)
+            if (e->position == at && e->kind == kind) return e->since;
+        return int64_t(-1);
+    };
+    EXPECT_EQ(since_of(TARGET, MagicEffect::Kind::BLOOD), 1500);
+    EXPECT_EQ(since_of(away, MagicEffect::Kind::PUFF), 1000);  // not a hit of the missile
+    EXPECT_EQ(since_of(beside, MagicEffect::Kind::BLOOD), 900);  // came before the read
+    for (const auto& t : h.texts.texts) EXPECT_EQ(t.since, 1500);  // on both hit tiles
+    ASSERT_TRUE(lands);
+    lands(340);
+    EXPECT_EQ(since_of(TARGET, MagicEffect::Kind::BLOOD), 1540);
+    for (const auto& t : h.texts.texts) EXPECT_EQ(t.since, 1540);
 }
 
 TEST(FlashLooks, FindsTheLandingAndNamesTheLooksByBody) {
@@ -122,7 +170,7 @@ TEST(FlashLooks, TheQueuedBlinkPlaysByTheMagesBodyWithATearBehind) {
     const std::vector<FlashLooks::Play> want = {
         {out, "flash_tear_2", Creature::Direction::EAST},
         {out, "flash_out_female", Creature::Direction::EAST},
-        {in, "flash_in_female", Creature::Direction::WEST},
+        {in, "flash_in_female", Creature::Direction::WEST, true},  // hides the landed mage
         {lone, "flash_out_male", Creature::Direction::NORTH},  // no landing: its own name
     };
     EXPECT_EQ(plays, want);

@@ -69,44 +69,75 @@ void expect_like_golden(const engine::Image& image, const std::string& name) {
 
 }  // namespace
 
-TEST(WorldCarriersOffscreen, ARollCarriesTheFigureAlongItsWayAndTurnsIt) {
-    auto display = open_offscreen();
-    ASSERT_TRUE(display);
-    engine::Renderer3D* renderer = display->renderer3d();
-    ASSERT_TRUE(renderer && renderer->ok());
-    const engine::Paths paths(GAME_SOURCE_DIR, ::testing::TempDir());
+// The shipped rat on a patch of grass west of the character, drawn as a 3D figure.
+struct RatWorld {
+    std::unique_ptr<engine::VideoDisplay> display = open_offscreen();
+    engine::Renderer3D* renderer = display ? display->renderer3d() : nullptr;
+    const engine::Paths paths{GAME_SOURCE_DIR, ::testing::TempDir()};
     std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
-    ASSERT_TRUE(outfits && outfits->problem.empty());
     OutfitFigures models{paths};
     Atlas atlas;
     GameState state;
-    ItemType grass;
-    grass.id = 100;
-    grass.flags = ItemType::GROUND;
-    for (int y = CAMERA.y - 3; y <= CAMERA.y + 3; y++)
-        for (int x = CAMERA.x - 3; x <= CAMERA.x + 3; x++)
-            state.map.add_thing({x, y, CAMERA.z}, Thing(std::make_shared<Item>(grass, 0)));
-    state.player.id = 7;
-    state.player.server_position = CAMERA;
-    state.player.has_position = true;
-    FigureStage stage([&](const OutfitModel& m) { return models.figure(m); }, &display->canvas(), 1,
-                      1);
-    WorldPainter painter(state, nullptr);
-    painter.outfits = outfits.get();
-    painter.atlas = &atlas;
-    painter.figures = &stage;
+    std::unique_ptr<FigureStage> stage;
+    std::unique_ptr<WorldPainter> painter;
+    CreaturePtr rat;
+    const OutfitModel* model = nullptr;
 
+    // False (with the test failed) when the display or the shipped rat is missing.
+    bool ready(const Position& at) {
+        EXPECT_TRUE(renderer && renderer->ok());
+        EXPECT_TRUE(outfits && outfits->problem.empty());
+        if (!renderer || !renderer->ok() || !outfits || !outfits->problem.empty()) return false;
+        ItemType grass;
+        grass.id = 100;
+        grass.flags = ItemType::GROUND;
+        for (int y = CAMERA.y - 3; y <= CAMERA.y + 3; y++)
+            for (int x = CAMERA.x - 3; x <= CAMERA.x + 3; x++)
+                state.map.add_thing({x, y, CAMERA.z}, Thing(std::make_shared<Item>(grass, 0)));
+        state.player.id = 7;
+        state.player.server_position = CAMERA;
+        state.player.has_position = true;
+        stage = std::make_unique<FigureStage>([this](const OutfitModel& m) { return models.figure(m); },
+                                              &display->canvas(), 1, 1);
+        painter = std::make_unique<WorldPainter>(state, nullptr);
+        painter->outfits = outfits.get();
+        painter->atlas = &atlas;
+        painter->figures = stage.get();
+        rat = state.get_or_add_creature(ROLLER);
+        rat->kind = Creature::Kind::MONSTER;
+        rat->outfit.look_type = RAT;
+        rat->position = at;
+        rat->is_on_map = true;
+        state.map.add_thing(at, Thing(rat));
+        model = outfits->model_of(RAT);
+        EXPECT_TRUE(model);
+        if (!model) return false;
+        stage->measure(RAT, *model);
+        for (int f = 0; f < 8 && stage->measuring(); ++f) stage->frame(renderer);
+        EXPECT_TRUE(stage->shows(RAT));
+        return stage->shows(RAT);
+    }
+    // The clip the rat's figure was last posed with ("" without a figure).
+    std::string posed_key() const {
+        const int slot = stage->slot_index(ROLLER);
+        if (slot < 0) return "";
+        const auto& posed = stage->slot(slot).posed;
+        const auto it = posed.find(RAT);
+        return it == posed.end() || !it->second ? "" : it->second->key();
+    }
+};
+
+TEST(WorldCarriersOffscreen, ARollCarriesTheFigureAlongItsWayAndTurnsIt) {
+    RatWorld w;
     const Position from = {99, 100, 7}, to = {101, 100, 7};
-    CreaturePtr rat = state.get_or_add_creature(ROLLER);
-    rat->kind = Creature::Kind::MONSTER;
-    rat->outfit.look_type = RAT;
-    rat->position = from;
-    rat->is_on_map = true;
-    state.map.add_thing(from, Thing(rat));
+    ASSERT_TRUE(w.ready(from));
+    FigureStage& stage = *w.stage;
+    WorldPainter& painter = *w.painter;
+    engine::Renderer3D* renderer = w.renderer;
+    const CreaturePtr& rat = w.rat;
+    const OutfitModel* model = w.model;
 
     // The rat's roll from the shipped table: shares of the way every 40 ms, from 0 to all of it.
-    const OutfitModel* model = outfits->model_of(RAT);
-    ASSERT_TRUE(model);
     const engine::Json* entry = model->strike_of(WorldRolls::GESTURE);
     ASSERT_TRUE(entry);
     std::vector<double> ground;
@@ -115,10 +146,6 @@ TEST(WorldCarriersOffscreen, ARollCarriesTheFigureAlongItsWayAndTurnsIt) {
     ASSERT_GE(ground.size(), 2u);
     EXPECT_EQ(ground.front(), 0.0);
     EXPECT_EQ(ground.back(), 1.0);
-
-    stage.measure(RAT, *model);
-    for (int f = 0; f < 8 && stage.measuring(); ++f) stage.frame(renderer);
-    ASSERT_TRUE(stage.shows(RAT));
 
     std::map<uint32_t, CreatureRoll> rolls;
     CreatureRoll roll(ROLLER, 10000, from, to, ground);
@@ -164,4 +191,45 @@ TEST(WorldCarriersOffscreen, ARollCarriesTheFigureAlongItsWayAndTurnsIt) {
     painter.begin(CAMERA, 10600);
     EXPECT_FALSE(painter.motion_of(*rat)->carried);
     expect_like_golden(strip, "roll.png");
+}
+
+TEST(WorldCarriersOffscreen, TheCarriedFigurePlaysItsRollOrLeapAndALandedMageWaitsUnseen) {
+    RatWorld w;
+    const Position from = {99, 100, 7}, to = {101, 100, 7};
+    ASSERT_TRUE(w.ready(from));
+    WorldPainter& painter = *w.painter;
+    std::map<uint32_t, CreatureRoll> rolls;
+    std::map<uint32_t, CreatureLeap> leaps;
+    painter.rolls = &rolls;
+    painter.leaps = &leaps;
+    // The figure drawn on the tile its motion lists it under, at a moment.
+    const auto paint = [&](int64_t now) {
+        painter.begin(CAMERA, now);
+        const CreatureMotion* m = painter.motion_of(*w.rat);
+        EXPECT_TRUE(m);
+        std::optional<TileDraw> drawn = painter.paint_tile(m && m->moves() ? m->walking_tile : from);
+        return drawn ? drawn->casts.size() : size_t(0);
+    };
+    EXPECT_EQ(paint(9000), 1u);
+    EXPECT_EQ(w.posed_key(), "stand");
+
+    rolls.emplace(ROLLER, CreatureRoll(ROLLER, 10000, from, to, {0.0, 0.5, 1.0}));
+    EXPECT_EQ(paint(10100), 1u);
+    EXPECT_EQ(w.posed_key(), "roll");
+    EXPECT_EQ(painter.carried_strike(ROLLER)->target, to);
+    rolls.clear();
+
+    CreatureLeap leap(ROLLER, 12000, from, to, 600, {});
+    leap.gesture = "leap";
+    leaps.emplace(ROLLER, leap);
+    EXPECT_EQ(paint(12300), 1u);
+    EXPECT_EQ(w.posed_key(), "leap");
+    leaps.clear();
+    EXPECT_FALSE(painter.carried_strike(ROLLER));
+
+    // A blinking mage just landed is not drawn until its time, and is forgotten after it.
+    painter.unseen[ROLLER] = 14140;
+    EXPECT_EQ(paint(14000), 0u);
+    EXPECT_EQ(paint(14140), 1u);
+    EXPECT_TRUE(painter.unseen.empty());
 }

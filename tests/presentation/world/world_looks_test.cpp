@@ -240,3 +240,60 @@ TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
     ASSERT_EQ(looks.played.size(), 6u);
     EXPECT_EQ(looks.played.back().look, "fire:tunic");
 }
+
+namespace {
+
+// A stage whose every missile look is a hand missile of 300 ms that brings blood where it lands.
+class FlightLooks : public FakeLooks {
+public:
+    std::map<uint64_t, int64_t> restarted;
+    std::function<void(int)> lands;
+    bool hand_given = false;
+    std::optional<Flight> last_flight() const override {
+        if (played.empty()) return std::nullopt;
+        return Flight{played.size(), true, {int(MagicEffect::Kind::BLOOD)}, 300};
+    }
+    bool restart(uint64_t id, int64_t start) override {
+        restarted[id] = start;
+        return true;
+    }
+    bool when_lands(uint64_t, EffectCue::Points hand, std::function<void(int)> told) override {
+        hand_given = bool(hand);
+        lands = std::move(told);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST(WorldLooks, AHandMissileHoldsTheHitsItBringsUntilItLands) {
+    // A hand missile shot at 8000 by a caster drawn without a 3D figure leaves at once (its
+    // release is its start); the blood it brings waits for its 300 ms, then for the flight its
+    // first pose tells. The next read has nothing left to retime.
+    GameState state;
+    FlightLooks looks;
+    WorldOverlays::Content content;
+    content.effects = &looked_catalog();
+    content.looks = &looks;
+    int64_t now = 8000;
+    WorldOverlays overlays(state, content, [&now] { return now; });
+    WorldCarriers& carriers = overlays.carriers();
+    const Position from(10, 10, 7), to(13, 10, 7);
+    state.missile_shot.emit(from, to, Missile::Kind(0));
+    ASSERT_EQ(looks.played.size(), 1u);
+    overlays.effects().add_effect(to, MagicEffect::Kind::BLOOD, 3, now);
+    overlays.texts().add(to, FloatingText::Kind::PLAIN, "7", now);
+    carriers.hand_shots({}, overlays.effects(), overlays.texts(), {});
+    EXPECT_EQ(looks.restarted.at(1), 8000);
+    EXPECT_FALSE(looks.hand_given);  // no figure to leave from
+    EXPECT_EQ(overlays.effects().effects.front()->since, 8300);
+    EXPECT_EQ(overlays.texts().texts.front().since, 8300);
+    ASSERT_TRUE(looks.lands);
+    looks.lands(320);
+    EXPECT_EQ(overlays.effects().effects.front()->since, 8320);
+    EXPECT_EQ(overlays.texts().texts.front().since, 8320);
+    carriers.read_done(now);
+    looks.restarted.clear();
+    carriers.hand_shots({}, overlays.effects(), overlays.texts(), {});
+    EXPECT_TRUE(looks.restarted.empty());
+}

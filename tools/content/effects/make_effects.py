@@ -327,6 +327,7 @@ LOOKED = (
     "rain_death",
     "rain_ice",
     "meteor_rain",
+    "roll",
 )
 
 # Aura kinds drawn as a 3D look: kind -> its look entry.

@@ -1,0 +1,87 @@
+// What the world view's carriers ask of the stage: the flight of the look the last play
+// started, which the first shots and hand shots move and a hand missile tells its landing
+// through; and a dodge roll's shot, shot by the first held piece the roll shot has a shaft for.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "content/effect_catalog.h"
+#include "content/missile_art.h"
+#include "presentation/effects3d/ward_looks.h"
+#include "presentation/effects3d/world_look_stage.h"
+
+namespace {
+
+const Position TARGET(100, 100, 7);
+
+struct ShippedStage {
+    const engine::Paths paths{GAME_SOURCE_DIR, "/tmp"};
+    std::unique_ptr<EffectCatalog> catalog = EffectCatalog::load_from(paths);
+    WorldLookStage stage{nullptr};
+    ShippedStage() {
+        if (catalog) stage.set_up(paths, *catalog, [](const Position&) { return Sight::Mask{}; });
+    }
+    const EffectStage::Played* played(const std::string& name) const {
+        for (const EffectStage::Played& p : const_cast<WorldLookStage&>(stage).stage().played())
+            if (p.look_name == name) return &p;
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+TEST(WorldLookStage, AHandMissileFlightIsMovedAndToldItsLanding) {
+    ShippedStage s;
+    ASSERT_TRUE(s.catalog);
+    const std::string name = "sorc_fire_missile";
+    const HandMissileArt* art = s.stage.looks().art_as<HandMissileArt>(name);
+    ASSERT_TRUE(art);
+    EffectCue cue = EffectCue::on(TARGET);
+    cue.caster = {-3 * 32, 0};
+    ASSERT_TRUE(s.stage.play(TARGET, name, 1000, &cue, {}));
+    const std::optional<LookStage::Flight> flight = s.stage.last_flight();
+    ASSERT_TRUE(flight);
+    EXPECT_TRUE(flight->hand);
+    EXPECT_EQ(flight->hits, art->hits);
+    EXPECT_GT(flight->flight_msec, 0);
+
+    EXPECT_TRUE(s.stage.restart(flight->id, 1200));
+    const EffectStage::Played* p = s.played(name);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->start_msec, 1200);
+    // Its first pose leaves from the hand given (half a tile up from the caster's feet) and
+    // tells the flight from there.
+    int told = -1;
+    ASSERT_TRUE(s.stage.when_lands(flight->id, [] { return std::vector<engine::Vec3>{{0, 0.5f, 0}}; },
+                                   [&told](int msec) { told = msec; }));
+    p->look->pose(0);
+    EXPECT_EQ(told, int(std::lround(3.0 / art->tiles_per_s * 1000.0 *
+                                    std::hypot(1.0, (art->chest_tiles - 0.5) / 3.0))));
+
+    // A look of another class is a flight without a landing to tell; a refused play none.
+    EffectCue other = EffectCue::on(TARGET);
+    other.caster = {-2 * 32, 0};
+    ASSERT_TRUE(s.stage.play(TARGET, "energy_missile", 1000, &other, {}));
+    const std::optional<LookStage::Flight> plain = s.stage.last_flight();
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->hand);
+    EXPECT_FALSE(s.stage.when_lands(plain->id, {}, [](int) {}));
+    EXPECT_FALSE(s.stage.play(TARGET, "no such look", 1000, &other, {}));
+    EXPECT_FALSE(s.stage.last_flight());
+}
+
+TEST(WorldLookStage, ARollShotIsShotByTheFirstPieceWithAShaft) {
+    ShippedStage s;
+    ASSERT_TRUE(s.catalog);
+    const Position start(97, 100, 7);
+    EXPECT_FALSE(s.stage.roll_shot(start, TARGET, {"espada_longa", "broquel"}, 1000));
+    EXPECT_FALSE(s.played("roll_shot"));
+    EXPECT_FALSE(s.stage.roll_shot(start, {100, 100, 6}, {"bow"}, 1000));  // another floor: refused
+    ASSERT_TRUE(s.stage.roll_shot(start, TARGET, {"espada_longa", "crossbow", "bow"}, 1000));
+    const EffectStage::Played* p = s.played("roll_shot");
+    ASSERT_TRUE(p);
+    const auto* shot = dynamic_cast<const RollShot*>(p->look);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->piece(), "crossbow");
+}
