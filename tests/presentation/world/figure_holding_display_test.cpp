@@ -490,6 +490,30 @@ TEST(FigureHolding, TheBowDrawsItsStringWithTheShotAndShootsOnlyArrows) {
     EXPECT_EQ(piece->clips()->current_name(), "arco_rest");
 }
 
+TEST(FigureHolding, GreavesWornOverTheTunicCoverItsSkirt) {
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    ASSERT_EQ(s.outfits->equipment_of(905), "perneiras");
+    FigureStage::Doing doing;
+    doing.held = {{"tunic", s.outfits->equipment_palette_of(903)}};
+    ASSERT_TRUE(s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1000, doing).shown);
+    auto skirt = [&]() -> engine::Node3D* { return s.posed().pieces.held.at("tunic")->find("tunic_skirt"); };
+    ASSERT_TRUE(skirt());
+    EXPECT_TRUE(skirt()->visible());
+    // With the greaves the skirt is hidden; the tunic's body stays.
+    doing.held.push_back({"perneiras", s.outfits->equipment_palette_of(905)});
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1100, doing);
+    EXPECT_FALSE(skirt()->visible());
+    EXPECT_TRUE(s.posed().pieces.held.at("tunic")->find("tunic")->visible());
+    ASSERT_TRUE(s.posed().pieces.held.count("perneiras"));
+    EXPECT_TRUE(s.posed().pieces.held.at("perneiras")->visible());
+    // Taken off, the skirt shows again.
+    doing.held.pop_back();
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1200, doing);
+    EXPECT_TRUE(skirt()->visible());
+    EXPECT_FALSE(s.posed().pieces.held.at("perneiras")->visible());
+}
+
 // --- off-screen ---------------------------------------------------------------------------
 
 #include <cstdlib>

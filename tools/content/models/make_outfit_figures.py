@@ -41,6 +41,7 @@ from models import kiting  # noqa: E402
 from models import two_hands  # noqa: E402
 from models import bow  # noqa: E402
 from models import creatures3d  # noqa: E402
+from models import worn_pieces  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 # The parts mask is two px wide: the left one black (the surface keeps its own colour), the
@@ -221,13 +222,17 @@ def tunic():
     weave = doc.add_picture(albedo_weave(), "tunic_weave")
     mat = doc.add_material("tunic_cloth", albedo=weave)
     m = MeshData()
-    m.box((-0.078, 0.19, -0.047), (0.078, 0.30, 0.047), cloth(2), s.index("hips"), BODY, "skirt")
     m.box((-0.09, 0.30, -0.05), (0.09, 0.44, 0.05), cloth(3), s.index("chest"), BODY, "tunic", top=cloth(3))
+    # The skirt is a surface of its own, which pieces worn over the legs cover.
+    skirt = MeshData()
+    skirt.box((-0.078, 0.19, -0.047), (0.078, 0.30, 0.047), cloth(2), s.index("hips"), BODY, "skirt")
     bones, roots = doc.add_skeleton(s)
     skin = doc.add_skin(s, bones, "tunic_skin")
     mesh = doc.add_mesh("tunic", [(m, mat)], skinned=True, custom=True)
     node = doc.add_node("tunic", mesh=mesh, skin=skin)
-    doc.add_root(doc.add_node("tunic_piece", children=roots + [node]))
+    skirt_mesh = doc.add_mesh("tunic_skirt", [(skirt, mat)], skinned=True, custom=True)
+    skirt_node = doc.add_node("tunic_skirt", mesh=skirt_mesh, skin=skin)
+    doc.add_root(doc.add_node("tunic_piece", children=roots + [node, skirt_node]))
     return doc.bytes()
 
 
@@ -433,7 +438,7 @@ def table():
                 "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5),
                             "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 1.0, "ms": 700},
-                "wears": {"tunic": "tunic"},
+                "wears": {"tunic": "tunic", worn_pieces.PIECE: worn_pieces.PIECE},
                 "tucks": {"tuck": ["tunic"]},
                 "holds": human_holds(),
                 "left_fist": kiting.left_fist(),
@@ -455,7 +460,8 @@ def table():
             "marsh_troll": creatures3d.troll_rig(),
         },
         "gestures": dict(tumbles.GESTURES),
-        "equipment": dict({"tunic": [903, 904]}, **PIECE_ITEMS),
+        "equipment": dict({"tunic": [903, 904], worn_pieces.PIECE: [worn_pieces.ITEM]}, **PIECE_ITEMS),
+        "covers": dict(worn_pieces.COVERS),
         "under": {"colour": [96, 72, 56], "parts": {"tunic": ["body"]}},
         "shoots": {"varinha": ["fire"], bow.PIECE: ["arrow"]},
     }
@@ -472,6 +478,9 @@ FILES = {
     "assets/outfits/equipment/tunic.glb": tunic,
     "assets/outfits/equipment/palettes/tunic/903.png": lambda: tunic_palette("cloth_green"),
     "assets/outfits/equipment/palettes/tunic/904.png": lambda: tunic_palette("cloth_purple"),
+    "assets/outfits/equipment/%s.glb" % worn_pieces.PIECE: lambda: worn_pieces.greaves(
+        human_skeleton(), lambda: tunic_palette("metal"), cloth, lambda step: colour("metal", step), BODY),
+    "assets/outfits/equipment/palettes/%s/%d.png" % (worn_pieces.PIECE, worn_pieces.ITEM): lambda: tunic_palette("metal"),
     "assets/outfits/equipment/espada_longa.glb": lambda: held_piece("espada_longa", sword, tip=(0, 0, 0.205)),
     "assets/outfits/equipment/broquel.glb": lambda: held_piece("broquel", buckler, turned=quat.IDENTITY),
     "assets/outfits/equipment/varinha.glb": lambda: held_piece("varinha", wand, tip=(0, 0, 0.142)),
