@@ -282,19 +282,27 @@ def effects_sheet(out_dir):
         pic.save(os.path.join(out_dir, "effects_%d.png" % number))
 
 
-FIGURES = os.path.join(ROOT, "tests", "presentation", "world", "figure_golden", "shipped_four_facings.png")
-FIGURE_ROWS = ["adventurer_male 302", "rat 21", "cave_spider 38", "marsh_troll 15 (half size)"]  # its rows, in order
+FIGURE_GOLDEN = os.path.join(ROOT, "tests", "presentation", "world", "figure_golden")
+# the pictures the figure stage's tests draw, with their rows in order
+FIGURES = [("shipped_four_facings.png", ["adventurer_male 302", "rat 21", "cave_spider 38", "marsh_troll 15 (half size)"]),
+           ("shipped_people.png", ["citizen_male 128", "citizen_female 136", "peddler_female 130"])]
 
 
 def figures_sheet(out_dir):
     """The 3D figures, a row each, at their four facings on grass, labelled."""
-    if not os.path.exists(FIGURES):
+    rows = []
+    for name, labels in FIGURES:
+        path = os.path.join(FIGURE_GOLDEN, name)
+        if os.path.exists(path):
+            src = Picture.load(path)
+            cw, ch = src.w // 4, src.h // len(labels)
+            rows += [(src, r, label, cw, ch) for r, label in enumerate(labels)]
+    if not rows:
         return
-    src = Picture.load(FIGURES)
-    cw, ch = src.w // 4, src.h // len(FIGURE_ROWS)
-    pic = Picture(8 + 4 * (cw + 4), 8 + len(FIGURE_ROWS) * (ch + 12), BACK + (255,))
-    for r, label in enumerate(FIGURE_ROWS):
-        y = 4 + r * (ch + 12)
+    cw, ch = rows[0][3], rows[0][4]
+    pic = Picture(8 + 4 * (cw + 4), 8 + len(rows) * (ch + 12), BACK + (255,))
+    for i, (src, r, label, _, _) in enumerate(rows):
+        y = 4 + i * (ch + 12)
         text(pic, 4, y, label)
         for d, way in enumerate(("north", "east", "south", "west")):
             x = 4 + d * (cw + 4)

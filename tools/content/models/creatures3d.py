@@ -4,6 +4,8 @@
         step in two alternating sets of four.
     assets/outfits/models/mobs/marsh_troll.glb  a big hunched troll on the player's skeleton,
         twice the player's size, so it stands in a big slot (8 tiles a side).
+    assets/outfits/models/mobs/citizen_male.glb, citizen_female.glb, peddler_female.glb  the
+        hamlet's people on the player's skeleton, each in their own clothes.
 
 and their entries of the "creatures" table. Used by make_outfit_figures.py.
 """
@@ -207,4 +209,66 @@ def troll_rig():
         "bare": {"stance": {"stand": "stand", "walk": "Walking", "run": "run"}},
         "strikes": {"attack": _strike("attack", 0.8, 800, 0.45)},
         "death": {"clip": "death", "to": 1.0, "ms": 800},
+    }
+
+
+# --- the hamlet's people --------------------------------------------------------------------
+
+# name -> (look, clothes): the coat, the legs (trousers, or a long skirt when `skirt`), the hair
+# and an apron or a pack
+PEOPLE = {
+    "citizen_male": {"coat": "cloth_green", "legs": "earth", "hair": "wood", "skin": "skin_medium",
+                     "skirt": False, "apron": "bone", "pack": None},
+    "citizen_female": {"coat": "cloth_red", "legs": "cloth_red", "hair": "gold", "skin": "skin_light",
+                       "skirt": True, "apron": None, "pack": None},
+    "peddler_female": {"coat": "cloth_purple", "legs": "cloth_grey", "hair": "earth", "skin": "skin_dark",
+                       "skirt": True, "apron": None, "pack": "wood"},
+}
+
+
+def person_body(s, look):
+    """One of the hamlet's people on the player's skeleton, in their own colours."""
+    b = s.index
+    coat, legs, hair, skin = look["coat"], look["legs"], look["hair"], look["skin"]
+    m = MeshData()
+    for side, thigh, shin, foot in ((1, "thigh_l", "shin_l", "foot_l"), (-1, "thigh_r", "shin_r", "foot_r")):
+        x0, x1 = sorted((side * 0.01, side * 0.058))
+        m.box((x0, 0.12, -0.024), (x1, 0.23, 0.024), colour(legs, 1), b(thigh), LEGS, "leg", top=colour(legs, 2))
+        m.box((x0, 0.06, -0.023), (x1, 0.13, 0.023), colour(legs, 1), b(shin), LEGS, "leg")
+        m.box((x0, 0.0, -0.025), (x1, 0.06, 0.042), colour("wood", 1), b(foot), FEET, "shoe", top=colour("wood", 2))
+    if look["skirt"]:
+        m.box((-0.07, 0.1, -0.045), (0.07, 0.3, 0.045), colour(legs, 2), b("hips"), BODY, "skirt", top=colour(legs, 3))
+    m.box((-0.066, 0.22, -0.04), (0.066, 0.36, 0.04), colour(coat, 2), b("spine"), BODY, "coat")
+    m.box((-0.08, 0.36, -0.044), (0.08, 0.45, 0.044), colour(coat, 2), b("chest"), BODY, "coat", top=colour(coat, 3))
+    if look["apron"]:
+        m.box((-0.05, 0.2, 0.04), (0.05, 0.4, 0.048), colour(look["apron"], 3), b("spine"), BODY, "apron")
+    if look["pack"]:
+        m.box((-0.055, 0.3, -0.1), (0.055, 0.45, -0.044), colour(look["pack"], 2), b("chest"), BODY, "pack",
+              top=colour(look["pack"], 3))
+    for side, arm, fore, hand in ((1, "arm_l", "forearm_l", "hand_l"), (-1, "arm_r", "forearm_r", "hand_r")):
+        x0, x1 = sorted((side * 0.08, side * 0.114))
+        m.box((x0, 0.39, -0.019), (x1, 0.45, 0.019), colour(coat, 2), b(arm), BODY, "sleeve", top=colour(coat, 3))
+        m.box((x0, 0.33, -0.018), (x1, 0.4, 0.018), colour(coat, 1), b(fore), BODY, "sleeve")
+        m.box((x0, 0.29, -0.016), (x1, 0.33, 0.016), colour(skin, 2), b(hand), BODY, "hand")
+    m.box((-0.05, 0.45, -0.048), (0.05, 0.53, 0.05), colour(skin, 2), b("head"), HEAD, "face", top=colour(skin, 3))
+    m.box((-0.054, 0.51, -0.054), (0.054, 0.56, 0.05), colour(hair, 2), b("head"), HEAD, "hair", top=colour(hair, 3))
+    m.box((-0.054, 0.44, -0.054), (0.054, 0.51, -0.036), colour(hair, 1), b("head"), HEAD, "hair")
+    for side in (1, -1):
+        x0, x1 = sorted((side * 0.014, side * 0.028))
+        m.box((x0, 0.49, 0.05), (x1, 0.5, 0.054), colour("stone", 0), b("head"), HEAD, "eye")
+    return m
+
+
+def person(name, skeleton, human_clips):
+    keep = [c for c in human_clips if c.name in ("Walking", "run", "stand", "sit", "attack", "death")]
+    return _figure(name, skeleton, person_body(skeleton, PEOPLE[name]), keep)
+
+
+def person_rig(name):
+    return {
+        "model": name, "head": "head", "torso": "chest", "body": "hips", "body_width": 1.0,
+        "feet": [["foot_l", "toe_l"], ["foot_r", "toe_r"]], "run": "run", "walk": "Walking", "sit": "sit",
+        "bare": {"stance": {"stand": "stand", "walk": "Walking", "run": "run"}},
+        "strikes": {"attack": _strike("attack", 0.6, 600, 0.35)},
+        "death": {"clip": "death", "to": 1.0, "ms": 700},
     }

@@ -458,6 +458,7 @@ def table():
             },
             "cave_spider": creatures3d.spider_rig(),
             "marsh_troll": creatures3d.troll_rig(),
+            **{name: creatures3d.person_rig(name) for name in creatures3d.PEOPLE},
         },
         "gestures": dict(tumbles.GESTURES),
         "equipment": dict({"tunic": [903, 904], worn_pieces.PIECE: [worn_pieces.ITEM]}, **PIECE_ITEMS),
@@ -489,6 +490,9 @@ FILES = {
     "assets/outfits/equipment/%s.glb" % bow.PIECE: lambda: bow.piece(
         HALF_GRIP, HALF_METAL, LIGHT, SHADE, BODY, PIECE_PALETTES[bow.PIECE][0]),
 }
+for _name in creatures3d.PEOPLE:
+    FILES["assets/outfits/models/mobs/%s.glb" % _name] = (
+        lambda name=_name: creatures3d.person(name, human_skeleton(), human_clips()))
 for _piece, _items in PIECE_ITEMS.items():
     for _i, _item in enumerate(_items):
         FILES["assets/outfits/equipment/palettes/%s/%d.png" % (_piece, _item)] = PIECE_PALETTES[_piece][_i]
