@@ -288,27 +288,40 @@ FIGURES = [("shipped_four_facings.png", ["adventurer_male 302", "rat 21", "cave_
            ("shipped_people.png", ["citizen_male 128", "citizen_female 136", "peddler_female 130"])]
 
 
+# The chosen character look's body at the appearance window's four turns (front, right side,
+# back, left side), as its stage test draws it.
+BODY_TURNS = os.path.join(ROOT, "tests", "presentation", "ui", "appearance", "appearance_golden",
+                          "four_turns.png")
+BODY_ROW = "wanderer_male 304 chosen look"
+
+
 def figures_sheet(out_dir):
-    """The 3D figures, a row each, at their four facings on grass, labelled."""
+    """The 3D figures, a row each, at their four facings on grass, labelled; then the chosen
+    look's body at its four turns."""
     rows = []
     for name, labels in FIGURES:
         path = os.path.join(FIGURE_GOLDEN, name)
         if os.path.exists(path):
             src = Picture.load(path)
             cw, ch = src.w // 4, src.h // len(labels)
-            rows += [(src, r, label, cw, ch) for r, label in enumerate(labels)]
+            rows += [(label, src, r * ch, cw, ch, ("north", "east", "south", "west"))
+                     for r, label in enumerate(labels)]
+    if os.path.exists(BODY_TURNS):
+        body = Picture.load(BODY_TURNS)
+        rows.append((BODY_ROW, body, 0, body.w // 4, body.h, ("front", "right", "back", "left")))
     if not rows:
         return
-    cw, ch = rows[0][3], rows[0][4]
-    pic = Picture(8 + 4 * (cw + 4), 8 + len(rows) * (ch + 12), BACK + (255,))
-    for i, (src, r, label, _, _) in enumerate(rows):
-        y = 4 + i * (ch + 12)
+    width = 8 + 4 * (max(r[3] for r in rows) + 4)
+    pic = Picture(width, 8 + sum(r[4] + 12 for r in rows), BACK + (255,))
+    y = 4
+    for label, picture, top, w, h, ways in rows:
         text(pic, 4, y, label)
-        for d, way in enumerate(("north", "east", "south", "west")):
-            x = 4 + d * (cw + 4)
-            cell = _on_ground(_cut(src, d * cw, r * ch, cw, ch), (cw // 2, ch * 3 // 5))
+        for d, way in enumerate(ways):
+            x = 4 + d * (w + 4)
+            cell = _on_ground(_cut(picture, d * w, top, w, h), (w // 2, h * 3 // 5))
             pic.paste(cell, x, y + 8)
             text(pic, x + 2, y + 10, way)
+        y += h + 12
     pic.save(os.path.join(out_dir, "figures.png"))
 
 

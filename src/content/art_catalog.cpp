@@ -403,8 +403,7 @@ bool ArtCatalog::write_shipped(const ItemCatalog& items, const engine::Paths& pa
     if (!atlas) return false;
     const std::string key =
         ContentCopy::key_of_read(paths, table->source, sources_of(*table, options));
-    if (!ContentCopy::write(paths.data(ArtAtlas::SHIPPED_PATH), ArtAtlas::FORMAT_VERSION, key,
-                            atlas->to_record())) {
+    if (!atlas->write_file(paths.data(ArtAtlas::SHIPPED_PATH), key)) {
         fail(Text::format("cannot write %s", ArtAtlas::SHIPPED_PATH));
         return false;
     }

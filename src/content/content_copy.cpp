@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/bc7.h"
+#include "engine/block_file.h"
 #include "engine/digest.h"
 #include "engine/log.h"
 #include "engine/os.h"
@@ -243,7 +245,12 @@ void fold_repeated_keys(std::vector<CopyValue::Member>& members) {
 
 class Reader {
 public:
-    Reader(std::string_view bytes, bool borrow) : _in(bytes), _borrow(borrow) {}
+    Reader(std::string_view bytes, bool borrow)
+        : _in(bytes),
+          _borrow(borrow),
+          _memory_left(COPY_MEMORY_FLOOR +
+                       std::min(bytes.size(), SIZE_MAX / COPY_MEMORY_PER_BYTE) *
+                           COPY_MEMORY_PER_BYTE) {}
     std::string problem;
 
     bool done() const { return _at == _in.size(); }
@@ -273,6 +280,12 @@ public:
     bool fail(std::string_view why) {
         if (problem.empty()) problem = std::string(why);
         return false;
+    }
+    // Counts `n` things of `each` bytes of memory against what the record may take.
+    bool spend(size_t n, size_t each) {
+        if (n > _memory_left / each) return fail("its values would take more memory than its size allows");
+        _memory_left -= n * each;
+        return true;
     }
 
     bool value(CopyValue& out, int depth) {
@@ -313,7 +326,7 @@ public:
             }
             case K::LIST: {
                 size_t n = 0;
-                if (!count(n, 1)) return false;
+                if (!count(n, 1) || !spend(n, sizeof(CopyValue))) return false;
                 CopyValue::List items(n);
                 for (size_t i = 0; i < n; i++) {
                     if (!value(items[i], depth + 1)) return false;
@@ -330,7 +343,8 @@ public:
                 for (size_t i = 0; i < n; i++) {
                     size_t kn = 0;
                     std::string key;
-                    if (!count(kn, 1) || !take(kn, key)) return false;
+                    if (!count(kn, 1) || !spend(1, sizeof(CopyValue::Member)) || !take(kn, key))
+                        return false;
                     members.emplace_back(std::move(key), CopyValue());
                     if (!value(members.back().second, depth + 1)) return false;
                 }
@@ -388,6 +402,7 @@ private:
     std::string_view _in;
     size_t _at = 0;
     bool _borrow = false;
+    size_t _memory_left;
 };
 
 }  // namespace
@@ -518,8 +533,10 @@ CopyRead ContentCopy::read(const std::string& file, int format, std::string_view
     return out;
 }
 
-bool ContentCopy::write(const std::string& file, int format, std::string_view key,
-                        CopyValue content) {
+namespace {
+
+// Writes `bytes` to a part file of this process beside `file` and renames it into place.
+bool keep(const std::string& file, std::string_view bytes) {
     const std::string made = engine::Files::make_dirs(engine::Files::parent(file));
     const std::string part = engine::Text::format("%s.%d.part", file, engine::Os::process_id());
     if (!made.empty()) {
@@ -527,10 +544,7 @@ bool ContentCopy::write(const std::string& file, int format, std::string_view ke
                                                   engine::Files::reason_of(made)));
         return false;
     }
-    content.set("format", CopyValue::integer(format));
-    content.set("key", CopyValue::text(std::string(key)));
-    const std::string written =
-        engine::Files::write_in_place(part, engine::RecordFile::encode(content.encode(), 1));
+    const std::string written = engine::Files::write_in_place(part, bytes);
     if (!written.empty()) {
         engine::Log::warning(engine::Text::format("Content copy: cannot write %s (%s)", part,
                                                   engine::Files::reason_of(written)));
@@ -545,6 +559,86 @@ bool ContentCopy::write(const std::string& file, int format, std::string_view ke
         return false;
     }
     return true;
+}
+
+constexpr size_t BLOCK_ALIGN = 8;
+
+size_t block_head_bytes(size_t key_bytes) {
+    const size_t head = 8 + key_bytes;
+    return (head + BLOCK_ALIGN - 1) / BLOCK_ALIGN * BLOCK_ALIGN;
+}
+
+}  // namespace
+
+bool ContentCopy::write(const std::string& file, int format, std::string_view key,
+                        CopyValue content) {
+    content.set("format", CopyValue::integer(format));
+    content.set("key", CopyValue::text(std::string(key)));
+    return keep(file, engine::RecordFile::encode(content.encode(), 1));
+}
+
+bool ContentCopy::write_block(const std::string& file, int format, std::string_view key,
+                              std::string_view content) {
+    if (key.size() > MAX_KEY_BYTES) {
+        engine::Log::warning(engine::Text::format("Content copy: cannot write %s (its key is "
+                                                  "longer than %d bytes)",
+                                                  file, MAX_KEY_BYTES));
+        return false;
+    }
+    std::string block;
+    const size_t head = block_head_bytes(key.size());
+    block.reserve(head + content.size());
+    put<uint32_t>(block, uint32_t(format));
+    put<uint32_t>(block, uint32_t(key.size()));
+    block += key;
+    block.resize(head, '\0');
+    block += content;
+    return keep(file, engine::BlockFile::encode(block));
+}
+
+BlockCopy ContentCopy::read_block(const std::string& file, int format, std::string_view key) {
+    using S = CopyRead::Status;
+    BlockCopy out;
+    engine::BlockRead read = engine::BlockFile::read(file, MAX_RECORD_BYTES);
+    if (!read.ok()) {
+        out.problem = read.problem;
+        if (read.status == engine::BlockRead::Status::MISSING) {
+            out.status = S::MISSING;
+        } else if (read.status == engine::BlockRead::Status::FOREIGN &&
+                   engine::RecordFile::is_record_file(read.file)) {
+            out.status = S::OUTDATED;
+            out.problem = engine::Text::format("%s is a cache of an older format", file);
+        } else {
+            out.status = S::UNUSABLE;
+        }
+        return out;
+    }
+    const std::string_view block = read.block();
+    uint32_t stored_format = 0, key_bytes = 0;
+    if (block.size() >= 8) {
+        std::memcpy(&stored_format, block.data(), 4);
+        std::memcpy(&key_bytes, block.data() + 4, 4);
+    }
+    if (block.size() < 8 || key_bytes > MAX_KEY_BYTES ||
+        block.size() < block_head_bytes(key_bytes)) {
+        out.status = S::UNUSABLE;
+        out.problem = engine::Text::format("%s holds no cache (its head is cut short)", file);
+        return out;
+    }
+    if (int64_t(stored_format) != int64_t(format)) {
+        out.status = S::OUTDATED;
+        out.problem = engine::Text::format("%s is not of format %d", file, format);
+        return out;
+    }
+    if (!key.empty() && block.substr(8, key_bytes) != key) {
+        out.status = S::OUTDATED;
+        out.problem = engine::Text::format("%s was built from other sources", file);
+        return out;
+    }
+    out.status = S::OK;
+    out.content = block.substr(block_head_bytes(key_bytes));
+    out.file = std::move(read.file);  // moving keeps the bytes where `content` points
+    return out;
 }
 
 // --- stored pictures -------------------------------------------------------------------------
@@ -600,25 +694,24 @@ std::string spans_of(const engine::Image& rgba) {
 
 }  // namespace
 
-CopyValue ContentCopy::picture_value(const engine::Image& picture, int format) {
-    std::string data;
+std::string ContentCopy::pixels_of(const engine::Image& picture, int format) {
     if (format == PIXELS_BC7) {
         const std::vector<uint8_t> blocks = engine::Bc7::encode(picture);
-        data.assign(reinterpret_cast<const char*>(blocks.data()), blocks.size());
-    } else {
-        if (format != PIXELS_RGBA8_SPANS) format = PIXELS_RGBA8;
-        const engine::Image rgba = picture.format() == engine::PixelFormat::RGBA8
-                                       ? engine::Image()
-                                       : picture.converted(engine::PixelFormat::RGBA8);
-        const engine::Image& source = rgba.empty() ? picture : rgba;
-        if (format == PIXELS_RGBA8_SPANS) {
-            data = spans_of(source);
-        } else {
-            data.assign(reinterpret_cast<const char*>(source.data()), source.size_bytes());
-        }
+        return std::string(reinterpret_cast<const char*>(blocks.data()), blocks.size());
     }
+    const engine::Image rgba = picture.format() == engine::PixelFormat::RGBA8
+                                   ? engine::Image()
+                                   : picture.converted(engine::PixelFormat::RGBA8);
+    const engine::Image& source = rgba.empty() ? picture : rgba;
+    if (format == PIXELS_RGBA8_SPANS) return spans_of(source);
+    return std::string(reinterpret_cast<const char*>(source.data()), source.size_bytes());
+}
+
+CopyValue ContentCopy::picture_value(const engine::Image& picture, int format) {
+    if (format != PIXELS_BC7 && format != PIXELS_RGBA8_SPANS) format = PIXELS_RGBA8;
     return CopyValue::list({CopyValue::integer(picture.width()), CopyValue::integer(picture.height()),
-                            CopyValue::bytes(std::move(data)), CopyValue::integer(format)});
+                            CopyValue::bytes(pixels_of(picture, format)),
+                            CopyValue::integer(format)});
 }
 
 std::optional<ContentCopy::StoredPicture> ContentCopy::stored_picture(CopyValue& value,

@@ -1,12 +1,17 @@
 #pragma once
 // Content caches: built art kept in a file so that the next start reads it instead of building
-// it again. A cache file is one record file (Zstandard-compressed, with a digest) holding one
-// serialized CopyValue map that carries "format" and "key" beside its own fields. A development
-// run keeps caches in the user data folder under a key of their sources; a packaged build reads
-// the shipped copies with the same reader and writes none.
+// it again. A cache file is either one record file (Zstandard-compressed, with a digest) holding
+// one serialized CopyValue map that carries "format" and "key" beside its own fields, or one
+// block file (engine/block_file.h: kept as it is, with a checksum) whose block starts with its
+// format and key and then holds content laid out to be used in place, for caches whose start
+// must read little and parse nothing. A development run keeps caches in the user data folder
+// under a key of their sources; a packaged build reads the shipped copies with the same reader
+// and writes none. Writing goes through a part file of this process renamed into place, so two
+// processes that write one cache at once leave one whole file or the other.
 //
 // Nothing read from a cache is trusted: CopyValue::decode checks every count against the bytes
-// that remain, and each record's reader checks its fields before using them.
+// that remain and bounds the memory the values take by the bytes read, and each cache's reader
+// checks its fields before using them.
 
 #include <cstdint>
 #include <optional>
@@ -105,6 +110,12 @@ private:
     std::vector<int32_t> _ints;
 };
 
+// What CopyValue::decode lets the values of a record take at most: MEMORY_PER_BYTE times its
+// bytes and MEMORY_FLOOR more (a value takes far more room than the 1 to 9 bytes it may be
+// written in, so a forged count of tiny values would otherwise ask for ~200 times the record).
+inline constexpr size_t COPY_MEMORY_PER_BYTE = 32;
+inline constexpr size_t COPY_MEMORY_FLOOR = size_t(1) << 20;
+
 struct CopyRead {
     enum class Status { OK, MISSING, UNUSABLE, OUTDATED };
     Status status = Status::MISSING;
@@ -119,6 +130,15 @@ struct CopyRead {
     CopyRead& operator=(CopyRead&&) = default;
     CopyRead(const CopyRead&) = delete;
     CopyRead& operator=(const CopyRead&) = delete;
+};
+
+// A block cache as read: its content points into `file`, so it lives as long as this read.
+struct BlockCopy {
+    CopyRead::Status status = CopyRead::Status::MISSING;
+    std::string problem;        // why it is not OK
+    engine::ByteBuffer file;    // the file's bytes
+    std::string_view content;   // the content's bytes when OK (8-byte aligned in `file`)
+    bool ok() const { return status == CopyRead::Status::OK; }
 };
 
 class ContentCopy {
@@ -145,6 +165,8 @@ public:
         std::string_view bytes() const { return is_borrowed ? borrowed : std::string_view(data); }
     };
     static CopyValue picture_value(const engine::Image& picture, int format);
+    // The stored data of a picture in `format` (RGBA8 rows, BC7 blocks or RGBA8 spans).
+    static std::string pixels_of(const engine::Image& picture, int format);
     // Checks a stored picture and moves its data out: the sides from 1 to `max_side`, a known
     // format, and data of exactly width x height x 4 bytes (RGBA8) or Bc7::size_of bytes (BC7);
     // nothing, with *problem set, otherwise. Spans are checked as they are read (image_of).
@@ -177,4 +199,14 @@ public:
     // is then renamed into place; failures are warnings only (false).
     static bool write(const std::string& file, int format, std::string_view key,
                       CopyValue content);
+
+    // Block caches. The block is the format (u32 LE), the key's length (u32 LE), the key and
+    // zero bytes up to a multiple of 8, then the content. read_block gives the content unless
+    // the file is missing, unreadable, damaged, not a block file (an older cache of this name,
+    // a record file, reads as OUTDATED), of another format or (when `key` is not empty) of
+    // another key; write_block stores it as write does, failures being warnings only.
+    static BlockCopy read_block(const std::string& file, int format, std::string_view key);
+    static bool write_block(const std::string& file, int format, std::string_view key,
+                            std::string_view content);
+    static constexpr size_t MAX_KEY_BYTES = 256;
 };

@@ -262,7 +262,8 @@ std::string OutfitCatalog::_load_look_type(int look_type, const std::string& nam
             filled.set("body", Json::string(body));
             dressed = CharacterLook::of(filled, _options).as_look();
         }
-        model = OutfitModel::body(body, whites, contrasts, rig, grow, dressed);
+        model = OutfitModel::body(body, whites, contrasts, rig, grow, dressed,
+                                  _options ? *_options : Json::object());
     } else if (const Json* rig = models["creatures"].find(name)) {
         std::string p = OutfitModel::creature_problem_of(name, *rig, _files);
         if (p.empty()) p = paint_problem();
@@ -404,7 +405,8 @@ std::unique_ptr<OutfitModel> OutfitCatalog::body_as(const CharacterLook& chosen)
         grow.push(Json::real(1.0));
     }
     return OutfitModel::body(chosen.body, models["whites"], models["contrasts"],
-                             models["bodies"][chosen.body], grow, chosen.as_look());
+                             models["bodies"][chosen.body], grow, chosen.as_look(),
+                             _options ? *_options : Json::object());
 }
 
 int OutfitCatalog::look_type_of(const Outfit& outfit) {

@@ -576,9 +576,30 @@ std::unique_ptr<OutfitModel> OutfitModel::from(const std::string& name, const Js
     return model;
 }
 
+Json OutfitModel::dressed_look(const Json& look, const Json& options) {
+    if (!look.is_object() || look.size() == 0) return look;
+    auto colour_at = [](const Json& list, const Json& index) {
+        const int64_t i = index.is_number() ? JsonNumbers::whole(index) : -1;
+        if (i >= 0 && i < int64_t(list.size()) && numbers(list.at(size_t(i)), 3)) return list.at(size_t(i));
+        Json white = Json::array();
+        for (int k = 0; k < 3; ++k) white.push(Json::real(1.0));
+        return white;
+    };
+    Json out = look;
+    out.set("skin", colour_at(options["skin"]["tones"], look["skin"]));
+    out.set("own_skin", Json::boolean(look["own_skin"].is_bool() && look["own_skin"].as_bool()));
+    const Json& colours = options["hair_colours"];
+    if (look.has("hair")) out.set("hair_colour", colour_at(colours, look["hair_colour"]));
+    if (look.has("beard")) {
+        out.set("beard_colour",
+                colour_at(colours, look.has("beard_colour") ? look["beard_colour"] : look["hair_colour"]));
+    }
+    return out;
+}
+
 std::unique_ptr<OutfitModel> OutfitModel::body(const std::string& name, const Json& whites,
                                                const Json& contrasts, const Json& rig,
-                                               const Json& grow, const Json& look) {
+                                               const Json& grow, const Json& look, const Json& options) {
     auto model = std::make_unique<OutfitModel>();
     model->name = name;
     model->whole = Text::format(BODIES, name);
@@ -586,7 +607,7 @@ std::unique_ptr<OutfitModel> OutfitModel::body(const std::string& name, const Js
     model->grow = grow_of(rig, grow);
     model->whites = four_of(whites);
     model->contrasts = four_of(contrasts);
-    model->look = look;
+    model->look = dressed_look(look, options);
     return model;
 }
 

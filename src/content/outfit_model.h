@@ -103,10 +103,15 @@ public:
                                              const engine::Json& whites,
                                              const engine::Json& contrasts,
                                              const engine::Json& rig, const engine::Json& grow);
+    // `look` is a look entry (indexes into the character options); the model keeps it with its
+    // skin tone and piece colours read out of `options` ("skin", "hair_colour", "beard_colour"
+    // as colours of three numbers; an index outside its list gives white).
     static std::unique_ptr<OutfitModel> body(const std::string& name, const engine::Json& whites,
                                              const engine::Json& contrasts,
                                              const engine::Json& rig, const engine::Json& grow,
-                                             const engine::Json& look = engine::Json());
+                                             const engine::Json& look = engine::Json(),
+                                             const engine::Json& options = engine::Json());
+    static engine::Json dressed_look(const engine::Json& look, const engine::Json& options);
     static std::unique_ptr<OutfitModel> creature(const std::string& name,
                                                  const engine::Json& whites,
                                                  const engine::Json& contrasts,

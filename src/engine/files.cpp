@@ -59,6 +59,52 @@ FileRead Files::read_all(const std::string& path) {
     return r;
 }
 
+FileBytes Files::read_bytes(const std::string& path, size_t max_bytes) {
+    FileBytes r;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        r.missing = errno == ENOENT;
+        r.error = problem("cannot read", path, errno);
+        return r;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        r.error = problem("cannot read", path, S_ISDIR(st.st_mode) ? EISDIR : errno);
+        ::close(fd);
+        return r;
+    }
+    if (st.st_size < 0 || uint64_t(st.st_size) > max_bytes) {
+        r.too_large = true;
+        r.error = Text::format("%s is larger than the %d bytes allowed", path, max_bytes);
+        ::close(fd);
+        return r;
+    }
+    // One byte more than its size, so that a file that grew meanwhile is noticed.
+    const size_t want = size_t(st.st_size);
+    ByteBuffer buffer = ByteBuffer::for_overwrite(want + 1);
+    size_t got = 0;
+    while (got <= want) {
+        const ssize_t n = ::read(fd, buffer.data() + got, want + 1 - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            r.error = problem("cannot read", path, errno);
+            ::close(fd);
+            return r;
+        }
+        if (n == 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
+    if (got > want) {
+        r.error = Text::format("cannot read %s (it changed while it was read)", path);
+        return r;
+    }
+    buffer.resize(got);
+    r.bytes = std::move(buffer);
+    r.ok = true;
+    return r;
+}
+
 std::string Files::write_atomic(const std::string& path, std::string_view bytes, int mode) {
     std::string dir = parent(path);
     uint8_t salt[6];

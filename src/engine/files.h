@@ -9,12 +9,23 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/byte_buffer.h"
+
 namespace engine {
 
 struct FileRead {
     bool ok = false;
     std::string bytes;  // the whole file when ok
     std::string error;  // e.g. "cannot read data/x.json (No such file or directory)"
+};
+
+// A whole file read into a buffer that is not cleared first.
+struct FileBytes {
+    bool ok = false;
+    ByteBuffer bytes;         // the whole file when ok
+    std::string error;        // as FileRead's
+    bool missing = false;     // it does not exist
+    bool too_large = false;   // it holds more than was allowed
 };
 
 struct DirEntry {
@@ -25,6 +36,8 @@ struct DirEntry {
 class Files {
 public:
     static FileRead read_all(const std::string& path);
+    // The whole file, read with as few calls as it takes, when it holds at most max_bytes.
+    static FileBytes read_bytes(const std::string& path, size_t max_bytes);
     // Writes the whole file atomically; gives "" on success, else the problem text.
     static std::string write_atomic(const std::string& path, std::string_view bytes,
                                     int mode = 0644);

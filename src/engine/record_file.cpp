@@ -49,6 +49,8 @@ std::string RecordFile::encode(std::string_view record, int level) {
     return out;
 }
 
+bool RecordFile::is_record_file(std::string_view file) { return file.starts_with(MAGIC); }
+
 std::string RecordFile::write(const std::string& path, std::string_view record, int level) {
     return Files::write_atomic(path, encode(record, level));
 }

@@ -31,6 +31,7 @@ public:
     // The same for bytes already in memory (`name` is used in problems).
     static RecordRead decode(std::string_view file, size_t max_bytes, std::string_view name);
     static std::string encode(std::string_view record, int level = 3);  // the file's bytes
+    static bool is_record_file(std::string_view file);  // whether it starts as one does
 };
 
 }  // namespace engine

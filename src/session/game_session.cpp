@@ -182,7 +182,11 @@ void GameSession::warn_unsupported_options() const {
 
 void GameSession::use_views(SessionViews* views) {
     _views = views;
-    if (_views) _views->logout_requested = [this] { request_logout(); };
+    if (!_views) return;
+    _views->logout_requested = [this] { request_logout(); };
+    _views->body_made = [this](const Outfit& outfit) {
+        if (_game) _game->make_body(outfit);
+    };
 }
 
 void GameSession::start() {

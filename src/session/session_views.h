@@ -26,6 +26,8 @@ public:
 
     // Set by the session: the views' logout (the HUD's exit menu and logout keys).
     std::function<void()> logout_requested;
+    // Set by the session: the player confirmed a new appearance (the outfit to send).
+    std::function<void(const Outfit&)> body_made;
 
     // The content has loaded: the world view is set up with the state and the content.
     virtual void set_up(GameState& state, const SessionContent& content,

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "content/art_catalog.h"
 #include "content_fixture.h"
 #include "engine/log.h"
@@ -248,6 +251,15 @@ TEST_F(ArtCatalogTest, TheCacheIsReadWhileItsSourcesStandAndRebuiltWhenTheyChang
     EXPECT_TRUE(log.has_error_containing("Art catalog: the cached atlas " + file +
                                          " is built again"));
     EXPECT_TRUE(load()->built_from_cache());
+
+    // A cache of an older format (a record file where the block now stands) is rebuilt too.
+    ASSERT_TRUE(ContentCopy::write(file, ArtAtlas::FORMAT_VERSION - 1, "k", CopyValue::map()));
+    log.clear();
+    EXPECT_FALSE(load()->built_from_cache());
+    EXPECT_TRUE(log.has_error_containing("Art catalog: the cached atlas " + file +
+                                         " is built again (" + file +
+                                         " is a cache of an older format)"));
+    EXPECT_TRUE(load()->built_from_cache());
 }
 
 TEST_F(ArtCatalogTest, APackagedBuildReadsOnlyTheShippedAtlasWhateverItsKey) {
@@ -260,13 +272,11 @@ TEST_F(ArtCatalogTest, APackagedBuildReadsOnlyTheShippedAtlasWhateverItsKey) {
     }
     ASSERT_TRUE(load());
     // Ship the development cache as it is, under another key.
-    engine::RecordRead cache =
-        engine::RecordFile::read(ArtAtlas::file_of(paths, ArtCatalog::DEFAULT_PATH), 1 << 30);
-    ASSERT_TRUE(cache.ok());
-    std::optional<CopyValue> record = CopyValue::decode(cache.bytes, nullptr);
-    ASSERT_TRUE(record);
-    record->set("key", CopyValue::text("another"));
-    ASSERT_EQ(engine::RecordFile::write(paths.data("data/art_atlas.bin"), record->encode()), "");
+    const BlockCopy cache = ContentCopy::read_block(
+        ArtAtlas::file_of(paths, ArtCatalog::DEFAULT_PATH), ArtAtlas::FORMAT_VERSION, "");
+    ASSERT_TRUE(cache.ok()) << cache.problem;
+    ASSERT_TRUE(ContentCopy::write_block(paths.data("data/art_atlas.bin"),
+                                         ArtAtlas::FORMAT_VERSION, "another", cache.content));
     ASSERT_EQ(engine::Files::remove_tree(paths.user("art_atlas")), "");
 
     std::unique_ptr<ArtCatalog> shipped = load(true);
@@ -288,55 +298,85 @@ TEST_F(ArtCatalogTest, APackagedBuildReadsOnlyTheShippedAtlasWhateverItsKey) {
     EXPECT_TRUE(log.has_error_containing("the game has no data/art_atlas.bin (it has no piece sand)"));
 }
 
-TEST(ArtAtlasRecord, RefusesRecordsThatWouldBeReadOutOfBounds) {
+TEST(ArtAtlasBlock, RefusesBlocksThatWouldBeReadOutOfBounds) {
     ArtAtlas atlas;
     atlas.pages.push_back(Image::make(64, 16));
     atlas.pages[0].fill_rect({2, 2, 4, 4}, {255, 255, 255, 255});  // the white square
+    atlas.pages[0].fill_rect({8, 2, 32, 8}, {90, 140, 60, 255});
     atlas.white_region = {3, 3, 2, 2};
     atlas.regions["grass"] = {8, 2, 32, 8};
     atlas.page_of["grass"] = 0;
     atlas.drawn["grass"] = {Rect{0, 0, 32, 8}};
     atlas.sizes["grass"] = {32, 8};
+    atlas.drawn["rock"] = {Rect{1, 1, 30, 30}, Rect{0, 0, 32, 32}};  // modelled: not packed
+    atlas.sizes["rock"] = {64, 32};
+    const std::string good = atlas.to_block();
     {
-        CopyValue good = atlas.to_record();
         std::string problem;
-        std::optional<ArtAtlas> back = ArtAtlas::from_record(good, &problem);
+        std::optional<ArtAtlas> back = ArtAtlas::from_block(good, &problem);
         ASSERT_TRUE(back) << problem;
         EXPECT_EQ(back->pages[0], atlas.pages[0]);
+        EXPECT_EQ(back->white_region, atlas.white_region);
         EXPECT_EQ(back->regions, atlas.regions);
+        EXPECT_EQ(back->page_of, atlas.page_of);
+        EXPECT_EQ(back->drawn, atlas.drawn);
+        EXPECT_EQ(back->sizes, atlas.sizes);
     }
+    // Offsets of the fields: the head is 32 bytes, a page 16, a piece 44 (grass, then rock).
+    const auto set = [](std::string& b, size_t at, auto v) { std::memcpy(&b[at], &v, sizeof v); };
+    constexpr size_t GRASS = 32 + 16, ROCK = GRASS + 44, DRAWN = ROCK + 44;
     struct Case {
         const char* what;
-        std::function<void(CopyValue&)> spoil;
+        std::function<void(std::string&)> spoil;
     } cases[] = {
-        {"page bytes short",
-         [](CopyValue& r) { r.find("pages")->list_ref()[0].list_ref()[2].bytes_ref().pop_back(); }},
-        {"page too wide",
-         [](CopyValue& r) { r.find("pages")->list_ref()[0].list_ref()[0] = CopyValue::integer(8192); }},
-        {"unknown pixel format",
-         [](CopyValue& r) { r.find("pages")->list_ref()[0].list_ref()[3] = CopyValue::integer(7); }},
-        {"no pages", [](CopyValue& r) { *r.find("pages") = CopyValue::list(); }},
-        {"page past the pages",
-         [](CopyValue& r) { r.find("page_of")->set("grass", CopyValue::integer(1)); }},
-        {"region off its page",
-         [](CopyValue& r) { r.find("regions")->set("grass", CopyValue::rect({40, 2, 32, 8})); }},
-        {"region of another size",
-         [](CopyValue& r) { r.find("regions")->set("grass", CopyValue::rect({8, 2, 16, 8})); }},
-        {"drawn part leaves the piece",
-         [](CopyValue& r) {
-             r.find("drawn")->set("grass", CopyValue::list({CopyValue::irect({30, 0, 4, 4})}));
+        {"cut short", [](std::string& b) { b.pop_back(); }},
+        {"a byte more", [](std::string& b) { b.push_back('\1'); }},
+        {"no head", [](std::string& b) { b.resize(20); }},
+        {"no pages", [&](std::string& b) { set(b, 0, uint32_t(0)); }},
+        {"too many pages", [&](std::string& b) { set(b, 0, uint32_t(65)); }},
+        {"pieces past the end", [&](std::string& b) { set(b, 4, uint32_t(0xffffffff)); }},
+        {"drawn parts past the end", [&](std::string& b) { set(b, 8, uint32_t(0x10000000)); }},
+        {"names past the end", [&](std::string& b) { set(b, 12, uint32_t(0xffffff00)); }},
+        {"white off page 0", [&](std::string& b) { set(b, 16, 63.0f); }},
+        {"page too wide", [&](std::string& b) { set(b, 32, uint32_t(8192)); }},
+        {"page spans past the end", [&](std::string& b) { set(b, 40, uint64_t(1) << 40); }},
+        {"page spans short", [&](std::string& b) { set(b, 40, uint64_t(8)); }},
+        {"name outside the names", [&](std::string& b) { set(b, GRASS + 4, uint32_t(100)); }},
+        {"names out of order", [&](std::string& b) { set(b, ROCK, uint32_t(0)); set(b, ROCK + 4, uint32_t(5)); }},
+        // "rass": in order, but overlapping names could make a short block ask for much memory.
+        {"names not one after another", [&](std::string& b) { set(b, ROCK, uint32_t(1)); }},
+        {"names no piece has", [&](std::string& b) { set(b, ROCK + 4, uint32_t(3)); }},
+        {"no size", [&](std::string& b) { set(b, GRASS + 8, int32_t(0)); }},
+        {"page past the pages", [&](std::string& b) { set(b, GRASS + 16, int32_t(1)); }},
+        {"a page below -1", [&](std::string& b) { set(b, ROCK + 16, int32_t(-2)); }},
+        {"region off its page", [&](std::string& b) { set(b, GRASS + 20, 40.0f); }},
+        {"region of another size", [&](std::string& b) { set(b, GRASS + 28, 16.0f); }},
+        {"drawn parts out of turn", [&](std::string& b) { set(b, ROCK + 36, uint32_t(0)); }},
+        {"more drawn parts than there are", [&](std::string& b) { set(b, ROCK + 40, uint32_t(3)); }},
+        {"drawn part leaves the piece", [&](std::string& b) { set(b, DRAWN, int32_t(30)); set(b, DRAWN + 8, int32_t(4)); }},
+        {"a span outside the page", [&](std::string& b) {
+             uint64_t span_bytes = 0;
+             std::memcpy(&span_bytes, &b[40], 8);
+             set(b, b.size() - size_t(span_bytes), uint32_t(64 * 16));
          }},
-        {"region without a page",
-         [](CopyValue& r) { r.find("regions")->set("sand", CopyValue::rect({0, 0, 1, 1})); }},
-        {"white off page 0", [](CopyValue& r) { r.set("white", CopyValue::rect({63, 3, 2, 2})); }},
-        {"sizes of the wrong kind",
-         [](CopyValue& r) { r.find("sizes")->set("grass", CopyValue::integer(3)); }},
     };
     for (const Case& c : cases) {
-        CopyValue record = atlas.to_record();
-        c.spoil(record);
+        std::string block = good;
+        c.spoil(block);
         std::string problem;
-        EXPECT_FALSE(ArtAtlas::from_record(record, &problem)) << c.what;
+        EXPECT_FALSE(ArtAtlas::from_block(block, &problem)) << c.what;
         EXPECT_FALSE(problem.empty()) << c.what;
     }
+
+    // Pages that would take more memory than allowed are refused before any is made: 17 full
+    // pages with no pixels (all transparent) from a block of a few hundred bytes.
+    std::string huge;
+    for (uint32_t v : {17u, 0u, 0u, 0u}) huge.append(reinterpret_cast<const char*>(&v), 4);
+    huge.append(16, '\0');  // the white region 0,0,0,0
+    for (int i = 0; i < 17; i++) {
+        for (uint32_t v : {4096u, 4096u, 0u, 0u}) huge.append(reinterpret_cast<const char*>(&v), 4);
+    }
+    std::string problem;
+    EXPECT_FALSE(ArtAtlas::from_block(huge, &problem));
+    EXPECT_EQ(problem, "its pages take more than 1073741824 bytes");
 }

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <functional>
 
 #include "content/content_copy.h"
 #include "engine/bc7.h"
+#include "engine/block_file.h"
 #include "content_fixture.h"
 #include "engine/log.h"
 #include "engine/os.h"
@@ -74,6 +78,30 @@ TEST(CopyValue, RefusesEveryTruncationAndCountsThatRunPastTheEnd) {
     EXPECT_EQ(problem, "it nests too deep");
 }
 
+// A forged count of tiny values (a value takes ~200 bytes of memory, a NONE value 1 byte of
+// record) is refused instead of asking for far more memory than the record's size; the same
+// number of values that are written at their true size still read.
+TEST(CopyValue, ValuesMayTakeNoMoreMemoryThanTheirRecordsSizeAllows) {
+    const auto u64 = [](uint64_t n) { return std::string(reinterpret_cast<const char*>(&n), 8); };
+    const size_t n = size_t(1) << 20;
+    const std::string nones = std::string(1, char(CopyValue::Kind::LIST)) + u64(n) +
+                              std::string(n, char(CopyValue::Kind::NONE));
+    std::string problem;
+    EXPECT_FALSE(CopyValue::decode(nones, &problem));
+    EXPECT_EQ(problem, "its values would take more memory than its size allows");
+
+    const size_t few = size_t(1) << 14;
+    std::string members = std::string(1, char(CopyValue::Kind::MAP)) + u64(few);
+    for (size_t i = 0; i < few; i++) members += u64(0) + char(CopyValue::Kind::NONE);
+    EXPECT_TRUE(CopyValue::decode(members, &problem)) << problem;  // 9 bytes a member: fine
+
+    CopyValue ints = CopyValue::list();
+    for (int i = 0; i < 20000; i++) ints.push(CopyValue::integer(i));
+    const std::optional<CopyValue> back = CopyValue::decode(ints.encode(), &problem);
+    ASSERT_TRUE(back) << problem;
+    EXPECT_EQ(*back, ints);
+}
+
 TEST(CopyValue, AKeyGivenTwiceKeepsItsFirstPlaceAndItsLastValue) {
     // encode never writes a key twice, but a forged record may: it reads as set() leaves it.
     const auto u64 = [](uint64_t n) { return std::string(reinterpret_cast<const char*>(&n), 8); };
@@ -122,6 +150,75 @@ TEST_F(ContentCopyTest, ReadsBackWhatItWroteUnderItsFormatAndKey) {
     // Nothing of this process's part file is left behind.
     EXPECT_FALSE(engine::Files::exists(
         engine::Text::format("%s.%d.part", file, engine::Os::process_id())));
+}
+
+TEST_F(ContentCopyTest, ABlockCacheReadsBackUnderItsFormatAndKeyAndRefusesOlderCaches) {
+    const std::string file = ContentCopy::file_of(paths, "art_atlas/", "data/item_art.json");
+    const std::string key = "0123456789abcdef0123456789abcdef";
+    const std::string content = "some content\0with zero bytes";
+    ASSERT_TRUE(ContentCopy::write_block(file, 5, key, content));
+    BlockCopy ok = ContentCopy::read_block(file, 5, key);
+    ASSERT_TRUE(ok.ok()) << ok.problem;
+    EXPECT_EQ(ok.content, content);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(ok.content.data()) % 8, 0u);
+    const BlockCopy moved = std::move(ok);
+    EXPECT_EQ(moved.content, content);
+
+    using S = CopyRead::Status;
+    EXPECT_TRUE(ContentCopy::read_block(file, 5, "").ok());  // the shipped way: any key
+    EXPECT_EQ(ContentCopy::read_block(file, 4, "").status, S::OUTDATED);
+    EXPECT_EQ(ContentCopy::read_block(file, 5, "ffffffffffffffffffffffffffffffff").status,
+              S::OUTDATED);
+    EXPECT_EQ(ContentCopy::read_block(file + ".none", 5, "").status, S::MISSING);
+    EXPECT_FALSE(engine::Files::exists(
+        engine::Text::format("%s.%d.part", file, engine::Os::process_id())));
+
+    // A cache of the older kind (a record file) is outdated; anything else is unusable.
+    ASSERT_TRUE(ContentCopy::write(file, 4, key, sample()));
+    const BlockCopy older = ContentCopy::read_block(file, 5, key);
+    EXPECT_EQ(older.status, S::OUTDATED);
+    EXPECT_EQ(older.problem, file + " is a cache of an older format");
+    ASSERT_EQ(engine::Files::write_atomic(file, "garbage"), "");
+    EXPECT_EQ(ContentCopy::read_block(file, 5, "").status, S::UNUSABLE);
+    // A block whose head is cut short: its key's length runs past it.
+    ASSERT_EQ(engine::Files::write_atomic(file, engine::BlockFile::encode(std::string("\5\0\0\0\xff\0\0\0", 8))), "");
+    const BlockCopy cut = ContentCopy::read_block(file, 5, "");
+    EXPECT_EQ(cut.status, S::UNUSABLE);
+    EXPECT_NE(cut.problem.find("its head is cut short"), std::string::npos);
+}
+
+// Two processes writing one cache at once leave a whole cache of one or the other, and a
+// reader meanwhile finds a whole one (or none) each time, never a torn file.
+TEST_F(ContentCopyTest, TwoProcessesWritingOneCacheAtOnceLeaveAWholeOne) {
+    const std::string file = ContentCopy::file_of(paths, "art_atlas/", "data/item_art.json");
+    const std::string mine(300000, 'p'), theirs(200000, 'c');
+    ASSERT_TRUE(ContentCopy::write_block(file, 5, "k", mine));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        bool all = true;
+        for (int i = 0; i < 40; i++) all = ContentCopy::write_block(file, 5, "k", theirs) && all;
+        ::_exit(all ? 0 : 1);
+    }
+    int whole = 0;
+    for (int i = 0; i < 40; i++) {
+        EXPECT_TRUE(ContentCopy::write_block(file, 5, "k", mine));
+        const BlockCopy read = ContentCopy::read_block(file, 5, "k");
+        ASSERT_TRUE(read.ok()) << read.problem;
+        EXPECT_TRUE(read.content == mine || read.content == theirs);
+        whole++;
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const BlockCopy last = ContentCopy::read_block(file, 5, "k");
+    ASSERT_TRUE(last.ok()) << last.problem;
+    EXPECT_TRUE(last.content == mine || last.content == theirs);
+    EXPECT_EQ(whole, 40);
+    std::vector<engine::DirEntry> left;
+    std::string error;
+    ASSERT_TRUE(engine::Files::list(engine::Files::parent(file), left, &error)) << error;
+    EXPECT_EQ(left.size(), 1u);  // no part file of either process is left behind
 }
 
 TEST_F(ContentCopyTest, AFailedRenameWarnsAndLeavesNoPartFile) {

@@ -66,3 +66,27 @@ TEST_F(OutfitModelTest, RigRulesRefuseWhatWouldDivideByZero) {
 }
 
 }  // namespace
+
+// A dressed body keeps its look's skin tone and piece colours as colours read from the
+// character options, not as indexes (a shader reading an index as a colour would show black);
+// an index outside its list gives white.
+TEST(OutfitModelLook, ABodysLookCarriesItsColoursFromTheOptions) {
+    const Json options = parse(R"({"hair_colours": [[0.1, 0.2, 0.3], [0.4, 0.5, 0.6]],
+                                   "skin": {"tones": [[0.9, 0.7, 0.5], [0.3, 0.2, 0.1]]}})");
+    const Json rig = parse(R"({"head": "head", "torso": "chest", "body": "hips", "body_width": 1,
+                               "feet": [["foot", "toe"]]})");
+    const Json grow = parse("[1, 1]");
+    auto body = OutfitModel::body("corpo_male", parse("[1, 1, 1, 1]"), parse("[1, 1, 1, 1]"), rig, grow,
+                                  parse(R"({"body": "corpo_male", "skin": 1, "hair": "h", "hair_colour": 1,
+                                            "beard": "b"})"),
+                                  options);
+    EXPECT_EQ(body->look["skin"].dump(), "[0.3,0.2,0.1]");
+    EXPECT_FALSE(body->look["own_skin"].as_bool());
+    EXPECT_EQ(body->look["hair_colour"].dump(), "[0.4,0.5,0.6]");
+    EXPECT_EQ(body->look["beard_colour"].dump(), "[0.4,0.5,0.6]");  // the hair's when it has none
+    EXPECT_EQ(body->look["hair"].as_string(), "h");
+    auto odd = OutfitModel::body("corpo_male", parse("[1, 1, 1, 1]"), parse("[1, 1, 1, 1]"), rig, grow,
+                                 parse(R"({"skin": 9, "hair": "h", "hair_colour": -1})"), options);
+    EXPECT_EQ(odd->look["skin"].dump(), "[1.0,1.0,1.0]");
+    EXPECT_EQ(odd->look["hair_colour"].dump(), "[1.0,1.0,1.0]");
+}

@@ -220,3 +220,31 @@ TEST(EndToEnd, ALogoutAfterWhichTheConnectionTimesOutIsALogout) {
 }
 
 }  // namespace
+
+// Pim wears a body with a chosen look; "mirror" makes the server ask for the appearance with the
+// worn outfit, and the outfit the client sends back is worn and shown to the character.
+TEST(EndToEnd, TheMirrorAsksForTheAppearanceAndTheChosenOutfitIsWorn) {
+    game_fixture::Harness h;
+    h.enter(game_fixture::ACCOUNT, game_fixture::PASSWORD, "Pim Quillby");
+    ASSERT_TRUE(h.poll_until([&] { return h.protocol->is_in_world() && h.state.map.tile_count() > 0; }));
+    const CreaturePtr me = h.state.get_creature(h.state.player.id);
+    ASSERT_TRUE(me);
+    EXPECT_EQ(me->outfit.look_type, 304);
+    EXPECT_EQ(std::vector<int>({me->outfit.head, me->outfit.body, me->outfit.legs, me->outfit.feet,
+                                me->outfit.emblem, me->outfit.wrist, me->outfit.skin}),
+              std::vector<int>({1, 1, 2, 2, 0, 0, 0}));
+    std::vector<Outfit> asked;
+    h.state.body_asked.connect([&](const Outfit& o) { asked.push_back(o); });
+    h.protocol->talk(GameMessage::Kind::SAY, "mirror");
+    ASSERT_TRUE(h.poll_until([&] { return !asked.empty(); }));
+    EXPECT_TRUE(asked[0].same_as(me->outfit));
+    Outfit chosen = asked[0];
+    chosen.head = 3;
+    chosen.legs = 6;
+    const size_t before = h.server->received().size();
+    h.protocol->make_body(chosen);
+    ASSERT_TRUE(h.wait_received(before));
+    EXPECT_EQ(h.server->received().back().payload, (std::vector<uint8_t>{211, 48, 1, 3, 1, 6, 2, 0, 0, 0}));
+    ASSERT_TRUE(h.poll_until([&] { return me->outfit.head == 3; }));
+    EXPECT_EQ(me->outfit.legs, 6);
+}

@@ -113,6 +113,9 @@ constexpr int S_TASKS_STATE = 248, C_TASKS = 250;
 constexpr int TASKS_CLAIM = 3, TASKS_TRACK = 4, TASKS_UNTRACK = 5, TASKS_ABANDON = 6;
 constexpr int TRADE_MONEY = 1250, TRADE_BALANCE = 20000;
 constexpr const char* DEATH_WORDS = "farewell";  // said: the character dies
+constexpr const char* MIRROR_WORDS = "mirror";   // said: the appearance window opens
+constexpr int S_CREATURE_OUTFIT = 142, S_OUTFIT_WINDOW = 200, C_SET_OUTFIT = 211;
+constexpr int OUTFITS_FIRST = 128, OUTFITS_LAST = 400;  // the outfit window's two numbers
 // Client to server.
 constexpr int C_LOGOUT = 20, C_AUTO_WALK = 100, C_TURN_FIRST = 111, C_TURN_LAST = 114, C_USE = 130,
               C_CLOSE_CONTAINER = 135, C_LOOK = 140, C_TALK = 150, C_INVITE = 163, C_JOIN = 164,
@@ -228,8 +231,7 @@ void write_creature(OutputMessage& out, const GameWorld::Creature& c) {
     out.add_u8(c.health);
     out.add_u8(c.direction);
     out.add_u16(c.look_type);
-    for (int part = 0; part < 6; part++) out.add_u8(part * 10);
-    out.add_u8(1);  // skin
+    for (int part : c.colours) out.add_u8(part);
     out.add_u8(0);
     out.add_u8(0);
     out.add_u16(c.speed);
@@ -369,6 +371,14 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             creature.look_type = int(n[6]);
             creature.name = w[7];
             creatures.push_back(creature);
+        } else if (c == "looks" && w.size() >= 8 && numbers(2, 6)) {
+            Look look;
+            look.look_type = int(n[2]);
+            look.colours = {int(n[3]), int(n[4]), int(n[5]), int(n[6]), 0, 0, int(n[7])};
+            for (int part : look.colours) {
+                if (part > 255) return fail("a colour part is not a byte");
+            }
+            looks[w[1]] = look;
         } else if (c == "stunts" && numbers(1, 1)) {
             bool found = false;
             for (const Creature& creature : creatures) found = found || creature.id == uint32_t(n[1]);
@@ -554,8 +564,7 @@ std::vector<uint8_t> GameServer::map_message(const Position& center) const {
     std::vector<GameWorld::Creature> walkers;
     for (const auto& s : _sessions) {
         if (s->entered)
-            walkers.push_back({s->creature_id, s->character, s->position, 100, PLAYER_LOOK, s->direction,
-                               220, s->shield});
+            walkers.push_back(_walker(*s));
     }
     OutputMessage out;
     out.add_u8(S_MAP);
@@ -618,6 +627,8 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     s.entered = true;
     s.creature_id = id;
     s.character = name;
+    if (auto own = _world.looks.find(name); own != _world.looks.end()) s.look = own->second;
+    else s.look.look_type = PLAYER_LOOK;
     s.position = _world.start;
     s.last_ping_msec = _clock.now_msec();
 
@@ -712,8 +723,7 @@ void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blo
     std::vector<GameWorld::Creature> walkers;
     for (const auto& other : _sessions) {
         if (other->entered)
-            walkers.push_back({other->creature_id, other->character, other->position, 100, PLAYER_LOOK,
-                               other->direction, 220, other->shield});
+            walkers.push_back(_walker(*other));
     }
     // The row or column that comes into view, one part per axis moved.
     Position c = from;
@@ -868,9 +878,47 @@ void GameServer::_send_shield(Session& s, uint32_t creature_id, int shield) {
     _send(s, out.get_bytes());
 }
 
+GameWorld::Creature GameServer::_walker(const Session& s) const {
+    GameWorld::Creature c{s.creature_id, s.character, s.position, 100, s.look.look_type, s.direction, 220, s.shield};
+    c.colours = s.look.colours;
+    return c;
+}
+
+void GameServer::_send_outfit_window(Session& s) {
+    OutputMessage out;
+    out.add_u8(S_OUTFIT_WINDOW);
+    out.add_u16(s.look.look_type);
+    for (int part : s.look.colours) out.add_u8(part);
+    out.add_u16(OUTFITS_FIRST);
+    out.add_u16(OUTFITS_LAST);
+    _send(s, out.get_bytes());
+    _log.push_back(engine::Text::format("Game server: %s may choose an appearance", s.character));
+}
+
+void GameServer::_wear_outfit(Session& s, InputMessage& in) {
+    GameWorld::Look look;
+    look.look_type = int(in.get_u16());
+    for (int& part : look.colours) part = int(in.get_u8());
+    if (in.has_error() || look.look_type == 0) return;
+    s.look = look;
+    _log.push_back(engine::Text::format("Game server: %s wears look %d (%d %d %d %d %d %d %d)", s.character,
+                                        look.look_type, look.colours[0], look.colours[1], look.colours[2],
+                                        look.colours[3], look.colours[4], look.colours[5], look.colours[6]));
+    OutputMessage out;
+    out.add_u8(S_CREATURE_OUTFIT);
+    out.add_u32(s.creature_id);
+    out.add_u16(look.look_type);
+    for (int part : look.colours) out.add_u8(part);
+    send_to_all(out.get_bytes());
+}
+
 void GameServer::_talk_back(Session& s, const std::string& text) {
     std::string lower;
     for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == MIRROR_WORDS) {
+        _send_outfit_window(s);
+        return;
+    }
     if (lower == DEATH_WORDS) {
         // A death: the character's health drops to nothing and the world lets it go. Entering
         // again is the way back: the character stands at the start, whole.
@@ -1294,6 +1342,10 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
             if (c.id == id && id >= MONSTER_IDS && id < NPC_IDS) s.attacking = id;  // monsters only
         }
         if (s.attacking) _hit(s, _clock.now_msec());
+        return;
+    }
+    if (opcode == C_SET_OUTFIT) {
+        _wear_outfit(s, in);
         return;
     }
     if (opcode == C_NPC_WINDOW) {

@@ -11,6 +11,7 @@
 // client. Polled on non-blocking sockets, without threads.
 
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "login_server.h"
 #include "model/position.h"
 #include "net/frame_reader.h"
+#include "net/input_message.h"
 #include "net/rsa_public_key.h"
 #include "net/xtea.h"
 
@@ -53,6 +55,14 @@ public:
         int direction = 2;  // wire direction code
         int speed = 220;
         int shield = 0;  // wire shield code
+        // The colour parts head, body, legs, feet, emblem, wrist and skin.
+        std::array<int, 7> colours = {0, 10, 20, 30, 40, 50, 1};
+    };
+    // A character's own look: its look type and colour parts (a body's chosen look carries
+    // hair, beard, hair colour, beard colour, emblem 0, wrist 0 and skin).
+    struct Look {
+        int look_type = 0;
+        std::array<int, 7> colours = {0, 10, 20, 30, 40, 50, 1};
     };
     struct ShopEntry {
         int item = 0;
@@ -99,6 +109,7 @@ public:
     int backpack = -1;      // the container worn in the backpack slot, -1: none
     int backpack_item = 0;  // its item type
     std::map<int, int> worn;  // what every character wears besides its backpack: slot code, item type
+    std::map<std::string, Look> looks;  // by character name; the others wear the adventurer's
 };
 
 class GameServer {
@@ -166,6 +177,7 @@ private:
         std::string trade_partner;   // empty: no trade
         std::vector<GameWorld::Item> offered;
         int shield = 0;
+        GameWorld::Look look;    // what the character wears (set at entering, changed by 211)
         uint32_t attacking = 0;  // the attacked creature's id, 0 for none
         int64_t next_hit_msec = 0;
         int hits = 0;
@@ -183,6 +195,11 @@ private:
     void _send_shield(Session& s, uint32_t creature_id, int shield);
     void _send_tasks(Session& s);
     void _talk_back(Session& s, const std::string& text);
+    GameWorld::Creature _walker(const Session& s) const;  // the character as a creature record
+    // The appearance: the mirror words open the client's appearance window on the worn look;
+    // the outfit the client sends back is worn and shown to every session.
+    void _send_outfit_window(Session& s);
+    void _wear_outfit(Session& s, InputMessage& in);
     // Spoken spell words are answered with the spell's effects, missiles and auras.
     void _cast_back(Session& s, const std::string& text);
     // The words of a dodge roll, a charge or a quake make the nearest creature in sight that does

@@ -391,10 +391,11 @@ TEST(GameProgram, TheFpsLogsCompanionListsTheOffscreenPictures) {
     ASSERT_TRUE(has(run.output, "Session: fps " + fps)) << run.output;
     const std::string layers = Files::read_all(FpsLog::layers_path(fps)).bytes;
     ASSERT_EQ(layers.rfind("camada,gpu_ms\n", 0), 0u) << layers;
-    for (const char* name : {"\nFigureModels,", "\nEffectsGround,", "\nEffectsAir,", "\nWallModels,"}) {
+    for (const char* name : {"\nFigureModels,", "\nEffectsGround,", "\nEffectsAir,", "\nWallModels,",
+                             "\nCharacterStage,"}) {
         EXPECT_NE(layers.find(name), std::string::npos) << name << " in " << layers;
     }
-    EXPECT_EQ(std::count(layers.begin(), layers.end(), '\n'), 5) << layers;
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), '\n'), 6) << layers;
 }
 
 // Casting a fire lance off screen: the test server answers the spoken words with fire on the

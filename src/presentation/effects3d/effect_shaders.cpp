@@ -14,23 +14,27 @@ uniform int sight_many;  // merged particles: each instance's look (custom .w) p
 uniform vec3 sight_ats[32];
 uniform ivec4 sight_lows[32];
 uniform ivec4 sight_highs[32];
-bool out_of_sight() {
+// Whether the tile `d` tiles from the look's own is out of the look's sight (tiles outside the
+// 15 x 15 mask count as seen).
+bool tile_out_of_sight(vec2 d) {
     if (sight_clips == 0) return false;
-    vec3 at = sight_at;
     ivec4 low = sight_low;
     ivec4 high = sight_high;
     if (sight_many != 0) {
         int k = clamp(int(v_instance_custom.w + 0.5), 0, 31);
-        at = sight_ats[k];
         low = sight_lows[k];
         high = sight_highs[k];
     }
-    vec2 d = floor((v_world.xz - at.xz) / 0.32 + 0.5);
     if (abs(d.x) > 7.0 || abs(d.y) > 7.0) return false;
     int bit = int(d.y + 7.0) * 15 + int(d.x + 7.0);
     int w = bit / 32;
     int word = w < 4 ? low[w] : high[w - 4];
     return ((word >> (bit - w * 32)) & 1) == 0;
+}
+bool out_of_sight() {
+    if (sight_clips == 0) return false;
+    vec3 at = sight_many != 0 ? sight_ats[clamp(int(v_instance_custom.w + 0.5), 0, 31)] : sight_at;
+    return tile_out_of_sight(floor((v_world.xz - at.xz) / 0.32 + 0.5));
 }
 )";
 
@@ -177,18 +181,30 @@ void main() {
 }
 )";
 
-// Packed books: each vertex's mark names its frame within the window; only the shown one draws.
+// Packed books: each vertex's mark names its frame within the window (its remainder by the
+// window's width), and only the shown one draws; the quotient names the vertex's arrow, whose
+// ground point (a pivot, in tiles from the look's tile) decides whether it is seen.
 const char* PACKED = R"(
 uniform int frame_in_pack;
 uniform int pack_width;
+uniform int pivot_count;
+uniform vec2 pivots[32];
 bool other_frame() {
     int mark = int(v_custom + 0.5);
     return pack_width > 0 && mark - (mark / pack_width) * pack_width != frame_in_pack;
+}
+bool arrow_out_of_sight() {
+    if (pivot_count <= 0 || pack_width <= 0) return out_of_sight();
+    int arrow = clamp(int(v_custom + 0.5) / pack_width, 0, min(pivot_count, 32) - 1);
+    return tile_out_of_sight(floor(pivots[arrow] + 0.5));
 }
 )";
 
 std::string packed(const char* body) {
     std::string b(body);
+    for (size_t at = b.find("out_of_sight()"); at != std::string::npos; at = b.find("out_of_sight()", at + 20)) {
+        b.replace(at, 14, "arrow_out_of_sight()");
+    }
     const size_t at = b.find("void main() {");
     b.insert(at + 13, "\n    if (other_frame()) discard;");
     return std::string(PACKED) + b;

@@ -27,9 +27,37 @@ uint32_t FlipbookFrames::layer_of(const std::string& layer) {
 
 int FlipbookFrames::base_of(const std::string& layer) { return layer == "pedra" ? 0 : -127; }
 
+bool FlipbookFrames::pivoted(const std::vector<engine::Vec2>& pivots) {
+    return pivots.size() > 1 || (pivots.size() == 1 && !(pivots.front() == engine::Vec2{}));
+}
+
 const PieceMaterial* FlipbookFrames::material_of(const std::string& layer, int order, bool solid,
-                                                 bool one_render, bool shown_colors, bool packed) {
+                                                 bool one_render, bool shown_colors, bool packed,
+                                                 const std::vector<engine::Vec2>& pivots) {
     if (order < 0 || order >= MOST_PARTS || (solid && one_render && packed)) return nullptr;
+    if (packed && !(solid && one_render) && pivoted(pivots)) {
+        const PieceMaterial* base = material_of(layer, order, solid, one_render, shown_colors, true);
+        if (!base) return nullptr;
+        // Pivots past the shaders' arrays are not read (the art refuses more at read).
+        std::vector<float> flat;
+        for (size_t i = 0; i < pivots.size() && i < size_t(FlipbookArt::MOST_PIVOTS); i++) {
+            flat.push_back(pivots[i].x);
+            flat.push_back(pivots[i].y);
+        }
+        static std::map<std::pair<const PieceMaterial*, std::vector<float>>, PieceMaterial> pivoted_copies;
+        auto it = pivoted_copies.find({base, flat});
+        if (it == pivoted_copies.end()) {
+            PieceMaterial m = EffectLook::material(base->material->shader(), base->priority);
+            for (const engine::Material::Param& p : base->material->params()) {
+                if (p.kind == engine::Material::Kind::FLOAT) m.material->set_floats(p.name, p.floats, p.components);
+                if (p.kind == engine::Material::Kind::INT) m.material->set_ints(p.name, p.ints, p.components);
+            }
+            m.material->set_floats("pivots", flat, 2);
+            m.material->set("pivot_count", int32_t(flat.size() / 2));
+            it = pivoted_copies.emplace(std::pair{base, flat}, m).first;
+        }
+        return &it->second;
+    }
     static std::map<std::tuple<int, int, int, int>, PieceMaterial> plain;
     static std::map<int, PieceMaterial> opaque;
     if (solid && one_render) {
@@ -122,7 +150,7 @@ void FlipbookFrames::_place(size_t i, const FlipbookArt::Piece& piece) {
     }
     if (!before || before->layer != piece.layer || before->solid != piece.solid) {
         const PieceMaterial* m = material_of(piece.layer, _order, piece.solid, _art->one_render,
-                                             _art->shown_colors, _art->pack > 0);
+                                             _art->shown_colors, _art->pack > 0, _art->pivots);
         if (m) EffectLook::dress(slot, *m);
         slot.layers = _under ? EffectLook::GROUND : layer_of(piece.layer);
     }

@@ -33,10 +33,15 @@ public:
     engine::Node3D& slot(size_t i) const { return *_slots[i]; }
 
     // The shared material of a piece; null for a refused combination (an order outside 0 to
-    // 126, or a solid one-render packed piece).
+    // 126, or a solid one-render packed piece). A packed book whose pivots are more than the one
+    // point (0, 0) (the arrows of a rain, each with its ground point in tiles) gets its own copy
+    // of the packed material with those pivots, made once per pivot list: each arrow is then
+    // seen or hidden by the sight of its own ground point rather than of where it flies.
     static const PieceMaterial* material_of(const std::string& layer, int order = 0, bool solid = false,
                                             bool one_render = false, bool shown_colors = false,
-                                            bool packed = false);
+                                            bool packed = false, const std::vector<engine::Vec2>& pivots = {});
+    // Whether a pivot list asks for a material of its own (neither empty nor the one point (0, 0)).
+    static bool pivoted(const std::vector<engine::Vec2>& pivots);
     // The view a layer word draws on (AIR or GROUND), and its base priority.
     static uint32_t layer_of(const std::string& layer);
     static int base_of(const std::string& layer);

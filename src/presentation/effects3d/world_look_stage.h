@@ -31,6 +31,7 @@ public:
     bool cut(const std::string& look_name, const Position& tile, int64_t now) override;
     bool stands(const std::string& look_name, const Position& tile) const override;
     bool hold(const std::string& look_name, const Position& tile, int msec, int64_t now) override;
+    bool is_blow(const std::string& look_name) const override { return EffectStage::BLOWS().count(look_name) > 0; }
     bool near_a_look(const Position& tile) const override { return _stage.near_a_look(tile); }
     void set_bodies(const std::vector<Body>& bodies) override;
     void set_density(int density) override { _stage.set_density(density); }

@@ -10,6 +10,7 @@
 #include "engine/text.h"
 #include "engine/render3d.h"
 #include "platform/graphics_quality.h"
+#include "presentation/ui/appearance/character_window_hud.h"
 #include "presentation/ui/frame/frame_art.h"
 #include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/frame/frame_views.h"
@@ -55,9 +56,10 @@ GameViews::~GameViews() {
     _connections.clear();
     _drop_sounds.reset();
     _view.free_items();
-    if (_figures && _figures->view()) {
-        auto& views = _display.views3d;
-        views.erase(std::remove(views.begin(), views.end(), _figures->view()), views.end());
+    auto& views = _display.views3d;
+    for (engine::View3D* view : {_figures ? _figures->view() : nullptr,
+                                 _character_stage ? _character_stage->view() : nullptr}) {
+        if (view) views.erase(std::remove(views.begin(), views.end(), view), views.end());
     }
     if (_screen_item) _display.canvas().root().remove_child(*_screen_item);
 }
@@ -122,6 +124,10 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         if (_figures->view()) _display.views3d.push_back(_figures->view());
         _view.figures = _figures.get();
         _view.renderer3d = _display.renderer3d();
+        // The appearance window's stage: a standing figure, drawn only while the window is open.
+        _character_stage = std::make_unique<CharacterStage>(
+            canvas, [made](const OutfitModel& model, OutfitModel::Pose pose) { return made->figure(model, pose); });
+        if (_character_stage->view()) _display.views3d.push_back(_character_stage->view());
     }
     _view.setup(state, content.art.get(), _display.canvas(), *_screen_item);
     if (make_walls && !_walls) _walls = make_walls(_looks.get(), content.paths());
@@ -183,7 +189,12 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _frame->add(std::make_unique<HotkeyWindowHud>(), Layer::WINDOWS);
     _frame->add(std::make_unique<HotkeyPickerHud>(), Layer::PICKER);
     _frame->add(std::make_unique<FrameMenusHud>(), Layer::WORLD);
+    if (_character_stage) _frame->add(std::make_unique<CharacterWindowHud>(*_character_stage), Layer::TOP);
     _wire_menus(_frame->menus());
+    // The appearance the player confirmed reaches the session, which sends it to the server.
+    _connections.add(_frame->menus().body_made.connect([this](const Outfit& outfit) {
+        if (body_made) body_made(outfit);
+    }));
     // The end window's choice reaches the session.
     if (DeathWindowHud* end = _frame->find<DeathWindowHud>()) {
         _connections.add(end->view().respawn_chosen.connect([this] {

@@ -27,6 +27,7 @@
 #include "presentation/world/world_view.h"
 #include "session/session_views.h"
 
+class CharacterStage;
 class FigureStage;
 class FrameMenus;
 class GraphicsQuality;
@@ -95,6 +96,7 @@ private:
     const GraphicsQuality* _graphics = nullptr;
     std::unique_ptr<OutfitFigures> _figure_models;
     std::unique_ptr<FigureStage> _figures;
+    std::unique_ptr<CharacterStage> _character_stage;  // the appearance window's; outlives the frame
     OutfitCatalog* _outfits = nullptr;
     const TabsContent* _tabs = nullptr;  // the content's spells table, skills and combat art
     int64_t _swept_msec = 0;

@@ -50,6 +50,12 @@ public:
     virtual bool cut(const std::string& look_name, const Position& tile, int64_t now) = 0;
     virtual bool stands(const std::string& look_name, const Position& tile) const = 0;
     virtual bool hold(const std::string& look_name, const Position& tile, int msec, int64_t now) = 0;
+    // Whether the stage plays the look as a blow on another playing look (a hit on a shield),
+    // told where the striker stands through the cue's caster.
+    virtual bool is_blow(const std::string& look_name) const {
+        (void)look_name;
+        return false;
+    }
 
     // A creature near a playing look, whose body hides the looks' pieces behind it: the figure
     // stage's shown model and its placement (`body_of` of FigureStage).

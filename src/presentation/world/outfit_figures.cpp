@@ -61,6 +61,13 @@ std::unique_ptr<engine::Texture> plain(engine::Color c) {
     return engine::Texture::from_image(engine::Image::make(1, 1, engine::PixelFormat::RGBA8, c));
 }
 
+// A colour of the character options (sRGB, 0 to 1, as the appearance window's swatches show
+// it) in linear light.
+float option_to_linear(const Json& colour, size_t i) {
+    const float v = std::clamp(float(JsonNumbers::real(colour.at(i))), 0.0f, 1.0f);
+    return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+}
+
 float to_linear(uint8_t c) {
     const float v = float(c) / 255.0f;
     return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
@@ -223,8 +230,7 @@ void OutfitFigures::_wear(engine::Node3D& root, const OutfitModel& model) {
     each_surface(root, [&](engine::Material& m) {
         m.set("wears_look", true);
         m.set("skin_texture", skin ? *skin : *_black, engine::TextureFilter::NEAREST);
-        m.set("skin", float(JsonNumbers::real(tone.at(0))), float(JsonNumbers::real(tone.at(1))),
-              float(JsonNumbers::real(tone.at(2))));
+        m.set("skin", option_to_linear(tone, 0), option_to_linear(tone, 1), option_to_linear(tone, 2));
         m.set("own_skin", look["own_skin"].as_bool());
         if (zones) {
             m.set("under_texture", *zones, engine::TextureFilter::NEAREST);
@@ -248,8 +254,7 @@ void OutfitFigures::_wear(engine::Node3D& root, const OutfitModel& model) {
         const Json& colour = look[std::string(choice) + "_colour"];
         each_surface(*piece, [&](engine::Material& m) {
             m.set("multiplied", true);
-            m.set("multiply", float(JsonNumbers::real(colour.at(0))), float(JsonNumbers::real(colour.at(1))),
-                  float(JsonNumbers::real(colour.at(2))));
+            m.set("multiply", option_to_linear(colour, 0), option_to_linear(colour, 1), option_to_linear(colour, 2));
         });
         if (piece->find_skeleton()) {
             engine::Node3D& holder = skeleton->add_child(name);

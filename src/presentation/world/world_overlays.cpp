@@ -72,22 +72,7 @@ void WorldOverlays::_connect() {
     _connections.add(_state.missile_shot.connect(
         [this](Position from, Position to, Missile::Kind k) { _missile_shot(from, to, k); }));
     _connections.add(_state.aura_shown.connect(
-        [this](const CreaturePtr& c, CreatureAura::Kind kind, int64_t msec) {
-            if (!c) return;
-            const int64_t now = _clock();
-            if (_content.looks && kind == CreatureAura::Kind::VITAL_LINK) _content.looks->linked(c->id, msec, now);
-            if (_content.effects && _content.looks) {
-                const std::string& look = _content.effects->aura_art(int(kind)).look;
-                if (!look.empty()) {
-                    EffectCue cue = EffectCue::on(c->id);
-                    cue.facing = c->direction;
-                    cue.lasts_msec = int(std::clamp<int64_t>(msec, 0, INT32_MAX));
-                    _play_look(c->position, look, cue, _follow(c, now + std::max<int64_t>(msec, 0)));
-                    return;
-                }
-            }
-            _effects.add_aura(c, kind, msec, now);
-        }));
+        [this](const CreaturePtr& c, CreatureAura::Kind kind, int64_t msec) { _aura_shown(c, kind, msec); }));
     _connections.add(_state.message_added.connect([this](const GameMessage& m) {
         const int64_t now = _clock();
         if (_speech.add(m, now)) _speech_changed = true;
@@ -150,50 +135,33 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
         return;  // the missile's look ends there itself
     }
     if (_blight_tick(position, kind, now)) return;
-    if (!art.look.empty() && _content.looks) {
-        EffectCue cue = EffectCue::on(position);
-        if (art.facing >= 0) cue.facing = Creature::Direction(art.facing);
-        cue.spell = _effects.spell_cast_on(position);
-        std::string look = art.look;
-        // Looks among others: how many looks of this name the same moment started before.
-        if (_among_msec != now) {
-            _among_msec = now;
-            _among.clear();
-        }
-        cue.among = _among[look]++;
-        LookStage::Follow follow;
-        for (const auto& [id, c] : _state.creatures) {
-            if (c && c->is_on_map && c->position == position) {
-                cue.facing = art.facing >= 0 ? cue.facing : c->direction;
-                if (art.follows) follow = _follow(c, INT64_MAX);  // a look that stays with its bearer
-                break;
+    const bool bleeds = _splashes && _splashes->bleeds(kind);
+    if (!art.look.empty() && _content.looks && !bleeds && !_content.effects->is_formed(int(kind))) {
+        if (FlashLooks::is_flash(art.look) && _content.looks->has_look(art.look)) {
+            EffectCue cue = EffectCue::on(position);
+            if (art.facing >= 0) cue.facing = Creature::Direction(art.facing);
+            if (const CreaturePtr standing = _creature_at(position); standing && art.facing < 0) {
+                cue.facing = standing->direction;
             }
-        }
-        if (!(carried.way == engine::Vec2{})) cue.way = carried.way;
-        if (FlashLooks::is_flash(look) && _content.looks->has_look(look)) {
-            _flashes.push_back({position, look, cue});  // its landing may come after it
+            cue.spell = _effects.spell_cast_on(position);
+            _flashes.push_back({position, art.look, cue});  // its landing may come after it
             return;
         }
         if (art.blow_of.empty()) {
-            if (std::optional<CreatureStrike> blow = _carriers.take_charge(position, look, now)) {
+            if (std::optional<CreatureStrike> blow = _carriers.take_charge(position, art.look, now)) {
                 _strikes.expect(_state.player.id, *blow);
             }
         }
-        // The caster: the nearest tile on which the art's spell was cast, on the same floor.
-        const CreaturePtr standing = _creature_at(position);
-        if (!art.cast_by.empty()) {
-            if (const std::optional<Position> caster = _effects.caster_of(art.cast_by, position)) {
-                cue.caster = {float((caster->x - position.x) * EffectPainter::TILE),
-                              float((caster->y - position.y) * EffectPainter::TILE)};
-            }
+        // The character's own effects wait for the release of the gesture its figure plays.
+        int64_t lead = 0;
+        if (_state.player.has_position && position == _state.player.server_position) {
+            lead = _lead(position, art.gesture, now);
         }
-        if (art.follows && standing) follow = _follow(standing, INT64_MAX);
-        // The armed look: the variant for the first piece the creature there shows.
-        if (standing && _content.outfits) look = _content.looks->look_held(look, _held_by(*standing));
-        if (_play_look(position, look, cue, std::move(follow))) return;
+        _waiting.push_back({position, kind, now + lead, carried.way});
+        return;
     }
-    const bool bleeds = _splashes && _splashes->bleeds(kind);
-    if (!art.sheet && !bleeds) {
+    const bool looked_later = !art.look.empty() && _content.looks;  // taken from its record in the step
+    if (!art.sheet && !bleeds && !looked_later) {
         if (!art.look.empty()) _log_unshown("the effect " + MagicEffect::name_of(kind));
         return;
     }
@@ -214,7 +182,14 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
         if (delta.x == 0 && delta.y == 0) return;  // a looked missile onto its own tile shows nothing
         EffectCue cue = EffectCue::on(to);
         cue.caster = {float(-delta.x * EffectPainter::TILE), float(-delta.y * EffectPainter::TILE)};
-        cue.from = cue.caster;
+        const engine::Vec2 leaves = _leaving_point(from);
+        cue.from = {leaves.x + cue.caster.x, leaves.y + cue.caster.y};
+        // The shooter's live right fist, when its figure is shown in 3D.
+        if (const CreaturePtr shooter = _creature_at(from); shooter && _figures()) {
+            if (const OutfitModel* model = _shown_model(*shooter)) {
+                cue.hand = LookCues::hand(*_figures(), shooter->id, *model);
+            }
+        }
         cue.flight_msec = int(std::lround(art.flight_of(delta)));
         cue.facing = Creature::direction_of(Position{delta.x, delta.y, 0});
         int64_t start = now;
@@ -241,7 +216,7 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
         return;
     }
     const double flight = art.flight_of({to.x - from.x, to.y - from.y});
-    if (const WorldEffects::ShotPtr shot = _effects.add_missile(from, to, kind, now, flight)) {
+    if (const WorldEffects::ShotPtr shot = _effects.add_missile(from, to, kind, now, flight, _leaving_point(from))) {
         _flown.push_back({to, int(kind), now + int64_t(std::lround(flight))});
         _carriers.shot_added(shot, to);
     }
@@ -374,6 +349,154 @@ std::vector<std::string> WorldOverlays::_held_by(const Creature& creature) const
     return pieces;
 }
 
+FigureStage* WorldOverlays::_figures() const {
+    if (_content.figures) return _content.figures;
+    return _painter ? _painter->figures : nullptr;
+}
+
+const OutfitModel* WorldOverlays::_shown_model(const Creature& creature) const {
+    FigureStage* figures = _figures();
+    if (!figures || !_content.outfits || creature.outfit.look_type <= 0) return nullptr;
+    const int look = _content.outfits->look_type_of(creature.outfit);
+    if (!figures->shows(look)) return nullptr;
+    return _content.outfits->model_of(look);
+}
+
+std::vector<FigureStage::Held> WorldOverlays::_held_of(const Creature& creature) const {
+    if (_painter) return _painter->held_of(creature);
+    std::vector<FigureStage::Held> held;
+    for (std::string& piece : _held_by(creature)) held.push_back({std::move(piece), nullptr});
+    return held;
+}
+
+int64_t WorldOverlays::_lead(const Position& tile, const std::string& gesture, int64_t start) const {
+    if (gesture.empty() || !_content.outfits) return 0;
+    const CreaturePtr caster = _creature_at(tile);
+    if (!caster) return 0;
+    return LookCues::gesture_lead(_shown_model(*caster), _held_of(*caster), gesture, tile, start);
+}
+
+void WorldOverlays::_tell_caster(EffectCue& cue, const std::string& spell, const Position& tile) const {
+    if (spell.empty()) return;
+    const std::optional<Position> caster = _effects.caster_of(spell, tile);
+    if (!caster) return;
+    cue.caster = {float((caster->x - tile.x) * EffectPainter::TILE), float((caster->y - tile.y) * EffectPainter::TILE)};
+    if (const CreaturePtr c = _creature_at(*caster); c && _figures()) {
+        if (const OutfitModel* model = _shown_model(*c)) cue.staff_tip = LookCues::staff_tip(*_figures(), c->id, *model);
+    }
+}
+
+engine::Vec2 WorldOverlays::_leaving_point(const Position& from) const {
+    FigureStage* figures = _figures();
+    if (!figures || !_painter) return {};
+    for (const auto& [id, c] : _state.creatures) {
+        if (!c || !c->is_on_map || !(c->position == from)) continue;
+        const CreatureMotion* motion = _painter->motion_of(*c);
+        const OutfitModel* model = motion ? _shown_model(*c) : nullptr;
+        if (!model) continue;
+        const std::optional<FigureStage::Point> tip = figures->tip_of(c->id, *model);
+        if (!tip) continue;
+        const engine::Vec2 drawn = _painter->origin_of(motion->position), own = _painter->origin_of(from);
+        return LookCues::leaving_point(tip, {drawn.x + float(motion->walk_offset.x + motion->lift.x) - own.x,
+                                             drawn.y + float(motion->walk_offset.y + motion->lift.y) - own.y});
+    }
+    return {};
+}
+
+void WorldOverlays::_hit_rules(const Position& tile, const EffectCatalog::EffectArt& art, std::string& look,
+                               EffectCue& cue) const {
+    if (!art.shields.empty()) {
+        if (const CreaturePtr bearer = _creature_at(tile)) {
+            LookCues::shield_hit(art, bearer->direction, _held_by(*bearer), look, cue);
+        }
+    }
+    if (_content.looks->is_blow(look) || _content.looks->is_blow(art.look)) {  // armed or not
+        if (const auto it = _strikes.striker_at.find(tile); it != _strikes.striker_at.end()) {
+            LookCues::blow_from(it->second, tile, cue);
+        }
+    }
+}
+
+void WorldOverlays::_start_waiting() {
+    std::vector<Waiting> waiting;
+    waiting.swap(_waiting);
+    std::map<std::string, int> among;  // looks of each name started before in this step
+    for (const Waiting& w : waiting) {
+        const EffectCatalog::EffectArt& art = _content.effects->effect_art(int(w.kind));
+        EffectCue cue = EffectCue::on(w.tile);
+        cue.among = among[art.look]++;
+        cue.spell = _effects.spell_cast_on(w.tile);
+        const CreaturePtr standing = _creature_at(w.tile);
+        if (art.facing >= 0) {
+            cue.facing = Creature::Direction(art.facing);
+        } else if (standing) {
+            cue.facing = standing->direction;
+        }
+        cue.way = w.way;
+        _tell_caster(cue, art.cast_by, w.tile);
+        LookStage::Follow follow;
+        if (art.follows && standing) follow = _follow(standing, INT64_MAX);  // a look that stays with its bearer
+        std::string look = art.look;
+        // The armed look: the variant for the first piece the creature there shows.
+        if (standing && _content.outfits) look = _content.looks->look_held(look, _held_by(*standing));
+        _hit_rules(w.tile, art, look, cue);
+        _play_look(w.tile, look, cue, std::move(follow), w.start_msec);
+    }
+    // Auras cast by a spell, told their caster now that the frame's spells are known.
+    std::vector<AuraWaiting> auras;
+    auras.swap(_auras_waiting);
+    for (const AuraWaiting& a : auras) {
+        if (!a.creature || !a.creature->is_on_map) continue;
+        const EffectCatalog::AuraArt& art = _content.effects->aura_art(int(a.kind));
+        EffectCue cue = EffectCue::on(a.creature->position);
+        cue.facing = a.creature->direction;
+        cue.lasts_msec = int(std::clamp<int64_t>(a.msec, 0, INT32_MAX));
+        _tell_caster(cue, art.cast_by, a.creature->position);
+        _play_look(a.creature->position, art.look, cue, _follow(a.creature, a.start_msec + std::max<int64_t>(a.msec, 0)),
+                   a.start_msec);
+    }
+}
+
+void WorldOverlays::start_looked_effects(int64_t now) {
+    EffectCatalog& catalog = *_content.effects;
+    const auto has_look = [&catalog](MagicEffect::Kind k) { return !catalog.effect_art(int(k)).look.empty(); };
+    for (const WorldEffects::EffectPtr& effect : _effects.take_looked_effects(has_look, now)) {
+        if (!effect) continue;
+        const EffectCatalog::EffectArt& art = catalog.effect_art(int(effect->kind));
+        if (_blight_tick(effect->position, effect->kind, effect->drawn_from)) continue;  // the storm's tick look
+        EffectCue cue = EffectCue::on(effect->position);
+        std::string look = art.look;
+        _hit_rules(effect->position, art, look, cue);
+        _play_look(effect->position, look, cue, {}, effect->drawn_from);
+    }
+}
+
+void WorldOverlays::_aura_shown(const CreaturePtr& c, CreatureAura::Kind kind, int64_t msec) {
+    if (!c) return;
+    const int64_t now = _clock();
+    if (_content.looks && kind == CreatureAura::Kind::VITAL_LINK) _content.looks->linked(c->id, msec, now);
+    if (_content.effects && _content.looks) {
+        const EffectCatalog::AuraArt& art = _content.effects->aura_art(int(kind));
+        const int length = int(std::clamp<int64_t>(msec, 0, INT32_MAX));
+        if (!art.held_in.empty() && _content.looks->hold(art.held_in, c->position, length, now)) {
+            _effects.add_aura(c, kind, msec, now);  // a playing look holds it
+            return;
+        }
+        if (!art.look.empty()) {
+            if (!art.cast_by.empty()) {  // told its caster in the effects step, once the frame's spells are in
+                _auras_waiting.push_back({c, kind, msec, now});
+                return;
+            }
+            EffectCue cue = EffectCue::on(c->id);
+            cue.facing = c->direction;
+            cue.lasts_msec = length;
+            _play_look(c->position, art.look, cue, _follow(c, now + std::max<int64_t>(msec, 0)));
+            return;
+        }
+    }
+    _effects.add_aura(c, kind, msec, now);
+}
+
 void WorldOverlays::start_looks(int64_t now) {
     if (!_content.looks || !_content.effects) {
         _flown.clear();
@@ -404,7 +527,7 @@ void WorldOverlays::start_looks(int64_t now) {
         if (!shot) continue;
         EffectCue cue = _shot_cue(*shot, now);
         _play_look(shot->lands_on(), catalog.missile_art(int(shot->kind)).look, cue);
-    }
+    }    _start_waiting();
 }
 
 bool WorldOverlays::_creature_on(const Position& tile) const {
@@ -569,11 +692,30 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _carriers.read_done(now);
     _strikes.await(_state, now);
     for (uint32_t id : _strikes.repaint) view.touch(id);
-    _effects.release_shots(now);
+    // Shots let go from a hold leave where their shooter's tip is now.
+    for (const WorldEffects::ShotPtr& shot : _effects.release_shots(now)) {
+        if (shot) shot->leaves = _leaving_point(shot->from);
+    }
     for (const Position& p : _effects.take_landed(now)) {
         if (WorldCanvas* canvas = view.world_canvas()) canvas->invalidate(p);
     }
     start_looks(now);
+    wave_step(now);
+    _effects.expire(now);
+    if (_splashes) {
+        _splashes->expire(now);
+        BloodSplashPainter::dry(*_splashes, now);
+    }
+    _effects.forget_lost_loot(_state.map);
+    _lights_before = _lights_now;
+    _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
+    _draw_effects(view, now);
+    _play_flashes(view, now);
+    _looks_step(view, now);
+    _cover_step(view, now);
+}
+
+void WorldOverlays::wave_step(int64_t now) {
     std::vector<CreaturePtr> creatures;
     creatures.reserve(_state.creatures.size());
     for (const auto& [id, c] : _state.creatures) creatures.push_back(c);
@@ -589,26 +731,18 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
         // A blight storm marks the creatures on its tiles and lays its vines on the others only.
         const bool blights = _content.looks && std::dynamic_pointer_cast<const BlightStormArt>(
                                                    _content.looks->art_of(wave.art->look)) != nullptr;
-        if (blights) blight_storm(wave.art->look, wave.position, covered, now);
+        // It starts at the release of the gesture the caster's figure plays for it.
+        const int64_t start = wave.since + _lead(wave.position, wave.art->gesture, wave.since);
+        if (blights) blight_storm(wave.art->look, wave.position, covered, start);
         for (const Position& t : covered) {
             if (blights && _creature_on(t)) continue;
             cue.tiles.push_back({t.x - wave.position.x, t.y - wave.position.y});
         }
         const bool follows = wave.art->follows && wave.caster;
-        _play_look(wave.position, wave.art->look, cue, follows ? _follow(wave.caster, now + WAVE_FOLLOW_MSEC) : nullptr);
+        _play_look(wave.position, wave.art->look, cue, follows ? _follow(wave.caster, now + WAVE_FOLLOW_MSEC) : nullptr,
+                   start);
     }
-    _effects.expire(now);
-    if (_splashes) {
-        _splashes->expire(now);
-        BloodSplashPainter::dry(*_splashes, now);
-    }
-    _effects.forget_lost_loot(_state.map);
-    _lights_before = _lights_now;
-    _lights_now = _effect_painter && _effect_painter->has_lights(_effects);
-    _draw_effects(view, now);
-    _play_flashes(view, now);
-    _looks_step(view, now);
-    _cover_step(view, now);
+    start_looked_effects(now);
 }
 
 void WorldOverlays::_cover_step(WorldView& view, int64_t now) {

@@ -35,6 +35,7 @@
 #include "presentation/world/creature_strikes.h"
 #include "presentation/world/effect_painter.h"
 #include "presentation/world/floating_texts.h"
+#include "presentation/world/look_cues.h"
 #include "presentation/world/look_stage.h"
 #include "presentation/world/ground_details.h"
 #include "presentation/world/ground_rarity.h"
@@ -66,6 +67,7 @@ public:
         const engine::Paths* paths = nullptr;  // where the plates' mark pictures lie
         const WorldCover* cover = nullptr;     // footprints on soft ground; none: no footprints
         LookStage* looks = nullptr;            // plays 3D looks; none: looks are not shown
+        FigureStage* figures = nullptr;        // the 3D figures' gestures and points; none: the painter's
     };
     static constexpr std::string_view MARKS_DIR = "assets/ui/battle/";
 
@@ -86,8 +88,22 @@ public:
     void effects_step(WorldView& view, int64_t now);
     // The looks the frame brings at its effects step, in this order: landings of missiles on
     // the effects they bring to their landing tiles, bursts, then looked shots (2D shots whose
-    // missile has a look and formed no burst). Run before the 2D effects form waves.
+    // missile has a look and formed no burst), the effects' looks that waited for this step (in
+    // the order they came: the character's own from the release of the gesture its figure plays,
+    // each told its number among looks of its name, the frame's spell on its tile, its caster and
+    // the caster's staff tip, the creature it follows and its armed variant), then the auras cast
+    // by a spell, told their caster. Run before the 2D effects form waves.
     void start_looks(int64_t now);
+    // Forms the 2D effects into waves; each wave whose art names a look is taken and plays it on
+    // the caster's tile from the release of the gesture the caster's figure plays for it (a
+    // blight storm marking the creatures on its tiles); then the looks of 2D effects start.
+    void wave_step(int64_t now);
+    // The looks of 2D effects: the formed and bleeding effects whose art names a look, once the
+    // waves are formed, each taken from the 2D effects and played from its draw time (a hit on a
+    // shield bearer plays the shielded look, a blow on a shield knows its striker, and a blighted
+    // creature's tick plays the storm's tick look). The frame's waiting effect looks, started by
+    // `start_looks`, obey the same hit rules.
+    void start_looked_effects(int64_t now);
     void overlay_step(WorldView& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
     bool lights_due() const {
@@ -138,6 +154,36 @@ private:
     CreaturePtr _creature_at(const Position& tile) const;
     // The equipment pieces a creature shows, in the order of the shown slots.
     std::vector<std::string> _held_by(const Creature& creature) const;
+    // The 3D figures: the stage, a creature's shown model (null when drawn in 2D) and the
+    // pieces it holds.
+    FigureStage* _figures() const;
+    const OutfitModel* _shown_model(const Creature& creature) const;
+    std::vector<FigureStage::Held> _held_of(const Creature& creature) const;
+    // The gesture lead of the creature standing on `tile` (0 without one).
+    int64_t _lead(const Position& tile, const std::string& gesture, int64_t start) const;
+    // Telling the caster: the nearest tile the spell was cast on this frame, and its staff tip.
+    void _tell_caster(EffectCue& cue, const std::string& spell, const Position& tile) const;
+    // Where a shot from the tile leaves the first figure there holding a tipped piece.
+    engine::Vec2 _leaving_point(const Position& from) const;
+    // The hit rules of an effect's look: a shield bearer's shielded look, a blow's striker.
+    void _hit_rules(const Position& tile, const EffectCatalog::EffectArt& art, std::string& look,
+                    EffectCue& cue) const;
+    void _start_waiting();
+    struct Waiting {  // an effect's look awaiting its start in the effects step
+        Position tile;
+        MagicEffect::Kind kind = MagicEffect::Kind::BLOOD;
+        int64_t start_msec = 0;
+        engine::Vec2 way;  // a leap's way
+    };
+    std::vector<Waiting> _waiting;
+    struct AuraWaiting {  // an aura cast by a spell, awaiting its caster
+        CreaturePtr creature;
+        CreatureAura::Kind kind = CreatureAura::Kind::STUNNED;
+        int64_t msec = 0;
+        int64_t start_msec = 0;
+    };
+    std::vector<AuraWaiting> _auras_waiting;
+    void _aura_shown(const CreaturePtr& creature, CreatureAura::Kind kind, int64_t msec);
     std::vector<WorldEffects::Flown> _flown;      // missiles shot since the last step
     std::vector<WorldEffects::Arrived> _arrived;  // effects shown since the last step
     void _looks_step(WorldView& view, int64_t now);
@@ -180,8 +226,6 @@ private:
     std::unique_ptr<Footprints> _footprints;
     std::set<std::string> _unshown_logged;
     BlightMarks _blights;  // the creatures a blight storm marked
-    std::map<std::string, int> _among;  // looks of each name started at _among_msec
-    int64_t _among_msec = -1;
     std::set<uint32_t> _lifted;  // by an aura last frame
     struct QueuedFlash {
         Position tile;

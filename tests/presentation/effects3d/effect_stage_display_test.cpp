@@ -43,12 +43,7 @@ const char* BURST = R"({"msec": 800, "hot": "fff0c0",
        "height_tiles": [0, 0.05], "spread_tiles": [0.2, 0.3], "out_tiles": [0.2, 0.4],
        "up_tiles": [0.0, 0.1], "size_tiles": [0.5, 0.9], "colors": ["3a3430c0", "5a5048a0"]}]})";
 
-int covered(const engine::Image& im, engine::Rect r = {0, 0, 1 << 20, 1 << 20}) {
-    int n = 0;
-    for (int y = std::max(0, r.y); y < std::min(im.height(), r.y + r.h); ++y)
-        for (int x = std::max(0, r.x); x < std::min(im.width(), r.x + r.w); ++x) n += im.pixel(x, y).a > 8;
-    return n;
-}
+using display_test::covered;
 
 // The two pictures over a plain green ground: the ground picture, then the air picture.
 engine::Image laid_over_ground(const engine::Image& ground, const engine::Image& air) {
@@ -85,7 +80,7 @@ void expect_like_golden(const engine::Image& image, const std::string& name) {
     EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
 }
 
-engine::Vec2 origin(const Position& p) { return {float(p.x * 32), float(p.y * 32)}; }
+const auto& origin = display_test::tile_origin;
 
 }  // namespace
 

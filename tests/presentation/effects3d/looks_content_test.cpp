@@ -130,6 +130,74 @@ TEST(FlipbookLooks, FramesLayAndHideTheirSlots) {
     }
 }
 
+// A packed book whose pivots are real ground points (a rain's arrows) draws with its own copy
+// of the packed material, made once per pivot list and carrying the pivots; the one point
+// (0, 0) or none keeps the shared packed material.
+TEST(FlipbookLooks, PackedBooksWithPivotsGetTheirOwnMaterial) {
+    using V = std::vector<engine::Vec2>;
+    const PieceMaterial* packed = FlipbookFrames::material_of("luz", 1, false, false, true, true);
+    const PieceMaterial* solid = FlipbookFrames::material_of("pedra", 1, true, false, false, true);
+    ASSERT_TRUE(packed);
+    ASSERT_TRUE(solid);
+    struct Case {
+        const char* name;
+        bool solid;
+        V pivots;
+        bool own;
+    };
+    const Case cases[] = {
+        {"no pivots", false, {}, false},
+        {"the one point (0, 0)", false, {{0, 0}}, false},
+        {"one arrow off the tile", false, {{2, -1}}, true},
+        {"three arrows", false, {{0, 0}, {1, 2}, {-3, 1}}, true},
+        {"solid arrows", true, {{1, 2}, {-3, 1}}, true},
+    };
+    for (const Case& c : cases) {
+        const PieceMaterial* base = c.solid ? solid : packed;
+        const PieceMaterial* m = c.solid ? FlipbookFrames::material_of("pedra", 1, true, false, false, true, c.pivots)
+                                         : FlipbookFrames::material_of("luz", 1, false, false, true, true, c.pivots);
+        ASSERT_TRUE(m) << c.name;
+        EXPECT_EQ(FlipbookFrames::pivoted(c.pivots), c.own) << c.name;
+        EXPECT_EQ(m != base, c.own) << c.name;
+        EXPECT_EQ(m->priority, base->priority) << c.name;
+        EXPECT_EQ(&m->material->shader(), &base->material->shader()) << c.name;
+        if (!c.own) continue;
+        const engine::Material::Param* pivots = m->material->find("pivots");
+        ASSERT_TRUE(pivots) << c.name;
+        ASSERT_EQ(pivots->floats.size(), c.pivots.size() * 2) << c.name;
+        EXPECT_EQ(pivots->floats[2 * c.pivots.size() - 1], c.pivots.back().y) << c.name;
+        EXPECT_EQ(m->material->find("pivot_count")->ints[0], int(c.pivots.size())) << c.name;
+        EXPECT_EQ(m->material->find("shown_colors")->ints[0], c.solid ? 0 : 1) << c.name;  // the base's values
+        // Made once per list; another list gets another copy.
+        const PieceMaterial* again = c.solid ? FlipbookFrames::material_of("pedra", 1, true, false, false, true, c.pivots)
+                                             : FlipbookFrames::material_of("luz", 1, false, false, true, true, c.pivots);
+        EXPECT_EQ(again, m) << c.name;
+        V other = c.pivots;
+        other.back().x += 1;
+        EXPECT_NE(FlipbookFrames::material_of(c.solid ? "pedra" : "luz", 1, c.solid, false, !c.solid, true, other), m)
+            << c.name;
+    }
+    EXPECT_FALSE(FlipbookFrames::material_of("luz", 127, false, false, false, true, {{1, 1}}));
+
+    // A shipped packed book given pivots lays its pieces with the pivoted copy.
+    const EffectLooks looks = EffectLooks::load_from(shipped());
+    for (const auto& [name, art] : looks.arts) {
+        const auto* book = dynamic_cast<const FlipbookArt*>(art.get());
+        if (!book || book->pack <= 0 || book->stride != book->pack || book->one_render) continue;
+        auto arrows = std::make_shared<FlipbookArt>(*book);
+        arrows->pivots = {{1, 0}, {-1, 2}};
+        FlipbookFrames frames(arrows);
+        frames.show_frame(0);
+        const auto* slot = engine::as_mesh(&frames.slot(0));
+        ASSERT_TRUE(slot) << name;
+        const FlipbookArt::Piece& piece = arrows->pieces[0][0];
+        const PieceMaterial* want = FlipbookFrames::material_of(piece.layer, 0, piece.solid, false,
+                                                                arrows->shown_colors, true, arrows->pivots);
+        EXPECT_EQ(slot->active_material(0), want->material.get()) << name;
+        break;
+    }
+}
+
 TEST(EffectMeshesTest, SolidsAreMadeOnceAndSketchesRebuild) {
     const std::shared_ptr<engine::Mesh> rock = EffectMeshes::rock();
     EXPECT_EQ(EffectMeshes::rock(), rock);

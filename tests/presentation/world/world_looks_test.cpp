@@ -10,77 +10,51 @@
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/png.h"
+#include "presentation/world/figure_stage.h"
 #include "presentation/world/world_overlays.h"
+#include "fake_looks.h"
 
 namespace {
-
-struct Played {
-    Position tile;
-    std::string look;
-    int64_t start = 0;
-    EffectCue cue;
-    LookStage::Follow follow;
-};
-
-class FakeLooks : public LookStage {
-public:
-    std::vector<Played> played;
-    void set_up(const engine::Paths&, EffectCatalog&, SightOf) override {}
-    bool has_look(const std::string& look) const override { return look != "no_art"; }
-    // The variant for the first held piece is the look and that piece's name.
-    std::string look_held(const std::string& look, const std::vector<std::string>& pieces) const override {
-        return pieces.empty() ? look : look + ":" + pieces.front();
-    }
-    bool play(const Position& tile, const std::string& look, int64_t start, EffectCue* cue, Follow follow) override {
-        played.push_back({tile, look, start, cue ? *cue : EffectCue{}, follow});
-        return true;
-    }
-    bool cut(const std::string&, const Position&, int64_t) override { return false; }
-    bool stands(const std::string&, const Position&) const override { return false; }
-    bool hold(const std::string&, const Position&, int, int64_t) override { return false; }
-    bool near_a_look(const Position&) const override { return false; }
-    void set_bodies(const std::vector<Body>&) override {}
-    void set_density(int) override {}
-    void step(const engine::RectF&, int, const OriginOf&, int64_t, engine::CanvasItem&, engine::CanvasItem&) override {}
-    void add_lights(LightMap&, int, const OriginOf&, engine::Vec2, int64_t) const override {}
-    bool plays() const override { return !played.empty(); }
-    bool is_live() const override { return plays(); }
-};
-
-engine::Json parse(std::string_view text) { return *engine::Json::parse(text, nullptr); }
 
 // A catalog in which every effect plays "fire", every missile "energy_missile" and every aura
 // "stunned".
 EffectCatalog& looked_catalog() {
     static TempDir dir;
-    static std::unique_ptr<EffectCatalog> catalog = [] {
-        const engine::Paths paths(dir.path(), dir.path());
-        engine::Json effects = engine::Json::object(), missiles = engine::Json::object(), auras = engine::Json::object();
-        for (int k = 0; k < MagicEffect::COUNT; k++) {
-            effects.set(MagicEffect::name_of(MagicEffect::Kind(k)), parse(R"({"look": "fire"})"));
-        }
-        for (int k = 0; k < Missile::COUNT; k++) {
-            missiles.set(Missile::name_of(Missile::Kind(k)), parse(R"({"look": "energy_missile", "flight_msec": 100})"));
-        }
-        for (int k = 0; k < CreatureAura::COUNT; k++) {
-            auras.set(CreatureAura::name_of(CreatureAura::Kind(k)), parse(R"({"look": "stunned"})"));
-        }
-        engine::Json root = engine::Json::object();
-        root.set("format", engine::Json::integer(1));
-        root.set("effects", effects);
-        root.set("missiles", missiles);
-        root.set("auras", auras);
-        root.set("glints", parse(R"({"loot": {"sheet": "glint", "phases": 3}})"));
-        engine::Files::make_dirs(paths.data("data"));
-        engine::Files::make_dirs(paths.data("assets/effects"));
-        engine::Files::write_atomic(paths.data("data/effect_art.json"), root.dump());
-        std::string problem;
-        engine::Png::save(engine::Image::make(96, 32, engine::PixelFormat::RGBA8, {200, 90, 30, 255}),
-                          paths.data("assets/effects/glint.png"), &problem);
-        return EffectCatalog::load_from(paths);
-    }();
+    static std::unique_ptr<EffectCatalog> catalog =
+        catalog_with(engine::Paths(dir.path(), dir.path()), {}, {}, "{}", "fire");
     return *catalog;
 }
+
+// The character (id 5) on its server tile and another adventurer (id 6), both shown as the
+// shipped 3D adventurer by a figure stage without a display.
+struct Casters {
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, ::testing::TempDir()));
+    FigureStage stage{[](const OutfitModel&) { return std::unique_ptr<engine::Node3D>(); }, nullptr};
+    GameState state;
+    CreaturePtr me = std::make_shared<Creature>(5u), other = std::make_shared<Creature>(6u);
+
+    static constexpr int ADVENTURER = 302;
+    Casters() {
+        if (const OutfitModel* m = outfits->model_of(ADVENTURER)) stage.accept_measured(ADVENTURER, *m);
+        state.player.id = 5;
+        state.player.has_position = true;
+        state.player.server_position = {10, 10, 7};
+        for (auto& [c, at] : {std::pair{me, Position{10, 10, 7}}, std::pair{other, Position{14, 10, 7}}}) {
+            c->position = at;
+            c->is_on_map = true;
+            c->outfit.look_type = ADVENTURER;
+            state.creatures[c->id] = c;
+        }
+    }
+    WorldOverlays::Content content(EffectCatalog& catalog, LookStage& looks) {
+        WorldOverlays::Content c;
+        c.effects = &catalog;
+        c.looks = &looks;
+        c.outfits = outfits.get();
+        c.figures = &stage;
+        return c;
+    }
+};
 
 }  // namespace
 
@@ -154,33 +128,12 @@ TEST(WorldLooks, EffectsMissilesAndAurasWithALookPlayIt) {
 TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
     static TempDir dir;
     const engine::Paths paths(dir.path(), dir.path());
-    const std::string effect0 = MagicEffect::name_of(MagicEffect::Kind(0));
     const std::string effect1 = MagicEffect::name_of(MagicEffect::Kind(1));
     const std::string missile0 = Missile::name_of(Missile::Kind(0));
-    engine::Json effects = engine::Json::object(), missiles = engine::Json::object(), auras = engine::Json::object();
-    for (int k = 1; k < MagicEffect::COUNT; k++) effects.set(MagicEffect::name_of(MagicEffect::Kind(k)), parse(R"({"look": "ember"})"));
-    effects.set(effect0, parse(R"({"look": "fire", "cast_by": "Fire Lance", "follows": true})"));
-    for (int k = 0; k < Missile::COUNT; k++) {
-        missiles.set(Missile::name_of(Missile::Kind(k)), parse(R"({"look": "energy_missile", "flight_msec": 100})"));
-    }
-    for (int k = 0; k < CreatureAura::COUNT; k++) {
-        auras.set(CreatureAura::name_of(CreatureAura::Kind(k)), parse(R"({"look": "stunned"})"));
-    }
-    engine::Json root = engine::Json::object();
-    root.set("format", engine::Json::integer(1));
-    root.set("effects", effects);
-    root.set("missiles", missiles);
-    root.set("auras", auras);
-    root.set("glints", parse(R"({"loot": {"sheet": "glint", "phases": 3}})"));
-    root.set("landings", parse(R"({"sparks": {"look": "energy_landing", "missile": ")" + missile0 +
-                               R"(", "with": ")" + effect1 + R"("}})"));
-    engine::Files::make_dirs(paths.data("data"));
-    engine::Files::make_dirs(paths.data("assets/effects"));
-    engine::Files::write_atomic(paths.data("data/effect_art.json"), root.dump());
-    std::string problem;
-    engine::Png::save(engine::Image::make(96, 32, engine::PixelFormat::RGBA8, {200, 90, 30, 255}),
-                      paths.data("assets/effects/glint.png"), &problem);
-    std::unique_ptr<EffectCatalog> catalog = EffectCatalog::load_from(paths);
+    const std::unique_ptr<EffectCatalog> catalog = catalog_with(
+        paths, {{0, R"({"look": "fire", "cast_by": "Fire Lance", "follows": true})"}}, {}, "{}", "ember",
+        R"({"landings": {"sparks": {"look": "energy_landing", "missile": ")" + missile0 + R"(", "with": ")" + effect1 +
+            R"("}}})");
     ASSERT_TRUE(catalog);
     ASSERT_EQ(catalog->landing_arts().size(), 1u);
 
@@ -200,11 +153,12 @@ TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
     state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(0));
     state.effect_shown.emit({12, 10, 7}, MagicEffect::Kind(1));
     overlays.start_looks(now);
-    ASSERT_EQ(looks.played.size(), 3u);  // the missile, the effect's own look, the landing
-    EXPECT_EQ(looks.played[2].look, "energy_landing");
-    EXPECT_EQ(looks.played[2].tile, (Position{12, 10, 7}));
-    EXPECT_EQ(looks.played[2].start, 8200);
-    EXPECT_EQ(looks.played[1].look, "ember");
+    ASSERT_EQ(looks.played.size(), 3u);  // the missile, the landing, then the effect's own look
+    EXPECT_EQ(looks.played[1].look, "energy_landing");
+    EXPECT_EQ(looks.played[1].tile, (Position{12, 10, 7}));
+    EXPECT_EQ(looks.played[1].start, 8200);
+    EXPECT_EQ(looks.played[2].look, "ember");
+    EXPECT_EQ(looks.played[2].start, 8000);
     // A landing needs its effect: the next shot alone plays no landing.
     state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(0));
     overlays.start_looks(now);
@@ -265,6 +219,248 @@ public:
 };
 
 }  // namespace
+
+// An effect's look waits for the effects step: on the character's own tile it starts at the
+// release of the gesture its figure plays (the adventurer's leap releases 520 ms in), on anyone
+// else's at once; a hit on a shield bearer plays the shielded look facing the bearer's way; a
+// blow on a shield is told where this frame's striker stands.
+TEST(WorldLooks, WaitingLooksTheGestureLeadAndTheHitRules) {
+    TempDir dir;
+    const engine::Paths paths(dir.path(), dir.path());
+    const std::unique_ptr<EffectCatalog> catalog = catalog_with(
+        paths,
+        {{0, R"({"look": "fire", "gesture": "leap"})"}, {1, R"({"look": "hit", "shielded": "hit_blocked", "shields": ["tunic"]})"},
+         {2, R"({"look": "shield_blow"})"}, {3, R"({"look": "fire", "gesture": "shout"})"}},
+        {});
+    ASSERT_TRUE(catalog);
+    Casters casters;
+    ASSERT_TRUE(casters.stage.shows(Casters::ADVENTURER));
+    FakeLooks looks;
+    int64_t now = 1000;
+    WorldOverlays overlays(casters.state, casters.content(*catalog, looks), [&now] { return now; });
+    GameState& state = casters.state;
+
+    struct Case {
+        const char* name;
+        int kind;
+        Position tile;
+        int64_t start;
+        int among;
+    };
+    const Case cases[] = {
+        {"the character's gesture waits for its release", 0, {10, 10, 7}, 1520, 0},
+        {"another creature's starts at once", 0, {14, 10, 7}, 1000, 1},
+        {"a timed gesture never waits", 3, {10, 10, 7}, 1000, 2},
+        {"no one there", 0, {20, 20, 7}, 1000, 3},
+    };
+    for (const Case& c : cases) state.effect_shown.emit(c.tile, MagicEffect::Kind(c.kind));
+    EXPECT_TRUE(looks.played.empty());  // nothing starts before the effects step
+    now = 1016;
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); i++) {
+        EXPECT_EQ(looks.played[i].tile, cases[i].tile) << cases[i].name;
+        EXPECT_EQ(looks.played[i].start, cases[i].start) << cases[i].name;
+        EXPECT_EQ(looks.played[i].cue.among, cases[i].among) << cases[i].name;
+    }
+    // The next step counts afresh.
+    state.effect_shown.emit({14, 10, 7}, MagicEffect::Kind(0));
+    overlays.start_looks(now);
+    EXPECT_EQ(looks.played.back().cue.among, 0);
+
+    // The other adventurer wears a tunic, listed as a shield, and faces east.
+    ItemType tunic;
+    tunic.id = 903;
+    casters.other->worn[LocalPlayerBase::Slot::ARMOR] = &tunic;
+    casters.other->direction = Creature::Direction::EAST;
+    state.effect_shown.emit({14, 10, 7}, MagicEffect::Kind(1));
+    state.effect_shown.emit({14, 11, 7}, MagicEffect::Kind(1));  // nobody stands there
+    overlays.start_looks(now);
+    ASSERT_GE(looks.played.size(), 2u);
+    EXPECT_EQ(looks.played[looks.played.size() - 2].look, "hit_blocked");
+    EXPECT_EQ(looks.played[looks.played.size() - 2].cue.facing, Creature::Direction::EAST);
+    EXPECT_EQ(looks.played.back().look, "hit");
+
+    // A blow on a shield: this frame's striker stood two tiles west of the struck tile.
+    overlays.strikes().striker_at[Position{14, 10, 7}] = Position{12, 10, 7};
+    state.effect_shown.emit({14, 10, 7}, MagicEffect::Kind(2));
+    state.effect_shown.emit({14, 11, 7}, MagicEffect::Kind(2));  // no blow struck there
+    overlays.start_looks(now);
+    EXPECT_EQ(looks.played[looks.played.size() - 2].cue.caster, (engine::Vec2{-64, 0}));
+    EXPECT_EQ(looks.played.back().cue.caster, (engine::Vec2{0, 0}));
+}
+
+// An aura whose art is cast by a spell waits for the effects step, where the frame's spell
+// messages tell it its caster; then it plays from its own moment for its length, following
+// its creature. Formed effects whose art names a look play it once the waves are formed.
+TEST(WorldLooks, AurasAwaitTheirCasterAndFormedEffectsPlayTheirLook) {
+    TempDir dir;
+    const engine::Paths paths(dir.path(), dir.path());
+    const std::string formed = MagicEffect::name_of(MagicEffect::Kind(4));
+    const std::unique_ptr<EffectCatalog> catalog = catalog_with(
+        paths, {{4, R"({"look": "hit", "shielded": "hit_blocked", "shields": ["tunic"]})"}},
+        {{0, R"({"look": "quick_steps", "cast_by": "Haste"})"}},
+        R"({"sweep": {"cone": [[1, 0]], "replaces": ")" + formed + R"(", "look": "sweep", "spell": "Sweep"}})");
+    ASSERT_TRUE(catalog);
+    ASSERT_TRUE(catalog->is_formed(4));
+    Casters casters;
+    FakeLooks looks;
+    int64_t now = 2000;
+    WorldOverlays overlays(casters.state, casters.content(*catalog, looks), [&now] { return now; });
+    GameState& state = casters.state;
+
+    state.aura_shown.emit(casters.other, CreatureAura::Kind(0), 900);
+    GameMessage said(GameMessage::Kind::SPELL, "Tessaly", "Haste");
+    said.position = {10, 10, 7};  // where the character stands, four tiles west of the aura's creature
+    state.message_added.emit(said);
+    EXPECT_TRUE(looks.played.empty());
+    now = 2016;
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 1u);
+    const Played& aura = looks.played.back();
+    EXPECT_EQ(aura.look, "quick_steps");
+    EXPECT_EQ(aura.tile, (Position{14, 10, 7}));
+    EXPECT_EQ(aura.start, 2000);
+    EXPECT_EQ(aura.cue.lasts_msec, 900);
+    EXPECT_EQ(aura.cue.caster, (engine::Vec2{-128, 0}));
+    ASSERT_TRUE(aura.cue.staff_tip);  // the caster is a shown 3D figure (not posed here: no point yet)
+    EXPECT_TRUE(aura.cue.staff_tip().empty());
+    ASSERT_TRUE(aura.follow);
+    ASSERT_TRUE(aura.follow());
+    now = 2900;
+    EXPECT_FALSE(aura.follow());
+    // Without a spell in its frame it plays with no caster (forming the waves ends the frame's
+    // spells).
+    overlays.effects().form_waves({}, {});
+    state.aura_shown.emit(casters.me, CreatureAura::Kind(0), 500);
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 2u);
+    EXPECT_EQ(looks.played.back().cue.caster, (engine::Vec2{0, 0}));
+    EXPECT_FALSE(looks.played.back().cue.staff_tip);
+
+    // A formed kind stays a 2D record until the waves are formed, then plays its look from its
+    // draw time, the hit rules applied.
+    ItemType tunic;
+    tunic.id = 903;
+    casters.other->worn[LocalPlayerBase::Slot::ARMOR] = &tunic;
+    casters.other->direction = Creature::Direction::WEST;
+    state.effect_shown.emit({14, 10, 7}, MagicEffect::Kind(4));
+    overlays.start_looks(now);
+    EXPECT_EQ(looks.played.size(), 2u);
+    overlays.start_looked_effects(now + 16);
+    ASSERT_EQ(looks.played.size(), 3u);
+    EXPECT_EQ(looks.played.back().look, "hit_blocked");
+    EXPECT_EQ(looks.played.back().cue.facing, Creature::Direction::WEST);
+    EXPECT_EQ(looks.played.back().start, 2900);
+    overlays.start_looked_effects(now + 32);
+    EXPECT_EQ(looks.played.size(), 3u);  // taken once
+}
+
+// A looked wave starts at the release of the gesture its caster's figure plays for it: the
+// shown adventurer's leap releases 520 ms in, a caster drawn in 2D casts at once.
+TEST(WorldLooks, LookedWavesStartAtTheirGesturesRelease) {
+    TempDir dir;
+    const engine::Paths paths(dir.path(), dir.path());
+    const std::string replaced = MagicEffect::name_of(MagicEffect::Kind(4));
+    const std::unique_ptr<EffectCatalog> catalog = catalog_with(
+        paths, {}, {}, "{}", "ember",
+        R"({"spells": {"beam": {"cone": [[1, 0], [2, 0]], "replaces": ")" + replaced +
+            R"(", "look": "beam", "gesture": "leap", "spell": "Beam"}}})");
+    ASSERT_TRUE(catalog);
+    Casters casters;
+    auto plain = std::make_shared<Creature>(7u);  // no 3D figure
+    plain->position = {20, 10, 7};
+    plain->is_on_map = true;
+    casters.state.creatures[7u] = plain;
+    FakeLooks looks;
+    int64_t now = 3000;
+    WorldOverlays overlays(casters.state, casters.content(*catalog, looks), [&now] { return now; });
+    for (const CreaturePtr& caster : {casters.other, plain}) {
+        caster->direction = Creature::Direction::EAST;
+        GameMessage said(GameMessage::Kind::SPELL, "Tessaly", "Beam");
+        said.position = caster->position;
+        casters.state.message_added.emit(said);
+        casters.state.effect_shown.emit({caster->position.x + 1, 10, 7}, MagicEffect::Kind(4));
+    }
+    now = 3016;
+    overlays.start_looks(now);
+    EXPECT_TRUE(looks.played.empty());  // the replaced effects wait to form their waves
+    overlays.wave_step(now);
+    ASSERT_EQ(looks.played.size(), 2u);
+    for (const Played& p : looks.played) {
+        EXPECT_EQ(p.look, "beam");
+        EXPECT_EQ(p.cue.facing, Creature::Direction::EAST);
+        EXPECT_EQ(p.cue.tiles, (std::vector<EffectCue::TileOffset>{{1, 0}, {2, 0}}));
+    }
+    EXPECT_EQ(looks.played[0].tile, casters.other->position);
+    EXPECT_EQ(looks.played[0].start, 3520);
+    EXPECT_EQ(looks.played[1].tile, plain->position);
+    EXPECT_EQ(looks.played[1].start, 3000);
+}
+
+namespace {
+
+// A stage whose "blight" look is a blight storm (its target look "blight_mark", its tick look
+// "blight_tick", a crown of six marks, three hits of poison a second apart).
+class BlightLooks : public FakeLooks {
+public:
+    std::shared_ptr<const LookArt> art_of(const std::string& look) const override {
+        if (look == "blight") {
+            auto storm = std::make_shared<BlightStormArt>();
+            storm->target_look = "blight_mark";
+            storm->tick_look = "blight_tick";
+            storm->tick_on = MagicEffect::Kind::POISON;
+            storm->hits = 3;
+            storm->tick_msec = 1000;
+            storm->front_msec = 300;
+            storm->front_tiles = 4;
+            return storm;
+        }
+        if (look == "blight_tick") {
+            auto crown = std::make_shared<CrownArt>();
+            crown->marks.assign(6, nullptr);
+            return crown;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+// A blighted creature's hits of the storm's tick kind play the tick look as they are shown, its
+// marks shared out over the hits, following the creature; past its last hit the effect plays as
+// usual.
+TEST(WorldLooks, BlightTicksPlayTheStormsTickLook) {
+    TempDir dir;
+    const engine::Paths paths(dir.path(), dir.path());
+    const int poison = int(MagicEffect::Kind::POISON);
+    const std::unique_ptr<EffectCatalog> catalog = catalog_with(paths, {{poison, R"({"look": "poison"})"}}, {});
+    ASSERT_TRUE(catalog);
+    Casters casters;
+    BlightLooks looks;
+    int64_t now = 1000;
+    WorldOverlays overlays(casters.state, casters.content(*catalog, looks), [&now] { return now; });
+    const std::vector<BlightMarks::Target> marked =
+        overlays.blight_storm("blight", casters.me->position, {casters.other->position}, now);
+    ASSERT_EQ(marked.size(), 1u);
+    ASSERT_EQ(looks.played.size(), 1u);
+    EXPECT_EQ(looks.played[0].look, "blight_mark");
+
+    // Three hits share out the six marks; the fourth is past the last hit.
+    for (const int among : {0, 2, 4}) {
+        now += 1000;
+        casters.state.effect_shown.emit(casters.other->position, MagicEffect::Kind::POISON);
+        ASSERT_EQ(looks.played.back().look, "blight_tick");
+        EXPECT_EQ(looks.played.back().cue.among, among);
+        EXPECT_EQ(looks.played.back().start, now);
+        ASSERT_TRUE(looks.played.back().follow);
+        EXPECT_EQ(looks.played.back().follow()->tile, casters.other->position);
+    }
+    now += 1000;
+    casters.state.effect_shown.emit(casters.other->position, MagicEffect::Kind::POISON);
+    overlays.start_looks(now);
+    EXPECT_EQ(looks.played.back().look, "poison");
+}
 
 TEST(WorldLooks, AHandMissileHoldsTheHitsItBringsUntilItLands) {
     // A hand missile shot at 8000 by a caster drawn without a 3D figure leaves at once (its

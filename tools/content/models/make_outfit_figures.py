@@ -42,6 +42,7 @@ from models import two_hands  # noqa: E402
 from models import bow  # noqa: E402
 from models import creatures3d  # noqa: E402
 from models import worn_pieces  # noqa: E402
+from models import character_body  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 # The parts mask is two px wide: the left one black (the surface keeps its own colour), the
@@ -496,6 +497,7 @@ for _name in creatures3d.PEOPLE:
 for _piece, _items in PIECE_ITEMS.items():
     for _i, _item in enumerate(_items):
         FILES["assets/outfits/equipment/palettes/%s/%d.png" % (_piece, _item)] = PIECE_PALETTES[_piece][_i]
+table = character_body.joined(FILES, table, globals())
 
 
 def main(argv):

@@ -106,6 +106,7 @@ OUTFITS = [
     ("peddler_female", [130], "human", {"hair": "hat", "skirt": True}, DRESS, 8, 48),
     ("citizen_female", [136], "human", {"hair": "long", "skirt": True}, DRESS, 8, 48),
     ("adventurer_male", [302], "human", {"hair": "short", "emblem": True, "wide": 1}, DRESS, 8, 48),
+    ("wanderer_male", [304], "human", {"hair": "short", "beard": True}, DRESS, 8, 48),
     ("adventurer_female", [303], "human", {"hair": "bun", "emblem": True}, DRESS, 8, 48),
     ("skeleton", [33], "human", {"hair": "bald", "bones": True}, SKELETON, 1, 48),
     ("marsh_troll", [15], "human", {"hair": "bald", "wide": 1}, TROLL, 1, 48),

@@ -1,0 +1,121 @@
+// The built game run off screen against the local test servers as Pim, whose outfit carries a
+// chosen look: saying "mirror" makes the server ask for the appearance, the appearance window
+// opens over the game with the body turning on its stage, and confirming it sends the look back
+// as the set-outfit message. GAME_APPEARANCE_SHOT=path keeps the window's picture (to look at it
+// or to make it the golden one).
+
+#include <cstdlib>
+
+#include "engine/files.h"
+#include "engine/png.h"
+#include "program_run.h"
+
+namespace {
+
+using namespace program_run;
+
+struct AppearanceRun {
+    GameRun run;
+    std::vector<std::string> server_log;
+    std::vector<GameServer::Received> received;
+};
+
+AppearanceRun run_as_pim(const TempDir& root, const std::string& shot, const std::string& typed, int after_ms) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const std::vector<std::string> args = {"--window-size=800x600",
+                                           "--screenshot=" + shot,
+                                           "--screenshot-after=" + std::to_string(after_ms),
+                                           "--weather=none",
+                                           "--quit-after-screenshot",
+                                           "--logout-after=20000",
+                                           "--type=" + typed};
+    AppearanceRun out;
+    out.run = run_game(peer, root, as("Pim%20Quillby", args), "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    peer.stop();
+    out.server_log = peer.game->log_lines();
+    out.received = peer.game->received();
+    return out;
+}
+
+bool logged(const std::vector<std::string>& lines, const std::string& line) {
+    for (const std::string& l : lines)
+        if (l == line) return true;
+    return false;
+}
+
+TEST(AppearanceProgram, TheServersAskOpensTheAppearanceWindowOverTheGame) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build's first drawing comes too late for the typed words";
+#endif
+    TempDir root;
+    const std::string shot = root.file("appearance.png");
+    const AppearanceRun ran = run_as_pim(root, shot, "mirror%0A", 3500);
+    ASSERT_EQ(ran.run.exit_code, 0) << ran.run.output;
+    EXPECT_TRUE(logged(ran.server_log, "Game server: Pim Quillby may choose an appearance"));
+    if (const char* keep = std::getenv("GAME_APPEARANCE_SHOT")) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
+    }
+    const engine::PngResult got = engine::Png::load(shot);
+    const engine::PngResult want =
+        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/appearance_offscreen.png");
+    ASSERT_TRUE(got.ok()) << got.error;
+    ASSERT_TRUE(want.ok()) << want.error;
+    ASSERT_EQ(got.image.width(), 800);
+    ASSERT_EQ(got.image.height(), 600);
+    ASSERT_EQ(want.image.width(), 800);
+    ASSERT_EQ(want.image.height(), 600);
+    // The window stands in the middle: compared there, tolerant of the figure's moment.
+    int far = 0, window = 0;
+    for (int y = 60; y < 540; y++) {
+        for (int x = 60; x < 740; x++) {
+            const engine::Color a = got.image.pixel(x, y);
+            const engine::Color b = want.image.pixel(x, y);
+            far += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 48;
+            window++;
+        }
+    }
+    EXPECT_LT(double(far) / double(window), 0.04) << far << " px differ from the golden picture";
+    // The figure stands on the stage: something lit in the figure area, not only the well.
+    int lit = 0;
+    for (int y = 120; y < 400; y++)
+        for (int x = 330; x < 470; x++) {
+            const engine::Color c = got.image.pixel(x, y);
+            lit += c.r + c.g + c.b > 300;
+        }
+    EXPECT_GT(lit, 400);
+}
+
+// Enter asks, a second Enter says yes: the chosen look goes back as the set-outfit message
+// (look type 304, hair 1, beard 1, hair and beard colour 2, emblem and wrist 0, own skin).
+TEST(AppearanceProgram, ConfirmingSendsTheChosenLookAsTheSetOutfitMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build's first drawing comes too late for the typed words";
+#endif
+    TempDir root;
+    const std::string shot = root.file("confirmed.png");
+    // The letters after the words are typed while the server's answer arrives: once the window
+    // is open it takes every key, so the two Enters only reach it.
+    const AppearanceRun ran = run_as_pim(root, shot, "mirror%0Aabcdefgh%0A%0A", 4500);
+    ASSERT_EQ(ran.run.exit_code, 0) << ran.run.output;
+    // GAME_APPEARANCE_WORLD_SHOT=path keeps the world after the window closed (Pim in it).
+    if (const char* keep = std::getenv("GAME_APPEARANCE_WORLD_SHOT")) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
+    }
+    std::vector<std::vector<uint8_t>> outfits;
+    for (const GameServer::Received& r : ran.received)
+        if (r.opcode == 211) outfits.push_back(r.payload);
+    ASSERT_EQ(outfits.size(), 1u) << ran.run.output;
+    EXPECT_EQ(outfits[0], (std::vector<uint8_t>{211, 48, 1, 1, 1, 2, 2, 0, 0, 0}));
+    EXPECT_TRUE(logged(ran.server_log, "Game server: Pim Quillby wears look 304 (1 1 2 2 0 0 0)"));
+}
+
+}  // namespace
