@@ -3,16 +3,13 @@
 // missile (target under 300 us each); and posing a nova over its life.
 #include <benchmark/benchmark.h>
 
-#include "content/effect_looks.h"
+#include "look_bench.h"
 #include "presentation/effects3d/area_looks.h"
 #include "presentation/effects3d/missile_looks.h"
 
 namespace {
 
-const EffectLooks& shipped() {
-    static const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, GAME_SOURCE_DIR));
-    return looks;
-}
+const EffectLooks& shipped() { return look_bench::table(); }
 
 EffectCue cue() {
     EffectCue c = EffectCue::on(Position{100, 100, 7});
@@ -26,16 +23,7 @@ EffectCue cue() {
 
 template <class Look, class Art>
 void build(benchmark::State& state, const char* name) {
-    const auto art = std::dynamic_pointer_cast<const Art>(shipped().art_of(name));
-    if (!art) {
-        state.SkipWithError("no shipped art");
-        return;
-    }
-    const EffectCue c = cue();
-    for (auto _ : state) {
-        Look look(art, c);
-        benchmark::DoNotOptimize(look.duration_msec);
-    }
+    look_bench::build<Look, Art>(state, name, cue());
 }
 
 void BM_BuildNova30Cells(benchmark::State& state) {

@@ -10,36 +10,17 @@
 
 #include "engine/display_video.h"
 #include "engine/render3d.h"
+#include "look_bench.h"
 #include "presentation/effects3d/looks.h"
 
 using namespace engine;
 
 namespace {
 
-const Paths& shipped() {
-    static const Paths paths(GAME_SOURCE_DIR, "/tmp");
-    return paths;
-}
-
-const EffectLooks& table() {
-    static const EffectLooks looks = EffectLooks::load_from(shipped());
-    return looks;
-}
-
-VideoDisplay* display() {
-    static std::unique_ptr<VideoDisplay> d = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        WindowOptions o;
-        o.width = 64;
-        o.height = 64;
-        std::string problem;
-        return VideoDisplay::open(DisplayMode::OFFSCREEN, o, &problem);
-    }();
-    return d.get();
-}
-
-Vec2 origin(const Position& p) { return {float(p.x * 32), float(p.y * 32)}; }
+using look_bench::display;
+using look_bench::origin;
+using look_bench::shipped;
+using look_bench::table;
 
 const char* const MIX[] = {"stunned", "poison_storm", "hurricane", "magic_shield", "restoration"};
 

@@ -12,29 +12,14 @@
 #include "engine/canvas.h"
 #include "engine/display_video.h"
 #include "engine/render3d.h"
+#include "look_bench.h"
 #include "presentation/effects3d/field_wall_stage.h"
 #include "presentation/effects3d/vital_link_overlay.h"
 
 using namespace engine;
 
-namespace {
-
-Paths shipped() { return Paths(GAME_SOURCE_DIR, "/tmp"); }
-
-VideoDisplay* display() {
-    static std::unique_ptr<VideoDisplay> d = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        WindowOptions o;
-        o.width = 64;
-        o.height = 64;
-        std::string problem;
-        return VideoDisplay::open(DisplayMode::OFFSCREEN, o, &problem);
-    }();
-    return d.get();
-}
-
-}  // namespace
+using look_bench::display;
+using look_bench::shipped;
 
 static void BM_FieldWallsGpu(benchmark::State& state) {
     VideoDisplay* d = display();
@@ -43,7 +28,7 @@ static void BM_FieldWallsGpu(benchmark::State& state) {
         state.SkipWithError("no off-screen display");
         return;
     }
-    static const EffectLooks looks = EffectLooks::load_from(shipped());
+    const EffectLooks& looks = look_bench::table();
     FieldWallArt art = FieldWallArt::load_from(shipped());
     art.check_looks(looks);
     FieldWallStage stage(&d->canvas(), std::move(art), &looks);
@@ -62,6 +47,8 @@ static void BM_FieldWallsGpu(benchmark::State& state) {
     }
     state.counters["slots"] = double(stage.used());
     state.counters["gpu_us"] = double(stage.view()->gpu_usec());
+    state.counters["draws"] = double(renderer->stats().draws);
+    state.counters["triangles"] = double(renderer->stats().triangles);
 }
 BENCHMARK(BM_FieldWallsGpu)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
@@ -74,7 +61,6 @@ static void BM_VitalLinkFrame(benchmark::State& state) {
     const auto place = [](int x, int y) {
         return [x, y]() -> std::optional<LookPlace> { return LookPlace{{x, y, 7}, {}, true}; };
     };
-    const auto origin = [](const Position& p) { return Vec2{float(p.x * 32), float(p.y * 32)}; };
     overlay.linked(1, 60000, 0);
     int64_t now = 0;
     for (auto _ : state) {
@@ -83,7 +69,7 @@ static void BM_VitalLinkFrame(benchmark::State& state) {
         ground.clear();
         air.clear();
         overlay.expire(now);
-        overlay.show({0, 0, 544, 416}, 7, ground, air, origin, 2, 1.0, now);
+        overlay.show({0, 0, 544, 416}, 7, ground, air, look_bench::origin, 2, 1.0, now);
     }
     state.counters["triangles"] = double(overlay.triangles());
 }

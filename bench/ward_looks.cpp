@@ -5,18 +5,11 @@
 // thorns on the processor every frame).
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "content/effect_looks.h"
+#include "look_bench.h"
 #include "presentation/effects3d/growth_looks.h"
 #include "presentation/effects3d/ward_looks.h"
 
 namespace {
-
-const EffectLooks& table() {
-    static const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
-    return looks;
-}
 
 EffectCue cue() {
     EffectCue c = EffectCue::on(Position{100, 100, 7});
@@ -29,28 +22,12 @@ EffectCue cue() {
 
 template <class Look, class Art>
 void build(benchmark::State& state, const char* name) {
-    const auto art = std::dynamic_pointer_cast<const Art>(table().art_of(name));
-    if (!art) {
-        state.SkipWithError("no art");
-        return;
-    }
-    const EffectCue c = cue();
-    for (auto _ : state) {
-        Look look(art, c);
-        benchmark::DoNotOptimize(look.duration_msec);
-    }
+    look_bench::build<Look, Art>(state, name, cue());
 }
 
 template <class Look, class Art>
 void pose(benchmark::State& state, const char* name) {
-    const auto art = std::dynamic_pointer_cast<const Art>(table().art_of(name));
-    if (!art) {
-        state.SkipWithError("no art");
-        return;
-    }
-    Look look(art, cue());
-    int age = 0;
-    for (auto _ : state) look.pose(600 + (age++ % 2) * 300);
+    look_bench::pose<Look, Art>(state, name, cue(), 600);
 }
 
 void BuildRampartWall(benchmark::State& s) { build<RampartWall, RampartWallArt>(s, "rampart_aura"); }

@@ -13,21 +13,6 @@ using engine::Vec3;
 
 namespace {
 
-template <class Art>
-std::shared_ptr<const Art> refuse(std::string_view reason) {
-    LookEntry::refuse(Art::FORM, reason);
-    return nullptr;
-}
-
-std::optional<Vec3> point_of(const Json& value) {
-    if (!value.is_array() || value.size() != 3) return std::nullopt;
-    for (size_t i = 0; i < 3; i++) {
-        if (!value.at(i).is_number()) return std::nullopt;
-    }
-    return Vec3{float(JsonNumbers::real(value.at(0))), float(JsonNumbers::real(value.at(1))),
-                float(JsonNumbers::real(value.at(2)))};
-}
-
 constexpr size_t WAYS = std::size(FlipbookArt::AIMS);
 
 size_t way_index(Creature::Direction facing) {
@@ -156,44 +141,44 @@ std::string read_cells(const Json& cells, NovaArt& art, LookFiles& files) {
 
 std::shared_ptr<const NovaArt> NovaArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = NovaArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<NovaArt>();
     if (const Json* charge = entry.find("charge")) {
         if (!charge->is_object() || charge->size() != WAYS) {
-            return refuse<Self>("a charge not of the 4 ways " + way_list());
+            return LookEntry::refused<Self>("a charge not of the 4 ways " + way_list());
         }
         const Json* tips = entry.find("tips");
         for (size_t i = 0; i < WAYS; i++) {
             const std::string way(FlipbookArt::AIMS[i].name);
             art->charges[i] = FlipbookArt::from_entry((*charge)[way], files);
-            if (!art->charges[i]) return refuse<Self>("the " + way + "'s charge is no flipbook");
+            if (!art->charges[i]) return LookEntry::refused<Self>("the " + way + "'s charge is no flipbook");
             if (tips) {
-                const std::optional<Vec3> tip = point_of((*tips)[way]);
-                if (!tip) return refuse<Self>("the " + way + "'s tip is not [x, y, z]");
+                const std::optional<Vec3> tip = LookEntry::point((*tips)[way]);
+                if (!tip) return LookEntry::refused<Self>("the " + way + "'s tip is not [x, y, z]");
                 art->tips[i] = *tip;
             }
         }
     }
     if (const Json* area = entry.find("area")) {
         art->area = FlipbookArt::from_entry(*area, files);
-        if (!art->area) return refuse<Self>("an area that is no flipbook");
+        if (!art->area) return LookEntry::refused<Self>("an area that is no flipbook");
     }
     if (const Json* cells = entry.find("cells")) {
-        if (std::string r = read_cells(*cells, *art, files); !r.empty()) return refuse<Self>(r);
+        if (std::string r = read_cells(*cells, *art, files); !r.empty()) return LookEntry::refused<Self>(r);
     }
     if (const Json* target = entry.find("target")) {
         if (!target->is_object() || target->size() != 3 || !target->find("flipbook") ||
             !(*target)["reach_tiles"].is_number() || !(*target)["until_msec"].is_number()) {
-            return refuse<Self>("a target not {flipbook, reach_tiles, until_msec}");
+            return LookEntry::refused<Self>("a target not {flipbook, reach_tiles, until_msec}");
         }
         art->target = FlipbookArt::from_entry((*target)["flipbook"], files);
         art->target_reach = int(JsonNumbers::whole((*target)["reach_tiles"]));
         art->target_until_msec = int(JsonNumbers::whole((*target)["until_msec"]));
         if (!art->target || art->target_reach < 1 || art->target_until_msec < 1) {
-            return refuse<Self>("a target with no flipbook, reach or time");
+            return LookEntry::refused<Self>("a target with no flipbook, reach or time");
         }
     }
-    if (!art->area && art->tiles.empty()) return refuse<Self>("no area and no cells");
+    if (!art->area && art->tiles.empty()) return LookEntry::refused<Self>("no area and no cells");
     return art;
 }
 
@@ -201,7 +186,7 @@ std::shared_ptr<const NovaArt> NovaArt::from_entry(const Json& entry, LookFiles&
 
 std::shared_ptr<const MeteorRainArt> MeteorRainArt::from_entry(const Json& entry, LookFiles&) {
     using Self = MeteorRainArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<MeteorRainArt>();
     MeteorRainArt& a = *art;
     if (std::string r = LookEntry::counts(
@@ -210,38 +195,38 @@ std::shared_ptr<const MeteorRainArt> MeteorRainArt::from_entry(const Json& entry
                     {"trail_smoke", &a.trail_smoke}, {"embers", &a.embers}, {"debris", &a.debris},
                     {"puffs", &a.puffs}});
         !r.empty()) {
-        return refuse<Self>(r);
+        return LookEntry::refused<Self>(r);
     }
     if (std::string r = LookEntry::lengths(entry, {{"radius_tiles", &a.radius_tiles},
                                                    {"height_tiles", &a.height_tiles},
                                                    {"drift", &a.drift},
                                                    {"big_rock_px", &a.big_rock_px}});
         !r.empty()) {
-        return refuse<Self>(r);
+        return LookEntry::refused<Self>(r);
     }
     const Json& fall = entry["fall_msec"];
     if (!JsonNumbers::is_pair(fall) || fall.at(0).as_real() < 1 ||
         fall.at(1).as_real() < fall.at(0).as_real()) {
-        return refuse<Self>("no fall_msec [shortest, longest]");
+        return LookEntry::refused<Self>("no fall_msec [shortest, longest]");
     }
     a.fall_msec = {int(JsonNumbers::whole(fall.at(0))), int(JsonNumbers::whole(fall.at(1)))};
     const Json& rock = entry["rock_px"];
     if (!JsonNumbers::is_pair(rock) || rock.at(0).as_real() <= 0 ||
         rock.at(1).as_real() < rock.at(0).as_real() || rock.at(1).as_real() > a.big_rock_px) {
-        return refuse<Self>("no rock_px [smallest, biggest], none over big_rock_px");
+        return LookEntry::refused<Self>("no rock_px [smallest, biggest], none over big_rock_px");
     }
     a.rock_px = {JsonNumbers::real(rock.at(0)), JsonNumbers::real(rock.at(1))};
     const std::optional<LookLight> light = LookEntry::light(entry, "light");
-    if (!light) return refuse<Self>("no light");
+    if (!light) return LookEntry::refused<Self>("no light");
     a.light_intensity = light->intensity;
     a.light_color = light->color;
     for (std::string_view name : COLOR_NAMES) {
         if (std::string r = LookEntry::colors(entry, {name}, a.colors); !r.empty()) {
-            return refuse<Self>(r);
+            return LookEntry::refused<Self>(r);
         }
     }
     if (a.meteors < 1 || a.landing_window_msec + a.fall_msec.second > a.land_msec) {
-        return refuse<Self>("no meteor, or one launched before the effect came");
+        return LookEntry::refused<Self>("no meteor, or one launched before the effect came");
     }
     return art;
 }
@@ -257,33 +242,33 @@ int SkyRainArt::way_of(Vec2 direction) {
 
 std::shared_ptr<const SkyRainArt> SkyRainArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = SkyRainArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<SkyRainArt>();
     art->area = FlipbookArt::from_entry(entry["area"], files);
-    if (!art->area) return refuse<Self>("an area that is no flipbook");
+    if (!art->area) return LookEntry::refused<Self>("an area that is no flipbook");
     const Json& charge = entry["charge"];
     const Json& tips = entry["tips"];
-    if (!charge.is_object() || !tips.is_object()) return refuse<Self>("no charge or no tips");
+    if (!charge.is_object() || !tips.is_object()) return LookEntry::refused<Self>("no charge or no tips");
     for (size_t i = 0; i < WAYS; i++) {
         const std::string way(FlipbookArt::AIMS[i].name);
         art->charges[i] = charge.find(way) ? FlipbookArt::from_entry(charge[way], files) : nullptr;
-        const std::optional<Vec3> tip = point_of(tips[way]);
-        if (!art->charges[i] || !tip) return refuse<Self>("the " + way + "'s charge or tip is wrong");
+        const std::optional<Vec3> tip = LookEntry::point(tips[way]);
+        if (!art->charges[i] || !tip) return LookEntry::refused<Self>("the " + way + "'s charge or tip is wrong");
         art->tips[i] = *tip;
     }
     const Json* ribbon = entry.find("ribbon");
     if (!ribbon || ribbon->is_null()) return art;
     const Json& ends = entry["ribbon_ends"];
-    const std::optional<Vec3> over = point_of(entry["ribbon_end_over_aim"]);
+    const std::optional<Vec3> over = LookEntry::point(entry["ribbon_end_over_aim"]);
     if (!ribbon->is_object() || !ends.is_object() || !over) {
-        return refuse<Self>("a ribbon without its ends");
+        return LookEntry::refused<Self>("a ribbon without its ends");
     }
     art->ribbon_end_over_aim = *over;
     for (size_t i = 0; i < WAYS; i++) {
         const std::string way(FlipbookArt::AIMS[i].name);
         art->ribbons[i] = ribbon->find(way) ? FlipbookArt::from_entry((*ribbon)[way], files) : nullptr;
-        const std::optional<Vec3> end = point_of(ends[way]);
-        if (!art->ribbons[i] || !end) return refuse<Self>("the " + way + "'s ribbon or its end is wrong");
+        const std::optional<Vec3> end = LookEntry::point(ends[way]);
+        if (!art->ribbons[i] || !end) return LookEntry::refused<Self>("the " + way + "'s ribbon or its end is wrong");
         art->ribbon_ends[i] = *end;
     }
     return art;
@@ -293,7 +278,7 @@ std::shared_ptr<const SkyRainArt> SkyRainArt::from_entry(const Json& entry, Look
 
 std::shared_ptr<const StormArt> StormArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = StormArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<StormArt>();
     StormArt& a = *art;
     std::string r = LookEntry::counts(entry, {{"msec", &a.msec}, {"bolts", &a.bolts}});
@@ -308,27 +293,27 @@ std::shared_ptr<const StormArt> StormArt::from_entry(const Json& entry, LookFile
     if (r.empty()) r = LookEntry::span(entry, "bolt_msec", a.bolt_msec);
     if (r.empty()) r = LookEntry::span(entry, "bolt_life_msec", a.bolt_life_msec);
     if (r.empty()) r = LookEntry::colors(entry, {COLOR_NAMES[0]}, a.colors);
-    if (!r.empty()) return refuse<Self>(r);
+    if (!r.empty()) return LookEntry::refused<Self>(r);
     const Json* hot = entry.find("hot");
     if (hot) {
         const std::optional<LookColor> c = LookEntry::color(*hot);
-        if (!c) return refuse<Self>("no colour hot");
+        if (!c) return LookEntry::refused<Self>("no colour hot");
         a.hot = *c;
     }
     if (entry.find("light")) {
         a.light = LookEntry::light(entry, "light");
         if (!a.light || !LookEntry::span(entry, "light_msec", a.light_msec).empty()) {
-            return refuse<Self>("no good light");
+            return LookEntry::refused<Self>("no good light");
         }
     }
-    if (a.after_share > 1) return refuse<Self>("after on more than every tile");
+    if (a.after_share > 1) return LookEntry::refused<Self>("after on more than every tile");
     if (a.bolts < 1 || a.bolt_tiles <= 0 || a.bolt_life_msec.smallest <= 0) {
-        return refuse<Self>("no bolts, or of no width or life");
+        return LookEntry::refused<Self>("no bolts, or of no width or life");
     }
-    if (a.bolt_reach > 1) return refuse<Self>("bolts past the area");
+    if (a.bolt_reach > 1) return LookEntry::refused<Self>("bolts past the area");
     if (a.bolt_msec.biggest + a.bolt_life_msec.biggest > a.msec ||
         (a.light && a.light_msec.biggest > a.msec)) {
-        return refuse<Self>("its bolts or light past its end");
+        return LookEntry::refused<Self>("its bolts or light past its end");
     }
     std::shared_ptr<const ParticleLookArt>* parts[] = {&a.middle, &a.tile, &a.after};
     const double starts[] = {0, a.reach_msec.biggest, a.after_msec.biggest};
@@ -337,17 +322,17 @@ std::shared_ptr<const StormArt> StormArt::from_entry(const Json& entry, LookFile
         const Json* part = entry.find(name);
         if (!part) {
             if (i == 2) continue;
-            return refuse<Self>("no " + name + " part");
+            return LookEntry::refused<Self>("no " + name + " part");
         }
-        if (!part->is_object()) return refuse<Self>(name + " not a table");
+        if (!part->is_object()) return LookEntry::refused<Self>(name + " not a table");
         Json copy = *part;
         if (hot) copy.set("hot", *hot);
         *parts[i] = ParticleLookArt::from_entry(copy, files);
-        if (!*parts[i]) return refuse<Self>("no good " + name);
+        if (!*parts[i]) return LookEntry::refused<Self>("no good " + name);
     }
     for (size_t i = 0; i < 3; i++) {
         if (*parts[i] && starts[i] + (*parts[i])->msec > a.msec) {
-            return refuse<Self>("its " + std::string(PARTS[i]) + " past its end");
+            return LookEntry::refused<Self>("its " + std::string(PARTS[i]) + " past its end");
         }
     }
     return art;

@@ -12,12 +12,6 @@ using engine::Vec2;
 
 namespace {
 
-template <class Art>
-std::shared_ptr<const Art> refuse(std::string_view reason) {
-    LookEntry::refuse(Art::FORM, reason);
-    return nullptr;
-}
-
 bool is_text(const Json& v) { return v.is_string() && !v.as_string().empty(); }
 
 // A whole number written in decimal, with an optional leading minus.
@@ -50,26 +44,26 @@ int AuraLookArt::own_msec() const {
 
 std::shared_ptr<const AuraLookArt> AuraLookArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = AuraLookArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<AuraLookArt>();
     if (std::string r = LookEntry::counts(entry, {{"every_msec", &art->every_msec}}); !r.empty()) {
-        return refuse<Self>(r);
+        return LookEntry::refused<Self>(r);
     }
-    if (art->every_msec == 0) return refuse<Self>("a beat every 0 msec");
-    if (!entry.has("beat")) return refuse<Self>("no beat");
+    if (art->every_msec == 0) return LookEntry::refused<Self>("a beat every 0 msec");
+    if (!entry.has("beat")) return LookEntry::refused<Self>("no beat");
     const Json* hot = entry.find("hot");
     std::shared_ptr<const ParticleLookArt>* parts[] = {&art->start, &art->beat, &art->end};
     for (size_t i = 0; i < std::size(PARTS); i++) {
         const std::string name(PARTS[i]);
         const Json* part = entry.find(name);
         if (!part) continue;
-        if (!part->is_object()) return refuse<Self>(name + " not a table");
+        if (!part->is_object()) return LookEntry::refused<Self>(name + " not a table");
         Json read = *part;
         if (hot) read.set("hot", *hot);
         *parts[i] = ParticleLookArt::from_entry(read, files);
-        if (!*parts[i]) return refuse<Self>("no good " + name);
+        if (!*parts[i]) return LookEntry::refused<Self>("no good " + name);
     }
-    if (art->beat->msec > 2 * int64_t(art->every_msec)) return refuse<Self>("a beat living past the next");
+    if (art->beat->msec > 2 * int64_t(art->every_msec)) return LookEntry::refused<Self>("a beat living past the next");
     return art;
 }
 
@@ -107,11 +101,11 @@ std::shared_ptr<const FlipbookArt> BlightStormArt::vine_shared(Offset offset) co
 
 std::shared_ptr<const BlightStormArt> BlightStormArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = BlightStormArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<BlightStormArt>();
     art->middle = FlipbookArt::from_entry(entry["middle"], files);
     if (art->middle) art->stain = FlipbookArt::from_entry(entry["stain"], files);
-    if (!art->middle || !art->stain) return refuse<Self>("no middle and stain");
+    if (!art->middle || !art->stain) return LookEntry::refused<Self>("no middle and stain");
     std::string r = LookEntry::lengths(entry, {{"msec", &art->msec},
                                                {"front_from_msec", &art->front_from_msec},
                                                {"front_msec", &art->front_msec},
@@ -122,40 +116,40 @@ std::shared_ptr<const BlightStormArt> BlightStormArt::from_entry(const Json& ent
                                       {"ring_from", &art->ring_from},
                                       {"hits", &art->hits}});
     }
-    if (!r.empty()) return refuse<Self>(r);
+    if (!r.empty()) return LookEntry::refused<Self>(r);
     const int frames = art->middle->frames;
     if (art->cycle_frames < 1 || art->cycle_frames > frames) {
-        return refuse<Self>("a cycle of " + std::to_string(art->cycle_frames) + " frames");
+        return LookEntry::refused<Self>("a cycle of " + std::to_string(art->cycle_frames) + " frames");
     }
     if (art->ring_from < frames - art->cycle_frames || art->ring_from >= frames) {
-        return refuse<Self>("the ring's frame " + std::to_string(art->ring_from) + " out of the cycle");
+        return LookEntry::refused<Self>("the ring's frame " + std::to_string(art->ring_from) + " out of the cycle");
     }
     if (!is_text(entry["target_look"]) || !is_text(entry["tick_look"])) {
-        return refuse<Self>("no look for its targets and its hits");
+        return LookEntry::refused<Self>("no look for its targets and its hits");
     }
     art->target_look = entry["target_look"].as_string();
     art->tick_look = entry["tick_look"].as_string();
     const int kind = is_text(entry["tick_on"]) ? MagicEffect::kind_named(entry["tick_on"].as_string()) : -1;
-    if (kind < 0) return refuse<Self>("no effect its hits are shown by");
+    if (kind < 0) return LookEntry::refused<Self>("no effect its hits are shown by");
     art->tick_on = MagicEffect::Kind(kind);
-    if (!(art->front_tiles > 0)) return refuse<Self>("no reach of its front");
+    if (!(art->front_tiles > 0)) return LookEntry::refused<Self>("no reach of its front");
     // The world view shares the tick look's marks out over the hits and plays both looks on
     // the struck creatures: a storm of no hits, or marks that are no target-mark looks, would
     // divide by zero or show nothing.
-    if (art->hits < 1) return refuse<Self>("no hits to show");
+    if (art->hits < 1) return LookEntry::refused<Self>("no hits to show");
     const auto& readers = EffectLooks::READERS();
     const auto reader = [&readers](const std::string& look) {
         const auto it = readers.find(look);
         return it == readers.end() ? std::string_view() : it->second;
     };
     if (reader(art->target_look).empty()) {
-        return refuse<Self>("the target look " + art->target_look + " is no look");
+        return LookEntry::refused<Self>("the target look " + art->target_look + " is no look");
     }
     if (reader(art->tick_look) != "CrownArt") {
-        return refuse<Self>("the tick look " + art->tick_look + " is no target mark");
+        return LookEntry::refused<Self>("the tick look " + art->tick_look + " is no target mark");
     }
     const Json& vines = entry["vines"];
-    if (!vines.is_object() || vines.size() == 0) return refuse<Self>("no vines");
+    if (!vines.is_object() || vines.size() == 0) return LookEntry::refused<Self>("no vines");
     for (const Json::Member& m : vines.members()) {
         const std::string& key = m.first;
         const size_t cut = key.find('_', 1);
@@ -163,10 +157,10 @@ std::shared_ptr<const BlightStormArt> BlightStormArt::from_entry(const Json& ent
                                                                  : whole_text(std::string_view(key).substr(0, cut));
         const std::optional<int> south = cut == std::string::npos ? std::nullopt
                                                                   : whole_text(std::string_view(key).substr(cut + 1));
-        if (!east || !south) return refuse<Self>("the vine " + key + " is no tile");
+        if (!east || !south) return LookEntry::refused<Self>("the vine " + key + " is no tile");
         std::shared_ptr<const FlipbookArt> book;
         if (*east != 0 || *south != 0) book = FlipbookArt::from_entry(m.second, files);
-        if (!book) return refuse<Self>("the vine " + key + " is on his tile or no flipbook");
+        if (!book) return LookEntry::refused<Self>("the vine " + key + " is on his tile or no flipbook");
         art->vines.push_back({{*east, *south}, std::move(book)});
     }
     return art;
@@ -208,17 +202,17 @@ Creature::Direction HurricaneArt::way_for(Vec2 toward, int tiles) const {
 
 std::shared_ptr<const HurricaneArt> HurricaneArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = HurricaneArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<HurricaneArt>();
     if (std::string r = LookEntry::lengths(entry, {{"release_msec", &art->release_msec},
                                                    {"tile_msec", &art->tile_msec},
                                                    {"least_tiles", &art->least_tiles}});
         !r.empty()) {
-        return refuse<Self>(r);
+        return LookEntry::refused<Self>(r);
     }
-    if (!(art->tile_msec > 0) || !(art->least_tiles > 0)) return refuse<Self>("a funnel that never walks");
+    if (!(art->tile_msec > 0) || !(art->least_tiles > 0)) return LookEntry::refused<Self>("a funnel that never walks");
     for (const char* table : {"leavings", "funnels", "stops", "swaps_msec"}) {
-        if (!entry[table].is_object() || entry[table].size() == 0) return refuse<Self>("no " + std::string(table));
+        if (!entry[table].is_object() || entry[table].size() == 0) return LookEntry::refused<Self>("no " + std::string(table));
     }
     const Json& leavings = entry["leavings"];
     const Json& funnels = entry["funnels"];
@@ -227,14 +221,14 @@ std::shared_ptr<const HurricaneArt> HurricaneArt::from_entry(const Json& entry, 
         if (int(i) >= CARDINALS && !leavings.has(way) && !funnels.has(way)) continue;
         auto leaving = FlipbookArt::from_entry(leavings[way], files);
         auto funnel = leaving ? FlipbookArt::from_entry(funnels[way], files) : nullptr;
-        if (!leaving || !funnel) return refuse<Self>("the way " + way + " has no leaving and funnel");
+        if (!leaving || !funnel) return LookEntry::refused<Self>("the way " + way + " has no leaving and funnel");
         art->leavings[WAYS[i].direction] = std::move(leaving);
         art->funnels[WAYS[i].direction] = std::move(funnel);
     }
     for (const Json::Member& m : entry["swaps_msec"].members()) {
         const std::optional<int> tiles = m.first.front() == '-' ? std::nullopt : whole_text(m.first);
         if (!tiles || *tiles < 1 || !m.second.is_number()) {
-            return refuse<Self>("the swap " + m.first + " is no tiles and msec");
+            return LookEntry::refused<Self>("the swap " + m.first + " is no tiles and msec");
         }
         art->swaps_msec[*tiles] = JsonNumbers::real(m.second);
     }
@@ -251,9 +245,9 @@ std::shared_ptr<const HurricaneArt> HurricaneArt::from_entry(const Json& entry, 
             }
             good = has_funnel && tiles && art->swaps_msec.count(*tiles);
         }
-        if (!good) return refuse<Self>("the stop " + key + " is no way and tiles with a swap");
+        if (!good) return LookEntry::refused<Self>("the stop " + key + " is no way and tiles with a swap");
         auto book = FlipbookArt::from_entry(m.second, files);
-        if (!book) return refuse<Self>("the stop " + key + " is no flipbook");
+        if (!book) return LookEntry::refused<Self>("the stop " + key + " is no flipbook");
         art->stops[key] = std::move(book);
     }
     const std::pair<const char*, std::vector<std::shared_ptr<const FlipbookArt>>*> lists[] = {
@@ -261,11 +255,11 @@ std::shared_ptr<const HurricaneArt> HurricaneArt::from_entry(const Json& entry, 
     for (auto [name, list] : lists) {
         const Json& books = entry[name];
         if (!books.is_array() || books.size() != art->swaps_msec.size()) {
-            return refuse<Self>(std::string(name) + " not one a tile");
+            return LookEntry::refused<Self>(std::string(name) + " not one a tile");
         }
         for (const Json& b : books.elements()) {
             auto book = FlipbookArt::from_entry(b, files);
-            if (!book) return refuse<Self>(std::string(name) + " with no flipbook");
+            if (!book) return LookEntry::refused<Self>(std::string(name) + " with no flipbook");
             list->push_back(std::move(book));
         }
     }
@@ -283,21 +277,21 @@ const std::shared_ptr<const FlipbookArt>& ManaShieldArt::rise_of(Creature::Direc
 
 std::shared_ptr<const ManaShieldArt> ManaShieldArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = ManaShieldArt;
-    if (!entry.is_object() || !entry["rise"].is_object()) return refuse<Self>("no rise");
+    if (!entry.is_object() || !entry["rise"].is_object()) return LookEntry::refused<Self>("no rise");
     auto art = std::make_shared<ManaShieldArt>();
     for (size_t i = 0; i < 4; i++) {
         const std::string way(FlipbookArt::AIMS[i].name);
         art->rises[i] = FlipbookArt::from_entry(entry["rise"][way], files);
-        if (!art->rises[i]) return refuse<Self>("the " + way + "'s rise is no flipbook");
+        if (!art->rises[i]) return LookEntry::refused<Self>("the " + way + "'s rise is no flipbook");
     }
     art->loop = FlipbookArt::from_entry(entry["loop"], files);
-    if (!art->loop) return refuse<Self>("a loop that is no flipbook");
+    if (!art->loop) return LookEntry::refused<Self>("a loop that is no flipbook");
     if (entry.has("loop_from_msec")) {
         // A number with its fraction dropped; anything else leaves the default.
         art->loop_from_msec = int(JsonNumbers::whole(entry["loop_from_msec"], LOOP_FROM_MSEC));
     }
     art->blows = WaysFlipbookArt::from_entry(entry["blow"], files);
-    if (!art->blows) return refuse<Self>("no blow of each side");
+    if (!art->blows) return LookEntry::refused<Self>("no blow of each side");
     return art;
 }
 
@@ -310,7 +304,7 @@ LookColor MendArt::color(std::string_view name) const {
 
 std::shared_ptr<const MendArt> MendArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = MendArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<MendArt>();
     std::string r = LookEntry::counts(entry, {{"ring_msec", &art->ring_msec},
                                               {"ends_msec", &art->ends_msec},
@@ -323,16 +317,16 @@ std::shared_ptr<const MendArt> MendArt::from_entry(const Json& entry, LookFiles&
     if (r.empty()) r = LookEntry::span(entry, "rise_msec", art->rise_msec);
     if (r.empty()) r = LookEntry::span(entry, "thin_msec", art->thin_msec);
     if (r.empty()) r = LookEntry::colors(entry, {"light", "heart", "ring", "mote"}, art->colors);
-    if (!r.empty()) return refuse<Self>(r);
+    if (!r.empty()) return LookEntry::refused<Self>(r);
     if (!(art->radius_tiles > 0) || !(art->height_tiles > 0) || !(art->strength > 0)) {
-        return refuse<Self>("no column");
+        return LookEntry::refused<Self>("no column");
     }
     const std::optional<LookLight> light = LookEntry::light(entry, "light");
-    if (!light) return refuse<Self>("no light");
+    if (!light) return LookEntry::refused<Self>("no light");
     art->light = *light;
     if (art->ring_msec > art->rise_msec.smallest || art->rise_msec.biggest > art->thin_msec.smallest ||
         art->thin_msec.biggest > art->ends_msec) {
-        return refuse<Self>("its ring, rise, thinning and end out of order");
+        return LookEntry::refused<Self>("its ring, rise, thinning and end out of order");
     }
     if (entry.has("sprays")) {
         Json sprays = Json::object();
@@ -340,7 +334,7 @@ std::shared_ptr<const MendArt> MendArt::from_entry(const Json& entry, LookFiles&
         sprays.set("hot", Json::string(color_text(art->color("heart"))));
         sprays.set("sprays", entry["sprays"]);
         art->sprays = ParticleLookArt::from_entry(sprays, files);
-        if (!art->sprays) return refuse<Self>("no good sprays");
+        if (!art->sprays) return LookEntry::refused<Self>("no good sprays");
     }
     return art;
 }

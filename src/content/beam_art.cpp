@@ -7,12 +7,6 @@ using engine::Json;
 
 namespace {
 
-template <class Art>
-std::shared_ptr<const Art> refuse(std::string_view reason) {
-    LookEntry::refuse(Art::FORM, reason);
-    return nullptr;
-}
-
 int rounded(double v) { return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
 }  // namespace
@@ -27,7 +21,7 @@ double BeamArt::left_at(double age_msec) const {
 
 std::shared_ptr<const BeamArt> BeamArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = BeamArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<BeamArt>();
     std::string problem = LookEntry::counts(entry, {{"msec", &art->msec}, {"strands", &art->strands}});
     if (problem.empty()) {
@@ -43,7 +37,7 @@ std::shared_ptr<const BeamArt> BeamArt::from_entry(const Json& entry, LookFiles&
     if (problem.empty()) problem = LookEntry::span(entry, "thin_msec", art->thin_msec);
     if (problem.empty()) problem = LookEntry::span(entry, "width_tiles", art->width_tiles);
     if (problem.empty()) problem = LookEntry::colors(entry, {"core", "body", "strand"}, art->colors);
-    if (!problem.empty()) return refuse<Self>(problem);
+    if (!problem.empty()) return LookEntry::refused<Self>(problem);
 
     const Json& layer = entry["layer"];
     bool on_layer = false;
@@ -53,44 +47,44 @@ std::shared_ptr<const BeamArt> BeamArt::from_entry(const Json& entry, LookFiles&
             on_layer = true;
         }
     }
-    if (!on_layer) return refuse<Self>("on no layer");
+    if (!on_layer) return LookEntry::refused<Self>("on no layer");
     const Json* hot = entry.find("hot");
     if (hot) {
         const std::optional<LookColor> c = LookEntry::color(*hot);
-        if (!c) return refuse<Self>("no colour hot");
+        if (!c) return LookEntry::refused<Self>("no colour hot");
         art->hot = *c;
     }
     const std::optional<LookLight> light = LookEntry::light(entry, "light");
-    if (!light) return refuse<Self>("no light");
+    if (!light) return LookEntry::refused<Self>("no light");
     art->light = *light;
 
     // A thinning whose ends are equal would fade over no time: it is refused with the rest.
     if (art->reach_msec.biggest > art->thin_msec.smallest || art->thin_msec.biggest > art->msec ||
         art->thin_msec.biggest <= art->thin_msec.smallest) {
-        return refuse<Self>("its reach, thinning and end out of order");
+        return LookEntry::refused<Self>("its reach, thinning and end out of order");
     }
-    if (art->hand_tiles >= 1) return refuse<Self>("its hand past the tile in front");
+    if (art->hand_tiles >= 1) return LookEntry::refused<Self>("its hand past the tile in front");
     if (art->width_tiles.smallest <= 0 || art->strength <= 0 || art->core_share > 1) {
-        return refuse<Self>("no band");
+        return LookEntry::refused<Self>("no band");
     }
     if (art->strands > MOST_STRANDS) {
-        return refuse<Self>("more than " + std::to_string(MOST_STRANDS) + " strands");
+        return LookEntry::refused<Self>("more than " + std::to_string(MOST_STRANDS) + " strands");
     }
-    if (art->strands > 0 && art->strand_tiles <= 0) return refuse<Self>("strands of no width");
+    if (art->strands > 0 && art->strand_tiles <= 0) return LookEntry::refused<Self>("strands of no width");
 
-    if (!entry.has("tile")) return refuse<Self>("no tile part");
+    if (!entry.has("tile")) return LookEntry::refused<Self>("no tile part");
     std::shared_ptr<const ParticleLookArt>* parts[] = {&art->hand, &art->tile, &art->end};
     for (size_t i = 0; i < std::size(PARTS); i++) {
         const std::string name(PARTS[i]);
         const Json* part = entry.find(name);
         if (!part) continue;
-        if (!part->is_object()) return refuse<Self>(name + " not a table");
+        if (!part->is_object()) return LookEntry::refused<Self>(name + " not a table");
         Json copy = *part;
         if (hot) copy.set("hot", *hot);
         auto read = ParticleLookArt::from_entry(copy, files);
-        if (!read) return refuse<Self>("no good " + name);
+        if (!read) return LookEntry::refused<Self>("no good " + name);
         const double starts = i == 0 ? 0.0 : art->reach_msec.biggest;
-        if (starts + read->msec > art->msec) return refuse<Self>("its " + name + " past its end");
+        if (starts + read->msec > art->msec) return LookEntry::refused<Self>("its " + name + " past its end");
         *parts[i] = std::move(read);
     }
     return art;
@@ -107,7 +101,7 @@ int BlessingArt::intensity_at(double age_msec) const {
 
 std::shared_ptr<const BlessingArt> BlessingArt::from_entry(const Json& entry, LookFiles&) {
     using Self = BlessingArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<BlessingArt>();
     std::string problem = LookEntry::counts(entry, {{"mark_msec", &art->mark_msec},
                                                     {"ends_msec", &art->ends_msec},
@@ -122,13 +116,13 @@ std::shared_ptr<const BlessingArt> BlessingArt::from_entry(const Json& entry, Lo
         problem = LookEntry::colors(entry, {"mark", "glow", "petal", "leaf", "vein", "mote", "hot"},
                                     art->colors);
     }
-    if (!problem.empty()) return refuse<Self>(problem);
+    if (!problem.empty()) return LookEntry::refused<Self>(problem);
     const std::optional<LookLight> light = LookEntry::light(entry, "light");
-    if (!light) return refuse<Self>("no light");
+    if (!light) return LookEntry::refused<Self>("no light");
     art->light = *light;
     if (int64_t(art->petals) + 2 * int64_t(art->leaves) + art->motes > MOST_PARTICLES ||
         art->radius_tiles > MOST_RADIUS) {
-        return refuse<Self>("more than " + std::to_string(MOST_PARTICLES) +
+        return LookEntry::refused<Self>("more than " + std::to_string(MOST_PARTICLES) +
                             " particles, or past the healed circle");
     }
     // A mark that ends no later than the bloom would make the light fall over no time.
@@ -136,7 +130,7 @@ std::shared_ptr<const BlessingArt> BlessingArt::from_entry(const Json& entry, Lo
         art->swirl_msec.biggest + art->life_msec.biggest > art->ends_msec ||
         art->bloom_msec.biggest > art->ends_msec || art->mark_msec > art->ends_msec ||
         art->mark_msec <= art->bloom_msec.biggest) {
-        return refuse<Self>("a part of no life, or outliving its end");
+        return LookEntry::refused<Self>("a part of no life, or outliving its end");
     }
     return art;
 }

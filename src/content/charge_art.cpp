@@ -7,12 +7,6 @@ using engine::Json;
 
 namespace {
 
-template <class Art>
-std::shared_ptr<const Art> refuse(std::string_view reason) {
-    LookEntry::refuse(Art::FORM, reason);
-    return nullptr;
-}
-
 long rounded(double v) { return long(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
 // A card part's entry with the card's aim and phase wherever the part gives none.
@@ -47,23 +41,23 @@ double ChargeArt::body_tiles(int tiles, int frame) const {
 
 std::shared_ptr<const ChargeArt> ChargeArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = ChargeArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<ChargeArt>();
     const std::string problem =
         LookEntry::counts(entry, {{"set_off_msec", &art->set_off_msec}, {"tile_msec", &art->tile_msec}});
-    if (!problem.empty()) return refuse<Self>(problem);
-    if (art->tile_msec < 1) return refuse<Self>("no time a tile");
+    if (!problem.empty()) return LookEntry::refused<Self>(problem);
+    if (art->tile_msec < 1) return LookEntry::refused<Self>("no time a tile");
     const Json& runs = entry["runs"];
     if (!runs.is_array() || runs.size() != size_t(MOST_TILES)) {
-        return refuse<Self>("not " + std::to_string(MOST_TILES) + " runs");
+        return LookEntry::refused<Self>("not " + std::to_string(MOST_TILES) + " runs");
     }
     for (size_t r = 0; r < runs.size(); r++) {
         const Json& run = runs.at(r);
-        if (!run.is_object()) return refuse<Self>("a run that is no table");
+        if (!run.is_object()) return LookEntry::refused<Self>("a run that is no table");
         for (std::string_view part : PARTS) {
             auto book = FlipbookArt::from_entry(run[part], files);
             if (!book) {
-                return refuse<Self>("the part " + std::string(part) + " of the run " +
+                return LookEntry::refused<Self>("the part " + std::string(part) + " of the run " +
                                     std::to_string(r + 1) + " is no flipbook");
             }
             art->runs[r][std::string(part)] = std::move(book);
@@ -75,7 +69,7 @@ std::shared_ptr<const ChargeArt> ChargeArt::from_entry(const Json& entry, LookFi
             const double size = std::max(std::abs(first.phase_msec), 1.0);
             if (book->fps != first.fps || std::abs(book->phase_msec - first.phase_msec) > PHASE_SLACK * size ||
                 std::abs(book->aim.x - first.aim.x) > AIM_SLACK || std::abs(book->aim.y - first.aim.y) > AIM_SLACK) {
-                return refuse<Self>("a part off the others' grid or aim");
+                return LookEntry::refused<Self>("a part off the others' grid or aim");
             }
         }
     }
@@ -92,7 +86,7 @@ const CrystalArrowArt::Card& CrystalArrowArt::card_for(engine::Vec2 way) const {
 
 std::shared_ptr<const CrystalArrowArt> CrystalArrowArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = CrystalArrowArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<CrystalArrowArt>();
     const std::string problem = LookEntry::lengths(entry, {{"release_msec", &art->release_msec},
                                                            {"tip_ahead_tiles", &art->tip_ahead_tiles},
@@ -100,44 +94,44 @@ std::shared_ptr<const CrystalArrowArt> CrystalArrowArt::from_entry(const Json& e
                                                            {"tail_most_tiles", &art->tail_most_tiles},
                                                            {"trail_every_tiles", &art->trail_every_tiles},
                                                            {"strike_msec", &art->strike_msec}});
-    if (!problem.empty()) return refuse<Self>(problem);
+    if (!problem.empty()) return LookEntry::refused<Self>(problem);
     const Json& tip = entry["tip_from_tiles"];
     if (!tip.is_array() || tip.size() != 3 || !tip.at(0).is_number() || !tip.at(1).is_number() ||
         !tip.at(2).is_number()) {
-        return refuse<Self>("no tip_from_tiles [ahead, up, right]");
+        return LookEntry::refused<Self>("no tip_from_tiles [ahead, up, right]");
     }
     art->tip_from_tiles = {float(tip.at(0).as_real()), float(tip.at(1).as_real()), float(tip.at(2).as_real())};
-    if (art->tail_step_tiles <= 0 || art->trail_every_tiles <= 0) return refuse<Self>("a step of no length");
+    if (art->tail_step_tiles <= 0 || art->trail_every_tiles <= 0) return LookEntry::refused<Self>("a step of no length");
     const Json& cards = entry["cards"];
-    if (!cards.is_array() || cards.size() == 0) return refuse<Self>("no cards");
+    if (!cards.is_array() || cards.size() == 0) return LookEntry::refused<Self>("no cards");
     for (const Json& c : cards.elements()) {
         if (!c.is_object() || !c["aim_degrees"].is_number() || !c["phase_msec"].is_number()) {
-            return refuse<Self>("a card with no aim_degrees or phase_msec");
+            return LookEntry::refused<Self>("a card with no aim_degrees or phase_msec");
         }
         const Json& parts = c["parts"];
-        if (!parts.is_object()) return refuse<Self>("no parts");
+        if (!parts.is_object()) return LookEntry::refused<Self>("no parts");
         Card card;
         std::shared_ptr<const FlipbookArt>* slots[] = {&card.leaves, &card.flies, &card.tail,
                                                        &card.strike, &card.held, &card.miss};
         for (size_t i = 0; i < std::size(PART_NAMES); i++) {
             const std::string name(PART_NAMES[i]);
             auto book = FlipbookArt::from_entry(with_card(parts[name], c), files);
-            if (!book) return refuse<Self>("the part " + name + " is no flipbook");
+            if (!book) return LookEntry::refused<Self>("the part " + name + " is no flipbook");
             *slots[i] = std::move(book);
         }
         const Json& trails = parts["trails"];
-        if (!trails.is_array() || trails.size() == 0) return refuse<Self>("no trails");
+        if (!trails.is_array() || trails.size() == 0) return LookEntry::refused<Self>("no trails");
         for (const Json& t : trails.elements()) {
             auto book = FlipbookArt::from_entry(with_card(t, c), files);
-            if (!book) return refuse<Self>("a trail is no flipbook");
+            if (!book) return LookEntry::refused<Self>("a trail is no flipbook");
             card.trails.push_back(std::move(book));
         }
         const long needed = rounded(art->tail_most_tiles / art->tail_step_tiles) + TAIL_FRAMES_SLACK;
         if (card.tail->frames < needed) {
-            return refuse<Self>("a tail of " + std::to_string(card.tail->frames) + " frames, short of " +
+            return LookEntry::refused<Self>("a tail of " + std::to_string(card.tail->frames) + " frames, short of " +
                                 LookEntry::number_text(art->tail_most_tiles) + " tiles");
         }
-        if (card.held->frames < 2) return refuse<Self>("a held loop of one frame");
+        if (card.held->frames < 2) return LookEntry::refused<Self>("a held loop of one frame");
         card.aim = card.leaves->aim;
         art->cards.push_back(std::move(card));
     }
@@ -148,7 +142,7 @@ std::shared_ptr<const CrystalArrowArt> CrystalArrowArt::from_entry(const Json& e
 
 std::shared_ptr<const FireOrbArt> FireOrbArt::from_entry(const Json& entry, LookFiles&) {
     using Self = FireOrbArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<FireOrbArt>();
     std::string problem = LookEntry::counts(entry, {{"trail", &art->trail},
                                                     {"trail_smoke", &art->trail_smoke},
@@ -169,16 +163,16 @@ std::shared_ptr<const FireOrbArt> FireOrbArt::from_entry(const Json& entry, Look
         problem = LookEntry::colors(entry, {"fire", "fire_hot", "glow", "ring", "ember", "smoke", "scorch"},
                                     art->colors);
     }
-    if (!problem.empty()) return refuse<Self>(problem);
+    if (!problem.empty()) return LookEntry::refused<Self>(problem);
     const std::optional<LookLight> flight = LookEntry::light(entry, "flight_light");
     const std::optional<LookLight> burst = LookEntry::light(entry, "burst_light");
-    if (!flight || !burst) return refuse<Self>("no flight_light or burst_light");
+    if (!flight || !burst) return LookEntry::refused<Self>("no flight_light or burst_light");
     art->flight_light = *flight;
     art->burst_light = *burst;
     if (art->tongue_msec.biggest >= art->ends_msec || art->scorch_msec > art->ends_msec) {
-        return refuse<Self>("tongues or a scorch past its end");
+        return LookEntry::refused<Self>("tongues or a scorch past its end");
     }
     // The burst's fireballs are thrown out over swell_msec: none would divide by zero.
-    if (art->burst_fire > 0 && art->swell_msec < 1) return refuse<Self>("a burst that swells in no time");
+    if (art->burst_fire > 0 && art->swell_msec < 1) return LookEntry::refused<Self>("a burst that swells in no time");
     return art;
 }

@@ -8,12 +8,6 @@ using engine::Json;
 
 namespace {
 
-template <class Art>
-std::shared_ptr<const Art> refuse(std::string_view reason) {
-    LookEntry::refuse(Art::FORM, reason);
-    return nullptr;
-}
-
 // Sums of reals read from the file may land on a bound within rounding.
 constexpr double SLACK = 1e-9;
 
@@ -70,14 +64,14 @@ const FlipbookArt* RootsArt::crack_for(int east, int south) const {
 
 std::shared_ptr<const RootsArt> RootsArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = RootsArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<RootsArt>();
     art->leaves = FlipbookArt::from_entry(entry["leaves"], files);
-    if (!art->leaves) return refuse<Self>("the leaving is no flipbook");
+    if (!art->leaves) return LookEntry::refused<Self>("the leaving is no flipbook");
     const Json& cracks = entry["cracks"];
     const Json& held = entry["held"];
     if (!cracks.is_object() || cracks.size() == 0 || !held.is_object() || held.size() == 0) {
-        return refuse<Self>("no cracks or held roots");
+        return LookEntry::refused<Self>("no cracks or held roots");
     }
     for (const Json::Member& m : cracks.members()) {
         const size_t bar = m.first.find('_');
@@ -86,16 +80,16 @@ std::shared_ptr<const RootsArt> RootsArt::from_entry(const Json& entry, LookFile
         const std::optional<int> near = bar == std::string::npos ? std::nullopt
                                                                  : digits(std::string_view(m.first).substr(bar + 1));
         if (!far || !near || *far < std::max(1, *near)) {
-            return refuse<Self>("the crack " + m.first + " is no two tiles away");
+            return LookEntry::refused<Self>("the crack " + m.first + " is no two tiles away");
         }
         auto book = FlipbookArt::from_entry(m.second, files);
-        if (!book) return refuse<Self>("the crack " + m.first + " is no flipbook");
+        if (!book) return LookEntry::refused<Self>("the crack " + m.first + " is no flipbook");
         art->cracks[std::to_string(*far) + "_" + std::to_string(*near)] = std::move(book);
     }
     for (const Json::Member& m : held.members()) {
         const std::optional<int> msec = digits(m.first);
         auto book = msec && *msec >= 1 ? FlipbookArt::from_entry(m.second, files) : nullptr;
-        if (!book) return refuse<Self>("the hold " + m.first + " is no msec and flipbook");
+        if (!book) return LookEntry::refused<Self>("the hold " + m.first + " is no msec and flipbook");
         art->held[*msec] = std::move(book);
     }
     return art;
@@ -105,7 +99,7 @@ std::shared_ptr<const RootsArt> RootsArt::from_entry(const Json& entry, LookFile
 
 std::shared_ptr<const SproutArt> SproutArt::from_entry(const Json& entry, LookFiles&) {
     using Self = SproutArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<SproutArt>();
     SproutArt& a = *art;
     std::string p = LookEntry::counts(entry, {{"tiles", &a.tiles}, {"tile_msec", &a.tile_msec},
@@ -125,17 +119,17 @@ std::shared_ptr<const SproutArt> SproutArt::from_entry(const Json& entry, LookFi
                                       COLOR_NAMES[4], COLOR_NAMES[5], COLOR_NAMES[6]},
                               a.colors);
     }
-    if (!p.empty()) return refuse<Self>(p);
+    if (!p.empty()) return LookEntry::refused<Self>(p);
     if (a.sprouts.smallest < 1 || a.sprouts.biggest > MOST_SPROUTS || a.tiles < 1 || a.tiles > MOST_TILES) {
-        return refuse<Self>("not between 1 and " + std::to_string(MOST_SPROUTS) +
+        return LookEntry::refused<Self>("not between 1 and " + std::to_string(MOST_SPROUTS) +
                             " sprouts a tile, or not between 1 and " + std::to_string(MOST_TILES) + " tiles");
     }
     if (a.spread_tiles > MOST_SPREAD + SLACK || a.tilt_degrees.biggest >= 90 || !(a.length_tiles.smallest > 0)) {
-        return refuse<Self>("feet off their tile, sprouts lying flat or of no length");
+        return LookEntry::refused<Self>("feet off their tile, sprouts lying flat or of no length");
     }
     if (double(a.tiles) * a.tile_msec + a.grow_msec.biggest > a.recede_msec.smallest + SLACK ||
         a.recede_msec.biggest + a.sink_msec > a.ends_msec + SLACK) {
-        return refuse<Self>("withering before the last is grown, or past the end");
+        return LookEntry::refused<Self>("withering before the last is grown, or past the end");
     }
     return art;
 }
@@ -152,25 +146,25 @@ engine::Vec2 ShapeshiftArt::gait_for(double pace) const {
 
 std::shared_ptr<const ShapeshiftArt> ShapeshiftArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = ShapeshiftArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<ShapeshiftArt>();
     art->swap = FlipbookArt::from_entry(entry["swap"], files);
-    if (!art->swap) return refuse<Self>("no swap flipbook");
+    if (!art->swap) return LookEntry::refused<Self>("no swap flipbook");
     if (std::string p = LookEntry::lengths(entry, {{"swap_msec", &art->swap_msec}}); !p.empty()) {
-        return refuse<Self>(p);
+        return LookEntry::refused<Self>(p);
     }
     const auto gaits = rows_of(entry["gaits"], 2);
     if (gaits) {
         for (const auto& g : *gaits) {
-            if (!(g[0] > 0) || !(g[1] > 0)) return refuse<Self>("a gait that never walks");
+            if (!(g[0] > 0) || !(g[1] > 0)) return LookEntry::refused<Self>("a gait that never walks");
             art->gaits.push_back({float(g[0]), float(g[1])});
         }
     }
-    if (art->gaits.empty()) return refuse<Self>("no gait");
+    if (art->gaits.empty()) return LookEntry::refused<Self>("no gait");
     const auto wisps = rows_of(entry["wisps"], 4);
     const auto leaves = rows_of(entry["leaves"], 7);
     if (!wisps || wisps->empty() || !leaves || leaves->empty()) {
-        return refuse<Self>("no wisps or no leaves of their numbers");
+        return LookEntry::refused<Self>("no wisps or no leaves of their numbers");
     }
     for (const auto& w : *wisps) art->wisps.push_back({float(w[0]), float(w[1]), float(w[2]), float(w[3])});
     for (const auto& l : *leaves) {
@@ -181,7 +175,7 @@ std::shared_ptr<const ShapeshiftArt> ShapeshiftArt::from_entry(const Json& entry
     for (std::string_view name : COLOR_NAMES) {
         engine::Vec3 c;
         if (!colors.is_object() || !point(colors[name], c)) {
-            return refuse<Self>("no colour " + std::string(name) + " [r, g, b]");
+            return LookEntry::refused<Self>("no colour " + std::string(name) + " [r, g, b]");
         }
         art->colors[std::string(name)] = {c.x, c.y, c.z, 1.0f};
     }
@@ -198,19 +192,19 @@ engine::Vec3 SoulThreadArt::tip_of(Creature::Direction facing) const {
 
 std::shared_ptr<const SoulThreadArt> SoulThreadArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = SoulThreadArt;
-    if (!entry.is_object() || !entry["tips"].is_object()) return refuse<Self>("no tips");
+    if (!entry.is_object() || !entry["tips"].is_object()) return LookEntry::refused<Self>("no tips");
     auto art = std::make_shared<SoulThreadArt>();
     art->thread = FlipbookArt::from_entry(entry["thread"], files);
-    if (!art->thread) return refuse<Self>("a thread that is no flipbook");
+    if (!art->thread) return LookEntry::refused<Self>("a thread that is no flipbook");
     for (const FlipbookArt::Aim& way : FlipbookArt::AIMS) {
         engine::Vec3 tip;
         if (!point(entry["tips"][way.name], tip)) {
-            return refuse<Self>("the " + std::string(way.name) + "'s tip is not [x, y, z]");
+            return LookEntry::refused<Self>("the " + std::string(way.name) + "'s tip is not [x, y, z]");
         }
         art->tips[way.direction] = tip;
     }
     if (const Json* chest = entry.find("chest_tiles")) {
-        if (!chest->is_number()) return refuse<Self>("no length chest_tiles");
+        if (!chest->is_number()) return LookEntry::refused<Self>("no length chest_tiles");
         art->chest_tiles = JsonNumbers::real(*chest);
     }
     return art;

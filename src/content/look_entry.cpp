@@ -144,3 +144,12 @@ std::string LookEntry::number_text(double value) {
     std::snprintf(text, sizeof text, "%.6g", value);
     return text;
 }
+
+std::optional<engine::Vec3> LookEntry::point(const engine::Json& value) {
+    if (!value.is_array() || value.size() != 3) return std::nullopt;
+    for (size_t i = 0; i < 3; i++) {
+        if (!value.at(i).is_number()) return std::nullopt;
+    }
+    return engine::Vec3{float(JsonNumbers::real(value.at(0))), float(JsonNumbers::real(value.at(1))),
+                        float(JsonNumbers::real(value.at(2)))};
+}

@@ -118,6 +118,14 @@ public:
 
     // Logs the reader's error line: its message form with the reason in place of "%s".
     static void refuse(std::string_view form, std::string_view reason);
+    // The same for the art `Art` (its message form Art::FORM), giving the reader's nothing.
+    template <class Art>
+    static std::shared_ptr<const Art> refused(std::string_view reason) {
+        refuse(Art::FORM, reason);
+        return nullptr;
+    }
+    // A list of exactly three numbers; nothing otherwise.
+    static std::optional<engine::Vec3> point(const engine::Json& value);
     // A number as messages print it: whole numbers without a fraction, others in few digits.
     static std::string number_text(double value);
 };

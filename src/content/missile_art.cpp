@@ -12,22 +12,6 @@ using engine::Vec3;
 
 namespace {
 
-template <class Art>
-std::shared_ptr<const Art> refuse(std::string_view reason) {
-    LookEntry::refuse(Art::FORM, reason);
-    return nullptr;
-}
-
-// A list of exactly three numbers.
-std::optional<Vec3> point_of(const Json& value) {
-    if (!value.is_array() || value.size() != 3) return std::nullopt;
-    for (size_t i = 0; i < 3; i++) {
-        if (!value.at(i).is_number()) return std::nullopt;
-    }
-    return Vec3{float(JsonNumbers::real(value.at(0))), float(JsonNumbers::real(value.at(1))),
-                float(JsonNumbers::real(value.at(2)))};
-}
-
 // The span under `field` when present; [0, 0] when absent.
 std::string optional_span(const Json& entry, std::string_view field, LookSpan& span) {
     if (!entry.find(field)) return {};
@@ -99,33 +83,33 @@ std::string read_part(const Json& entry, MissileFlightArt::Part& part) {
 std::shared_ptr<const MissileFlightArt> MissileFlightArt::from_entry(const Json& entry,
                                                                      LookFiles&) {
     using Self = MissileFlightArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<MissileFlightArt>();
     if (std::string r = LookEntry::lengths(entry, {{"launch_tiles", &art->launch_tiles}});
         !r.empty()) {
-        return refuse<Self>(r);
+        return LookEntry::refused<Self>(r);
     }
     for (auto [name, color] : {std::pair<std::string_view, LookColor*>{"hot", &art->hot},
                                {"lava", &art->lava}}) {
         if (const Json* v = entry.find(name)) {
             const std::optional<LookColor> c = LookEntry::color(*v);
-            if (!c) return refuse<Self>("no colour " + std::string(name));
+            if (!c) return LookEntry::refused<Self>("no colour " + std::string(name));
             *color = *c;
         }
     }
     if (entry.find("flight_light")) {
         art->flight_light = LookEntry::light(entry, "flight_light");
-        if (!art->flight_light) return refuse<Self>("a bad flight_light");
+        if (!art->flight_light) return LookEntry::refused<Self>("a bad flight_light");
     }
     const Json& parts = entry["parts"];
-    if (!parts.is_array() || parts.size() == 0) return refuse<Self>("no parts");
+    if (!parts.is_array() || parts.size() == 0) return LookEntry::refused<Self>("no parts");
     for (const Json& p : parts.elements()) {
         Part part;
-        if (std::string r = read_part(p, part); !r.empty()) return refuse<Self>(r);
+        if (std::string r = read_part(p, part); !r.empty()) return LookEntry::refused<Self>(r);
         art->parts.push_back(part);
     }
     if (art->particles() > MOST_PARTICLES) {
-        return refuse<Self>("more than " + std::to_string(MOST_PARTICLES) + " particles");
+        return LookEntry::refused<Self>("more than " + std::to_string(MOST_PARTICLES) + " particles");
     }
     return art;
 }
@@ -182,48 +166,48 @@ std::shared_ptr<const ChainMissileArt> ChainMissileArt::from_entry(const Json& e
                                                                    LookFiles& files) {
     using Self = ChainMissileArt;
     if (!entry.is_object() || !entry["hops"].is_array() || !entry["tips"].is_object()) {
-        return refuse<Self>("no hops or tips");
+        return LookEntry::refused<Self>("no hops or tips");
     }
     auto art = std::make_shared<ChainMissileArt>();
     if (const Json* kind = entry.find("kind")) {
         const std::string text = kind->is_string() ? kind->as_string() : kind->dump();
-        if (text != KINDS[0] && text != KINDS[1]) return refuse<Self>("the kind " + text);
+        if (text != KINDS[0] && text != KINDS[1]) return LookEntry::refused<Self>("the kind " + text);
         art->kind = text;
     }
     const Json& hops = entry["hops"];
     if (const Json* thin = entry.find("thin")) {
         if (!thin->is_array() || (thin->size() != 0 && thin->size() != hops.size())) {
-            return refuse<Self>("a thinness not one a hop");
+            return LookEntry::refused<Self>("a thinness not one a hop");
         }
         for (const Json& t : thin->elements()) {
-            if (!t.is_number() || t.as_real() <= 0) return refuse<Self>("a thinness not one a hop");
+            if (!t.is_number() || t.as_real() <= 0) return LookEntry::refused<Self>("a thinness not one a hop");
             art->thin.push_back(JsonNumbers::real(t));
         }
     }
     for (size_t i = 0; i < hops.size(); i++) {
         std::shared_ptr<const FlipbookArt> book = FlipbookArt::from_entry(hops.at(i), files);
-        if (!book) return refuse<Self>("a hop that is no flipbook");
+        if (!book) return LookEntry::refused<Self>("a hop that is no flipbook");
         const double width = art->thin.empty() ? 1.0 : art->thin[i];
         if (width != 1.0) book = thinned(*book, width);
         art->hops.push_back(std::move(book));
     }
-    if (art->hops.empty()) return refuse<Self>("no hop");
+    if (art->hops.empty()) return LookEntry::refused<Self>("no hop");
     const Json& tips = entry["tips"];
     for (size_t i = 0; i < std::size(FlipbookArt::AIMS); i++) {
         const std::string way(FlipbookArt::AIMS[i].name);
-        const std::optional<Vec3> tip = point_of(tips[way]);
-        if (!tip) return refuse<Self>("the " + way + "'s tip is not [x, y, z]");
+        const std::optional<Vec3> tip = LookEntry::point(tips[way]);
+        if (!tip) return LookEntry::refused<Self>("the " + way + "'s tip is not [x, y, z]");
         art->tips[i] = *tip;
     }
     if (const Json* chest = entry.find("chest_tiles")) {
-        if (!chest->is_number()) return refuse<Self>("no length chest_tiles");
+        if (!chest->is_number()) return LookEntry::refused<Self>("no length chest_tiles");
         art->chest_tiles = JsonNumbers::real(*chest);
     }
     if (const Json* speed = entry.find("tiles_per_s")) {
-        if (!speed->is_number()) return refuse<Self>("a flight with no speed");
+        if (!speed->is_number()) return LookEntry::refused<Self>("a flight with no speed");
         art->tiles_per_s = JsonNumbers::real(*speed);
     }
-    if (art->flies() && art->tiles_per_s <= 0) return refuse<Self>("a flight with no speed");
+    if (art->flies() && art->tiles_per_s <= 0) return LookEntry::refused<Self>("a flight with no speed");
     return art;
 }
 
@@ -232,22 +216,22 @@ std::shared_ptr<const ChainMissileArt> ChainMissileArt::from_entry(const Json& e
 std::shared_ptr<const HandMissileArt> HandMissileArt::from_entry(const Json& entry,
                                                                  LookFiles& files) {
     using Self = HandMissileArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<HandMissileArt>();
     art->flight = FlipbookArt::from_entry(entry["flight"], files);
-    if (!art->flight) return refuse<Self>("a flight that is no flipbook");
+    if (!art->flight) return LookEntry::refused<Self>("a flight that is no flipbook");
     if (std::string r = LookEntry::lengths(
             entry, {{"chest_tiles", &art->chest_tiles}, {"tiles_per_s", &art->tiles_per_s}});
         !r.empty()) {
-        return refuse<Self>(r);
+        return LookEntry::refused<Self>(r);
     }
-    if (art->chest_tiles <= 0 || art->tiles_per_s <= 0) return refuse<Self>("no chest or no speed");
+    if (art->chest_tiles <= 0 || art->tiles_per_s <= 0) return LookEntry::refused<Self>("no chest or no speed");
     const Json& hits = entry["hits"];
-    if (!hits.is_array()) return refuse<Self>("no hits");
+    if (!hits.is_array()) return LookEntry::refused<Self>("no hits");
     for (const Json& hit : hits.elements()) {
         const int kind = hit.is_string() ? MagicEffect::kind_named(engine::Text::upper(hit.as_string())) : -1;
         if (kind < 0) {
-            return refuse<Self>("the hit " + (hit.is_string() ? hit.as_string() : hit.dump()) +
+            return LookEntry::refused<Self>("the hit " + (hit.is_string() ? hit.as_string() : hit.dump()) +
                                 " is no effect");
         }
         art->hits.push_back(kind);
@@ -259,21 +243,21 @@ std::shared_ptr<const HandMissileArt> HandMissileArt::from_entry(const Json& ent
 
 std::shared_ptr<const ThrownArt> ThrownArt::from_entry(const Json& entry, LookFiles&) {
     using Self = ThrownArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<ThrownArt>();
     // Read as a real first: a fraction below 1 is cut to 0 and refused below.
     if (std::string r = LookEntry::counts(entry, {{"fade_msec", &art->fade_msec}}); !r.empty()) {
-        return refuse<Self>(r);
+        return LookEntry::refused<Self>(r);
     }
     if (std::string r = LookEntry::lengths(entry, {{"length_tiles", &art->length_tiles},
                                                    {"launch_tiles", &art->launch_tiles},
                                                    {"spin_turns", &art->spin_turns}});
         !r.empty()) {
-        return refuse<Self>(r);
+        return LookEntry::refused<Self>(r);
     }
     if (std::string r = LookEntry::colors(entry, {COLOR_NAMES[0], COLOR_NAMES[1]}, art->colors);
         !r.empty()) {
-        return refuse<Self>(r);
+        return LookEntry::refused<Self>(r);
     }
     const Json& piece = entry["piece"];
     bool known = false;
@@ -281,18 +265,18 @@ std::shared_ptr<const ThrownArt> ThrownArt::from_entry(const Json& entry, LookFi
     if (!known) {
         std::string list = "[";
         for (std::string_view p : PIECES) list += (list.size() > 1 ? ", " : "") + std::string(p);
-        return refuse<Self>("no piece of " + list + "]");
+        return LookEntry::refused<Self>("no piece of " + list + "]");
     }
     art->piece = piece.as_string();
     if (art->spin_turns > 0) {
-        const std::optional<Vec3> axis = point_of(entry["spin_axis"]);
+        const std::optional<Vec3> axis = LookEntry::point(entry["spin_axis"]);
         if (!axis || axis->length() < 1e-6f) {
-            return refuse<Self>("a turning with no axis [x, y, z]");
+            return LookEntry::refused<Self>("a turning with no axis [x, y, z]");
         }
         art->spin_axis = axis->normalized();
     }
     if (art->length_tiles <= 0 || art->fade_msec < 1) {
-        return refuse<Self>("no length, or a piece that never shows");
+        return LookEntry::refused<Self>("no length, or a piece that never shows");
     }
     return art;
 }

@@ -10,12 +10,6 @@ using engine::Json;
 
 namespace {
 
-template <class Art>
-std::shared_ptr<const Art> refuse(std::string_view reason) {
-    LookEntry::refuse(Art::FORM, reason);
-    return nullptr;
-}
-
 // Reads the named flipbooks in order; the name of the first that fails, else empty.
 std::string_view books(const Json& entry, LookFiles& files,
                        std::initializer_list<std::pair<std::string_view, std::shared_ptr<const FlipbookArt>*>> parts) {
@@ -32,19 +26,19 @@ std::string_view books(const Json& entry, LookFiles& files,
 
 std::shared_ptr<const RampartArt> RampartArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = RampartArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<RampartArt>();
     const std::string_view bad = books(entry, files, {{"shout", &art->shout}, {"dust", &art->dust}});
-    if (!bad.empty()) return refuse<Self>("the part " + std::string(bad) + " is no flipbook");
+    if (!bad.empty()) return LookEntry::refused<Self>("the part " + std::string(bad) + " is no flipbook");
     return art;
 }
 
 std::shared_ptr<const TauntArt> TauntArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = TauntArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<TauntArt>();
     art->shout = FlipbookArt::from_entry(entry["shout"], files);
-    if (!art->shout) return refuse<Self>("its shout is no flipbook");
+    if (!art->shout) return LookEntry::refused<Self>("its shout is no flipbook");
     return art;
 }
 
@@ -52,16 +46,16 @@ std::shared_ptr<const TauntArt> TauntArt::from_entry(const Json& entry, LookFile
 
 std::shared_ptr<const RampartWallArt> RampartWallArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = RampartWallArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<RampartWallArt>();
     const std::string_view bad =
         books(entry, files, {{"plate", &art->plate}, {"ring", &art->ring}, {"flash", &art->flash}});
-    if (!bad.empty()) return refuse<Self>("the part " + std::string(bad) + " is no flipbook");
+    if (!bad.empty()) return LookEntry::refused<Self>("the part " + std::string(bad) + " is no flipbook");
     if (std::string p = LookEntry::counts(entry, {{"flash_frames", &art->flash_frames}}); !p.empty()) {
-        return refuse<Self>(p);
+        return LookEntry::refused<Self>(p);
     }
     if (art->flash_frames < 1 || art->flash->frames != art->plate->frames * art->flash_frames) {
-        return refuse<Self>("no flash of " + std::to_string(art->flash_frames) +
+        return LookEntry::refused<Self>("no flash of " + std::to_string(art->flash_frames) +
                             " frames for each of the plate's");
     }
     return art;
@@ -113,24 +107,24 @@ bool RampartBlowArt::answers(int missile_kind) const {
 
 std::shared_ptr<const RampartBlowArt> RampartBlowArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = RampartBlowArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<RampartBlowArt>();
     const std::string_view bad = books(entry, files, {{"block", &art->block},
                                                       {"block_arrow", &art->block_arrow},
                                                       {"back", &art->back},
                                                       {"burst", &art->burst}});
-    if (!bad.empty()) return refuse<Self>("the part " + std::string(bad) + " is no flipbook");
+    if (!bad.empty()) return LookEntry::refused<Self>("the part " + std::string(bad) + " is no flipbook");
     if (std::string p = LookEntry::counts(entry, {{"reach", &art->reach}, {"each", &art->each}});
         !p.empty()) {
-        return refuse<Self>(p);
+        return LookEntry::refused<Self>(p);
     }
-    if (art->reach < 1 || art->each < 1) return refuse<Self>("no reach or no frames a place");
+    if (art->reach < 1 || art->each < 1) return LookEntry::refused<Self>("no reach or no frames a place");
     const Json& arrows = entry["arrows"];
-    if (!arrows.is_array()) return refuse<Self>("no arrows");
+    if (!arrows.is_array()) return LookEntry::refused<Self>("no arrows");
     for (const Json& a : arrows.elements()) {
         const int kind = a.is_string() ? Missile::kind_named(a.as_string()) : -1;
         if (kind < 0) {
-            return refuse<Self>("the arrow " + (a.is_string() ? a.as_string() : a.dump()) + " is no missile");
+            return LookEntry::refused<Self>("the arrow " + (a.is_string() ? a.as_string() : a.dump()) + " is no missile");
         }
         art->arrows.push_back(kind);
     }
@@ -140,12 +134,12 @@ std::shared_ptr<const RampartBlowArt> RampartBlowArt::from_entry(const Json& ent
         {"block", art->block.get()}, {"block_arrow", art->block_arrow.get()}, {"back", art->back.get()}};
     for (const auto& [name, book] : placed) {
         if (book->frames != runs) {
-            return refuse<Self>("the part " + std::string(name) + " has no run for each tile");
+            return LookEntry::refused<Self>("the part " + std::string(name) + " has no run for each tile");
         }
     }
     art->ways = ways_of(art->reach);
     if (art->burst->frames != int64_t(art->ways.size()) * art->each) {
-        return refuse<Self>("the part burst has no run for each way");
+        return LookEntry::refused<Self>("the part burst has no run for each way");
     }
     return art;
 }

@@ -6,12 +6,6 @@ using engine::Json;
 
 namespace {
 
-template <class Art>
-std::shared_ptr<const Art> refuse(std::string_view reason) {
-    LookEntry::refuse(Art::FORM, reason);
-    return nullptr;
-}
-
 bool point(const Json& v, engine::Vec3& out) {
     if (!v.is_array() || v.size() != 3) return false;
     for (const Json& e : v.elements()) {
@@ -34,21 +28,21 @@ const FlipbookArt& RollArt::card_for(engine::Vec2 way) const {
 
 std::shared_ptr<const RollArt> RollArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = RollArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<RollArt>();
     if (std::string p = LookEntry::counts(
             entry, {{"head_points", &art->head_points}, {"head_step_msec", &art->head_step_msec}});
         !p.empty()) {
-        return refuse<Self>(p);
+        return LookEntry::refused<Self>(p);
     }
     if (std::string p = LookEntry::span(entry, "tumble_msec", art->tumble_msec); !p.empty()) {
-        return refuse<Self>(p);
+        return LookEntry::refused<Self>(p);
     }
     const Json& cards = entry["cards"];
-    if (!cards.is_array() || cards.size() == 0) return refuse<Self>("no cards");
+    if (!cards.is_array() || cards.size() == 0) return LookEntry::refused<Self>("no cards");
     for (const Json& card : cards.elements()) {
         auto book = FlipbookArt::from_entry(card, files);
-        if (!book) return refuse<Self>("a card that is no flipbook");
+        if (!book) return LookEntry::refused<Self>("a card that is no flipbook");
         art->cards.push_back(std::move(book));
     }
     return art;
@@ -65,16 +59,16 @@ const RollShotArt::Shot* RollShotArt::shot_of(std::string_view piece) const {
 
 std::shared_ptr<const RollShotArt> RollShotArt::from_entry(const Json& entry, LookFiles& files) {
     using Self = RollShotArt;
-    if (!entry.is_object()) return refuse<Self>("not a table");
+    if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<RollShotArt>();
     if (std::string p = LookEntry::lengths(
             entry, {{"speed_tiles", &art->speed_tiles}, {"chest_tiles", &art->chest_tiles}});
         !p.empty()) {
-        return refuse<Self>(p);
+        return LookEntry::refused<Self>(p);
     }
-    if (!(art->speed_tiles > 0)) return refuse<Self>("a shot that never flies");
+    if (!(art->speed_tiles > 0)) return LookEntry::refused<Self>("a shot that never flies");
     const Json& shafts = entry["shafts"];
-    if (!shafts.is_object() || shafts.size() == 0) return refuse<Self>("no shafts");
+    if (!shafts.is_object() || shafts.size() == 0) return LookEntry::refused<Self>("no shafts");
     for (const Json::Member& m : shafts.members()) {
         const Json& s = m.second;
         Shot shot;
@@ -96,7 +90,7 @@ std::shared_ptr<const RollShotArt> RollShotArt::from_entry(const Json& entry, Lo
             shot.final_progress = JsonNumbers::real(s["final_progress"]);
             good = shot.progress_per_frame > 0 && shot.final_progress > 1;
         }
-        if (!good) return refuse<Self>("the shot of " + m.first + " is malformed");
+        if (!good) return LookEntry::refused<Self>("the shot of " + m.first + " is malformed");
         art->shafts.emplace_back(m.first, std::move(shot));
     }
     return art;

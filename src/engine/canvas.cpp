@@ -358,9 +358,13 @@ void CanvasItem::whole_texture(const Texture& texture, const RectF& dst, Color m
 
 void CanvasItem::triangles(const Texture* texture, std::span<const Vertex2D> vertices,
                            std::span<const uint32_t> indices, TextureFilter filter) {
-    std::vector<Vertex2D> out;
-    out.reserve(std::min(indices.size(), MAX_VERTICES));
-    for (size_t i = 0; i + 2 < indices.size() && out.size() + 3 <= MAX_VERTICES; i += 3) {
+    // The kept corners gather in one buffer per thread, written in place (no allocation a call).
+    static thread_local std::vector<Vertex2D> out;
+    const size_t room = std::min(indices.size(), MAX_VERTICES);
+    if (out.size() < room) out.resize(room);
+    Vertex2D* const put = out.data();
+    size_t kept = 0;
+    for (size_t i = 0; i + 2 < indices.size() && kept + 3 <= room; i += 3) {
         if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() ||
             indices[i + 2] >= vertices.size())
             continue;
@@ -369,9 +373,10 @@ void CanvasItem::triangles(const Texture* texture, std::span<const Vertex2D> ver
         const Vertex2D& c = vertices[indices[i + 2]];
         if (!finite_point({a.x, a.y}) || !finite_point({b.x, b.y}) || !finite_point({c.x, c.y}))
             continue;
-        out.push_back(a), out.push_back(b), out.push_back(c);
+        put[kept] = a, put[kept + 1] = b, put[kept + 2] = c;
+        kept += 3;
     }
-    add_vertices(texture, filter, out.data(), out.size());
+    add_vertices(texture, filter, put, kept);
 }
 
 void CanvasItem::polygon(std::span<const Vec2> points, std::span<const Color> colors) {

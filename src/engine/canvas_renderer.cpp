@@ -226,6 +226,8 @@ std::string CanvasRenderer::gl_renderer() const {
 uint32_t CanvasRenderer::program_for(Shader* shader) {
     if (!shader || shader->failed) return _program;
     GpuObjects& gpu = shader->gpu();
+    // A shader kept for the run is built anew for each display.
+    if (taken_from_another(gpu, _garbage)) shader->locations.clear();
     if (gpu.program) return gpu.program;
     std::string problem;
     gpu.program = compile(shader->body(), problem, shader->vertex_body());

@@ -1,5 +1,7 @@
 #include "engine/gl_calls.h"
 
+#include "engine/texture.h"
+
 namespace engine {
 
 void GlGarbage::collect() {
@@ -17,6 +19,28 @@ void GlGarbage::collect() {
     vertex_arrays.clear();
     buffers.clear();
     programs.clear();
+}
+
+bool taken_from_another(GpuObjects& gpu, const std::shared_ptr<GlGarbage>& mine) {
+    const std::shared_ptr<GlGarbage> maker = gpu.garbage.lock();
+    if (maker == mine) return false;
+    if (!gpu.texture && !gpu.framebuffer && !gpu.vertex_array && !gpu.buffer && !gpu.program && !gpu.query)
+        return false;
+    const auto give = [&maker](uint32_t& name, std::vector<uint32_t> GlGarbage::*bin) {
+        if (name && maker) ((*maker).*bin).push_back(name);
+        name = 0;
+    };
+    give(gpu.texture, &GlGarbage::textures);
+    give(gpu.framebuffer, &GlGarbage::framebuffers);
+    give(gpu.vertex_array, &GlGarbage::vertex_arrays);
+    give(gpu.buffer, &GlGarbage::buffers);
+    give(gpu.program, &GlGarbage::programs);
+    give(gpu.query, &GlGarbage::queries);
+    gpu.buffer_bytes = 0;
+    gpu.width = gpu.height = 0;
+    gpu.drawn_frame = -1;
+    gpu.garbage.reset();
+    return true;
 }
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <GL/glcorearb.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace engine {
@@ -21,5 +22,12 @@ struct GlGarbage {
     std::vector<uint32_t> queries;
     void collect();  // deletes everything listed (the context must be current)
 };
+
+struct GpuObjects;
+
+// GL names made by another renderer (another display's context, maybe gone) mean nothing under
+// `mine`: they go back to their maker while it lives and are cleared, for the caller to make
+// anew. True when the objects were another's (objects of the run, kept across displays).
+bool taken_from_another(GpuObjects& gpu, const std::shared_ptr<GlGarbage>& mine);
 
 }  // namespace engine

@@ -110,6 +110,54 @@ void MeshBuilder::face_normals(MeshArrays& a) {
     }
 }
 
+void MeshBuilder::weld(MeshArrays& a) {
+    if (!a.problem().empty()) return;
+    const size_t n = corner_count(a);
+    const size_t count = a.positions.size();
+    // A vertex's key: the bytes of every attribute it has, in a fixed order.
+    const auto key_of = [&](uint32_t v) {
+        std::string key;
+        const auto put = [&key](const auto& x) { key.append(reinterpret_cast<const char*>(&x), sizeof(x)); };
+        put(a.positions[v]);
+        if (!a.normals.empty()) put(a.normals[v]);
+        if (!a.uvs.empty()) put(a.uvs[v]);
+        if (!a.colors.empty()) put(a.colors[v]);
+        if (!a.custom.empty()) put(a.custom[v]);
+        if (!a.joints.empty()) put(a.joints[v]);
+        if (!a.weights.empty()) put(a.weights[v]);
+        return key;
+    };
+    std::map<std::string, uint32_t> seen;
+    std::vector<uint32_t> kept;  // the old vertex of each new one
+    std::vector<uint32_t> remap(count, UINT32_MAX);
+    std::vector<uint32_t> indices;
+    indices.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t v = corner(a, i);
+        if (remap[v] == UINT32_MAX) {
+            const auto [it, fresh] = seen.emplace(key_of(v), uint32_t(kept.size()));
+            if (fresh) kept.push_back(v);
+            remap[v] = it->second;
+        }
+        indices.push_back(remap[v]);
+    }
+    const auto gather = [&kept](auto& values) {
+        if (values.empty()) return;
+        std::remove_reference_t<decltype(values)> out;
+        out.reserve(kept.size());
+        for (uint32_t v : kept) out.push_back(values[v]);
+        values = std::move(out);
+    };
+    gather(a.positions);
+    gather(a.normals);
+    gather(a.uvs);
+    gather(a.colors);
+    gather(a.custom);
+    gather(a.joints);
+    gather(a.weights);
+    a.indices = std::move(indices);
+}
+
 MeshArrays MeshBuilder::uv_sphere(float radius, int rings, int segments) {
     rings = std::clamp(rings, 2, 256);
     segments = std::clamp(segments, 3, 256);

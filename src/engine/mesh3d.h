@@ -121,6 +121,9 @@ public:
     static void smooth_normals(MeshArrays& arrays);
     // Flat normals, one per triangle's corner.
     static void face_normals(MeshArrays& arrays);
+    // Joins the corners whose every attribute is bit-identical into one indexed vertex (first
+    // seen first), the triangles unchanged: the same shape with fewer vertices to shade.
+    static void weld(MeshArrays& arrays);
     // A sphere of `rings` bands and `segments` columns around +y, with texture coordinates.
     static MeshArrays uv_sphere(float radius, int rings = 16, int segments = 24);
     // The side of a cylinder around +y from y = 0 to `height`, without caps.

@@ -413,6 +413,9 @@ size_t bytes_of(const std::vector<T>& v) {
 void Renderer3D::upload(Surface& surface) {
     GpuObjects& gpu = surface.gpu();
     GpuObjects& ibo = surface.gpu_indices();
+    // A mesh kept for the run (shared by every display) is uploaded anew for each display.
+    const bool other = taken_from_another(gpu, _garbage);
+    if (taken_from_another(ibo, _garbage) || other) surface.uploaded_version = UINT64_MAX;
     if (gpu.vertex_array && surface.uploaded_version == surface.version()) return;
     const MeshArrays& a = surface.arrays;
     if (!gpu.vertex_array) {
@@ -643,6 +646,7 @@ void Renderer3D::draw_item(const Item& item, Program& p, const Mat4& view_proj, 
     if (item.instanced) {
         InstancedMesh3D& im = *item.instanced;
         GpuObjects& ib = im.gpu();
+        if (taken_from_another(ib, _garbage)) im.uploaded_version = UINT64_MAX;
         if (!ib.buffer) {
             glGenBuffers(1, &ib.buffer);
             ib.garbage = _garbage;

@@ -133,7 +133,9 @@ void SessionScript::_cast(int64_t now_msec) {
     }
     _casts++;
     _last_cast_msec = now_msec;
-    bool asked = _actions->spells.cast(_options.cast);
+    // A spell that offers choices (a beast to become) is cast with its first.
+    const std::vector<SpellChoice> choices = _actions->spells.choices_of(_options.cast);
+    bool asked = _actions->spells.cast(_options.cast, choices.empty() ? "" : choices.front().name);
     if (asked && _actions->use_with.is_aiming()) asked = _aim_cast();
     Log::progress(Text::format("Session: cast %s (%d) %d ms after entering from %s: %s",
                                _options.cast, _casts, _since_entered(now_msec),

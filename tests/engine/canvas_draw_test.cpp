@@ -191,6 +191,24 @@ TEST(CanvasDraw, GroupsCanDrawTheirLayerThroughAMaterial) {
     EXPECT_PIXEL(shot, 28, 10, BLUE);
 }
 
+// A shader kept for the run draws on each display in turn: a later display builds its own
+// program instead of using the first one's name.
+TEST(CanvasDraw, ShadersKeptForTheRunDrawOnALaterDisplay) {
+    Shader swap("swap_kept", "void main() { frag_color = canvas_texel(v_uv).bgra * v_color.a; }");
+    Material material(swap);
+    for (int display = 0; display < 2; ++display) {
+        auto d = open_offscreen(32, 32);
+        ASSERT_TRUE(d) << display;
+        d->canvas().clear_color = BLACK;
+        CanvasItem& group = d->canvas().root().add_child();
+        group.set_group(true, {0, &material});
+        group.add_child().rect({4, 4, 20, 20}, RED);
+        const Image shot = d->screenshot();
+        EXPECT_PIXEL(shot, 10, 10, BLUE) << display;
+        EXPECT_PIXEL(shot, 28, 28, BLACK) << display;
+    }
+}
+
 TEST(CanvasDraw, MaterialsTakeNamedParametersAndArrays) {
     auto d = open_offscreen(32, 32);
     ASSERT_TRUE(d);

@@ -315,3 +315,41 @@ TEST(Render3D, RegionsDrawOnlyTheirRectanglesFromTheirSubtrees) {
     st.renderer->render_now(*view);
     EXPECT_TRUE(same_in(st.renderer->read_back(*view), both, {0, 0, 128, 64}));
 }
+
+// Meshes kept for the run (as the effect pieces keep theirs) draw on each display in turn: a
+// later display makes its own GL objects for them instead of using the first one's names.
+TEST(Render3D, MeshesKeptForTheRunDrawOnALaterDisplay) {
+    const std::shared_ptr<Mesh> quad = MeshBuilder::mesh_of(MeshBuilder::quad(0.1f, 0.1f));
+    MeshArrays loose = MeshBuilder::quad(0.1f, 0.1f);
+    MeshBuilder::weld(loose);
+    const std::shared_ptr<Mesh> welded = MeshBuilder::mesh_of(loose);
+    Shader shader("by_custom_kept", BY_CUSTOM);
+    const Quat face = Quat::euler_degrees(-54, 0, 0);
+    const auto drawn = [&]() {
+        Stage st;
+        EXPECT_TRUE(st.ready());
+        if (!st.ready()) return Image();
+        auto material = std::make_shared<Material>(shader);
+        auto& quads = st.scene.add(std::make_unique<InstancedMesh3D>("quads", quad));
+        quads.material = material;
+        quads.custom_aabb = {{-12, -1, -12}, {24, 14, 24}};
+        std::vector<float> buffer(2 * InstancedMesh3D::FLOATS_PER_INSTANCE, 0.0f);
+        quads.set_buffer(buffer);
+        quads.set_instance(0, Mat4::trs({-0.2f, 0.3f, 0}, face, {1, 1, 1}), {1, 1, 1, 1}, {1, 0, 0, 0});
+        quads.set_instance(1, Mat4::trs({0.2f, 0.3f, 0}, face, {1, 1, 1}), {1, 1, 1, 1}, {0, 0, 1, 0});
+        auto& plate = st.scene.add(std::make_unique<InstancedMesh3D>("plate", welded));
+        plate.material = material;
+        plate.custom_aabb = quads.custom_aabb;
+        plate.set_buffer(std::vector<float>(InstancedMesh3D::FLOATS_PER_INSTANCE, 0.0f));
+        plate.set_instance(0, Mat4::trs({0, 0.3f, 0}, face, {1, 1, 1}), {1, 1, 1, 1}, {0, 1, 0, 0});
+        auto view = st.view(80, 80);
+        return st.renderer->read_back(*view);
+    };
+    for (int display = 0; display < 2; ++display) {
+        const Image im = drawn();
+        ASSERT_FALSE(im.empty()) << display;
+        EXPECT_PIXEL(im, 20, 40, (Color{255, 0, 0, 255}));
+        EXPECT_PIXEL(im, 40, 40, (Color{0, 255, 0, 255}));
+        EXPECT_PIXEL(im, 60, 40, (Color{0, 0, 255, 255}));
+    }
+}

@@ -246,6 +246,45 @@ TEST(MeshBuilder, BuiltShapesAreSoundAndSmooth) {
     expect_near(mesh->aabb().size, {2, 2, 2}, 1e-3f);
 }
 
+// Welding keeps every triangle's corners and joins only bit-identical vertices: a box split per
+// face keeps its 24 corners, the same box smoothed shares 8, and unwelded triangles get indices.
+TEST(MeshBuilder, WeldJoinsOnlyIdenticalCornersAndKeepsTheTriangles) {
+    const auto corners = [](const MeshArrays& a) {
+        std::vector<std::array<float, 6>> out;
+        const size_t n = a.indices.empty() ? a.positions.size() : a.indices.size();
+        for (size_t i = 0; i < n; ++i) {
+            const uint32_t v = a.indices.empty() ? uint32_t(i) : a.indices[i];
+            out.push_back({a.positions[v].x, a.positions[v].y, a.positions[v].z, a.normals[v].x, a.normals[v].y,
+                           a.normals[v].z});
+        }
+        return out;
+    };
+    MeshArrays box = MeshBuilder::box({-1, -1, -1}, {1, 1, 1});
+    const size_t split = box.positions.size();
+    MeshArrays welded = box;
+    MeshBuilder::weld(welded);
+    EXPECT_EQ(welded.positions.size(), split);  // face normals differ at each corner
+    EXPECT_EQ(corners(welded), corners(box));
+    MeshArrays flat;  // the smoothed box laid out as loose triangles
+    MeshBuilder::smooth_normals(box);
+    box.uvs.clear();
+    for (uint32_t i : box.indices) {
+        flat.positions.push_back(box.positions[i]);
+        flat.normals.push_back(box.normals[i]);
+    }
+    const auto before = corners(flat);
+    MeshBuilder::weld(flat);
+    EXPECT_EQ(flat.positions.size(), 8u);
+    EXPECT_EQ(flat.problem(), "");
+    EXPECT_EQ(corners(flat), before);
+    MeshArrays broken = MeshBuilder::quad();
+    broken.normals.pop_back();  // unsound arrays are left as they are
+    const MeshArrays kept = broken;
+    MeshBuilder::weld(broken);
+    EXPECT_EQ(broken.positions.size(), kept.positions.size());
+    EXPECT_EQ(broken.indices, kept.indices);
+}
+
 TEST(InstancedMesh3D, InstancesAreTwentyFloatsEach) {
     InstancedMesh3D im("sparks", MeshBuilder::mesh_of(MeshBuilder::quad()));
     std::vector<float> buffer(20 * 3 + 7, 0.0f);  // a partial tail is dropped

@@ -100,6 +100,18 @@ constexpr int S_ADD_THING = 106;
 constexpr const char* LINK_WORDS = "vael lenna";
 constexpr int VITAL_LINK_AURA = 3, VITAL_THREAD_MISSILE = 19, VITAL_LINK_MSEC = 20000;
 constexpr int C_ATTACK = 161;
+// The rampart's words also bring a blow against it: a moment after the wall stands, the nearest
+// monster within AURA_REACH tiles shoots an arrow at the caster and the rampart returns it.
+constexpr const char* RAMPART_WORDS = "brae dran";
+constexpr int RAMPART_RETURN_MISSILE = 21, RAMPART_BLOW_MSEC = 700;
+// The words of the beast shape, whatever beast they name, turn the speaker into the test world's
+// beast (the field rat's look) with the beast call's effect on its tile.
+// The words of the thorn line: thorns break out of the ground in a row ahead of the speaker (the
+// thornbush effect of its facing on its own tile, 42 to 45 for north, east, south and west).
+constexpr const char* SPROUT_WORDS = "orun vess";
+constexpr int THORNBUSH_NORTH = 42;
+constexpr const char* SHAPE_WORDS = "mira ulva";
+constexpr int BEAST_EFFECT = 177, SHAPE_LOOK = 21, S_CREATURE_OUTFIT = 142;
 constexpr int S_ITEM_NAMES = 251;
 constexpr uint32_t MONSTER_IDS = 0x40000000u, NPC_IDS = 0x80000000u;  // the ids' kinds
 constexpr int S_ENTER_WORLD = 10, S_ERROR = 20, S_WAITING_LIST = 22, S_PING = 30, S_MAP = 100,
@@ -975,6 +987,27 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         _send(s, walls.get_bytes());
         return;
     }
+    if (lower == SPROUT_WORDS) {
+        OutputMessage thorns;
+        thorns.add_u8(S_MAGIC_EFFECT);
+        write_position(thorns, s.position);
+        thorns.add_u8(THORNBUSH_NORTH + std::clamp(s.direction, 0, 3));
+        _send(s, thorns.get_bytes());
+        return;
+    }
+    if (lower == SHAPE_WORDS || lower.rfind(std::string(SHAPE_WORDS) + " ", 0) == 0) {
+        OutputMessage shape;
+        shape.add_u8(S_MAGIC_EFFECT);
+        write_position(shape, s.position);
+        shape.add_u8(BEAST_EFFECT);
+        shape.add_u8(S_CREATURE_OUTFIT);
+        shape.add_u32(s.creature_id);
+        shape.add_u16(SHAPE_LOOK);
+        for (int part = 0; part < 6; part++) shape.add_u8(0);
+        shape.add_u8(1);  // skin
+        _send(s, shape.get_bytes());
+        return;
+    }
     if (lower == LINK_WORDS) {
         const GameWorld::Creature* ally = nullptr;
         int nearest = AURA_REACH + 1;
@@ -996,6 +1029,7 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         return;
     }
     if (!answer) return;
+    if (lower == RAMPART_WORDS) _rampart_blow(s);
     OutputMessage out;
     Position last = s.position;
     for (const auto& [a, b] : answer->tiles) {
@@ -1035,6 +1069,40 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         }
     }
     _send(s, out.get_bytes());
+}
+
+void GameServer::_rampart_blow(Session& s) {
+    const GameWorld::Creature* foe = nullptr;
+    for (const GameWorld::Creature& c : _world.creatures) {
+        if (c.id < MONSTER_IDS || c.id >= NPC_IDS || c.position.z != s.position.z ||
+            std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) > AURA_REACH) {
+            continue;
+        }
+        foe = &c;
+        break;
+    }
+    if (!foe) return;
+    const uint32_t id = foe->id;
+    const std::string character = s.character;
+    _later.push_back({_clock.now_msec() + RAMPART_BLOW_MSEC, [this, id, character] {
+        const GameWorld::Creature* shooter = nullptr;
+        for (const GameWorld::Creature& c : _world.creatures) {
+            if (c.id == id) shooter = &c;
+        }
+        for (const auto& session : _sessions) {
+            if (!shooter || session->character != character || !session->entered || session->closing) continue;
+            OutputMessage out;
+            out.add_u8(S_MISSILE);
+            write_position(out, shooter->position);
+            write_position(out, session->position);
+            out.add_u8(ARROW_MISSILE);
+            out.add_u8(S_MISSILE);
+            write_position(out, session->position);
+            write_position(out, shooter->position);
+            out.add_u8(RAMPART_RETURN_MISSILE);
+            _send(*session, out.get_bytes());
+        }
+    }});
 }
 
 void GameServer::_hit(Session& s, int64_t now) {

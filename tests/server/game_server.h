@@ -202,6 +202,8 @@ private:
     void _wear_outfit(Session& s, InputMessage& in);
     // Spoken spell words are answered with the spell's effects, missiles and auras.
     void _cast_back(Session& s, const std::string& text);
+    // A rampart's blow: a monster near the caster shoots at it and the rampart returns the shot.
+    void _rampart_blow(Session& s);
     // The words of a dodge roll, a charge or a quake make the nearest creature in sight that does
     // stunts (the world's "stunts" lines) do it: it rolls two tiles aside, charges up to four
     // tiles toward the character and strikes it, or leaps two tiles toward it and lands with a

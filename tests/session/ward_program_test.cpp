@@ -1,7 +1,10 @@
-// The built game off screen against the test servers, casting a rampart and a shackle: the test
-// server answers "brae dran" with a rampart aura round the caster and "orun kett" with roots on
-// the nearest monster, which the effect stage plays as the rampart's wall of plates and as held
-// roots. GAME_WARD_SHOTS=folder keeps the pictures to look at.
+// The built game off screen against the test servers, casting a rampart, a shackle, a taunt, the
+// beast shape and a thorn line: the test server answers "brae dran" with a rampart aura round the
+// caster (and soon a monster's arrow that the rampart returns), "orun kett" with roots on the
+// nearest monster, "mira ulva" with the beast call's effect and the caster's new outfit, "orun
+// vess" with thorns ahead of the caster; the effect stage plays the rampart's wall of plates and
+// its blow, held roots, the shapeshift (the former body kept until its swap) and the sprouts.
+// GAME_WARD_SHOTS=folder keeps the pictures to look at.
 
 #include <cstdlib>
 #include <iostream>
@@ -63,7 +66,8 @@ TEST(WardProgram, ARampartStandsRoundTheCasterAndAShackleRootsTheMonster) {
         const char* file;
         const char* at;
     } casts[] = {{"Rampart", "rampart.png", "0,0"}, {"Shackle", "shackle.png", "A%20Dun%20Pony"},
-                 {"Taunt", "taunt.png", "A%20Dun%20Pony"}};
+                 {"Taunt", "taunt.png", "A%20Dun%20Pony"}, {"Beast Shape", "shape.png", "0,0"},
+                 {"Thorn Line", "thorns.png", "0,0"}};
     for (const auto& c : casts) {
         const std::string shot = root.file(c.file);
         const GameRun run = run_cast(root, shot, c.spell, c.at);

@@ -50,6 +50,9 @@ public:
     virtual bool cut(engine::Vec2 struck, int age_msec);
     // Keeps what it shows at `at` for `msec` more ms; true when it did.
     virtual bool hold(engine::Vec2 at, int msec, int age_msec);
+    // The place a following look follows, in world units (x east, z south, 0.01 a px from the
+    // map's origin), given before each pose; looks that trail their bearer record it.
+    virtual void followed(engine::Vec3 /*place*/, int /*age_msec*/) {}
     // The hop number of a chain's missile (the hop rule reads it).
     virtual int hop() const { return 0; }
     // The identity of the look's class, for messages.

@@ -30,6 +30,12 @@ MeshArrays unshared(const MeshArrays& in) {
     return out;
 }
 
+// A tube's mesh, its shared corners joined.
+std::shared_ptr<engine::Mesh> tube_mesh(MeshArrays tube) {
+    engine::MeshBuilder::weld(tube);
+    return engine::MeshBuilder::mesh_of(std::move(tube));
+}
+
 }  // namespace
 
 std::shared_ptr<engine::Mesh> EffectMeshes::rock() {
@@ -92,15 +98,15 @@ MeshArrays EffectMeshes::tube(double f, double b, double t) {
 }
 
 std::shared_ptr<engine::Mesh> EffectMeshes::thorn() {
-    static const auto m = engine::MeshBuilder::mesh_of(tube(THORN_FOOT, THORN_BEND, 0));
+    static const auto m = tube_mesh(tube(THORN_FOOT, THORN_BEND, 0));
     return m;
 }
 std::shared_ptr<engine::Mesh> EffectMeshes::root() {
-    static const auto m = engine::MeshBuilder::mesh_of(tube(ROOT_FOOT, ROOT_BEND, ROOT_POINT));
+    static const auto m = tube_mesh(tube(ROOT_FOOT, ROOT_BEND, ROOT_POINT));
     return m;
 }
 std::shared_ptr<engine::Mesh> EffectMeshes::branch() {
-    static const auto m = engine::MeshBuilder::mesh_of(tube(BRANCH_FOOT, 0, BRANCH_POINT));
+    static const auto m = tube_mesh(tube(BRANCH_FOOT, 0, BRANCH_POINT));
     return m;
 }
 

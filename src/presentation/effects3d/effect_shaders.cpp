@@ -38,16 +38,43 @@ bool out_of_sight() {
 }
 )";
 
+// What the particle families share: the point on the quad from its middle (-1 to 1) and its
+// distance, the kind (v_instance_custom.y) and the share of the life (.x); and the alpha kept,
+// the instance's alpha over the cover, nothing drawn below a trace.
+const char* PARTICLE = R"(
+vec2 p;
+float r;
+int kind;
+float life;
+void read_particle() {
+    p = v_uv * 2.0 - 1.0;
+    r = length(p);
+    kind = int(v_instance_custom.y + 0.5);
+    life = v_instance_custom.x;
+}
+float kept_alpha(float a) {
+    a = clamp(a, 0.0, 1.0) * v_instance_color.a;
+    if (a <= 0.002) discard;
+    return a;
+}
+)";
+
+// Flipbook pieces' vertex colours, read as sRGB.
+const char* PIECE = R"(
+vec4 piece_color() {
+    vec4 c = v_color;
+    c.rgb = srgb_to_linear(c.rgb);
+    return c;
+}
+)";
+
 // Glow family: FIRE GLOW FLASH RING EMBER MARK STAR NOTE ARC, by v_instance_custom.y; the share
 // of the particle's life in .x. Light is added: the alpha written is a fraction of the cover.
 const char* GLOW = R"(
 uniform vec4 hot;
 void main() {
     if (out_of_sight()) discard;
-    vec2 p = v_uv * 2.0 - 1.0;
-    float r = length(p);
-    int kind = int(v_instance_custom.y + 0.5);
-    float life = v_instance_custom.x;
+    read_particle();
     vec3 tint = v_instance_color.rgb;
     vec3 core = hot.a > 0.0 ? hot.rgb : vec3(1.0, 0.96, 0.82);
     float a = 0.0;
@@ -81,8 +108,7 @@ void main() {
         a = smoothstep(1.0, 0.0, abs(p.y)) * smoothstep(1.0, 0.6, abs(p.x));
         heat = 0.5 * a;
     }
-    a = clamp(a, 0.0, 1.0) * v_instance_color.a;
-    if (a <= 0.002) discard;
+    a = kept_alpha(a);
     vec3 rgb = mix(tint, core, clamp(heat, 0.0, 1.0));
     float cover = 0.7;
     if (kind == 0) {  // flames redden and cover more toward their edge, so they read as fire
@@ -100,10 +126,7 @@ uniform vec4 lava;
 float grain(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
 void main() {
     if (out_of_sight()) discard;
-    vec2 p = v_uv * 2.0 - 1.0;
-    float r = length(p);
-    int kind = int(v_instance_custom.y + 0.5);
-    float life = v_instance_custom.x;
+    read_particle();
     float seed = v_instance_custom.z;
     vec3 tint = v_instance_color.rgb;
     float a = 0.0;
@@ -136,8 +159,7 @@ void main() {
                 smoothstep(0.5, 0.1, r) * 0.7);
         rgb = r < 0.5 ? tint * 0.4 : tint;
     }
-    a = clamp(a, 0.0, 1.0) * v_instance_color.a;
-    if (a <= 0.002) discard;
+    a = kept_alpha(a);
     frag_color = finish(vec4(rgb, a));
 }
 )";
@@ -162,8 +184,7 @@ const char* FLIPBOOK = R"(
 uniform bool shown_colors;
 void main() {
     if (out_of_sight()) discard;
-    vec4 c = v_color;
-    c.rgb = srgb_to_linear(c.rgb);
+    vec4 c = piece_color();
     if (c.a <= 0.002) discard;
     vec4 f = finish(c);
     frag_color = vec4(f.rgb, f.a * (shown_colors ? 1.0 : 0.6));
@@ -174,8 +195,7 @@ const char* FLIPBOOK_SOLID = R"(
 uniform bool shown_colors;
 void main() {
     if (out_of_sight()) discard;
-    vec4 c = v_color;
-    c.rgb = srgb_to_linear(c.rgb);
+    vec4 c = piece_color();
     vec3 rgb = shown_colors ? c.rgb : lit(c.rgb, v_normal);
     frag_color = finish(vec4(rgb, c.a));
 }
@@ -210,7 +230,7 @@ std::string packed(const char* body) {
     return std::string(PACKED) + b;
 }
 
-std::unique_ptr<engine::Shader> make(const char* name, const char* body, bool transparent) {
+std::unique_ptr<engine::Shader> make(const char* name, const std::string& body, bool transparent) {
     auto s = std::make_unique<engine::Shader>(name, std::string(SIGHT) + body);
     s->transparent = transparent;
     return s;
@@ -219,11 +239,11 @@ std::unique_ptr<engine::Shader> make(const char* name, const char* body, bool tr
 }  // namespace
 
 engine::Shader& EffectShaders::glow() {
-    static auto s = make("effect_glow", GLOW, true);
+    static auto s = make("effect_glow", std::string(PARTICLE) + GLOW, true);
     return *s;
 }
 engine::Shader& EffectShaders::haze() {
-    static auto s = make("effect_haze", HAZE, true);
+    static auto s = make("effect_haze", std::string(PARTICLE) + HAZE, true);
     return *s;
 }
 engine::Shader& EffectShaders::sketch() {
@@ -235,23 +255,23 @@ engine::Shader& EffectShaders::depth_body() {
     return *s;
 }
 engine::Shader& EffectShaders::flipbook() {
-    static auto s = make("effect_flipbook", FLIPBOOK, true);
+    static auto s = make("effect_flipbook", std::string(PIECE) + FLIPBOOK, true);
     return *s;
 }
 engine::Shader& EffectShaders::flipbook_solid() {
-    static auto s = make("effect_flipbook_solid", FLIPBOOK_SOLID, true);
+    static auto s = make("effect_flipbook_solid", std::string(PIECE) + FLIPBOOK_SOLID, true);
     return *s;
 }
 engine::Shader& EffectShaders::flipbook_opaque() {
-    static auto s = make("effect_flipbook_opaque", FLIPBOOK_SOLID, false);
+    static auto s = make("effect_flipbook_opaque", std::string(PIECE) + FLIPBOOK_SOLID, false);
     return *s;
 }
 engine::Shader& EffectShaders::flipbook_packed() {
-    static auto s = make("effect_flipbook_packed", packed(FLIPBOOK).c_str(), true);
+    static auto s = make("effect_flipbook_packed", PIECE + packed(FLIPBOOK), true);
     return *s;
 }
 engine::Shader& EffectShaders::flipbook_solid_packed() {
-    static auto s = make("effect_flipbook_solid_packed", packed(FLIPBOOK_SOLID).c_str(), true);
+    static auto s = make("effect_flipbook_solid_packed", PIECE + packed(FLIPBOOK_SOLID), true);
     return *s;
 }
 std::string_view EffectShaders::sight_source() { return SIGHT; }

@@ -428,6 +428,11 @@ void EffectStage::show(const engine::RectF& view, int z, const OriginOf& origin,
         if (!shows) continue;
         showed = true;
         p.look->set_position(in_world(p.position, p.offset));
+        if (p.follow) {
+            p.look->followed({float((p.position.x * TILE + p.offset.x) * EffectLook::UNIT_PER_PX), 0.0f,
+                              float((p.position.y * TILE + p.offset.y) * EffectLook::UNIT_PER_PX)},
+                             int(now - p.start_msec));
+        }
         p.look->pose(int(now - p.start_msec));
         _clip(p, in_world(p.position, {}));
     }

@@ -161,6 +161,7 @@ std::shared_ptr<engine::Mesh> vine_mesh() {
             append(all, branch,
                    Mat4::trs({0, float(S::TWIG_RINGS[j] / rings), 0}, up_onto(to), Vec3{1, 1, 1} * float(S::TWIG_LENGTH)));
         }
+        engine::MeshBuilder::weld(all);
         return engine::MeshBuilder::mesh_of(std::move(all));
     }();
     return mesh;

@@ -121,8 +121,14 @@ void Shapeshift::pose(int age) {
                         {0, float(WISP_TALL_TILES * tile), 0});
         }
     }
+    _trail.draw(*_art, age, _here, _solid, _glow);
     _glow.commit();
     _solid.commit();
+}
+
+void Shapeshift::followed(Vec3 place, int age) {
+    _here = place;
+    _trail.follow(place, age);
 }
 
 // --- sprouts ---------------------------------------------------------------------------------

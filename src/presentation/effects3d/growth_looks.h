@@ -17,6 +17,7 @@
 #include "presentation/effects3d/effect_meshes.h"
 #include "presentation/effects3d/effect_particles.h"
 #include "presentation/effects3d/flipbook_frames.h"
+#include "presentation/effects3d/shape_trail.h"
 
 class Shapeshift : public EffectLook {
 public:
@@ -45,6 +46,10 @@ public:
 
     Shapeshift(std::shared_ptr<const ShapeshiftArt> art, const EffectCue& cue);
     void pose(int age_msec) override;
+    // The walking trail follows its bearer's steps (leaves and wind while it walks).
+    void followed(engine::Vec3 place, int age_msec) override;
+    const ShapeTrail& trail() const { return _trail; }
+    const EffectSketch& solid() const { return _solid; }
     std::string class_name() const override { return "Shapeshift"; }
 
     // How many roar arcs show at an age, and the feet glow's strength (0 to 1).
@@ -59,6 +64,8 @@ private:
     FlipbookFrames* _swap;
     EffectSketch _glow;
     EffectSketch _solid;
+    ShapeTrail _trail;
+    engine::Vec3 _here;  // the place followed now
 };
 
 class Sprouts : public EffectLook {

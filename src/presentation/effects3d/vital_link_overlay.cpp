@@ -283,49 +283,77 @@ namespace {
 
 Color faded(Color c, double a) { return {c.r, c.g, c.b, uint8_t(std::clamp(a, 0.0, 1.0) * c.a)}; }
 
-// Gathers a frame's triangles of one item and hands them over at once.
+// The corners of a round of `sides` about a unit circle, the last again the first: each the
+// cosine and sine of 2 pi i / sides, made once for the rounds the overlay draws (of at most
+// MOST_SIDES).
+struct Round {
+    static constexpr int MOST_SIDES = 32;
+    std::array<Vec2, MOST_SIDES + 1> at{};
+};
+const Round& round_of(int sides) {
+    static const std::array<Round, Round::MOST_SIDES + 1> rounds = [] {
+        std::array<Round, Round::MOST_SIDES + 1> all{};
+        for (int n = 1; n <= Round::MOST_SIDES; n++) {
+            for (int i = 0; i <= n; i++) {
+                const double a = 2 * engine::PI * i / n;
+                all[size_t(n)].at[size_t(i)] = {float(std::cos(a)), float(std::sin(a))};
+            }
+        }
+        return all;
+    }();
+    return rounds[size_t(sides)];  // 1 to MOST_SIDES
+}
+
+// Gathers a frame's triangles of one item and hands them over at once. The overlay keeps the
+// buffers: they only grow (their corners numbered in order once), no allocation a frame.
 struct Pen {
     engine::CanvasItem& item;
     size_t& triangles;
-    std::vector<engine::Vertex2D>& vertices;  // kept by the overlay: no allocation a frame
+    std::vector<engine::Vertex2D>& vertices;
     std::vector<uint32_t>& indices;
+    size_t used = 0;
     Pen(engine::CanvasItem& into, size_t& count, std::vector<engine::Vertex2D>& v, std::vector<uint32_t>& i)
-        : item(into), triangles(count), vertices(v), indices(i) {
-        vertices.clear();
-        indices.clear();
-    }
+        : item(into), triangles(count), vertices(v), indices(i) {}
     ~Pen() {
-        if (!vertices.empty()) item.triangles(nullptr, vertices, indices);
+        if (used > 0) item.triangles(nullptr, std::span(vertices.data(), used), std::span(indices.data(), used));
     }
     Pen(const Pen&) = delete;
     Pen& operator=(const Pen&) = delete;
     void tri(Vec2 a, Vec2 b, Vec2 c, Color ca, Color cb, Color cc) {
-        const uint32_t base = uint32_t(vertices.size());
-        vertices.push_back({a.x, a.y, 0, 0, ca});
-        vertices.push_back({b.x, b.y, 0, 0, cb});
-        vertices.push_back({c.x, c.y, 0, 0, cc});
-        indices.insert(indices.end(), {base, base + 1, base + 2});
+        if (used + 3 > vertices.size()) {
+            const size_t from = indices.size();
+            vertices.resize(std::max<size_t>(256, 2 * (used + 3)));
+            indices.resize(vertices.size());
+            for (size_t k = from; k < indices.size(); k++) indices[k] = uint32_t(k);
+        }
+        engine::Vertex2D* v = vertices.data() + used;
+        v[0] = {a.x, a.y, 0, 0, ca};
+        v[1] = {b.x, b.y, 0, 0, cb};
+        v[2] = {c.x, c.y, 0, 0, cc};
+        used += 3;
         triangles++;
     }
     // A round spot, its middle in `inner` fading to `outer` at its rim (an ellipse `squash` high).
     void disc(Vec2 at, float r, Color inner, Color outer, int sides = 10, float squash = 1) {
+        sides = std::clamp(sides, 1, Round::MOST_SIDES);
+        const Round& round = round_of(sides);
         for (int i = 0; i < sides; i++) {
-            const double a0 = 2 * engine::PI * i / sides, a1 = 2 * engine::PI * (i + 1) / sides;
-            tri(at, {at.x + r * float(std::cos(a0)), at.y + r * squash * float(std::sin(a0))},
-                {at.x + r * float(std::cos(a1)), at.y + r * squash * float(std::sin(a1))}, inner, outer, outer);
+            const Vec2 c0 = round.at[size_t(i)], c1 = round.at[size_t(i + 1)];
+            tri(at, {at.x + r * c0.x, at.y + r * squash * c0.y}, {at.x + r * c1.x, at.y + r * squash * c1.y}, inner,
+                outer, outer);
         }
     }
     void ring(Vec2 at, float r, float width, Color c, int sides, float squash) {
+        sides = std::clamp(sides, 1, Round::MOST_SIDES);
+        const Round& round = round_of(sides);
+        const Color clear = faded(c, 0);
         for (int i = 0; i < sides; i++) {
-            const double a0 = 2 * engine::PI * i / sides, a1 = 2 * engine::PI * (i + 1) / sides;
-            const auto p = [&](double a, float rr) {
-                return Vec2{at.x + rr * float(std::cos(a)), at.y + rr * squash * float(std::sin(a))};
-            };
-            const Color clear = faded(c, 0);
-            tri(p(a0, r - width), p(a1, r - width), p(a1, r), clear, clear, c);
-            tri(p(a0, r - width), p(a1, r), p(a0, r), clear, c, c);
-            tri(p(a0, r), p(a1, r), p(a1, r + width), c, c, clear);
-            tri(p(a0, r), p(a1, r + width), p(a0, r + width), c, clear, clear);
+            const Vec2 c0 = round.at[size_t(i)], c1 = round.at[size_t(i + 1)];
+            const auto p = [&](Vec2 k, float rr) { return Vec2{at.x + rr * k.x, at.y + rr * squash * k.y}; };
+            tri(p(c0, r - width), p(c1, r - width), p(c1, r), clear, clear, c);
+            tri(p(c0, r - width), p(c1, r), p(c0, r), clear, c, c);
+            tri(p(c0, r), p(c1, r), p(c1, r + width), c, c, clear);
+            tri(p(c0, r), p(c1, r + width), p(c0, r + width), c, clear, clear);
         }
     }
     // A band along points, `width` across, its colour fading to nothing at its edges.

@@ -217,6 +217,9 @@ public:
                             Creature::Direction direction, int64_t msec,
                             const std::vector<Held>& held = {});
     int shown_look(uint32_t creature_id) const;
+    // Looks held for creatures whose outfit changed but who still show their former body (a
+    // shapeshift until its swap): creature id to the look type drawn instead of its outfit's.
+    std::map<uint32_t, int> held_looks;
     int slot_index(uint32_t creature_id) const;  // -1 without one
     const Slot& slot(int i) const { return _slots[size_t(i)]; }
     engine::Rect region_of(int slot) const;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "content/druid_art.h"
 #include "engine/log.h"
 #include "engine/png.h"
 #include "engine/text.h"
@@ -67,6 +68,12 @@ WorldOverlays::~WorldOverlays() {
 // ---- notifications ----
 
 void WorldOverlays::_connect() {
+    _connections.add(_state.outfit_changed.connect([this](const CreaturePtr& c) {
+        if (c && _painter && _painter->figures && _content.outfits) {
+            FigureStage& stage = *_painter->figures;
+            _holds.changed(c->id, _content.outfits->look_type_of(c->outfit), stage.shown_look(c->id), stage.held_looks);
+        }
+    }));
     _connections.add(_state.effect_shown.connect(
         [this](Position p, MagicEffect::Kind k) { _effect_shown(p, k); }));
     _connections.add(_state.missile_shot.connect(
@@ -687,6 +694,9 @@ void WorldOverlays::lift_step(WorldView& view, int64_t now) {
 
 void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     _painter = view.painter();
+    if (_painter->figures) {
+        for (uint32_t id : _holds.release_due(now, _painter->figures->held_looks)) view.touch(id);
+    }
     const std::vector<Blow> blows = _strikes.read(_reading, _state, now);
     _carriers.hand_shots(blows, _effects, _texts, _arrived);
     _carriers.read_done(now);
@@ -701,6 +711,13 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     }
     start_looks(now);
     wave_step(now);
+    if (_painter->figures) {
+        const auto place_of = [this](uint32_t id) -> std::optional<Position> {
+            const CreaturePtr c = _state.get_creature(id);
+            return c && c->is_on_map ? std::optional<Position>(c->position) : std::nullopt;
+        };
+        for (uint32_t id : _holds.settle(place_of, _painter->figures->held_looks)) view.touch(id);
+    }
     _effects.expire(now);
     if (_splashes) {
         _splashes->expire(now);
@@ -739,6 +756,10 @@ void WorldOverlays::wave_step(int64_t now) {
             cue.tiles.push_back({t.x - wave.position.x, t.y - wave.position.y});
         }
         const bool follows = wave.art->follows && wave.caster;
+        // A shapeshift swaps bodies at its art's swap time: its caster shows the former until then.
+        if (const auto shape = std::dynamic_pointer_cast<const ShapeshiftArt>(_content.looks->art_of(wave.art->look))) {
+            _holds.swap_on(wave.position, start + std::llround(shape->swap_msec));
+        }
         _play_look(wave.position, wave.art->look, cue, follows ? _follow(wave.caster, now + WAVE_FOLLOW_MSEC) : nullptr,
                    start);
     }

@@ -40,6 +40,7 @@
 #include "presentation/world/ground_details.h"
 #include "presentation/world/ground_rarity.h"
 #include "presentation/world/name_plates.h"
+#include "presentation/world/outfit_holds.h"
 #include "presentation/world/speech_view.h"
 #include "presentation/world/weather_painter.h"
 #include "presentation/world/world_carriers.h"
@@ -205,6 +206,7 @@ private:
     std::function<int64_t()> _clock;
     engine::ConnectionGroup _connections;
     const WorldPainter* _painter = nullptr;
+    OutfitHolds _holds;  // a shapeshift's caster keeps its former body until the swap
 
     WorldEffects _effects;
     std::unique_ptr<EffectPainter> _effect_painter;

@@ -725,7 +725,8 @@ void WorldPainter::_paint_creature(const Placed& placed, TileDraw& record) const
 const OutfitModel* WorldPainter::_figure_model(const Creature& creature, int* look_type) const {
     if (!figures || !outfits || creature.outfit.look_type <= 0) return nullptr;
     if (!_state.riders.empty() && _state.mount_of(creature.id) != 0) return nullptr;
-    const int look = outfits->look_type_of(creature.outfit);
+    int look = outfits->look_type_of(creature.outfit);
+    if (auto held = figures->held_looks.find(creature.id); held != figures->held_looks.end()) look = held->second;
     if (look_type) *look_type = look;
     return outfits->model_of(look);
 }

@@ -19,10 +19,6 @@
 
 namespace {
 
-// One display for the whole program: the effect pieces share meshes and shaders for the run,
-// as the game does with its one display.
-engine::VideoDisplay* shared_display() { return effects_display(); }
-
 std::shared_ptr<const ParticleLookArt> art_of(std::string_view text) {
     std::string problem;
     const std::optional<engine::Json> entry = engine::Json::parse(text, &problem);
@@ -43,49 +39,10 @@ const char* BURST = R"({"msec": 800, "hot": "fff0c0",
        "height_tiles": [0, 0.05], "spread_tiles": [0.2, 0.3], "out_tiles": [0.2, 0.4],
        "up_tiles": [0.0, 0.1], "size_tiles": [0.5, 0.9], "colors": ["3a3430c0", "5a5048a0"]}]})";
 
-using display_test::covered;
-
-// The two pictures over a plain green ground: the ground picture, then the air picture.
-engine::Image laid_over_ground(const engine::Image& ground, const engine::Image& air) {
-    engine::Image out = engine::Image::make(ground.width(), ground.height(), engine::PixelFormat::RGBA8,
-                                            {70, 96, 52, 255});
-    for (const engine::Image* layer : {&ground, &air}) {
-        for (int y = 0; y < out.height(); ++y)
-            for (int x = 0; x < out.width(); ++x) {
-                const engine::Color s = layer->pixel(x, y), d = out.pixel(x, y);
-                const auto mix = [&](uint8_t a, uint8_t b) { return uint8_t((a * s.a + b * (255 - s.a)) / 255); };
-                out.set_pixel(x, y, {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), 255});
-            }
-    }
-    return out;
-}
-
-void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/effects3d/effects_golden/" + name;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
-            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24) off++;
-        }
-    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
-}
-
-const auto& origin = display_test::tile_origin;
-
 }  // namespace
 
 TEST(EffectStageOffscreen, PlaysAParticleLookOverAndUnderTheFigures) {
-    engine::VideoDisplay* display = shared_display();
+    engine::VideoDisplay* display = effects_display();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());
@@ -143,7 +100,7 @@ TEST(EffectStageOffscreen, PlaysAParticleLookOverAndUnderTheFigures) {
 }
 
 TEST(EffectStageOffscreen, WarmsEveryLookWithArtOnceAndFreesIt) {
-    engine::VideoDisplay* display = shared_display();
+    engine::VideoDisplay* display = effects_display();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());
@@ -170,7 +127,7 @@ TEST(EffectStageOffscreen, WarmsEveryLookWithArtOnceAndFreesIt) {
 // The shipped looks off-screen: a particle look, a flipbook and a ways flipbook over a plain
 // ground, each readable at its tile.
 TEST(EffectStageOffscreen, ShippedLooksDrawAtTheirTiles) {
-    engine::VideoDisplay* display = shared_display();
+    engine::VideoDisplay* display = effects_display();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());
@@ -208,7 +165,7 @@ TEST(EffectStageOffscreen, ShippedLooksDrawAtTheirTiles) {
 // The pieces of many looks are drawn together: ten looks of one art cost the draw calls of two,
 // each look still hidden by its own sight, and a look that was hidden draws again when shown.
 TEST(EffectStageOffscreen, PiecesOfManyLooksDrawTogetherEachInItsOwnSight) {
-    engine::VideoDisplay* display = shared_display();
+    engine::VideoDisplay* display = effects_display();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());
@@ -255,7 +212,7 @@ TEST(EffectStageOffscreen, PiecesOfManyLooksDrawTogetherEachInItsOwnSight) {
 // Each show draws anew only around the pieces, now and before: a look that moves away leaves
 // its old place clear, and the picture matches one drawn whole.
 TEST(EffectStageOffscreen, OnlyWhereThePiecesAreAndWereIsDrawnAnew) {
-    engine::VideoDisplay* display = shared_display();
+    engine::VideoDisplay* display = effects_display();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());
@@ -296,7 +253,7 @@ TEST(EffectStageOffscreen, OnlyWhereThePiecesAreAndWereIsDrawnAnew) {
 // and a crystal arrow in flight off-screen: the band lights its line from the hand to the far
 // tile, the blessing's ring marks its circle.
 TEST(EffectStageOffscreen, BeamsAndBlessingsDrawAlongTheirTiles) {
-    engine::VideoDisplay* display = shared_display();
+    engine::VideoDisplay* display = effects_display();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());
@@ -347,7 +304,7 @@ TEST(EffectStageOffscreen, BeamsAndBlessingsDrawAlongTheirTiles) {
 // hurricane walking east, a mana shield held, a mend's column risen and a stunned creature's
 // stars; each draws round its tile, and the column's shader builds.
 TEST(EffectStageOffscreen, AurasStormsShieldsAndMendsDrawRoundTheirTiles) {
-    engine::VideoDisplay* display = shared_display();
+    engine::VideoDisplay* display = effects_display();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());

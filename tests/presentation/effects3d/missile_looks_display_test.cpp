@@ -15,54 +15,6 @@
 
 namespace {
 
-engine::VideoDisplay* shared_display() { return effects_display(); }
-
-int covered(const engine::Image& im, engine::Rect r) {
-    int n = 0;
-    for (int y = std::max(0, r.y); y < std::min(im.height(), r.y + r.h); ++y)
-        for (int x = std::max(0, r.x); x < std::min(im.width(), r.x + r.w); ++x) n += im.pixel(x, y).a > 8;
-    return n;
-}
-
-// The two pictures over a plain green ground; a view with nothing on it is a 1 by 1 picture.
-engine::Image laid_over_ground(const engine::Image& ground, const engine::Image& air) {
-    const engine::Image& sized = ground.width() > 1 ? ground : air;
-    engine::Image out = engine::Image::make(sized.width(), sized.height(), engine::PixelFormat::RGBA8,
-                                            {70, 96, 52, 255});
-    for (const engine::Image* layer : {&ground, &air}) {
-        if (layer->width() != out.width() || layer->height() != out.height()) continue;
-        for (int y = 0; y < out.height(); ++y)
-            for (int x = 0; x < out.width(); ++x) {
-                const engine::Color s = layer->pixel(x, y), d = out.pixel(x, y);
-                const auto mix = [&](uint8_t a, uint8_t b) { return uint8_t((a * s.a + b * (255 - s.a)) / 255); };
-                out.set_pixel(x, y, {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), 255});
-            }
-    }
-    return out;
-}
-
-void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/effects3d/effects_golden/" + name;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
-            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24) off++;
-        }
-    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
-}
-
-engine::Vec2 origin(const Position& p) { return {float(p.x * 32), float(p.y * 32)}; }
-
 // Where a map point (px, at a height in px) shows in the pictures.
 engine::Rect around(float x_px, float y_px, int w, int h) {
     return {int(x_px) - w / 2, int(y_px * 0.809017) - h / 2, w, h};
@@ -73,7 +25,7 @@ struct Shown {
 };
 
 Shown render(EffectStage& stage, int64_t now) {
-    engine::Renderer3D* renderer = shared_display()->renderer3d();
+    engine::Renderer3D* renderer = effects_display()->renderer3d();
     stage.show({0, 0, 544, 416}, 7, origin, now);
     renderer->render_now(*stage.ground_view());
     renderer->render_now(*stage.air_view());
@@ -83,7 +35,7 @@ Shown render(EffectStage& stage, int64_t now) {
 }  // namespace
 
 TEST(MissileLooksOffscreen, MissilesInFlightAndANovaDrawWhereTheyStand) {
-    engine::VideoDisplay* display = shared_display();
+    engine::VideoDisplay* display = effects_display();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());

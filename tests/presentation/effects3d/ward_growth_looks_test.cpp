@@ -226,6 +226,47 @@ TEST(ShapeshiftTest, TheRoarGlowAndWispsComeAfterTheSwap) {
     EXPECT_GT(look.glow().triangles(), 0u);
 }
 
+// The walking trail follows the bearer's steps: nothing while it stands, leaves behind it and
+// the wind once it walks; the record gives points between and past its entries.
+TEST(ShapeshiftTest, TheTrailFollowsTheBearersSteps) {
+    auto a = std::make_shared<ShapeshiftArt>();
+    a->swap = card(30);
+    a->swap_msec = 5000;  // no roar, glow or wisps within the walk
+    a->gaits = {{2, 1.4f}, {4, 2.4f}};
+    a->leaves = {{0.0f, 0.2f, 1, 0}, {0.5f, -0.2f, 1, 1}};
+    a->leaf_colors = {{0.2f, 0.6f, 0.2f, 1}, {0.3f, 0.7f, 0.2f, 1}};
+    for (const char* name : {"glow", "white", "green", "gold", "lion_light"}) a->colors[name] = {1, 1, 1, 1};
+    Shapeshift look(a, cue_with());
+    const float tile = EffectLook::TILE_UNITS;
+    for (int age = 0; age <= 200; age += 20) look.followed({0, 0, 0}, age);  // standing
+    look.pose(200);
+    EXPECT_FALSE(look.trail().walk_start());
+    EXPECT_EQ(look.glow().triangles() + look.solid().triangles(), 0u);
+    // Four tiles a second east for a second.
+    for (int age = 220; age <= 1200; age += 20) look.followed({float((age - 200) * 0.004) * tile, 0, 0}, age);
+    const ShapeTrail& trail = look.trail();
+    ASSERT_TRUE(trail.walk_start());
+    EXPECT_EQ(*trail.walk_start(), 220);
+    EXPECT_NEAR(trail.walked(), 4.0, 1e-3);
+    EXPECT_NEAR(trail.pace(), 4.0 * 1000 / 980, 1e-2);
+    EXPECT_NEAR(trail.at(1.5).point.x, 1.5f * tile, 1e-4);
+    EXPECT_NEAR(trail.at(1.5).heading, 90.0, 1e-6);       // east
+    EXPECT_NEAR(trail.at(5.0).point.x, 5.0f * tile, 1e-4);  // past the last, along its heading
+    EXPECT_EQ(trail.at(-1).point.x, 0.0f);
+    look.pose(1200);
+    EXPECT_GT(look.solid().triangles(), 0u);  // leaves from the steps
+    EXPECT_GT(look.glow().triangles(), 0u);   // the wind
+    // Standing again: the wind has faded a moment after the last step.
+    for (int age = 1220; age <= 1800; age += 20) look.followed({4.0f * tile, 0, 0}, age);
+    look.pose(1800);
+    EXPECT_EQ(look.glow().triangles(), 0u);
+    // Headings turn the shorter way between entries.
+    ShapeTrail turning;
+    turning.record(0, {0, 0, 0}, 350);
+    turning.record(1, {tile, 0, 0}, 10);
+    EXPECT_NEAR(turning.at(0.5).heading, 360.0, 1e-6);
+}
+
 TEST(SproutsTest, ThornsBreakOutTileAfterTileAheadOfTheCaster) {
     auto a = std::make_shared<SproutArt>();
     a->tiles = 3;

@@ -1,6 +1,6 @@
 // The shipped rampart, roll shot, roots, sprout and shapeshift looks off-screen on the software
 // GL: each draws at its tile, and a tolerant golden picture of a roll shot and roots over a plain
-// ground. (ctest runs each test in its own process, so this file keeps its own display.)
+// ground.
 
 #include <gtest/gtest.h>
 
@@ -9,68 +9,10 @@
 #include "engine/display_video.h"
 #include "engine/log.h"
 #include "engine/png.h"
+#include "shared_display.h"
 #include "presentation/effects3d/looks.h"
 
 namespace {
-
-engine::VideoDisplay* display() {
-    static std::unique_ptr<engine::VideoDisplay> d = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        engine::WindowOptions o;
-        o.width = 64;
-        o.height = 64;
-        std::string problem;
-        auto made = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-        EXPECT_TRUE(made) << problem;
-        return made;
-    }();
-    return d.get();
-}
-
-int covered(const engine::Image& im, engine::Rect r) {
-    int n = 0;
-    for (int y = std::max(0, r.y); y < std::min(im.height(), r.y + r.h); ++y)
-        for (int x = std::max(0, r.x); x < std::min(im.width(), r.x + r.w); ++x) n += im.pixel(x, y).a > 8;
-    return n;
-}
-
-engine::Image laid_over_ground(const engine::Image& ground, const engine::Image& air) {
-    engine::Image out = engine::Image::make(ground.width(), ground.height(), engine::PixelFormat::RGBA8,
-                                            {70, 96, 52, 255});
-    for (const engine::Image* layer : {&ground, &air}) {
-        for (int y = 0; y < out.height(); ++y)
-            for (int x = 0; x < out.width(); ++x) {
-                const engine::Color s = layer->pixel(x, y), d = out.pixel(x, y);
-                const auto mix = [&](uint8_t a, uint8_t b) { return uint8_t((a * s.a + b * (255 - s.a)) / 255); };
-                out.set_pixel(x, y, {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), 255});
-            }
-    }
-    return out;
-}
-
-void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/effects3d/effects_golden/" + name;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
-            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24) off++;
-        }
-    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
-}
-
-engine::Vec2 origin(const Position& p) { return {float(p.x * 32), float(p.y * 32)}; }
 
 struct Shown {
     const char* name;
@@ -84,12 +26,12 @@ struct Shown {
 // Plays the looks on one stage at their ages and gives the ground and air pictures laid over a
 // plain ground, checking that each covers its tile.
 engine::Image played(const std::vector<Shown>& shown, bool check_tiles = true) {
-    engine::Renderer3D* renderer = display()->renderer3d();
+    engine::Renderer3D* renderer = effects_display()->renderer3d();
     EXPECT_TRUE(renderer && renderer->ok());
     engine::LogCapture log;
     const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
     EXPECT_EQ(looks.problem, "");
-    EffectStage stage(&display()->canvas());
+    EffectStage stage(&effects_display()->canvas());
     for (const Shown& s : shown) {
         EffectCue cue = EffectCue::on(s.tile);
         cue.facing = s.facing;
@@ -122,7 +64,7 @@ void keep(const engine::Image& image, const char* name) {
 }  // namespace
 
 TEST(WardLooksOffscreen, ARollShotAndRootsDrawAtTheirTiles) {
-    ASSERT_TRUE(display());
+    ASSERT_TRUE(effects_display());
     const engine::Image picture = played({
         {"roll_shot", {11, 6, 7}, 520, {-128, 32}},           // shot from four tiles west, one south
         {"roots", {5, 6, 7}, 500, {-64, 64}, 2000},           // from two tiles west, two south
@@ -133,7 +75,7 @@ TEST(WardLooksOffscreen, ARollShotAndRootsDrawAtTheirTiles) {
 }
 
 TEST(WardLooksOffscreen, TheRampartSproutsAndShapeshiftDraw) {
-    ASSERT_TRUE(display());
+    ASSERT_TRUE(effects_display());
     const engine::Image picture = played({
         {"rampart_aura", {4, 5, 7}, 1200, {}, 3000},
         {"shapeshift", {13, 9, 7}, 900, {}},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "content/effect_catalog.h"
 #include "content/outfit_catalog.h"
 #include "../engine/temp_dir.h"
@@ -193,6 +195,40 @@ TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
     overlays.start_looks(now);
     ASSERT_EQ(looks.played.size(), 6u);
     EXPECT_EQ(looks.played.back().look, "fire:tunic");
+}
+
+// The shipped effect art: a rampart returns a shot fired at it; its blow plays on the shooter's
+// tile, knows the knight's offset and the arrow it answers, and starts when that arrow lands.
+TEST(WorldLooks, TheRampartsReturnAnswersTheArrowShotAtIt) {
+    std::unique_ptr<EffectCatalog> catalog = EffectCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, ::testing::TempDir()));
+    ASSERT_TRUE(catalog);
+    const int arrow = Missile::kind_named("arrow"), ret = Missile::kind_named("rampart_return");
+    ASSERT_GE(arrow, 0);
+    ASSERT_GE(ret, 0);
+    GameState state;
+    FakeLooks looks;
+    WorldOverlays::Content content;
+    content.effects = catalog.get();
+    content.looks = &looks;
+    int64_t now = 9000;
+    WorldOverlays overlays(state, content, [&now] { return now; });
+    state.missile_shot.emit({12, 10, 7}, {10, 10, 7}, Missile::Kind(arrow));  // a 2D shot
+    EXPECT_TRUE(looks.played.empty());
+    now += 20;
+    state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(ret));
+    ASSERT_EQ(looks.played.size(), 1u);
+    const Played& blow = looks.played[0];
+    EXPECT_EQ(blow.look, "rampart_blow");
+    EXPECT_EQ(blow.tile, (Position{12, 10, 7}));
+    EXPECT_EQ(blow.cue.caster, (engine::Vec2{-64, 0}));
+    EXPECT_EQ(blow.cue.answered, arrow);
+    EXPECT_EQ(blow.start, 9000 + std::llround(catalog->missile_art(arrow).flight_of({-2, 0})));
+    // Too late to answer (past 50 ms after the arrow): it starts at once and answers nothing.
+    now += 100;
+    state.missile_shot.emit({10, 10, 7}, {12, 10, 7}, Missile::Kind(ret));
+    ASSERT_EQ(looks.played.size(), 2u);
+    EXPECT_EQ(looks.played[1].cue.answered, -1);
+    EXPECT_EQ(looks.played[1].start, now);
 }
 
 namespace {

@@ -377,6 +377,7 @@ MISSILE_LOOKS = {
     "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
     "fire": {"look": "fire_orb"},
     "hurricane": {"look": "hurricane", "cut_by": "hurricane_hit", "ended_by": "hurricane_end"},
+    "rampart_return": {"look": "rampart_blow", "answers": True},  # the rampart's answer to a shot
 }
 AURA_LOOKS = {
     "stunned": {"look": "stunned"},
@@ -386,6 +387,14 @@ BEAM_CONES = {
     "great_energy_beam": ("great_lance_energy", [[1, 0], [2, 0], [3, 0], [4, 0], [5, 0], [6, 0]]),
     "energy_wave": ("great_fan_energy", [[1, 0], [2, -1], [2, 0], [2, 1], [3, -1], [3, 0], [3, 1],
                                           [4, -2], [4, -1], [4, 0], [4, 1], [4, 2]]),
+}
+
+
+# Spell waves around the caster played as a look: the beast shape takes over the beast call's
+# effect on the caster's own tile and plays the shapeshift, following its caster.
+LOOKED_NOVAS = {
+    "beast_shape": {"area": [[0, 0]], "replaces": "call_beast", "spell": "Beast Shape", "look": "shapeshift",
+                    "follows": True},
 }
 
 
@@ -619,7 +628,7 @@ def outputs():
                 "anchors": anchors, "sheet": sheet}
     table = {"format": 1, "effects": effects, "missiles": missile_table, "auras": auras,
              "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}},
-             "spells": spells, "waves": looked_waves()}
+             "spells": spells, "novas": dict(LOOKED_NOVAS), "waves": looked_waves()}
     files[TABLE] = dumps(table).encode("utf-8")
     return files
 

@@ -1,5 +1,6 @@
 """Flipbooks: frames of vertex-coloured meshes, built from a few shaded primitives, and written as
-binary glTF in the frame form or the packed form that the game's flipbook reader takes.
+binary glTF in the frame form that the game's flipbook reader takes (the packed form is written by
+flipbook_import.py).
 
 Model space: one unit a tile, x east, y up, z south; a book is modelled facing south (+z) unless
 it is turned. Each frame holds up to one surface for each layer word and solidness:
@@ -316,47 +317,4 @@ def frame_glb(book):
             children.append(doc.add_node("f%d_%s" % (f, layer), mesh=mesh))
         frame = doc.add_node("q%d" % f, scale=None if f == 0 else (0, 0, 0), children=children)
         doc.add_root(frame)
-    return doc.bytes()
-
-
-def packed_glb(book, width=4, stride=4):
-    assert width == stride == 4, "plain packs are windows of 4"
-    """The packed form: a node "packs" whose holders "p%04d" each merge a window of `width`
-    frames into one mesh for each layer word and solidness, every vertex marked with its frame's
-    place in the window (the custom channel "_MARK")."""
-    n = len(book.frames)
-    firsts = [0]
-    while firsts[-1] + width < n:
-        firsts.append(firsts[-1] + stride)
-    doc = Document()
-    mats = _materials(doc)
-    holders = []
-    for w, first in enumerate(firsts):
-        merged = {}
-        order = []
-        for f in range(first, min(first + width, n)):
-            for key in sorted(book.frames[f]):
-                s = book.frames[f][key]
-                if not s.indices:
-                    continue
-                if key not in merged:
-                    merged[key] = (Surface(), [])
-                    order.append(key)
-                into, marks = merged[key]
-                base = len(into.positions)
-                into.positions += s.positions
-                into.colours += s.colours
-                marks += [float(f - first)] * len(s.positions)
-                into.indices += [base + i for i in s.indices]
-        children = []
-        for key in order:
-            into, marks = merged[key]
-            mesh = _add_surface_mesh(doc, "p%04d_%s%s" % (w, key[0], "_solid" if key[1] else ""), into,
-                                     mats[key], marks)
-            children.append(doc.add_node("p%04d_%s" % (w, key[0]), mesh=mesh))
-        holders.append(doc.add_node("p%04d" % w, children=children))
-    packs = doc.add_node("packs", children=holders,
-                         extras={"pack": width, "frames": n, "source_frames": n,
-                                 "pivots": [[0.0, 0.0]], "made_for": []})
-    doc.add_root(packs)
     return doc.bytes()

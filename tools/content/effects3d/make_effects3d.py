@@ -28,6 +28,7 @@ import auras  # noqa: E402
 import beams  # noqa: E402
 import books  # noqa: E402
 import field_walls  # noqa: E402
+import flipbook_import  # noqa: E402
 import looks  # noqa: E402
 import missiles  # noqa: E402
 import particles  # noqa: E402
@@ -63,7 +64,7 @@ def outputs():
     entries = {}
 
     def add_book(file_name, recipe, book, packed=False):
-        files[scene_path(file_name)] = books.packed_glb(book) if packed else books.frame_glb(book)
+        files[scene_path(file_name)] = flipbook_import.plain_glb(book) if packed else books.frame_glb(book)
 
     for name, recipe in looks.FLIPBOOKS.items():
         book = made_book(name, recipe)
@@ -104,6 +105,7 @@ def outputs():
     sheet = particles.particle_sheet()
     files[ASSETS + "/particles.png"] = png.encode_rgba(sheet.w, sheet.h, bytes(c for p in sheet.px for c in p))
     files.update(field_walls.files())
+    flipbook_import.import_step(files, entries)  # packs the arrow rains' and cells' models
     return files, entries
 
 

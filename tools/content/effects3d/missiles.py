@@ -159,96 +159,6 @@ def cell(el, rng, n=8, size=0.45, tall=0.9):
     return b
 
 
-# --- packed cells ----------------------------------------------------------------------------
-
-def cell_frame(age, fps, phase, final, frames):
-    """The floor-based frame of a cell `age` ms after its start: -1 before, `frames` once over."""
-    if age < phase:
-        return -1
-    if final > 0 and age >= final:
-        return frames - 1 if age < final + 1000.0 / fps else frames
-    f = int(math.floor((age - phase) * fps / 1000.0))
-    return min(f, frames - 2) if final > 0 else f
-
-
-def _firsts(frames, width, stride):
-    out = [0]
-    while out[-1] + width < frames:
-        out.append(out[-1] + stride)
-    return out
-
-
-def cell_windows(starts, fps, frames, stride=4, phase=0.0, final=0.0):
-    """The narrowest windows from which every cell's frames show at once, and the ages at which
-    the shown window changes (as the game's cell packing computes them)."""
-    starts = sorted(starts)
-    lasts = final + 1000.0 / fps if final > 0 else phase + frames * 1000.0 / fps
-    last_age = int(math.ceil(starts[-1] + lasts)) + 1
-    for width in range(stride, frames + stride + 1):
-        count = len(_firsts(frames, width, stride))
-        ages, windows, previous, fails = [], [], -2, False
-        for age in range(0, last_age + 1):
-            latest, low, high = -1, frames, -1
-            for start in starts:
-                if age < start:
-                    break
-                f = cell_frame(age - start, fps, phase, final, frames)
-                latest = f
-                if 0 <= f < frames:
-                    low, high = min(low, f), max(high, f)
-            window = -1
-            if high >= 0:
-                window = min(max(latest, 0) // stride, count - 1)
-                if low < window * stride or high >= window * stride + width:
-                    fails = True
-                    break
-            if window != previous:
-                ages.append(age)
-                windows.append(window)
-                previous = window
-        if not fails:
-            return width, ages, windows
-    raise ValueError("no windows fit these cells")
-
-
-def cells_glb(book, starts, fps, stride=4):
-    """A cell variant in the packed form, its windows laid for exactly these cells."""
-    width, ages, windows = cell_windows(starts, fps, len(book.frames), stride)
-    n = len(book.frames)
-    doc = books.Document()
-    mats = books._materials(doc)
-    holders = []
-    for w, first in enumerate(_firsts(n, width, stride)):
-        merged, order = {}, []
-        for f in range(first, min(first + width, n)):
-            for key in sorted(book.frames[f]):
-                s = book.frames[f][key]
-                if not s.indices:
-                    continue
-                if key not in merged:
-                    merged[key] = (books.Surface(), [])
-                    order.append(key)
-                into, marks = merged[key]
-                base = len(into.positions)
-                into.positions += s.positions
-                into.colours += s.colours
-                marks += [float(f - first)] * len(s.positions)
-                into.indices += [base + i for i in s.indices]
-        children = []
-        for key in order:
-            into, marks = merged[key]
-            mesh = books._add_surface_mesh(doc, "p%04d_%s" % (w, key[0]), into, mats[key], marks)
-            children.append(doc.add_node("p%04d_%s" % (w, key[0]), mesh=mesh))
-        holders.append(doc.add_node("p%04d" % w, children=children))
-    made_for = [float(stride), float(fps), 0.0, 0.0, float(n)] + [float(v) for v in sorted(starts)]
-    packs = doc.add_node("packs", children=holders,
-                         extras={"pack": width, "stride": stride, "frames": n, "source_frames": n,
-                                 "pivots": [[0.0, 0.0]], "made_for": made_for, "windows_at": ages,
-                                 "windows": windows})
-    doc.add_root(packs)
-    return doc.bytes()
-
-
 class _Rng(books.Rng):
     def randint_like(self, lo, hi):
         return lo + int(self.next() * (hi - lo + 1)) % (hi - lo + 1)
@@ -310,7 +220,7 @@ def add(files, entries, scene_path):
         for k in range(2):
             file_name = "%s_cell_%d" % (name, k)
             made = cell(el, _rng(file_name), size=0.4 + 0.08 * k)
-            files[scene_path(file_name)] = cells_glb(made, [t[3] for t in tiles if t[2] == k], 20)
+            files[scene_path(file_name)] = books.frame_glb(made)  # packed for its cells by the import step
             variants.append({"scene": scene_path(file_name), "fps": 20, "frames": len(made.frames), "aim": "south"})
         entry = {"area": book("%s_area" % name, styles.rings(el, _rng(name + "_area"), n=12, count=3, reach=1.6), 20),
                  "cells": {"variants": variants, "tiles": tiles},

@@ -363,27 +363,43 @@ def wand(el, rng, n=8, radius=0.14, motes=3):
 
 
 def field(el, rng, n=8, kind="arcs"):
-    """A field lying on a tile, endless: crackling arcs, or bubbles over a haze (loops)."""
+    """A field lying on a tile, endless: crackling arcs between dark stones, or bubbles rising out
+    of a murky puddle (loops). Solid stones and puddle give it body on any ground; the glow alone
+    would melt into a ground of its own hue."""
     b = Book(n)
-    bubbles = [(rng.between(-0.35, 0.35), rng.between(-0.35, 0.35), rng.next(), rng.between(0.04, 0.08))
-               for _ in range(7)]
+    bubbles = [(rng.between(-0.3, 0.3), rng.between(-0.3, 0.3), rng.next(), rng.between(0.06, 0.11))
+               for _ in range(9)]
+    stones = [(0.3 * math.cos(a), 0.3 * math.sin(a), rng.between(0.07, 0.1)) for a in (0.4, 2.5, 4.6)]
     for f in range(n):
         u = f / n
-        disc(b.on(f, "tras"), (0, 0.01, 0), 0.5, tone(el, 3, 0.55 + 0.1 * math.sin(2 * math.pi * u)),
-             tone(el, 1, 0.1), seg=16)
+        pulse = 0.5 + 0.5 * math.sin(2 * math.pi * u)
+        disc(b.on(f, "tras"), (0, 0.01, 0), 0.5, tone(el, 3, 0.8 + 0.15 * pulse), tone(el, 1, 0.15), seg=16)
         s = b.on(f, "luz")
+        solid = b.on(f, "pedra", True)
         if kind == "arcs":
+            for x, z, r in stones:
+                rock(solid, (x, 0.03, z), r, "stone", Rngless(seed=int(1000 * (x + 2))))
             local = Rngless(seed=f * 7 + 3)
-            for k in range(3):
-                x0 = local.between(-0.4, 0.4)
-                pts = [(x0 + local.between(-0.1, 0.1), 0.05 + 0.11 * j, local.between(-0.3, 0.3)) for j in range(7)]
-                ribbon(s, pts, 0.05, [tone(el, -1, 0.95)] * 7)
-                ribbon(s, pts, 0.16, [tone(el, 2, 0.35)] * 7)
+            for k in range(4):
+                x0, z0, _ = stones[k % 3]
+                x1, z1, _ = stones[(k + 1) % 3]
+                pts = []
+                for j in range(7):
+                    t = j / 6
+                    pts.append((x0 + (x1 - x0) * t + local.between(-0.05, 0.05),
+                                0.08 + 0.3 * math.sin(math.pi * t) + local.between(-0.04, 0.04),
+                                z0 + (z1 - z0) * t + local.between(-0.05, 0.05)))
+                ribbon(s, pts, 0.06, [tone(el, -1, 1.0)] * 7)
+                ribbon(s, pts, 0.2, [tone(el, 2, 0.5)] * 7)
         else:
+            disc(solid, (0, 0.012, 0), 0.42, tone(el, 1), tone(el, 0), seg=16)
             for (x, z, p, r) in bubbles:
                 v = (p + u) % 1.0
-                gem(s, (x, 0.04 + 0.45 * v, z), r * (0.6 + 0.6 * v), tone(el, -1, 1 - v), tone(el, 3, 1 - v),
-                    tone(el, 2, 1 - v))
+                at = (x, 0.04 + 0.45 * v, z)
+                if v < 0.5:
+                    gem(solid, at, r * (0.7 + 0.6 * v), tone(el, -1), tone(el, 3), tone(el, 2))
+                gem(s, at, r * (0.9 + 0.6 * v), tone(el, -1, 0.6 * (1 - v)), tone(el, 3, 0.5 * (1 - v)),
+                    tone(el, 2, 0.4 * (1 - v)))
     return b
 
 

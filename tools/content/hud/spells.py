@@ -50,6 +50,7 @@ SPELLS = [
     ("Taunt", "attack", "attack", 4, 30, ["knight"], "", "player"),
     ("Arrow Rain", "attack", "attack", 10, 150, ["paladin"], "", True),
     ("Shackle", "attack", "attack", 6, 40, ["druid"], "", "player"),
+    ("Thorn Line", "attack", "attack", 8, 60, ["druid"], "earth", False),
     ("Ice Lance", "attack", "attack", 18, 80, ["druid"], "", False),
     ("Earthquake", "attack", "attack", 22, 250, ["druid"], "earth", False),
     ("Fire Lance", "attack", "attack", 18, 80, ["sorcerer"], "fire", False),
@@ -242,6 +243,13 @@ def shackle(p):
     S.lay(p, S.ring(11, 16, 6.5, 4), m, mid=3)
     S.lay(p, S.ring(21, 16, 6.5, 4), m, mid=3)
     S.lay(p, S.polygon([(6, 27), (16, 22), (26, 27)]), ramp("foliage"), mid=3)
+
+
+def thorn_line(p):
+    S.lay(p, S.rect(3, 22, 26, 6), ramp("earth"), mid=3)
+    for x, h in ((8, 11), (16, 16), (24, 12)):
+        S.lay(p, S.polygon([(x - 3, 23), (x + 3, 23), (x + 1, 23 - h)]), ramp("foliage"), mid=3)
+        S.flat(p, S.line(x - 2, 19 - h // 3, x, 20 - h // 3), ramp("foliage")[4])
 
 
 def ice_lance(p):

@@ -49,7 +49,7 @@ TEST(FieldWallOffscreen, ShippedWallsStandOnTheirTiles) {
         for (int x = 32; x < 64; x++) laid.set_pixel(i * 96 + x, 42 + 26, {62, 86, 46, 255});
         lay_over(laid, picture, i * 96, 0, {region.x, region.y, region.w, std::min(region.h, 78)});
     }
-    expect_like_golden(laid, "field_walls.png");
+    expect_like_golden(laid, "field_walls.png", "walls/golden");
     // A force wall added in view rises from the ground: lower half its rise in.
     stage.appeared({100, 100, 7}, 1005, 10000);
     stage.update(10000 + 225);

@@ -1,68 +1,7 @@
 #pragma once
-// One off-screen display for this program (the effect pieces share meshes and shaders for the
-// run, as the game does with its one display), and the tolerant golden pictures.
+// The walls' display tests share the effect display tests' helpers; their goldens are in
+// walls/golden.
 
-#include <gtest/gtest.h>
+#include "../shared_display.h"
 
-#include <cstdlib>
-#include <memory>
-#include <string>
-
-#include "engine/display_video.h"
-#include "engine/png.h"
-
-inline engine::VideoDisplay* offscreen_display() {
-    static std::unique_ptr<engine::VideoDisplay> display = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        engine::WindowOptions o;
-        o.width = 64;
-        o.height = 64;
-        std::string problem;
-        auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-        EXPECT_TRUE(d) << problem;
-        return d;
-    }();
-    return display.get();
-}
-
-// Pixels whose alpha shows something.
-inline int covered(const engine::Image& im, engine::Rect r = {0, 0, 1 << 20, 1 << 20}) {
-    int n = 0;
-    for (int y = std::max(0, r.y); y < std::min(im.height(), r.y + r.h); ++y)
-        for (int x = std::max(0, r.x); x < std::min(im.width(), r.x + r.w); ++x) n += im.pixel(x, y).a > 8;
-    return n;
-}
-
-// Lays a premultiplied picture over an opaque one at (x, y).
-inline void lay_over(engine::Image& out, const engine::Image& layer, int x0, int y0, engine::Rect from) {
-    for (int y = 0; y < from.h; ++y)
-        for (int x = 0; x < from.w; ++x) {
-            const int ox = x0 + x, oy = y0 + y;
-            if (ox < 0 || oy < 0 || ox >= out.width() || oy >= out.height()) continue;
-            const engine::Color s = layer.pixel(from.x + x, from.y + y), d = out.pixel(ox, oy);
-            const auto mix = [&](uint8_t a, uint8_t b) { return uint8_t(std::min(255, a + b * (255 - s.a) / 255)); };
-            out.set_pixel(ox, oy, {mix(s.r, d.r), mix(s.g, d.g), mix(s.b, d.b), 255});
-        }
-}
-
-inline void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/effects3d/walls/golden/" + name;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
-            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24) off++;
-        }
-    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
-}
+inline engine::VideoDisplay* offscreen_display() { return effects_display(); }

@@ -28,7 +28,6 @@ TEST(VitalLinkOffscreen, TheThreadHangsBetweenDruidAndAlly) {
     root.set_transform(engine::Transform2D::scaling(1, float(VitalLinkOverlay::DEPTH_SCALE)));
     engine::CanvasItem& ground = root.add_child(0);
     engine::CanvasItem& air = root.add_child(1);
-    const auto origin = [](const Position& p) { return engine::Vec2{float(p.x * 32), float(p.y * 32)}; };
     bool seen = true;
     VitalLinkOverlay overlay;
     overlay.linked(1, 5000, 1000);
@@ -64,7 +63,7 @@ TEST(VitalLinkOffscreen, TheThreadHangsBetweenDruidAndAlly) {
     // The thread spans the two tiles between them, above the ground.
     EXPECT_GT(changed(running, {64, 40, 64, 30}), 150);
     EXPECT_EQ(changed(running, {0, 90, 192, 14}), 0);
-    expect_like_golden(running, "vital_link.png");
+    expect_like_golden(running, "vital_link.png", "walls/golden");
     // The heal rises about the ally: more changes over the ally's tile than before.
     const engine::Image healing = draw(1750);
     EXPECT_GT(changed(healing, {128, 30, 32, 50}), changed(running, {128, 30, 32, 50}));
