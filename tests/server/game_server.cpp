@@ -111,7 +111,7 @@ constexpr int RAMPART_RETURN_MISSILE = 21, RAMPART_BLOW_MSEC = 700;
 constexpr const char* SPROUT_WORDS = "orun vess";
 constexpr int THORNBUSH_NORTH = 42;
 constexpr const char* SHAPE_WORDS = "mira ulva";
-constexpr int BEAST_EFFECT = 177, SHAPE_LOOK = 21, S_CREATURE_OUTFIT = 142;
+constexpr int BEAST_EFFECT = 177, SHAPE_LOOK = 21;
 constexpr int S_ITEM_NAMES = 251;
 constexpr uint32_t MONSTER_IDS = 0x40000000u, NPC_IDS = 0x80000000u;  // the ids' kinds
 constexpr int S_ENTER_WORLD = 10, S_ERROR = 20, S_WAITING_LIST = 22, S_PING = 30, S_MAP = 100,
