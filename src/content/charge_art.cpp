@@ -9,15 +9,6 @@ namespace {
 
 long rounded(double v) { return long(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
-// A card part's entry with the card's aim and phase wherever the part gives none.
-Json with_card(const Json& part, const Json& card) {
-    if (!part.is_object()) return part;
-    Json copy = part;
-    if (!copy.has("aim")) copy.set("aim", card["aim_degrees"]);
-    if (!copy.has("phase_msec")) copy.set("phase_msec", card["phase_msec"]);
-    return copy;
-}
-
 }  // namespace
 
 // --- charges ---------------------------------------------------------------------------------
@@ -115,14 +106,14 @@ std::shared_ptr<const CrystalArrowArt> CrystalArrowArt::from_entry(const Json& e
                                                        &card.strike, &card.held, &card.miss};
         for (size_t i = 0; i < std::size(PART_NAMES); i++) {
             const std::string name(PART_NAMES[i]);
-            auto book = FlipbookArt::from_entry(with_card(parts[name], c), files);
+            auto book = FlipbookArt::from_entry(FlipbookArt::on_card(parts[name], c), files);
             if (!book) return LookEntry::refused<Self>("the part " + name + " is no flipbook");
             *slots[i] = std::move(book);
         }
         const Json& trails = parts["trails"];
         if (!trails.is_array() || trails.size() == 0) return LookEntry::refused<Self>("no trails");
         for (const Json& t : trails.elements()) {
-            auto book = FlipbookArt::from_entry(with_card(t, c), files);
+            auto book = FlipbookArt::from_entry(FlipbookArt::on_card(t, c), files);
             if (!book) return LookEntry::refused<Self>("a trail is no flipbook");
             card.trails.push_back(std::move(book));
         }

@@ -5,6 +5,7 @@
 
 #include "content/aura_art.h"
 #include "content/area_art.h"
+#include "content/arrow_rain_art.h"
 #include "content/beam_art.h"
 #include "content/charge_art.h"
 #include "content/effect_catalog.h"
@@ -299,6 +300,7 @@ const EffectLooks::Readers& EffectLooks::built_readers() {
         {"CrystalArrowArt",
          [](const Json& e, LookFiles& f) -> Art { return CrystalArrowArt::from_entry(e, f); }},
         {"FireOrbArt", [](const Json& e, LookFiles& f) -> Art { return FireOrbArt::from_entry(e, f); }},
+        {"ArrowRainArt", [](const Json& e, LookFiles& f) -> Art { return ArrowRainArt::from_entry(e, f); }},
     };
     return readers;
 }

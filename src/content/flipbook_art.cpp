@@ -237,6 +237,14 @@ std::optional<Vec2> FlipbookArt::aim_of(const Json& value) {
     return std::nullopt;
 }
 
+Json FlipbookArt::on_card(const Json& part, const Json& card) {
+    if (!part.is_object()) return part;
+    Json copy = part;
+    if (!copy.has("aim")) copy.set("aim", card["aim_degrees"]);
+    if (!copy.has("phase_msec")) copy.set("phase_msec", card["phase_msec"]);
+    return copy;
+}
+
 std::shared_ptr<const FlipbookArt> FlipbookArt::from_entry(const Json& entry, LookFiles& files) {
     if (!entry.is_object()) return refuse("not a table");
     auto art = std::make_shared<FlipbookArt>();

@@ -93,6 +93,9 @@ public:
     static int nearest_aim(const std::vector<engine::Vec2>& aims, engine::Vec2 way);
     // The map direction of an aim value: degrees counter-clockwise from east, or a way name.
     static std::optional<engine::Vec2> aim_of(const engine::Json& value);
+    // A card part's entry with the card's "aim_degrees" as its aim and the card's "phase_msec"
+    // wherever the part gives none of its own.
+    static engine::Json on_card(const engine::Json& part, const engine::Json& card);
 
     static std::shared_ptr<const FlipbookArt> from_entry(const engine::Json& entry,
                                                          LookFiles& files);

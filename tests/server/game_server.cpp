@@ -33,6 +33,14 @@ struct SpellAnswer {
     bool aura_on_caster = false;  // the aura goes to the caster, not to a monster
 };
 constexpr int AURA_REACH = 4;
+// The tiles of a nova or storm round its caster: every tile within three steps.
+const std::vector<std::pair<int, int>> NOVA_TILES = [] {
+    std::vector<std::pair<int, int>> tiles;
+    for (int a = -3; a <= 3; a++)
+        for (int b = -3; b <= 3; b++)
+            if (std::abs(a) + std::abs(b) <= 3) tiles.push_back({a, b});
+    return tiles;
+}();
 const std::vector<SpellAnswer>& spell_answers() {
     static const std::vector<SpellAnswer> answers = {
         {"ashk vir", 16, {{1, 0}, {2, 0}, {3, 0}}},                 // a lance of fire
@@ -83,6 +91,17 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"dran hok", 49, {{0, 0}}},                                // a charge sets off east
         {"dran hok \"hit", 52, {{2, 0}}},                          // a charge's blow alone
         {"kiru vael", 32, {{3, 0}}, 17},                           // a crystal arrow and its hit
+        {"fell lorren", 33, {{3, 0}}},                             // arrows rain three tiles ahead
+        {"ashk tor", 120, NOVA_TILES},                             // a nova of fire round the caster
+        {"hrim tor", 107, NOVA_TILES},                             // a nova of ice
+        {"tesh tor", 121, NOVA_TILES},                             // a nova of energy
+        {"mor tor", 174, NOVA_TILES},                              // a nova of death
+        {"tesh vanta", 121, NOVA_TILES},                           // a storm of bolts round the caster
+        {"venn tor", 9, NOVA_TILES},                               // a blight storm round the caster
+        {"tesh vir", 64, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},         // an energy beam
+        {"tesh valor", 68, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},  // a great one
+        {"tesh ombra", 76, {{1, 0}, {2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1},
+                            {4, -2}, {4, -1}, {4, 0}, {4, 1}, {4, 2}}},     // an energy wave
     };
     return answers;
 }

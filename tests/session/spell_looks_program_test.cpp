@@ -79,3 +79,55 @@ TEST(GameProgram, SpokenMissileAndRainSpellsPlayTheirLooks) {
         EXPECT_GT(changed(got.image, plain.image), 0.0005) << s.words << " shows nothing";
     }
 }
+
+TEST(GameProgram, ACastArrowRainFallsAheadOfTheCaster) {
+    if (SLOWED_BY_SANITIZER) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
+    const engine::PngResult plain =
+        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
+    ASSERT_TRUE(plain.ok());
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file("rain.png");
+    const GameRun run = run_offscreen(peer, root, {"--screenshot=" + shot, "--screenshot-after=5000",
+                                                   "--cast=Arrow Rain", "--cast-every=400", "--cast-at=0,3"});
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
+    EXPECT_FALSE(has(run.output, "Arrow rain art")) << run.output;
+    EXPECT_TRUE(has(run.output, "cast Arrow Rain (1)")) << run.output;
+    EXPECT_FALSE(has(run.output, "nothing asked")) << run.output;
+    if (const char* keep = std::getenv("GAME_SPELL_SHOTS")) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(std::string(keep) + "/arrow rain.png", bytes.bytes);
+    }
+    const engine::PngResult got = engine::Png::load(shot);
+    ASSERT_TRUE(got.ok());
+    EXPECT_GT(changed(got.image, plain.image), 0.0005) << "the arrow rain shows nothing";
+}
+
+TEST(GameProgram, CastNovasTheBlightStormABeamAndTheCrystalArrowPlayTheirLooks) {
+    if (SLOWED_BY_SANITIZER) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
+    const engine::PngResult plain =
+        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
+    ASSERT_TRUE(plain.ok());
+    for (const char* spell : {"Fire Nova", "Storm Nova", "Poison Storm", "Energy Beam", "Crystal Arrow"}) {
+        Peer peer(GameServer::Scenario::NORMAL);
+        TempDir root;
+        const std::string shot = root.file("nova.png");
+        const GameRun run = run_offscreen(peer, root, {"--screenshot=" + shot, "--screenshot-after=5000",
+                                                       "--cast=" + std::string(spell), "--cast-every=500"});
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+        EXPECT_TRUE(has(run.output, "cast " + std::string(spell) + " (1)")) << run.output;
+        EXPECT_FALSE(has(run.output, "nothing asked")) << run.output;
+        EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
+        EXPECT_FALSE(has(run.output, "has no art to play")) << run.output;
+        if (const char* keep = std::getenv("GAME_SPELL_SHOTS")) {
+            const engine::FileRead bytes = engine::Files::read_all(shot);
+            if (bytes.ok) engine::Files::write_atomic(std::string(keep) + "/" + spell + ".png", bytes.bytes);
+        }
+        const engine::PngResult got = engine::Png::load(shot);
+        ASSERT_TRUE(got.ok()) << spell;
+        EXPECT_GT(changed(got.image, plain.image), 0.0005) << spell << " shows nothing";
+    }
+}

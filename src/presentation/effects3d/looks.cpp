@@ -11,6 +11,7 @@
 #include "presentation/effects3d/charge_looks.h"
 #include "presentation/effects3d/orb_looks.h"
 #include "presentation/effects3d/card_looks.h"
+#include "presentation/effects3d/arrow_rain_look.h"
 
 // --- particle looks ------------------------------------------------------------------------
 
@@ -221,5 +222,6 @@ std::map<std::string, EffectStage::Factory, std::less<>> built_look_classes() {
         {"RampartShout", factory<RampartShout, RampartArt>()},
         {"Roll", factory<Roll, RollArt>()},
         {"SoulThread", factory<SoulThread, SoulThreadArt>()},
+        {"ArrowRain", factory<ArrowRain, ArrowRainArt>()},
     };
 }

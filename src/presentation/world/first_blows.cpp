@@ -21,22 +21,24 @@ int64_t FirstBlow::release_msec(const engine::Json& played, const CreatureStrike
 }
 
 void FirstBlow::delay_over(const Position& target, int64_t since, int64_t lands,
-                           WorldEffects& effects, AnimatedTexts& texts) {
+                           WorldEffects& effects, AnimatedTexts& texts, const DelayLooks& looks) {
     effects.delay_effects(target, since, lands);
     texts.delay(target, since, lands);
+    if (looks) looks(target, since, lands);
 }
 
 void FirstBlow::hold(const CreatureStrike& strike, const engine::Json* played, int64_t since,
-                     WorldEffects& effects, AnimatedTexts& texts) {
+                     WorldEffects& effects, AnimatedTexts& texts, const DelayLooks& looks) {
     if (strike.wound_up || !played) return;
-    delay_over(strike.target, since, release_msec(*played, strike), effects, texts);
+    delay_over(strike.target, since, release_msec(*played, strike), effects, texts, looks);
 }
 
 // ---- FirstShot ----
 
 bool FirstShot::hold(CreatureStrike& strike, const engine::Json* played,
                      const std::vector<ShotRead>& shots, std::vector<LookRead>& looks,
-                     int64_t since, WorldEffects& effects, AnimatedTexts& texts) {
+                     int64_t since, WorldEffects& effects, AnimatedTexts& texts,
+                     const DelayLooks& waiting) {
     if (!played) return false;
     for (const ShotRead& read : shots) {
         if (!read.shot || read.shot->since != strike.msec || !(read.to == strike.target)) continue;
@@ -48,14 +50,14 @@ bool FirstShot::hold(CreatureStrike& strike, const engine::Json* played,
         const int64_t release = FirstBlow::release_msec(*played, strike);
         effects.hold_shot(read.shot, release);
         const int64_t lands = release + int64_t(std::llround(read.shot->duration));
-        FirstBlow::delay_over(strike.target, since, lands, effects, texts);
+        FirstBlow::delay_over(strike.target, since, lands, effects, texts, waiting);
         return true;
     }
     for (LookRead& look : looks) {
         if (look.start != strike.msec || !(look.to == strike.target)) continue;
         strike.speed = SPEED;
         look.move_start(FirstBlow::release_msec(*played, strike));
-        FirstBlow::delay_over(strike.target, since, look.start + look.flight_msec, effects, texts);
+        FirstBlow::delay_over(strike.target, since, look.start + look.flight_msec, effects, texts, waiting);
         return true;
     }
     return false;

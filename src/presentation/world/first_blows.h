@@ -26,6 +26,9 @@
 #include "presentation/world/floating_texts.h"
 #include "presentation/world/world_effects.h"
 
+// Delays the looks waiting to start on a tile that came at or after `since` until `until`.
+using DelayLooks = std::function<void(const Position& tile, int64_t since, int64_t until)>;
+
 class FirstBlow {
 public:
     // The clock ms at which a strike entry's clip reaches its hit: the strike's start plus
@@ -34,11 +37,11 @@ public:
     // A first melee blow: nothing for a wound-up strike or without an entry; else the effects
     // and texts on the target tile since `since` start at the release.
     static void hold(const CreatureStrike& strike, const engine::Json* played, int64_t since,
-                     WorldEffects& effects, AnimatedTexts& texts);
-    // The 2D effects and floating texts on the target tile that started at or after `since`
-    // start at `lands` instead.
+                     WorldEffects& effects, AnimatedTexts& texts, const DelayLooks& looks = {});
+    // The 2D effects, floating texts and waiting looks on the target tile that started at or
+    // after `since` start at `lands` instead.
     static void delay_over(const Position& target, int64_t since, int64_t lands,
-                           WorldEffects& effects, AnimatedTexts& texts);
+                           WorldEffects& effects, AnimatedTexts& texts, const DelayLooks& looks = {});
 };
 
 // A 3D missile look started since the last read: where it leaves and flies to, its start and
@@ -76,7 +79,8 @@ public:
     // 3D missile look started at the strike's start toward its target. False when neither is.
     static bool hold(CreatureStrike& strike, const engine::Json* played,
                      const std::vector<ShotRead>& shots, std::vector<LookRead>& looks,
-                     int64_t since, WorldEffects& effects, AnimatedTexts& texts);
+                     int64_t since, WorldEffects& effects, AnimatedTexts& texts,
+                     const DelayLooks& waiting = {});
 };
 
 // A hand missile starts at its caster's release and keeps the hits it brings until it lands,

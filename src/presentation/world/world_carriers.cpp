@@ -181,7 +181,8 @@ EffectCue::Points WorldCarriers::live_hand(const Creature& creature) const {
     };
 }
 
-void WorldCarriers::first_blow(Blow& blow, WorldEffects& effects, AnimatedTexts& texts) {
+void WorldCarriers::first_blow(Blow& blow, WorldEffects& effects, AnimatedTexts& texts,
+                               const DelayLooks& waiting) {
     if (!blow.creature) return;
     const OutfitModel* model = _shown_model(*blow.creature);
     if (!model) return;
@@ -189,11 +190,11 @@ void WorldCarriers::first_blow(Blow& blow, WorldEffects& effects, AnimatedTexts&
     if (strike.missile != CreatureStrike::NO_MISSILE) {
         // A shot waits for a held piece that shoots its missile; the bare figure's shots do not.
         const engine::Json* entry = FigureStage::held_strike(*model, strike, _held_of(*blow.creature));
-        if (entry) FirstShot::hold(strike, entry, _shots_read, _looks_read, _since(), effects, texts);
+        if (entry) FirstShot::hold(strike, entry, _shots_read, _looks_read, _since(), effects, texts, waiting);
         return;
     }
     if (strike.clip != "attack" && strike.clip != "cast") return;  // gestures hold nothing
-    FirstBlow::hold(strike, played_for(*blow.creature, strike), _since(), effects, texts);
+    FirstBlow::hold(strike, played_for(*blow.creature, strike), _since(), effects, texts, waiting);
 }
 
 void WorldCarriers::hand_shots(const std::vector<Blow>& blows, WorldEffects& effects,

@@ -56,7 +56,8 @@ public:
     // A blow that began a series: the hits of a first melee blow wait for the striker's
     // release; a first shot's missile (for a held piece that shoots it) waits for the release
     // and its hits for its landing.
-    void first_blow(Blow& blow, WorldEffects& effects, AnimatedTexts& texts);
+    void first_blow(Blow& blow, WorldEffects& effects, AnimatedTexts& texts,
+                    const DelayLooks& waiting = {});
     // After the frame's blows: each hand missile read starts at its caster's release (the kept
     // blow that shot it) and holds its hits until it lands.
     void hand_shots(const std::vector<Blow>& blows, WorldEffects& effects, AnimatedTexts& texts,

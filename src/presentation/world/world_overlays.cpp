@@ -55,7 +55,11 @@ WorldOverlays::WorldOverlays(GameState& state, const Content& content,
         }
     };
     hooks.time_blow = [this](Blow& blow) { _carriers.time_blow(blow); };
-    hooks.began_series = [this](Blow& blow) { _carriers.first_blow(blow, _effects, _texts); };
+    hooks.began_series = [this](Blow& blow) {
+        _carriers.first_blow(blow, _effects, _texts, [this](const Position& tile, int64_t, int64_t until) {
+            delay_waiting(tile, until);
+        });
+    };
     hooks.runs = [this](uint32_t id) { return _carriers.runs(id); };
     _strikes.use_hooks(std::move(hooks));
     _connect();
@@ -421,6 +425,13 @@ void WorldOverlays::_hit_rules(const Position& tile, const EffectCatalog::Effect
         if (const auto it = _strikes.striker_at.find(tile); it != _strikes.striker_at.end()) {
             LookCues::blow_from(it->second, tile, cue);
         }
+    }
+}
+
+void WorldOverlays::delay_waiting(const Position& tile, int64_t until) {
+    // Every look still waiting came since the last effects step, which is the strikes' last read.
+    for (Waiting& w : _waiting) {
+        if (w.tile == tile) w.start_msec = std::max(w.start_msec, until);
     }
 }
 

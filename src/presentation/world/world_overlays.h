@@ -105,6 +105,9 @@ public:
     // creature's tick plays the storm's tick look). The frame's waiting effect looks, started by
     // `start_looks`, obey the same hit rules.
     void start_looked_effects(int64_t now);
+    // A first blow or first shot holds the looks waiting on its target tile: they start no
+    // sooner than `until` (the striker's release, or its missile's landing).
+    void delay_waiting(const Position& tile, int64_t until);
     void overlay_step(WorldView& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
     bool lights_due() const {

@@ -73,8 +73,10 @@ TEST(ShippedLooks, LoadCheckWarmAndDraw) {
         EXPECT_TRUE(draws(*look)) << name << " draws nothing at half its life";
         played++;
     }
-    // ... and the aura, storm, hurricane, shield, mend; the two shouts, the roll and the soul thread
-    EXPECT_GE(played, 35 + 1 + 55 + 30 + 8 + 4 + 1 + 5 + 4);
+    // ... and the aura, storm, hurricane, shield, mend; the two shouts, the roll and the soul
+    // thread; the arrow rain
+    EXPECT_GE(played, 35 + 1 + 55 + 30 + 8 + 4 + 1 + 5 + 4 + 1);
+    EXPECT_TRUE(looks.art_of("arrow_rain") && stage.classes.count("ArrowRain"));
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 

@@ -84,3 +84,28 @@ TEST(MissileLooksOffscreen, MissilesInFlightAndANovaDrawWhereTheyStand) {
     }
     expect_like_golden(laid_over_ground(burning.ground, burning.air), "nova.png");
 }
+
+TEST(MissileLooksOffscreen, AnArrowRainFallsOnItsAreaFromTheCastersSide) {
+    engine::VideoDisplay* display = effects_display();
+    ASSERT_TRUE(display);
+    engine::LogCapture log;
+    const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    ASSERT_EQ(looks.problem, "");
+    EffectStage rain(&display->canvas());
+    const Position lands{9, 6, 7};
+    EffectCue cue = EffectCue::on(lands);
+    cue.caster = {-128, 0};  // four tiles west: the arrows fly east
+    ASSERT_TRUE(rain.add(lands, "arrow_rain", looks.art_of("arrow_rain"), 0, &cue));
+    const Shown early = render(rain, 150), falling = render(rain, 800);
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+    if (const char* out = std::getenv("GAME_SHOT_DIR")) {
+        engine::Png::save(laid_over_ground(early.ground, early.air), std::string(out) + "/arrow_rain_150.png");
+        engine::Png::save(laid_over_ground(falling.ground, falling.air), std::string(out) + "/arrow_rain_800.png");
+    }
+    const float x = lands.x * 32 + 16, y = lands.y * 32 + 16;
+    // The volley leaves the caster's hands first; the arrows later stand all over the area.
+    EXPECT_GT(covered(early.air, around(x - 128, y - 30, 64, 80)), 40);
+    EXPECT_GT(covered(falling.air, around(x, y, 96, 96)), 400);
+    EXPECT_GT(covered(falling.ground, around(x, y, 96, 96)), 400);
+    EXPECT_LT(covered(falling.air, around(x + 160, y, 64, 64)), 10);
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 const Position FROM(100, 100, 7), TARGET(101, 100, 7);
@@ -42,6 +44,16 @@ TEST(FirstBlow, HoldsTheHitsOfAFirstMeleeBlowUntilItsRelease) {
     EXPECT_EQ(h.effect_start(), 1300);
     EXPECT_EQ(h.text_start(), 1300);
     EXPECT_EQ(h.effects.effects.back()->since, 900);  // came before: left alone
+    // The looks waiting on the target are held with them.
+    std::vector<std::tuple<Position, int64_t, int64_t>> held;
+    const DelayLooks waiting = [&held](const Position& p, int64_t since, int64_t until) {
+        held.emplace_back(p, since, until);
+    };
+    Hits again;
+    again.land(1000);
+    FirstBlow::hold(strike, &played, 950, again.effects, again.texts, waiting);
+    ASSERT_EQ(held.size(), 1u);
+    EXPECT_EQ(held[0], std::make_tuple(TARGET, int64_t(950), int64_t(1300)));
 
     // A wound-up blow has been swinging since its awaited strike; no entry, nothing to wait for.
     for (bool wound_up : {true, false}) {
@@ -49,7 +61,8 @@ TEST(FirstBlow, HoldsTheHitsOfAFirstMeleeBlowUntilItsRelease) {
         kept.land(1000);
         CreatureStrike s(1000, "attack", TARGET);
         s.wound_up = wound_up;
-        FirstBlow::hold(s, wound_up ? &played : nullptr, 950, kept.effects, kept.texts);
+        FirstBlow::hold(s, wound_up ? &played : nullptr, 950, kept.effects, kept.texts, waiting);
+        EXPECT_EQ(held.size(), 1u);  // nothing more held
         EXPECT_EQ(kept.effect_start(), 1000);
         EXPECT_EQ(kept.text_start(), 1000);
     }
@@ -64,7 +77,10 @@ TEST(FirstShot, ReleasesTheMissileAtTheQuickerReleaseAndTheHitsWhenItLands) {
     CreatureStrike strike(1000, "cast", TARGET);
     strike.missile = int(Missile::Kind::ARROW);
     std::vector<LookRead> no_looks;
-    ASSERT_TRUE(FirstShot::hold(strike, &played, {{shot, TARGET}}, no_looks, 950, h.effects, h.texts));
+    int64_t looks_until = -1;
+    const DelayLooks waiting = [&looks_until](const Position&, int64_t, int64_t until) { looks_until = until; };
+    ASSERT_TRUE(FirstShot::hold(strike, &played, {{shot, TARGET}}, no_looks, 950, h.effects, h.texts, waiting));
+    EXPECT_EQ(looks_until, 1500);  // the looks on the target wait for the landing too
     EXPECT_DOUBLE_EQ(strike.speed, FirstShot::SPEED);
     EXPECT_TRUE(h.effects.shots.empty());  // not drawn until its release
     EXPECT_EQ(shot->since, 1200);

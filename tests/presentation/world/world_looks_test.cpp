@@ -326,6 +326,29 @@ TEST(WorldLooks, WaitingLooksTheGestureLeadAndTheHitRules) {
     EXPECT_EQ(looks.played.back().cue.caster, (engine::Vec2{0, 0}));
 }
 
+// A first blow or first shot holds the looks waiting on its target tile until its release (a
+// look that already waits longer keeps its own start); looks elsewhere start as they would.
+TEST(WorldLooks, AFirstBlowHoldsTheLooksWaitingOnItsTarget) {
+    TempDir dir;
+    const std::unique_ptr<EffectCatalog> catalog = catalog_with(
+        engine::Paths(dir.path(), dir.path()), {{0, R"({"look": "fire", "gesture": "leap"})"}, {1, R"({"look": "fire"})"}}, {});
+    ASSERT_TRUE(catalog);
+    Casters casters;
+    FakeLooks looks;
+    int64_t now = 1000;
+    WorldOverlays overlays(casters.state, casters.content(*catalog, looks), [&now] { return now; });
+    casters.state.effect_shown.emit({14, 10, 7}, MagicEffect::Kind(1));  // the struck creature
+    casters.state.effect_shown.emit({16, 10, 7}, MagicEffect::Kind(1));  // elsewhere
+    casters.state.effect_shown.emit({10, 10, 7}, MagicEffect::Kind(0));  // the leap waits to 1520
+    overlays.delay_waiting({14, 10, 7}, 1300);
+    overlays.delay_waiting({10, 10, 7}, 1300);
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 3u);
+    EXPECT_EQ(looks.played[0].start, 1300);
+    EXPECT_EQ(looks.played[1].start, 1000);
+    EXPECT_EQ(looks.played[2].start, 1520);
+}
+
 // An aura whose art is cast by a spell waits for the effects step, where the frame's spell
 // messages tell it its caster; then it plays from its own moment for its length, following
 // its creature. Formed effects whose art names a look play it once the waves are formed.

@@ -362,6 +362,7 @@ LOOKED_AS = {
     "thornbush_w": {"look": "thornbush", "facing": "west"},
     "flash_out": {"look": "flash_out_male"},
     "flash_in": {"look": "flash_in_male"},
+    "arrow_rain": {"look": "arrow_rain", "cast_by": "Arrow Rain"},
 }
 MISSILE_LOOKS = {
     "chain_fire": {"look": "chain_fire"}, "chain_energy": {"look": "chain_energy"},
@@ -388,6 +389,24 @@ BEAM_CONES = {
     "energy_wave": ("great_fan_energy", [[1, 0], [2, -1], [2, 0], [2, 1], [3, -1], [3, 0], [3, 1],
                                           [4, -2], [4, -1], [4, 0], [4, 1], [4, 2]]),
 }
+
+
+# Novas and storms cast round the caster, formed from the spell's words and the effects it
+# brings on the tiles round him: look -> (spell, the effect kind it takes over).
+NOVAS = {
+    "ultimate_fire": ("Fire Nova", "ultimate_pulse_fire"),
+    "ultimate_ice": ("Ice Nova", "ultimate_pulse_ice"),
+    "ultimate_energy": ("Energy Nova", "ultimate_pulse_energy"),
+    "ultimate_death": ("Death Nova", "soulburn_hit"),
+    "storm_nova": ("Storm Nova", "ultimate_pulse_energy"),
+    "poison_storm": ("Poison Storm", "rings_green"),
+}
+NOVA_AREA = [[x, y] for y in range(-3, 4) for x in range(-3, 4) if abs(x) + abs(y) <= 3]
+
+
+def nova_table():
+    return {look: {"area": NOVA_AREA, "replaces": kind, "spell": spell, "look": look}
+            for look, (spell, kind) in NOVAS.items()}
 
 
 # Spell waves around the caster played as a look: the beast shape takes over the beast call's
@@ -628,7 +647,7 @@ def outputs():
                 "anchors": anchors, "sheet": sheet}
     table = {"format": 1, "effects": effects, "missiles": missile_table, "auras": auras,
              "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}},
-             "spells": spells, "novas": dict(LOOKED_NOVAS), "waves": looked_waves()}
+             "spells": spells, "novas": dict(nova_table(), **LOOKED_NOVAS), "waves": looked_waves()}
     files[TABLE] = dumps(table).encode("utf-8")
     return files
 

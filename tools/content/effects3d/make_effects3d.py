@@ -101,6 +101,7 @@ def outputs():
     entries.update(particles.particle_looks())
     missiles.add(files, entries, scene_path)
     beams.add(files, entries, scene_path)
+    __import__("arrow_rain").add(files, entries, scene_path)  # the arrow rain's cards
 
     sheet = particles.particle_sheet()
     files[ASSETS + "/particles.png"] = png.encode_rgba(sheet.w, sheet.h, bytes(c for p in sheet.px for c in p))

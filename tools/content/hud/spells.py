@@ -58,6 +58,16 @@ SPELLS = [
     ("Energy Fan", "attack", "attack", 18, 90, ["sorcerer"], "", False),
     ("Death Smite", "attack", "attack", 16, 20, ["sorcerer"], "", "player"),
     ("Soul Mark", "attack", "attack", 20, 130, ["sorcerer"], "", "player"),
+    ("Fire Nova", "attack", "attack", 30, 600, ["sorcerer"], "fire", False),
+    ("Ice Nova", "attack", "attack", 30, 600, ["druid"], "", False),
+    ("Energy Nova", "attack", "attack", 30, 600, ["sorcerer"], "", False),
+    ("Death Nova", "attack", "attack", 34, 650, ["sorcerer"], "", False),
+    ("Storm Nova", "attack", "attack", 24, 400, ["sorcerer"], "", False),
+    ("Poison Storm", "attack", "attack", 24, 400, ["druid"], "", False),
+    ("Energy Beam", "attack", "attack", 23, 100, ["sorcerer"], "", False),
+    ("Great Energy Beam", "attack", "attack", 29, 200, ["sorcerer"], "", False),
+    ("Energy Wave", "attack", "attack", 38, 170, ["sorcerer"], "", False),
+    ("Crystal Arrow", "attack", "attack", 14, 110, ["paladin"], "", False),
 ]
 
 TILE = {"attack": "cloth_red", "healing": "cloth_green", "support": "cloth_blue"}
@@ -293,6 +303,79 @@ def soul_mark(p):
     d = ramp("death")
     S.lay(p, S.ring(16, 16, 10, 7.5), d, mid=3)
     S.lay(p, S.polygon([(16, 7), (20, 16), (16, 25), (12, 16)]), d, mid=4)
+
+
+def _nova(p, tone, rays=8):
+    """A burst all round: a bright core, a ring thrown out and rays between."""
+    c = ramp(tone)
+    S.lay(p, S.ring(16, 16, 12, 9), c, mid=3)
+    for i in range(rays):
+        a = 2 * math.pi * (i + 0.5) / rays
+        S.flat(p, S.line(int(16 + math.cos(a) * 4), int(16 + math.sin(a) * 4),
+                         int(16 + math.cos(a) * 8), int(16 + math.sin(a) * 8)), c[4])
+    S.lay(p, S.disc(16, 16, 3.5), c, mid=4)
+
+
+def fire_nova(p):
+    _nova(p, "fire")
+
+
+def ice_nova(p):
+    _nova(p, "ice")
+
+
+def energy_nova(p):
+    _nova(p, "energy")
+
+
+def death_nova(p):
+    _nova(p, "death", rays=6)
+
+
+def storm_nova(p):
+    e = ramp("energy")
+    S.lay(p, S.ring(16, 16, 12, 10), e, mid=3)
+    for (x0, y0, x1, y1, x2, y2) in ((16, 4, 12, 12, 17, 13), (17, 13, 13, 21, 16, 28)):
+        S.flat(p, S.line(x0, y0, x1, y1) | S.line(x1, y1, x2, y2), e[4])
+        S.flat(p, S.line(x0 + 1, y0, x1 + 1, y1) | S.line(x1 + 1, y1, x2 + 1, y2), e[3])
+
+
+def poison_storm(p):
+    g = ramp("poison")
+    S.lay(p, S.disc(11, 12, 5.5) | S.disc(19, 10, 6.5) | S.disc(22, 15, 4.5) | S.rect(8, 13, 17, 5), g, mid=2)
+    for x, y in ((10, 21), (16, 24), (22, 21), (13, 27), (20, 27)):
+        S.lay(p, S.disc(x, y, 1.6), g, mid=4)
+
+
+def _beam(p, width):
+    """A straight band of light from the lower left corner to the upper right one."""
+    e = ramp("energy")
+    for k in range(-width, width + 1):
+        S.flat(p, S.line(5 + max(k, 0), 27 + min(k, 0), 27 + max(k, 0), 5 + min(k, 0)), e[3 if abs(k) == width else 4])
+    S.lay(p, S.disc(6, 26, 3.5), e, mid=3)
+    S.lay(p, S.disc(26, 6, 2.5), e, mid=4)
+
+
+def energy_beam(p):
+    _beam(p, 1)
+
+
+def great_energy_beam(p):
+    _beam(p, 2)
+
+
+def energy_wave(p):
+    e = ramp("energy")
+    for r in (9, 15, 21):
+        S.lay(p, S.ring(5, 27, r + 1.5, r - 0.5) & S.rect(5, 4, 24, 24), e, mid=3)
+    S.lay(p, S.disc(5, 27, 3.5), e, mid=4)
+
+
+def crystal_arrow(p):
+    c, w = ramp("ice"), ramp("wood")
+    S.lay(p, S.line(6, 26, 20, 12) | S.line(7, 26, 21, 12), w, mid=2)
+    S.lay(p, S.polygon([(17, 9), (28, 4), (23, 15)]), c, mid=4)
+    S.lay(p, S.polygon([(4, 22), (9, 27), (6, 28), (3, 25)]), c, mid=3)
 
 
 SIGNS = {name: globals()[name.lower().replace(" ", "_")] for name, *_ in SPELLS}
