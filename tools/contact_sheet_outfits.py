@@ -282,8 +282,10 @@ def effects_sheet(out_dir):
         pic.save(os.path.join(out_dir, "effects_%d.png" % number))
 
 
-FIGURES = os.path.join(ROOT, "tests", "presentation", "world", "figure_golden", "shipped_four_facings.png")
-FIGURE_ROWS = ["adventurer_male 302", "rat 21"]  # the rows of that picture, in order
+FIGURE_GOLDEN = os.path.join(ROOT, "tests", "presentation", "world", "figure_golden")
+# the pictures the figure stage's tests draw, with their rows in order
+FIGURES = [("shipped_four_facings.png", ["adventurer_male 302", "rat 21", "cave_spider 38", "marsh_troll 15 (half size)"]),
+           ("shipped_people.png", ["citizen_male 128", "citizen_female 136", "peddler_female 130"])]
 
 
 # The chosen character look's body at the appearance window's four turns (front, right side,
@@ -296,15 +298,19 @@ BODY_ROW = "wanderer_male 304 chosen look"
 def figures_sheet(out_dir):
     """The 3D figures, a row each, at their four facings on grass, labelled; then the chosen
     look's body at its four turns."""
-    if not os.path.exists(FIGURES):
-        return
-    src = Picture.load(FIGURES)
-    cw, ch = src.w // 4, src.h // len(FIGURE_ROWS)
-    rows = [(label, src, r * ch, cw, ch, ("north", "east", "south", "west"))
-            for r, label in enumerate(FIGURE_ROWS)]
+    rows = []
+    for name, labels in FIGURES:
+        path = os.path.join(FIGURE_GOLDEN, name)
+        if os.path.exists(path):
+            src = Picture.load(path)
+            cw, ch = src.w // 4, src.h // len(labels)
+            rows += [(label, src, r * ch, cw, ch, ("north", "east", "south", "west"))
+                     for r, label in enumerate(labels)]
     if os.path.exists(BODY_TURNS):
         body = Picture.load(BODY_TURNS)
         rows.append((BODY_ROW, body, 0, body.w // 4, body.h, ("front", "right", "back", "left")))
+    if not rows:
+        return
     width = 8 + 4 * (max(r[3] for r in rows) + 4)
     pic = Picture(width, 8 + sum(r[4] + 12 for r in rows), BACK + (255,))
     y = 4

@@ -157,6 +157,10 @@ std::unique_ptr<PosedFigure> PosedFigure::build(int look_type, const OutfitModel
                                         "rig names",
                                         look_type, joined(p->missing_clips)));
     }
+    if (rig["kite"].is_object()) {
+        p->kite = std::make_unique<FigureKite>(rig["kite"], *p->_skeleton);
+        p->run = std::make_unique<FigureRun>(rig["kite"]);
+    }
     p->_root = root;
     return p;
 }
@@ -254,9 +258,9 @@ std::string PosedFigure::pose(const CreatureMotion& motion, const Json& stance, 
 }
 
 bool PosedFigure::ease(int64_t now_msec, std::optional<std::pair<int64_t, std::string>> strike,
-                       bool blended_now, bool walking) {
+                       bool blended_now, bool walking, bool kiting) {
     const bool changed = (_last_key && *_last_key != _key) || strike != strike_shown;
-    if (changed && _last_key && !_shown_pose.empty()) {
+    if (changed && _last_key && !_shown_pose.empty() && !kiting) {
         const bool either_blended = blended_now || blended;
         if (!(either_blended && !walking && !stepping)) {
             _ease_from = _shown_pose;
@@ -352,6 +356,20 @@ std::string PosedFigure::gesture_pose(const Json& gesture, int64_t gesture_at,
     return _key = walking + "+" + clip;
 }
 
+bool PosedFigure::may_ease(int64_t now_msec, const std::optional<std::pair<int64_t, std::string>>& strike) const {
+    const bool changed = (_last_key && *_last_key != _key) || strike != strike_shown;
+    if (changed) return _last_key.has_value() && !_shown_pose.empty();
+    return easing(now_msec);
+}
+
+void PosedFigure::keep_shown_hands(const FigureGrip& grip) {
+    for (int b : {grip.hand, grip.bone}) {
+        for (int i = 0; i < 3 && b >= 0; ++i, b = _skeleton->bone_parent(b)) {
+            if (size_t(b) < _shown_pose.size()) _shown_pose[size_t(b)].rotation = _skeleton->bone_pose(b).rotation;
+        }
+    }
+}
+
 bool PosedFigure::easing(int64_t now_msec) const {
     return _ease_at >= 0 && !_ease_from.empty() && now_msec - _ease_at < CLIP_EASE_MS;
 }
@@ -388,6 +406,23 @@ FigureStep step_of(const PosedFigure& posed, const CreatureMotion& motion, const
     FigureStep step;
     step.rest = step_clip(posed.model(), motion, stance);
     step.legs = step.rest;
+    if (posed.run && motion.stride < 0) {
+        // A kiting rig's legs are clocked by the distance its run walked.
+        const Json& rig = posed.model().rig();
+        const bool running = runs(posed.model(), motion);
+        const std::string legs = text_of(rig[running ? "run" : "walk"]);
+        double stride = JsonNumbers::real(rig[std::string(running ? PosedFigure::RUN_STRIDE : PosedFigure::WALK_STRIDE)],
+                                          posed.run->stride);
+        if (stride > PosedFigure::EPSILON) {
+            if (!legs.empty() && posed.length_of(legs) > 0) step.legs = legs;
+            double phase = std::fmod(posed.run->walked / stride, 1.0);
+            if (phase < 0) phase += 1.0;
+            step.legs_time = phase * posed.length_of(step.legs);
+            step.rest_time = phase * posed.length_of(step.rest);
+            step.cycle = stride;
+            return step;
+        }
+    }
     const double half = walked_of(motion) / 2.0;
     step.legs_time = half * posed.length_of(step.legs);
     step.rest_time = half * posed.length_of(step.rest);

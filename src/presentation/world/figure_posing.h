@@ -29,6 +29,7 @@
 #include "engine/image.h"
 #include "engine/json.h"
 #include "engine/scene3d.h"
+#include "presentation/world/figure_kite.h"
 
 // The clips and times of one stepping pose.
 struct FigureStep {
@@ -43,6 +44,9 @@ class PosedFigure {
 public:
     static constexpr double EPSILON = 1e-6;
     static constexpr int64_t CLIP_EASE_MS = 120;
+    // The rig keys of the tiles one leg cycle of a kiting rig covers running and walking.
+    static constexpr std::string_view RUN_STRIDE = "run_stride";
+    static constexpr std::string_view WALK_STRIDE = "walk_stride";
 
     // Builds the posed model on a figure's root (made by the outfit figures for the walking
     // pose; owned by the caller's tree, outliving this). Null, with the reason in `problem`,
@@ -64,6 +68,11 @@ public:
     std::vector<std::pair<int, int>> feet;     // (ankle, toe)
     std::vector<int> legs;                     // every bone from each toe up to the body
     std::vector<std::string> missing_clips;    // clips the rig names that the model lacks
+    // For a rig with a "kite" table: the kiting layer and the figure's limited-turn facing.
+    std::unique_ptr<FigureKite> kite;
+    std::unique_ptr<FigureRun> run;
+    bool lowered = false;      // a standing kiting figure has lowered its weapon
+    bool kite_easing = false;  // the last frame kited with a weight above 0
 
     // The equipment pieces on the model and what was last applied to it (kept by the figure
     // stage's holding, painting and tucking, each of which does nothing while its inputs stay).
@@ -106,6 +115,9 @@ public:
     // The pose key of the last pose; empty when none shown since the last forget.
     const std::string& key() const { return _key; }
     void forget_shown() {
+        if (run) run->forget();
+        if (kite) kite->stop();
+        lowered = kite_easing = false;
         _key.clear();
         _shown = false;
         _last_key.reset();
@@ -126,7 +138,7 @@ public:
     // blended and whether the creature walks: a new strike eases even with the same clip; two
     // blended strikes in a row while standing do not.
     bool ease(int64_t now_msec, std::optional<std::pair<int64_t, std::string>> strike,
-              bool blended, bool walking);
+              bool blended, bool walking, bool kiting = false);
     // Poses a strike on the move: the step clip's legs and body under the strike clip's trunk.
     void strike_stepping(const FigureStep& step, std::string_view strike_clip, double struck,
                          bool backpedals);
@@ -135,6 +147,12 @@ public:
                              const CreatureMotion& motion, const engine::Json& stance,
                              int64_t now_msec);
     bool easing(int64_t now_msec) const;
+    // Whether an ease may run this frame: the key or the strike changed since a pose was shown,
+    // or an ease under way has time left.
+    bool may_ease(int64_t now_msec, const std::optional<std::pair<int64_t, std::string>>& strike) const;
+    // Stores the present rotations of both hands of a grip and of their two parents in the shown
+    // pose (after a regrip).
+    void keep_shown_hands(const FigureGrip& grip);
     bool shown() const { return _shown; }
     bool has_shown_pose() const { return !_shown_pose.empty(); }
     void keyed(std::string key) { _key = std::move(key); }

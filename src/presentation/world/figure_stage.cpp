@@ -472,6 +472,25 @@ std::optional<double> turn_from_step(const CreatureMotion& motion, const Creatur
 
 bool within_reach(double turn) { return std::abs(turn) <= FigureStage::TRUNK_TURN_MAX * PI / 180.0 + 1e-9; }
 
+// The heading of a direction's step, 0 to 360.
+double bearing_of(Creature::Direction d) {
+    const auto [dx, dy] = FigureStage::step_offset(d);
+    return FigureStage::heading_of(dx, dy);
+}
+
+// A strike aims on the floor when its target is on the creature's floor and not its own tile.
+bool aims_on_floor(const CreatureMotion& motion, const CreatureStrike* strike) {
+    return strike && strike->target.z == motion.position.z &&
+           !(strike->target.x == motion.position.x && strike->target.y == motion.position.y);
+}
+
+// The heading toward the strike's target in steps of 45 degrees.
+double aim_of(const CreatureMotion& motion, const CreatureStrike& strike) {
+    const double h = FigureStage::heading_of(strike.target.x - motion.position.x, strike.target.y - motion.position.y);
+    const double snapped = std::round(h / 45.0) * 45.0;
+    return snapped >= 360.0 ? snapped - 360.0 : snapped;
+}
+
 }  // namespace
 
 std::pair<int, int> FigureStage::step_offset(Creature::Direction d) {
@@ -527,39 +546,97 @@ FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, cons
     }
     Slot& s = _slots[size_t(i)];
     _stand_at(s, slot_of(model).second);
-    const double turn =
+    double turn =
         motion.carried ? motion.yaw
                        : TURNS[size_t(row_of_direction(facing_of(motion.direction, toward)))] + aim_turn(toward);
-    _turn(s, turn);
-    _turns[creature_id] = turn;
     // A strike the model does not play is not shown.
     const Json* played = played_for(model, doing.strike, doing.held);
     const double struck = played ? doing.struck : -1.0;
     // While striking every change of place happens at once, without a gesture.
     _hold(*posed, doing.held, doing.bearing, struck < 0 ? now_msec : -1);
-    const Json& stance = given_stance ? *given_stance : run_stance(model, doing.held, motion, doing.bearing);
+    const Json* stance = given_stance ? given_stance : &run_stance(model, doing.held, motion, doing.bearing);
+    // The kiting layer's weight, and whether it still lets a planted foot go.
+    FigureKite* kite = posed->kite.get();
+    const bool on_floor = aims_on_floor(motion, doing.strike);
+    double weight = 0;
+    if (kite && doing.strike && motion.walking && !motion.carried && !posed->legs.empty() &&
+        !FigureKite::whole(model, doing.strike) && on_floor) {
+        weight = FigureKite::weight(played, *doing.strike, now_msec);
+        weight = kite->guard(weight, doing.guarded, now_msec);
+        weight = kite->weigh(weight, doing.strike->msec);
+    }
+    const bool letting_go = kite && weight <= 0 && kite->holding() && doing.strike && motion.walking && !motion.carried;
+    const FigureRun::Ground ground = {motion.position.x + motion.walk_offset.x / 32.0,
+                                      motion.position.y + motion.walk_offset.y / 32.0};
+    if (posed->run && !motion.carried) {
+        const double to = toward ? turn : bearing_of(motion.direction);
+        turn = posed->run->face(to, struck >= 0, ground, now_msec);
+    }
+    // A standing kiting figure turned away from its target lowers its weapon.
+    if (kite && !motion.walking && !motion.carried && doing.strike && on_floor) {
+        const double off = std::abs(angle_between(turn, aim_of(motion, *doing.strike)));
+        if (off > LOWERED_FROM) posed->lowered = true;
+        else if (off <= RAISED_WITHIN) posed->lowered = false;
+    } else {
+        posed->lowered = false;
+    }
+    if (posed->lowered && stance_of(model, doing.held, Bearing::CALM).has("stand")) {
+        stance = &stance_of(model, doing.held, Bearing::CALM);
+    }
     std::string strike_clip;
     bool blended = false;
-    if (struck < 0 && posed->pieces.gesture) {
-        posed->gesture_pose(*posed->pieces.gesture, posed->pieces.gesture_at, motion, stance, now_msec);
+    if (played) strike_clip = (*played)["clip"].is_string() ? (*played)["clip"].as_string() : std::string();
+    if (kite && (weight > 0 || letting_go)) {
+        const FigureStep step = step_of(*posed, motion, *stance);
+        FigureKite::Frame frame;
+        frame.step = &step;
+        frame.blow = strike_clip;
+        frame.blow_time = FigureKite::strike_clip_time(played, *doing.strike, now_msec);
+        frame.weight = weight;
+        frame.left_ms = FigureKite::left_ms(played, *doing.strike, now_msec);
+        frame.running = runs(model, motion);
+        frame.going = bearing_of(motion.direction);
+        frame.aim = aim_of(motion, *doing.strike);
+        frame.ground = ground;
+        frame.now_msec = now_msec;
+        engine::Skeleton3D& sk = posed->skeleton();
+        frame.both_fists_of = [&]() { return both_fists(sk, model, doing.held); };
+        frame.regrip = [&](const FigureGrip& grip) { regrip(sk, grip); };
+        turn = kite->pose(*posed, *posed->run, frame);
+        posed->run->faced(turn);
+        posed->keyed(step.rest + "+" + strike_clip);
+    } else if (struck < 0 && posed->pieces.gesture) {
+        posed->gesture_pose(*posed->pieces.gesture, posed->pieces.gesture_at, motion, *stance, now_msec);
     } else if (struck < 0) {
-        posed->pose(motion, stance, now_msec);
+        posed->pose(motion, *stance, now_msec);
     } else {
-        strike_clip = (*played)["clip"].is_string() ? (*played)["clip"].as_string() : std::string();
         blended = (*played)["blended"].is_bool() && (*played)["blended"].as_bool();
-        if (motion.walking && !posed->legs.empty()) {
-            const FigureStep step = step_of(*posed, motion, stance);
+        if (motion.walking && !posed->legs.empty() && !kite) {
+            const FigureStep step = step_of(*posed, motion, *stance);
             posed->strike_stepping(step, strike_clip, struck, backpedals(motion, doing.strike, struck));
             posed->keyed(step.rest + "+" + strike_clip);
         } else {
             posed->play(strike_clip, struck);
             posed->keyed(strike_clip);
+            if (kite && motion.walking && on_floor) turn = aim_of(motion, *doing.strike);
         }
     }
-    if (struck >= 0) _twist(*posed, trunk_turn(motion, doing.strike, struck));
+    _turn(s, turn);
+    _turns[creature_id] = turn;
+    if (!kite && struck >= 0) _twist(*posed, trunk_turn(motion, doing.strike, struck));
+    if (kite && weight <= 0 && !letting_go) kite->stop();
+    // The grip is found while an ease may run, and put back after it.
+    const bool kiting = weight > 0 || (kite && kite->kiting());
+    std::optional<FigureGrip> grip;
     std::optional<std::pair<int64_t, std::string>> counted;
-    if (struck >= 0 && doing.strike) counted = std::pair{doing.strike->msec, doing.strike->clip};
-    posed->ease(now_msec, counted, blended, motion.walking);
+    if ((struck >= 0 || weight > 0) && doing.strike) counted = std::pair{doing.strike->msec, doing.strike->clip};
+    if (posed->may_ease(now_msec, counted)) grip = both_fists(posed->skeleton(), model, doing.held);
+    const bool eased = posed->ease(now_msec, counted, blended, motion.walking, kiting);
+    if (eased && grip) {
+        regrip(posed->skeleton(), *grip);
+        posed->keep_shown_hands(*grip);
+    }
+    posed->kite_easing = weight > 0;
     _eased_at[creature_id] = now_msec;
     _work(*posed, struck >= 0 ? struck : 0.0, strike_clip);
     _tuck(*posed, doing.held);
@@ -638,7 +715,7 @@ bool FigureStage::easing(uint32_t creature_id) const {
     auto it = s.posed.find(s.look_type);
     auto at = _eased_at.find(creature_id);
     return it != s.posed.end() && at != _eased_at.end() &&
-           (it->second->easing(at->second) || it->second->pieces.gesture);
+           (it->second->easing(at->second) || it->second->pieces.gesture || it->second->kite_easing);
 }
 
 double FigureStage::turn_of(uint32_t creature_id) const {

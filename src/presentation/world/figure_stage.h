@@ -159,6 +159,19 @@ public:
                                                         const CreatureStrike* strike,
                                                         double struck, int64_t now_msec);
     static constexpr double TRUNK_TURN_MAX = 90.0;
+    // A standing kiting figure lowers its weapon when turned more than LOWERED_FROM degrees from
+    // its target, and raises it again within RAISED_WITHIN.
+    static constexpr double LOWERED_FROM = 45.0;
+    static constexpr double RAISED_WITHIN = 30.0;
+    // How near (units) the left grip point must lie to a held piece's own vertical axis for a
+    // two-handed grip, and the share of the left arm's length the regrip lets it stretch to.
+    static constexpr double BOTH_FISTS_OFF_AXIS = 0.0069;
+    static constexpr double REACH_KEPT = 0.995;
+    // The two-handed grip of the pieces held (none without the rig's "left_fist" or a piece whose
+    // vertical axis passes through it), and putting the left hand back on it.
+    static std::optional<FigureGrip> both_fists(const engine::Skeleton3D& skeleton, const OutfitModel& model,
+                                                const std::vector<Held>& held);
+    static void regrip(engine::Skeleton3D& skeleton, const FigureGrip& grip);
     // A walking striker turns its trunk toward a target on its floor by the heading toward it
     // less its step's turn (radians, -pi to pi); beyond TRUNK_TURN_MAX it backpedals, facing
     // backward with the trunk turned the other way about.

@@ -58,14 +58,16 @@ TEST(LookPointsOffscreen, LooksStartAtTheCastersLiveStaffTipAndRightFist) {
     mage->outfit.look_type = look;
     mage->direction = Creature::Direction::EAST;
     state.creatures[5u] = mage;
-    const auto pose = [&](Creature::Direction facing) {
+    // The adventurer's rig kites: its facing turns at a limited rate, at once only after a
+    // while without a pose, so each new facing is posed later than the last one.
+    const auto pose = [&](Creature::Direction facing, int64_t at = 1000) {
         CreatureMotion motion;
         motion.position = mage->position;
         motion.direction = facing;
         FigureStage::Doing doing;
         doing.held = {{"varinha", outfits->equipment_palette_of(915)}};
         doing.bearing = FigureStage::Bearing::BATTLE;
-        return stage.figure_of(5u, look, *model, motion, 1000, doing).shown;
+        return stage.figure_of(5u, look, *model, motion, at, doing).shown;
     };
     ASSERT_TRUE(pose(Creature::Direction::EAST));
     const std::optional<Vec3> tip = stage.tip_3d_of(5u, *model), fist = stage.hand_3d_of(5u, *model);
@@ -110,12 +112,12 @@ TEST(LookPointsOffscreen, LooksStartAtTheCastersLiveStaffTipAndRightFist) {
     EXPECT_LT((at[0] - *fist).length(), 1e-5);
 
     // The points are live: turned north, the figure's tip moves and the cue follows it.
-    ASSERT_TRUE(pose(Creature::Direction::NORTH));
+    ASSERT_TRUE(pose(Creature::Direction::NORTH, 1000 + FigureRun::STALE_MS + 1));
     const std::optional<Vec3> north_tip = stage.tip_3d_of(5u, *model);
     ASSERT_TRUE(north_tip);
     EXPECT_GT((*north_tip - *tip).length(), 0.05f);
     EXPECT_LT((fire.staff_tip()[0] - *north_tip).length(), 1e-5);
-    ASSERT_TRUE(pose(Creature::Direction::EAST));
+    ASSERT_TRUE(pose(Creature::Direction::EAST, 1000 + 2 * (FigureRun::STALE_MS + 1)));
 
     // A hand missile played with that cue leaves the fist: its flight runs from the caster's
     // place plus the fist to the target's chest.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "content/outfit_catalog.h"
@@ -349,6 +350,170 @@ TEST(FigureHolding, TheAdventurerDrawsAndSheathesItsSword) {
     EXPECT_FALSE(s.stage.tip_3d_of(1, *s.model));
 }
 
+TEST(FigureKiting, TheAdventurerBackpedalsFacingWhatItStrikes) {
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    ASSERT_TRUE(FigureKite::kites(*s.model));
+    // Walking east, striking a target two tiles behind it.
+    const CreatureStrike blow(1000, "attack", Position(8, 10, 7));
+    const Json* played = FigureStage::played_for(*s.model, &blow, held({"espada_longa"}));
+    CreatureMotion m = Shipped::standing();
+    m.direction = Creature::Direction::EAST;
+    m.walking = true;
+    bool planted = false;
+    for (int64_t t = 1000; t <= 1200; t += 20) {
+        m.walk_offset = {int(-32 + (t - 1000) / 10), 0};
+        s.show(t, Bearing::BATTLE, &blow, FigureStage::strike_time(played, blow, t), m);
+        planted = planted || s.posed().kite->holding();
+    }
+    EXPECT_TRUE(planted);  // some foot held to its anchor while it stepped
+    ASSERT_TRUE(s.posed().kite);
+    EXPECT_TRUE(s.posed().kite->kiting());
+    EXPECT_EQ(s.posed().kite->loco_clip(), "backpedal");
+    EXPECT_NEAR(std::fmod(s.stage.turn_of(1) + 360.0, 360.0), 270.0, 1e-6);  // it faces west, its target
+    EXPECT_EQ(s.posed().key(), "Walking+slash");
+    EXPECT_TRUE(s.stage.easing(1));  // the strike layer keeps it moving
+    // A target to its right side (south while it goes east): it steps sideways.
+    const CreatureStrike aside(3000, "attack", Position(10, 12, 7));
+    s.posed().forget_shown();
+    for (int64_t t = 3000; t <= 3200; t += 20) {
+        m.walk_offset = {int(-32 + (t - 3000) / 10), 0};
+        s.show(t, Bearing::BATTLE, &aside, FigureStage::strike_time(played, aside, t), m);
+    }
+    EXPECT_TRUE(s.posed().kite->loco_clip() == "step_right" || s.posed().kite->loco_clip() == "stride_ahead")
+        << s.posed().kite->loco_clip();
+    // Long after the strike the layer lets go and stops.
+    for (int64_t t = 3700; t <= 4500; t += 20) {
+        m.position.x = int(10 + (t - 3700) / 320);
+        m.walk_offset = {int(-32 + (t - 3700) % 320 / 10), 0};
+        s.show(t, Bearing::BATTLE, &aside, FigureStage::strike_time(played, aside, t), m);
+    }
+    EXPECT_FALSE(s.posed().kite->kiting());
+    EXPECT_FALSE(s.stage.easing(1));
+}
+
+TEST(FigureKiting, AStandingKiterLowersItsWeaponTurnedAwayFromItsTarget) {
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    const CreatureStrike blow(1000, "attack", Position(11, 10, 7));  // east: aim 90
+    struct Case {
+        double turned;
+        const char* stance;
+    };
+    s.show(1700, Bearing::BATTLE, &blow);
+    // Turned 50 degrees away it lowers its sword; 40 keeps it lowered; 30 raises it again.
+    for (const Case c : {Case{140, "stand"}, {130, "stand"}, {120, "guard"}, {130, "guard"}}) {
+        s.posed().run->faced(c.turned);
+        s.show(1700, Bearing::BATTLE, &blow);
+        EXPECT_NEAR(s.stage.turn_of(1), c.turned, 1e-9);
+        EXPECT_EQ(s.posed().key(), c.stance) << c.turned;
+    }
+}
+
+TEST(FigureGrip, TheAxeIsHeldInBothHandsAndTheLeftHandPutBack) {
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    ASSERT_EQ(s.outfits->equipment_of(908), "machado");
+    FigureStage::Doing doing;
+    doing.held = {{"machado", s.outfits->equipment_palette_of(908)}};
+    doing.bearing = Bearing::BATTLE;
+    ASSERT_TRUE(s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1000, doing).shown);
+    EXPECT_EQ(s.posed().key(), "axe_guard");
+    engine::Skeleton3D& sk = s.posed().skeleton();
+    const auto grip = FigureStage::both_fists(sk, *s.model, doing.held);
+    ASSERT_TRUE(grip);
+    EXPECT_EQ(grip->bone, sk.find_bone("hand_r"));
+    EXPECT_EQ(grip->hand, sk.find_bone("hand_l"));
+    // A one-handed sword is no grip.
+    EXPECT_FALSE(FigureStage::both_fists(sk, *s.model, held({"espada_longa"})));
+    auto left_off = [&]() {
+        const engine::Mat4 wanted = sk.bone_global_pose(grip->bone) * grip->relation;
+        return (sk.bone_global_pose(grip->hand).origin() - wanted.origin()).length();
+    };
+    // The left arm knocked off the haft is put back on it.
+    const int arm_l = sk.find_bone("arm_l"), arm_r = sk.find_bone("arm_r");
+    sk.set_bone_pose_rotation(arm_l, engine::Quat{});
+    ASSERT_GT(left_off(), 0.02);
+    FigureStage::regrip(sk, *grip);
+    EXPECT_LT(left_off(), 1e-3);
+    // The right arm swung out of the left's reach: the right hand comes toward the left
+    // shoulder by what the left arm lacks (as far as the right arm reaches), and the left hand
+    // comes nearer the haft.
+    const engine::Vec3 shoulder = sk.bone_global_pose(arm_l).origin();
+    sk.set_bone_pose_rotation(arm_r, engine::Quat::axis_angle({0, 0, 1}, -1.6f));
+    const float far = (sk.bone_global_pose(grip->bone).origin() - shoulder).length();
+    const float was_off = left_off();
+    FigureStage::regrip(sk, *grip);
+    EXPECT_LT((sk.bone_global_pose(grip->bone).origin() - shoulder).length(), far - 0.1f);
+    EXPECT_LT(left_off(), was_off - 0.1f);
+    // A rig without a left fist never grips.
+    auto bare = model_of(R"({"holds": {"machado": {"bone": "hand_r"}}})");
+    EXPECT_FALSE(FigureStage::both_fists(sk, *bare, doing.held));
+}
+
+TEST(FigureHolding, TheBowDrawsItsStringWithTheShotAndShootsOnlyArrows) {
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    ASSERT_EQ(s.outfits->equipment_of(909), "arco");
+    const std::vector<FigureStage::Held> bow = {{"arco", s.outfits->equipment_palette_of(909)}};
+    // An arrow shot plays the bow's own shot; a fire missile is not the bow's.
+    const CreatureStrike arrow = strike("attack", 1000, int(Missile::Kind::ARROW));
+    const CreatureStrike fire = strike("attack", 1000, int(Missile::Kind::FIRE));
+    ASSERT_EQ(clip_of(FigureStage::played_for(*s.model, &arrow, bow)), "shoot");
+    EXPECT_EQ(clip_of(FigureStage::held_strike(*s.model, fire, bow)), "(none)");
+    FigureStage::Doing doing;
+    doing.held = bow;
+    doing.bearing = Bearing::BATTLE;
+    ASSERT_TRUE(s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 900, doing).shown);
+    ASSERT_TRUE(s.posed().pieces.working.count("arco"));
+    engine::Node3D* piece = s.posed().pieces.working.at("arco");
+    engine::Node3D* cord = piece->find("corda_alta");
+    ASSERT_TRUE(cord && piece->clips());
+    EXPECT_EQ(piece->clips()->current_name(), "arco_rest");
+    const engine::Quat still = cord->transform().rotation;
+    // Mid-pull the string's halves turn back; at the release it snaps straight again.
+    doing.strike = &arrow;
+    doing.struck = 0.42;
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1420, doing);
+    EXPECT_EQ(piece->clips()->current_name(), "arco_pull");
+    EXPECT_EQ(s.posed().key(), "shoot");
+    const engine::Quat drawn = cord->transform().rotation;
+    EXPECT_GT(std::abs(drawn.x - still.x), 0.1);
+    EXPECT_GT(cord->transform().scale.z, 1.1f);
+    doing.struck = 0.5;
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1500, doing);
+    EXPECT_NEAR(cord->transform().rotation.x, still.x, 1e-4);
+    // Past the shot the bow's own clip is at rest again.
+    doing.strike = nullptr;
+    doing.struck = -1;
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 2500, doing);
+    EXPECT_EQ(piece->clips()->current_name(), "arco_rest");
+}
+
+TEST(FigureHolding, GreavesWornOverTheTunicCoverItsSkirt) {
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    ASSERT_EQ(s.outfits->equipment_of(905), "perneiras");
+    FigureStage::Doing doing;
+    doing.held = {{"tunic", s.outfits->equipment_palette_of(903)}};
+    ASSERT_TRUE(s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1000, doing).shown);
+    auto skirt = [&]() -> engine::Node3D* { return s.posed().pieces.held.at("tunic")->find("tunic_skirt"); };
+    ASSERT_TRUE(skirt());
+    EXPECT_TRUE(skirt()->visible());
+    // With the greaves the skirt is hidden; the tunic's body stays.
+    doing.held.push_back({"perneiras", s.outfits->equipment_palette_of(905)});
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1100, doing);
+    EXPECT_FALSE(skirt()->visible());
+    EXPECT_TRUE(s.posed().pieces.held.at("tunic")->find("tunic")->visible());
+    ASSERT_TRUE(s.posed().pieces.held.count("perneiras"));
+    EXPECT_TRUE(s.posed().pieces.held.at("perneiras")->visible());
+    // Taken off, the skirt shows again.
+    doing.held.pop_back();
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1200, doing);
+    EXPECT_TRUE(skirt()->visible());
+    EXPECT_FALSE(s.posed().pieces.held.at("perneiras")->visible());
+}
+
 // --- off-screen ---------------------------------------------------------------------------
 
 #include <cstdlib>
@@ -356,7 +521,9 @@ TEST(FigureHolding, TheAdventurerDrawsAndSheathesItsSword) {
 #include "engine/display_video.h"
 #include "engine/png.h"
 
-TEST(FigureHoldingOffscreen, TheAdventurersPiecesAtItsFourFacings) {
+namespace {
+
+std::unique_ptr<engine::VideoDisplay> open_offscreen() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     setenv("LP_NUM_THREADS", "2", 0);
@@ -365,17 +532,73 @@ TEST(FigureHoldingOffscreen, TheAdventurersPiecesAtItsFourFacings) {
     o.height = 64;
     std::string problem;
     auto display = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    ASSERT_TRUE(display) << problem;
-    engine::Renderer3D* renderer = display->renderer3d();
-    ASSERT_TRUE(renderer && renderer->ok());
+    EXPECT_TRUE(display) << problem;
+    return display;
+}
+
+// The figures' regions side by side, four to a row.
+engine::Image sheet_of(engine::Renderer3D& renderer, FigureStage& stage, const std::vector<engine::Rect>& regions) {
+    renderer.render(*stage.view());
+    const int w = regions[0].w, h = regions[0].h;
+    const int rows = int(regions.size() + 3) / 4;
+    engine::Image sheet = engine::Image::make(w * 4, h * rows);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const engine::Image part = renderer.read_back(*stage.view(), regions[i]);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) sheet.set_pixel(int(i % 4) * w + x, int(i / 4) * h + y, part.pixel(x, y));
+    }
+    return sheet;
+}
+
+// Compares with figure_golden/<name> (at most 1 % of the pixels off by more than 24), or writes
+// it there when GAME_WRITE_GOLDEN is set.
+void expect_golden(const engine::Image& sheet, const std::string& name) {
+    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/figure_golden/" + name;
+    std::string problem;
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        ASSERT_TRUE(engine::Png::save(sheet, path, &problem)) << problem;
+        return;
+    }
+    const engine::PngResult golden = engine::Png::load(path);
+    ASSERT_TRUE(golden.ok()) << golden.error;
+    ASSERT_EQ(golden.image.width(), sheet.width());
+    ASSERT_EQ(golden.image.height(), sheet.height());
+    long off = 0;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x) {
+            const engine::Color a = sheet.pixel(x, y), b = golden.image.pixel(x, y);
+            off += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)}) > 24;
+        }
+    EXPECT_LE(off, long(sheet.width()) * sheet.height() / 100) << name;
+}
+
+// A stage on the display with the shipped adventurer measured.
+struct ShippedOnScreen {
+    std::unique_ptr<engine::VideoDisplay> display = open_offscreen();
+    engine::Renderer3D* renderer = display ? display->renderer3d() : nullptr;
     Shipped s;
-    ASSERT_TRUE(s.model);
-    FigureStage stage([&](const OutfitModel& m) { return s.figures.figure(m); }, &display->canvas(), 1, 2);
-    stage.use_pieces(&s.figures);
-    stage.set_density(2);
-    stage.measure(s.look, *s.model);
-    for (int f = 0; f < 8; ++f) stage.frame(renderer);
-    ASSERT_TRUE(stage.shows(s.look));
+    std::unique_ptr<FigureStage> stage;
+
+    bool ready() {
+        if (!renderer || !renderer->ok() || !s.model) return false;
+        stage = std::make_unique<FigureStage>([this](const OutfitModel& m) { return s.figures.figure(m); },
+                                              &display->canvas(), 1, 2);
+        stage->use_pieces(&s.figures);
+        stage->set_density(2);
+        stage->measure(s.look, *s.model);
+        for (int f = 0; f < 8; ++f) stage->frame(renderer);
+        return stage->shows(s.look);
+    }
+};
+
+}  // namespace
+
+TEST(FigureHoldingOffscreen, TheAdventurersPiecesAtItsFourFacings) {
+    ShippedOnScreen on;
+    ASSERT_TRUE(on.ready());
+    Shipped& s = on.s;
+    FigureStage& stage = *on.stage;
+    engine::Renderer3D* renderer = on.renderer;
     const Creature::Direction ways[] = {Creature::Direction::NORTH, Creature::Direction::EAST,
                                         Creature::Direction::SOUTH, Creature::Direction::WEST};
     Outfit outfit;
@@ -416,28 +639,90 @@ TEST(FigureHoldingOffscreen, TheAdventurersPiecesAtItsFourFacings) {
         stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
         regions.push_back(f.region);
     }
-    renderer->render(*stage.view());
-    const int w = regions[0].w, h = regions[0].h;
-    engine::Image sheet = engine::Image::make(w * 4, h * 4);
-    for (size_t i = 0; i < regions.size(); ++i) {
-        const engine::Image part = renderer->read_back(*stage.view(), regions[i]);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) sheet.set_pixel(int(i % 4) * w + x, int(i / 4) * h + y, part.pixel(x, y));
-    }
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/figure_golden/held_pieces.png";
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        ASSERT_TRUE(engine::Png::save(sheet, path, &problem)) << problem;
-        return;
-    }
-    const engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), sheet.width());
-    ASSERT_EQ(golden.image.height(), sheet.height());
-    long off = 0;
-    for (int y = 0; y < sheet.height(); ++y)
-        for (int x = 0; x < sheet.width(); ++x) {
-            const engine::Color a = sheet.pixel(x, y), b = golden.image.pixel(x, y);
-            off += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)}) > 24;
+    expect_golden(sheet_of(*renderer, stage, regions), "held_pieces.png");
+}
+
+TEST(FigureHoldingOffscreen, TheAdventurerKitingAtFourWaysOfTravel) {
+    ShippedOnScreen on;
+    ASSERT_TRUE(on.ready());
+    Shipped& s = on.s;
+    FigureStage& stage = *on.stage;
+    // Mid-blow while it walks each of the four ways: the top row with its target behind it
+    // (backpedalling toward it), the bottom row with its target to its right.
+    using D = Creature::Direction;
+    const D ways[] = {D::NORTH, D::EAST, D::SOUTH, D::WEST};
+    const int dx[] = {0, 1, 0, -1}, dy[] = {-1, 0, 1, 0};
+    std::vector<engine::Rect> regions;
+    for (uint32_t id = 1; id <= 8; ++id) {
+        const int way = int(id - 1) % 4;
+        const bool behind = id <= 4;
+        const Position target = behind ? Position(10 - 2 * dx[way], 10 - 2 * dy[way], 7)
+                                       : Position(10 - 2 * dy[way], 10 + 2 * dx[way], 7);
+        const CreatureStrike blow(1000, "attack", target);
+        const Json* played = FigureStage::played_for(*s.model, &blow, held({"espada_longa"}));
+        FigureStage::Doing doing;
+        doing.bearing = Bearing::BATTLE;
+        doing.held = {{"espada_longa", s.outfits->equipment_palette_of(907)}};
+        doing.strike = &blow;
+        CreatureMotion m = Shipped::standing();
+        m.direction = ways[way];
+        m.walking = true;
+        FigureStage::Figure f;
+        for (int64_t t = 1000; t <= 1240; t += 20) {
+            const int left = -32 + int(t - 1000) / 10;
+            m.walk_offset = {dx[way] * left, dy[way] * left};
+            doing.struck = FigureStage::strike_time(played, blow, t);
+            f = stage.figure_of(id, s.look, *s.model, m, t, doing);
         }
-    EXPECT_LE(off, long(sheet.width()) * sheet.height() / 100);
+        ASSERT_TRUE(f.shown) << id;
+        Outfit outfit;
+        outfit.look_type = s.look;
+        outfit.body = 67;
+        outfit.legs = 90;
+        outfit.feet = 97;
+        stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
+        regions.push_back(f.region);
+    }
+    expect_golden(sheet_of(*on.renderer, stage, regions), "kiting.png");
+}
+
+TEST(FigureHoldingOffscreen, TheAxeAndTheBowAtFourFacings) {
+    ShippedOnScreen on;
+    ASSERT_TRUE(on.ready());
+    Shipped& s = on.s;
+    FigureStage& stage = *on.stage;
+    // The axe at guard, the axe mid-chop and the bow drawn, each struck toward its own facing.
+    using D = Creature::Direction;
+    const D ways[] = {D::NORTH, D::EAST, D::SOUTH, D::WEST};
+    const int dx[] = {0, 1, 0, -1}, dy[] = {-1, 0, 1, 0};
+    std::vector<engine::Rect> regions;
+    for (uint32_t id = 1; id <= 12; ++id) {
+        const int way = int(id - 1) % 4;
+        CreatureStrike blow(1000, "attack", Position(10 + dx[way], 10 + dy[way], 7));
+        FigureStage::Doing doing;
+        doing.bearing = Bearing::BATTLE;
+        doing.held = {{"machado", s.outfits->equipment_palette_of(908)}};
+        if (id > 4) {
+            doing.strike = &blow;
+            doing.struck = 0.3;
+        }
+        if (id > 8) {
+            blow.missile = int(Missile::Kind::ARROW);
+            doing.held = {{"arco", s.outfits->equipment_palette_of(909)}};
+            doing.struck = 0.4;
+        }
+        CreatureMotion m = Shipped::standing();
+        m.direction = ways[way];
+        stage.figure_of(id, s.look, *s.model, m, 1000, doing);
+        const FigureStage::Figure f = stage.figure_of(id, s.look, *s.model, m, 1400, doing);
+        ASSERT_TRUE(f.shown) << id;
+        Outfit outfit;
+        outfit.look_type = s.look;
+        outfit.body = 67;
+        outfit.legs = 90;
+        outfit.feet = 97;
+        stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
+        regions.push_back(f.region);
+    }
+    expect_golden(sheet_of(*on.renderer, stage, regions), "two_hands_and_bow.png");
 }

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
+
 #include "engine/log.h"
 #include "presentation/world/figure_kite.h"
 
@@ -104,4 +107,53 @@ TEST(FigureRun, TurnsAtItsRateAndCountsTheGroundWalked) {
     run.forget();
     EXPECT_EQ(run.walked, 0);
     EXPECT_FALSE(run.facing());
+}
+
+TEST(FigureKite, ThePhaseMatchFindsWhereTheFeetAgree) {
+    // The left foot lifts over the first half of the cycle, the right over the second.
+    std::vector<std::array<double, 2>> heights;
+    for (int i = 0; i < FigureKite::HEIGHT_SAMPLES; ++i) {
+        const double s = std::sin(2 * 3.14159265358979323846 * i / FigureKite::HEIGHT_SAMPLES);
+        heights.push_back({std::max(0.0, s) * 0.2, std::max(0.0, -s) * 0.2});
+    }
+    const double cycle = 2.0;
+    for (int truth : {0, 12, 30, 47}) {
+        std::vector<std::pair<double, std::array<double, 2>>> looks;
+        for (double ahead : {-0.12, -0.04, 0.04, 0.12, 0.2, 0.5, 0.58, 0.66}) {
+            const double at = std::fmod(double(truth) / FigureKite::HEIGHT_SAMPLES + ahead / cycle + 2.0, 1.0);
+            const double s = std::sin(2 * 3.14159265358979323846 * at);
+            looks.push_back({ahead, {std::max(0.0, s) * 0.2, std::max(0.0, -s) * 0.2}});
+        }
+        EXPECT_EQ(FigureKite::phase_match(heights, cycle, looks), truth);
+    }
+    EXPECT_EQ(FigureKite::phase_match({}, cycle, {}), 0);
+    EXPECT_EQ(FigureKite::phase_match(heights, 0.0, {}), 0);  // no cycle: no division
+}
+
+TEST(FigureKite, AFootPlantsFollowsWithinReachAndLetsGo) {
+    FigureKite::Foot foot;
+    const engine::Vec3 low = {5, 0.01f, 5}, high = {5, 0.2f, 5};
+    // Down on the ground while anchoring: the toe becomes the anchor, held fully.
+    FigureKite::plant(foot, low, {5, 0, 5}, 0.1, true, 1000);
+    ASSERT_TRUE(foot.anchor);
+    EXPECT_EQ(foot.hold, 1.0);
+    // Still down, the body drags the toe 0.3 away: the anchor follows to 0.15 from it.
+    FigureKite::plant(foot, low, {5.3f, 0, 5}, 0.5, true, 1016);
+    ASSERT_TRUE(foot.anchor);
+    EXPECT_NEAR(foot.anchor->x, 5.15, 1e-5);
+    // Lifted: held 0.75 at the lift, let go after 125 ms.
+    FigureKite::plant(foot, high, {5.3f, 0, 5}, 0.1, true, 1032);
+    EXPECT_EQ(foot.lift_ms, 1032);
+    EXPECT_NEAR(foot.hold, 0.75, 1e-3);
+    FigureKite::plant(foot, high, {5.3f, 0, 5}, 0.1, true, 1100);
+    EXPECT_GT(foot.hold, 0);
+    FigureKite::plant(foot, high, {5.3f, 0, 5}, 0.1, true, 1157);
+    EXPECT_EQ(foot.hold, 0);
+    EXPECT_FALSE(foot.anchor);
+    EXPECT_EQ(foot.lift_ms, -1);
+    // Standing still (no body step) a foot is never taken as down.
+    FigureKite::Foot idle;
+    FigureKite::plant(idle, low, {5, 0, 5}, 0.0, true, 1000);
+    EXPECT_FALSE(idle.anchor);
+    EXPECT_EQ(idle.hold, 0);
 }

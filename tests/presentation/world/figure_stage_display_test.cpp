@@ -553,6 +553,11 @@ namespace {
 
 constexpr int ADVENTURER = 302;  // look types of data/outfits.json
 constexpr int RAT = 21;
+constexpr int SPIDER = 38;
+constexpr int TROLL = 15;
+constexpr int CITIZEN_MALE = 128;
+constexpr int CITIZEN_FEMALE = 136;
+constexpr int PEDDLER = 130;
 
 struct Shipped {
     engine::Paths paths{GAME_SOURCE_DIR, ::testing::TempDir()};
@@ -597,22 +602,25 @@ TEST(ShippedFigures, EveryModelBuildsWithItsBonesAndClips) {
     EXPECT_TRUE(OutfitFigures::plate_of(engine::Image::make(5, 5)));
 }
 
-TEST(ShippedFiguresOffscreen, ThePlayersOutfitAndTheRatAtTheirFourFacings) {
+namespace {
+
+// Each look type of `rows` walking at its four facings, a row each (a big figure taken at every
+// second pixel), compared with the golden picture `name`.
+void four_facings_of(const std::vector<int>& rows, const std::string& name) {
     auto display = open_offscreen();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());
     Shipped s;
     ASSERT_EQ(s.outfits->problem, "");
-    FigureStage stage([&](const OutfitModel& m) { return s.figures.figure(m); }, &display->canvas(), 1, 2);
+    FigureStage stage([&](const OutfitModel& m) { return s.figures.figure(m); }, &display->canvas(), 2, 2);
     stage.set_density(2);
-    const OutfitModel& adventurer = *s.outfits->model_of(ADVENTURER);
-    const OutfitModel& rat = *s.outfits->model_of(RAT);
-    stage.measure(ADVENTURER, adventurer);
-    stage.measure(RAT, rat);
-    for (int f = 0; f < 8; ++f) stage.frame(renderer);
-    ASSERT_TRUE(stage.shows(ADVENTURER));
-    ASSERT_TRUE(stage.shows(RAT));
+    for (int look : rows) {
+        ASSERT_TRUE(s.outfits->model_of(look)) << look;
+        stage.measure(look, *s.outfits->model_of(look));
+    }
+    for (int f = 0; f < 16; ++f) stage.frame(renderer);
+    for (int look : rows) ASSERT_TRUE(stage.shows(look)) << look;
     Outfit outfit;
     outfit.look_type = ADVENTURER;
     outfit.head = 41;
@@ -622,30 +630,44 @@ TEST(ShippedFiguresOffscreen, ThePlayersOutfitAndTheRatAtTheirFourFacings) {
     const Creature::Direction ways[] = {Creature::Direction::NORTH, Creature::Direction::EAST,
                                         Creature::Direction::SOUTH, Creature::Direction::WEST};
     std::vector<engine::Rect> regions;
-    for (uint32_t id = 1; id <= 8; ++id) {
-        const bool human = id <= 4;
+    for (uint32_t id = 1; id <= 4 * rows.size(); ++id) {
+        const int look = rows[(id - 1) / 4];
+        const OutfitModel& model = *s.outfits->model_of(look);
         CreatureMotion m = walking_south(5, int(id) * 4);
         m.direction = ways[(id - 1) % 4];
-        const Json stance = FigureStage::stance_of(human ? adventurer : rat, {});
-        const FigureStage::Figure f = stage.figure_of(id, human ? ADVENTURER : RAT, human ? adventurer : rat, m, 0, stance);
-        ASSERT_TRUE(f.shown);
+        const Json stance = FigureStage::stance_of(model, {});
+        const FigureStage::Figure f = stage.figure_of(id, look, model, m, 0, stance);
+        ASSERT_TRUE(f.shown) << id;
         const FigureStage::Slot& slot = stage.slot(stage.slot_index(id));
-        OutfitFigures::paint(slot.posed.at(slot.look_type)->root(),
-                             OutfitFigures::colours_of(human ? adventurer : rat, outfit, {}));
+        OutfitFigures::paint(slot.posed.at(slot.look_type)->root(), OutfitFigures::colours_of(model, outfit, {}));
         regions.push_back(f.region);
     }
     renderer->render(*stage.view());
-    // The regions as the painter cuts them, the outfit above and the rat below.
+    // The regions as the painter cuts them, a row each; a big one taken at every second pixel.
     const int w = regions[0].w, h = regions[0].h;
-    engine::Image sheet = engine::Image::make(w * 4, h * 2);
+    engine::Image sheet = engine::Image::make(w * 4, h * int(rows.size()));
     for (size_t i = 0; i < regions.size(); ++i) {
         const engine::Rect r = regions[i];
         const engine::Image part = renderer->read_back(*stage.view(), r);
         EXPECT_GT(opaque_in(part), 150) << i;
+        const int step = r.w / w;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) sheet.set_pixel(int(i % 4) * w + x, int(i / 4) * h + y, part.pixel(x, y));
+            for (int x = 0; x < w; ++x) {
+                sheet.set_pixel(int(i % 4) * w + x, int(i / 4) * h + y, part.pixel(x * step, y * step));
+            }
     }
-    expect_like_golden(sheet, "shipped_four_facings.png");
+    expect_like_golden(sheet, name);
+}
+
+}  // namespace
+
+TEST(ShippedFiguresOffscreen, EveryShippedFigureAtItsFourFacings) {
+    // The player's outfit, the rat, the cave spider and the marsh troll (a big figure, in a big
+    // slot); the hamlet's people.
+    Shipped s;
+    ASSERT_EQ(FigureStage::slot_of(*s.outfits->model_of(TROLL)).first, FigureStage::BIG_SLOT_TILES);
+    four_facings_of({ADVENTURER, RAT, SPIDER, TROLL}, "shipped_four_facings.png");
+    four_facings_of({CITIZEN_MALE, CITIZEN_FEMALE, PEDDLER}, "shipped_people.png");
 }
 
 TEST(FigureStageOffscreen, MeasuringGivesUpAfterItsTriesAndDropsABigModelWhoseSlotsAreTaken) {

@@ -37,6 +37,11 @@ from models.glb import Document  # noqa: E402
 from models.mesh import MeshData, linear  # noqa: E402
 from models.rig import Clip, Skeleton  # noqa: E402
 from models import tumbles  # noqa: E402
+from models import kiting  # noqa: E402
+from models import two_hands  # noqa: E402
+from models import bow  # noqa: E402
+from models import creatures3d  # noqa: E402
+from models import worn_pieces  # noqa: E402
 from models import character_body  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
@@ -82,7 +87,7 @@ def human_skeleton():
     s.add("thigh_r", "hips", (-0.04, -0.02, 0))
     s.add("foot_r", "thigh_r", (0, -0.20, 0))
     s.add("toe_r", "foot_r", (0, -0.02, 0.05))
-    return s
+    return kiting.joint(s)
 
 
 def human_body(s):
@@ -93,7 +98,8 @@ def human_body(s):
     # Trousers and boots, the tunic's body and sleeves, the hood: all take the outfit's tints.
     for side, thigh, foot in ((1, "thigh_l", "foot_l"), (-1, "thigh_r", "foot_r")):
         x0, x1 = sorted((side * 0.008, side * 0.062))
-        m.box((x0, 0.065, -0.026), (x1, 0.235, 0.026), cloth(2), b(thigh), LEGS, "leg")
+        m.box((x0, 0.12, -0.026), (x1, 0.235, 0.026), cloth(2), b(thigh), LEGS, "leg")
+        m.box((x0, 0.065, -0.026), (x1, 0.13, 0.026), cloth(2), b(thigh.replace("thigh", "shin")), LEGS, "leg")
         m.box((x0, 0.0, -0.026), (x1, 0.065, 0.045), cloth(1), b(foot), FEET, "foot", top=cloth(2))
     m.box((-0.068, 0.215, -0.04), (0.068, 0.30, 0.04), cloth(2), b("hips"), BODY, "waist")
     m.box((-0.072, 0.30, -0.042), (0.072, 0.36, 0.042), cloth(2), b("spine"), BODY, "waist")
@@ -101,7 +107,8 @@ def human_body(s):
     m.box((-0.035, 0.43, -0.048), (0.035, 0.455, 0.048), cloth(1), b("chest"), BODY, "collar")
     for side, arm in ((1, "arm_l"), (-1, "arm_r")):
         x0, x1 = sorted((side * 0.085, side * 0.122))
-        m.box((x0, 0.33, -0.021), (x1, 0.455, 0.021), cloth(2), b(arm), BODY, "sleeve", top=cloth(3))
+        m.box((x0, 0.39, -0.021), (x1, 0.455, 0.021), cloth(2), b(arm), BODY, "sleeve", top=cloth(3))
+        m.box((x0, 0.33, -0.021), (x1, 0.40, 0.021), cloth(2), b(arm.replace("arm", "forearm")), BODY, "sleeve")
     m.box((-0.062, 0.525, -0.064), (0.062, 0.595, 0.058), cloth(2), b("head"), HEAD, "hood", top=cloth(3))
     m.box((-0.062, 0.47, -0.066), (0.062, 0.525, -0.05), cloth(1), b("head"), HEAD, "hood")
     m.in_region(*OWN)
@@ -178,7 +185,8 @@ def human_clips():
     draw = Clip("draw")
     draw.rotate("arm_r", [(0.0, x(0)), (0.2, quat.multiply(z(40), x(-20))), (0.4, x(-40))])
     draw.rotate("chest", [(0.0, y(0)), (0.2, y(25)), (0.4, y(0))])
-    return [walking, stand, run, sit, attack, cast, death, guard, slash, sheathe, draw]
+    return ([walking, stand, run, sit, attack, cast, death, guard, slash, sheathe, draw] + kiting.clips() +
+            two_hands.clips(human_skeleton()) + bow.figure_clips(human_skeleton()))
 
 
 def albedo_weave():
@@ -215,13 +223,17 @@ def tunic():
     weave = doc.add_picture(albedo_weave(), "tunic_weave")
     mat = doc.add_material("tunic_cloth", albedo=weave)
     m = MeshData()
-    m.box((-0.078, 0.19, -0.047), (0.078, 0.30, 0.047), cloth(2), s.index("hips"), BODY, "skirt")
     m.box((-0.09, 0.30, -0.05), (0.09, 0.44, 0.05), cloth(3), s.index("chest"), BODY, "tunic", top=cloth(3))
+    # The skirt is a surface of its own, which pieces worn over the legs cover.
+    skirt = MeshData()
+    skirt.box((-0.078, 0.19, -0.047), (0.078, 0.30, 0.047), cloth(2), s.index("hips"), BODY, "skirt")
     bones, roots = doc.add_skeleton(s)
     skin = doc.add_skin(s, bones, "tunic_skin")
     mesh = doc.add_mesh("tunic", [(m, mat)], skinned=True, custom=True)
     node = doc.add_node("tunic", mesh=mesh, skin=skin)
-    doc.add_root(doc.add_node("tunic_piece", children=roots + [node]))
+    skirt_mesh = doc.add_mesh("tunic_skirt", [(skirt, mat)], skinned=True, custom=True)
+    skirt_node = doc.add_node("tunic_skirt", mesh=skirt_mesh, skin=skin)
+    doc.add_root(doc.add_node("tunic_piece", children=roots + [node, skirt_node]))
     return doc.bytes()
 
 
@@ -289,8 +301,11 @@ PIECE_PALETTES = {
     "espada_longa": [lambda: piece_palette("metal", "wood")],
     "broquel": [lambda: piece_palette("wood", "metal")],
     "varinha": [lambda: piece_palette("fire", "wood")],
+    two_hands.PIECE: [lambda: piece_palette("metal", "wood")],
+    bow.PIECE: [lambda: piece_palette("bone", "wood")],
 }
-PIECE_ITEMS = {"espada_longa": [907], "broquel": [910], "varinha": [915]}
+PIECE_ITEMS = {"espada_longa": [907], "broquel": [910], "varinha": [915], two_hands.PIECE: [two_hands.ITEM],
+               bow.PIECE: [bow.ITEM]}
 
 
 # --- the rat --------------------------------------------------------------------------------
@@ -403,7 +418,8 @@ def human_holds():
     wand["stance"] = {"stand": "stand", "walk": "Walking", "run": "run"}
     wand["strikes"] = {"cast": strike("cast", 0.8, 800, 0.5), "attack": strike("cast", 0.8, 700, 0.5)}
     buckler = place("hand_l", (0.03, -0.03, 0.0), quat.about_z(-90))
-    return {"espada_longa": sword, "varinha": wand, "broquel": buckler}
+    return {"espada_longa": sword, "varinha": wand, "broquel": buckler, two_hands.PIECE: two_hands.hold(place, strike),
+            bow.PIECE: bow.hold(place, strike)}
 
 
 def table():
@@ -418,13 +434,15 @@ def table():
                 "head": "head", "torso": "chest", "body": "hips", "body_width": 1.0,
                 "feet": [["foot_l", "toe_l"], ["foot_r", "toe_r"]],
                 "run": "run", "walk": "Walking", "sit": "sit",
+                "walk_stride": kiting.LOCO_STRIDE, "run_stride": kiting.RUN_STRIDE, "kite": kiting.kite(),
                 "bare": {"stance": human_stance},
                 "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5),
                             "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 1.0, "ms": 700},
-                "wears": {"tunic": "tunic"},
+                "wears": {"tunic": "tunic", worn_pieces.PIECE: worn_pieces.PIECE},
                 "tucks": {"tuck": ["tunic"]},
                 "holds": human_holds(),
+                "left_fist": kiting.left_fist(),
                 "sheathe": {"clip": "sheathe", "from": 0.0, "to": 0.4, "swap": 0.2, "ms": 400},
                 "draw": {"clip": "draw", "from": 0.0, "to": 0.4, "swap": 0.2, "ms": 400},
             }
@@ -438,12 +456,16 @@ def table():
                 "strikes": {"attack": strike("attack", 0.5, 500, 0.3), "roll": tumbles.roll_strike(),
                             "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 0.8, "ms": 600},
-            }
+            },
+            "cave_spider": creatures3d.spider_rig(),
+            "marsh_troll": creatures3d.troll_rig(),
+            **{name: creatures3d.person_rig(name) for name in creatures3d.PEOPLE},
         },
         "gestures": dict(tumbles.GESTURES),
-        "equipment": dict({"tunic": [903, 904]}, **PIECE_ITEMS),
+        "equipment": dict({"tunic": [903, 904], worn_pieces.PIECE: [worn_pieces.ITEM]}, **PIECE_ITEMS),
+        "covers": dict(worn_pieces.COVERS),
         "under": {"colour": [96, 72, 56], "parts": {"tunic": ["body"]}},
-        "shoots": {"varinha": ["fire"]},
+        "shoots": {"varinha": ["fire"], bow.PIECE: ["arrow"]},
     }
 
 
@@ -453,13 +475,25 @@ FILES = {
     "assets/outfits/models/adventurer_male_standing_parts.png": parts_mask,
     "assets/outfits/models/adventurer_male_walk_parts.png": parts_mask,
     "assets/outfits/models/mobs/rat.glb": rat,
+    "assets/outfits/models/mobs/cave_spider.glb": creatures3d.spider,
+    "assets/outfits/models/mobs/marsh_troll.glb": lambda: creatures3d.troll(human_skeleton(), human_clips()),
     "assets/outfits/equipment/tunic.glb": tunic,
     "assets/outfits/equipment/palettes/tunic/903.png": lambda: tunic_palette("cloth_green"),
     "assets/outfits/equipment/palettes/tunic/904.png": lambda: tunic_palette("cloth_purple"),
+    "assets/outfits/equipment/%s.glb" % worn_pieces.PIECE: lambda: worn_pieces.greaves(
+        human_skeleton(), lambda: tunic_palette("metal"), cloth, lambda step: colour("metal", step), BODY),
+    "assets/outfits/equipment/palettes/%s/%d.png" % (worn_pieces.PIECE, worn_pieces.ITEM): lambda: tunic_palette("metal"),
     "assets/outfits/equipment/espada_longa.glb": lambda: held_piece("espada_longa", sword, tip=(0, 0, 0.205)),
     "assets/outfits/equipment/broquel.glb": lambda: held_piece("broquel", buckler, turned=quat.IDENTITY),
     "assets/outfits/equipment/varinha.glb": lambda: held_piece("varinha", wand, tip=(0, 0, 0.142)),
+    "assets/outfits/equipment/%s.glb" % two_hands.PIECE: lambda: held_piece(
+        two_hands.PIECE, lambda m: two_hands.axe(m, HALF_METAL, HALF_GRIP, LIGHT, SHADE, BODY), tip=(0, 0.14, 0.045)),
+    "assets/outfits/equipment/%s.glb" % bow.PIECE: lambda: bow.piece(
+        HALF_GRIP, HALF_METAL, LIGHT, SHADE, BODY, PIECE_PALETTES[bow.PIECE][0]),
 }
+for _name in creatures3d.PEOPLE:
+    FILES["assets/outfits/models/mobs/%s.glb" % _name] = (
+        lambda name=_name: creatures3d.person(name, human_skeleton(), human_clips()))
 for _piece, _items in PIECE_ITEMS.items():
     for _i, _item in enumerate(_items):
         FILES["assets/outfits/equipment/palettes/%s/%d.png" % (_piece, _item)] = PIECE_PALETTES[_piece][_i]

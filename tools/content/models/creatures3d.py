@@ -1,0 +1,274 @@
+"""3D figures of the world's creatures beyond the rat:
+
+    assets/outfits/models/mobs/cave_spider.glb  eight jointed legs under a round body; its legs
+        step in two alternating sets of four.
+    assets/outfits/models/mobs/marsh_troll.glb  a big hunched troll on the player's skeleton,
+        twice the player's size, so it stands in a big slot (8 tiles a side).
+    assets/outfits/models/mobs/citizen_male.glb, citizen_female.glb, peddler_female.glb  the
+        hamlet's people on the player's skeleton, each in their own clothes.
+
+and their entries of the "creatures" table. Used by make_outfit_figures.py.
+"""
+
+import math
+
+from models import quat
+from models.glb import Document
+from models.mesh import MeshData, linear
+from models.rig import Clip, Skeleton
+from lib import palette
+
+HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
+
+
+def colour(ramp, step):
+    return linear(palette.step(ramp, step))
+
+
+def _figure(name, skeleton, mesh, clips, scale=None):
+    doc = Document()
+    mat = doc.add_material(name + "_skin")
+    bones, roots = doc.add_skeleton(skeleton)
+    skin = doc.add_skin(skeleton, bones, name + "_skin")
+    m = doc.add_mesh(name + "_body", [(mesh, mat)], skinned=True, custom=True)
+    node = doc.add_node(name + "_body", mesh=m, skin=skin)
+    doc.add_root(doc.add_node(name, children=roots + [node], scale=scale))
+    targets = dict(bones)
+    for clip in clips:
+        doc.add_clip(clip, targets)
+    return doc.bytes()
+
+
+def _strike(clip, to, ms, hit):
+    return {"clip": clip, "from": 0.0, "to": to, "ms": ms, "hit": hit}
+
+
+# --- the cave spider ------------------------------------------------------------------------
+
+# (name, side, z of the hip on the body, the leg's spread in degrees about y)
+SPIDER_LEGS = [("l%d" % i, 1, z, a) for i, (z, a) in enumerate(((0.035, 35), (0.012, 75), (-0.012, 105), (-0.035, 145)))]
+SPIDER_LEGS += [("r%d" % i, -1, z, a) for i, (z, a) in enumerate(((0.035, 35), (0.012, 75), (-0.012, 105), (-0.035, 145)))]
+# the first set steps while the second stands
+SPIDER_SETS = {"l0": 1, "r1": 1, "l2": 1, "r3": 1, "r0": -1, "l1": -1, "r2": -1, "l3": -1}
+
+
+def spider_skeleton():
+    s = Skeleton()
+    s.add("body", None, (0, 0.07, 0))
+    s.add("thorax", "body", (0, 0.0, 0.02))
+    s.add("head", "thorax", (0, 0.0, 0.04))
+    s.add("abdomen", "body", (0, 0.01, -0.03))
+    for name, side, z, spread in SPIDER_LEGS:
+        out = _outward(side, spread)
+        # Each leg reaches out and up to its knee, then down to its tip.
+        s.add("leg_" + name, "thorax", (side * 0.025, 0.0, z - 0.02))
+        s.add("knee_" + name, "leg_" + name, (out[0] * 0.05, 0.03, out[2] * 0.05))
+        s.add("tip_" + name, "knee_" + name, (out[0] * 0.035, -0.1, out[2] * 0.035))
+    return s
+
+
+def _outward(side, spread):
+    """The horizontal way a leg reaches: `spread` degrees from straight ahead, to its side."""
+    r = math.radians(spread)
+    return (side * math.sin(r), 0.0, math.cos(r))
+
+
+def _lift(side, spread, degrees):
+    """A turn raising the leg's far end by `degrees` (about the horizontal across it)."""
+    dx, _, dz = _outward(side, spread)
+    return quat.axis_angle((-dz, 0.0, dx), degrees)
+
+
+def spider_body(s):
+    b = s.index
+    shell, belly, leg = "death", "blood", "stone"
+    m = MeshData()
+    m.box((-0.04, 0.05, -0.1), (0.04, 0.12, -0.015), colour(shell, 2), b("abdomen"), BODY, "abdomen", top=colour(shell, 3))
+    m.box((-0.022, 0.085, -0.085), (0.022, 0.121, -0.03), colour(belly, 2), b("abdomen"), BODY, "mark")
+    m.box((-0.032, 0.05, -0.015), (0.032, 0.095, 0.04), colour(shell, 2), b("thorax"), BODY, "thorax", top=colour(shell, 3))
+    m.box((-0.022, 0.055, 0.04), (0.022, 0.09, 0.075), colour(shell, 1), b("head"), HEAD, "head", top=colour(shell, 2))
+    for side in (1, -1):
+        x0, x1 = sorted((side * 0.006, side * 0.018))
+        m.box((x0, 0.078, 0.072), (x1, 0.088, 0.078), colour("fire", 3), b("head"), HEAD, "eye")
+        f0, f1 = sorted((side * 0.004, side * 0.012))
+        m.box((f0, 0.05, 0.07), (f1, 0.065, 0.09), colour(belly, 1), b("head"), HEAD, "fang")
+    for name, side, z, spread in SPIDER_LEGS:
+        hip, _ = s.global_rest("leg_" + name)
+        knee, _ = s.global_rest("knee_" + name)
+        tip, _ = s.global_rest("tip_" + name)
+        for a, c, bone, step in ((hip, knee, "leg_" + name, 2), (knee, tip, "knee_" + name, 1)):
+            lo = tuple(min(a[i], c[i]) - 0.006 for i in range(3))
+            hi = tuple(max(a[i], c[i]) + 0.006 for i in range(3))
+            m.box(lo, hi, colour(leg, step), b(bone), LEGS, "leg", top=colour(leg, step + 1))
+    return m
+
+
+def spider_clips():
+    y, z = quat.about_y, quat.about_z
+    clips = []
+    for name, step, swing, lift in (("Walking", 0.1, 22, 14), ("run", 0.07, 30, 18)):
+        c = Clip(name)
+        times = [i * step for i in range(5)]
+        sway = [0, 1, 0, -1, 0]
+        for leg, side, _, spread in SPIDER_LEGS:
+            sign = SPIDER_SETS[leg]
+            keys = []
+            for i, (t, w) in enumerate(zip(times, sway)):
+                lifted = (i in (0, 4)) if sign > 0 else i == 2  # the set passing forward
+                keys.append((t, quat.multiply(y(sign * swing * w), _lift(side, spread, lift if lifted else 0))))
+            c.rotate("leg_" + leg, keys)
+        c.move("body", [(t, (0, 0.07 + (0.004 if i % 2 else 0.0), 0)) for i, t in enumerate(times)])
+        clips.append(c)
+    stand = Clip("stand")
+    stand.move("body", [(0.0, (0, 0.07, 0)), (0.6, (0, 0.064, 0)), (1.2, (0, 0.07, 0))])
+    stand.rotate("abdomen", [(0.0, quat.IDENTITY), (0.6, quat.about_x(-6)), (1.2, quat.IDENTITY)])
+    attack = Clip("attack")
+    attack.rotate("thorax", [(0.0, quat.IDENTITY), (0.15, quat.about_x(-25)), (0.3, quat.about_x(15)),
+                             (0.5, quat.IDENTITY)])
+    for leg, side, _, spread in SPIDER_LEGS[:1] + SPIDER_LEGS[4:5]:
+        attack.rotate("leg_" + leg, [(0.0, quat.IDENTITY), (0.15, _lift(side, spread, 40)),
+                                     (0.3, _lift(side, spread, -10)), (0.5, quat.IDENTITY)])
+    death = Clip("death")
+    death.rotate("body", [(0.0, quat.IDENTITY), (0.4, z(90)), (0.8, z(180))])
+    death.move("body", [(0.0, (0, 0.07, 0)), (0.4, (0, 0.1, 0)), (0.8, (0, 0.11, 0))])
+    for leg, side, _, spread in SPIDER_LEGS:
+        death.rotate("knee_" + leg, [(0.0, quat.IDENTITY), (0.8, _lift(side, spread, -60))])
+    return clips + [stand, attack, death]
+
+
+def spider():
+    return _figure("cave_spider", spider_skeleton(), spider_body(spider_skeleton()), spider_clips())
+
+
+def spider_rig():
+    return {
+        "model": "cave_spider", "head": "head", "torso": "thorax", "body": "body", "body_width": 1.0,
+        "feet": [["knee_" + n, "tip_" + n] for n, _, _, _ in SPIDER_LEGS[:2] + SPIDER_LEGS[4:6]],
+        "feet_aimed": True, "run": "run", "walk": "Walking",
+        "bare": {"stance": {"stand": "stand", "walk": "Walking", "run": "run"}},
+        "strikes": {"attack": _strike("attack", 0.5, 500, 0.3)},
+        "death": {"clip": "death", "to": 0.8, "ms": 600},
+    }
+
+
+# --- the marsh troll ------------------------------------------------------------------------
+
+TROLL_SCALE = 2.0
+
+
+def troll_body(s):
+    b = s.index
+    hide, belly, moss = "foliage", "bone", "earth"
+    m = MeshData()
+    for side, thigh, shin, foot in ((1, "thigh_l", "shin_l", "foot_l"), (-1, "thigh_r", "shin_r", "foot_r")):
+        x0, x1 = sorted((side * 0.006, side * 0.07))
+        m.box((x0, 0.12, -0.032), (x1, 0.235, 0.032), colour(moss, 2), b(thigh), LEGS, "leg", top=colour(moss, 3))
+        m.box((x0, 0.05, -0.028), (x1, 0.13, 0.028), colour(hide, 2), b(shin), LEGS, "leg")
+        m.box((x0 - side * 0.004, 0.0, -0.03), (x1 + side * 0.004, 0.05, 0.06), colour(hide, 1), b(foot), FEET, "foot",
+              top=colour(hide, 2))
+    m.box((-0.08, 0.21, -0.05), (0.08, 0.30, 0.055), colour(moss, 2), b("hips"), BODY, "waist", top=colour(moss, 3))
+    m.box((-0.085, 0.30, -0.055), (0.085, 0.36, 0.06), colour(belly, 2), b("spine"), BODY, "belly")
+    m.box((-0.105, 0.36, -0.065), (0.105, 0.46, 0.055), colour(hide, 2), b("chest"), BODY, "chest", top=colour(hide, 3))
+    m.box((-0.05, 0.44, -0.075), (0.05, 0.47, -0.02), colour(hide, 3), b("chest"), BODY, "hump")
+    for side, arm, fore, hand in ((1, "arm_l", "forearm_l", "hand_l"), (-1, "arm_r", "forearm_r", "hand_r")):
+        x0, x1 = sorted((side * 0.105, side * 0.15))
+        m.box((x0, 0.39, -0.028), (x1, 0.465, 0.028), colour(hide, 2), b(arm), BODY, "arm", top=colour(hide, 3))
+        m.box((x0, 0.3, -0.026), (x1, 0.40, 0.026), colour(hide, 2), b(fore), BODY, "arm")
+        m.box((x0 - side * 0.004, 0.25, -0.03), (x1 + side * 0.004, 0.3, 0.03), colour(hide, 1), b(hand), BODY, "fist")
+    m.box((-0.05, 0.43, 0.0), (0.05, 0.51, 0.085), colour(hide, 2), b("head"), HEAD, "head", top=colour(hide, 3))
+    m.box((-0.03, 0.43, 0.085), (0.03, 0.455, 0.1), colour(belly, 3), b("head"), HEAD, "jaw")
+    for side in (1, -1):
+        x0, x1 = sorted((side * 0.014, side * 0.032))
+        m.box((x0, 0.475, 0.084), (x1, 0.487, 0.09), colour("fire", 3), b("head"), HEAD, "eye")
+        t0, t1 = sorted((side * 0.016, side * 0.024))
+        m.box((t0, 0.455, 0.09), (t1, 0.47, 0.097), colour("bone", 3), b("head"), HEAD, "tusk")
+    return m
+
+
+def troll_clips(human_clips):
+    """The player's walk, run, stand and death, and a two-fisted smash."""
+    x = quat.about_x
+    keep = [c for c in human_clips if c.name in ("Walking", "run", "stand", "death")]
+    smash = Clip("attack")
+    for arm in ("arm_l", "arm_r"):
+        smash.rotate(arm, [(0.0, x(0)), (0.3, x(-160)), (0.45, x(-40)), (0.8, x(0))])
+    smash.rotate("chest", [(0.0, x(0)), (0.3, x(-12)), (0.45, x(20)), (0.8, x(0))])
+    return keep + [smash]
+
+
+def troll(skeleton, human_clips):
+    return _figure("marsh_troll", skeleton, troll_body(skeleton), troll_clips(human_clips),
+                   scale=(TROLL_SCALE, TROLL_SCALE, TROLL_SCALE))
+
+
+def troll_rig():
+    return {
+        "model": "marsh_troll", "head": "head", "torso": "chest", "body": "hips", "body_width": 1.0,
+        "feet": [["foot_l", "toe_l"], ["foot_r", "toe_r"]], "run": "run", "walk": "Walking",
+        "slot": {"tiles": 8, "stands_at": [128.0, 200.0]},
+        "bare": {"stance": {"stand": "stand", "walk": "Walking", "run": "run"}},
+        "strikes": {"attack": _strike("attack", 0.8, 800, 0.45)},
+        "death": {"clip": "death", "to": 1.0, "ms": 800},
+    }
+
+
+# --- the hamlet's people --------------------------------------------------------------------
+
+# name -> (look, clothes): the coat, the legs (trousers, or a long skirt when `skirt`), the hair
+# and an apron or a pack
+PEOPLE = {
+    "citizen_male": {"coat": "cloth_green", "legs": "earth", "hair": "wood", "skin": "skin_medium",
+                     "skirt": False, "apron": "bone", "pack": None},
+    "citizen_female": {"coat": "cloth_red", "legs": "cloth_red", "hair": "gold", "skin": "skin_light",
+                       "skirt": True, "apron": None, "pack": None},
+    "peddler_female": {"coat": "cloth_purple", "legs": "cloth_grey", "hair": "earth", "skin": "skin_dark",
+                       "skirt": True, "apron": None, "pack": "wood"},
+}
+
+
+def person_body(s, look):
+    """One of the hamlet's people on the player's skeleton, in their own colours."""
+    b = s.index
+    coat, legs, hair, skin = look["coat"], look["legs"], look["hair"], look["skin"]
+    m = MeshData()
+    for side, thigh, shin, foot in ((1, "thigh_l", "shin_l", "foot_l"), (-1, "thigh_r", "shin_r", "foot_r")):
+        x0, x1 = sorted((side * 0.01, side * 0.058))
+        m.box((x0, 0.12, -0.024), (x1, 0.23, 0.024), colour(legs, 1), b(thigh), LEGS, "leg", top=colour(legs, 2))
+        m.box((x0, 0.06, -0.023), (x1, 0.13, 0.023), colour(legs, 1), b(shin), LEGS, "leg")
+        m.box((x0, 0.0, -0.025), (x1, 0.06, 0.042), colour("wood", 1), b(foot), FEET, "shoe", top=colour("wood", 2))
+    if look["skirt"]:
+        m.box((-0.07, 0.1, -0.045), (0.07, 0.3, 0.045), colour(legs, 2), b("hips"), BODY, "skirt", top=colour(legs, 3))
+    m.box((-0.066, 0.22, -0.04), (0.066, 0.36, 0.04), colour(coat, 2), b("spine"), BODY, "coat")
+    m.box((-0.08, 0.36, -0.044), (0.08, 0.45, 0.044), colour(coat, 2), b("chest"), BODY, "coat", top=colour(coat, 3))
+    if look["apron"]:
+        m.box((-0.05, 0.2, 0.04), (0.05, 0.4, 0.048), colour(look["apron"], 3), b("spine"), BODY, "apron")
+    if look["pack"]:
+        m.box((-0.055, 0.3, -0.1), (0.055, 0.45, -0.044), colour(look["pack"], 2), b("chest"), BODY, "pack",
+              top=colour(look["pack"], 3))
+    for side, arm, fore, hand in ((1, "arm_l", "forearm_l", "hand_l"), (-1, "arm_r", "forearm_r", "hand_r")):
+        x0, x1 = sorted((side * 0.08, side * 0.114))
+        m.box((x0, 0.39, -0.019), (x1, 0.45, 0.019), colour(coat, 2), b(arm), BODY, "sleeve", top=colour(coat, 3))
+        m.box((x0, 0.33, -0.018), (x1, 0.4, 0.018), colour(coat, 1), b(fore), BODY, "sleeve")
+        m.box((x0, 0.29, -0.016), (x1, 0.33, 0.016), colour(skin, 2), b(hand), BODY, "hand")
+    m.box((-0.05, 0.45, -0.048), (0.05, 0.53, 0.05), colour(skin, 2), b("head"), HEAD, "face", top=colour(skin, 3))
+    m.box((-0.054, 0.51, -0.054), (0.054, 0.56, 0.05), colour(hair, 2), b("head"), HEAD, "hair", top=colour(hair, 3))
+    m.box((-0.054, 0.44, -0.054), (0.054, 0.51, -0.036), colour(hair, 1), b("head"), HEAD, "hair")
+    for side in (1, -1):
+        x0, x1 = sorted((side * 0.014, side * 0.028))
+        m.box((x0, 0.49, 0.05), (x1, 0.5, 0.054), colour("stone", 0), b("head"), HEAD, "eye")
+    return m
+
+
+def person(name, skeleton, human_clips):
+    keep = [c for c in human_clips if c.name in ("Walking", "run", "stand", "sit", "attack", "death")]
+    return _figure(name, skeleton, person_body(skeleton, PEOPLE[name]), keep)
+
+
+def person_rig(name):
+    return {
+        "model": name, "head": "head", "torso": "chest", "body": "hips", "body_width": 1.0,
+        "feet": [["foot_l", "toe_l"], ["foot_r", "toe_r"]], "run": "run", "walk": "Walking", "sit": "sit",
+        "bare": {"stance": {"stand": "stand", "walk": "Walking", "run": "run"}},
+        "strikes": {"attack": _strike("attack", 0.6, 600, 0.35)},
+        "death": {"clip": "death", "to": 1.0, "ms": 700},
+    }
