@@ -77,6 +77,7 @@ struct RatWorld {
     std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
     OutfitFigures models{paths};
     Atlas atlas;
+    ItemType grass;  // the ground's items point at it while the world lives
     GameState state;
     std::unique_ptr<FigureStage> stage;
     std::unique_ptr<WorldPainter> painter;
@@ -88,7 +89,6 @@ struct RatWorld {
         EXPECT_TRUE(renderer && renderer->ok());
         EXPECT_TRUE(outfits && outfits->problem.empty());
         if (!renderer || !renderer->ok() || !outfits || !outfits->problem.empty()) return false;
-        ItemType grass;
         grass.id = 100;
         grass.flags = ItemType::GROUND;
         for (int y = CAMERA.y - 3; y <= CAMERA.y + 3; y++)
