@@ -218,7 +218,10 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
             return;
         }
     }
-    if (!art.sheet && art.drawn.empty()) {
+    // A looked missile that may burst flies as a 2D record until the effects step, which plays
+    // its burst or its own look.
+    const bool may_burst = !art.look.empty() && _content.looks && _content.effects->bursts_from(int(kind));
+    if (!art.sheet && art.drawn.empty() && !may_burst) {
         if (!art.look.empty()) _log_unshown("the missile " + Missile::name_of(kind));
         return;
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/effect_catalog.h"
@@ -199,6 +200,48 @@ TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
 
 // The shipped effect art: a rampart returns a shot fired at it; its blow plays on the shooter's
 // tile, knows the knight's offset and the arrow it answers, and starts when that arrow lands.
+// The shipped fire orb bursts over the fire the server shows round its landing: one look told
+// the struck tiles, and no look of the fire of its own; an orb with no fire round its landing
+// plays its own look.
+TEST(WorldLooks, TheFireOrbBurstsOverTheFireRoundItsLanding) {
+    std::unique_ptr<EffectCatalog> catalog = EffectCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, ::testing::TempDir()));
+    ASSERT_TRUE(catalog);
+    const int orb = Missile::kind_named("fire"), fire = MagicEffect::kind_named("fire_area");
+    ASSERT_GE(orb, 0);
+    ASSERT_GE(fire, 0);
+    GameState state;
+    FakeLooks looks;
+    WorldOverlays::Content content;
+    content.effects = catalog.get();
+    content.looks = &looks;
+    int64_t now = 9000;
+    WorldOverlays overlays(state, content, [&now] { return now; });
+    state.missile_shot.emit({10, 10, 7}, {13, 10, 7}, Missile::Kind(orb));
+    for (const Position& p : {Position{13, 10, 7}, Position{14, 10, 7}, Position{13, 11, 7}}) {
+        state.effect_shown.emit(p, MagicEffect::Kind(fire));
+    }
+    now += 16;
+    overlays.start_looks(now);
+    overlays.wave_step(now);
+    ASSERT_EQ(looks.played.size(), 1u);
+    const Played& burst = looks.played[0];
+    EXPECT_EQ(burst.look, "fire_orb");
+    EXPECT_EQ(burst.tile, (Position{13, 10, 7}));
+    std::vector<std::pair<int, int>> tiles;
+    for (const auto& t : burst.cue.tiles) tiles.push_back({int(t.x), int(t.y)});
+    std::sort(tiles.begin(), tiles.end());
+    EXPECT_EQ(tiles, (std::vector<std::pair<int, int>>{{0, 0}, {0, 1}, {1, 0}}));
+
+    state.missile_shot.emit({10, 10, 7}, {10, 13, 7}, Missile::Kind(orb));  // nothing burns there
+    now += 16;
+    overlays.start_looks(now);
+    overlays.wave_step(now);
+    ASSERT_EQ(looks.played.size(), 2u);
+    EXPECT_EQ(looks.played[1].look, "fire_orb");
+    EXPECT_EQ(looks.played[1].tile, (Position{10, 13, 7}));
+    EXPECT_TRUE(looks.played[1].cue.tiles.empty());
+}
+
 TEST(WorldLooks, TheRampartsReturnAnswersTheArrowShotAtIt) {
     std::unique_ptr<EffectCatalog> catalog = EffectCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, ::testing::TempDir()));
     ASSERT_TRUE(catalog);

@@ -409,6 +409,12 @@ def nova_table():
 
 # Spell waves around the caster played as a look: the beast shape takes over the beast call's
 # effect on the caster's own tile and plays the shapeshift, following its caster.
+# Missiles whose landing takes over the effects round it: the fire orb bursts over the fire
+# the server shows on the tiles it strikes, which its look then scorches and sets alight.
+BURSTS = {
+    "fire_orb": {"look": "fire_orb", "missile": "fire", "replaces": "fire_area", "reach": 1, "least": 1},
+}
+
 LOOKED_NOVAS = {
     "beast_shape": {"area": [[0, 0]], "replaces": "call_beast", "spell": "Beast Shape", "look": "shapeshift",
                     "follows": True},
@@ -645,7 +651,8 @@ def outputs():
                 "anchors": anchors, "sheet": sheet}
     table = {"format": 1, "effects": effects, "missiles": missile_table, "auras": auras,
              "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}},
-             "spells": spells, "novas": dict(nova_table(), **LOOKED_NOVAS), "waves": looked_waves()}
+             "spells": spells, "novas": dict(nova_table(), **LOOKED_NOVAS), "waves": looked_waves(),
+             "bursts": BURSTS}
     files[TABLE] = dumps(table).encode("utf-8")
     return files
 
