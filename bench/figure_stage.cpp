@@ -133,13 +133,19 @@ void figures_picture(benchmark::State& state, int density, int sharper) {
     const OutfitModel& model = *s.outfits->model_of(302);
     const Json stance = FigureStage::stance_of(model, {});
     int frame = 0;
+    double gpu_usec = 0;
+    int measured = 0;
     for (auto _ : state) {
         for (int i = 0; i < FIGURES; ++i) s.stage->figure_of(uint32_t(i + 1), 302, model, walking(i, frame), frame * 16, stance);
         s.renderer->render(*s.stage->view());
         s.renderer->finish();
+        if (frame > 0 && s.stage->view()->gpu_usec() >= 0) gpu_usec += double(s.stage->view()->gpu_usec()), measured++;
         frame++;
     }
-    state.counters["gpu_ms"] = double(s.stage->view()->gpu_usec()) / 1000.0;
+    // The mean of the frames' GPU times (each read at the next drawing).
+    state.counters["gpu_ms"] = measured ? gpu_usec / measured / 1000.0 : -1.0;
+    state.counters["draws"] = s.renderer->stats().draws;
+    state.counters["triangles"] = s.renderer->stats().triangles;
 }
 
 }  // namespace

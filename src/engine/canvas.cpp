@@ -1,6 +1,7 @@
 #include "engine/canvas.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -62,6 +63,11 @@ Transform2D Transform2D::operator*(const Transform2D& o) const {
 }
 
 // --- materials ---------------------------------------------------------------------------
+
+uint64_t Shader::next_serial() {
+    static std::atomic<uint64_t> last{0};
+    return ++last;
+}
 
 Material::Param& Material::slot(std::string_view name) {
     _version++;

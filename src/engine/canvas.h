@@ -101,8 +101,12 @@ struct Vertex2D {
 class Shader {
 public:
     Shader(std::string name, std::string fragment_body, std::string vertex_body = "")
-        : _name(std::move(name)), _body(std::move(fragment_body)), _vertex(std::move(vertex_body)) {}
+        : _name(std::move(name)), _body(std::move(fragment_body)), _vertex(std::move(vertex_body)),
+          _serial(next_serial()) {}
     const std::string& name() const { return _name; }
+    // Made once per shader and never given to another in the run: what renderers key their
+    // built programs by (a shader at a reused address has another serial).
+    uint64_t serial() const { return _serial; }
     const std::string& body() const { return _body; }
     const std::string& vertex_body() const { return _vertex; }  // empty: the plain one
     GpuObjects& gpu() { return _gpu; }                   // for the renderer
@@ -117,7 +121,9 @@ private:
     std::string _name;
     std::string _body;
     std::string _vertex;
+    uint64_t _serial;
     GpuObjects _gpu;
+    static uint64_t next_serial();
 };
 
 // A shader with named parameter values (uniforms, arrays included). Values persist until set

@@ -131,6 +131,14 @@ const char* COPY_BODY = R"(
 void main() { frag_color = canvas_texel(v_uv); }
 )";
 
+// Clears what it covers: transparent, at the far depth.
+const char* CLEAR_BODY = R"(
+void main() {
+    frag_color = vec4(0.0);
+    gl_FragDepth = 1.0;
+}
+)";
+
 // Premultiplied linear light to premultiplied sRGB, clamped.
 const char* ENCODE_BODY = R"(
 void main() {
@@ -216,7 +224,7 @@ struct Renderer3D::Program {
 };
 
 struct Renderer3D::Cached {
-    std::string body;  // what it was built from (a shader at a reused address differs)
+    uint64_t serial = 0;  // the shader it was built from (a shader at a reused address differs)
     Program program;
     bool failed = false;
 };
@@ -226,16 +234,18 @@ Renderer3D::Renderer3D() : _garbage(std::make_shared<GlGarbage>()) {
     _program = build(SCENE_VERTEX, std::string(SCENE_PRELUDE) + STANDARD_BODY, problem);
     _copy = _program ? build_pass(COPY_BODY, problem) : 0;
     _encode = _copy ? build_pass(ENCODE_BODY, problem) : 0;
-    if (!_program || !_copy || !_encode) {
+    _clear = _encode ? build_pass(CLEAR_BODY, problem) : 0;
+    if (!_program || !_copy || !_encode || !_clear) {
         _problem = "the 3D programs do not build: " + problem;
         Log::error("Renderer3D: " + _problem);
-        for (uint32_t* p : {&_program, &_copy, &_encode})
+        for (uint32_t* p : {&_program, &_copy, &_encode, &_clear})
             if (*p) glDeleteProgram(*p), *p = 0;
         return;
     }
     _standard = std::make_unique<Program>(Program{_program, {}});
     _copy_program = std::make_unique<Program>(Program{_copy, {}});
     _encode_program = std::make_unique<Program>(Program{_encode, {}});
+    _clear_program = std::make_unique<Program>(Program{_clear, {}});
     glGenTextures(1, &_white);
     glBindTexture(GL_TEXTURE_2D, _white);
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -253,44 +263,72 @@ Renderer3D::Renderer3D() : _garbage(std::make_shared<GlGarbage>()) {
     const Vertex2D quad[6] = {{0, 0, 0, 0, {255, 255, 255, 255}}, {1, 0, 1, 0, {255, 255, 255, 255}},
                               {1, 1, 1, 1, {255, 255, 255, 255}}, {0, 0, 0, 0, {255, 255, 255, 255}},
                               {1, 1, 1, 1, {255, 255, 255, 255}}, {0, 1, 0, 1, {255, 255, 255, 255}}};
-    glGenVertexArrays(1, &_quad_vao);
-    glGenBuffers(1, &_quad_buffer);
-    glBindVertexArray(_quad_vao);
-    glBindBuffer(GL_ARRAY_BUFFER, _quad_buffer);
-    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, u)));
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
-                          reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    // The regions' quads (made anew for each drawing) are laid out alike.
+    for (auto [vao, buffer] : {std::pair{&_quad_vao, &_quad_buffer}, std::pair{&_rects_vao, &_rects_buffer}}) {
+        glGenVertexArrays(1, vao);
+        glGenBuffers(1, buffer);
+        glBindVertexArray(*vao);
+        glBindBuffer(GL_ARRAY_BUFFER, *buffer);
+        if (*vao == _quad_vao) glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), nullptr);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, u)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
+                              reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+    }
     glBindVertexArray(0);
+}
+
+// Draws the rectangles of a w x h picture (its px, row 0 first) as quads of the unit square
+// (u_view over the whole picture): one draw for them all, each px of a rectangle drawn once.
+void Renderer3D::draw_rects(const std::vector<Rect>& rects, int w, int h) {
+    _rect_vertices.clear();
+    const float sx = 1.0f / float(std::max(1, w)), sy = 1.0f / float(std::max(1, h));
+    for (const Rect& r : rects) {
+        if (r.w <= 0 || r.h <= 0) continue;
+        const float x0 = float(r.x) * sx, y0 = float(r.y) * sy;
+        const float x1 = float(r.x + r.w) * sx, y1 = float(r.y + r.h) * sy;
+        const Color white{255, 255, 255, 255};
+        _rect_vertices.insert(_rect_vertices.end(), {{x0, y0, x0, y0, white}, {x1, y0, x1, y0, white},
+                                                     {x1, y1, x1, y1, white}, {x0, y0, x0, y0, white},
+                                                     {x1, y1, x1, y1, white}, {x0, y1, x0, y1, white}});
+    }
+    if (_rect_vertices.empty()) return;
+    glBindVertexArray(_rects_vao);
+    glBindBuffer(GL_ARRAY_BUFFER, _rects_buffer);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_rect_vertices.size() * sizeof(Vertex2D)), _rect_vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(_rect_vertices.size()));
+    glBindVertexArray(_quad_vao);
 }
 
 Renderer3D::~Renderer3D() {
     for (auto* m : {&_scene_programs, &_pass_programs})
         for (auto& [s, c] : *m)
             if (c->program.id) glDeleteProgram(c->program.id);
-    for (uint32_t p : {_program, _copy, _encode})
+    for (uint32_t p : {_program, _copy, _encode, _clear})
         if (p) glDeleteProgram(p);
     if (_white) glDeleteTextures(1, &_white);
     if (_samplers[0]) glDeleteSamplers(2, _samplers);
     if (_quad_vao) glDeleteVertexArrays(1, &_quad_vao);
     if (_quad_buffer) glDeleteBuffers(1, &_quad_buffer);
+    if (_rects_vao) glDeleteVertexArrays(1, &_rects_vao);
+    if (_rects_buffer) glDeleteBuffers(1, &_rects_buffer);
     if (_garbage) _garbage->collect();
 }
 
 Renderer3D::Program* Renderer3D::scene_program(Shader* shader) {
     if (!shader) return _standard.get();
     auto& slot = _scene_programs[shader];
-    if (slot && slot->body != shader->body()) {
+    if (slot && slot->serial != shader->serial()) {
         if (slot->program.id) glDeleteProgram(slot->program.id);
         slot.reset();
     }
     if (!slot) {
         slot = std::make_unique<Cached>();
-        slot->body = shader->body();
+        slot->serial = shader->serial();
         std::string problem;
         slot->program.id = build(SCENE_VERTEX, std::string(SCENE_PRELUDE) + shader->body(), problem);
         if (!slot->program.id) {
@@ -304,13 +342,13 @@ Renderer3D::Program* Renderer3D::scene_program(Shader* shader) {
 Renderer3D::Program* Renderer3D::pass_program(Shader* shader) {
     if (!shader) return _copy_program.get();
     auto& slot = _pass_programs[shader];
-    if (slot && slot->body != shader->body()) {
+    if (slot && slot->serial != shader->serial()) {
         if (slot->program.id) glDeleteProgram(slot->program.id);
         slot.reset();
     }
     if (!slot) {
         slot = std::make_unique<Cached>();
-        slot->body = shader->body();
+        slot->serial = shader->serial();
         std::string problem;
         slot->program.id = build_pass(shader->body(), problem);
         if (!slot->program.id) {
@@ -328,8 +366,13 @@ Renderer3D::Program* Renderer3D::pass_program(Shader* shader) {
 struct View3D::Gpu {
     uint32_t scene_fbo = 0, scene_color = 0, scene_depth = 0;  // colour: texture, or renderbuffer when MSAA
     uint32_t resolve_fbo = 0, resolve_color = 0;
-    uint32_t pass_fbo[2] = {0, 0}, pass_color[2] = {0, 0};
-    int pass_w[2] = {0, 0}, pass_h[2] = {0, 0};
+    // One picture for each step of the chain but the last (which draws into the output), kept
+    // between drawings so that regions only need drawing anew.
+    struct Picture {
+        uint32_t fbo = 0, color = 0;
+        int w = 0, h = 0;
+    };
+    std::vector<Picture> pictures;
     int w = 0, h = 0, samples = 0;
     bool hdr = false;
     uint32_t query = 0;
@@ -360,9 +403,9 @@ struct View3D::Gpu {
     ~Gpu() {
         drop_scene();
         auto g = garbage.lock();
-        for (int i = 0; i < 2; ++i) {
-            if (g && pass_color[i]) g->textures.push_back(pass_color[i]);
-            if (g && pass_fbo[i]) g->framebuffers.push_back(pass_fbo[i]);
+        for (const Picture& p : pictures) {
+            if (g && p.color) g->textures.push_back(p.color);
+            if (g && p.fbo) g->framebuffers.push_back(p.fbo);
         }
         if (g && query) g->queries.push_back(query);
     }
@@ -766,13 +809,16 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
     } else {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    if (partial) {
-        glEnable(GL_SCISSOR_TEST);
-        for (const Rect& r : rects) {
-            glScissor(r.x, r.y, r.w, r.h);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        }
-        glDisable(GL_SCISSOR_TEST);
+    if (partial) {  // the rectangles cleared by one draw of their quads
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glUseProgram(_clear);
+        const float v[4] = {2.0f, 2.0f, -1.0f, -1.0f};
+        glUniform4fv(_clear_program->at("u_view"), 1, v);
+        draw_rects(rects, g.w, g.h);
+        glBindVertexArray(0);
     }
     if (!view.scene || !view.camera) return partial;
 
@@ -926,15 +972,16 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
             fbo = og.framebuffer;
             made = out_made;
         } else {
-            int k = int(i % 2);
-            if (g.pass_w[k] != st.w || g.pass_h[k] != st.h || !g.pass_color[k]) {
-                make_texture(g.pass_color[k], st.w, st.h, false);
-                attach(g.pass_fbo[k], g.pass_color[k]);
-                g.pass_w[k] = st.w, g.pass_h[k] = st.h;
+            if (g.pictures.size() <= i) g.pictures.resize(i + 1);
+            View3D::Gpu::Picture& pic = g.pictures[i];
+            if (pic.w != st.w || pic.h != st.h || !pic.color) {
+                make_texture(pic.color, st.w, st.h, false);
+                attach(pic.fbo, pic.color);
+                pic.w = st.w, pic.h = st.h;
                 made = true;
             }
-            fbo = g.pass_fbo[k];
-            into = g.pass_color[k];
+            fbo = pic.fbo;
+            into = pic.color;
         }
         // Each pass's picture is kept between drawings, so only the regions need drawing; a
         // picture made anew is drawn whole.
@@ -947,11 +994,7 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
         glViewport(0, 0, st.w, st.h);
         glClearColor(0, 0, 0, 0);
-        if (cut.empty()) {
-            glClear(GL_COLOR_BUFFER_BIT);
-        } else {
-            glEnable(GL_SCISSOR_TEST);
-        }
+        if (cut.empty()) glClear(GL_COLOR_BUFFER_BIT);
         Program& p = *st.program;
         glUseProgram(p.id);
         float v[4] = {2.0f, 2.0f, -1.0f, -1.0f};  // the unit quad over the whole picture
@@ -963,13 +1006,15 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
         glUniform2f(p.at("u_texture_size"), float(sw), float(sh));
         int unit = 1;
         if (st.material) set_params(p, st.material->params(), unit);
+        // Without blending the quad writes every px it covers: the regions need no clearing.
+        // Each is cut from the whole picture's quad, so its px take the uv they have there.
         if (cut.empty()) {
             glDrawArrays(GL_TRIANGLES, 0, 6);
         } else {
+            glEnable(GL_SCISSOR_TEST);
             for (const Rect& r : cut) {
                 if (r.w <= 0 || r.h <= 0) continue;
                 glScissor(r.x, r.y, r.w, r.h);
-                glClear(GL_COLOR_BUFFER_BIT);
                 glDrawArrays(GL_TRIANGLES, 0, 6);
             }
             glDisable(GL_SCISSOR_TEST);

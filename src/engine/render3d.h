@@ -161,18 +161,23 @@ private:
     void draw_item(const Item& item, Program& p, const Mat4& view_proj, View3D& view);
     void set_params(Program& p, const std::vector<Material::Param>& params, int& unit);
     void run_passes(View3D& view, bool partial);
+    void draw_rects(const std::vector<Rect>& rects, int w, int h);
 
     std::shared_ptr<GlGarbage> _garbage;
     std::string _problem;
     uint32_t _program = 0;  // the standard lit program
     uint32_t _copy = 0;     // the plain 2D copy
     uint32_t _encode = 0;   // HDR to sRGB
+    uint32_t _clear = 0;    // regions' clearing
     uint32_t _white = 0;
     uint32_t _samplers[2] = {0, 0};
     uint32_t _quad_vao = 0, _quad_buffer = 0;
+    uint32_t _rects_vao = 0, _rects_buffer = 0;
+    std::vector<Vertex2D> _rect_vertices;
     std::unique_ptr<Program> _standard;
     std::unique_ptr<Program> _copy_program;
     std::unique_ptr<Program> _encode_program;
+    std::unique_ptr<Program> _clear_program;
     struct Cached;
     std::unordered_map<const Shader*, std::unique_ptr<Cached>> _scene_programs;
     std::unordered_map<const Shader*, std::unique_ptr<Cached>> _pass_programs;

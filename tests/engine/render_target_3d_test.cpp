@@ -316,6 +316,36 @@ TEST(Render3D, RegionsDrawOnlyTheirRectanglesFromTheirSubtrees) {
     EXPECT_TRUE(same_in(st.renderer->read_back(*view), both, {0, 0, 128, 64}));
 }
 
+// A chain of four neighbourhood passes of one size (blurs along the rows, then the columns,
+// twice), drawn anew only in a strip across the figure: each pass keeps its own picture, so
+// what the strip's edges read around them is that pass's own and the strip comes out as the
+// whole drawing does.
+TEST(Render3D, RegionsThroughALongChainOfOneSizeMatchTheWholeDrawing) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    auto model = load("figure.glb");
+    ASSERT_TRUE(model);
+    st.scene.add(model->instantiate());
+    Shader lanczos_shader("lanczos_pass", LANCZOS);
+    Material across(lanczos_shader), down(lanczos_shader);
+    across.set("axis", Vec2{1, 0});
+    down.set("axis", Vec2{0, 1});
+    for (Material* m : {&across, &down}) m->set("step", 2.0f);
+    auto view = st.view(64, 64);
+    view->passes = {{&across}, {&down}, {&across}, {&down}};
+    const Image whole = st.renderer->read_back(*view);
+    EXPECT_GT(count_alpha(whole, 1, 255), 300);
+    for (const Rect strip : {Rect{24, 0, 8, 64}, Rect{0, 24, 64, 4}, Rect{0, 36, 64, 4}}) {
+        view->regions = {{strip, nullptr}};
+        st.renderer->render_now(*view);
+        const Image drawn = st.renderer->read_back(*view);
+        int differ = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) differ += !(drawn.pixel(x, y) == whole.pixel(x, y));
+        EXPECT_EQ(differ, 0) << strip.x << "," << strip.y;
+    }
+}
+
 // Meshes kept for the run (as the effect pieces keep theirs) draw on each display in turn: a
 // later display makes its own GL objects for them instead of using the first one's names.
 TEST(Render3D, MeshesKeptForTheRunDrawOnALaterDisplay) {

@@ -13,47 +13,65 @@ using engine::Text;
 
 namespace {
 
-// An outline of `width` px around the figures' pixels, drawn as the greatest alpha within reach
-// along each axis (a separable square: the rows then the columns of one pass's samples).
+// An outline around the figures' pixels: the greatest alpha within the rectangle of `reach` px
+// to each side (x, y) of a px, laid under the picture. One axis at a time (the rows, then the
+// columns of that) it outlines by the greatest alpha of the square around each px, exactly so
+// where the figures' alpha is whole, as the scene's is; a square of 1 px is drawn in one pass.
 constexpr const char* OUTLINE = R"(
-uniform int width;
+uniform ivec2 reach;
 void main() {
     vec4 c = canvas_texel(v_uv);
     vec2 px = 1.0 / u_texture_size;
-    float near = 0.0;
-    for (int d = -width; d <= width; ++d) {
-        near = max(near, texture(u_texture, v_uv + vec2(float(d), 0.0) * px).a);
-        near = max(near, texture(u_texture, v_uv + vec2(0.0, float(d)) * px).a);
-        near = max(near, texture(u_texture, v_uv + vec2(float(d), float(d)) * px).a);
-        near = max(near, texture(u_texture, v_uv + vec2(float(d), -float(d)) * px).a);
+    float near = c.a;
+    for (int y = -reach.y; y <= reach.y; ++y) {
+        for (int x = -reach.x; x <= reach.x; ++x) {
+            near = max(near, texture(u_texture, v_uv + vec2(float(x), float(y)) * px).a);
+        }
     }
     frag_color = c + vec4(0.09, 0.07, 0.10, 1.0) * near * (1.0 - c.a);
 }
 )";
 
-// A one-axis reduction by `step` along `axis`: a two-lobed windowed sine over the source px
-// that fall under one output px.
+// A one-axis reduction along `axis`: a two-lobed windowed sine over the source px that fall
+// under one output px, its taps (offsets in source px and weights that sum to one) made once
+// for the reduction's step.
 constexpr const char* LANCZOS = R"(
 uniform vec2 axis;
-uniform float step;
-float lanczos(float x) {
-    if (abs(x) < 1e-4) return 1.0;
-    if (abs(x) >= 2.0) return 0.0;
-    float p = 3.14159265 * x;
-    return 2.0 * sin(p) * sin(p / 2.0) / (p * p);
-}
+uniform int taps;
+uniform float offsets[9];
+uniform float weights[9];
 void main() {
     vec4 sum = vec4(0.0);
-    float total = 0.0;
-    for (int k = -4; k <= 4; ++k) {
-        float w = lanczos(float(k) / max(step, 1.0));
-        sum += w * texture(u_texture, v_uv + axis * float(k) / u_texture_size);
-        total += w;
+    for (int k = 0; k < taps; ++k) {
+        sum += weights[k] * texture(u_texture, v_uv + axis * offsets[k] / u_texture_size);
     }
-    vec4 c = max(sum / total, vec4(0.0));
+    vec4 c = max(sum, vec4(0.0));
     frag_color = vec4(min(c.rgb, vec3(c.a)), min(c.a, 1.0));
 }
 )";
+
+// The reduction's taps for a step: source px -4..4 with a weight that is not 0.
+void set_taps(engine::Material& m, int step) {
+    constexpr double PI = 3.14159265358979323846;
+    auto lanczos = [](double x) {
+        if (std::abs(x) < 1e-4) return 1.0;
+        if (std::abs(x) >= 2.0) return 0.0;
+        const double p = PI * x;
+        return 2.0 * std::sin(p) * std::sin(p / 2.0) / (p * p);
+    };
+    std::vector<float> offsets, weights;
+    double total = 0;
+    for (int k = -4; k <= 4; ++k) total += lanczos(double(k) / std::max(step, 1));
+    for (int k = -4; k <= 4; ++k) {
+        const double w = lanczos(double(k) / std::max(step, 1));
+        if (std::abs(w) < 1e-9) continue;
+        offsets.push_back(float(k));
+        weights.push_back(float(w / total));
+    }
+    m.set("taps", int32_t(offsets.size()));
+    m.set_floats("offsets", offsets, 1);
+    m.set_floats("weights", weights, 1);
+}
 
 int round_half_away(double v) { return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
@@ -103,7 +121,8 @@ FigureStage::FigureStage(Builder builder, engine::Canvas* canvas, int big_figure
     if (_canvas) {
         _outline_shader = std::make_unique<engine::Shader>("figure_outline", OUTLINE);
         _lanczos_shader = std::make_unique<engine::Shader>("lanczos_pass", LANCZOS);
-        _outline = std::make_unique<engine::Material>(*_outline_shader);
+        _outline_rows = std::make_unique<engine::Material>(*_outline_shader);
+        _outline_columns = std::make_unique<engine::Material>(*_outline_shader);
         _across = std::make_unique<engine::Material>(*_lanczos_shader);
         _down = std::make_unique<engine::Material>(*_lanczos_shader);
         _across->set("axis", engine::Vec2{1, 0});
@@ -128,6 +147,11 @@ FigureStage::Size FigureStage::picture_size(int rows) {
 FigureStage::Size FigureStage::picture_px(int rows, int density) {
     const Size map = picture_size(rows);
     return {map.w * density, VideoCamera::rows_of(map.h, density)};
+}
+
+std::vector<engine::PicturePass> FigureStage::_outline_passes() const {
+    if (outline_width(_density * _sharper) == 1) return {{_outline_rows.get(), 0, 0}};
+    return {{_outline_rows.get(), 0, 0}, {_outline_columns.get(), 0, 0}};
 }
 
 int FigureStage::outline_width(int n) {
@@ -180,15 +204,20 @@ void FigureStage::_resize() {
     VideoCamera::aim(*_camera, {float(384 * UNIT_PER_PX), 0, float(depth / 2 * UNIT_PER_PX)}, depth);
     if (_view) {
         _view->set_size(_size.w * _sharper, _size.h * _sharper);
-        _outline->set("width", int32_t(outline_width(_density * _sharper)));
-        _across->set("step", float(_sharper));
-        _down->set("step", float(_sharper));
-        if (_sharper > 1) {
-            _view->passes = {{_outline.get(), 0, 0},
-                             {_across.get(), _size.w, _size.h * _sharper},
-                             {_down.get(), _size.w, _size.h}};
+        const int32_t width = outline_width(_density * _sharper);
+        if (width == 1) {  // a second pass costs the software GL more than the taps it saves
+            const int32_t square[2] = {1, 1};
+            _outline_rows->set_ints("reach", square, 2);
         } else {
-            _view->passes = {{_outline.get(), 0, 0}};
+            const int32_t rows[2] = {width, 0}, columns[2] = {0, width};
+            _outline_rows->set_ints("reach", rows, 2);
+            _outline_columns->set_ints("reach", columns, 2);
+        }
+        for (engine::Material* m : {_across.get(), _down.get()}) set_taps(*m, _sharper);
+        _view->passes = _outline_passes();
+        if (_sharper > 1) {
+            _view->passes.push_back({_across.get(), _size.w, _size.h * _sharper});
+            _view->passes.push_back({_down.get(), _size.w, _size.h});
         }
     }
     _ask_redraw();
@@ -758,7 +787,7 @@ std::optional<FigureStage::Outlined> FigureStage::outlined_of(uint32_t creature_
     const int i = slot_index(creature_id);
     if (i < 0 || !_view || !renderer) return std::nullopt;
     const std::vector<engine::PicturePass> chain = _view->passes;
-    _view->passes = {{_outline.get(), 0, 0}};
+    _view->passes = _outline_passes();
     _view->regions.clear();
     renderer->render_now(*_view);
     const engine::Rect r = region_of(i);

@@ -1,9 +1,9 @@
 #pragma once
 // The figure stage: every creature that has a 3D outfit model stands, posed for the frame, in a
 // slot of one fixed grid in a 3D world of the stage's own; one orthographic camera films the
-// grid, and the picture goes through an outline pass and two one-axis reduction passes into the
-// figures picture, from which the world painter cuts each creature's region and draws it at the
-// creature's place like any other picture region.
+// grid, and the picture goes through an outline (along the rows, then the columns) and two
+// one-axis reduction passes into the figures picture, from which the world painter cuts each
+// creature's region and draws it at the creature's place like any other picture region.
 //
 // Grid: 24 small slots (4 tiles a side) in 6 columns and 4 rows, then up to 8 rows of 3 big
 // slots (8 tiles a side) below. Small slots 20 to 23 serve only measuring; big slots 24 to 27
@@ -310,6 +310,8 @@ private:
     void _tuck(PosedFigure& posed, const std::vector<Held>& held);
     void _twist(PosedFigure& posed, double radians);
     int _most_rows(int sharper) const;
+    // The outline: the rows, then the columns (one square pass when it is 1 px wide).
+    std::vector<engine::PicturePass> _outline_passes() const;
     bool _read_measure(engine::Renderer3D& renderer);
     const PosedFigure* _shown(int slot) const;
     std::optional<engine::Vec3> _tip(int slot, const OutfitModel& model) const;  // world
@@ -346,6 +348,6 @@ private:
     int _measure_tries = 0;
     // the chain
     std::unique_ptr<engine::Shader> _outline_shader, _lanczos_shader;
-    std::unique_ptr<engine::Material> _outline, _across, _down;
+    std::unique_ptr<engine::Material> _outline_rows, _outline_columns, _across, _down;
     std::unique_ptr<engine::View3D> _view;
 };
