@@ -386,6 +386,11 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
                 return fail("the slot is not 1 to 12 besides the backpack's 3");
             }
             worn[int(n[1])] = int(n[2]);
+        } else if (c == "wields" && w.size() >= 4 && numbers(2, 2)) {
+            if (n[2] < 1 || n[2] > 12 || n[2] == BACKPACK_SLOT_CODE) {
+                return fail("the slot is not 1 to 12 besides the backpack's 3");
+            }
+            wields[w[1]][int(n[2])] = int(n[3]);
         } else if (c == "holds" && numbers(1, 1)) {
             int64_t count = 0;
             if (w.size() > 2 && !number(w[2], count)) return fail("the count is not a number");
@@ -701,7 +706,11 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
         out.add_u8(BACKPACK_SLOT_CODE);
         write_item(out, _catalog, {_world.backpack_item, 0, _world.backpack});
     }
-    for (const auto& [slot, type_id] : _world.worn) {
+    std::map<int, int> worn = _world.worn;
+    if (auto own = _world.wields.find(name); own != _world.wields.end()) {
+        for (const auto& [slot, type_id] : own->second) worn[slot] = type_id;
+    }
+    for (const auto& [slot, type_id] : worn) {
         out.add_u8(S_SET_INVENTORY);
         out.add_u8(slot);
         write_item(out, _catalog, {type_id, 0, -1});
