@@ -1,7 +1,7 @@
 // A character holding a wand, off screen against the test server: Orrin holds the fire wand in
-// his right hand, which plays its endless fire aura at the wand's tip; and the looks he casts
-// leave from his hand and his wand's tip. Each run's picture is kept under $GAME_WAND_SHOTS when
-// that is set, for looking at (the first is the golden picture's source).
+// his right hand, which plays its endless fire aura at the wand's tip. The run's picture and its
+// part round Orrin (the golden picture's source) are kept under $GAME_WAND_SHOTS when that is
+// set, for looking at.
 
 #include <algorithm>
 #include <cstdlib>
