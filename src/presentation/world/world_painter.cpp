@@ -143,8 +143,32 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
         if (m.moves()) _walking_on[m.walking_tile].push_back(creature.get());
         _motions.emplace(id, m);
     }
-    // A rider takes its mount's motion (motion_of). seam: creatures on a seat sit here; that
-    // needs the figure stage's models with a "sit" clip, so without one nobody sits.
+    // A rider takes its mount's motion (motion_of). Then whoever stands still on a seat, rides
+    // nothing and carries no rider, and whose figure can sit, sits facing the seat's way.
+    for (const auto& [id, creature] : _state.creatures) {
+        auto it = _motions.find(id);
+        if (it == _motions.end() || it->second.moves() || _state.riders.count(id) > 0) continue;
+        const int facing = _seat_facing(*creature);
+        if (facing == OutfitCatalog::NO_SEAT) continue;
+        it->second.seated = true;
+        it->second.direction = Creature::Direction(facing);
+        if (id == _state.player.id) _player_motion = it->second;
+    }
+}
+
+int WorldPainter::_seat_facing(const Creature& creature) const {
+    const OutfitModel* model = _figure_model(creature);  // none for a rider
+    if (!model || !model->rig()[OutfitModel::SIT].is_string()) {
+        return OutfitCatalog::NO_SEAT;
+    }
+    const Tile* tile = _state.map.find_tile(creature.position);
+    if (!tile) return OutfitCatalog::NO_SEAT;
+    for (auto thing = tile->things.rbegin(); thing != tile->things.rend(); ++thing) {
+        if (!thing->item || !thing->item->type) continue;
+        const int facing = outfits->seat_facing(thing->item->type->id);
+        if (facing != OutfitCatalog::NO_SEAT) return facing;
+    }
+    return OutfitCatalog::NO_SEAT;
 }
 
 std::vector<Position> WorldPainter::unsent_sea() const {
