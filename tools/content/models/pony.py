@@ -38,7 +38,7 @@ def skeleton():
 
 def body(s):
     b = s.index
-    coat, mane, hoof, cloth = "earth", "wood", "stone", "cloth_red"
+    coat, mane, hoof, cloth = "earth", "wood", "stone", "cloth_blue"
     m = MeshData()
     # The barrel and the chest, darker underneath; the croup a step lighter on top.
     m.box((-0.066, 0.19, -0.18), (0.066, 0.31, 0.09), colour(coat, 2), b("body"), BODY, "barrel",
@@ -46,9 +46,9 @@ def body(s):
     m.box((-0.062, 0.2, 0.06), (0.062, 0.315, 0.165), colour(coat, 2), b("chest"), BODY, "chest",
           top=colour(coat, 3), bottom=colour(coat, 1))
     # The saddle cloth with a gold edge, the mark of a mount.
-    m.box((-0.07, 0.25, -0.08), (0.07, 0.318, 0.05), colour(cloth, 2), b("body"), BODY, "saddle",
+    m.box((-0.07, 0.25, -0.07), (0.07, 0.318, 0.03), colour(cloth, 2), b("body"), BODY, "saddle",
           top=colour(cloth, 3))
-    m.box((-0.072, 0.245, -0.084), (0.072, 0.256, 0.054), colour("gold", 2), b("body"), BODY, "saddle")
+    m.box((-0.072, 0.245, -0.074), (0.072, 0.256, 0.034), colour("gold", 2), b("body"), BODY, "saddle")
     # The neck rising ahead, its mane along the top, the head with a pale muzzle.
     m.box((-0.036, 0.27, 0.13), (0.036, 0.41, 0.205), colour(coat, 2), b("neck"), BODY, "neck",
           top=colour(coat, 3))
