@@ -157,18 +157,16 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
 }
 
 int WorldPainter::_seat_facing(const Creature& creature) const {
-    const OutfitModel* model = _figure_model(creature);  // none for a rider
-    if (!model || !model->rig()[OutfitModel::SIT].is_string()) {
-        return OutfitCatalog::NO_SEAT;
-    }
-    const Tile* tile = _state.map.find_tile(creature.position);
+    const Tile* tile = outfits ? _state.map.find_tile(creature.position) : nullptr;
     if (!tile) return OutfitCatalog::NO_SEAT;
-    for (auto thing = tile->things.rbegin(); thing != tile->things.rend(); ++thing) {
-        if (!thing->item || !thing->item->type) continue;
-        const int facing = outfits->seat_facing(thing->item->type->id);
-        if (facing != OutfitCatalog::NO_SEAT) return facing;
+    int facing = OutfitCatalog::NO_SEAT;  // of the topmost seat
+    for (auto it = tile->things.rbegin(); it != tile->things.rend(); ++it) {
+        if (it->item && it->item->type) facing = outfits->seat_facing(it->item->type->id);
+        if (facing != OutfitCatalog::NO_SEAT) break;
     }
-    return OutfitCatalog::NO_SEAT;
+    if (facing == OutfitCatalog::NO_SEAT) return facing;
+    const OutfitModel* model = _figure_model(creature);  // none for a rider
+    return model && model->rig()[OutfitModel::SIT].is_string() ? facing : OutfitCatalog::NO_SEAT;
 }
 
 std::vector<Position> WorldPainter::unsent_sea() const {
