@@ -218,6 +218,7 @@ TEST(WorldFiguresOffscreen, WhoStandsStillOnASeatSitsFacingTheSeatsWay) {
     ASSERT_TRUE(sitting && sitting->casts.size() == 1u);
     const FigureStage::Slot& slot = s.stage->slot(s.stage->slot_index(50));
     EXPECT_EQ(slot.posed.at(slot.look_type)->key(), "sit");
+    EXPECT_NEAR(s.stage->turn_of(50), 90, 1e-9);  // turned to face east
     EXPECT_EQ(s.painter.motion_of(*s.state.get_creature(50))->draw_elevation(s.state.map), 0);
     const std::optional<TileDraw> ridden = s.paint({99, 99, 7}, 5300);
     ASSERT_TRUE(ridden);

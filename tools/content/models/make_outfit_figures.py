@@ -15,7 +15,10 @@ and table(), the "models" section that make_outfits.py writes into data/outfits.
 
 Every figure carries the clips its rig names: "Walking", "stand", "run", "sit", "attack",
 "cast", "death"; the rat also "roll", and both "leap" (tumbles.py); the player's outfit also
-"guard" (standing with a drawn sword), "slash" (the sword's blow), "sheathe" and "draw".
+"guard" (standing with a drawn sword), "slash" (the sword's blow), "sheathe" and "draw". The
+pony, the mount, comes from pony.py; the "seats" table names the bench and the chair of
+data/item_properties.json with the way their sitters face (the player's outfit and the hamlet's
+people sit on them with "sit").
 
     make_outfit_figures.py [--out DIR] [--compare DIR]
 
