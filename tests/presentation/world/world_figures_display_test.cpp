@@ -18,6 +18,7 @@
 #include "presentation/world/outfit_figures.h"
 #include "presentation/world/world_canvas.h"
 #include "presentation/world/world_painter.h"
+#include "../../engine/display_fixture.h"
 
 namespace {
 
@@ -31,16 +32,7 @@ constexpr int BENCH = 551;  // seats of data/outfits.json: the bench faces south
 constexpr int CHAIR = 558;
 
 std::unique_ptr<engine::VideoDisplay> open_offscreen() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = 64;
-    o.height = 64;
-    std::string problem;
-    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    EXPECT_TRUE(d) << problem;
-    return d;
+    return test_display::open_offscreen(64, 64);
 }
 
 struct Scene {
