@@ -2,6 +2,8 @@
 // 3D model is drawn from its sheet until the model is measured, then as the region of the
 // figures picture with its feet on its tile's middle, its shadow's cast and its pointer box; a
 // creature whose look has no model keeps its sheet; a creature that leaves gives its slot back.
+// Whoever stands still on a seat and can sit is seated facing the seat's way; a ridden pony is a
+// figure while its rider keeps its sheet.
 
 #include <gtest/gtest.h>
 
