@@ -142,9 +142,13 @@ std::shared_ptr<engine::Mesh> vine_mesh() {
     static const std::shared_ptr<engine::Mesh> mesh = [] {
         using S = FieldWallStage;
         engine::MeshArrays all;
-        const engine::MeshArrays branch = EffectMeshes::tube(EffectMeshes::BRANCH_FOOT, 0, EffectMeshes::BRANCH_POINT);
-        const engine::MeshArrays thorn = EffectMeshes::tube(EffectMeshes::THORN_FOOT, EffectMeshes::THORN_BEND, 0);
-        append(all, branch, Mat4::identity());
+        const engine::MeshArrays stem =
+            EffectMeshes::tube(EffectMeshes::BRANCH_FOOT, 0, EffectMeshes::BRANCH_POINT, S::STEM_DETAIL[0], S::STEM_DETAIL[1]);
+        const engine::MeshArrays twig =
+            EffectMeshes::tube(EffectMeshes::BRANCH_FOOT, 0, EffectMeshes::BRANCH_POINT, S::TWIG_DETAIL[0], S::TWIG_DETAIL[1]);
+        const engine::MeshArrays thorn = EffectMeshes::tube(EffectMeshes::THORN_FOOT, EffectMeshes::THORN_BEND, 0,
+                                                            S::THORN_DETAIL[0], S::THORN_DETAIL[1]);
+        append(all, stem, Mat4::identity());
         const double rings = EffectMeshes::SPROUT_RINGS;
         for (size_t k = 0; k < S::THORN_RINGS.size(); k++) {
             for (int s = 0; s < 2; s++) {
@@ -158,7 +162,7 @@ std::shared_ptr<engine::Mesh> vine_mesh() {
         for (size_t j = 0; j < S::TWIG_RINGS.size(); j++) {
             const double a = 2 * engine::PI * double(j) / 2 + 0.7;
             const Vec3 to = {float(S::TWIG_LEAN * std::cos(a)), 1, float(S::TWIG_LEAN * std::sin(a))};
-            append(all, branch,
+            append(all, twig,
                    Mat4::trs({0, float(S::TWIG_RINGS[j] / rings), 0}, up_onto(to), Vec3{1, 1, 1} * float(S::TWIG_LENGTH)));
         }
         engine::MeshBuilder::weld(all);

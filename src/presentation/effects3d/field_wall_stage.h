@@ -52,6 +52,11 @@ public:
     static constexpr std::array<int, 2> TWIG_RINGS = {3, 5};
     static constexpr double TWIG_LENGTH = 0.35;
     static constexpr double TWIG_LEAN = 0.6;
+    // A vine stands some 20 px tall at 32 px a tile: its stem, twigs and thorns are made at
+    // that detail ({sides, steps along}), a thorn a three-sided cone.
+    static constexpr std::array<int, 2> STEM_DETAIL = {3, 3};
+    static constexpr std::array<int, 2> TWIG_DETAIL = {3, 1};
+    static constexpr std::array<int, 2> THORN_DETAIL = {3, 1};
     static constexpr double ON_ITS_TILE = 0.9;
     static constexpr double DEPTH_SCALE = 0.809017;
 
