@@ -424,6 +424,16 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
                 }
             }
             if (!found) return fail("shield of no creature");
+        } else if (c == "faces" && numbers(1, 2)) {
+            if (n[2] < 0 || n[2] > 3) return fail("a creature faces north, east, south or west (0 to 3)");
+            bool found = false;
+            for (Creature& creature : creatures) {
+                if (creature.id == uint32_t(n[1])) {
+                    creature.direction = int(n[2]);
+                    found = true;
+                }
+            }
+            if (!found) return fail("faces of no creature");
         } else if (c == "inner" && w.size() >= 4 && numbers(1, 2)) {
             if (last_container < 0) return fail("inner without a container");
             containers.push_back({w[3], int(n[2]), {}});
