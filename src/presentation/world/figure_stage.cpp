@@ -190,6 +190,10 @@ void FigureStage::_resize() {
         } else {
             _view->passes = {{_outline.get(), 0, 0}};
         }
+        // The picture takes its new size at once, not at its next drawing: the painter lays a
+        // figure's quad against the picture's size when it paints the creature, which for a
+        // new density is before the picture is drawn again.
+        _view->target().set_size(_view->output_width(), _view->output_height());
     }
     _ask_redraw();
 }

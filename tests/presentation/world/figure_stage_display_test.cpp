@@ -471,6 +471,26 @@ int opaque_in(const engine::Image& im) {
 
 }  // namespace
 
+// The painter lays each figure's quad against the picture's size when it paints; at a new
+// density (a zoom, a larger window) it paints before the picture is drawn again, so the picture
+// must already have its new size, or every figure is cut from the wrong place.
+TEST(FigureStageOffscreen, ThePictureTakesANewDensitysSizeBeforeItIsDrawnAgain) {
+    auto display = open_offscreen();
+    ASSERT_TRUE(display);
+    ASSERT_TRUE(display->renderer3d());
+    for (const int sharper : {1, 2}) {
+        FigureStage stage(build, &display->canvas(), 1, sharper);
+        display->renderer3d()->render(*stage.view());
+        for (const int density : {3, 2, 1}) {
+            stage.set_density(density);
+            const FigureStage::Size size = stage.figures_size();
+            ASSERT_NE(stage.texture(), nullptr);
+            EXPECT_EQ(stage.texture()->width(), size.w) << density << " " << sharper;
+            EXPECT_EQ(stage.texture()->height(), size.h) << density << " " << sharper;
+        }
+    }
+}
+
 TEST(FigureStageOffscreen, MeasuresThenShowsTheFigureAtItsFourFacings) {
     auto display = open_offscreen();
     ASSERT_TRUE(display);
