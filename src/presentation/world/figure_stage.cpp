@@ -219,6 +219,10 @@ void FigureStage::_resize() {
             _view->passes.push_back({_across.get(), _size.w, _size.h * _sharper});
             _view->passes.push_back({_down.get(), _size.w, _size.h});
         }
+        // The picture takes its new size at once, not at its next drawing: the painter lays a
+        // figure's quad against the picture's size when it paints the creature, which for a
+        // new density is before the picture is drawn again.
+        _view->target().set_size(_view->output_width(), _view->output_height());
     }
     _ask_redraw();
 }
