@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -152,6 +153,21 @@ inline std::vector<std::string> as(const char* character, std::vector<std::strin
                                      std::string("--character=") + character};
     args.insert(args.end(), more.begin(), more.end());
     return args;
+}
+
+// An off-screen run as `character` (the leak check off: the software GL's driver keeps memory to
+// the end).
+inline GameRun run_offscreen_as(const Peer& peer, const TempDir& root, const char* character,
+                                std::vector<std::string> game_args) {
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    GameRun run = run_game(peer, root, as(character, std::move(game_args)), "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    return run;
 }
 
 inline std::string login_text(const char* key) {
