@@ -1202,7 +1202,7 @@ void GameServer::_hit(Session& s, int64_t now) {
     _send(s, out.get_bytes());
     // An archer that does stunts, hit from afar, rolls aside a moment later and shoots back as it
     // rolls.
-    constexpr int64_t DODGE_MSEC = 400;
+    constexpr int64_t DODGE_MSEC = 900;
     if (_world.stunts.count(target->id) && _world.wields.count(target->id) && !(target->position == s.position)) {
         const uint32_t id = target->id;
         const std::string character = s.character;

@@ -218,7 +218,7 @@ private:
     void _stunt_back(Session& s, const std::string& text);
     // The creature `id` rolls two tiles aside (false when it cannot); one that wields something
     // shoots an arrow at `character` from where the roll began. An archer that does stunts
-    // rolls so 400 ms after each hit from afar.
+    // rolls so 900 ms after each hit from afar (once the hit has landed).
     bool _roll(uint32_t id, const std::string& character, int64_t now);
     void _move_monster(uint32_t id, const Position& to);
     bool _free_tile(const Position& p) const;

@@ -1,9 +1,10 @@
 // The built game off screen against the test server as Orrin, who carries the ash bow on the
 // east meadow where a poacher with a bow of his own stands: Orrin's first shot at the poacher
-// leaves at the bow's release and its hits wait for the arrow; when Orrin says the words of Roll
-// the poacher rolls aside and shoots at him as he rolls, the roll shot's look in place of the
-// plain arrow. Each run logs no refused look or art and pictures its moment.
+// leaves at the bow's release and its hits wait for the arrow; the poacher, hit, rolls aside and
+// shoots back as he rolls, the roll shot's look in place of the plain arrow. Each run logs no
+// refused look, art or piece and pictures its moment against a tolerant golden picture.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -58,24 +59,53 @@ bool logged(const std::vector<std::string>& lines, const std::string& part) {
     return false;
 }
 
-}  // namespace
-
-TEST(GameProgramArcher, TheFirstShotOfTheBowLeavesAtItsReleaseOffscreen) {
-    const char* w = std::getenv("GAME_ARCHER_WAIT");
-    // The picture is taken a moment after the first damage number over the poacher came.
-    const char* after = std::getenv("GAME_ARCHER_AFTER");
-    const Shot s = run_archer("first_shot", {"--attack=A Poacher", std::string("--screenshot-after=") + (after ? after : "0"), "--screenshot-on-text=physical",
-                                             std::string("--screenshot-text-wait=") + (w ? w : "250")});
-    ASSERT_TRUE(s.picture.ok());
-    ASSERT_EQ(s.picture.image.width(), 1280);
+// The world's part around Orrin and the poacher, (560, 60) on the screen, 320 x 240 px, stays
+// close to its golden picture: at most `share` of its pixels differ by more than 48 in a channel.
+// GAME_ARCHER_SHOT=folder keeps that part there as <name>_part.png (to make it the golden one).
+void expect_like_golden(const engine::Image& got, const std::string& name, double share) {
+    constexpr int X = 560, Y = 60, W = 320, H = 240;
+    engine::Image part = engine::Image::make(W, H);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) part.set_pixel(x, y, got.pixel(X + x, Y + y));
+    if (const char* keep = std::getenv("GAME_ARCHER_SHOT")) engine::Png::save(part, std::string(keep) + "/" + name + "_part.png");
+    const engine::PngResult want =
+        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/" + name + "_offscreen.png");
+    ASSERT_TRUE(want.ok()) << name;
+    ASSERT_EQ(want.image.width(), W);
+    ASSERT_EQ(want.image.height(), H);
+    int far = 0;
+    for (int y = 0; y < H; y++) {
+        for (int x = 0; x < W; x++) {
+            const engine::Color a = part.pixel(x, y), b = want.image.pixel(x, y);
+            if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 48) far++;
+        }
+    }
+    EXPECT_LT(double(far) / double(W * H), share) << far << " px differ from the golden picture " << name;
 }
 
+}  // namespace
+
+// Orrin's first shot at the poacher: a quarter second after the hit came, the arrow has just left
+// the drawn bow (its shot plays two and a half times faster) and the blood and the damage number
+// on the poacher wait for it to land.
+TEST(GameProgramArcher, TheFirstShotOfTheBowLeavesAtItsReleaseOffscreen) {
+    const Shot s = run_archer("first_shot", {"--attack=A Poacher", "--screenshot-after=0", "--screenshot-on-text=physical",
+                                             "--screenshot-text-wait=250"});
+    ASSERT_TRUE(s.picture.ok());
+    ASSERT_EQ(s.picture.image.width(), 1280);
+    expect_like_golden(s.picture.image, "first_shot", 0.06);
+}
+
+// The poacher, hit from afar, rolls aside 900 ms later and shoots back a quarter second into his
+// roll: the picture shows him mid-roll with the roll shot's look leaving where he stood (the
+// second hit's moment, once the start's loading is over).
 TEST(GameProgramArcher, ThePoacherShootsBackAsHeRollsOffscreen) {
-    const char* w = std::getenv("GAME_ARCHER_WAIT2");
-    const Shot s = run_archer("roll_shot", {"--attack=A Poacher", "--screenshot-after=0", "--screenshot-on-text=physical",
-                                            std::string("--screenshot-text-wait=") + (w ? w : "850")});
+    const Shot s = run_archer("roll_shot", {"--attack=A Poacher", "--screenshot-after=1000", "--screenshot-on-text=physical",
+                                            "--screenshot-text-wait=1250"});
     EXPECT_TRUE(logged(s.server, "rolls")) << s.run.output;
     EXPECT_TRUE(logged(s.server, "a roll shot at Orrin Vale")) << s.run.output;
     ASSERT_TRUE(s.picture.ok());
     ASSERT_EQ(s.picture.image.width(), 1280);
+    // The tumbling figure's pose follows the frame the picture falls on.
+    expect_like_golden(s.picture.image, "roll_shot", 0.12);
 }
