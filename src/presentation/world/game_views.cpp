@@ -189,7 +189,7 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _frame->add(std::make_unique<HotkeyWindowHud>(), Layer::WINDOWS);
     _frame->add(std::make_unique<HotkeyPickerHud>(), Layer::PICKER);
     _frame->add(std::make_unique<FrameMenusHud>(), Layer::WORLD);
-    if (_character_stage) _frame->add(std::make_unique<CharacterWindowHud>(*_character_stage), Layer::TOP);
+    if (_character_stage) _frame->add(std::make_unique<CharacterWindowHud>(*_character_stage), Layer::APPEARANCE);
     _wire_menus(_frame->menus());
     // The appearance the player confirmed reaches the session, which sends it to the server.
     _connections.add(_frame->menus().body_made.connect([this](const Outfit& outfit) {

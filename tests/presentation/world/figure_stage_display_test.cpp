@@ -15,6 +15,7 @@
 #include "engine/png.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/video_camera.h"
+#include "../../engine/display_fixture.h"
 
 using engine::Json;
 
@@ -451,40 +452,13 @@ TEST(FigureStage, TheTipOfTheHeldPieceAndTheRightHand) {
 namespace {
 
 std::unique_ptr<engine::VideoDisplay> open_offscreen() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = 64;
-    o.height = 64;
-    std::string problem;
-    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    EXPECT_TRUE(d) << problem;
-    return d;
+    return test_display::open_offscreen(64, 64);
 }
 
 // Compares with tests/presentation/world/figure_golden/<name>, or writes it there when
 // GAME_WRITE_GOLDEN is set.
 void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/figure_golden/" + name;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
-            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24 ||
-                std::abs(a.a - b.a) > 24)
-                off++;
-        }
-    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
+    test_display::expect_like_golden_at(image, "tests/presentation/world/figure_golden/" + name, {24, true, 100});
 }
 
 int opaque_in(const engine::Image& im) {

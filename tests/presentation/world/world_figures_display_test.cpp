@@ -18,6 +18,7 @@
 #include "presentation/world/outfit_figures.h"
 #include "presentation/world/world_canvas.h"
 #include "presentation/world/world_painter.h"
+#include "../../engine/display_fixture.h"
 
 namespace {
 
@@ -26,16 +27,7 @@ constexpr int RAT = 21;     // a look type of data/outfits.json with a 3D model
 constexpr int PONY = 371;   // one with only a sheet
 
 std::unique_ptr<engine::VideoDisplay> open_offscreen() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = 64;
-    o.height = 64;
-    std::string problem;
-    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    EXPECT_TRUE(d) << problem;
-    return d;
+    return test_display::open_offscreen(64, 64);
 }
 
 struct Scene {
