@@ -85,11 +85,13 @@ TEST(KnightDruidLooksContentTest, TheShippedEntriesReadWholeAndDraw) {
 // shipped held piece that shoots, and the shipped bow has one.
 TEST(KnightDruidLooksContentTest, TheRollShotsShaftsAreKeyedByShippedPiecesThatShoot) {
     engine::LogCapture log;
-    const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, GAME_SOURCE_DIR));
+    const EffectLooks looks =
+        EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, GAME_SOURCE_DIR));
     const auto* shots = looks.art_as<RollShotArt>("roll_shot");
     ASSERT_TRUE(shots);
     std::string problem;
-    const auto outfits = engine::Json::load_file(std::string(GAME_SOURCE_DIR) + "/data/outfits.json", &problem);
+    const auto outfits =
+        engine::Json::load_file(std::string(GAME_SOURCE_DIR) + "/data/outfits.json", &problem);
     ASSERT_TRUE(outfits) << problem;
     const engine::Json& models = (*outfits)["models"];
     for (const auto& [piece, shot] : shots->shafts) {

@@ -255,7 +255,8 @@ TEST(EndToEnd, TheMirrorAsksForTheAppearanceAndTheChosenOutfitIsWorn) {
 TEST(EndToEnd, TheArcherEntersWithHisBowAndThePoacherShootsAsHeRolls) {
     game_fixture::Harness h;
     h.enter(game_fixture::ACCOUNT, game_fixture::PASSWORD, "Orrin Vale");
-    ASSERT_TRUE(h.poll_until([&] { return h.protocol->is_in_world() && h.state.map.tile_count() > 0; }));
+    ASSERT_TRUE(
+        h.poll_until([&] { return h.protocol->is_in_world() && h.state.map.tile_count() > 0; }));
     EXPECT_EQ(h.state.player_position(), Position(1042, 1010, 7));
     using Slot = LocalPlayer::Slot;
     ASSERT_TRUE(h.poll_until([&] { return h.state.player.inventory.count(Slot::RIGHT_HAND) > 0; }));
@@ -267,7 +268,8 @@ TEST(EndToEnd, TheArcherEntersWithHisBowAndThePoacherShootsAsHeRolls) {
     EXPECT_EQ(poacher->worn.size(), 1u);
 
     std::vector<std::pair<Position, Position>> shots;
-    h.state.missile_shot.connect([&](Position from, Position to, Missile::Kind) { shots.emplace_back(from, to); });
+    h.state.missile_shot.connect(
+        [&](Position from, Position to, Missile::Kind) { shots.emplace_back(from, to); });
     h.protocol->talk(GameMessage::Kind::SAY, "kai rho");
     ASSERT_TRUE(h.poll_until([&] { return !shots.empty(); }));
     EXPECT_EQ(shots[0], std::make_pair(Position(1045, 1007, 7), Position(1042, 1010, 7)));

@@ -406,7 +406,7 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             bool found = false;
             for (const Creature& creature : creatures) found = found || creature.id == uint32_t(n[1]);
             if (!found) return fail("wields of no creature");
-            if (!shown_slot(n[2])) return fail("the slot is not one a creature shows (1, 2, 4 to 8, 11, 12)");
+            if (!shown_slot(n[2])) return fail("the slot is not one a creature shows");
             if (n[3] < 1 || n[3] > 65535) return fail("the item type is not 1 to 65535");
             wields[uint32_t(n[1])][int(n[2])] = int(n[3]);
         } else if (c == "holds" && numbers(1, 1)) {
@@ -1203,10 +1203,12 @@ void GameServer::_hit(Session& s, int64_t now) {
     // An archer that does stunts, hit from afar, rolls aside a moment later and shoots back as it
     // rolls.
     constexpr int64_t DODGE_MSEC = 900;
-    if (_world.stunts.count(target->id) && _world.wields.count(target->id) && !(target->position == s.position)) {
+    if (_world.stunts.count(target->id) && _world.wields.count(target->id) &&
+        !(target->position == s.position)) {
         const uint32_t id = target->id;
         const std::string character = s.character;
-        _later.push_back({now + DODGE_MSEC, [this, id, character, now] { _roll(id, character, now + DODGE_MSEC); }});
+        const int64_t at = now + DODGE_MSEC;
+        _later.push_back({at, [this, id, character, at] { _roll(id, character, at); }});
     }
 }
 
@@ -1375,7 +1377,8 @@ bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
             // The shot leaves from where the roll began, with its damage on the character.
             _later.push_back({now + ROLL_SHOT_MSEC, [this, from, character] {
                 for (const auto& session : _sessions) {
-                    if (session->character != character || !session->entered || session->closing) continue;
+                    if (session->character != character || !session->entered || session->closing)
+                        continue;
                     OutputMessage out;
                     out.add_u8(S_MISSILE);
                     write_position(out, from);
