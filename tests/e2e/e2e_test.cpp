@@ -249,12 +249,12 @@ TEST(EndToEnd, TheMirrorAsksForTheAppearanceAndTheChosenOutfitIsWorn) {
     EXPECT_EQ(me->outfit.legs, 6);
 }
 
-// Orrin enters on the east meadow with the ash bow in place of the sword; the poacher in sight
-// shows his bow, and when Orrin says the words of Roll the poacher rolls aside and shoots an
+// Brask enters on the east meadow with the ash bow in place of the sword; the poacher in sight
+// shows his bow, and when Brask says the words of Roll the poacher rolls aside and shoots an
 // arrow at him from where the roll began.
 TEST(EndToEnd, TheArcherEntersWithHisBowAndThePoacherShootsAsHeRolls) {
     game_fixture::Harness h;
-    h.enter(game_fixture::ACCOUNT, game_fixture::PASSWORD, "Orrin Vale");
+    h.enter("100002", "ironbark-22", "Brask Holloway");
     ASSERT_TRUE(
         h.poll_until([&] { return h.protocol->is_in_world() && h.state.map.tile_count() > 0; }));
     EXPECT_EQ(h.state.player_position(), Position(1042, 1010, 7));

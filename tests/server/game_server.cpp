@@ -397,18 +397,20 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
         } else if (c == "wears" && w.size() >= 3 && numbers(1, 2)) {
             if (!worn_slot(n[1])) return fail("the slot is not 1 to 12 besides the backpack's 3");
             worn[int(n[1])] = int(n[2]);
-        } else if (c == "arms" && w.size() >= 4 && numbers(2, 2)) {
-            if (!worn_slot(n[2])) return fail("the slot is not 1 to 12 besides the backpack's 3");
-            arms[w[1]][int(n[2])] = int(n[3]);
+        } else if (c == "wields" && w.size() >= 4 && numbers(2, 2)) {
+            if (n[2] < 1 || n[2] > 12 || n[2] == BACKPACK_SLOT_CODE) {
+                return fail("the slot is not 1 to 12 besides the backpack's 3");
+            }
+            wields[w[1]][int(n[2])] = int(n[3]);
         } else if (c == "enters" && w.size() >= 5 && numbers(2, 3)) {
             enters[w[1]] = Position(int(n[2]), int(n[3]), int(n[4]));
-        } else if (c == "wields" && numbers(1, 3)) {
+        } else if (c == "shows" && numbers(1, 3)) {
             bool found = false;
             for (const Creature& creature : creatures) found = found || creature.id == uint32_t(n[1]);
-            if (!found) return fail("wields of no creature");
+            if (!found) return fail("shows of no creature");
             if (!shown_slot(n[2])) return fail("the slot is not one a creature shows");
             if (n[3] < 1 || n[3] > 65535) return fail("the item type is not 1 to 65535");
-            wields[uint32_t(n[1])][int(n[2])] = int(n[3]);
+            shows[uint32_t(n[1])][int(n[2])] = int(n[3]);
         } else if (c == "holds" && numbers(1, 1)) {
             int64_t count = 0;
             if (w.size() > 2 && !number(w[2], count)) return fail("the count is not a number");
@@ -447,6 +449,16 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
                 }
             }
             if (!found) return fail("shield of no creature");
+        } else if (c == "faces" && numbers(1, 2)) {
+            if (n[2] < 0 || n[2] > 3) return fail("a creature faces north, east, south or west (0 to 3)");
+            bool found = false;
+            for (Creature& creature : creatures) {
+                if (creature.id == uint32_t(n[1])) {
+                    creature.direction = int(n[2]);
+                    found = true;
+                }
+            }
+            if (!found) return fail("faces of no creature");
         } else if (c == "inner" && w.size() >= 4 && numbers(1, 2)) {
             if (last_container < 0) return fail("inner without a container");
             containers.push_back({w[3], int(n[2]), {}});
@@ -726,11 +738,8 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
         write_item(out, _catalog, {_world.backpack_item, 0, _world.backpack});
     }
     std::map<int, int> worn = _world.worn;
-    if (auto own = _world.arms.find(name); own != _world.arms.end()) {
-        for (const auto& [slot, type_id] : own->second) {
-            if (type_id) worn[slot] = type_id;
-            else worn.erase(slot);
-        }
+    if (auto own = _world.wields.find(name); own != _world.wields.end()) {
+        for (const auto& [slot, type_id] : own->second) worn[slot] = type_id;
     }
     for (const auto& [slot, type_id] : worn) {
         out.add_u8(S_SET_INVENTORY);
@@ -739,8 +748,8 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     }
     // What the creatures in view show in their hands and on their bodies.
     for (const GameWorld::Creature& c : _world.creatures) {
-        auto shown = _world.wields.find(c.id);
-        if (shown == _world.wields.end() || c.position.z != s.position.z ||
+        auto shown = _world.shows.find(c.id);
+        if (shown == _world.shows.end() || c.position.z != s.position.z ||
             std::abs(c.position.x - s.position.x) > VIEW_LEFT + 1 ||
             std::abs(c.position.y - s.position.y) > VIEW_TOP + 1) {
             continue;
@@ -1203,7 +1212,7 @@ void GameServer::_hit(Session& s, int64_t now) {
     // An archer that does stunts, hit from afar, rolls aside a moment later and shoots back as it
     // rolls.
     constexpr int64_t DODGE_MSEC = 900;
-    if (_world.stunts.count(target->id) && _world.wields.count(target->id) &&
+    if (_world.stunts.count(target->id) && _world.shows.count(target->id) &&
         !(target->position == s.position)) {
         const uint32_t id = target->id;
         const std::string character = s.character;
@@ -1224,7 +1233,7 @@ constexpr int EARTHQUAKE_EFFECT = 53;
 constexpr int STUNT_REACH = 8;                            // tiles: the monsters in sight
 constexpr int ROLL_TILES = 2, CHARGE_TILES = 4;
 constexpr int64_t ROLL_MOVE_MSEC = 100;                   // the roller moves this long after
-constexpr int64_t ROLL_SHOT_MSEC = 250;                   // and one that wields something shoots
+constexpr int64_t ROLL_SHOT_MSEC = 250;                   // and one that shows something shoots
 constexpr int ROLL_SHOT_DAMAGE = 7;
 constexpr int64_t CHARGE_SET_OFF_MSEC = 100, CHARGE_TILE_MSEC = 120;  // as the charge look's
 
@@ -1373,7 +1382,7 @@ bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
         show(from, ROLL_EFFECT);
         show(to, ROLL_LAND_EFFECT);
         _later.push_back({now + ROLL_MOVE_MSEC, [this, id, to] { _move_monster(id, to); }});
-        if (_world.wields.count(id)) {
+        if (_world.shows.count(id)) {
             // The shot leaves from where the roll began, with its damage on the character.
             _later.push_back({now + ROLL_SHOT_MSEC, [this, from, character] {
                 for (const auto& session : _sessions) {

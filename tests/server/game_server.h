@@ -110,11 +110,10 @@ public:
     int backpack_item = 0;  // its item type
     std::map<int, int> worn;  // what every character wears besides its backpack: slot code, item type
     std::map<std::string, Look> looks;  // by character name; the others wear the adventurer's
+    std::map<std::string, std::map<int, int>> wields;  // by character name: slot code, item type, over `worn`
     std::map<std::string, Position> enters;  // by character name: where it enters (else start)
-    // By character name: slot code -> item type worn in place of `worn` (0: that slot empty).
-    std::map<std::string, std::map<int, int>> arms;
     // By creature id: slot code -> item type it shows; a roller that shows one shoots as it rolls.
-    std::map<uint32_t, std::map<int, int>> wields;
+    std::map<uint32_t, std::map<int, int>> shows;
 };
 
 class GameServer {
@@ -212,11 +211,11 @@ private:
     // The words of a dodge roll, a charge or a quake make the nearest creature in sight that does
     // stunts (the world's "stunts" lines) do it: it rolls two tiles aside, charges up to four
     // tiles toward the character and strikes it, or leaps two tiles toward it and lands with a
-    // quake; its moves follow over the next moments, sent to every session. A roller that wields
-    // something (the world's "wields" lines) shoots an arrow at the character from where its roll
+    // quake; its moves follow over the next moments, sent to every session. A roller that shows
+    // something (the world's "shows" lines) shoots an arrow at the character from where its roll
     // began while it rolls.
     void _stunt_back(Session& s, const std::string& text);
-    // The creature `id` rolls two tiles aside (false when it cannot); one that wields something
+    // The creature `id` rolls two tiles aside (false when it cannot); one that shows something
     // shoots an arrow at `character` from where the roll began. An archer that does stunts
     // rolls so 900 ms after each hit from afar (once the hit has landed).
     bool _roll(uint32_t id, const std::string& character, int64_t now);

@@ -1,5 +1,5 @@
-// The built game off screen against the test server as Orrin, who carries the ash bow on the
-// east meadow where a poacher with a bow of his own stands: Orrin's first shot at the poacher
+// The built game off screen against the test server as Brask, who carries the ash bow on the
+// east meadow where a poacher with a bow of his own stands: Brask's first shot at the poacher
 // leaves at the bow's release and its hits wait for the arrow; the poacher, hit, rolls aside and
 // shoots back as he rolls, the roll shot's look in place of the plain arrow. Each run logs no
 // refused look, art or piece and pictures its moment against a tolerant golden picture.
@@ -30,7 +30,7 @@ struct Shot {
     std::vector<std::string> server;  // the server's log lines
 };
 
-// A run as Orrin that takes its picture as `more` says.
+// A run as Brask that takes its picture as `more` says.
 Shot run_archer(const std::string& name, const std::vector<std::string>& more) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
@@ -40,7 +40,10 @@ Shot run_archer(const std::string& name, const std::vector<std::string>& more) {
                                      "--logout-after=20000"};
     args.insert(args.end(), more.begin(), more.end());
     Shot out;
-    out.run = run_offscreen_as(peer, root, "Orrin%20Vale", args);
+    std::vector<std::string> brask = {"--account=100002", "--password=ironbark-22",
+                                      "--character=Brask%20Holloway"};
+    brask.insert(brask.end(), args.begin(), args.end());
+    out.run = run_offscreen_with(peer, root, brask);
     peer.stop();
     out.server = peer.game->log_lines();
     EXPECT_EQ(out.run.exit_code, 0) << out.run.output;
@@ -69,7 +72,7 @@ bool logged(const std::vector<std::string>& lines, const std::string& part) {
     return false;
 }
 
-// The world's part around Orrin and the poacher, (560, 60) on the screen, 320 x 240 px, stays
+// The world's part around Brask and the poacher, (560, 60) on the screen, 320 x 240 px, stays
 // close to its golden picture: at most `share` of its pixels differ by more than 48 in a channel.
 // GAME_ARCHER_SHOT=folder keeps that part there as <name>_part.png (to make it the golden one).
 void expect_like_golden(const engine::Image& got, const std::string& name, double share) {
@@ -98,7 +101,7 @@ void expect_like_golden(const engine::Image& got, const std::string& name, doubl
 
 }  // namespace
 
-// Orrin's first shot at the poacher: a quarter second after the hit came, the arrow has just left
+// Brask's first shot at the poacher: a quarter second after the hit came, the arrow has just left
 // the drawn bow (its shot plays two and a half times faster) and the blood and the damage number
 // on the poacher wait for it to land.
 TEST(GameProgramArcher, TheFirstShotOfTheBowLeavesAtItsReleaseOffscreen) {
@@ -118,7 +121,7 @@ TEST(GameProgramArcher, ThePoacherShootsBackAsHeRollsOffscreen) {
         run_archer("roll_shot", {"--attack=A Poacher", "--screenshot-after=1000",
                                  "--screenshot-on-text=physical", "--screenshot-text-wait=1400"});
     EXPECT_TRUE(logged(s.server, "rolls")) << s.run.output;
-    EXPECT_TRUE(logged(s.server, "a roll shot at Orrin Vale")) << s.run.output;
+    EXPECT_TRUE(logged(s.server, "a roll shot at Brask Holloway")) << s.run.output;
     ASSERT_TRUE(s.picture.ok());
     ASSERT_EQ(s.picture.image.width(), 1280);
     // The tumbling figure's pose follows the frame the picture falls on.

@@ -130,6 +130,8 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         if (_character_stage->view()) _display.views3d.push_back(_character_stage->view());
     }
     _view.setup(state, content.art.get(), _display.canvas(), *_screen_item);
+    // The wands' elements from the spell table: a held wand shows its element's aura.
+    _view.wand_elements = _tabs && _tabs->spells ? _tabs->spells->wand_elements : std::map<int, std::string>{};
     if (make_walls && !_walls) _walls = make_walls(_looks.get(), content.paths());
     _view.use_walls(_walls.get(), [this] { return _clock.now_msec(); });
     // The loot sounds: heard only where the display is a window.
