@@ -1,9 +1,11 @@
-// The field wall stage and the vital link: one frame of the wall picture with all 36 slots used
+// The field wall stage and the vital link: frames of the wall picture with all 36 slots used
 // (force walls, vines and the energy and poison fields) drawn and waited for on the software GL,
-// at render scale 1 and 2; and the CPU of one vital link a frame (its block and its shapes).
+// at render scale 1 and 2, as the stage draws them (the changed slots) and whole; and the CPU
+// of one vital link a frame (its block and its shapes). Draws and triangles are a frame's mean.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -21,7 +23,9 @@ using namespace engine;
 using look_bench::display;
 using look_bench::shipped;
 
-static void BM_FieldWallsGpu(benchmark::State& state) {
+// Frames 16 ms apart: the stage draws anew the slots whose picture changed (`whole`: every
+// frame the whole picture, as when each slot changes at once).
+static void field_walls_gpu(benchmark::State& state, bool whole) {
     VideoDisplay* d = display();
     Renderer3D* renderer = d ? d->renderer3d() : nullptr;
     if (!renderer) {
@@ -39,18 +43,37 @@ static void BM_FieldWallsGpu(benchmark::State& state) {
     stage.update(now);
     renderer->render(*stage.view());
     renderer->finish();
+    int64_t draws = 0, triangles = 0, frames = 0;
     for (auto _ : state) {
         now += 16;
         stage.update(now);
-        renderer->render(*stage.view());
+        if (whole) {
+            stage.view()->regions.clear();
+            renderer->render_now(*stage.view());
+        } else if (!renderer->render(*stage.view())) {
+            continue;
+        }
         renderer->finish();
+        draws += renderer->stats().draws;
+        triangles += renderer->stats().triangles;
+        frames++;
     }
+    const double each = double(std::max<int64_t>(state.iterations(), 1));
     state.counters["slots"] = double(stage.used());
     state.counters["gpu_us"] = double(stage.view()->gpu_usec());
-    state.counters["draws"] = double(renderer->stats().draws);
-    state.counters["triangles"] = double(renderer->stats().triangles);
+    state.counters["drawn_share"] = double(frames) / each;
+    state.counters["draws"] = double(draws) / each;
+    state.counters["triangles"] = double(triangles) / each;
+}
+
+static void BM_FieldWallsGpu(benchmark::State& state) {
+    field_walls_gpu(state, false);
+}
+static void BM_FieldWallsGpuWhole(benchmark::State& state) {
+    field_walls_gpu(state, true);
 }
 BENCHMARK(BM_FieldWallsGpu)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FieldWallsGpuWhole)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // One link, grown, with a drop and a heal in flight, laid into two canvas items each frame.
 static void BM_VitalLinkFrame(benchmark::State& state) {

@@ -914,6 +914,25 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    // A plain copy of the scene's picture into the output is a block copy (a drawn quad costs a
+    // software GL a shaded pass over every pixel).
+    if (steps.size() == 1 && steps[0].program == _copy_program.get()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.samples ? g.resolve_fbo : g.scene_fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, og.framebuffer);
+        std::vector<Rect> cut;
+        if (partial && !out_made) {
+            for (const ViewRegion& r : view.regions) cut.push_back(scaled_rect(r.rect, sw, sh, out.width(), out.height()));
+        } else {
+            cut.push_back({0, 0, sw, sh});
+        }
+        for (const Rect& r : cut) {
+            if (r.w <= 0 || r.h <= 0) continue;
+            glBlitFramebuffer(r.x, r.y, r.x + r.w, r.y + r.h, r.x, r.y, r.x + r.w, r.y + r.h, GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
     glBindVertexArray(_quad_vao);
     glActiveTexture(GL_TEXTURE0);
     for (size_t i = 0; i < steps.size(); ++i) {

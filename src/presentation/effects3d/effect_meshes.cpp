@@ -1,5 +1,6 @@
 #include "presentation/effects3d/effect_meshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -58,13 +59,23 @@ std::shared_ptr<engine::Mesh> EffectMeshes::ball() {
 }
 
 MeshArrays EffectMeshes::tube(double f, double b, double t) {
+    return tube_of(f, b, t, SPROUT_SIDES, SPROUT_RINGS, false);
+}
+
+MeshArrays EffectMeshes::tube(double f, double b, double t, int sides, int steps) {
+    return tube_of(f, b, t, sides, steps, true);
+}
+
+MeshArrays EffectMeshes::tube_of(double f, double b, double t, int sides, int steps, bool cone) {
     MeshArrays a;
-    const int rings = SPROUT_RINGS + 1;
+    sides = std::max(sides, 3);
+    steps = std::max(steps, 1);
+    const int rings = steps + 1;
     const double half_pi = engine::PI / 2;
     std::vector<Vec3> points, normals;
-    std::vector<engine::Vec2> uvs;
+    std::vector<double> radii;
     for (int i = 0; i < rings; i++) {
-        const double s = double(i) / SPROUT_RINGS;
+        const double s = double(i) / steps;
         Vec3 centre = {0, float(s), 0};
         if (b != 0) {
             const double r = 1.0 / (b * half_pi);
@@ -74,23 +85,25 @@ MeshArrays EffectMeshes::tube(double f, double b, double t) {
         const Vec3 heading = {float(std::sin(angle)), float(std::cos(angle)), 0};
         const Vec3 side = engine::cross(heading, {0, 0, 1}).normalized();
         const double radius = f * (1 + (t - 1) * s) * (1 - 0.15 * s * s);
-        for (int k = 0; k < SPROUT_SIDES; k++) {
-            const double c = 2 * engine::PI * k / SPROUT_SIDES;
+        radii.push_back(radius);
+        for (int k = 0; k < sides; k++) {
+            const double c = 2 * engine::PI * k / sides;
             const Vec3 out = side * float(std::cos(c)) + Vec3{0, 0, 1} * float(std::sin(c));
             points.push_back(centre + out * float(radius));
             normals.push_back((out + heading * float(f)).normalized());
         }
     }
     const auto put = [&](int i, int k, int corner) {
-        a.positions.push_back(points[size_t(i * SPROUT_SIDES + k)]);
-        a.normals.push_back(normals[size_t(i * SPROUT_SIDES + k)]);
-        a.uvs.push_back({float(corner) / SPROUT_SIDES, float(i) / SPROUT_RINGS});
+        a.positions.push_back(points[size_t(i * sides + k)]);
+        a.normals.push_back(normals[size_t(i * sides + k)]);
+        a.uvs.push_back({float(corner) / float(sides), float(i) / float(steps)});
     };
-    for (int i = 0; i < SPROUT_RINGS; i++) {
-        for (int k = 0; k < SPROUT_SIDES; k++) {
-            const int next = (k + 1) % SPROUT_SIDES;
+    for (int i = 0; i < steps; i++) {
+        const bool closes = cone && std::abs(radii[size_t(i + 1)]) < 1e-9;
+        for (int k = 0; k < sides; k++) {
+            const int next = (k + 1) % sides;
             const int next_u = next == 0 ? 0 : next;  // the closing quad's next corner has u 0
-            put(i, k, k), put(i + 1, k, k), put(i + 1, next, next_u);
+            if (!closes) put(i, k, k), put(i + 1, k, k), put(i + 1, next, next_u);
             put(i, k, k), put(i + 1, next, next_u), put(i, next, next_u);
         }
     }

@@ -40,6 +40,14 @@ public:
     // The tube rule: a centreline of length 1 bending toward x by bend x 90 degrees, its radius
     // going from the foot toward foot x tip share.
     static engine::MeshArrays tube(double foot, double bend, double tip);
+    // The same rule at a chosen detail: `sides` corners round, `rings` steps along. A pointed
+    // tube (tip 0) closes in a cone: its last ring's halves of no area are left out.
+    static engine::MeshArrays tube(double foot, double bend, double tip, int sides, int rings);
+
+private:
+    static engine::MeshArrays tube_of(double foot, double bend, double tip, int sides, int rings, bool cone);
+
+public:
 
     // Where the pieces are read from (the data root); set once by the owner of the looks.
     static void use_paths(const engine::Paths& paths);

@@ -5,6 +5,7 @@
 #include <random>
 
 #include "engine/display_video.h"
+#include "engine/image.h"
 #include "engine/log.h"
 #include "engine/mesh3d.h"
 #include "model/world_map.h"
@@ -23,6 +24,7 @@ namespace {
 
 // The force box: a see-through core that pulses, bright edges, runes climbing its faces and a
 // glow on the ground about its foot (the ground square is told apart by its red vertex colour).
+// The colours come in linear light (turned once on the CPU, not for every pixel).
 const char* FORCE = R"(
 uniform vec3 origin;
 uniform float half_width;
@@ -44,7 +46,7 @@ void main() {
         float ring = smoothstep(0.08, 0.0, abs(d - 0.86)) * raised;
         float a = clamp(glow + ring * 0.6, 0.0, 1.0);
         if (a <= 0.003) discard;
-        frag_color = finish(vec4(mix(srgb_to_linear(ground.rgb), srgb_to_linear(edge.rgb), ring), a));
+        frag_color = finish(vec4(mix(ground.rgb, edge.rgb, ring), a));
         return;
     }
     float h = max(height * raised, 0.0001);
@@ -60,18 +62,19 @@ void main() {
     float mark = step(abs(cell.x - 0.5), 0.13) * step(abs(cell.y - 0.5), 0.24);
     mark *= 1.0 - step(abs(cell.x - 0.5), 0.05) * step(abs(cell.y - 0.5), 0.1);
     mark *= top ? 0.0 : smoothstep(0.0, 0.15, y) * smoothstep(1.0, 0.8, y);
-    vec3 rgb = srgb_to_linear(core.rgb) * (0.75 + 0.35 * pulse);
+    vec3 rgb = core.rgb * (0.75 + 0.35 * pulse);
     float a = core.a * (0.32 + 0.18 * pulse) * (1.0 - 0.45 * y);
-    rgb = mix(rgb, srgb_to_linear(edge.rgb), rim);
+    rgb = mix(rgb, edge.rgb, rim);
     a = max(a, rim * edge.a * 0.9);
-    rgb = mix(rgb, srgb_to_linear(rune.rgb), mark);
+    rgb = mix(rgb, rune.rgb, mark);
     a = max(a, mark * rune.a * 0.85);
     frag_color = finish(vec4(rgb * 1.2, clamp(a, 0.0, 1.0)));
 }
 )";
 
 // Thorny vines: bark toward a fresh tip along each vine (v_uv.y runs along it), lit, with a
-// faint venom glow that throbs; instance custom: born, grows, sinks (seconds), share.
+// faint venom glow that throbs; instance custom: born, grows, sinks (seconds), share. The
+// colours come in linear light.
 const char* VINES = R"(
 uniform vec4 bark;
 uniform vec4 tip;
@@ -83,11 +86,11 @@ uniform float age;
 void main() {
     float along = clamp(v_uv.y, 0.0, 1.0);
     float share = v_instance_custom.w;
-    vec3 albedo = mix(srgb_to_linear(bark.rgb), srgb_to_linear(tip.rgb), smoothstep(0.35, 1.0, along));
-    albedo = mix(albedo, srgb_to_linear(dry.rgb), 0.35 * fract(share * 7.31));
+    vec3 albedo = mix(bark.rgb, tip.rgb, smoothstep(0.35, 1.0, along));
+    albedo = mix(albedo, dry.rgb, 0.35 * fract(share * 7.31));
     vec3 rgb = lit(albedo, normalize(v_normal)) + albedo * 0.35;
     float throb = 0.5 + 0.5 * sin(age * 3.1 + share * 6.2831853);
-    rgb += srgb_to_linear(venom.rgb) * venom_strength * (0.6 + 0.8 * throb) * along;
+    rgb += venom.rgb * venom_strength * (0.6 + 0.8 * throb) * along;
     frag_color = finish(vec4(rgb, 1.0));
 }
 )";
@@ -109,6 +112,12 @@ engine::Shader& vine_shader() {
 Vec4 color_of(const FieldWallArt::Wall& wall, const char* name) {
     const auto it = wall.colors.find(name);
     return it == wall.colors.end() ? Vec4{1, 1, 1, 1} : it->second.rgba();
+}
+
+// A wall colour in linear light, its alpha as it is.
+Vec4 linear_color_of(const FieldWallArt::Wall& wall, const char* name) {
+    const Vec4 c = color_of(wall, name);
+    return {engine::srgb_to_linear(c.x), engine::srgb_to_linear(c.y), engine::srgb_to_linear(c.z), c.w};
 }
 
 // Appends a mesh's arrays turned by a matrix.
@@ -142,9 +151,13 @@ std::shared_ptr<engine::Mesh> vine_mesh() {
     static const std::shared_ptr<engine::Mesh> mesh = [] {
         using S = FieldWallStage;
         engine::MeshArrays all;
-        const engine::MeshArrays branch = EffectMeshes::tube(EffectMeshes::BRANCH_FOOT, 0, EffectMeshes::BRANCH_POINT);
-        const engine::MeshArrays thorn = EffectMeshes::tube(EffectMeshes::THORN_FOOT, EffectMeshes::THORN_BEND, 0);
-        append(all, branch, Mat4::identity());
+        const engine::MeshArrays stem =
+            EffectMeshes::tube(EffectMeshes::BRANCH_FOOT, 0, EffectMeshes::BRANCH_POINT, S::STEM_DETAIL[0], S::STEM_DETAIL[1]);
+        const engine::MeshArrays twig =
+            EffectMeshes::tube(EffectMeshes::BRANCH_FOOT, 0, EffectMeshes::BRANCH_POINT, S::TWIG_DETAIL[0], S::TWIG_DETAIL[1]);
+        const engine::MeshArrays thorn = EffectMeshes::tube(EffectMeshes::THORN_FOOT, EffectMeshes::THORN_BEND, 0,
+                                                            S::THORN_DETAIL[0], S::THORN_DETAIL[1]);
+        append(all, stem, Mat4::identity());
         const double rings = EffectMeshes::SPROUT_RINGS;
         for (size_t k = 0; k < S::THORN_RINGS.size(); k++) {
             for (int s = 0; s < 2; s++) {
@@ -158,7 +171,7 @@ std::shared_ptr<engine::Mesh> vine_mesh() {
         for (size_t j = 0; j < S::TWIG_RINGS.size(); j++) {
             const double a = 2 * engine::PI * double(j) / 2 + 0.7;
             const Vec3 to = {float(S::TWIG_LEAN * std::cos(a)), 1, float(S::TWIG_LEAN * std::sin(a))};
-            append(all, branch,
+            append(all, twig,
                    Mat4::trs({0, float(S::TWIG_RINGS[j] / rings), 0}, up_onto(to), Vec3{1, 1, 1} * float(S::TWIG_LENGTH)));
         }
         engine::MeshBuilder::weld(all);
@@ -216,6 +229,39 @@ FieldWallStage::~FieldWallStage() = default;
 
 Vec2 FieldWallStage::slot_corner(int index) {
     return {float((index % GRID_X) * SLOT_PX), float((index / GRID_X) * SLOT_PX)};
+}
+
+int64_t FieldWallStage::step_start(int64_t now, int64_t step, uint32_t phase) {
+    if (step <= 1) return now;
+    const int64_t shift = int64_t(phase % uint32_t(step));
+    const int64_t t = now + shift;
+    const int64_t floor_div = t >= 0 ? t / step : -((-t + step - 1) / step);
+    return floor_div * step - shift;
+}
+
+engine::Rect FieldWallStage::slot_rect(int index, int density) {
+    const Vec2 c = slot_corner(index);
+    const double sx = density, sy = density * DEPTH_SCALE;
+    const auto at = [](double v) { return int(std::floor(v + 0.5)); };
+    const int x0 = at(c.x * sx), y0 = at(c.y * sy);
+    return {x0, y0, at((c.x + SLOT_PX) * sx) - x0, at((c.y + SLOT_PX) * sy) - y0};
+}
+
+void FieldWallStage::_ask_whole() {
+    if (!_view) return;
+    _whole_at = _view->times_drawn();
+    _view->regions.clear();
+    _view->draw_again();
+}
+
+bool FieldWallStage::_whole_due() const {
+    return _view && _view->due() && _view->times_drawn() == _whole_at;
+}
+
+void FieldWallStage::_ask_slot(size_t index) {
+    if (!_view || !_rendering || _whole_due()) return;
+    _view->regions.push_back({slot_rect(int(index), _density), _slots[index].pivot});
+    _view->draw_again();
 }
 
 uint32_t FieldWallStage::tile_hash(const Position& t) {
@@ -298,7 +344,9 @@ void FieldWallStage::appeared(const Position& tile, uint32_t item_id, int64_t no
     if (const auto it = _by_tile.find(key); it != _by_tile.end()) {
         Slot& slot = _slots[it->second];
         slot.since = now;  // sent again: it rises or grows anew
+        slot.full = false;
         _pose(slot, now);
+        _ask_slot(it->second);
         _appeared.erase(key);
         return;
     }
@@ -330,7 +378,10 @@ std::optional<WallDraw> FieldWallStage::wall_of(uint32_t item_id, const Position
         it = _by_tile.emplace(key, free).first;
         if (!_rendering) {
             _rendering = true;
-            if (_view) _view->set_update(engine::TargetUpdate::ALWAYS);
+            if (_view) _view->set_update(engine::TargetUpdate::ONCE);
+            _ask_whole();
+        } else {
+            _ask_slot(free);
         }
     }
     const Vec2 c = slot_corner(int(it->second));
@@ -368,10 +419,15 @@ void FieldWallStage::update(int64_t now) {
     const bool any = !_by_tile.empty();
     if (any != _rendering) {
         _rendering = any;
-        if (_view) _view->set_update(any ? engine::TargetUpdate::ALWAYS : engine::TargetUpdate::NEVER);
+        if (_view) _view->set_update(any ? engine::TargetUpdate::ONCE : engine::TargetUpdate::NEVER);
+        if (any) _ask_whole();
     }
-    for (Slot& slot : _slots) {
-        if (slot.used) _pose(slot, now);
+    for (size_t i = 0; i < _slots.size(); i++) {
+        Slot& slot = _slots[i];
+        if (!slot.used) continue;
+        const int64_t was = slot.shown;
+        _pose(slot, now);
+        if (slot.shown != was) _ask_slot(i);
     }
 }
 
@@ -388,6 +444,7 @@ void FieldWallStage::set_density(int density) {
         _view->target().set_size(width, rows);
     }
     _aim();
+    _ask_whole();
 }
 
 void FieldWallStage::_aim() {
@@ -443,7 +500,7 @@ void FieldWallStage::_build(Slot& slot, int64_t) {
         m.set("pulse_period", float(wall.pulse_msec / 1000.0));
         m.set("runes_period", float(wall.runes_msec / 1000.0));
         for (const char* name : {"core", "edge", "rune", "ground"}) {
-            const Vec4 c = color_of(wall, name);
+            const Vec4 c = linear_color_of(wall, name);
             m.set(name, c.x, c.y, c.z, c.w);
         }
         auto box = std::make_unique<engine::MeshInstance3D>("force", _force_mesh(wall));
@@ -453,7 +510,7 @@ void FieldWallStage::_build(Slot& slot, int64_t) {
         slot.material = std::make_shared<engine::Material>(vine_shader());
         engine::Material& m = *slot.material;
         for (const char* name : {"bark", "tip", "venom", "dry"}) {
-            const Vec4 c = color_of(wall, name);
+            const Vec4 c = linear_color_of(wall, name);
             m.set(name, c.x, c.y, c.z, c.w);
         }
         m.set("venom_strength", VINE_GLOW);
@@ -471,15 +528,29 @@ void FieldWallStage::_build(Slot& slot, int64_t) {
 void FieldWallStage::_pose(Slot& slot, int64_t now) {
     const Wall& wall = *slot.wall;
     const double age = double(now - slot.since);
+    const uint32_t phase = tile_hash(slot.position);
     if (slot.box) {
-        slot.material->set("clock", float(double(now % 3600000) / 1000.0));
+        // Risen, the pulse and runes move on in steps; rising, every frame.
         const double raised = raised_at(wall, age);
+        const int64_t clock = raised < 1.0 ? now : step_start(now, FORCE_STEP_MSEC, phase);
+        slot.material->set("clock", float(double(((clock % 3600000) + 3600000) % 3600000) / 1000.0));
         slot.material->set("raised", float(raised));
         // The box rises: its height scaled (the ground glow lies flat at the foot).
         slot.box->set_scale({1, float(std::max(raised, 0.001)), 1});
+        slot.shown = clock;
     } else if (slot.vines) {
-        const float seconds = float(age / 1000.0);
+        const double grown_by = [&] {
+            double last = 0;
+            for (const Vine& v : slot.grown) last = std::max(last, v.born + v.grows);
+            return last * 1000.0;
+        }();
+        // Grown, only the venom throbs, in steps.
+        const int64_t moment = age < grown_by ? now : std::max(step_start(now, VINE_STEP_MSEC, phase), slot.since);
+        const float seconds = float(double(moment - slot.since) / 1000.0);
         slot.material->set("age", seconds);
+        slot.shown = moment;
+        if (slot.full) return;
+        slot.full = age >= grown_by;
         const size_t n = slot.grown.size();
         for (size_t i = 0; i < n; i++) {
             const Vine& v = slot.grown[i];
@@ -492,7 +563,9 @@ void FieldWallStage::_pose(Slot& slot, int64_t now) {
         }
     } else if (slot.frames) {
         const FlipbookArt& art = slot.frames->art();
-        slot.frames->show_frame(loop_frame(art.frames, art.fps, slot.position, now));
+        const int frame = loop_frame(art.frames, art.fps, slot.position, now);
+        slot.frames->show_frame(frame);
+        slot.shown = frame;
     }
 }
 
@@ -503,6 +576,7 @@ void FieldWallStage::_free(size_t index) {
     engine::Node3D* pivot = slot.pivot;
     slot = Slot{};
     slot.pivot = pivot;
+    _ask_slot(index);  // its rectangle cleared
 }
 
 // --- on the display --------------------------------------------------------------------------

@@ -9,6 +9,10 @@
 // and item, so two wall items on one tile each hold their own slot. Meshes are made once (the
 // force box per wall record, the vine for the run). The vertex stage is fixed, so a wall's rise
 // and a vine's growth are laid on the CPU as scales; the shaders colour, pulse and glow.
+// Only the slots whose picture changed are drawn anew each frame: a rising wall or a growing
+// vine every frame, a flipbook when its frame turns, a standing force wall's pulse and runes
+// every FORCE_STEP_MSEC and a grown vine's venom throb every VINE_STEP_MSEC (each slot at its
+// own tile's phase, so the slots do not all turn on one frame).
 // Main thread only.
 
 #include <array>
@@ -52,8 +56,15 @@ public:
     static constexpr std::array<int, 2> TWIG_RINGS = {3, 5};
     static constexpr double TWIG_LENGTH = 0.35;
     static constexpr double TWIG_LEAN = 0.6;
+    // A vine stands some 20 px tall at 32 px a tile: its stem, twigs and thorns are made at
+    // that detail ({sides, steps along}), a thorn a three-sided cone.
+    static constexpr std::array<int, 2> STEM_DETAIL = {3, 3};
+    static constexpr std::array<int, 2> TWIG_DETAIL = {3, 1};
+    static constexpr std::array<int, 2> THORN_DETAIL = {3, 1};
     static constexpr double ON_ITS_TILE = 0.9;
     static constexpr double DEPTH_SCALE = 0.809017;
+    static constexpr int64_t FORCE_STEP_MSEC = 66;
+    static constexpr int64_t VINE_STEP_MSEC = 200;
 
     using Wall = FieldWallArt::Wall;
 
@@ -80,6 +91,8 @@ public:
         engine::MeshInstance3D* box = nullptr;
         engine::InstancedMesh3D* vines = nullptr;
         std::vector<Vine> grown;
+        bool full = false;      // every vine laid fully grown
+        int64_t shown = -1;     // what the slot's picture shows (a frame, a step, a moment)
     };
 
     // `canvas` null: slots are kept but nothing is drawn (no picture). The look table serves
@@ -104,6 +117,10 @@ public:
     static int loop_frame(int frames, int fps, const Position& tile, int64_t now);
     static std::vector<Vine> vines_of(const Wall& wall, const Position& tile);
     static engine::Vec2 slot_corner(int index);
+    // The start of the step of `step` msec that `now` falls in, the steps shifted by `phase`.
+    static int64_t step_start(int64_t now, int64_t step, uint32_t phase);
+    // The slot's rectangle of the picture at a density (slots next to each other share no row).
+    static engine::Rect slot_rect(int index, int density);
     static uint32_t tile_hash(const Position& tile);
 
     const FieldWallArt& art() const { return _art; }
@@ -120,6 +137,9 @@ private:
     void _pose(Slot& slot, int64_t now);
     void _free(size_t index);
     void _aim();
+    void _ask_whole();
+    bool _whole_due() const;
+    void _ask_slot(size_t index);
     std::shared_ptr<engine::Mesh> _force_mesh(const Wall& wall);
     const engine::Texture* _sheet_texture(const Wall& wall);
 
@@ -137,6 +157,7 @@ private:
     std::map<const Wall*, std::shared_ptr<engine::Mesh>> _force_meshes;
     std::map<const Wall*, std::unique_ptr<engine::Texture>> _sheets;
     bool _rendering = false;
+    int64_t _whole_at = -1;  // the drawing count at which the whole picture was asked for
 };
 
 // The stage as the game's display draws it: its view drawn before the canvas, taken out again

@@ -166,3 +166,30 @@ TEST(FieldWallStage, VinesOfATileAreAlwaysTheSameAndStayOnIt) {
     }
     EXPECT_NE(a[0].basis, c[0].basis);
 }
+
+TEST(FieldWallStage, StepsAndSlotRectangles) {
+    struct Step {
+        int64_t now, step;
+        uint32_t phase;
+        int64_t start;
+    };
+    for (const Step& c : {Step{0, 66, 0, 0}, Step{65, 66, 0, 0}, Step{66, 66, 0, 66}, Step{100, 66, 10, 122 - 66},
+                          Step{122, 66, 10, 122}, Step{-1, 66, 0, -66}, Step{-66, 66, 0, -66}, Step{5, 1, 3, 5},
+                          Step{5, 66, 66 + 4, 62 - 66}}) {
+        const int64_t s = FieldWallStage::step_start(c.now, c.step, c.phase);
+        EXPECT_EQ(s, c.start) << c.now << " " << c.step << " " << c.phase;
+        EXPECT_LE(s, c.now);
+        EXPECT_GT(s + c.step, c.now);
+    }
+    // The slots' rectangles cover the picture's rows without a gap or a shared row.
+    for (int density : {1, 2, 3}) {
+        int bottom = 0;
+        for (int row = 0; row < FieldWallStage::GRID_Y; row++) {
+            const engine::Rect r = FieldWallStage::slot_rect(row * FieldWallStage::GRID_X, density);
+            EXPECT_EQ(r.y, bottom) << density << " " << row;
+            EXPECT_EQ(FieldWallStage::slot_rect(row * FieldWallStage::GRID_X + 1, density).x, r.x + r.w);
+            bottom = r.y + r.h;
+        }
+        EXPECT_NEAR(bottom, FieldWallStage::STAGE_PX * density * FieldWallStage::DEPTH_SCALE, 1.0);
+    }
+}

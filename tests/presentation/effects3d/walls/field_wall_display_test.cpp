@@ -1,6 +1,7 @@
 // The field wall stage off-screen on the software GL, with the shipped walls: a force wall, vines,
 // and the energy and poison fields each in its slot of the one picture, standing on their own
 // tile; a rising force wall; and a tolerant golden picture of the four slots over a plain ground.
+// Drawn a slot at a time as the slots change, the picture stays the picture drawn whole.
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,8 @@ TEST(FieldWallOffscreen, ShippedWallsStandOnTheirTiles) {
         draws.push_back(*d);
     }
     stage.update(5000);
-    EXPECT_EQ(stage.view()->update(), engine::TargetUpdate::ALWAYS);
+    EXPECT_EQ(stage.view()->update(), engine::TargetUpdate::ONCE);
+    EXPECT_TRUE(stage.view()->due());
     ASSERT_TRUE(renderer->render_now(*stage.view()));
     const engine::Image picture = renderer->read_back(*stage.view());
     EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
@@ -67,4 +69,45 @@ TEST(FieldWallOffscreen, ShippedWallsStandOnTheirTiles) {
     renderer->render_now(*stage.view());
     const engine::Image twice = renderer->read_back(*stage.view());
     EXPECT_GT(covered(twice, {0, 0, 192, 155}), 4 * 250);
+}
+
+TEST(FieldWallOffscreen, SlotsDrawnAsTheyChangeMakeThePictureDrawnWhole) {
+    engine::VideoDisplay* display = offscreen_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    const engine::Paths paths(GAME_SOURCE_DIR, "/tmp");
+    const EffectLooks looks = EffectLooks::load_from(paths);
+    FieldWallArt art = FieldWallArt::load_from(paths);
+    art.check_looks(looks);
+    ASSERT_EQ(art.problem, "");
+    FieldWallStage stage(&display->canvas(), std::move(art), &looks);
+    const uint32_t items[] = {1005, 1004, 1002, 1003};
+    for (int i = 0; i < 8; i++) ASSERT_TRUE(stage.wall_of(items[i % 4], {200 + i, 100, 7}, 1000));
+    // Two of them appear now: a force wall rising and vines growing.
+    stage.appeared({200, 100, 7}, 1005, 1000);
+    stage.appeared({201, 100, 7}, 1004, 1000);
+    int64_t now = 1000;
+    stage.update(now);
+    ASSERT_TRUE(renderer->render(*stage.view()));
+    int drawn = 0, frames = 0, asked = 0;
+    for (; now < 3000; now += 16, frames++) {
+        stage.update(now);
+        asked += int(stage.view()->regions.size());
+        if (renderer->render(*stage.view())) drawn++;
+    }
+    // Not every slot every frame, but the rising, growing and looping ones.
+    EXPECT_GT(drawn, 0);
+    EXPECT_LT(asked, frames * 8 / 2);
+    const engine::Image parts = renderer->read_back(*stage.view());
+    ASSERT_TRUE(stage.view()->regions.empty());
+    renderer->render_now(*stage.view());  // no regions: whole
+    const engine::Image whole = renderer->read_back(*stage.view());
+    ASSERT_EQ(parts.width(), whole.width());
+    ASSERT_EQ(parts.height(), whole.height());
+    long off = 0;
+    for (int y = 0; y < whole.height(); y++)
+        for (int x = 0; x < whole.width(); x++) off += !(parts.pixel(x, y) == whole.pixel(x, y));
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(covered(whole, {0, 0, 576, 156}), 8 * 250);
 }
