@@ -110,4 +110,9 @@ static void OneSpellGpu(benchmark::State& s) {
         stage.add(tile, SPELLS[k], look_bench::table().art_of(SPELLS[k]), start, &c);
     }, 400);
 }
-BENCHMARK(OneSpellGpu)->DenseRange(0, 19)->Unit(benchmark::kMillisecond);
+// Without multisampling and the float buffer, as the software GL draws them in the game.
+BENCHMARK(OneSpellGpu)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        for (int k = 0; k < int(std::size(SPELLS)); k++) b->Args({k, 0});
+    })
+    ->Unit(benchmark::kMillisecond);
