@@ -285,7 +285,9 @@ def effects_sheet(out_dir):
 FIGURE_GOLDEN = os.path.join(ROOT, "tests", "presentation", "world", "figure_golden")
 # the pictures the figure stage's tests draw, with their rows in order
 FIGURES = [("shipped_four_facings.png", ["adventurer_male 302", "rat 21", "cave_spider 38", "marsh_troll 15 (half size)"]),
-           ("shipped_people.png", ["citizen_male 128", "citizen_female 136", "peddler_female 130"])]
+           ("shipped_people.png", ["citizen_male 128", "citizen_female 136", "peddler_female 130"]),
+           ("shipped_pony_and_seated.png", ["pony 371 (mount)", "adventurer_male 302 seated",
+                                            "citizen_female 136 seated"])]
 
 
 # The chosen character look's body at the appearance window's four turns (front, right side,

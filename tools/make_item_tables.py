@@ -153,6 +153,7 @@ ITEMS = [
     (556, "well", BLOCKING + ["force_use"], {"minimap_color": WATER}),
     (557, "fountain", BLOCKING + ["light"], {"minimap_color": WATER, "light_intensity": 2,
                                              "light_color": CRYSTAL_LIGHT}),
+    (558, "wooden chair", ["on_bottom", "not_moveable", "rotateable"], {}),
     # Containers.
     (600, "leather bag", ["container", "pickupable", "multi_use"], {"cloth_slot": BACKPACK}),
     (601, "rucksack", ["container", "pickupable", "cloth"], {"cloth_slot": BACKPACK}),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "content/item_catalog.h"
 #include "content/outfit_catalog.h"
 #include "content_fixture.h"
 #include "engine/log.h"
@@ -59,6 +60,26 @@ TEST(OutfitCatalogShipped, EveryLookTypeHasAGoodSheet) {
     EXPECT_TRUE(log.errors().empty()) << log.errors().front();
 }
 
+// The shipped seats are item types of the world's item table (the bench faces south, the chair
+// east), and the pony, the mount, has a 3D figure that never sits.
+TEST(OutfitCatalogShipped, SeatsAreItemTypesAndTheMountHasAFigure) {
+    const engine::Paths source(GAME_SOURCE_DIR, GAME_SOURCE_DIR);
+    auto catalog = OutfitCatalog::load_from(source);
+    ASSERT_EQ(catalog->problem, "");
+    std::unique_ptr<ItemCatalog> items = ItemCatalog::load_from(source);
+    ASSERT_TRUE(items);
+    for (const auto& [id, facing] : {std::pair{551, Creature::Direction::SOUTH}, {558, Creature::Direction::EAST}}) {
+        EXPECT_EQ(catalog->seat_facing(id), int(facing)) << id;
+        EXPECT_NE(items->get_type(id), nullptr) << id;
+    }
+    EXPECT_EQ(catalog->seat_facing(550), OutfitCatalog::NO_SEAT);  // the table
+    const OutfitModel* pony = catalog->model_of(371);
+    ASSERT_NE(pony, nullptr);
+    EXPECT_TRUE(catalog->is_mount(371));
+    EXPECT_TRUE(pony->rig()[OutfitModel::SIT].is_null());
+    EXPECT_TRUE(catalog->model_of(302)->rig()[OutfitModel::SIT].is_string());
+}
+
 // Sheets drawn from the atlas let go of their pieces with their pictures, after a minute unused.
 TEST(OutfitCatalogShipped, UnusedSheetsLeaveTheAtlas) {
     const engine::Paths source(GAME_SOURCE_DIR, GAME_SOURCE_DIR);
@@ -90,6 +111,10 @@ TEST_F(OutfitCatalogTest, TableProblems) {
         {R"({"look_types": {"21": "rat"}, "mounts": ["pony"]})", "mount pony is no look type's outfit"},
         {R"({"look_types": {"21": "rat"}, )" + models(R"("seats": {"1650": "up"})") + "}",
          "seat 1650 faces up, not north, east, south or west"},
+        {R"({"look_types": {"21": "rat"}, )" + models(R"("seats": {"1650": "south", "1651": 2})") + "}",
+         "seat 1651 faces 2, not north, east, south or west"},
+        {R"({"look_types": {"21": "rat"}, )" + models(R"("seats": {"chair": "east"})") + "}",
+         "seat chair faces east, not north, east, south or west"},
         {R"({"look_types": {"21": "rat"}, "sheets": {"rat": {"death_sheet": "gone"}}})",
          "outfit rat: its death sheet gone is no sheet"},
         // Names that would leave the data root name no file at all.

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/display_video.h"
@@ -47,25 +48,57 @@ inline std::string show(engine::Color c) {
            std::to_string(c.a) + ")";
 }
 
-// Compares with the golden picture of that name in tests/engine/canvas_golden/; writes it
-// there instead when GAME_WRITE_GOLDEN is set (for a deliberate change of the pictures).
-inline void expect_like_golden(const engine::Image& image, const std::string& name) {
-    std::string path = std::string(GAME_SOURCE_DIR) + "/tests/engine/canvas_golden/" + name;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
+// How far a picture may stray from its golden one: a pixel is off when a channel (alpha too when
+// `alpha`) differs by more than `channel`; at most one pixel in `per` may be off.
+struct GoldenRule {
+    int channel = 8;
+    bool alpha = true;
+    long per = 200;
+};
+
+// Pixels of two pictures of one size that differ past the rule's channel slack.
+inline long pixels_off(const engine::Image& image, const engine::Image& golden, const GoldenRule& rule) {
     long off = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (!near(image.pixel(x, y), golden.image.pixel(x, y), 8)) off++;
+        for (int x = 0; x < image.width(); ++x) {
+            const engine::Color a = image.pixel(x, y), b = golden.pixel(x, y);
+            off += std::abs(a.r - b.r) > rule.channel || std::abs(a.g - b.g) > rule.channel ||
+                   std::abs(a.b - b.b) > rule.channel || (rule.alpha && std::abs(a.a - b.a) > rule.channel);
+        }
+    return off;
+}
+
+// The golden picture at `path` (from the source folder), of the image's size. With
+// GAME_WRITE_GOLDEN set it writes the image there instead (for a deliberate change of the
+// pictures) and answers nothing.
+inline std::optional<engine::Image> golden_for(const engine::Image& image, const std::string& path) {
+    const std::string full = std::string(GAME_SOURCE_DIR) + "/" + path;
+    if (std::getenv("GAME_WRITE_GOLDEN")) {
+        std::string problem;
+        EXPECT_TRUE(engine::Png::save(image, full, &problem)) << problem;
+        return std::nullopt;
+    }
+    engine::PngResult golden = engine::Png::load(full);
+    EXPECT_TRUE(golden.ok()) << golden.error;
+    if (!golden.ok()) return std::nullopt;
+    EXPECT_EQ(golden.image.width(), image.width()) << path;
+    EXPECT_EQ(golden.image.height(), image.height()) << path;
+    if (golden.image.width() != image.width() || golden.image.height() != image.height()) return std::nullopt;
+    return std::move(golden.image);
+}
+
+// Compares the image with the golden picture at `path` (from the source folder) under the rule.
+inline void expect_like_golden_at(const engine::Image& image, const std::string& path, const GoldenRule& rule = {}) {
+    const std::optional<engine::Image> golden = golden_for(image, path);
+    if (!golden) return;
+    const long off = pixels_off(image, *golden, rule);
     // Tolerant: a few pixels may round differently on another CPU.
-    EXPECT_LE(off, long(image.width()) * image.height() / 200) << name;
+    EXPECT_LE(off, long(image.width()) * image.height() / rule.per) << path << ": " << off << " px";
+}
+
+// Compares with the golden picture of that name in tests/engine/canvas_golden/.
+inline void expect_like_golden(const engine::Image& image, const std::string& name) {
+    expect_like_golden_at(image, "tests/engine/canvas_golden/" + name);
 }
 
 }  // namespace test_display

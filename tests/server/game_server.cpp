@@ -386,6 +386,11 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
                 return fail("the slot is not 1 to 12 besides the backpack's 3");
             }
             worn[int(n[1])] = int(n[2]);
+        } else if (c == "wields" && w.size() >= 4 && numbers(2, 2)) {
+            if (n[2] < 1 || n[2] > 12 || n[2] == BACKPACK_SLOT_CODE) {
+                return fail("the slot is not 1 to 12 besides the backpack's 3");
+            }
+            wields[w[1]][int(n[2])] = int(n[3]);
         } else if (c == "holds" && numbers(1, 1)) {
             int64_t count = 0;
             if (w.size() > 2 && !number(w[2], count)) return fail("the count is not a number");
@@ -424,6 +429,16 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
                 }
             }
             if (!found) return fail("shield of no creature");
+        } else if (c == "faces" && numbers(1, 2)) {
+            if (n[2] < 0 || n[2] > 3) return fail("a creature faces north, east, south or west (0 to 3)");
+            bool found = false;
+            for (Creature& creature : creatures) {
+                if (creature.id == uint32_t(n[1])) {
+                    creature.direction = int(n[2]);
+                    found = true;
+                }
+            }
+            if (!found) return fail("faces of no creature");
         } else if (c == "inner" && w.size() >= 4 && numbers(1, 2)) {
             if (last_container < 0) return fail("inner without a container");
             containers.push_back({w[3], int(n[2]), {}});
@@ -701,7 +716,11 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
         out.add_u8(BACKPACK_SLOT_CODE);
         write_item(out, _catalog, {_world.backpack_item, 0, _world.backpack});
     }
-    for (const auto& [slot, type_id] : _world.worn) {
+    std::map<int, int> worn = _world.worn;
+    if (auto own = _world.wields.find(name); own != _world.wields.end()) {
+        for (const auto& [slot, type_id] : own->second) worn[slot] = type_id;
+    }
+    for (const auto& [slot, type_id] : worn) {
         out.add_u8(S_SET_INVENTORY);
         out.add_u8(slot);
         write_item(out, _catalog, {type_id, 0, -1});

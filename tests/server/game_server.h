@@ -110,6 +110,7 @@ public:
     int backpack_item = 0;  // its item type
     std::map<int, int> worn;  // what every character wears besides its backpack: slot code, item type
     std::map<std::string, Look> looks;  // by character name; the others wear the adventurer's
+    std::map<std::string, std::map<int, int>> wields;  // by character name: slot code, item type, over `worn`
 };
 
 class GameServer {

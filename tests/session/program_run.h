@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/files.h"
+#include "engine/image.h"
 #include "engine/process.h"
 #include "engine/tcp_client.h"
 #include "engine/tcp_server.h"
@@ -72,14 +76,15 @@ private:
 // runs; looked at only after stop().
 class Peer {
 public:
-    explicit Peer(GameServer::Scenario scenario, bool deaf = false) {
+    // `world_file` is a world file's path from the repository's root.
+    explicit Peer(GameServer::Scenario scenario, bool deaf = false,
+                  const std::string& world_file = GameWorld::DEFAULT_PATH) {
         std::string problem;
         _key = LoginServer::load_private_key(
             std::string(GAME_SOURCE_DIR) + "/" + LoginServer::KEY_PATH, &problem);
         _catalog = GameServer::load_catalog();
         GameWorld world;
-        const bool loaded =
-            world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, &problem);
+        const bool loaded = world.load(std::string(GAME_SOURCE_DIR) + "/" + world_file, &problem);
         if (!_key || !_catalog || !loaded) {
             ADD_FAILURE() << "test peer: " << problem;
             return;
@@ -152,6 +157,43 @@ inline std::vector<std::string> as(const char* character, std::vector<std::strin
                                      std::string("--character=") + character};
     args.insert(args.end(), more.begin(), more.end());
     return args;
+}
+
+// The game run off screen as `character` until its screenshot, with the GL driver's own
+// allocations left unchecked at exit (the leak checker of a sanitized build cannot name them).
+inline GameRun run_offscreen_as(const Peer& peer, const TempDir& root, const char* character,
+                                std::vector<std::string> args) {
+    const char* before = std::getenv("ASAN_OPTIONS");
+    const std::string kept = before ? before : "";
+    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    GameRun run = run_game(peer, root, as(character, std::move(args)), "--offscreen");
+    if (before)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
+    return run;
+}
+
+// Copies the picture at `shot` to the path the environment variable `variable` names, if set
+// (to look at it or to make it the golden one).
+inline void keep_if_asked(const std::string& shot, const char* variable) {
+    if (const char* keep = std::getenv(variable)) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
+    }
+}
+
+// How many px of the rectangle [x0, x1) x [y0, y1) differ by more than `most` in a channel.
+inline int far_pixels(const engine::Image& a, const engine::Image& b, int x0, int y0, int x1, int y1,
+                      int most = 48) {
+    int far = 0;
+    for (int y = y0; y < y1; y++) {
+        for (int x = x0; x < x1; x++) {
+            const engine::Color p = a.pixel(x, y), q = b.pixel(x, y);
+            far += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > most;
+        }
+    }
+    return far;
 }
 
 inline std::string login_text(const char* key) {

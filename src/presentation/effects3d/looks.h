@@ -81,6 +81,7 @@ private:
 class WandAura : public EffectLook {
 public:
     static constexpr int ENDLESS_MSEC = 1 << 30;
+    static constexpr std::string_view LOOK = "wand_aura_%s";  // the look name of a wand element
     WandAura(std::shared_ptr<const WaysFlipbookArt> art, const EffectCue& cue);
     void pose(int age_msec) override;
     void end() { duration_msec = 0; }

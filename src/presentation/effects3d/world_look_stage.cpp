@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/mesh3d.h"
 #include "presentation/effects3d/effect_meshes.h"
+#include "presentation/effects3d/looks.h"
 #include "presentation/effects3d/missile_looks.h"
 #include "presentation/effects3d/ward_looks.h"
 
@@ -101,6 +102,29 @@ std::optional<LookStage::Flight> WorldLookStage::last_flight() const {
     return f;
 }
 
+uint64_t WorldLookStage::keep_last() {
+    const EffectStage::Played* p = _flight(_last_flight);
+    if (!p) return 0;
+    const uint64_t id = _next_flight++;
+    _kept[id] = p->look;
+    return id;
+}
+
+bool WorldLookStage::playing(uint64_t kept) const {
+    const auto it = _kept.find(kept);
+    return it != _kept.end() && _stage.played_of(it->second) != nullptr;
+}
+
+void WorldLookStage::end(uint64_t kept) {
+    const auto it = _kept.find(kept);
+    if (it == _kept.end()) return;
+    if (EffectStage::Played* p = _stage.played_of(it->second)) {
+        if (auto* aura = dynamic_cast<WandAura*>(p->look)) aura->end();
+        else p->look->duration_msec = 0;
+    }
+    _kept.erase(it);
+}
+
 bool WorldLookStage::restart(uint64_t id, int64_t start_msec) {
     EffectStage::Played* p = _flight(id);
     if (!p) return false;
@@ -145,6 +169,7 @@ void WorldLookStage::step(const engine::RectF& view, int z, const OriginOf& orig
     _flights.clear();  // the first shots and hand shots have read this frame's
     _last_flight = 0;
     _stage.expire(now);
+    std::erase_if(_kept, [this](const auto& kept) { return _stage.played_of(kept.second) == nullptr; });
     _links.expire(now);
     if (_links.is_live()) _links.show(view, z, ground, air, origin, _stage.density, _stage.quality.effects_scale, now);
     if (!_stage.is_live()) return;

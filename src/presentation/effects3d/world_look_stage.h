@@ -45,6 +45,9 @@ public:
     bool when_lands(uint64_t id, EffectCue::Points hand, std::function<void(int)> lands) override;
     bool roll_shot(const Position& start, const Position& destination, const std::vector<std::string>& pieces,
                    int64_t now) override;
+    uint64_t keep_last() override;
+    bool playing(uint64_t kept) const override;
+    void end(uint64_t kept) override;
     bool plays() const override { return _stage.plays(); }
     bool is_live() const override { return _stage.is_live() || _stage.is_warming() || _links.is_live(); }
     void linked(uint32_t creature, int64_t msec, int64_t now) override { _links.linked(creature, msec, now); }
@@ -71,5 +74,8 @@ private:
     EffectStage::Played* _flight(uint64_t id) const;
     std::map<uint64_t, const EffectLook*> _flights;
     uint64_t _last_flight = 0;
+    // The looks kept until they are ended, by handle; a handle is forgotten once its look is
+    // dropped (before any later play could take its place).
+    std::map<uint64_t, const EffectLook*> _kept;
     uint64_t _next_flight = 1;
 };

@@ -130,6 +130,8 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         if (_character_stage->view()) _display.views3d.push_back(_character_stage->view());
     }
     _view.setup(state, content.art.get(), _display.canvas(), *_screen_item);
+    // The wands' elements from the spell table: a held wand shows its element's aura.
+    _view.wand_elements = _tabs && _tabs->spells ? _tabs->spells->wand_elements : std::map<int, std::string>{};
     if (make_walls && !_walls) _walls = make_walls(_looks.get(), content.paths());
     _view.use_walls(_walls.get(), [this] { return _clock.now_msec(); });
     // The loot sounds: heard only where the display is a window.
@@ -189,7 +191,7 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _frame->add(std::make_unique<HotkeyWindowHud>(), Layer::WINDOWS);
     _frame->add(std::make_unique<HotkeyPickerHud>(), Layer::PICKER);
     _frame->add(std::make_unique<FrameMenusHud>(), Layer::WORLD);
-    if (_character_stage) _frame->add(std::make_unique<CharacterWindowHud>(*_character_stage), Layer::TOP);
+    if (_character_stage) _frame->add(std::make_unique<CharacterWindowHud>(*_character_stage), Layer::APPEARANCE);
     _wire_menus(_frame->menus());
     // The appearance the player confirmed reaches the session, which sends it to the server.
     _connections.add(_frame->menus().body_made.connect([this](const Outfit& outfit) {

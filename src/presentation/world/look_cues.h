@@ -28,6 +28,8 @@ public:
     static constexpr std::array<std::string_view, 4> TIMED_GESTURES = {"ground_slam", "shout", "shield_wall",
                                                                        "whirlwind"};
     static bool is_timed(std::string_view gesture);
+    // The look name of a wand element's aura, filled in with the element.
+    static constexpr std::string_view WAND_AURA = "wand_aura_%s";
 
     // The time from a gesture's start to its release: the release of the strike entry that the
     // caster's shown model plays for a strike of the gesture started at `start_msec` and aimed at

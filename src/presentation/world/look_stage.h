@@ -114,6 +114,14 @@ public:
         return false;
     }
 
+    // A look that plays until it is ended (a wand aura): `keep_last` gives the look the last
+    // successful `play` started a handle that holds while it plays (0 when that play started
+    // none); `playing` tells whether a kept look still plays; `end` ends it, and the stage drops
+    // it at its next expiry. A stage that keeps no looks answers 0 and false.
+    virtual uint64_t keep_last() { return 0; }
+    virtual bool playing(uint64_t /*kept*/) const { return false; }
+    virtual void end(uint64_t /*kept*/) {}
+
     virtual bool plays() const = 0;
     virtual bool is_live() const = 0;
 

@@ -725,6 +725,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     }
     start_looks(now);
     wave_step(now);
+    wand_aura_step(view.wand_elements, now);
     if (_painter->figures) {
         const auto place_of = [this](uint32_t id) -> std::optional<Position> {
             const CreaturePtr c = _state.get_creature(id);
@@ -778,6 +779,63 @@ void WorldOverlays::wave_step(int64_t now) {
                    start);
     }
     start_looked_effects(now);
+}
+
+std::string WorldOverlays::_wand_element(const Creature& creature, const std::map<int, std::string>& elements) const {
+    if (elements.empty() || !_content.outfits || creature.outfit.look_type <= 0) return {};
+    if (!_content.outfits->model_of(_content.outfits->look_type_of(creature.outfit))) return {};
+    using Slot = LocalPlayerBase::Slot;
+    const bool player = creature.id != 0 && creature.id == _state.player.id;
+    for (Slot slot : {Slot::RIGHT_HAND, Slot::LEFT_HAND}) {
+        int type_id = 0;
+        if (player) {
+            const auto it = _state.player.inventory.find(slot);
+            if (it != _state.player.inventory.end() && it->second && it->second->type) type_id = it->second->type->id;
+        } else if (const auto it = creature.worn.find(slot); it != creature.worn.end() && it->second) {
+            type_id = it->second->id;
+        }
+        if (const auto element = elements.find(type_id); type_id > 0 && element != elements.end()) {
+            return element->second;
+        }
+    }
+    return {};
+}
+
+void WorldOverlays::wand_aura_step(const std::map<int, std::string>& elements, int64_t now) {
+    if (!_content.looks) return;
+    LookStage& looks = *_content.looks;
+    for (auto it = _wands.begin(); it != _wands.end();) {
+        const CreaturePtr c = _state.get_creature(it->first);
+        const bool stays = looks.playing(it->second.look) && c && _wand_element(*c, elements) == it->second.element;
+        if (stays) {
+            ++it;
+            continue;
+        }
+        looks.end(it->second.look);
+        it = _wands.erase(it);
+    }
+    for (const auto& [id, c] : _state.creatures) {
+        if (!c || !c->is_on_map || _wands.count(id)) continue;
+        const std::string element = _wand_element(*c, elements);
+        if (element.empty()) continue;
+        EffectCue cue = EffectCue::on(c->id);
+        cue.facing = c->direction;
+        std::weak_ptr<Creature> kept = c;
+        cue.faces = [this, kept, facing = c->direction]() {
+            const CreaturePtr live = kept.lock();
+            if (!live) return facing;
+            const CreatureMotion* motion = _painter ? _painter->motion_of(*live) : nullptr;
+            return motion ? motion->direction : live->direction;
+        };
+        if (FigureStage* figures = _figures()) {
+            if (const OutfitModel* model = _content.outfits->model_of(_content.outfits->look_type_of(c->outfit))) {
+                cue.staff_tip = LookCues::staff_tip(*figures, c->id, *model);
+            }
+        }
+        const std::string look = engine::Text::format(LookCues::WAND_AURA, element);
+        if (!_play_look(c->position, look, cue, _follow(c, INT64_MAX), now)) continue;
+        if (const uint64_t kept_look = looks.keep_last()) _wands[id] = {element, kept_look};
+    }
 }
 
 void WorldOverlays::_cover_step(WorldView& view, int64_t now) {

@@ -105,6 +105,12 @@ public:
     // creature's tick plays the storm's tick look). The frame's waiting effect looks, started by
     // `start_looks`, obey the same hit rules.
     void start_looked_effects(int64_t now);
+    // The wand auras (after the looks of 2D effects): a creature shown as a 3D figure whose
+    // right or left hand holds a wand of an element (`elements`: item type id to element) plays
+    // that element's endless aura at its live staff tip by its live facing; the aura ends when
+    // the creature is gone or holds no wand of that element any more (one of another element
+    // starts that element's aura).
+    void wand_aura_step(const std::map<int, std::string>& elements, int64_t now);
     // A first blow or first shot holds the looks waiting on its target tile: they start no
     // sooner than `until` (the striker's release, or its missile's landing).
     void delay_waiting(const Position& tile, int64_t until);
@@ -173,6 +179,14 @@ private:
     void _hit_rules(const Position& tile, const EffectCatalog::EffectArt& art, std::string& look,
                     EffectCue& cue) const;
     void _start_waiting();
+    // The element of the first wand in the creature's right, then left hand; empty without one
+    // or when its look has no 3D model.
+    std::string _wand_element(const Creature& creature, const std::map<int, std::string>& elements) const;
+    struct WandShown {  // a creature's wand aura: its element and the kept look
+        std::string element;
+        uint64_t look = 0;
+    };
+    std::map<uint32_t, WandShown> _wands;
     struct Waiting {  // an effect's look awaiting its start in the effects step
         Position tile;
         MagicEffect::Kind kind = MagicEffect::Kind::BLOOD;

@@ -143,8 +143,30 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
         if (m.moves()) _walking_on[m.walking_tile].push_back(creature.get());
         _motions.emplace(id, m);
     }
-    // A rider takes its mount's motion (motion_of). seam: creatures on a seat sit here; that
-    // needs the figure stage's models with a "sit" clip, so without one nobody sits.
+    // A rider takes its mount's motion (motion_of). Then whoever stands still on a seat, rides
+    // nothing and carries no rider, and whose figure can sit, sits facing the seat's way.
+    for (const auto& [id, creature] : _state.creatures) {
+        auto it = _motions.find(id);
+        if (it == _motions.end() || it->second.moves() || _state.riders.count(id) > 0) continue;
+        const int facing = _seat_facing(*creature);
+        if (facing == OutfitCatalog::NO_SEAT) continue;
+        it->second.seated = true;
+        it->second.direction = Creature::Direction(facing);
+        if (id == _state.player.id) _player_motion = it->second;
+    }
+}
+
+int WorldPainter::_seat_facing(const Creature& creature) const {
+    const Tile* tile = outfits ? _state.map.find_tile(creature.position) : nullptr;
+    if (!tile) return OutfitCatalog::NO_SEAT;
+    int facing = OutfitCatalog::NO_SEAT;  // of the topmost seat
+    for (auto it = tile->things.rbegin(); it != tile->things.rend(); ++it) {
+        if (it->item && it->item->type) facing = outfits->seat_facing(it->item->type->id);
+        if (facing != OutfitCatalog::NO_SEAT) break;
+    }
+    if (facing == OutfitCatalog::NO_SEAT) return facing;
+    const OutfitModel* model = _figure_model(creature);  // none for a rider
+    return model && model->rig()[OutfitModel::SIT].is_string() ? facing : OutfitCatalog::NO_SEAT;
 }
 
 std::vector<Position> WorldPainter::unsent_sea() const {

@@ -290,7 +290,9 @@ private:
     // The creature as a live figure cut from the figures picture; false when it has none now.
     bool _add_live_figure(const Creature& creature, const CreatureMotion& motion, engine::Vec2 a,
                           TileDraw& record) const;
-    const OutfitModel* _figure_model(const Creature& creature, int* look_type) const;
+    const OutfitModel* _figure_model(const Creature& creature, int* look_type = nullptr) const;
+    // The facing of the seat the creature stands on when its figure can sit there, else NO_SEAT.
+    int _seat_facing(const Creature& creature) const;
     void _carry(const Creature& creature, CreatureMotion& motion) const;  // by a carrier
     void _box(std::vector<float>& list, const engine::RectF& r, engine::Color edge,
               engine::Color fill) const;

@@ -82,6 +82,9 @@ public:
     bool draw_cover = true;  // false: no grass tufts
     int forced_weather = -1;  // -1: the weather table's; 0..3 a kind shown at full strength
     uint32_t hovered_creature = 0;
+    // Item type id to the element of a wand of that type (the spell table's), read every frame
+    // for the wand auras; empty: no wand auras.
+    std::map<int, std::string> wand_elements;
     // The creature's tiles are painted again this frame (called before the invalidation).
     void touch(uint32_t creature_id) { _touch(creature_id); }
     // The least light (percent of full) on the surface, underground and under a roof: the

@@ -15,20 +15,10 @@
 #include "engine/image.h"
 #include "engine/png.h"
 #include "model/position.h"
+#include "../../engine/display_fixture.h"
 
 inline engine::VideoDisplay* effects_display() {
-    static std::unique_ptr<engine::VideoDisplay> display = [] {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        engine::WindowOptions o;
-        o.width = 64;
-        o.height = 64;
-        std::string problem;
-        auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-        EXPECT_TRUE(d) << problem;
-        return d;
-    }();
+    static std::unique_ptr<engine::VideoDisplay> display = test_display::open_offscreen(64, 64);
     return display.get();
 }
 
@@ -77,23 +67,7 @@ inline void lay_over(engine::Image& out, const engine::Image& layer, int x0, int
 // hundred may stray past 24 in a channel. GAME_WRITE_GOLDEN writes the golden instead.
 inline void expect_like_golden(const engine::Image& image, const std::string& name,
                                const std::string& folder = "effects_golden") {
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/effects3d/" + folder + "/" + name;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
-            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24) off++;
-        }
-    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
+    test_display::expect_like_golden_at(image, "tests/presentation/effects3d/" + folder + "/" + name, {24, false, 100});
 }
 
 namespace display_test {

@@ -1,6 +1,6 @@
 // What the world view's carriers ask of the stage: the flight of the look the last play
 // started, which the first shots and hand shots move and a hand missile tells its landing
-// through; and a dodge roll's shot, shot by the first held piece the roll shot has a shaft for.
+// through; a wand aura kept until it is ended; and a dodge roll's shot, shot by the first held piece the roll shot has a shaft for.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,9 @@
 
 #include "content/effect_catalog.h"
 #include "content/missile_art.h"
+#include "presentation/effects3d/looks.h"
 #include "presentation/effects3d/ward_looks.h"
+#include "presentation/world/look_cues.h"
 #include "presentation/effects3d/world_look_stage.h"
 
 namespace {
@@ -84,4 +86,39 @@ TEST(WorldLookStage, ARollShotIsShotByTheFirstPieceWithAShaft) {
     const auto* shot = dynamic_cast<const RollShot*>(p->look);
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->piece(), "crossbow");
+}
+
+TEST(WorldLookStage, AKeptWandAuraPlaysUntilItIsEndedOrItsCreatureIsLost) {
+    ShippedStage s;
+    ASSERT_TRUE(s.catalog);
+    EXPECT_EQ(LookCues::WAND_AURA, WandAura::LOOK);  // the cueing names the looks the stage plays
+    EXPECT_EQ(s.stage.keep_last(), 0u);              // nothing played yet
+    bool here = true;
+    const LookStage::Follow follow = [&here]() -> std::optional<LookPlace> {
+        if (!here) return std::nullopt;
+        return LookPlace{TARGET, {}, true};
+    };
+    EffectCue cue = EffectCue::on(7u);
+    ASSERT_TRUE(s.stage.play(TARGET, "wand_aura_fire", 1000, &cue, follow));
+    const uint64_t fire = s.stage.keep_last();
+    ASSERT_NE(fire, 0u);
+    ASSERT_TRUE(s.stage.play(TARGET, "wand_aura_ice", 1000, &cue, follow));
+    const uint64_t ice = s.stage.keep_last();
+    ASSERT_NE(ice, fire);
+    s.stage.stage().expire(1000 + 3600 * 1000);  // an hour on, both still play
+    EXPECT_TRUE(s.stage.playing(fire));
+    EXPECT_TRUE(s.stage.playing(ice));
+
+    s.stage.end(fire);
+    EXPECT_FALSE(s.stage.playing(fire));
+    s.stage.stage().expire(1000 + 3600 * 1000 + 16);
+    EXPECT_FALSE(s.played("wand_aura_fire"));
+    EXPECT_TRUE(s.played("wand_aura_ice"));
+    // The creature it follows is lost: the stage drops it, and its handle no longer plays.
+    here = false;
+    s.stage.stage().expire(1000 + 3600 * 1000 + 32);
+    EXPECT_FALSE(s.stage.playing(ice));
+    s.stage.end(ice);  // ending a look that is gone does nothing
+    EXPECT_FALSE(s.stage.play(TARGET, "wand_aura_none", 1000, &cue, follow));
+    EXPECT_EQ(s.stage.keep_last(), 0u);
 }

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,11 @@ public:
     void set_density(int) override {}
     void step(const engine::RectF&, int, const OriginOf&, int64_t, engine::CanvasItem&, engine::CanvasItem&) override {}
     void add_lights(LightMap&, int, const OriginOf&, engine::Vec2, int64_t) const override {}
+    // Kept looks are numbered by their place in `played` (from 1); ended ones are listed.
+    std::set<uint64_t> ended;
+    uint64_t keep_last() override { return played.size(); }
+    bool playing(uint64_t kept) const override { return kept > 0 && kept <= played.size() && !ended.count(kept); }
+    void end(uint64_t kept) override { ended.insert(kept); }
     bool plays() const override { return !played.empty(); }
     bool is_live() const override { return plays(); }
 };

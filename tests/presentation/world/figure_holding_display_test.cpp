@@ -520,20 +520,12 @@ TEST(FigureHolding, GreavesWornOverTheTunicCoverItsSkirt) {
 
 #include "engine/display_video.h"
 #include "engine/png.h"
+#include "../../engine/display_fixture.h"
 
 namespace {
 
 std::unique_ptr<engine::VideoDisplay> open_offscreen() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = 64;
-    o.height = 64;
-    std::string problem;
-    auto display = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    EXPECT_TRUE(display) << problem;
-    return display;
+    return test_display::open_offscreen(64, 64);
 }
 
 // The figures' regions side by side, four to a row.

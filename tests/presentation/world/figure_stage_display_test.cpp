@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "engine/display_video.h"
 #include "engine/log.h"
@@ -15,6 +16,7 @@
 #include "engine/png.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/video_camera.h"
+#include "../../engine/display_fixture.h"
 
 using engine::Json;
 
@@ -451,40 +453,13 @@ TEST(FigureStage, TheTipOfTheHeldPieceAndTheRightHand) {
 namespace {
 
 std::unique_ptr<engine::VideoDisplay> open_offscreen() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = 64;
-    o.height = 64;
-    std::string problem;
-    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    EXPECT_TRUE(d) << problem;
-    return d;
+    return test_display::open_offscreen(64, 64);
 }
 
 // Compares with tests/presentation/world/figure_golden/<name>, or writes it there when
 // GAME_WRITE_GOLDEN is set.
 void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/figure_golden/" + name;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
-            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24 ||
-                std::abs(a.a - b.a) > 24)
-                off++;
-        }
-    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
+    test_display::expect_like_golden_at(image, "tests/presentation/world/figure_golden/" + name, {24, true, 100});
 }
 
 int opaque_in(const engine::Image& im) {
@@ -558,6 +533,7 @@ constexpr int TROLL = 15;
 constexpr int CITIZEN_MALE = 128;
 constexpr int CITIZEN_FEMALE = 136;
 constexpr int PEDDLER = 130;
+constexpr int PONY = 371;
 
 struct Shipped {
     engine::Paths paths{GAME_SOURCE_DIR, ::testing::TempDir()};
@@ -605,8 +581,10 @@ TEST(ShippedFigures, EveryModelBuildsWithItsBonesAndClips) {
 namespace {
 
 // Each look type of `rows` walking at its four facings, a row each (a big figure taken at every
-// second pixel), compared with the golden picture `name`.
-void four_facings_of(const std::vector<int>& rows, const std::string& name) {
+// second pixel), compared with the golden picture `name`. Rows listed in `seated` sit instead,
+// facing each of the four ways in turn, and must show their sitting clip.
+void four_facings_of(const std::vector<int>& rows, const std::string& name,
+                     const std::set<size_t>& seated = {}) {
     auto display = open_offscreen();
     ASSERT_TRUE(display);
     engine::Renderer3D* renderer = display->renderer3d();
@@ -633,12 +611,17 @@ void four_facings_of(const std::vector<int>& rows, const std::string& name) {
     for (uint32_t id = 1; id <= 4 * rows.size(); ++id) {
         const int look = rows[(id - 1) / 4];
         const OutfitModel& model = *s.outfits->model_of(look);
-        CreatureMotion m = walking_south(5, int(id) * 4);
+        const bool sits = seated.count((id - 1) / 4) > 0;
+        CreatureMotion m = sits ? standing() : walking_south(5, int(id) * 4);
+        m.seated = sits;
         m.direction = ways[(id - 1) % 4];
         const Json stance = FigureStage::stance_of(model, {});
         const FigureStage::Figure f = stage.figure_of(id, look, model, m, 0, stance);
         ASSERT_TRUE(f.shown) << id;
         const FigureStage::Slot& slot = stage.slot(stage.slot_index(id));
+        if (sits) {
+            EXPECT_EQ(slot.posed.at(slot.look_type)->key(), "sit") << id;
+        }
         OutfitFigures::paint(slot.posed.at(slot.look_type)->root(), OutfitFigures::colours_of(model, outfit, {}));
         regions.push_back(f.region);
     }
@@ -668,6 +651,8 @@ TEST(ShippedFiguresOffscreen, EveryShippedFigureAtItsFourFacings) {
     ASSERT_EQ(FigureStage::slot_of(*s.outfits->model_of(TROLL)).first, FigureStage::BIG_SLOT_TILES);
     four_facings_of({ADVENTURER, RAT, SPIDER, TROLL}, "shipped_four_facings.png");
     four_facings_of({CITIZEN_MALE, CITIZEN_FEMALE, PEDDLER}, "shipped_people.png");
+    // The pony walking; the player's outfit and a citizen seated, facing each way.
+    four_facings_of({PONY, ADVENTURER, CITIZEN_FEMALE}, "shipped_pony_and_seated.png", {1, 2});
 }
 
 TEST(FigureStageOffscreen, MeasuringGivesUpAfterItsTriesAndDropsABigModelWhoseSlotsAreTaken) {

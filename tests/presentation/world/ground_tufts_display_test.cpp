@@ -9,20 +9,12 @@
 #include "engine/canvas.h"
 #include "engine/display_video.h"
 #include "presentation/world/ground_details.h"
+#include "../../engine/display_fixture.h"
 
 namespace {
 
 std::unique_ptr<engine::VideoDisplay> open_offscreen() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = 64;
-    o.height = 64;
-    std::string problem;
-    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    EXPECT_TRUE(d) << problem;
-    return d;
+    return test_display::open_offscreen(64, 64);
 }
 
 // The columns of the top row of a tuft drawn green on black.

@@ -19,6 +19,7 @@
 #include "presentation/world/outfit_figures.h"
 #include "presentation/world/rolls_leaps.h"
 #include "presentation/world/world_painter.h"
+#include "../../engine/display_fixture.h"
 
 namespace {
 
@@ -27,44 +28,21 @@ constexpr int RAT = 21;
 constexpr uint32_t ROLLER = 40;
 
 std::unique_ptr<engine::VideoDisplay> open_offscreen() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = 64;
-    o.height = 64;
-    std::string problem;
-    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    EXPECT_TRUE(d) << problem;
-    return d;
+    return test_display::open_offscreen(64, 64);
 }
 
 // Compares with tests/presentation/world/carry_golden/<name>, or writes it there when
 // GAME_WRITE_GOLDEN is set.
 void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path =
-        std::string(GAME_SOURCE_DIR) + "/tests/presentation/world/carry_golden/" + name;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
+    const std::optional<engine::Image> golden =
+        test_display::golden_for(image, "tests/presentation/world/carry_golden/" + name);
+    if (!golden) return;
     // The figures cover a small part of the picture: the slack is a share of what they cover.
-    long off = 0, covered = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
-            covered += b.a > 0;
-            if (std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24 ||
-                std::abs(a.a - b.a) > 24)
-                off++;
-        }
+    long covered = 0;
+    for (int y = 0; y < golden->height(); ++y)
+        for (int x = 0; x < golden->width(); ++x) covered += golden->pixel(x, y).a > 0;
     EXPECT_GT(covered, 500) << name;
-    EXPECT_LE(off, covered / 8) << name;
+    EXPECT_LE(test_display::pixels_off(image, *golden, {24, true, 100}), covered / 8) << name;
 }
 
 }  // namespace

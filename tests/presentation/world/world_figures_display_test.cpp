@@ -2,6 +2,8 @@
 // 3D model is drawn from its sheet until the model is measured, then as the region of the
 // figures picture with its feet on its tile's middle, its shadow's cast and its pointer box; a
 // creature whose look has no model keeps its sheet; a creature that leaves gives its slot back.
+// Whoever stands still on a seat and can sit is seated facing the seat's way; a ridden pony is a
+// figure while its rider keeps its sheet.
 
 #include <gtest/gtest.h>
 
@@ -18,24 +20,21 @@
 #include "presentation/world/outfit_figures.h"
 #include "presentation/world/world_canvas.h"
 #include "presentation/world/world_painter.h"
+#include "../../engine/display_fixture.h"
 
 namespace {
 
 constexpr Position CAMERA = {100, 100, 7};
 constexpr int RAT = 21;     // a look type of data/outfits.json with a 3D model
-constexpr int PONY = 371;   // one with only a sheet
+constexpr int WOLF = 27;    // one with only a sheet
+constexpr int PONY = 371;   // the mount, with a 3D model
+constexpr int CITIZEN = 136;  // one whose rig sits
+constexpr int ADVENTURER = 302;
+constexpr int BENCH = 551;  // seats of data/outfits.json: the bench faces south, the chair east
+constexpr int CHAIR = 558;
 
 std::unique_ptr<engine::VideoDisplay> open_offscreen() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = 64;
-    o.height = 64;
-    std::string problem;
-    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    EXPECT_TRUE(d) << problem;
-    return d;
+    return test_display::open_offscreen(64, 64);
 }
 
 struct Scene {
@@ -68,6 +67,12 @@ struct Scene {
             painter.figures = stage.get();
         }
     }
+    void put(const Position& at, ItemType& type) {
+        state.map.add_thing(at, Thing(std::make_shared<Item>(type, 0)));
+    }
+    void measure(engine::Renderer3D* renderer) {
+        for (int f = 0; f < 2 * FigureStage::MEASURE_FRAMES + 2 && stage->measuring(); ++f) stage->frame(renderer);
+    }
     CreaturePtr add(uint32_t id, const Position& at, int look) {
         CreaturePtr c = state.get_or_add_creature(id);
         c->kind = Creature::Kind::MONSTER;
@@ -92,9 +97,9 @@ TEST(WorldFiguresOffscreen, AModelledCreatureIsDrawnFromTheFiguresPictureOnceMea
     engine::Renderer3D* renderer = s.display->renderer3d();
     ASSERT_TRUE(renderer && renderer->ok());
     const Position rat_at = {101, 100, 7};
-    const Position pony_at = {99, 100, 7};
+    const Position wolf_at = {99, 100, 7};
     s.add(40, rat_at, RAT);
-    s.add(41, pony_at, PONY);
+    s.add(41, wolf_at, WOLF);
 
     // Not measured yet: the rat is queued and drawn from its sheet.
     std::optional<TileDraw> rat = s.paint(rat_at, 5000);
@@ -132,17 +137,90 @@ TEST(WorldFiguresOffscreen, AModelledCreatureIsDrawnFromTheFiguresPictureOnceMea
     EXPECT_EQ(s.painter.creature_under({float(rat_at.x * 32 + 16), float(rat_at.y * 32 + 20)}),
               s.state.get_creature(40).get());
 
-    // The pony has no model: it keeps its sheet and casts nothing.
-    const std::optional<TileDraw> pony = s.paint(pony_at, 5032);
-    ASSERT_TRUE(pony && !pony->sheets.empty());
-    EXPECT_NE(pony->sheets.front().texture, s.stage->texture());
-    EXPECT_TRUE(pony->casts.empty());
+    // The wolf has no model: it keeps its sheet and casts nothing.
+    const std::optional<TileDraw> wolf = s.paint(wolf_at, 5032);
+    ASSERT_TRUE(wolf && !wolf->sheets.empty());
+    EXPECT_NE(wolf->sheets.front().texture, s.stage->texture());
+    EXPECT_TRUE(wolf->casts.empty());
     EXPECT_EQ(s.stage->slot_index(41), -1);
 
     // A creature that leaves the game gives its slot back at the next frame.
     s.state.forget_creature(40);
     s.painter.begin(CAMERA, 5048);
     EXPECT_EQ(s.stage->slot_index(40), -1);
+}
+
+TEST(WorldFiguresOffscreen, WhoStandsStillOnASeatSitsFacingTheSeatsWay) {
+    Scene s;
+    ASSERT_TRUE(s.display && s.outfits && s.outfits->problem.empty());
+    ItemType bench, chair;
+    bench.id = BENCH;
+    chair.id = CHAIR;
+    bench.flags = chair.flags = ItemType::ON_BOTTOM;
+    struct Case {
+        const char* what;
+        uint32_t id;
+        int look;
+        Position at;
+        ItemType* seat;
+        bool seated;
+        Creature::Direction faces;
+    };
+    const Case cases[] = {
+        {"a citizen on the chair turns east", 50, CITIZEN, {101, 99, 7}, &chair, true, Creature::Direction::EAST},
+        {"a citizen on the bench turns south", 51, CITIZEN, {102, 99, 7}, &bench, true, Creature::Direction::SOUTH},
+        {"the character sits too", 7, ADVENTURER, CAMERA, &chair, true, Creature::Direction::EAST},
+        {"a citizen beside the seats stands", 52, CITIZEN, {103, 99, 7}, nullptr, false, Creature::Direction::NORTH},
+        {"a rat's rig cannot sit", 53, RAT, {101, 101, 7}, &chair, false, Creature::Direction::NORTH},
+        {"a wolf has no figure to sit", 54, WOLF, {102, 101, 7}, &chair, false, Creature::Direction::NORTH},
+        {"a citizen stepping onto a chair walks", 55, CITIZEN, {103, 101, 7}, &chair, false,
+         Creature::Direction::WEST},
+        {"a rider on a chair rides", 56, CITIZEN, {99, 99, 7}, &chair, false, Creature::Direction::NORTH},
+        {"its pony carries it", 57, PONY, {99, 99, 7}, nullptr, false, Creature::Direction::NORTH},
+    };
+    for (const Case& c : cases) {
+        if (c.seat) s.put(c.at, *c.seat);
+        s.add(c.id, c.at, c.look)->direction = Creature::Direction::NORTH;
+    }
+    CreaturePtr stepping = s.state.get_creature(55);
+    stepping->step_from = {104, 101, 7};
+    stepping->step_to = stepping->position;
+    stepping->step_started_msec = 5000;
+    s.state.riders[57] = 56;
+
+    s.painter.begin(CAMERA, 5100);
+    for (const Case& c : cases) {
+        const CreatureMotion* m = s.painter.motion_of(*s.state.get_creature(c.id));
+        ASSERT_TRUE(m) << c.what;
+        EXPECT_EQ(m->seated, c.seated) << c.what;
+        EXPECT_EQ(m->direction, c.faces) << c.what;
+    }
+    EXPECT_EQ(s.painter.motion_of(*s.state.get_creature(56)), s.painter.motion_of(*s.state.get_creature(57)));
+    EXPECT_FALSE(s.painter.motion_of(*s.state.get_creature(55))->seated);
+    EXPECT_TRUE(s.painter.motion_of(*s.state.get_creature(55))->walking);
+
+    // Drawn, the seated citizen plays its sitting clip on the chair's floor; the ridden pony is a
+    // figure, its rider keeps its sheet.
+    engine::Renderer3D* renderer = s.display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    s.paint({101, 99, 7}, 5200);
+    s.paint({99, 99, 7}, 5200);
+    s.measure(renderer);
+    ASSERT_TRUE(s.stage->shows(CITIZEN));
+    ASSERT_TRUE(s.stage->shows(PONY));
+    const std::optional<TileDraw> sitting = s.paint({101, 99, 7}, 5300);
+    ASSERT_TRUE(sitting && sitting->casts.size() == 1u);
+    const FigureStage::Slot& slot = s.stage->slot(s.stage->slot_index(50));
+    EXPECT_EQ(slot.posed.at(slot.look_type)->key(), "sit");
+    EXPECT_NEAR(s.stage->turn_of(50), 90, 1e-9);  // turned to face east
+    EXPECT_EQ(s.painter.motion_of(*s.state.get_creature(50))->draw_elevation(s.state.map), 0);
+    const std::optional<TileDraw> ridden = s.paint({99, 99, 7}, 5300);
+    ASSERT_TRUE(ridden);
+    EXPECT_EQ(ridden->casts.size(), 1u);  // the pony's figure
+    EXPECT_EQ(s.stage->slot_index(56), -1);
+    ASSERT_GE(ridden->sheets.size(), 2u);
+    EXPECT_EQ(ridden->sheets.front().texture, s.stage->texture());
+    EXPECT_NE(ridden->sheets.back().texture, s.stage->texture());
 }
 
 TEST(WorldFigureShadows, TheContactEllipseLiesAboutTheFeet) {

@@ -595,3 +595,73 @@ TEST(WorldLooks, AHandMissileHoldsTheHitsItBringsUntilItLands) {
     carriers.hand_shots({}, overlays.effects(), overlays.texts(), {});
     EXPECT_TRUE(looks.restarted.empty());
 }
+
+// A creature shown as a 3D figure that holds a wand of an element plays that element's endless
+// aura at its live staff tip, following it; the aura ends when the wand leaves its hands or the
+// creature goes, and a wand of another element starts that element's aura.
+TEST(WorldLooks, AHeldWandPlaysItsElementsAuraUntilItIsPutAway) {
+    Casters casters;
+    FakeLooks looks;
+    int64_t now = 1000;
+    WorldOverlays overlays(casters.state, casters.content(looked_catalog(), looks), [&now] { return now; });
+    GameState& state = casters.state;
+    const std::map<int, std::string> elements = {{915, "fire"}, {916, "ice"}};
+    ItemType fire_wand, ice_wand, sword;
+    fire_wand.id = 915;
+    ice_wand.id = 916;
+    sword.id = 907;
+    using Slot = LocalPlayerBase::Slot;
+    const auto aura_of = [](const Played& p) { return p.look + "@" + std::to_string(p.tile.x); };
+
+    // The character's wand is in its own inventory; the other's sword is no wand.
+    state.player.inventory[Slot::RIGHT_HAND] = std::make_shared<Item>(fire_wand);
+    casters.other->worn[Slot::RIGHT_HAND] = &sword;
+    casters.me->direction = Creature::Direction::EAST;
+    overlays.wand_aura_step(elements, now);
+    ASSERT_EQ(looks.played.size(), 1u);
+    const Played mine = looks.played[0];
+    EXPECT_EQ(aura_of(mine), "wand_aura_fire@10");
+    EXPECT_EQ(mine.start, 1000);
+    EXPECT_EQ(mine.cue.facing, Creature::Direction::EAST);
+    ASSERT_TRUE(mine.cue.faces);
+    casters.me->direction = Creature::Direction::NORTH;  // its live facing (no painter: the model's)
+    EXPECT_EQ(mine.cue.faces(), Creature::Direction::NORTH);
+    ASSERT_TRUE(mine.cue.staff_tip);  // a shown figure (not posed here: no point yet)
+    EXPECT_TRUE(mine.cue.staff_tip().empty());
+    ASSERT_TRUE(mine.follow);
+    EXPECT_TRUE(mine.follow());
+
+    // A playing aura is not started again; a wand in the left hand counts too.
+    casters.other->worn[Slot::LEFT_HAND] = &ice_wand;
+    now = 1016;
+    overlays.wand_aura_step(elements, now);
+    overlays.wand_aura_step(elements, now);
+    ASSERT_EQ(looks.played.size(), 2u);
+    EXPECT_EQ(aura_of(looks.played[1]), "wand_aura_ice@14");
+    EXPECT_TRUE(looks.ended.empty());
+
+    // The other takes up a fire wand instead: the ice aura ends and the fire aura starts; the
+    // character puts its wand away: its aura ends.
+    casters.other->worn[Slot::LEFT_HAND] = &fire_wand;
+    state.player.inventory.erase(Slot::RIGHT_HAND);
+    now = 1032;
+    overlays.wand_aura_step(elements, now);
+    EXPECT_EQ(looks.ended, (std::set<uint64_t>{1, 2}));
+    ASSERT_EQ(looks.played.size(), 3u);
+    EXPECT_EQ(aura_of(looks.played[2]), "wand_aura_fire@14");
+
+    // The creature goes: its aura ends; without wand elements, or for a look with no 3D model,
+    // no aura starts.
+    state.creatures.erase(casters.other->id);
+    overlays.wand_aura_step(elements, now);
+    EXPECT_TRUE(looks.ended.count(3));
+    state.player.inventory[Slot::RIGHT_HAND] = std::make_shared<Item>(fire_wand);
+    overlays.wand_aura_step({}, now);
+    casters.me->outfit.look_type = 999;
+    overlays.wand_aura_step(elements, now);
+    EXPECT_EQ(looks.played.size(), 3u);
+    casters.me->outfit.look_type = Casters::ADVENTURER;
+    overlays.wand_aura_step(elements, now);
+    ASSERT_EQ(looks.played.size(), 4u);
+    EXPECT_EQ(aura_of(looks.played[3]), "wand_aura_fire@10");
+}

@@ -87,6 +87,27 @@ def bench():
     return pic
 
 
+def chair():
+    """A chair seen from the south with its back on the west side: its sitter faces east."""
+    wd = art.ramp("wood")
+    pic = Picture(32, 32)
+    art.soft_shadow(pic, 17, 26, 9, 3)
+    for lx, y0 in ((9, 18), (22, 18), (11, 20), (20, 20)):  # the back legs stand higher
+        for y in range(y0, y0 + 8 - (y0 - 18)):
+            pic.set(lx, y, wd[2])
+            pic.set(lx + 1, y, wd[1])
+    box(pic, 9, 14, 15, 5, 3, wd[1:], 9)
+    for y in range(3, 18):  # the back rises from the seat's west edge
+        pic.set(8, y, wd[3])
+        pic.set(9, y, wd[2])
+        pic.set(10, y, wd[1])
+    for y in (5, 9):  # two cross rails
+        for x in range(8, 11):
+            pic.set(x, y, wd[3] if x == 8 else wd[2])
+    art.outline(pic)
+    return pic
+
+
 def signpost():
     wd = art.ramp("wood")
     pic = Picture(32, 32)
@@ -471,6 +492,7 @@ def art_table():
     return {
         550: ("furniture", "oak_table", [table()], "x", 1, 500),
         551: ("furniture", "bench", [bench()], "x", 1, 500),
+        558: ("furniture", "chair", [chair()], "x", 1, 500),
         552: ("furniture", "signpost", [signpost()], "x", 1, 500),
         553: ("furniture", "notice_board", [notice_board()], "x", 1, 500),
         554: ("furniture", "depot_chest", [depot_chest()], "x", 1, 500),

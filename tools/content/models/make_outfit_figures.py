@@ -15,7 +15,10 @@ and table(), the "models" section that make_outfits.py writes into data/outfits.
 
 Every figure carries the clips its rig names: "Walking", "stand", "run", "sit", "attack",
 "cast", "death"; the rat also "roll", and both "leap" (tumbles.py); the player's outfit also
-"guard" (standing with a drawn sword), "slash" (the sword's blow), "sheathe" and "draw".
+"guard" (standing with a drawn sword), "slash" (the sword's blow), "sheathe" and "draw". The
+pony, the mount, comes from pony.py; the "seats" table names the bench and the chair of
+data/item_properties.json with the way their sitters face (the player's outfit and the hamlet's
+people sit on them with "sit").
 
     make_outfit_figures.py [--out DIR] [--compare DIR]
 
@@ -43,6 +46,7 @@ from models import bow  # noqa: E402
 from models import creatures3d  # noqa: E402
 from models import worn_pieces  # noqa: E402
 from models import character_body  # noqa: E402
+from models import pony  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 # The parts mask is two px wide: the left one black (the surface keeps its own colour), the
@@ -150,12 +154,15 @@ def human_clips():
     stand.rotate("arm_r", [(0.0, z(-3)), (0.8, z(-5)), (1.6, z(-3))])
     walking = swing_clip("Walking", 0.2, 28, 22, 0.01, knee=-10)
     run = swing_clip("run", 0.13, 42, 40, 0.018, lean=12, knee=-15)
+    # Seated: the thighs reach ahead, the shins hang down, the hands rest on the knees, and the
+    # chest breathes slowly.
     sit = Clip("sit")
-    sit.rotate("thigh_l", [(0.0, x(80)), (1.0, x(80))])
-    sit.rotate("thigh_r", [(0.0, x(80)), (1.0, x(80))])
-    sit.rotate("foot_l", [(0.0, x(-10)), (1.0, x(-10))])
-    sit.rotate("foot_r", [(0.0, x(-10)), (1.0, x(-10))])
-    sit.move("hips", [(0.0, (0, 0.14, 0)), (1.0, (0, 0.14, 0))])
+    for side in ("l", "r"):
+        sit.rotate("thigh_" + side, [(0.0, x(-85)), (2.0, x(-85))])
+        sit.rotate("shin_" + side, [(0.0, x(85)), (2.0, x(85))])
+        sit.rotate("arm_" + side, [(0.0, x(-35)), (2.0, x(-35))])
+    sit.rotate("chest", [(0.0, x(0)), (1.0, x(3)), (2.0, x(0))])
+    sit.move("hips", [(0.0, (0, 0.14, 0)), (2.0, (0, 0.14, 0))])
     attack = Clip("attack")
     attack.rotate("arm_r", [(0.0, x(0)), (0.2, x(150)), (0.35, x(60)), (0.6, x(0))])
     attack.rotate("chest", [(0.0, y(0)), (0.2, y(-25)), (0.35, y(25)), (0.6, y(0))])
@@ -394,6 +401,10 @@ def rat():
 
 # --- the table ------------------------------------------------------------------------------
 
+# seat item types of data/item_properties.json and the way their sitters face
+SEATS = {"551": "south", "558": "east"}
+
+
 def strike(clip, to, ms, hit):
     return {"clip": clip, "from": 0.0, "to": to, "ms": ms, "hit": hit}
 
@@ -459,6 +470,7 @@ def table():
             },
             "cave_spider": creatures3d.spider_rig(),
             "marsh_troll": creatures3d.troll_rig(),
+            pony.NAME: pony.rig(),
             **{name: creatures3d.person_rig(name) for name in creatures3d.PEOPLE},
         },
         "gestures": dict(tumbles.GESTURES),
@@ -466,6 +478,7 @@ def table():
         "covers": dict(worn_pieces.COVERS),
         "under": {"colour": [96, 72, 56], "parts": {"tunic": ["body"]}},
         "shoots": {"varinha": ["fire"], bow.PIECE: ["arrow"]},
+        "seats": dict(SEATS),
     }
 
 
@@ -491,6 +504,7 @@ FILES = {
     "assets/outfits/equipment/%s.glb" % bow.PIECE: lambda: bow.piece(
         HALF_GRIP, HALF_METAL, LIGHT, SHADE, BODY, PIECE_PALETTES[bow.PIECE][0]),
 }
+FILES.update(pony.FILES)
 for _name in creatures3d.PEOPLE:
     FILES["assets/outfits/models/mobs/%s.glb" % _name] = (
         lambda name=_name: creatures3d.person(name, human_skeleton(), human_clips()))

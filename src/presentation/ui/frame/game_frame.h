@@ -82,7 +82,8 @@ public:
         PICKER = 150,
         MENU = 160,
         TOOLTIP = 170,
-        TOP = 180,  // character and death windows
+        APPEARANCE = 175,  // the appearance (character) window
+        TOP = 180,         // the death window, above everything
     };
 
     static constexpr std::string_view FOLLOW_ICON = "centrar";

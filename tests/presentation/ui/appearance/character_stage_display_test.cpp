@@ -9,45 +9,20 @@
 #include "appearance_fixture.h"
 #include "engine/display_video.h"
 #include "engine/png.h"
+#include "../../../engine/display_fixture.h"
 
 using namespace appearance_test;
 
 namespace {
 
 std::unique_ptr<engine::VideoDisplay> open_offscreen(int w = 64, int h = 64) {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = w;
-    o.height = h;
-    std::string problem;
-    auto d = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    EXPECT_TRUE(d) << problem;
-    return d;
+    return test_display::open_offscreen(w, h);
 }
 
 // Compares with tests/presentation/ui/appearance/appearance_golden/<name>, or writes it there
 // when GAME_WRITE_GOLDEN is set.
 void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/ui/appearance/appearance_golden/" + name;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const engine::Color a = image.pixel(x, y), b = golden.image.pixel(x, y);
-            off += std::abs(a.r - b.r) > 24 || std::abs(a.g - b.g) > 24 || std::abs(a.b - b.b) > 24 ||
-                   std::abs(a.a - b.a) > 24;
-        }
-    EXPECT_LE(off, long(image.width()) * image.height() / 100) << name;
+    test_display::expect_like_golden_at(image, "tests/presentation/ui/appearance/appearance_golden/" + name, {24, true, 100});
 }
 
 struct Light {

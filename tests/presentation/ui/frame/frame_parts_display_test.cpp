@@ -21,24 +21,8 @@ constexpr int WIDTH = 640;
 constexpr int HEIGHT = 360;
 
 void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path = std::string(GAME_SOURCE_DIR) +
-                             "/tests/presentation/ui/frame/frame_golden/" + name + ".png";
-    const std::string seen = std::string(GAME_BINARY_DIR) + "/" + name + "_seen.png";
-    engine::Png::save(image, seen);
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (!test_display::near(image.pixel(x, y), golden.image.pixel(x, y), 8)) ++off;
-    EXPECT_LE(off, long(image.width()) * image.height() / 200) << name << ": " << off << " px";
+    engine::Png::save(image, std::string(GAME_BINARY_DIR) + "/" + name + "_seen.png");
+    test_display::expect_like_golden_at(image, "tests/presentation/ui/frame/frame_golden/" + name + ".png");
 }
 
 GameMessage said(GameMessage::Kind kind, std::string author, std::string text) {

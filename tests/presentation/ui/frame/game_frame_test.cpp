@@ -233,6 +233,23 @@ TEST(GameFrame, AddedViewsAreSetUpPlacedAndOfferedInputFromTheTop) {
     EXPECT_EQ(late_seen->places, 1);
 }
 
+// The death window tops every part, the appearance window too, though the appearance window is
+// added after the frame is set up (the game adds it once the world view has its figure stage).
+TEST(GameFrame, TheDeathWindowStandsAboveTheAppearanceWindow) {
+    Framed f;
+    auto death = std::make_unique<Probe>();
+    Probe* death_seen = death.get();
+    ASSERT_TRUE(f.frame.add(std::move(death), GameFrame::Layer::TOP));
+    ASSERT_TRUE(f.set_up({1024, 768}));
+    auto appearance = std::make_unique<Probe>();
+    Probe* appearance_seen = appearance.get();
+    ASSERT_TRUE(f.frame.add(std::move(appearance), GameFrame::Layer::APPEARANCE));
+    death_seen->take = appearance_seen->take = true;
+    EXPECT_TRUE(f.frame.input(mouse(InputType::MOUSE_DOWN, {500, 400}), 0));
+    EXPECT_EQ(death_seen->inputs, 1);
+    EXPECT_EQ(appearance_seen->inputs, 0);
+}
+
 TEST(GameFrame, TheBattleListsPicturesAreCheckedAtSetup) {
     Framed f;
     ASSERT_TRUE(f.set_up({1024, 768}));

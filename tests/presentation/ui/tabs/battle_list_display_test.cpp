@@ -21,21 +21,7 @@
 namespace {
 
 void expect_like_golden(const engine::Image& image, const std::string& name) {
-    const std::string path = std::string(GAME_SOURCE_DIR) + "/tests/presentation/ui/tabs/golden/" + name + ".png";
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (!test_display::near(image.pixel(x, y), golden.image.pixel(x, y), 8)) ++off;
-    EXPECT_LE(off, long(image.width()) * image.height() / 200) << name << ": " << off << " px";
+    test_display::expect_like_golden_at(image, "tests/presentation/ui/tabs/golden/" + name + ".png");
 }
 
 TEST(BattleListDisplay, RowsWithFiguresMarksAndBars) {

@@ -18,6 +18,7 @@
 #include "presentation/ui/hud_texts.h"
 #include "presentation/ui/tabs/tab_kit.h"
 #include "tab_fixture.h"
+#include "../../../engine/display_fixture.h"
 
 namespace {
 
@@ -25,28 +26,8 @@ using engine::Image;
 using engine::Json;
 using Rarity = Item::Rarity;
 
-bool near(engine::Color a, engine::Color b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
-}
-
 void expect_like_golden(const Image& image, const std::string& name) {
-    const std::string path =
-        std::string(GAME_SOURCE_DIR) + "/tests/presentation/ui/tabs/golden/" + name + ".png";
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        ASSERT_TRUE(engine::Png::save(image, path, &problem)) << problem;
-        return;
-    }
-    engine::PngResult golden = engine::Png::load(path);
-    ASSERT_TRUE(golden.ok()) << golden.error;
-    ASSERT_EQ(golden.image.width(), image.width());
-    ASSERT_EQ(golden.image.height(), image.height());
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (!near(image.pixel(x, y), golden.image.pixel(x, y), 8)) ++off;
-    EXPECT_LE(off, long(image.width()) * image.height() / 200) << name << ": " << off << " px";
+    test_display::expect_like_golden_at(image, "tests/presentation/ui/tabs/golden/" + name + ".png");
 }
 
 // The panel's background as the frame picture gives it.
