@@ -48,8 +48,6 @@ void fill(EffectStage& stage, int n, int64_t start) {
     }
 }
 
-const RectF VIEW = {0, 0, 544, 416};
-
 }  // namespace
 
 static void BM_BuildLook(benchmark::State& state, const char* name) {
@@ -69,54 +67,10 @@ BENCHMARK_CAPTURE(BM_BuildLook, magic_shield, "magic_shield")->Unit(benchmark::k
 BENCHMARK_CAPTURE(BM_BuildLook, restoration, "restoration")->Unit(benchmark::kMicrosecond);
 
 // The CPU of one frame: expiry, placing, posing and sight values of every look.
-static void BM_StageCpu(benchmark::State& state) {
-    EffectStage stage(nullptr);
-    Sight::Mask all;
-    all.fill(-1);
-    stage.sight_of = [all](const Position&) { return all; };
-    fill(stage, int(state.range(0)), 0);
-    int64_t now = 200;
-    for (auto _ : state) {
-        now = 200 + (now + 16 - 200) % 1400;
-        stage.expire(0);
-        stage.show(VIEW, 7, origin, now);
-    }
-    state.counters["looks"] = double(stage.count());
-}
+static void BM_StageCpu(benchmark::State& state) { look_bench::stage_cpu(state, fill, 1400); }
 BENCHMARK(BM_StageCpu)->Arg(20)->Unit(benchmark::kMicrosecond);
 
 // The GPU of one frame: both views drawn and waited for; with and without multisampling and the
 // float buffer.
-static void BM_StageGpu(benchmark::State& state) {
-    VideoDisplay* d = display();
-    Renderer3D* renderer = d ? d->renderer3d() : nullptr;
-    if (!renderer) {
-        state.SkipWithError("no off-screen display");
-        return;
-    }
-    EffectStage stage(&d->canvas());
-    EffectStage::Quality q;
-    q.multisample = state.range(1) != 0;
-    q.float_buffer = state.range(1) != 0;
-    stage.set_quality(q);
-    stage.set_density(2);
-    fill(stage, int(state.range(0)), 0);
-    int64_t now = 200;
-    int draws = 0;
-    stage.show(VIEW, 7, origin, now);  // the shaders are built before the timing
-    renderer->render(*stage.ground_view());
-    renderer->render(*stage.air_view());
-    renderer->finish();
-    for (auto _ : state) {
-        now = 200 + (now + 16 - 200) % 1400;
-        stage.show(VIEW, 7, origin, now);
-        renderer->render(*stage.ground_view());
-        draws = renderer->stats().draws;  // the stats count one render
-        renderer->render(*stage.air_view());
-        draws += renderer->stats().draws;
-        renderer->finish();
-    }
-    state.counters["draws"] = draws;
-    state.counters["looks"] = double(stage.count());
-}
+static void BM_StageGpu(benchmark::State& state) { look_bench::stage_gpu(state, fill, 1400); }
 BENCHMARK(BM_StageGpu)->Args({20, 1})->Args({20, 0})->Unit(benchmark::kMillisecond);

@@ -38,7 +38,7 @@ void fill(EffectStage& stage, int n, int64_t start) {
     }
 }
 
-const RectF VIEW = {0, 0, 544, 416};
+using look_bench::VIEW;
 
 }  // namespace
 
@@ -93,53 +93,11 @@ BENCHMARK_CAPTURE(BM_BuildLook, aura_vital_leaves, "druid_vital_leaves")->Unit(b
 BENCHMARK_CAPTURE(BM_BuildLook, wand_aura_fire, "wand_aura_fire")->Unit(benchmark::kMicrosecond);
 
 // The CPU of one frame: expiry, placing, posing and sight values of every look.
-static void BM_StageCpu(benchmark::State& state) {
-    EffectStage stage(nullptr);
-    Sight::Mask all;
-    all.fill(-1);
-    stage.sight_of = [all](const Position&) { return all; };
-    fill(stage, int(state.range(0)), 0);
-    int64_t now = 200;
-    for (auto _ : state) {
-        now = 200 + (now + 16 - 200) % 400;
-        stage.expire(0);
-        stage.show(VIEW, 7, origin, now);
-    }
-    state.counters["looks"] = double(stage.count());
-}
+static void BM_StageCpu(benchmark::State& state) { look_bench::stage_cpu(state, fill, 400); }
 BENCHMARK(BM_StageCpu)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 // The GPU of one frame at the picture size of a 1280 x 720 window: both views drawn and waited for.
-static void BM_StageGpu(benchmark::State& state) {
-    VideoDisplay* d = display();
-    Renderer3D* renderer = d ? d->renderer3d() : nullptr;
-    if (!renderer) {
-        state.SkipWithError("no off-screen display");
-        return;
-    }
-    EffectStage stage(&d->canvas());
-    EffectStage::Quality q;
-    q.multisample = state.range(1) != 0;
-    q.float_buffer = state.range(1) != 0;
-    stage.set_quality(q);
-    stage.set_density(2);
-    fill(stage, int(state.range(0)), 0);
-    int64_t now = 200;
-    int draws = 0;
-    stage.show(VIEW, 7, origin, now);  // the shaders are built before the timing
-    renderer->render(*stage.ground_view());
-    renderer->render(*stage.air_view());
-    renderer->finish();
-    for (auto _ : state) {
-        now = 200 + (now + 16 - 200) % 400;
-        stage.show(VIEW, 7, origin, now);
-        // The stats count one render, and keep it while nothing is rendered.
-        draws = renderer->render(*stage.ground_view()) ? renderer->stats().draws : 0;
-        draws += renderer->render(*stage.air_view()) ? renderer->stats().draws : 0;
-        renderer->finish();
-    }
-    state.counters["draws"] = draws;
-}
+static void BM_StageGpu(benchmark::State& state) { look_bench::stage_gpu(state, fill, 400); }
 BENCHMARK(BM_StageGpu)
     ->Args({0, 1})->Args({10, 1})->Args({50, 1})->Args({10, 0})->Args({50, 0})
     ->Unit(benchmark::kMillisecond);

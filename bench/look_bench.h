@@ -6,12 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "content/effect_looks.h"
 #include "engine/display_video.h"
+#include "engine/render3d.h"
 #include "model/position.h"
+#include "presentation/effects3d/effect_stage.h"
 #include "presentation/world/effect_cue.h"
 
 namespace look_bench {
@@ -71,6 +74,66 @@ void pose(benchmark::State& state, const char* name, const EffectCue& cue, int f
         look.pose(first + (age++ % 2) * 300);
         if (lights) benchmark::DoNotOptimize(look.lights_at(300));
     }
+}
+
+// Adds `n` looks to the stage, started about at `start`.
+using Fill = std::function<void(EffectStage& stage, int n, int64_t start)>;
+
+// The view of the stage benches: 17 x 13 tiles.
+inline constexpr engine::RectF VIEW = {0, 0, 544, 416};
+
+// The CPU of one frame with state.range(0) looks: expiry, placing, posing and sight values of
+// every look, the moment going round `cycle_msec` from 200 ms on.
+inline void stage_cpu(benchmark::State& state, const Fill& fill, int cycle_msec) {
+    EffectStage stage(nullptr);
+    Sight::Mask all;
+    all.fill(-1);
+    stage.sight_of = [all](const Position&) { return all; };
+    fill(stage, int(state.range(0)), 0);
+    int64_t now = 200;
+    for (auto _ : state) {
+        now = 200 + (now + 16 - 200) % cycle_msec;
+        stage.expire(0);
+        stage.show(VIEW, 7, origin, now);
+    }
+    state.counters["looks"] = double(stage.count());
+}
+
+// The GPU of one frame at the picture size of a 1280 x 720 window (render scale 2) with
+// state.range(0) looks: both views drawn on the off-screen display and waited for; with
+// multisampling and the float buffer when state.range(1) is not 0. The draw calls are the
+// most of any frame timed.
+inline void stage_gpu(benchmark::State& state, const Fill& fill, int cycle_msec) {
+    engine::VideoDisplay* d = display();
+    engine::Renderer3D* renderer = d ? d->renderer3d() : nullptr;
+    if (!renderer) {
+        state.SkipWithError("no off-screen display");
+        return;
+    }
+    EffectStage stage(&d->canvas());
+    EffectStage::Quality q;
+    q.multisample = state.range(1) != 0;
+    q.float_buffer = state.range(1) != 0;
+    stage.set_quality(q);
+    stage.set_density(2);
+    fill(stage, int(state.range(0)), 0);
+    int64_t now = 200;
+    int most = 0;
+    stage.show(VIEW, 7, origin, now);  // the shaders are built before the timing
+    renderer->render(*stage.ground_view());
+    renderer->render(*stage.air_view());
+    renderer->finish();
+    for (auto _ : state) {
+        now = 200 + (now + 16 - 200) % cycle_msec;
+        stage.show(VIEW, 7, origin, now);
+        // The stats count one render, and keep it while nothing is rendered.
+        int draws = renderer->render(*stage.ground_view()) ? renderer->stats().draws : 0;
+        draws += renderer->render(*stage.air_view()) ? renderer->stats().draws : 0;
+        renderer->finish();
+        most = std::max(most, draws);
+    }
+    state.counters["draws"] = most;
+    state.counters["looks"] = double(stage.count());
 }
 
 }  // namespace look_bench

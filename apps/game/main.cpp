@@ -92,6 +92,7 @@ int main(int argc, char** argv) {
         }
         video = opened.get();
         display = std::move(opened);
+        graphics.use_renderer(video->gl_renderer());  // before the settings set the preset
     }
     setup.video = video;
     // The world's content loads only with a picture.

@@ -96,6 +96,9 @@ struct Vertex2D {
 //   out vec2 v_uv; out vec4 v_color; out vec2 v_pos;
 //   vec4 canvas_position(vec2 pos);        // target pixels to clip space
 // Material parameters reach both stages.
+// For 3D surfaces the vertex body instead defines `bool vertex_dropped()`, which sees the scene
+// vertex shader's attributes (a_custom, a_icustom, ...) and uniforms it declares: the triangles
+// of a dropped vertex are not drawn, so none of their pixels is shaded.
 // Compiled by the renderer on first use; a failed compile logs the problem once and the
 // items draw as if they had no material.
 class Shader {

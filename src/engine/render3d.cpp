@@ -48,6 +48,7 @@ out float v_custom;
 out vec4 v_instance_color;
 out vec4 v_instance_custom;
 mat4 joint(uint j) { return u_joints[min(int(j), u_joint_count - 1)]; }
+bool vertex_dropped() { return false; }
 void main() {
     vec3 p = a_pos + u_morph_weights.x * a_morph0 + u_morph_weights.y * a_morph1 +
              u_morph_weights.z * a_morph2 + u_morph_weights.w * a_morph3;
@@ -72,6 +73,7 @@ void main() {
     v_color = a_color;
     v_custom = a_custom;
     gl_Position = u_view_proj * world;
+    if (vertex_dropped()) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // outside: its triangle is not drawn
 }
 )";
 
@@ -159,6 +161,15 @@ std::string shader_log(uint32_t id, bool program) {
                 : glGetShaderInfoLog(id, GLsizei(log.size()), nullptr, log.data());
     while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
     return log;
+}
+
+// The scene's vertex shader with a shader's own vertex body, which defines
+// `bool vertex_dropped()` in place of the one that drops nothing.
+std::string scene_vertex(const std::string& body) {
+    std::string source = SCENE_VERTEX;
+    if (body.empty()) return source;
+    const std::string_view plain = "bool vertex_dropped() { return false; }";
+    return source.replace(source.find(plain), plain.size(), body);
 }
 
 uint32_t build(const char* vertex, const std::string& fragment, std::string& problem) {
@@ -330,7 +341,7 @@ Renderer3D::Program* Renderer3D::scene_program(Shader* shader) {
         slot = std::make_unique<Cached>();
         slot->serial = shader->serial();
         std::string problem;
-        slot->program.id = build(SCENE_VERTEX, std::string(SCENE_PRELUDE) + shader->body(), problem);
+        slot->program.id = build(scene_vertex(shader->vertex_body()).c_str(), std::string(SCENE_PRELUDE) + shader->body(), problem);
         if (!slot->program.id) {
             slot->failed = true;
             Log::error("Renderer3D: the shader \"" + shader->name() + "\" does not build: " + problem);

@@ -48,7 +48,26 @@ bool switch_of(const engine::Json& entry, std::string_view key, bool& out) {
     return true;
 }
 
+// Whether `renderer` holds one of the words the presets file lists as software renderers.
+bool software_renderer(const engine::Json& root, const std::string& renderer) {
+    const engine::Json* names = root.find("software_renderers");
+    if (renderer.empty() || !names || !names->is_array()) return false;
+    const std::string lower = engine::Text::lower(renderer);
+    for (const engine::Json& name : names->elements()) {
+        if (name.is_string() && !name.as_string().empty() &&
+            lower.find(engine::Text::lower(name.as_string())) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
+
+void GraphicsQuality::use_renderer(std::string_view renderer) {
+    _renderer = std::string(renderer);
+    if (_preset != 0) set_preset(_preset, _path);
+}
 
 void GraphicsQuality::set_preset(int chosen, std::string_view path) {
     const auto found = names().find(chosen);
@@ -89,7 +108,15 @@ void GraphicsQuality::set_preset(int chosen, std::string_view path) {
     _particle_density = particles;
     _big_figure_rows = rows;
     _figure_sharper = sharper;
-    _effects_multisample = multisample;
-    _effects_float_buffer = float_buffer;
+    const bool software = software_renderer(*root, _renderer);
+    if (software && !_software) {
+        engine::Log::progress(engine::Text::format(
+            "GraphicsQuality: %s draws the effects without multisampling or the float buffer",
+            _renderer));
+    }
+    _software = software;
+    _effects_multisample = multisample && !software;
+    _effects_float_buffer = float_buffer && !software;
     _preset = chosen;
+    _path = shown;
 }

@@ -22,8 +22,14 @@ public:
 
     explicit GraphicsQuality(engine::Paths paths) : _paths(std::move(paths)) {}
 
-    // Sets the four values from the preset numbered `chosen`, reading the file anew.
+    // Sets the four values from the preset numbered `chosen`, reading the file anew. On a
+    // renderer the file's "software_renderers" name (words found in its name, any case), the
+    // costly parts stay off whatever the preset says.
     void set_preset(int chosen, std::string_view path = DEFAULT_PATH);
+    // The GL_RENDERER text of the display the game draws on ("" when none); a preset already
+    // set is set again for it.
+    void use_renderer(std::string_view renderer);
+    bool software() const { return _software; }  // the last preset found a software renderer
 
     double effects_scale() const { return _effects_scale; }        // (0, 1]
     double particle_density() const { return _particle_density; }  // (0, 1]
@@ -41,6 +47,9 @@ private:
     int _big_figure_rows = BIG_ROWS;
     int _figure_sharper = MOST_SHARPER;
     int _preset = 0;
+    std::string _path{DEFAULT_PATH};
+    std::string _renderer;
+    bool _software = false;
     bool _effects_multisample = true;
     bool _effects_float_buffer = true;
 };

@@ -80,3 +80,23 @@ TEST(KnightDruidLooksContentTest, TheShippedEntriesReadWholeAndDraw) {
     book("thread", thread->thread);
     for (const auto& [name, b] : books) EXPECT_TRUE(draws_midway(*b)) << name << " draws nothing midway";
 }
+
+// A roller shoots with a piece it holds: every shaft of the shipped roll shot is keyed by a
+// shipped held piece that shoots, and the shipped bow has one.
+TEST(KnightDruidLooksContentTest, TheRollShotsShaftsAreKeyedByShippedPiecesThatShoot) {
+    engine::LogCapture log;
+    const EffectLooks looks =
+        EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, GAME_SOURCE_DIR));
+    const auto* shots = looks.art_as<RollShotArt>("roll_shot");
+    ASSERT_TRUE(shots);
+    std::string problem;
+    const auto outfits =
+        engine::Json::load_file(std::string(GAME_SOURCE_DIR) + "/data/outfits.json", &problem);
+    ASSERT_TRUE(outfits) << problem;
+    const engine::Json& models = (*outfits)["models"];
+    for (const auto& [piece, shot] : shots->shafts) {
+        EXPECT_TRUE(models["equipment"].has(piece)) << piece << " is no shipped piece";
+        EXPECT_TRUE(models["shoots"].has(piece)) << piece << " shoots nothing";
+    }
+    EXPECT_TRUE(shots->shot_of("arco"));
+}

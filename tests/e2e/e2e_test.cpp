@@ -248,3 +248,30 @@ TEST(EndToEnd, TheMirrorAsksForTheAppearanceAndTheChosenOutfitIsWorn) {
     ASSERT_TRUE(h.poll_until([&] { return me->outfit.head == 3; }));
     EXPECT_EQ(me->outfit.legs, 6);
 }
+
+// Brask enters on the east meadow with the ash bow in place of the sword; the poacher in sight
+// shows his bow, and when Brask says the words of Roll the poacher rolls aside and shoots an
+// arrow at him from where the roll began.
+TEST(EndToEnd, TheArcherEntersWithHisBowAndThePoacherShootsAsHeRolls) {
+    game_fixture::Harness h;
+    h.enter("100002", "ironbark-22", "Brask Holloway");
+    ASSERT_TRUE(
+        h.poll_until([&] { return h.protocol->is_in_world() && h.state.map.tile_count() > 0; }));
+    EXPECT_EQ(h.state.player_position(), Position(1042, 1010, 7));
+    using Slot = LocalPlayer::Slot;
+    ASSERT_TRUE(h.poll_until([&] { return h.state.player.inventory.count(Slot::RIGHT_HAND) > 0; }));
+    EXPECT_EQ(h.state.player.inventory.at(Slot::RIGHT_HAND)->type->id, 909);
+    const CreaturePtr poacher = h.state.get_creature(1073741828u);
+    ASSERT_TRUE(poacher);
+    ASSERT_TRUE(h.poll_until([&] { return poacher->worn.count(Slot::RIGHT_HAND) > 0; }));
+    EXPECT_EQ(poacher->worn.at(Slot::RIGHT_HAND)->id, 909);
+    EXPECT_EQ(poacher->worn.size(), 1u);
+
+    std::vector<std::pair<Position, Position>> shots;
+    h.state.missile_shot.connect(
+        [&](Position from, Position to, Missile::Kind) { shots.emplace_back(from, to); });
+    h.protocol->talk(GameMessage::Kind::SAY, "kai rho");
+    ASSERT_TRUE(h.poll_until([&] { return !shots.empty(); }));
+    EXPECT_EQ(shots[0], std::make_pair(Position(1045, 1007, 7), Position(1042, 1010, 7)));
+    EXPECT_EQ(poacher->position, Position(1047, 1007, 7));  // the roll is over when it shoots
+}

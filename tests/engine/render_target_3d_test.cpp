@@ -55,6 +55,12 @@ constexpr const char* BY_CUSTOM = R"(
 void main() { frag_color = finish(vec4(v_instance_custom.rgb * v_instance_color.rgb, 1.0)); }
 )";
 
+// Drops the vertices of the instances whose custom green is set, or all when `dropping_all`.
+constexpr const char* DROPPING_GREEN = R"(
+uniform bool dropping_all;
+bool vertex_dropped() { return dropping_all || (u_instanced && a_icustom.g > 0.5); }
+)";
+
 // A tint from the node's own parameters, weighed by an array of the material's.
 constexpr const char* TINTED = R"(
 uniform vec3 tint;
@@ -196,6 +202,34 @@ TEST(Render3D, InstancedQuadsTakeTheirOwnData) {
     st.camera->cull_mask = 1;
     st.renderer->render_now(*view);
     EXPECT_EQ(st.renderer->read_back(*view).pixel(40, 40).a, 0);
+}
+
+// A shader's vertex body drops vertices before any of their triangles' pixels is drawn; its
+// uniforms are the material's, shared with the fragment stage's.
+TEST(Render3D, AShadersVertexBodyDropsTriangles) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    Shader shader("dropping_green", BY_CUSTOM, DROPPING_GREEN);
+    auto material = std::make_shared<Material>(shader);
+    auto& quads = st.scene.add(std::make_unique<InstancedMesh3D>("quads", MeshBuilder::mesh_of(MeshBuilder::quad(0.1f, 0.1f))));
+    quads.material = material;
+    quads.custom_aabb = {{-12, -1, -12}, {24, 14, 24}};
+    quads.set_buffer(std::vector<float>(3 * InstancedMesh3D::FLOATS_PER_INSTANCE, 0.0f));
+    const Quat face = Quat::euler_degrees(-54, 0, 0);
+    const Vec4 colours[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+    for (int i = 0; i < 3; ++i)
+        quads.set_instance(size_t(i), Mat4::trs({-0.2f + 0.2f * float(i), 0.3f, 0}, face, {1, 1, 1}), {1, 1, 1, 1},
+                           colours[i]);
+    auto view = st.view(80, 80);
+    Image im = st.renderer->read_back(*view);
+    ASSERT_FALSE(im.empty());
+    EXPECT_PIXEL(im, 20, 40, (Color{255, 0, 0, 255}));
+    EXPECT_EQ(im.pixel(40, 40).a, 0);  // the green one is dropped
+    EXPECT_PIXEL(im, 60, 40, (Color{0, 0, 255, 255}));
+    material->set("dropping_all", true);
+    st.renderer->render_now(*view);
+    im = st.renderer->read_back(*view);
+    for (int x : {20, 40, 60}) EXPECT_EQ(im.pixel(x, 40).a, 0) << x;
 }
 
 TEST(Render3D, MultisampledTargetSoftensEdges) {

@@ -18,7 +18,7 @@ constexpr int OP_ENTER_GAME = 10;
 // Server to client.
 constexpr int S_MAGIC_EFFECT = 131, S_ANIMATED_TEXT = 132, S_MISSILE = 133, S_CREATURE_HEALTH = 140;
 constexpr int BLOOD_EFFECT = 1, ARROW_MISSILE = 3, PHYSICAL_TEXT = 180;  // data/reference codes
-constexpr int S_CREATURE_AURA = 246;
+constexpr int S_CREATURE_AURA = 246, S_CREATURE_WORN = 252;
 
 // What a spell's words bring back: effects (by data/reference code) on tiles ahead of the caster
 // ((ahead, side) in tiles, (0, 0) its own tile), a missile to the farthest of them, and an
@@ -230,6 +230,19 @@ bool number(const std::string& word, int64_t& out) {
     return true;
 }
 
+// A slot code a character wears an item in besides its backpack.
+bool worn_slot(int64_t code) { return code >= 1 && code <= 12 && code != BACKPACK_SLOT_CODE; }
+
+// The slot codes of the worn-items message, in its order: head, necklace, armor, right hand,
+// left hand, legs, feet, gloves, cape.
+constexpr int SHOWN_SLOTS[9] = {1, 2, 4, 5, 6, 7, 8, 11, 12};
+bool shown_slot(int64_t code) {
+    for (int shown : SHOWN_SLOTS) {
+        if (shown == code) return true;
+    }
+    return false;
+}
+
 int stack_rank(const ItemType* type) {
     if (!type) return 5;
     if (type->has(ItemType::GROUND)) return 0;
@@ -382,15 +395,22 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             last_container = backpack = int(containers.size()) - 1;
             backpack_item = int(n[1]);
         } else if (c == "wears" && w.size() >= 3 && numbers(1, 2)) {
-            if (n[1] < 1 || n[1] > 12 || n[1] == BACKPACK_SLOT_CODE) {
-                return fail("the slot is not 1 to 12 besides the backpack's 3");
-            }
+            if (!worn_slot(n[1])) return fail("the slot is not 1 to 12 besides the backpack's 3");
             worn[int(n[1])] = int(n[2]);
         } else if (c == "wields" && w.size() >= 4 && numbers(2, 2)) {
             if (n[2] < 1 || n[2] > 12 || n[2] == BACKPACK_SLOT_CODE) {
                 return fail("the slot is not 1 to 12 besides the backpack's 3");
             }
             wields[w[1]][int(n[2])] = int(n[3]);
+        } else if (c == "enters" && w.size() >= 5 && numbers(2, 3)) {
+            enters[w[1]] = Position(int(n[2]), int(n[3]), int(n[4]));
+        } else if (c == "shows" && numbers(1, 3)) {
+            bool found = false;
+            for (const Creature& creature : creatures) found = found || creature.id == uint32_t(n[1]);
+            if (!found) return fail("shows of no creature");
+            if (!shown_slot(n[2])) return fail("the slot is not one a creature shows");
+            if (n[3] < 1 || n[3] > 65535) return fail("the item type is not 1 to 65535");
+            shows[uint32_t(n[1])][int(n[2])] = int(n[3]);
         } else if (c == "holds" && numbers(1, 1)) {
             int64_t count = 0;
             if (w.size() > 2 && !number(w[2], count)) return fail("the count is not a number");
@@ -675,7 +695,8 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     s.character = name;
     if (auto own = _world.looks.find(name); own != _world.looks.end()) s.look = own->second;
     else s.look.look_type = PLAYER_LOOK;
-    s.position = _world.start;
+    auto entry = _world.enters.find(name);
+    s.position = entry != _world.enters.end() ? entry->second : _world.start;
     s.last_ping_msec = _clock.now_msec();
 
     OutputMessage out;
@@ -724,6 +745,21 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
         out.add_u8(S_SET_INVENTORY);
         out.add_u8(slot);
         write_item(out, _catalog, {type_id, 0, -1});
+    }
+    // What the creatures in view show in their hands and on their bodies.
+    for (const GameWorld::Creature& c : _world.creatures) {
+        auto shown = _world.shows.find(c.id);
+        if (shown == _world.shows.end() || c.position.z != s.position.z ||
+            std::abs(c.position.x - s.position.x) > VIEW_LEFT + 1 ||
+            std::abs(c.position.y - s.position.y) > VIEW_TOP + 1) {
+            continue;
+        }
+        out.add_u8(S_CREATURE_WORN);
+        out.add_u32(c.id);
+        for (int slot : SHOWN_SLOTS) {
+            auto item = shown->second.find(slot);
+            out.add_u16(item == shown->second.end() ? 0 : item->second);
+        }
     }
     _send(s, out.get_bytes());
     if (_scenario == Scenario::CLOSE_IN_GAME) s.closing = true;
@@ -1173,6 +1209,16 @@ void GameServer::_hit(Session& s, int64_t now) {
     out.add_u32(target->id);
     out.add_u8(target->health);
     _send(s, out.get_bytes());
+    // An archer that does stunts, hit from afar, rolls aside a moment later and shoots back as it
+    // rolls.
+    constexpr int64_t DODGE_MSEC = 900;
+    if (_world.stunts.count(target->id) && _world.shows.count(target->id) &&
+        !(target->position == s.position)) {
+        const uint32_t id = target->id;
+        const std::string character = s.character;
+        const int64_t at = now + DODGE_MSEC;
+        _later.push_back({at, [this, id, character, at] { _roll(id, character, at); }});
+    }
 }
 
 // ---- Monsters that roll and charge ----
@@ -1187,6 +1233,8 @@ constexpr int EARTHQUAKE_EFFECT = 53;
 constexpr int STUNT_REACH = 8;                            // tiles: the monsters in sight
 constexpr int ROLL_TILES = 2, CHARGE_TILES = 4;
 constexpr int64_t ROLL_MOVE_MSEC = 100;                   // the roller moves this long after
+constexpr int64_t ROLL_SHOT_MSEC = 250;                   // and one that shows something shoots
+constexpr int ROLL_SHOT_DAMAGE = 7;
 constexpr int64_t CHARGE_SET_OFF_MSEC = 100, CHARGE_TILE_MSEC = 120;  // as the charge look's
 
 int chebyshev(const Position& a, const Position& b) {
@@ -1276,24 +1324,7 @@ void GameServer::_stunt_back(Session& s, const std::string& text) {
         return;
     }
     if (rolls) {
-        // Two tiles aside: east, west, south or north, the first way whose tiles are free; after
-        // a roll the way back comes first, so a monster rolls to and fro.
-        static constexpr int WAYS[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        auto last = _rolled.find(id);
-        const int first = last == _rolled.end() ? 0 : (last->second ^ 1);
-        for (int k = 0; k < 4; k++) {
-            const int way_index = (first + k) % 4;
-            const auto& w = WAYS[way_index];
-            const Position step(from.x + w[0], from.y + w[1], from.z);
-            const Position to(from.x + ROLL_TILES * w[0], from.y + ROLL_TILES * w[1], from.z);
-            if (!_free_tile(step) || !_free_tile(to)) continue;
-            show(from, ROLL_EFFECT);
-            show(to, ROLL_LAND_EFFECT);
-            _later.push_back({now + ROLL_MOVE_MSEC, [this, id, to] { _move_monster(id, to); }});
-            _rolled[id] = way_index;
-            _log.push_back(engine::Text::format("Game server: %d rolls", int64_t(id)));
-            return;
-        }
+        _roll(id, s.character, now);
         return;
     }
     // The charge: straight at the character, one tile after another, and a blow on arrival.
@@ -1319,6 +1350,63 @@ void GameServer::_stunt_back(Session& s, const std::string& text) {
         }
     }});
     _log.push_back(engine::Text::format("Game server: %d charges", int64_t(id)));
+}
+
+bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
+    const GameWorld::Creature* roller = nullptr;
+    for (const GameWorld::Creature& c : _world.creatures) {
+        if (c.id == id) roller = &c;
+    }
+    if (!roller) return false;
+    const Position from = roller->position;
+    const auto show = [this](const Position& at, int effect) {
+        OutputMessage out;
+        out.add_u8(S_MAGIC_EFFECT);
+        write_position(out, at);
+        out.add_u8(effect);
+        for (const auto& session : _sessions) {
+            if (session->entered && !session->closing) _send(*session, out.get_bytes());
+        }
+    };
+    // Two tiles aside: east, west, south or north, the first way whose tiles are free; after a
+    // roll the way back comes first, so a monster rolls to and fro.
+    static constexpr int WAYS[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    auto last = _rolled.find(id);
+    const int first = last == _rolled.end() ? 0 : (last->second ^ 1);
+    for (int k = 0; k < 4; k++) {
+        const int way_index = (first + k) % 4;
+        const auto& w = WAYS[way_index];
+        const Position step(from.x + w[0], from.y + w[1], from.z);
+        const Position to(from.x + ROLL_TILES * w[0], from.y + ROLL_TILES * w[1], from.z);
+        if (!_free_tile(step) || !_free_tile(to)) continue;
+        show(from, ROLL_EFFECT);
+        show(to, ROLL_LAND_EFFECT);
+        _later.push_back({now + ROLL_MOVE_MSEC, [this, id, to] { _move_monster(id, to); }});
+        if (_world.shows.count(id)) {
+            // The shot leaves from where the roll began, with its damage on the character.
+            _later.push_back({now + ROLL_SHOT_MSEC, [this, from, character] {
+                for (const auto& session : _sessions) {
+                    if (session->character != character || !session->entered || session->closing)
+                        continue;
+                    OutputMessage out;
+                    out.add_u8(S_MISSILE);
+                    write_position(out, from);
+                    write_position(out, session->position);
+                    out.add_u8(ARROW_MISSILE);
+                    out.add_u8(S_ANIMATED_TEXT);
+                    write_position(out, session->position);
+                    out.add_u8(PHYSICAL_TEXT);
+                    out.add_string(std::to_string(ROLL_SHOT_DAMAGE));
+                    _send(*session, out.get_bytes());
+                }
+                _log.push_back("Game server: a roll shot at " + character);
+            }});
+        }
+        _rolled[id] = way_index;
+        _log.push_back(engine::Text::format("Game server: %d rolls", int64_t(id)));
+        return true;
+    }
+    return false;
 }
 
 void GameServer::_npcs_say(int64_t now) {

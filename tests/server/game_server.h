@@ -111,6 +111,9 @@ public:
     std::map<int, int> worn;  // what every character wears besides its backpack: slot code, item type
     std::map<std::string, Look> looks;  // by character name; the others wear the adventurer's
     std::map<std::string, std::map<int, int>> wields;  // by character name: slot code, item type, over `worn`
+    std::map<std::string, Position> enters;  // by character name: where it enters (else start)
+    // By creature id: slot code -> item type it shows; a roller that shows one shoots as it rolls.
+    std::map<uint32_t, std::map<int, int>> shows;
 };
 
 class GameServer {
@@ -208,8 +211,14 @@ private:
     // The words of a dodge roll, a charge or a quake make the nearest creature in sight that does
     // stunts (the world's "stunts" lines) do it: it rolls two tiles aside, charges up to four
     // tiles toward the character and strikes it, or leaps two tiles toward it and lands with a
-    // quake; its moves follow over the next moments, sent to every session.
+    // quake; its moves follow over the next moments, sent to every session. A roller that shows
+    // something (the world's "shows" lines) shoots an arrow at the character from where its roll
+    // began while it rolls.
     void _stunt_back(Session& s, const std::string& text);
+    // The creature `id` rolls two tiles aside (false when it cannot); one that shows something
+    // shoots an arrow at `character` from where the roll began. An archer that does stunts
+    // rolls so 900 ms after each hit from afar (once the hit has landed).
+    bool _roll(uint32_t id, const std::string& character, int64_t now);
     void _move_monster(uint32_t id, const Position& to);
     bool _free_tile(const Position& p) const;
     void _open_shop(Session& s, uint32_t npc_id);

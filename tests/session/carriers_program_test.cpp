@@ -19,19 +19,11 @@ using namespace program_run;
 
 GameRun run_offscreen(const Peer& peer, const TempDir& root, const std::string& shot,
                       const std::vector<std::string>& more) {
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     std::vector<std::string> args = {"--window-size=1280x720", "--screenshot=" + shot,
                                      "--weather=none", "--quit-after-screenshot",
                                      "--logout-after=20000"};
     args.insert(args.end(), more.begin(), more.end());
-    GameRun run = run_game(peer, root, as("Tessaly%20Wren", args), "--offscreen");
-    if (before)
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
-    return run;
+    return run_offscreen_as(peer, root, "Tessaly%20Wren", args);
 }
 
 }  // namespace

@@ -161,17 +161,22 @@ inline std::vector<std::string> as(const char* character, std::vector<std::strin
 
 // The game run off screen as `character` until its screenshot, with the GL driver's own
 // allocations left unchecked at exit (the leak checker of a sanitized build cannot name them).
-inline GameRun run_offscreen_as(const Peer& peer, const TempDir& root, const char* character,
-                                std::vector<std::string> args) {
+// `game_args` name the account and character themselves.
+inline GameRun run_offscreen_with(const Peer& peer, const TempDir& root,
+                                  std::vector<std::string> game_args) {
     const char* before = std::getenv("ASAN_OPTIONS");
     const std::string kept = before ? before : "";
     setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    GameRun run = run_game(peer, root, as(character, std::move(args)), "--offscreen");
+    GameRun run = run_game(peer, root, std::move(game_args), "--offscreen");
     if (before)
         setenv("ASAN_OPTIONS", kept.c_str(), 1);
     else
         unsetenv("ASAN_OPTIONS");
     return run;
+}
+inline GameRun run_offscreen_as(const Peer& peer, const TempDir& root, const char* character,
+                                std::vector<std::string> args) {
+    return run_offscreen_with(peer, root, as(character, std::move(args)));
 }
 
 // Copies the picture at `shot` to the path the environment variable `variable` names, if set

@@ -224,4 +224,50 @@ TEST(GraphicsQuality, ShippedPresetsAreWholeAndSettingsApplyThem) {
     EXPECT_TRUE(q.effects_float_buffer());
 }
 
+// The game tells the presets its renderer: a software one keeps the effects' costly parts off in
+// every preset, a hardware one keeps what the preset says; a later preset keeps the choice.
+TEST(GraphicsQuality, SoftwareRenderersDrawEffectsWithoutTheCostlyParts) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"LLVMPIPE", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.renderer);
+        GraphicsQuality q(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+        engine::LogCapture log;
+        q.set_preset(ClientSettings::HIGH);
+        q.use_renderer(c.renderer);  // after a preset: set again
+        EXPECT_EQ(q.software(), c.software);
+        EXPECT_EQ(q.effects_multisample(), !c.software);
+        EXPECT_EQ(q.effects_float_buffer(), !c.software);
+        EXPECT_EQ(q.effects_scale(), 1.0);  // the rest of the preset stands
+        q.set_preset(ClientSettings::MEDIUM);
+        EXPECT_EQ(q.preset(), ClientSettings::MEDIUM);
+        EXPECT_EQ(q.effects_multisample(), !c.software);
+        EXPECT_EQ(q.effects_float_buffer(), !c.software);
+        EXPECT_TRUE(log.errors().empty());
+    }
+    // A presets file without the list, or with a damaged one, knows no software renderer.
+    TempDir dir;
+    Files::make_dirs(dir.file("data"));
+    const std::string whole = R"({"effects_scale": 1, "particle_density": 1, "big_figure_rows": 8, "figure_sharper": 2})";
+    for (const std::string list : {"", R"("software_renderers": "llvmpipe",)", R"("software_renderers": [3, ""],)"}) {
+        Files::write_atomic(dir.file("data/graphics_presets.json"),
+                            "{\"format_version\": 1, " + list + "\"presets\": {\"high\": " + whole + "}}");
+        GraphicsQuality q(engine::Paths(dir.path(), dir.path()));
+        q.use_renderer("llvmpipe");
+        q.set_preset(ClientSettings::HIGH);
+        EXPECT_EQ(q.preset(), ClientSettings::HIGH);
+        EXPECT_FALSE(q.software()) << list;
+        EXPECT_TRUE(q.effects_multisample()) << list;
+    }
+}
+
 }  // namespace

@@ -70,6 +70,9 @@ TEST(GameProgram, SpokenMissileAndRainSpellsPlayTheirLooks) {
         EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
         EXPECT_FALSE(has(run.output, "has no art to play")) << run.output;
         EXPECT_FALSE(has(run.output, "which has no stage yet")) << run.output;
+        // The off-screen display draws with the software GL, whose presets spare the costly parts.
+        EXPECT_TRUE(has(run.output, "GraphicsQuality: llvmpipe")) << run.output;
+        EXPECT_TRUE(has(run.output, "draws the effects without multisampling or the float buffer")) << run.output;
         if (const char* keep = std::getenv("GAME_SPELL_SHOTS")) {
             const engine::FileRead bytes = engine::Files::read_all(shot);
             if (bytes.ok) engine::Files::write_atomic(std::string(keep) + "/" + s.words + ".png", bytes.bytes);

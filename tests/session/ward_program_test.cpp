@@ -82,7 +82,10 @@ TEST(WardProgram, ARampartStandsRoundTheCasterAndAShackleRootsTheMonster) {
         // its picture is not.
         if (!SLOWED_BY_SANITIZER && std::string(c.spell) == "Rampart") {
             // The character stands near (382, 140): its wall of plates changes the tile round it.
-            EXPECT_GT(changed(got.image, plain.image, 350, 100, 415, 175), 200) << "no wall round the character";
+            // Only the ring's own box is counted: the miller's speech, the walkers and the swaying
+            // grass change some 250 to 800 pixels of the tile's surroundings, with the wall or
+            // without it; inside the box the wall changes some 340, the rest about 100.
+            EXPECT_GT(changed(got.image, plain.image, 362, 118, 402, 152), 200) << "no wall round the character";
         }
     }
 }

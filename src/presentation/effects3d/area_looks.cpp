@@ -291,9 +291,9 @@ namespace {
 
 // Cells of a packed variant: the instance's frame from the age and its start; only the vertices
 // marked with that frame within the shown window draw.
-const char* CELLS = R"(
+// A cell's frame `age` ms after its own start (.x of its instance's custom values).
+const char* CELL_FRAME = R"(
 uniform float age_msec;
-uniform bool shown_colors;
 uniform vec4 timing;   // fps, phase, final, ends
 uniform int frames;
 uniform int window_first;
@@ -305,6 +305,10 @@ int cell_frame(float age) {
     int f = int(floor((age - timing.y) * timing.x / 1000.0));
     return timing.z > 0.0 ? min(f, frames - 2) : f;
 }
+)";
+
+const char* CELLS = R"(
+uniform bool shown_colors;
 void main() {
     if (out_of_sight()) discard;
     int frame = cell_frame(age_msec - v_instance_custom.x);
@@ -315,10 +319,20 @@ void main() {
 }
 )";
 
+// The other frames' vertices are dropped before their pixels are shaded.
+const char* CELLS_VERTEX = R"(
+bool vertex_dropped() {
+    if (!u_instanced) return false;
+    int frame = cell_frame(age_msec - a_icustom.x);
+    return frame < 0 || frame >= frames || int(a_custom + 0.5) != frame - window_first;
+}
+)";
+
 engine::Shader& cells_shader() {
     static auto s = [] {
-        auto shader = std::make_unique<engine::Shader>("effect_flipbook_cells",
-                                                       std::string(EffectShaders::sight_source()) + CELLS);
+        auto shader = std::make_unique<engine::Shader>(
+            "effect_flipbook_cells", std::string(EffectShaders::sight_source()) + CELL_FRAME + CELLS,
+            std::string(CELL_FRAME) + CELLS_VERTEX);
         shader->transparent = true;
         return shader;
     }();

@@ -230,8 +230,20 @@ std::string packed(const char* body) {
     return std::string(PACKED) + b;
 }
 
-std::unique_ptr<engine::Shader> make(const char* name, const std::string& body, bool transparent) {
-    auto s = std::make_unique<engine::Shader>(name, std::string(SIGHT) + body);
+// The packed books' vertices of the frames not shown are dropped before their pixels are shaded
+// (the fragment test stays for exactness).
+const char* PACKED_VERTEX = R"(
+uniform int frame_in_pack;
+uniform int pack_width;
+bool vertex_dropped() {
+    int mark = int(a_custom + 0.5);
+    return pack_width > 0 && mark - (mark / pack_width) * pack_width != frame_in_pack;
+}
+)";
+
+std::unique_ptr<engine::Shader> make(const char* name, const std::string& body, bool transparent,
+                                     const char* vertex = "") {
+    auto s = std::make_unique<engine::Shader>(name, std::string(SIGHT) + body, vertex);
     s->transparent = transparent;
     return s;
 }
@@ -267,11 +279,11 @@ engine::Shader& EffectShaders::flipbook_opaque() {
     return *s;
 }
 engine::Shader& EffectShaders::flipbook_packed() {
-    static auto s = make("effect_flipbook_packed", PIECE + packed(FLIPBOOK), true);
+    static auto s = make("effect_flipbook_packed", PIECE + packed(FLIPBOOK), true, PACKED_VERTEX);
     return *s;
 }
 engine::Shader& EffectShaders::flipbook_solid_packed() {
-    static auto s = make("effect_flipbook_solid_packed", PIECE + packed(FLIPBOOK_SOLID), true);
+    static auto s = make("effect_flipbook_solid_packed", PIECE + packed(FLIPBOOK_SOLID), true, PACKED_VERTEX);
     return *s;
 }
 std::string_view EffectShaders::sight_source() { return SIGHT; }

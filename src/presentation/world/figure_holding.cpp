@@ -89,6 +89,9 @@ const Json* FigureStage::held_strike(const OutfitModel& model, const CreatureStr
             break;
         }
         const Json* entry = strikes->find(strike.clip);
+        // A shot is read as a "cast" (the shooter's missile says no more); a piece that shoots it
+        // but has no cast of its own shoots with its "attack".
+        if (!entry && strike.missile != CreatureStrike::NO_MISSILE) entry = strikes->find("attack");
         if (!entry) continue;
         if (strike.missile == CreatureStrike::NO_MISSILE) return entry;
         const std::string missile = Missile::name_of(Missile::Kind(strike.missile));

@@ -79,13 +79,16 @@ TEST(WorldLookStage, ARollShotIsShotByTheFirstPieceWithAShaft) {
     const Position start(97, 100, 7);
     EXPECT_FALSE(s.stage.roll_shot(start, TARGET, {"espada_longa", "broquel"}, 1000));
     EXPECT_FALSE(s.played("roll_shot"));
-    EXPECT_FALSE(s.stage.roll_shot(start, {100, 100, 6}, {"bow"}, 1000));  // another floor: refused
-    ASSERT_TRUE(s.stage.roll_shot(start, TARGET, {"espada_longa", "crossbow", "bow"}, 1000));
+    EXPECT_FALSE(
+        s.stage.roll_shot(start, {100, 100, 6}, {"arco"}, 1000));  // another floor: refused
+    // The shipped bow "arco" has a shaft, names of no shipped piece have none.
+    ASSERT_TRUE(
+        s.stage.roll_shot(start, TARGET, {"espada_longa", "crossbow", "bow", "arco"}, 1000));
     const EffectStage::Played* p = s.played("roll_shot");
     ASSERT_TRUE(p);
     const auto* shot = dynamic_cast<const RollShot*>(p->look);
     ASSERT_TRUE(shot);
-    EXPECT_EQ(shot->piece(), "crossbow");
+    EXPECT_EQ(shot->piece(), "arco");
 }
 
 TEST(WorldLookStage, AKeptWandAuraPlaysUntilItIsEndedOrItsCreatureIsLost) {

@@ -121,6 +121,9 @@ TEST(FigureHolding, WhichStrikeAModelPlays) {
         {"a piece casts only missiles it shoots", strike("cast", 1000, FIRE), held({"A"}), "own_shot"},
         {"a bow shoots its arrows", strike("attack", 1000, ARROW), held({"bow"}), "bow_shot"},
         {"and not fire", strike("attack", 1000, FIRE), held({"bow"}), "own_attack"},
+        {"a bow's shot read as a cast", strike("cast", 1000, ARROW), held({"bow"}), "bow_shot"},
+        {"a cast of fire with a bow", strike("cast", 1000, FIRE), held({"bow"}), "own_shot"},
+        {"a cast without a missile with a bow", strike("cast"), held({"bow"}), "own_cast"},
         {"a piece the rig does not hold", strike("attack"), held({"stick"}), "fists"},
         {"no such strike anywhere", strike("wave"), held({"A"}), "(none)"},
     };

@@ -13,6 +13,7 @@ import math
 
 import books
 import styles
+from models import bow
 from books import Book, disc, gem, leaf, ribbon, ring, spike, star, tone
 
 ASSETS = "assets/effects3d"
@@ -23,8 +24,14 @@ FLASH_FPS, FLASH_FRAMES = 20, 3          # three flash frames for each plate fra
 PLATE_REACH = 0.42                       # tiles from the knight's middle
 # The rampart blow: one variant for each reach offset, each a run of BLOW_EACH frames.
 BLOW_REACH, BLOW_EACH, BLOW_FPS = 1, 4, 16
-# Roll shots: the missile frames follow the flight's progress.
+# Roll shots: the missile frames follow the flight's progress. A roller shoots with a piece it
+# holds, so the shafts are keyed by the shipped held pieces' names (the outfit models' table):
+# piece -> (kind of shaft, its element, the mouth's point when aimed south). Only the bow ships
+# a shaft; a crossbow or a thrown spear gets its line here once such a piece ships.
 SHOT_PROGRESS, SHOT_FINAL = 0.2, 1.2
+ROLL_SHAFTS = {
+    bow.PIECE: ("bow", "metal", [0.22, 0.55, 0.3]),
+}
 # The roots' cracks (far, near in tiles) and held roots (ms).
 CRACKS = [(f, n) for f in range(1, 4) for n in range(0, f + 1)]
 HOLDS = (1000, 2000, 3000, 4000, 5000)
@@ -343,14 +350,13 @@ def add(files, entries):
     entries["roll"] = {"head_points": 6, "head_step_msec": 40, "tumble_msec": [150, 450],
                        "cards": [put("roll_dust", roll_card(rng("roll_dust")), 20)]}
     shafts = {}
-    for piece, el, mouth in (("bow", "metal", [0.22, 0.55, 0.3]), ("crossbow", "metal", [0.1, 0.5, 0.35]),
-                             ("spear", "wood", [0.2, 0.7, 0.25])):
-        shafts[piece] = {"missile": put("roll_shot_%s" % piece, shot_missile(el), 20, "east"),
-                         "mouth": put("roll_shot_%s_mouth" % piece,
-                                      styles.burst("gold", rng(piece + "_mouth"), n=6, size=0.18, spikes=5, y=0.0,
+    for piece, (kind, el, mouth) in ROLL_SHAFTS.items():
+        shafts[piece] = {"missile": put("roll_shot_%s" % kind, shot_missile(el), 20, "east"),
+                         "mouth": put("roll_shot_%s_mouth" % kind,
+                                      styles.burst("gold", rng(kind + "_mouth"), n=6, size=0.18, spikes=5, y=0.0,
                                                    ground=False), 24),
-                         "hit": put("roll_shot_%s_hit" % piece,
-                                    styles.burst("blood", rng(piece + "_hit"), n=8, size=0.25, spikes=6, y=0.6,
+                         "hit": put("roll_shot_%s_hit" % kind,
+                                    styles.burst("blood", rng(kind + "_hit"), n=8, size=0.25, spikes=6, y=0.6,
                                                  ground=False), 20),
                          "mouth_south": mouth, "progress_per_frame": SHOT_PROGRESS, "final_progress": SHOT_FINAL}
     entries["roll_shot"] = {"speed_tiles": 9, "chest_tiles": 0.6, "shafts": shafts}

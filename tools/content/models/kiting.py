@@ -89,7 +89,7 @@ def kite():
         "shoulders": ["arm_l", "arm_r"],
         "walk": {name: [bearing, LOCO_STRIDE] for name, bearing in WALKS},
         "run": {"run": [0.0, RUN_STRIDE]},
-        "whole": ["leap"],
+        "whole": ["leap", "roll"],
     }
 
 

@@ -14,11 +14,11 @@ outfit table:
 and table(), the "models" section that make_outfits.py writes into data/outfits.json.
 
 Every figure carries the clips its rig names: "Walking", "stand", "run", "sit", "attack",
-"cast", "death"; the rat also "roll", and both "leap" (tumbles.py); the player's outfit also
-"guard" (standing with a drawn sword), "slash" (the sword's blow), "sheathe" and "draw". The
-pony, the mount, comes from pony.py; the "seats" table names the bench and the chair of
-data/item_properties.json with the way their sitters face (the player's outfit and the hamlet's
-people sit on them with "sit").
+"cast", "death"; the rat and the player's outfit also "roll" and "leap" (tumbles.py), the
+outfit also "guard" (standing with a drawn sword), "slash" (the sword's blow), "sheathe" and
+"draw". The pony, the mount, comes from pony.py; the "seats" table names the bench and the chair
+of data/item_properties.json with the way their sitters face (the player's outfit and the
+hamlet's people sit on them with "sit").
 
     make_outfit_figures.py [--out DIR] [--compare DIR]
 
@@ -448,7 +448,7 @@ def table():
                 "walk_stride": kiting.LOCO_STRIDE, "run_stride": kiting.RUN_STRIDE, "kite": kiting.kite(),
                 "bare": {"stance": human_stance},
                 "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5),
-                            "leap": tumbles.leap_strike()},
+                            "roll": tumbles.roll_strike(), "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 1.0, "ms": 700},
                 "wears": {"tunic": "tunic", worn_pieces.PIECE: worn_pieces.PIECE},
                 "tucks": {"tuck": ["tunic"]},

@@ -2,7 +2,7 @@
 the legs tucked in, with the share of the way the figure covers every 40 ms; and a leap's
 gesture, whose body bone rises while the figure is in the air.
 
-Used by make_outfit_figures.py: the rat rolls and leaps, the player's outfit leaps.
+Used by make_outfit_figures.py: the rat and the player's outfit roll and leap.
 """
 
 from models import quat
@@ -90,12 +90,32 @@ def human_leap():
     return c
 
 
+def human_roll():
+    """A dodge roll over the shoulder: the figure ducks, the hips turn a whole round about the
+    cross axis low over the ground with knees and arms tucked in, and it comes up on its feet."""
+    x = quat.about_x
+    seconds = ROLL_MSEC / 1000.0
+    times = [seconds * i / 6 for i in range(7)]
+    c = Clip("roll")
+    c.rotate("hips", [(t, x(60 * i)) for i, t in enumerate(times)])
+    heights = [0.25, 0.17, 0.13, 0.12, 0.13, 0.17, 0.25]
+    c.move("hips", [(t, (0, h, 0)) for t, h in zip(times, heights)])
+    tuck = [0, 55, 95, 110, 95, 55, 0]
+    for thigh in ("thigh_l", "thigh_r"):
+        c.rotate(thigh, [(t, x(f)) for t, f in zip(times, tuck)])
+    c.rotate("spine", [(t, x(f * 0.35)) for t, f in zip(times, tuck)])
+    c.rotate("head", [(t, x(f * 0.3)) for t, f in zip(times, tuck)])
+    for arm in ("arm_l", "arm_r"):
+        c.rotate(arm, [(t, x(f * 0.6)) for t, f in zip(times, tuck)])
+    return c
+
+
 def rat_clips():
     return [rat_roll(), rat_leap()]
 
 
 def human_clips():
-    return [human_leap()]
+    return [human_leap(), human_roll()]
 
 
 GESTURES = {LEAP: LEAP}  # gesture word: clip

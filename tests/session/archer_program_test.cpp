@@ -1,0 +1,129 @@
+// The built game off screen against the test server as Brask, who carries the ash bow on the
+// east meadow where a poacher with a bow of his own stands: Brask's first shot at the poacher
+// leaves at the bow's release and its hits wait for the arrow; the poacher, hit, rolls aside and
+// shoots back as he rolls, the roll shot's look in place of the plain arrow. Each run logs no
+// refused look, art or piece and pictures its moment against a tolerant golden picture.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/files.h"
+#include "engine/png.h"
+#include "program_run.h"
+
+// The pictures are tied to moments after a hit: under the address sanitizer the game runs many
+// times slower and those moments fall between its frames, so only the logs are checked there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SLOWED_BY_SANITIZER = true;
+#else
+constexpr bool SLOWED_BY_SANITIZER = false;
+#endif
+
+namespace {
+
+using namespace program_run;
+
+struct Shot {
+    GameRun run;
+    engine::PngResult picture;
+    std::vector<std::string> server;  // the server's log lines
+};
+
+// A run as Brask that takes its picture as `more` says.
+Shot run_archer(const std::string& name, const std::vector<std::string>& more) {
+    Peer peer(GameServer::Scenario::NORMAL);
+    TempDir root;
+    const std::string shot = root.file(name + ".png");
+    std::vector<std::string> args = {"--window-size=1280x720", "--screenshot=" + shot,
+                                     "--weather=none", "--quit-after-screenshot",
+                                     "--logout-after=20000"};
+    args.insert(args.end(), more.begin(), more.end());
+    Shot out;
+    std::vector<std::string> brask = {"--account=100002", "--password=ironbark-22",
+                                      "--character=Brask%20Holloway"};
+    brask.insert(brask.end(), args.begin(), args.end());
+    out.run = run_offscreen_with(peer, root, brask);
+    peer.stop();
+    out.server = peer.game->log_lines();
+    EXPECT_EQ(out.run.exit_code, 0) << out.run.output;
+    EXPECT_TRUE(has(out.run.output, "Session: screenshot " + shot)) << out.run.output;
+    // No look, art or piece refused on the way.
+    for (const char* refused : {"has no art to play", "EffectStage:", "WorldView:",
+                                "RollShot: no shot for", "FigureStage:", "FigureKite:"}) {
+        EXPECT_FALSE(has(out.run.output, refused)) << refused << "\n" << out.run.output;
+    }
+    out.picture = engine::Png::load(shot);
+    // GAME_ARCHER_SHOT=folder keeps the picture there and prints the run's lines.
+    if (const char* keep = std::getenv("GAME_ARCHER_SHOT")) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok)
+            engine::Files::write_atomic(std::string(keep) + "/" + name + ".png", bytes.bytes);
+        std::printf("%s\n", out.run.output.c_str());
+        for (const std::string& line : out.server) std::printf("server: %s\n", line.c_str());
+    }
+    return out;
+}
+
+bool logged(const std::vector<std::string>& lines, const std::string& part) {
+    for (const std::string& line : lines) {
+        if (line.find(part) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// The world's part around Brask and the poacher, (560, 60) on the screen, 320 x 240 px, stays
+// close to its golden picture: at most `share` of its pixels differ by more than 48 in a channel.
+// GAME_ARCHER_SHOT=folder keeps that part there as <name>_part.png (to make it the golden one).
+void expect_like_golden(const engine::Image& got, const std::string& name, double share) {
+    constexpr int X = 560, Y = 60, W = 320, H = 240;
+    engine::Image part = engine::Image::make(W, H);
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) part.set_pixel(x, y, got.pixel(X + x, Y + y));
+    if (const char* keep = std::getenv("GAME_ARCHER_SHOT"))
+        engine::Png::save(part, std::string(keep) + "/" + name + "_part.png");
+    const engine::PngResult want = engine::Png::load(
+        std::string(GAME_SOURCE_DIR) + "/tests/session/golden/" + name + "_offscreen.png");
+    ASSERT_TRUE(want.ok()) << name;
+    ASSERT_EQ(want.image.width(), W);
+    ASSERT_EQ(want.image.height(), H);
+    int far = 0;
+    for (int y = 0; y < H; y++) {
+        for (int x = 0; x < W; x++) {
+            const engine::Color a = part.pixel(x, y), b = want.image.pixel(x, y);
+            if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 48)
+                far++;
+        }
+    }
+    EXPECT_LT(double(far) / double(W * H), share)
+        << far << " px differ from the golden picture " << name;
+}
+
+}  // namespace
+
+// Brask's first shot at the poacher: a quarter second after the hit came, the arrow has just left
+// the drawn bow (its shot plays two and a half times faster) and the blood and the damage number
+// on the poacher wait for it to land.
+TEST(GameProgramArcher, TheFirstShotOfTheBowLeavesAtItsReleaseOffscreen) {
+    const Shot s =
+        run_archer("first_shot", {"--attack=A Poacher", "--screenshot-after=0",
+                                  "--screenshot-on-text=physical", "--screenshot-text-wait=250"});
+    ASSERT_TRUE(s.picture.ok());
+    ASSERT_EQ(s.picture.image.width(), 1280);
+    if (!SLOWED_BY_SANITIZER) expect_like_golden(s.picture.image, "first_shot", 0.06);
+}
+
+// The poacher, hit from afar, rolls aside 900 ms later and shoots back a quarter second into his
+// roll: the picture, taken on the second hit's clock (once the start's loading is over), shows
+// him late in his roll with the roll shot's missile in flight from where he stood.
+TEST(GameProgramArcher, ThePoacherShootsBackAsHeRollsOffscreen) {
+    const Shot s =
+        run_archer("roll_shot", {"--attack=A Poacher", "--screenshot-after=1000",
+                                 "--screenshot-on-text=physical", "--screenshot-text-wait=1400"});
+    EXPECT_TRUE(logged(s.server, "rolls")) << s.run.output;
+    EXPECT_TRUE(logged(s.server, "a roll shot at Brask Holloway")) << s.run.output;
+    ASSERT_TRUE(s.picture.ok());
+    ASSERT_EQ(s.picture.image.width(), 1280);
+    // The tumbling figure's pose follows the frame the picture falls on.
+    if (!SLOWED_BY_SANITIZER) expect_like_golden(s.picture.image, "roll_shot", 0.12);
+}
