@@ -73,8 +73,11 @@ vec4 piece_color() {
 const char* GLOW = R"(
 uniform vec4 hot;
 void main() {
-    if (out_of_sight()) discard;
     read_particle();
+    // Every kind but the arc draws nothing from the quad's inscribed circle out (the ember from
+    // 0.6): those fragments go before any other work.
+    if (kind != 8 && r >= (kind == 4 ? 0.6 : 1.0)) discard;
+    if (out_of_sight()) discard;
     vec3 tint = v_instance_color.rgb;
     vec3 core = hot.a > 0.0 ? hot.rgb : vec3(1.0, 0.96, 0.82);
     float a = 0.0;
@@ -125,8 +128,10 @@ const char* HAZE = R"(
 uniform vec4 lava;
 float grain(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
 void main() {
-    if (out_of_sight()) discard;
     read_particle();
+    // No kind draws past 1.2 from the middle (the smoke's lumps past 1.15): those go first.
+    if (r >= (kind == 9 ? 1.15 : 1.2)) discard;
+    if (out_of_sight()) discard;
     float seed = v_instance_custom.z;
     vec3 tint = v_instance_color.rgb;
     float a = 0.0;
