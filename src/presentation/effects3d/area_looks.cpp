@@ -314,9 +314,7 @@ void main() {
     if (out_of_sight()) discard;
     int frame = cell_frame(age_msec - v_instance_custom.x);
     if (frame < 0 || frame >= frames || int(v_custom + 0.5) != frame - window_first) discard;
-    vec4 c = v_color;
-    c.rgb = srgb_to_linear(c.rgb);
-    frag_color = finish(c);
+    frag_color = finish_srgb(v_color);
 }
 )";
 
@@ -332,7 +330,7 @@ bool vertex_dropped() {
 engine::Shader& cells_shader() {
     static auto s = [] {
         auto shader = std::make_unique<engine::Shader>(
-            "effect_flipbook_cells", std::string(EffectShaders::sight_source()) + CELL_FRAME + CELLS,
+            "effect_flipbook_cells", std::string(EffectShaders::sight_source()) + std::string(EffectShaders::piece_source()) + CELL_FRAME + CELLS,
             std::string(CELL_FRAME) + CELLS_VERTEX);
         shader->transparent = true;
         return shader;

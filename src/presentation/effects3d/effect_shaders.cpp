@@ -59,12 +59,19 @@ float kept_alpha(float a) {
 }
 )";
 
-// Flipbook pieces' vertex colours, read as sRGB.
+// Flipbook pieces' vertex colours, read as sRGB; and an sRGB colour finished: while the
+// picture is written in sRGB the colour goes out as it came (clamped, alpha multiplied), with
+// no round trip through linear light.
 const char* PIECE = R"(
 vec4 piece_color() {
     vec4 c = v_color;
     c.rgb = srgb_to_linear(c.rgb);
     return c;
+}
+vec4 finish_srgb(vec4 c) {
+    if (!u_encode) return finish(vec4(srgb_to_linear(c.rgb), c.a));
+    float a = clamp(c.a, 0.0, 1.0);
+    return vec4(clamp(c.rgb, 0.0, 1.0) * a, a);
 }
 )";
 
@@ -189,9 +196,8 @@ const char* FLIPBOOK = R"(
 uniform bool shown_colors;
 void main() {
     if (out_of_sight()) discard;
-    vec4 c = piece_color();
-    if (c.a <= 0.002) discard;
-    vec4 f = finish(c);
+    if (v_color.a <= 0.002) discard;
+    vec4 f = finish_srgb(v_color);
     frag_color = vec4(f.rgb, f.a * (shown_colors ? 1.0 : 0.6));
 }
 )";
@@ -200,9 +206,12 @@ const char* FLIPBOOK_SOLID = R"(
 uniform bool shown_colors;
 void main() {
     if (out_of_sight()) discard;
+    if (shown_colors) {
+        frag_color = finish_srgb(v_color);
+        return;
+    }
     vec4 c = piece_color();
-    vec3 rgb = shown_colors ? c.rgb : lit(c.rgb, v_normal);
-    frag_color = finish(vec4(rgb, c.a));
+    frag_color = finish(vec4(lit(c.rgb, v_normal), c.a));
 }
 )";
 
@@ -292,3 +301,4 @@ engine::Shader& EffectShaders::flipbook_solid_packed() {
     return *s;
 }
 std::string_view EffectShaders::sight_source() { return SIGHT; }
+std::string_view EffectShaders::piece_source() { return PIECE; }
