@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <span>
 
 #include "engine/random.h"
 #include "presentation/effects3d/effect_meshes.h"
@@ -313,9 +314,7 @@ void main() {
     if (out_of_sight()) discard;
     int frame = cell_frame(age_msec - v_instance_custom.x);
     if (frame < 0 || frame >= frames || int(v_custom + 0.5) != frame - window_first) discard;
-    vec4 c = v_color;
-    c.rgb = srgb_to_linear(c.rgb);
-    frag_color = finish(c);
+    frag_color = finish_srgb(v_color);
 }
 )";
 
@@ -331,7 +330,7 @@ bool vertex_dropped() {
 engine::Shader& cells_shader() {
     static auto s = [] {
         auto shader = std::make_unique<engine::Shader>(
-            "effect_flipbook_cells", std::string(EffectShaders::sight_source()) + CELL_FRAME + CELLS,
+            "effect_flipbook_cells", std::string(EffectShaders::sight_source()) + std::string(EffectShaders::piece_source()) + CELL_FRAME + CELLS,
             std::string(CELL_FRAME) + CELLS_VERTEX);
         shader->transparent = true;
         return shader;
@@ -379,15 +378,21 @@ Nova::Nova(std::shared_ptr<const NovaArt> art, const EffectCue& cue) : EffectLoo
         for (size_t v = 0; v < a.variants.size(); v++) {
             const FlipbookArt& book = *a.variants[v];
             std::vector<engine::InstancedMesh3D*> slots;
-            for (int s = 0; s < book.most_pieces; s++) {
-                auto mesh = std::make_unique<engine::InstancedMesh3D>("cells");
+            {
+                engine::InstancedMesh3D rows("rows");
                 std::vector<float> buffer(a.cells_of[v].size() * engine::InstancedMesh3D::FLOATS_PER_INSTANCE, 0.0f);
-                mesh->set_buffer(buffer);
+                rows.set_buffer(buffer);
                 for (size_t i = 0; i < a.cells_of[v].size(); i++) {
                     const NovaArt::Cell& c = a.cells_of[v][i];
-                    mesh->set_instance(i, Mat4::translation(Vec3{c.at.x, 0, c.at.y} * TILE_UNITS) * tile_scale(),
-                                       {1, 1, 1, 1}, {float(c.start_msec), 0, 0, 0});
+                    rows.set_instance(i, Mat4::translation(Vec3{c.at.x, 0, c.at.y} * TILE_UNITS) * tile_scale(),
+                                      {1, 1, 1, 1}, {float(c.start_msec), 0, 0, 0});
                 }
+                _cell_rows.push_back(rows.buffer());
+                _live.push_back({0, a.cells_of[v].size()});
+            }
+            for (int s = 0; s < book.most_pieces; s++) {
+                auto mesh = std::make_unique<engine::InstancedMesh3D>("cells");
+                mesh->set_buffer(_cell_rows[v]);
                 mesh->instance_params.set("timing", Vec4{float(book.fps), float(book.phase_msec),
                                                           float(book.final_msec), float(book.ends_msec())});
                 mesh->instance_params.set("frames", int32_t(book.frames));
@@ -440,6 +445,22 @@ void Nova::_show_window(size_t v, int w) {
     }
 }
 
+void Nova::_draw_live_cells(size_t v, int age) {
+    // A cell draws from its start until its book ends; starts come earliest first, so the
+    // live cells are one run of the list. A millisecond either side keeps every cell the
+    // shader might still show at a frame's edge.
+    const std::vector<NovaArt::Cell>& cells = _art->cells_of[v];
+    const double ends = _art->variants[v]->ends_msec();
+    size_t first = 0, last = cells.size();
+    while (first < last && cells[first].start_msec + ends < age - 1.0) first++;
+    while (last > first && cells[last - 1].start_msec > age + 1.0) last--;
+    if (_live[v] == std::make_pair(first, last)) return;
+    _live[v] = {first, last};
+    const size_t row = engine::InstancedMesh3D::FLOATS_PER_INSTANCE;
+    const std::span<const float> rows(_cell_rows[v].data() + first * row, (last - first) * row);
+    for (engine::InstancedMesh3D* slot : _slots[v]) slot->set_buffer(rows);
+}
+
 void Nova::_pose_packed(int age) {
     const NovaArt& a = *_art;
     if (age < _last_age) {
@@ -451,6 +472,7 @@ void Nova::_pose_packed(int age) {
         _show_window(size_t(a.window_variants[_next_change]), a.window_shown[_next_change]);
         _next_change++;
     }
+    for (size_t v = 0; v < _slots.size(); v++) _draw_live_cells(v, age);
     for (auto& [layer, m] : _own_materials) m.material->set("age_msec", float(age));
 }
 

@@ -106,11 +106,14 @@ public:
     // The cells shown at the last pose (unpacked cells), and each variant's shown window.
     size_t cells_shown() const { return _cells_shown; }
     const std::vector<int>& windows_shown() const { return _shown_window; }
+    // The range of a packed variant's cells (in cells_of order) its slots draw at the last pose.
+    std::pair<size_t, size_t> live_cells(size_t variant) const { return _live[variant]; }
 
 private:
     void _pose_packed(int age_msec);
     void _pose_cells(int age_msec);
     void _show_window(size_t variant, int window);
+    void _draw_live_cells(size_t variant, int age_msec);
 
     std::shared_ptr<const NovaArt> _art;
     FlipbookFrames* _area = nullptr;
@@ -124,6 +127,10 @@ private:
     // Packed cells: per variant, one instanced mesh a piece slot.
     std::vector<std::vector<engine::InstancedMesh3D*>> _slots;
     std::vector<int> _shown_window;
+    // Per variant, every cell's instance rows (earliest start first) and the range of cells
+    // the slots hold now: only cells started and not over draw, so the rest cost no vertices.
+    std::vector<std::vector<float>> _cell_rows;
+    std::vector<std::pair<size_t, size_t>> _live;
     size_t _next_change = 0;
     int _last_age = -1;
     std::map<std::string, PieceMaterial> _own_materials;

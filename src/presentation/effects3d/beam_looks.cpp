@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/image.h"
 #include "engine/random.h"
 #include "presentation/effects3d/effect_shaders.h"
 
@@ -42,7 +43,7 @@ uniform vec2 width;
 uniform float core;
 uniform float flow;
 uniform float strength;
-uniform vec4 body_color;
+uniform vec4 body_color;  // linear light
 uniform vec4 core_color;
 uniform float age;
 void main() {
@@ -62,7 +63,7 @@ void main() {
     float front = smoothstep(0.12, 0.0, reach - u) * (1.0 - step(1.0, reach));
     float body = pow(1.0 - d, 1.6) * min(strength, 4.0) * 0.5 * pulse;
     float hot = core > 0.0 ? smoothstep(core, 0.0, d) : 0.0;
-    vec3 rgb = mix(srgb_to_linear(body_color.rgb), srgb_to_linear(core_color.rgb), clamp(hot + front * 0.6, 0.0, 1.0));
+    vec3 rgb = mix(body_color.rgb, core_color.rgb, clamp(hot + front * 0.6, 0.0, 1.0));
     float a = clamp(body + hot + front * 0.5, 0.0, 1.0) * left * body_color.a;
     float start = smoothstep(0.0, 0.04, u);
     a *= start;
@@ -112,9 +113,11 @@ BeamLook::BeamLook(std::shared_ptr<const BeamArt> art, const EffectCue& cue)
     m.set("core", float(a.core_share));
     m.set("flow", float(a.flow_tiles * tile));
     m.set("strength", float(a.strength));
+    // The colours in linear light once here rather than at every fragment.
     const Vec4 body = rgba(a.colors, "body"), core = rgba(a.colors, "core");
-    m.set("body_color", body.x, body.y, body.z, body.w);
-    m.set("core_color", core.x, core.y, core.z, core.w);
+    using engine::srgb_to_linear;
+    m.set("body_color", srgb_to_linear(body.x), srgb_to_linear(body.y), srgb_to_linear(body.z), body.w);
+    m.set("core_color", srgb_to_linear(core.x), srgb_to_linear(core.y), srgb_to_linear(core.z), core.w);
     m.set("age", 0.0f);
     auto band = std::make_unique<engine::MeshInstance3D>("beam_band");
     band->set_mesh(band_mesh());

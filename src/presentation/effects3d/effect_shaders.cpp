@@ -59,12 +59,19 @@ float kept_alpha(float a) {
 }
 )";
 
-// Flipbook pieces' vertex colours, read as sRGB.
+// Flipbook pieces' vertex colours, read as sRGB; and an sRGB colour finished: while the
+// picture is written in sRGB the colour goes out as it came (clamped, alpha multiplied), with
+// no round trip through linear light.
 const char* PIECE = R"(
 vec4 piece_color() {
     vec4 c = v_color;
     c.rgb = srgb_to_linear(c.rgb);
     return c;
+}
+vec4 finish_srgb(vec4 c) {
+    if (!u_encode) return finish(vec4(srgb_to_linear(c.rgb), c.a));
+    float a = clamp(c.a, 0.0, 1.0);
+    return vec4(clamp(c.rgb, 0.0, 1.0) * a, a);
 }
 )";
 
@@ -73,8 +80,11 @@ vec4 piece_color() {
 const char* GLOW = R"(
 uniform vec4 hot;
 void main() {
-    if (out_of_sight()) discard;
     read_particle();
+    // Every kind but the arc draws nothing from the quad's inscribed circle out (the ember from
+    // 0.6): those fragments go before any other work.
+    if (kind != 8 && r >= (kind == 4 ? 0.6 : 1.0)) discard;
+    if (out_of_sight()) discard;
     vec3 tint = v_instance_color.rgb;
     vec3 core = hot.a > 0.0 ? hot.rgb : vec3(1.0, 0.96, 0.82);
     float a = 0.0;
@@ -125,8 +135,10 @@ const char* HAZE = R"(
 uniform vec4 lava;
 float grain(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
 void main() {
-    if (out_of_sight()) discard;
     read_particle();
+    // No kind draws past 1.2 from the middle (the smoke's lumps past 1.15): those go first.
+    if (r >= (kind == 9 ? 1.15 : 1.2)) discard;
+    if (out_of_sight()) discard;
     float seed = v_instance_custom.z;
     vec3 tint = v_instance_color.rgb;
     float a = 0.0;
@@ -184,9 +196,8 @@ const char* FLIPBOOK = R"(
 uniform bool shown_colors;
 void main() {
     if (out_of_sight()) discard;
-    vec4 c = piece_color();
-    if (c.a <= 0.002) discard;
-    vec4 f = finish(c);
+    if (v_color.a <= 0.002) discard;
+    vec4 f = finish_srgb(v_color);
     frag_color = vec4(f.rgb, f.a * (shown_colors ? 1.0 : 0.6));
 }
 )";
@@ -195,9 +206,12 @@ const char* FLIPBOOK_SOLID = R"(
 uniform bool shown_colors;
 void main() {
     if (out_of_sight()) discard;
+    if (shown_colors) {
+        frag_color = finish_srgb(v_color);
+        return;
+    }
     vec4 c = piece_color();
-    vec3 rgb = shown_colors ? c.rgb : lit(c.rgb, v_normal);
-    frag_color = finish(vec4(rgb, c.a));
+    frag_color = finish(vec4(lit(c.rgb, v_normal), c.a));
 }
 )";
 
@@ -287,3 +301,4 @@ engine::Shader& EffectShaders::flipbook_solid_packed() {
     return *s;
 }
 std::string_view EffectShaders::sight_source() { return SIGHT; }
+std::string_view EffectShaders::piece_source() { return PIECE; }

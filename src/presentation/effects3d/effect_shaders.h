@@ -21,4 +21,7 @@ public:
     static engine::Shader& flipbook_solid_packed();  // "effect_flipbook_solid_packed"
     // The GLSL every effect shader starts with: the sight parameters and `out_of_sight()`.
     static std::string_view sight_source();
+    // Flipbook pieces' colours: `piece_color()` (the vertex colour in linear light) and
+    // `finish_srgb(c)` (an sRGB colour finished, skipping the round trip when the picture is sRGB).
+    static std::string_view piece_source();
 };

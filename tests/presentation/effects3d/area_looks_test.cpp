@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "presentation/effects3d/area_looks.h"
+#include "presentation/effects3d/looks.h"
 
 namespace {
 
@@ -165,6 +166,37 @@ TEST(NovaTest, CellsEndAtTheCutAndStrikesAreTakenNearAndCapped) {
     EXPECT_TRUE(plain.cut({32, 0}, 1450));  // the first has ended: room for one more
     EXPECT_EQ(plain.targets(), Nova::MOST_BLOWS + 1);
     plain.pose(1460);
+}
+
+// The shipped packed novas draw only the cells started and not over: every cell showing a
+// frame is in its variant's live range, and the cells out of it show none.
+TEST(NovaTest, PackedCellsDrawOnlyWhileTheyShow) {
+    static const engine::Paths paths(GAME_SOURCE_DIR, "/tmp");
+    static const EffectLooks looks = EffectLooks::load_from(paths);
+    for (const char* name : {"ultimate_ice", "ultimate_fire"}) {
+        auto art = std::dynamic_pointer_cast<const NovaArt>(looks.art_of(name));
+        ASSERT_TRUE(art && art->windowed) << name;
+        Nova look(art, EffectCue::on(Position{5, 5, 7}));
+        bool some_left_out = false;
+        for (int age = 0; age <= look.duration_msec + 50; age += 7) {
+            look.pose(age);
+            for (size_t v = 0; v < art->variants.size(); v++) {
+                const auto [first, last] = look.live_cells(v);
+                const auto& cells = art->cells_of[v];
+                ASSERT_LE(first, last);
+                ASSERT_LE(last, cells.size());
+                for (size_t i = 0; i < cells.size(); i++) {
+                    const int f = Nova::cell_frame(*art->variants[v], age - cells[i].start_msec);
+                    const bool shows = f >= 0 && f < art->variants[v]->frames;
+                    if (shows) {
+                        EXPECT_TRUE(i >= first && i < last) << name << " at " << age << " cell " << i;
+                    }
+                    if (i < first || i >= last) some_left_out = true;
+                }
+            }
+        }
+        EXPECT_TRUE(some_left_out) << name;
+    }
 }
 
 TEST(NovaTest, AChargeStandsAtItsTipAndDiagonalsTakeTheSouthOne) {
