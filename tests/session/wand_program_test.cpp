@@ -22,18 +22,10 @@ using namespace program_run;
 
 GameRun run_offscreen(const Peer& peer, const TempDir& root, const char* character,
                       const std::vector<std::string>& more) {
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     std::vector<std::string> args = {"--window-size=800x600", "--weather=none", "--quit-after-screenshot",
                                      "--logout-after=20000"};
     args.insert(args.end(), more.begin(), more.end());
-    GameRun run = run_game(peer, root, as(character, args), "--offscreen");
-    if (before)
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
-    return run;
+    return run_offscreen_as(peer, root, character, std::move(args));
 }
 
 void keep_shot(const std::string& shot, const std::string& name) {
@@ -43,32 +35,14 @@ void keep_shot(const std::string& shot, const std::string& name) {
     }
 }
 
-struct Rect {
-    int x, y, w, h;
-};
-
-engine::Image cut(const engine::Image& picture, const Rect& r) {
-    engine::Image part = engine::Image::make(r.w, r.h, engine::PixelFormat::RGBA8, {0, 0, 0, 255});
-    for (int y = 0; y < r.h; y++)
-        for (int x = 0; x < r.w; x++) part.set_pixel(x, y, picture.pixel(r.x + x, r.y + y));
-    return part;
-}
-
 // The share of pixels whose colour differs by more than 48 in a channel.
 double far_share(const engine::Image& got, const engine::Image& want) {
     if (got.width() != want.width() || got.height() != want.height()) return 1.0;
-    long far = 0;
-    for (int y = 0; y < got.height(); y++) {
-        for (int x = 0; x < got.width(); x++) {
-            const engine::Color a = got.pixel(x, y), b = want.pixel(x, y);
-            far += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 48;
-        }
-    }
-    return double(far) / double(got.width() * got.height());
+    return double(far_pixels(got, want, 0, 0, got.width(), got.height())) / double(got.width() * got.height());
 }
 
 // The bright orange pixels of a fire glow inside the rectangle.
-int orange_in(const engine::Image& picture, const Rect& r) {
+int orange_in(const engine::Image& picture, const engine::Rect& r) {
     int n = 0;
     for (int y = r.y; y < r.y + r.h; y++) {
         for (int x = r.x; x < r.x + r.w; x++) {
@@ -104,8 +78,7 @@ TEST(GameProgram, AHeldWandPlaysItsAuraAtTheWandsTip) {
     ASSERT_EQ(got.image.width(), 800);
     ASSERT_EQ(got.image.height(), 600);
     // The golden picture is the part from (335, 80), 96 x 80 px: Orrin, his plate and the grass.
-    const Rect part{335, 80, 96, 80};
-    const engine::Image around = cut(got.image, part);
+    const engine::Image around = got.image.cropped({335, 80, 96, 80});
     if (const char* keep = std::getenv("GAME_WAND_SHOTS")) {
         std::string problem;
         engine::Png::save(around, std::string(keep) + "/wand_aura_offscreen.png", &problem);
