@@ -201,6 +201,13 @@ inline int far_pixels(const engine::Image& a, const engine::Image& b, int x0, in
     return far;
 }
 
+// The share of pixels of two pictures of one size whose colour differs by more than 48 in a
+// channel; 1 for pictures of different sizes.
+inline double far_share(const engine::Image& got, const engine::Image& want) {
+    if (got.width() != want.width() || got.height() != want.height()) return 1.0;
+    return double(far_pixels(got, want, 0, 0, got.width(), got.height())) / double(got.width() * got.height());
+}
+
 inline std::string login_text(const char* key) {
     return LoginTexts::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"))->text(key);
 }

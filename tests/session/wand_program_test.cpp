@@ -35,12 +35,6 @@ void keep_shot(const std::string& shot, const std::string& name) {
     }
 }
 
-// The share of pixels whose colour differs by more than 48 in a channel.
-double far_share(const engine::Image& got, const engine::Image& want) {
-    if (got.width() != want.width() || got.height() != want.height()) return 1.0;
-    return double(far_pixels(got, want, 0, 0, got.width(), got.height())) / double(got.width() * got.height());
-}
-
 // The bright orange pixels of a fire glow inside the rectangle.
 int orange_in(const engine::Image& picture, const engine::Rect& r) {
     int n = 0;
