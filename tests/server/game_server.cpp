@@ -102,6 +102,7 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"tesh valor", 68, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},  // a great one
         {"tesh ombra", 76, {{1, 0}, {2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1},
                             {4, -2}, {4, -1}, {4, 0}, {4, 1}, {4, 2}}},     // an energy wave
+        {"mor kaal", 18, {{3, 0}}, 27},                            // Death Smite: a doom orb from the hand
     };
     return answers;
 }
