@@ -73,9 +73,12 @@ bool logged(const std::vector<std::string>& lines, const std::string& part) {
 }
 
 // The world's part around Brask and the poacher, (560, 60) on the screen, 320 x 240 px, stays
-// close to its golden picture: at most `share` of its pixels differ by more than 48 in a channel.
+// close to its golden picture: at most `share` of its pixels differ by more than 48 in a channel
+// from every golden pixel within `reach` px of theirs (a reach of 1 forgives the meadow's tufts,
+// which sway with the clock and so stand a px or two apart from one run to the next).
 // GAME_ARCHER_SHOT=folder keeps that part there as <name>_part.png (to make it the golden one).
-void expect_like_golden(const engine::Image& got, const std::string& name, double share) {
+void expect_like_golden(const engine::Image& got, const std::string& name, double share,
+                        int reach = 0) {
     constexpr int X = 560, Y = 60, W = 320, H = 240;
     engine::Image part = engine::Image::make(W, H);
     for (int y = 0; y < H; y++)
@@ -90,9 +93,17 @@ void expect_like_golden(const engine::Image& got, const std::string& name, doubl
     int far = 0;
     for (int y = 0; y < H; y++) {
         for (int x = 0; x < W; x++) {
-            const engine::Color a = part.pixel(x, y), b = want.image.pixel(x, y);
-            if (std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 48)
-                far++;
+            const engine::Color a = part.pixel(x, y);
+            bool near = false;
+            for (int dy = -reach; dy <= reach && !near; dy++) {
+                for (int dx = -reach; dx <= reach && !near; dx++) {
+                    const int u = x + dx, v = y + dy;
+                    if (u < 0 || v < 0 || u >= W || v >= H) continue;
+                    const engine::Color b = want.image.pixel(u, v);
+                    near = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) <= 48;
+                }
+            }
+            far += near ? 0 : 1;
         }
     }
     EXPECT_LT(double(far) / double(W * H), share)
@@ -110,7 +121,9 @@ TEST(GameProgramArcher, TheFirstShotOfTheBowLeavesAtItsReleaseOffscreen) {
                                   "--screenshot-on-text=physical", "--screenshot-text-wait=250"});
     ASSERT_TRUE(s.picture.ok());
     ASSERT_EQ(s.picture.image.width(), 1280);
-    if (!SLOWED_BY_SANITIZER) expect_like_golden(s.picture.image, "first_shot", 0.06);
+    // Runs differ from the golden one by 0.02-0.1% this way (2-6.6% px for px, the tufts' sway);
+    // the roll shot's moment differs from it by 3.5%.
+    if (!SLOWED_BY_SANITIZER) expect_like_golden(s.picture.image, "first_shot", 0.01, 1);
 }
 
 // The poacher, hit from afar, rolls aside 900 ms later and shoots back a quarter second into his
