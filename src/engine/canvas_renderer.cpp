@@ -239,6 +239,7 @@ uint32_t CanvasRenderer::program_for(Shader* shader) {
     }
     gpu.garbage = _garbage;
     shader->locations.clear();
+    _set_by.erase(gpu.program);  // a new program at a name a dropped one had
     return gpu.program;
 }
 
@@ -252,9 +253,13 @@ int CanvasRenderer::location(Shader& shader, uint32_t program, const std::string
 
 void CanvasRenderer::set_material(Material& material, uint32_t program, Shader& shader) {
     int unit = 1;
+    UniformsSet& set = _set_by[program];
     for (const Material::Param& p : material.params()) {
         int loc = location(shader, program, p.name);
         if (loc < 0) continue;
+        const size_t values = p.kind == Material::Kind::FLOAT ? p.floats.size() : p.ints.size();
+        set.note(loc, p.kind == Material::Kind::FLOAT, p.components,
+                 int(values / size_t(std::max(p.components, 1))));
         switch (p.kind) {
             case Material::Kind::FLOAT: {
                 GLsizei n = GLsizei(p.floats.size() / size_t(p.components));
@@ -289,6 +294,7 @@ void CanvasRenderer::set_material(Material& material, uint32_t program, Shader& 
             }
         }
     }
+    set.reset_unset();
 }
 
 // --- textures and buffers ----------------------------------------------------------------

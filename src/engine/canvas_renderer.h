@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "engine/canvas.h"
+#include "engine/gl_calls.h"
 #include "engine/image.h"
 #include "engine/render_target.h"
 
 namespace engine {
-
-struct GlGarbage;
 
 class CanvasRenderer : public CanvasBackend {
 public:
@@ -58,6 +58,7 @@ private:
     std::shared_ptr<GlGarbage> _garbage;
     std::string _problem;
     uint32_t _program = 0;  // the plain canvas program
+    std::unordered_map<uint32_t, UniformsSet> _set_by;  // by material programs
     int _loc_view = -1, _loc_premultiplied = -1, _loc_texture_size = -1;
     uint32_t _white = 0;
     uint32_t _samplers[2] = {0, 0};

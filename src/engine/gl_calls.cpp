@@ -1,5 +1,7 @@
 #include "engine/gl_calls.h"
 
+#include <algorithm>
+
 #include "engine/texture.h"
 
 namespace engine {
@@ -19,6 +21,31 @@ void GlGarbage::collect() {
     vertex_arrays.clear();
     buffers.clear();
     programs.clear();
+}
+
+void UniformsSet::reset_unset() {
+    for (const Set& l : last) {
+        if (std::any_of(now.begin(), now.end(), [&](const Set& n) { return n.location == l.location; }))
+            continue;
+        const int components = std::clamp(l.components, 1, 4);
+        const GLsizei count = GLsizei(std::max(l.count, 1));
+        const size_t n = size_t(count) * size_t(components);
+        if (l.floats) {
+            const std::vector<float> zero(n, 0.0f);
+            if (components == 1) glUniform1fv(l.location, count, zero.data());
+            if (components == 2) glUniform2fv(l.location, count, zero.data());
+            if (components == 3) glUniform3fv(l.location, count, zero.data());
+            if (components == 4) glUniform4fv(l.location, count, zero.data());
+        } else {  // a texture's unit goes back to 0, as a program starts
+            const std::vector<int32_t> zero(n, 0);
+            if (components == 1) glUniform1iv(l.location, count, zero.data());
+            if (components == 2) glUniform2iv(l.location, count, zero.data());
+            if (components == 3) glUniform3iv(l.location, count, zero.data());
+            if (components == 4) glUniform4iv(l.location, count, zero.data());
+        }
+    }
+    std::swap(last, now);
+    now.clear();
 }
 
 bool taken_from_another(GpuObjects& gpu, const std::shared_ptr<GlGarbage>& mine) {

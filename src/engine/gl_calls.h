@@ -25,6 +25,22 @@ struct GlGarbage {
 
 struct GpuObjects;
 
+// The uniforms a program's last draw set from its parameters, and those this draw sets: a GL
+// program keeps its uniforms between draws, so what the last draw set and this one does not
+// goes back to 0 (`reset_unset`), as if this draw's material were alone on the program.
+struct UniformsSet {
+    struct Set {
+        int location;
+        bool floats;  // else whole numbers (a texture's unit among them)
+        int components, count;
+    };
+    std::vector<Set> last, now;
+    void note(int location, bool floats, int components, int count) {
+        now.push_back({location, floats, components, count});
+    }
+    void reset_unset();  // the program must be in use
+};
+
 // GL names made by another renderer (another display's context, maybe gone) mean nothing under
 // `mine`: they go back to their maker while it lives and are cleared, for the caller to make
 // anew. True when the objects were another's (objects of the run, kept across displays).

@@ -243,6 +243,35 @@ void main() {
     EXPECT_PIXEL(shot, 16, 16, WHITE);
 }
 
+// Two materials of one shader: what the first sets does not reach the second's draw, which
+// sees a parameter it leaves unset as 0, as a program just built does.
+TEST(CanvasDraw, AParameterAnotherMaterialSetDoesNotReachTheNextDraw) {
+    auto d = open_offscreen(32, 32);
+    ASSERT_TRUE(d);
+    Shader shader("tinted", R"(
+uniform vec3 tint;
+uniform float lift[2];
+uniform int mode;
+void main() { frag_color = vec4(tint + vec3(lift[1]) + vec3(float(mode) * 0.25), 1.0); })");
+    Material red(shader), bare(shader);
+    red.set("tint", 1.0f, 0.0f, 0.0f);
+    const float lift[2] = {0.0f, 0.5f};
+    red.set_floats("lift", lift, 1);
+    red.set("mode", int32_t(1));
+    CanvasItem& left = d->canvas().root().add_child();
+    left.set_material(&red);
+    left.rect({0, 0, 16, 32}, WHITE);
+    CanvasItem& right = d->canvas().root().add_child();
+    right.set_material(&bare);
+    right.rect({16, 0, 16, 32}, WHITE);
+    for (int frame = 0; frame < 2; frame++) {  // and again, once the program has drawn both
+        const Image shot = d->screenshot();
+        EXPECT_NEAR(shot.pixel(8, 16).r, 255, 2);
+        EXPECT_NEAR(shot.pixel(8, 16).g, 191, 3);
+        EXPECT_PIXEL(shot, 24, 16, (Color{0, 0, 0, 255}));
+    }
+}
+
 TEST(CanvasDraw, AShaderCanMoveItsVerticesWithItsParameters) {
     auto d = open_offscreen(32, 32);
     ASSERT_TRUE(d);
