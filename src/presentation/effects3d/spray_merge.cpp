@@ -28,10 +28,15 @@ void add_params(std::string& key, const std::vector<engine::Material::Param>& pa
 // What tells apart the pieces that one node can draw: the mesh, the shader and its values, the
 // piece's own values but the sight ones, the render priority and the layers.
 std::string key_of(const engine::Mesh* mesh, const engine::Material& m, const engine::ShaderParams& own,
-                   int priority, uint32_t layers) {
+                   int priority, uint32_t layers, const std::vector<engine::DrawRange>& ranges) {
     std::string key;
     const engine::Shader* shader = &m.shader();
     add_bytes(key, &mesh, sizeof mesh);
+    for (const engine::DrawRange& r : ranges) {
+        add_bytes(key, &r.first, sizeof r.first);
+        add_bytes(key, &r.count, sizeof r.count);
+    }
+    key += '/';
     add_bytes(key, &shader, sizeof shader);
     add_bytes(key, &priority, sizeof priority);
     add_bytes(key, &layers, sizeof layers);
@@ -41,12 +46,20 @@ std::string key_of(const engine::Mesh* mesh, const engine::Material& m, const en
     return key;
 }
 
+// Whether every draw range of a piece covers all its instances (the merge joins instances).
+bool every_instance(const std::vector<engine::DrawRange>& ranges) {
+    for (const engine::DrawRange& r : ranges)
+        if (r.first_instance != 0 || r.instances != UINT32_MAX) return false;
+    return true;
+}
+
 // A piece the merge draws: a particle batch, or a flipbook's slot of one surface drawn by a
 // shader material (an instanced slot, with copies, too).
 bool mergeable(engine::Node3D& n) {
     if (EffectParticles::is_batch(n)) return true;
     if (!dynamic_cast<const FlipbookFrames*>(n.parent())) return false;
-    if (engine::InstancedMesh3D* many = engine::as_instanced(&n)) return many->material && many->mesh();
+    if (engine::InstancedMesh3D* many = engine::as_instanced(&n))
+        return many->material && many->mesh() && every_instance(many->draw_ranges);
     engine::MeshInstance3D* one = engine::as_mesh(&n);
     return one && one->mesh() && one->mesh()->surface_count() == 1 && one->active_material(0) && !one->skin();
 }
@@ -92,6 +105,7 @@ void SprayMerge::_flush(Group& g, size_t& next) {
     node.material = g.material;
     node.set_mesh(g.mesh);
     node.render_priority = g.priority;
+    node.draw_ranges = g.ranges;
     node.instance_params = g.own;
     node.set_buffer(g.rows);
     const size_t n = g.looks.size();
@@ -139,7 +153,8 @@ void SprayMerge::gather(const std::vector<Shown>& shown, uint32_t& used) {
             const std::shared_ptr<engine::Mesh>& mesh = many ? many->mesh() : one->mesh();
             const int priority = many ? many->render_priority : one->render_priority();
             const uint32_t layers = _put_aside[&n];
-            std::string key = key_of(mesh.get(), *material, n.instance_params, priority, layers);
+            const std::vector<engine::DrawRange>& ranges = many ? many->draw_ranges : one->draw_ranges;
+            std::string key = key_of(mesh.get(), *material, n.instance_params, priority, layers, ranges);
             auto [it, fresh] = groups.try_emplace(key);
             Group& g = it->second;
             if (fresh) {
@@ -147,6 +162,7 @@ void SprayMerge::gather(const std::vector<Shown>& shown, uint32_t& used) {
                 g.mesh = mesh;
                 g.priority = priority;
                 g.layers = layers;
+                g.ranges = ranges;
                 g.own = engine::ShaderParams{};
                 for (const engine::Material::Param& p : n.instance_params.params()) {
                     if (p.name.rfind("sight_", 0) == 0) continue;
