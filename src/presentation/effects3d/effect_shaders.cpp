@@ -1,7 +1,9 @@
 #include "presentation/effects3d/effect_shaders.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,23 @@ bool out_of_sight() {
     return tile_out_of_sight(floor((v_world.xz - at.xz) / 0.32 + 0.5));
 }
 )";
+
+// In the sightless twins: nothing is out of sight, and no sight value is read.
+const char* NO_SIGHT = R"(
+bool tile_out_of_sight(vec2 d) { return false; }
+bool out_of_sight() { return false; }
+)";
+
+bool same_params(const std::vector<engine::Material::Param>& a, const std::vector<engine::Material::Param>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        const engine::Material::Param &x = a[i], &y = b[i];
+        if (x.name != y.name || x.kind != y.kind || x.components != y.components || x.floats != y.floats ||
+            x.ints != y.ints || x.texture != y.texture || x.filter != y.filter)
+            return false;
+    }
+    return true;
+}
 
 // What the particle families share: the point on the quad from its middle (-1 to 1) and its
 // distance, the kind (v_instance_custom.y) and the share of the life (.x); and the alpha kept,
@@ -300,5 +319,38 @@ engine::Shader& EffectShaders::flipbook_solid_packed() {
     static auto s = make("effect_flipbook_solid_packed", PIECE + packed(FLIPBOOK_SOLID), true, PACKED_VERTEX);
     return *s;
 }
+engine::Shader* EffectShaders::sightless(const engine::Shader& shader) {
+    static std::map<uint64_t, std::unique_ptr<engine::Shader>> twins;
+    auto found = twins.find(shader.serial());
+    if (found == twins.end()) {
+        const std::string_view sight = SIGHT;
+        std::unique_ptr<engine::Shader> twin;
+        if (shader.body().starts_with(sight)) {
+            twin = std::make_unique<engine::Shader>(shader.name() + "_sightless",
+                                                    NO_SIGHT + shader.body().substr(sight.size()), shader.vertex_body());
+            twin->transparent = shader.transparent;
+        }
+        found = twins.emplace(shader.serial(), std::move(twin)).first;
+    }
+    return found->second.get();
+}
+
+std::shared_ptr<engine::Material> EffectShaders::sightless(const std::shared_ptr<engine::Material>& material) {
+    engine::Shader* twin = material ? sightless(material->shader()) : nullptr;
+    if (!twin) return material;
+    static std::map<const engine::Material*, std::shared_ptr<engine::Material>> twins;
+    std::shared_ptr<engine::Material>& made = twins[material.get()];
+    if (!made || &made->shader() != twin) made = std::make_shared<engine::Material>(*twin);
+    if (!same_params(made->params(), material->params())) {
+        made = std::make_shared<engine::Material>(*twin);
+        for (const engine::Material::Param& p : material->params()) {
+            if (p.kind == engine::Material::Kind::FLOAT) made->set_floats(p.name, p.floats, p.components);
+            else if (p.kind == engine::Material::Kind::INT) made->set_ints(p.name, p.ints, p.components);
+            else if (p.texture) made->set(p.name, *p.texture, p.filter);
+        }
+    }
+    return made;
+}
+
 std::string_view EffectShaders::sight_source() { return SIGHT; }
 std::string_view EffectShaders::piece_source() { return PIECE; }

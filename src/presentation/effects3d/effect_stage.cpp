@@ -7,6 +7,7 @@
 #include "engine/text.h"
 #include "presentation/effects3d/effect_particles.h"
 #include "presentation/effects3d/effect_shaders.h"
+#include "presentation/effects3d/flipbook_frames.h"
 #include "presentation/effects3d/looks.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/video_camera.h"
@@ -314,6 +315,7 @@ void EffectStage::warm_up(const EffectLooks& looks) {
         if (!look) continue;
         look->pose(look->duration_msec / 2);
         look->set_visible(true);
+        _warm_sightless(*look);
         _warm.push_back(&_world.add(std::move(look)));
     }
     _aim(WARM_TILES * TILE);
@@ -321,6 +323,28 @@ void EffectStage::warm_up(const EffectLooks& looks) {
         if (view) view->set_update(engine::TargetUpdate::ONCE), view->draw_again();
     }
     _warm_frames = WARM_FRAMES;
+}
+
+// The merged pieces of looks whose sight hides nothing draw with the sightless twins of their
+// shaders: a copy of one piece of each such shader, with the twin, is drawn in the warm-up too,
+// so that no twin is first built in play.
+void EffectStage::_warm_sightless(EffectLook& look) {
+    std::vector<std::unique_ptr<engine::Node3D>> copies;
+    look.each([&](engine::Node3D& n) {
+        if (!EffectParticles::is_batch(n) && !dynamic_cast<const FlipbookFrames*>(n.parent())) return;
+        engine::MeshInstance3D* one = engine::as_mesh(&n);
+        engine::InstancedMesh3D* many = engine::as_instanced(&n);
+        engine::Material* material = one ? (one->mesh() ? one->active_material(0) : nullptr) : many ? many->material.get() : nullptr;
+        engine::Shader* twin = material ? EffectShaders::sightless(material->shader()) : nullptr;
+        if (!twin || !_warmed_twins.insert(twin).second) return;
+        std::unique_ptr<engine::Node3D> copy = n.duplicate();
+        auto dressed = std::make_shared<engine::Material>(*twin);
+        if (auto* c = engine::as_mesh(copy.get())) c->set_surface_override(0, dressed);
+        if (auto* c = engine::as_instanced(copy.get())) c->material = dressed;
+        copy->set_transform(engine::Transform3D::from_matrix(n.global_matrix()));
+        copies.push_back(std::move(copy));
+    });
+    for (auto& copy : copies) look.add(std::move(copy));
 }
 
 void EffectStage::frame() {

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,6 +180,8 @@ private:
     std::unique_ptr<engine::View3D> _air;
     std::list<Played> _played;
     std::vector<Body> _bodies;
+    void _warm_sightless(EffectLook& look);
+    std::set<const engine::Shader*> _warmed_twins;  // built by a warm-up already
     std::vector<EffectLook*> _warm;
     int _warm_frames = 0;
     bool _shown = false;

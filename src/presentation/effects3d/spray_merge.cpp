@@ -6,6 +6,7 @@
 
 #include "presentation/effects3d/effect_look.h"
 #include "presentation/effects3d/effect_particles.h"
+#include "presentation/effects3d/effect_shaders.h"
 #include "presentation/effects3d/flipbook_frames.h"
 
 namespace {
@@ -64,6 +65,16 @@ bool mergeable(engine::Node3D& n) {
     return one && one->mesh() && one->mesh()->surface_count() == 1 && one->active_material(0) && !one->skin();
 }
 
+// Whether a look's sight has every tile of its 15 x 15 in sight (bits 0 to 224 set), so that
+// clipping it hides nothing.
+bool hides_nothing(const SprayMerge::Shown& s) {
+    for (int w = 0; w < 4; w++)
+        if (s.low[size_t(w)] != -1) return false;
+    for (int w = 0; w < 3; w++)
+        if (s.high[size_t(w)] != -1) return false;
+    return (s.high[3] & 1) != 0;
+}
+
 }  // namespace
 
 engine::InstancedMesh3D& SprayMerge::_node(size_t i) {
@@ -114,7 +125,7 @@ void SprayMerge::_flush(Group& g, size_t& next) {
     bool clips = false;
     for (size_t i = 0; i < n; i++) {
         const Shown& s = *g.looks[i];
-        clips = clips || s.clips;
+        clips = clips || (s.clips && !hides_nothing(s));
         ats[i * 3] = s.sight_at.x, ats[i * 3 + 1] = s.sight_at.y, ats[i * 3 + 2] = s.sight_at.z;
         for (int w = 0; w < 4; w++) {
             // A look that is not clipped sees every tile.
@@ -122,6 +133,9 @@ void SprayMerge::_flush(Group& g, size_t& next) {
             highs[i * 4 + w] = s.clips ? s.high[w] : -1;
         }
     }
+    // When no look of the node is clipped, its shader's sightless twin draws the same picture
+    // without running the sight test at every pixel.
+    if (!clips) node.material = EffectShaders::sightless(g.material);
     node.instance_params.set("sight_clips", int32_t(clips ? 1 : 0));
     node.instance_params.set("sight_many", int32_t(1));
     node.instance_params.set("sight_at", engine::Vec3{});
