@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -338,18 +339,31 @@ engine::Shader* EffectShaders::sightless(const engine::Shader& shader) {
 std::shared_ptr<engine::Material> EffectShaders::sightless(const std::shared_ptr<engine::Material>& material) {
     engine::Shader* twin = material ? sightless(material->shader()) : nullptr;
     if (!twin) return material;
-    static std::map<const engine::Material*, std::shared_ptr<engine::Material>> twins;
-    std::shared_ptr<engine::Material>& made = twins[material.get()];
-    if (!made || &made->shader() != twin) made = std::make_shared<engine::Material>(*twin);
-    if (!same_params(made->params(), material->params())) {
-        made = std::make_shared<engine::Material>(*twin);
+    // Materials owned by their pieces come and go with looks: a twin is kept while its material
+    // lives (one made later at the same address gets a twin of its own). Materials handed over
+    // unowned live for the run.
+    struct Twin {
+        std::weak_ptr<engine::Material> of;
+        bool owned = false;
+        std::shared_ptr<engine::Material> made;
+    };
+    static std::unordered_map<const engine::Material*, Twin> twins;
+    Twin& t = twins[material.get()];
+    const bool owned = material.use_count() > 0;
+    if (!t.made || &t.made->shader() != twin || t.owned != owned || (owned && t.of.lock() != material)) {
+        t = {material, owned, std::make_shared<engine::Material>(*twin)};
+        if (twins.size() > 4096)  // the others stay where they are
+            std::erase_if(twins, [](const auto& e) { return e.second.owned && e.second.of.expired(); });
+    }
+    // The values set again in place whenever they differ (a posed look's age each frame).
+    if (!same_params(t.made->params(), material->params())) {
         for (const engine::Material::Param& p : material->params()) {
-            if (p.kind == engine::Material::Kind::FLOAT) made->set_floats(p.name, p.floats, p.components);
-            else if (p.kind == engine::Material::Kind::INT) made->set_ints(p.name, p.ints, p.components);
-            else if (p.texture) made->set(p.name, *p.texture, p.filter);
+            if (p.kind == engine::Material::Kind::FLOAT) t.made->set_floats(p.name, p.floats, p.components);
+            else if (p.kind == engine::Material::Kind::INT) t.made->set_ints(p.name, p.ints, p.components);
+            else if (p.texture) t.made->set(p.name, *p.texture, p.filter);
         }
     }
-    return made;
+    return t.made;
 }
 
 std::string_view EffectShaders::sight_source() { return SIGHT; }

@@ -7,6 +7,7 @@
 #include "engine/text.h"
 #include "presentation/effects3d/effect_particles.h"
 #include "presentation/effects3d/effect_shaders.h"
+#include "presentation/effects3d/spray_merge.h"
 #include "presentation/effects3d/flipbook_frames.h"
 #include "presentation/effects3d/looks.h"
 #include "presentation/world/light_map.h"
@@ -593,11 +594,12 @@ void EffectStage::_clip(Played& p, const Vec3& middle) {
     // Every piece gets every sight value each show: a shader keeps a value it is not given from
     // the last piece it drew.
     if (!sight_of) {
-        p.look->each([](engine::Node3D& n) {
+        p.look->each([this](engine::Node3D& n) {
             if (EffectParticles::is_batch(n)) return;  // drawn merged, with its own values
             if (engine::as_mesh(&n) || engine::as_instanced(&n)) {
                 n.instance_params.set("sight_clips", int32_t(0));
                 n.instance_params.set("sight_many", int32_t(0));
+                _dress_sight(n, false);
             }
         });
         return;
@@ -608,15 +610,39 @@ void EffectStage::_clip(Played& p, const Vec3& middle) {
     }
     const int32_t* low = p.sight.data();
     const int32_t* high = p.sight.data() + 4;
+    const bool clips = !SprayMerge::hides_nothing(p.sight.data());
     p.look->each([&](engine::Node3D& n) {
         if (!engine::as_mesh(&n) && !engine::as_instanced(&n)) return;
         if (EffectParticles::is_batch(n)) return;  // drawn merged, with its own values
+        _dress_sight(n, clips);
         n.instance_params.set("sight_clips", int32_t(1));
         n.instance_params.set("sight_many", int32_t(0));
         n.instance_params.set("sight_at", middle);
         n.instance_params.set_ints("sight_low", {low, 4}, 4);
         n.instance_params.set_ints("sight_high", {high, 4}, 4);
     });
+}
+
+// An instanced piece the merge does not draw (nova cells and the like) takes the sightless twin
+// of its material while its look's sight hides nothing (the same picture without the sight test
+// at every pixel), its own again once the sight hides a tile; the twin's values follow the
+// material's, the look having posed.
+void EffectStage::_dress_sight(engine::Node3D& n, bool clips) {
+    engine::InstancedMesh3D* many = engine::as_instanced(&n);
+    if (!many || !many->material || dynamic_cast<const FlipbookFrames*>(n.parent())) return;
+    // The piece's own material: what the twin it wears stands for, or what it wears.
+    std::shared_ptr<engine::Material> own = many->material;
+    if (auto worn = _twin_of.find(many->material.get()); worn != _twin_of.end()) {
+        own = worn->second.lock();
+        if (!own) return;
+    }
+    std::shared_ptr<engine::Material> dressed = clips ? own : EffectShaders::sightless(own);
+    if (dressed == many->material) return;
+    if (dressed != own) {
+        if (_twin_of.size() > 4096) std::erase_if(_twin_of, [](const auto& t) { return t.second.expired(); });
+        _twin_of[dressed.get()] = own;
+    }
+    many->material = dressed;
 }
 
 void EffectStage::draw_pictures(engine::CanvasItem& ground, engine::CanvasItem& air) const {

@@ -1,5 +1,6 @@
 #include "presentation/effects3d/spray_merge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <unordered_set>
@@ -65,17 +66,13 @@ bool mergeable(engine::Node3D& n) {
     return one && one->mesh() && one->mesh()->surface_count() == 1 && one->active_material(0) && !one->skin();
 }
 
-// Whether a look's sight has every tile of its 15 x 15 in sight (bits 0 to 224 set), so that
-// clipping it hides nothing.
-bool hides_nothing(const SprayMerge::Shown& s) {
-    for (int w = 0; w < 4; w++)
-        if (s.low[size_t(w)] != -1) return false;
-    for (int w = 0; w < 3; w++)
-        if (s.high[size_t(w)] != -1) return false;
-    return (s.high[3] & 1) != 0;
-}
-
 }  // namespace
+
+bool SprayMerge::hides_nothing(const int32_t* words) {
+    for (int w = 0; w < 7; w++)
+        if (words[w] != -1) return false;
+    return (words[7] & 1) != 0;
+}
 
 engine::InstancedMesh3D& SprayMerge::_node(size_t i) {
     while (_nodes.size() <= i) {
@@ -125,7 +122,10 @@ void SprayMerge::_flush(Group& g, size_t& next) {
     bool clips = false;
     for (size_t i = 0; i < n; i++) {
         const Shown& s = *g.looks[i];
-        clips = clips || (s.clips && !hides_nothing(s));
+        int32_t words[8];
+        std::copy(s.low.begin(), s.low.end(), words);
+        std::copy(s.high.begin(), s.high.end(), words + 4);
+        clips = clips || (s.clips && !hides_nothing(words));
         ats[i * 3] = s.sight_at.x, ats[i * 3 + 1] = s.sight_at.y, ats[i * 3 + 2] = s.sight_at.z;
         for (int w = 0; w < 4; w++) {
             // A look that is not clipped sees every tile.

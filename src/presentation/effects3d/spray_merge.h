@@ -36,6 +36,9 @@ public:
     };
 
     SprayMerge() : engine::Node3D("SprayMerge") {}
+    // Whether a sight of eight words has every tile of its 15 x 15 in sight (bits 0 to 224
+    // set), so that clipping by it hides nothing.
+    static bool hides_nothing(const int32_t* words);
 
     // Gathers the batches of the visible ones of these looks (every playing look) into the
     // merged nodes; the layers drawn on go into `used`. A batch of a look left out of the list

@@ -150,8 +150,8 @@ bool any_sightless(const std::set<std::string>& names) {
 
 }  // namespace
 
-// Merged pieces of looks whose sight hides nothing (no sight, or every tile seen) draw with the
-// sightless twins of their shaders, to the very picture the sight test gives; a sight that
+// Pieces of looks whose sight hides nothing (no sight, or every tile seen), merged or not, draw
+// with the sightless twins of their shaders, to the very picture the sight test gives; a sight that
 // hides a tile keeps the test. The warm-up builds the twins too.
 TEST(EffectStageOffscreen, LooksWhoseSightHidesNothingDrawAlikeWithoutTheSightTest) {
     engine::VideoDisplay* display = effects_display();
@@ -173,7 +173,8 @@ TEST(EffectStageOffscreen, LooksWhoseSightHidesNothingDrawAlikeWithoutTheSightTe
     const struct {
         const char* name;
         Position at;
-    } played[] = {{"meteor_rain", {4, 4, 7}}, {"blessing", {12, 4, 7}}, {"fire_orb", {4, 9, 7}}, {"energy_missile", {12, 9, 7}}};
+    } played[] = {{"meteor_rain", {4, 4, 7}}, {"blessing", {12, 4, 7}}, {"fire_orb", {4, 9, 7}}, {"energy_missile", {12, 9, 7}},
+                  {"ultimate_ice", {8, 7, 7}}};
     for (EffectStage* stage : {&unseen, &seen, &tested}) {
         for (const auto& p : played) {
             EffectCue cue = EffectCue::on(p.at);
@@ -192,6 +193,7 @@ TEST(EffectStageOffscreen, LooksWhoseSightHidesNothingDrawAlikeWithoutTheSightTe
         renderer->render_now(*stage.air_view());
         return std::pair{renderer->read_back(*stage.ground_view()), renderer->read_back(*stage.air_view())};
     };
+    int cells_twins = 0;
     for (int now : {150, 400, 900}) {
         const auto tested_now = shown(tested, now);
         EXPECT_FALSE(any_sightless(shaders_in(tested.world()))) << now;
@@ -199,10 +201,12 @@ TEST(EffectStageOffscreen, LooksWhoseSightHidesNothingDrawAlikeWithoutTheSightTe
         for (EffectStage* stage : {&unseen, &seen}) {
             const auto other = shown(*stage, now);
             EXPECT_TRUE(any_sightless(shaders_in(stage->world()))) << now;
+            cells_twins += int(shaders_in(stage->world()).count("effect_flipbook_cells_sightless"));  // not merged
             EXPECT_EQ(test_display::pixels_off(other.first, tested_now.first, {0, true, 1}), 0) << now;
             EXPECT_EQ(test_display::pixels_off(other.second, tested_now.second, {0, true, 1}), 0) << now;
         }
     }
+    EXPECT_GE(cells_twins, 2);  // the nova's cells by both stages at one moment at least
     EffectStage warm(&display->canvas());
     warm.warm_up(looks);
     EXPECT_TRUE(any_sightless(shaders_in(warm.world())));
