@@ -102,6 +102,7 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"tesh valor", 68, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},  // a great one
         {"tesh ombra", 76, {{1, 0}, {2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1},
                             {4, -2}, {4, -1}, {4, 0}, {4, 1}, {4, 2}}},     // an energy wave
+        {"mor kaal", 18, {{3, 0}}, 27},                            // Death Smite: a doom orb from the hand
     };
     return answers;
 }
@@ -130,6 +131,11 @@ constexpr int RAMPART_RETURN_MISSILE = 21, RAMPART_BLOW_MSEC = 700;
 constexpr const char* SPROUT_WORDS = "orun vess";
 constexpr int THORNBUSH_NORTH = 42;
 constexpr const char* SHAPE_WORDS = "mira ulva";
+// Fire Rain's words aimed at a tile (as the client casts an aimed spell: the words, a blank, a
+// double quote and the tile's x,y,z) bring a rain of fire down on that tile, within
+// AIMED_REACH tiles of the speaker on its floor; spoken plain they bring the fire ball ahead.
+constexpr const char* AIMED_RAIN_WORDS = "ashk lorren \"";
+constexpr int RAIN_OF_FIRE = 84, AIMED_REACH = 7;
 constexpr int BEAST_EFFECT = 177, SHAPE_LOOK = 21;
 constexpr int S_ITEM_NAMES = 251;
 constexpr uint32_t MONSTER_IDS = 0x40000000u, NPC_IDS = 0x80000000u;  // the ids' kinds
@@ -1100,6 +1106,20 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         write_position(link, ally->position);
         link.add_u8(VITAL_THREAD_MISSILE);
         _send(s, link.get_bytes());
+        return;
+    }
+    if (lower.rfind(AIMED_RAIN_WORDS, 0) == 0) {
+        Position at;
+        char rest = 0;
+        const std::string aim = lower.substr(std::string(AIMED_RAIN_WORDS).size());
+        if (std::sscanf(aim.c_str(), "%d,%d,%d%c", &at.x, &at.y, &at.z, &rest) == 3 && at.z == s.position.z &&
+            std::max(std::abs(at.x - s.position.x), std::abs(at.y - s.position.y)) <= AIMED_REACH) {
+            OutputMessage rain;
+            rain.add_u8(S_MAGIC_EFFECT);
+            write_position(rain, at);
+            rain.add_u8(RAIN_OF_FIRE);
+            _send(s, rain.get_bytes());
+        }
         return;
     }
     if (!answer) return;

@@ -188,6 +188,15 @@ inline void keep_if_asked(const std::string& shot, const char* variable) {
     }
 }
 
+// Copies the picture at `shot` as "<name>.png" into the folder the environment variable
+// `variable` names, if set.
+inline void keep_in_folder(const std::string& shot, const char* variable, const std::string& name) {
+    if (const char* folder = std::getenv(variable)) {
+        const engine::FileRead bytes = engine::Files::read_all(shot);
+        if (bytes.ok) engine::Files::write_atomic(std::string(folder) + "/" + name + ".png", bytes.bytes);
+    }
+}
+
 // How many px of the rectangle [x0, x1) x [y0, y1) differ by more than `most` in a channel.
 inline int far_pixels(const engine::Image& a, const engine::Image& b, int x0, int y0, int x1, int y1,
                       int most = 48) {
@@ -199,6 +208,23 @@ inline int far_pixels(const engine::Image& a, const engine::Image& b, int x0, in
         }
     }
     return far;
+}
+
+// How many px of the rectangle pass `test` (a function of an engine::Color).
+template <typename Test>
+int pixels_in(const engine::Image& picture, const engine::Rect& r, Test test) {
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; y++) {
+        for (int x = r.x; x < r.x + r.w; x++) n += test(picture.pixel(x, y)) ? 1 : 0;
+    }
+    return n;
+}
+
+// The share of pixels of two pictures of one size whose colour differs by more than 48 in a
+// channel; 1 for pictures of different sizes.
+inline double far_share(const engine::Image& got, const engine::Image& want) {
+    if (got.width() != want.width() || got.height() != want.height()) return 1.0;
+    return double(far_pixels(got, want, 0, 0, got.width(), got.height())) / double(got.width() * got.height());
 }
 
 inline std::string login_text(const char* key) {

@@ -28,29 +28,13 @@ GameRun run_offscreen(const Peer& peer, const TempDir& root, const char* charact
     return run_offscreen_as(peer, root, character, std::move(args));
 }
 
-void keep_shot(const std::string& shot, const std::string& name) {
-    if (const char* keep = std::getenv("GAME_WAND_SHOTS")) {
-        const engine::FileRead bytes = engine::Files::read_all(shot);
-        if (bytes.ok) engine::Files::write_atomic(std::string(keep) + "/" + name + ".png", bytes.bytes);
-    }
-}
-
-// The share of pixels whose colour differs by more than 48 in a channel.
-double far_share(const engine::Image& got, const engine::Image& want) {
-    if (got.width() != want.width() || got.height() != want.height()) return 1.0;
-    return double(far_pixels(got, want, 0, 0, got.width(), got.height())) / double(got.width() * got.height());
-}
+void keep_shot(const std::string& shot, const std::string& name) { keep_in_folder(shot, "GAME_WAND_SHOTS", name); }
 
 // The bright orange pixels of a fire glow inside the rectangle.
 int orange_in(const engine::Image& picture, const engine::Rect& r) {
-    int n = 0;
-    for (int y = r.y; y < r.y + r.h; y++) {
-        for (int x = r.x; x < r.x + r.w; x++) {
-            const engine::Color c = picture.pixel(x, y);
-            n += c.r >= 0xa8 && c.g >= 0x50 && c.g <= 0xb8 && c.b <= 0x40 && c.r - c.g >= 0x28;
-        }
-    }
-    return n;
+    return pixels_in(picture, r, [](engine::Color c) {
+        return c.r >= 0xa8 && c.g >= 0x50 && c.g <= 0xb8 && c.b <= 0x40 && c.r - c.g >= 0x28;
+    });
 }
 
 }  // namespace

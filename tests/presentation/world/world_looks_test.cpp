@@ -11,6 +11,7 @@
 #include "content/outfit_catalog.h"
 #include "../engine/temp_dir.h"
 #include "engine/files.h"
+#include "engine/json.h"
 #include "engine/log.h"
 #include "engine/png.h"
 #include "presentation/world/figure_stage.h"
@@ -240,6 +241,66 @@ TEST(WorldLooks, TheFireOrbBurstsOverTheFireRoundItsLanding) {
     EXPECT_EQ(looks.played[1].look, "fire_orb");
     EXPECT_EQ(looks.played[1].tile, (Position{10, 13, 7}));
     EXPECT_TRUE(looks.played[1].cue.tiles.empty());
+}
+
+// The shipped looks that start at their caster's staff tip are told the spell that casts them
+// (the rains no spell of the game casts are told none), every spell an art names is one whose
+// words the game knows, and a Fire Rain said in the frame of its rain tells the sky rain where
+// its caster stands and hands it the caster's live staff tip.
+TEST(WorldLooks, ShippedLooksFromTheCastersTipAreToldTheirSpell) {
+    std::unique_ptr<EffectCatalog> catalog = EffectCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, ::testing::TempDir()));
+    ASSERT_TRUE(catalog);
+    const struct {
+        const char* kind;
+        const char* look;
+        const char* spell;
+    } cast[] = {{"rain_fire", "rain_fire", "Fire Rain"}, {"arrow_rain", "arrow_rain", "Arrow Rain"},
+                {"rain_ice", "rain_ice", ""},          {"rain_energy", "rain_energy", ""},
+                {"rain_death", "rain_death", ""}};
+    for (const auto& c : cast) {
+        const int kind = MagicEffect::kind_named(c.kind);
+        ASSERT_GE(kind, 0) << c.kind;
+        EXPECT_EQ(catalog->effect_art(kind).look, c.look) << c.kind;
+        EXPECT_EQ(catalog->effect_art(kind).cast_by, c.spell) << c.kind;
+    }
+    std::string problem;
+    const std::optional<engine::Json> words =
+        engine::Json::load_file(std::string(GAME_SOURCE_DIR) + "/data/reference/spell_words.json", &problem);
+    ASSERT_TRUE(words) << problem;
+    const auto is_spell = [&words](const std::string& name) {
+        for (const auto& [said, spell] : (*words)["words"].members()) {
+            if (spell.as_string() == name) return true;
+        }
+        return false;
+    };
+    for (int k = 0; k < MagicEffect::COUNT; k++) {
+        const std::string& spell = catalog->effect_art(k).cast_by;
+        EXPECT_TRUE(spell.empty() || is_spell(spell)) << MagicEffect::name_of(MagicEffect::Kind(k)) << ": " << spell;
+    }
+    for (int k = 0; k < CreatureAura::COUNT; k++) {
+        const std::string& spell = catalog->aura_art(k).cast_by;
+        EXPECT_TRUE(spell.empty() || is_spell(spell)) << CreatureAura::name_of(CreatureAura::Kind(k)) << ": " << spell;
+    }
+
+    Casters casters;
+    FakeLooks looks;
+    int64_t now = 3000;
+    WorldOverlays overlays(casters.state, casters.content(*catalog, looks), [&now] { return now; });
+    GameMessage said(GameMessage::Kind::SPELL, "Tessaly", "Fire Rain");
+    said.position = {10, 10, 7};  // the character, three tiles north of the rains
+    casters.state.message_added.emit(said);
+    casters.state.effect_shown.emit({10, 13, 7}, MagicEffect::Kind(MagicEffect::kind_named("rain_fire")));
+    casters.state.effect_shown.emit({10, 13, 7}, MagicEffect::Kind(MagicEffect::kind_named("rain_ice")));
+    now += 16;
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 2u);
+    EXPECT_EQ(looks.played[0].look, "rain_fire");
+    EXPECT_EQ(looks.played[0].tile, (Position{10, 13, 7}));
+    EXPECT_EQ(looks.played[0].cue.caster, (engine::Vec2{0, -96}));
+    EXPECT_TRUE(looks.played[0].cue.staff_tip);  // the caster is a shown 3D figure
+    EXPECT_EQ(looks.played[1].look, "rain_ice");
+    EXPECT_EQ(looks.played[1].cue.caster, (engine::Vec2{0, 0}));
+    EXPECT_FALSE(looks.played[1].cue.staff_tip);
 }
 
 TEST(WorldLooks, TheRampartsReturnAnswersTheArrowShotAtIt) {

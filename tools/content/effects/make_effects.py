@@ -364,6 +364,8 @@ LOOKED_AS = {
     "flash_out": {"look": "flash_out_male"},
     "flash_in": {"look": "flash_in_male"},
     "arrow_rain": {"look": "arrow_rain", "cast_by": "Arrow Rain"},
+    # The sky rain's charge glows at its caster's staff tip, so the rain is told who cast it.
+    "rain_fire": {"look": "rain_fire", "cast_by": "Fire Rain"},
 }
 MISSILE_LOOKS = {
     "chain_fire": {"look": "chain_fire"}, "chain_energy": {"look": "chain_energy"},
