@@ -302,6 +302,7 @@ void EffectStage::_aim(double depth_px) {
 }
 
 void EffectStage::warm_up(const EffectLooks& looks) {
+    _warmed_twins.clear();  // each warm-up builds every twin once (a new display has none)
     for (const auto& [name, class_name] : LOOKS()) {
         const auto factory = classes.find(class_name);
         if (factory == classes.end()) continue;  // a class this build does not play yet

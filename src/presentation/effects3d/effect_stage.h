@@ -185,7 +185,7 @@ private:
     void _dress_sight(engine::Node3D& piece, bool clips);
     // The sightless twins worn by pieces, to the materials they stand for.
     std::unordered_map<const engine::Material*, std::weak_ptr<engine::Material>> _twin_of;
-    std::set<const engine::Shader*> _warmed_twins;  // built by a warm-up already
+    std::set<const engine::Shader*> _warmed_twins;  // built by this warm-up already
     std::vector<EffectLook*> _warm;
     int _warm_frames = 0;
     bool _shown = false;
