@@ -77,6 +77,7 @@ public:
     GpuObjects& gpu() { return _gpu; }              // for the renderer: vertices
     GpuObjects& gpu_indices() { return _gpu_indices; }  // for the renderer: indices
     uint64_t uploaded_version = 0;                  // for the renderer
+    bool one_joint = false;  // for the renderer: as uploaded, each vertex weighs its first joint only
 
 private:
     uint64_t _version = 1;

@@ -49,15 +49,16 @@ out float v_custom;
 out vec4 v_instance_color;
 out vec4 v_instance_custom;
 mat4 joint(uint j) { return u_joints[min(int(j), u_joint_count - 1)]; }
+mat4 skinning() {
+    return a_weights.x * joint(a_joints.x) + a_weights.y * joint(a_joints.y) +
+           a_weights.z * joint(a_joints.z) + a_weights.w * joint(a_joints.w);
+}
 bool vertex_dropped() { return false; }
 void main() {
     vec3 p = a_pos + u_morph_weights.x * a_morph0 + u_morph_weights.y * a_morph1 +
              u_morph_weights.z * a_morph2 + u_morph_weights.w * a_morph3;
     mat4 m = u_model;
-    if (u_skinned) {
-        m = a_weights.x * joint(a_joints.x) + a_weights.y * joint(a_joints.y) +
-            a_weights.z * joint(a_joints.z) + a_weights.w * joint(a_joints.w);
-    }
+    if (u_skinned) m = skinning();
     if (u_instanced) {
         mat4 inst = transpose(mat4(a_row0, a_row1, a_row2, vec4(0.0, 0.0, 0.0, 1.0)));
         m = m * inst;
@@ -69,7 +70,10 @@ void main() {
     }
     vec4 world = m * vec4(p, 1.0);
     v_world = world.xyz;
-    v_normal = transpose(inverse(mat3(m))) * a_normal;
+    // The inverse transpose, as the cofactors over the determinant (cheaper than inverse()).
+    mat3 l = mat3(m);
+    mat3 cofactors = mat3(cross(l[1], l[2]), cross(l[2], l[0]), cross(l[0], l[1]));
+    v_normal = (cofactors * a_normal) / dot(l[0], cofactors[0]);
     v_uv = a_uv;
     v_color = a_color;
     v_custom = a_custom;
@@ -165,9 +169,17 @@ std::string shader_log(uint32_t id, bool program) {
 }
 
 // The scene's vertex shader with a shader's own vertex body, which defines
-// `bool vertex_dropped()` in place of the one that drops nothing.
-std::string scene_vertex(const std::string& body) {
+// `bool vertex_dropped()` in place of the one that drops nothing. For surfaces whose every
+// vertex follows its first joint alone (the other weights 0) the skinning takes that joint only:
+// the same matrix, without the three joints that weigh nothing (each joint a vertex costs a
+// software GL sixteen fetches of a uniform array).
+std::string scene_vertex(const std::string& body, bool one_joint = false) {
     std::string source = SCENE_VERTEX;
+    if (one_joint) {
+        const std::string_view blend = "    return a_weights.x * joint(a_joints.x) + a_weights.y";
+        const size_t at = source.find(blend);
+        source.replace(at, source.find(';', at) + 1 - at, "    return a_weights.x * joint(a_joints.x);");
+    }
     if (body.empty()) return source;
     const std::string_view plain = "bool vertex_dropped() { return false; }";
     return source.replace(source.find(plain), plain.size(), body);
@@ -226,6 +238,15 @@ uint32_t build_pass(const std::string& body, std::string& problem) {
 struct Renderer3D::Program {
     uint32_t id = 0;
     std::vector<std::pair<std::string, int>> locations;
+    // The parameters (materials' and nodes') the last draw with it set, and those this draw
+    // sets: a GL program keeps its uniforms between draws, so what the last draw set and this
+    // one does not is put back to 0, as if this draw's material were alone on the program.
+    struct Set {
+        int location;
+        Material::Kind kind;
+        int components, count;
+    };
+    std::vector<Set> set_last, set_now;
     int at(const std::string& name) {
         for (auto& [n, loc] : locations)
             if (n == name) return loc;
@@ -239,6 +260,8 @@ struct Renderer3D::Cached {
     uint64_t serial = 0;  // the shader it was built from (a shader at a reused address differs)
     Program program;
     bool failed = false;
+    Program one_joint;  // for surfaces skinned by one joint a vertex, made when first drawn
+    bool one_joint_failed = false;
 };
 
 Renderer3D::Renderer3D() : _garbage(std::make_shared<GlGarbage>()) {
@@ -254,7 +277,8 @@ Renderer3D::Renderer3D() : _garbage(std::make_shared<GlGarbage>()) {
             if (*p) glDeleteProgram(*p), *p = 0;
         return;
     }
-    _standard = std::make_unique<Program>(Program{_program, {}});
+    _standard = std::make_unique<Cached>();
+    _standard->program = Program{_program, {}};
     _copy_program = std::make_unique<Program>(Program{_copy, {}});
     _encode_program = std::make_unique<Program>(Program{_encode, {}});
     _clear_program = std::make_unique<Program>(Program{_clear, {}});
@@ -319,7 +343,9 @@ void Renderer3D::draw_rects(const std::vector<Rect>& rects, int w, int h) {
 Renderer3D::~Renderer3D() {
     for (auto* m : {&_scene_programs, &_pass_programs})
         for (auto& [s, c] : *m)
-            if (c->program.id) glDeleteProgram(c->program.id);
+            for (uint32_t id : {c->program.id, c->one_joint.id})
+                if (id) glDeleteProgram(id);
+    if (_standard && _standard->one_joint.id) glDeleteProgram(_standard->one_joint.id);
     for (uint32_t p : {_program, _copy, _encode, _clear})
         if (p) glDeleteProgram(p);
     if (_white) glDeleteTextures(1, &_white);
@@ -331,24 +357,37 @@ Renderer3D::~Renderer3D() {
     if (_garbage) _garbage->collect();
 }
 
-Renderer3D::Program* Renderer3D::scene_program(Shader* shader) {
-    if (!shader) return _standard.get();
-    auto& slot = _scene_programs[shader];
-    if (slot && slot->serial != shader->serial()) {
-        if (slot->program.id) glDeleteProgram(slot->program.id);
+Renderer3D::Program* Renderer3D::scene_program(Shader* shader, bool one_joint) {
+    Cached* made = shader ? scene_programs_of(*shader) : _standard.get();
+    if (made->failed) return &_standard->program;
+    if (!one_joint || made->one_joint_failed) return &made->program;
+    if (!made->one_joint.id) {
+        std::string problem;
+        made->one_joint.id = build(scene_vertex(shader ? shader->vertex_body() : "", true).c_str(),
+                                   std::string(SCENE_PRELUDE) + (shader ? shader->body() : STANDARD_BODY), problem);
+        made->one_joint_failed = !made->one_joint.id;  // the blending one draws the same
+    }
+    return made->one_joint.id ? &made->one_joint : &made->program;
+}
+
+Renderer3D::Cached* Renderer3D::scene_programs_of(Shader& shader) {
+    auto& slot = _scene_programs[&shader];
+    if (slot && slot->serial != shader.serial()) {
+        for (uint32_t id : {slot->program.id, slot->one_joint.id})
+            if (id) glDeleteProgram(id);
         slot.reset();
     }
     if (!slot) {
         slot = std::make_unique<Cached>();
-        slot->serial = shader->serial();
+        slot->serial = shader.serial();
         std::string problem;
-        slot->program.id = build(scene_vertex(shader->vertex_body()).c_str(), std::string(SCENE_PRELUDE) + shader->body(), problem);
+        slot->program.id = build(scene_vertex(shader.vertex_body()).c_str(), std::string(SCENE_PRELUDE) + shader.body(), problem);
         if (!slot->program.id) {
             slot->failed = true;
-            Log::error("Renderer3D: the shader \"" + shader->name() + "\" does not build: " + problem);
+            Log::error("Renderer3D: the shader \"" + shader.name() + "\" does not build: " + problem);
         }
     }
-    return slot->failed ? _standard.get() : &slot->program;
+    return slot.get();
 }
 
 Renderer3D::Program* Renderer3D::pass_program(Shader* shader) {
@@ -496,9 +535,12 @@ void Renderer3D::upload(Surface& surface) {
     if (a.uvs.size() == n) parts.push_back({a.uvs.data(), bytes_of(a.uvs), A_UV, 2, GL_FLOAT});
     if (a.colors.size() == n) parts.push_back({a.colors.data(), bytes_of(a.colors), A_COLOR, 4, GL_FLOAT});
     if (a.custom.size() == n) parts.push_back({a.custom.data(), bytes_of(a.custom), A_CUSTOM, 1, GL_FLOAT});
+    surface.one_joint = false;
     if (a.joints.size() == n && a.weights.size() == n) {
         parts.push_back({a.joints.data(), bytes_of(a.joints), A_JOINTS, 4, GL_UNSIGNED_SHORT});
         parts.push_back({a.weights.data(), bytes_of(a.weights), A_WEIGHTS, 4, GL_FLOAT});
+        surface.one_joint = std::all_of(a.weights.begin(), a.weights.end(),
+                                        [](const Vec4& w) { return w.y == 0 && w.z == 0 && w.w == 0; });
     }
     for (size_t s = 0; s < surface.morphs.size() && s < Mesh::MAX_BLEND_SHAPES; ++s)
         if (surface.morphs[s].positions.size() == n)
@@ -570,6 +612,8 @@ void Renderer3D::set_params(Program& p, const std::vector<Material::Param>& para
     for (const Material::Param& m : params) {
         int loc = p.at(m.name);
         if (loc < 0) continue;
+        const size_t values = m.kind == Material::Kind::FLOAT ? m.floats.size() : m.ints.size();
+        p.set_now.push_back({loc, m.kind, m.components, int(values / size_t(std::max(m.components, 1)))});
         switch (m.kind) {
             case Material::Kind::FLOAT: {
                 GLsizei n = GLsizei(m.floats.size() / size_t(m.components));
@@ -607,12 +651,40 @@ void Renderer3D::set_params(Program& p, const std::vector<Material::Param>& para
     }
 }
 
-void Renderer3D::draw_item(const Item& item, Program& p, const Mat4& view_proj, View3D& view) {
+// What the last draw with the program set and this one did not goes back to 0.
+void Renderer3D::unset_params(Program& p) {
+    for (const Program::Set& last : p.set_last) {
+        if (std::any_of(p.set_now.begin(), p.set_now.end(),
+                        [&](const Program::Set& now) { return now.location == last.location; }))
+            continue;
+        const size_t n = size_t(std::max(last.count, 1)) * size_t(std::clamp(last.components, 1, 4));
+        if (last.kind == Material::Kind::FLOAT) {
+            const std::vector<float> zero(n, 0.0f);
+            const GLsizei count = GLsizei(std::max(last.count, 1));
+            if (last.components == 1) glUniform1fv(last.location, count, zero.data());
+            if (last.components == 2) glUniform2fv(last.location, count, zero.data());
+            if (last.components == 3) glUniform3fv(last.location, count, zero.data());
+            if (last.components == 4) glUniform4fv(last.location, count, zero.data());
+        } else {  // a whole number, or a texture's unit (unit 0, as a program starts)
+            const std::vector<int32_t> zero(n, 0);
+            const GLsizei count = GLsizei(std::max(last.count, 1));
+            if (last.kind == Material::Kind::TEXTURE || last.components == 1) glUniform1iv(last.location, count, zero.data());
+            else if (last.components == 2) glUniform2iv(last.location, count, zero.data());
+            else if (last.components == 3) glUniform3iv(last.location, count, zero.data());
+            else if (last.components == 4) glUniform4iv(last.location, count, zero.data());
+        }
+    }
+    std::swap(p.set_last, p.set_now);
+    p.set_now.clear();
+}
+
+void Renderer3D::draw_item(const Item& item, Shader* shader, const Mat4& view_proj, View3D& view) {
     const std::shared_ptr<Mesh>& mesh = item.mesh ? item.mesh->mesh() : item.instanced->mesh();
     Surface& surface = mesh->surface(item.surface);
     const MeshArrays& a = surface.arrays;
     if (a.vertex_count() == 0 || !a.problem().empty()) return;
     upload(surface);
+    Program& p = *scene_program(shader, surface.one_joint);
     glUseProgram(p.id);
     glUniformMatrix4fv(p.at("u_view_proj"), 1, GL_FALSE, view_proj.m);
     Mat4 model = item.node->global_matrix();
@@ -687,6 +759,7 @@ void Renderer3D::draw_item(const Item& item, Program& p, const Mat4& view_proj, 
     if (item.material) glDisable(GL_CULL_FACE);
     // The node's own parameters last, over the material's.
     set_params(p, item.node->instance_params.params(), unit);
+    unset_params(p);
 
     glBindVertexArray(surface.gpu().vertex_array);
     // Constant values of the channels the surface lacks.
@@ -924,7 +997,7 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
         for (size_t i = 0; i < solid.size(); ++i) {
             if (want >= 0 && solid_in[i] != want) continue;
             const Item& it = solid[i];
-            draw_item(it, *scene_program(it.material ? &it.material->shader() : nullptr), view_proj, view);
+            draw_item(it, it.material ? &it.material->shader() : nullptr, view_proj, view);
         }
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -932,7 +1005,7 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
         for (size_t i : order) {
             if (want >= 0 && blended_in[i] != want) continue;
             const Item& it = blended[i];
-            draw_item(it, *scene_program(it.material ? &it.material->shader() : nullptr), view_proj, view);
+            draw_item(it, it.material ? &it.material->shader() : nullptr, view_proj, view);
         }
     }
     glDisable(GL_SCISSOR_TEST);
@@ -1064,6 +1137,7 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
         glUniform2f(p.at("u_texture_size"), float(sw), float(sh));
         int unit = 1;
         if (st.material) set_params(p, st.material->params(), unit);
+        unset_params(p);
         // Without blending the quad writes every px it covers: the regions need no clearing.
         // Each is cut from the whole picture's quad, so its px take the uv they have there.
         if (cut.empty()) {

@@ -153,14 +153,19 @@ public:
 private:
     struct Program;
     struct Item;
-    Program* scene_program(Shader* shader);
+    struct Cached;
+    // A scene shader's program (null: the standard one), or its variant for surfaces skinned by
+    // one joint a vertex.
+    Program* scene_program(Shader* shader, bool one_joint);
+    Cached* scene_programs_of(Shader& shader);
     Program* pass_program(Shader* shader);
     void upload(Surface& surface);
     void upload(Texture& texture);
     bool draw_scene(View3D& view, bool partial);  // false when it drew the whole scene
-    void draw_item(const Item& item, Program& p, const Mat4& view_proj, View3D& view);
+    void draw_item(const Item& item, Shader* shader, const Mat4& view_proj, View3D& view);
     void draw_parts(const Item& item, const MeshArrays& a, int instances);
     void set_params(Program& p, const std::vector<Material::Param>& params, int& unit);
+    void unset_params(Program& p);
     void run_passes(View3D& view, bool partial);
     void draw_rects(const std::vector<Rect>& rects, int w, int h);
 
@@ -175,11 +180,10 @@ private:
     uint32_t _quad_vao = 0, _quad_buffer = 0;
     uint32_t _rects_vao = 0, _rects_buffer = 0;
     std::vector<Vertex2D> _rect_vertices;
-    std::unique_ptr<Program> _standard;
+    std::unique_ptr<Cached> _standard;
     std::unique_ptr<Program> _copy_program;
     std::unique_ptr<Program> _encode_program;
     std::unique_ptr<Program> _clear_program;
-    struct Cached;
     std::unordered_map<const Shader*, std::unique_ptr<Cached>> _scene_programs;
     std::unordered_map<const Shader*, std::unique_ptr<Cached>> _pass_programs;
     std::vector<Mat4> _joints;

@@ -204,6 +204,38 @@ TEST(Render3D, InstancedQuadsTakeTheirOwnData) {
     EXPECT_EQ(st.renderer->read_back(*view).pixel(40, 40).a, 0);
 }
 
+// A GL program keeps its uniforms from draw to draw: what one material sets must not reach the
+// next draw whose material, on the same shader, leaves it unset (it stays at 0 there, the
+// parameters' start, as when that material is drawn alone).
+TEST(Render3D, AParameterAnotherMaterialSetDoesNotReachTheNextDraw) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    Shader tinted_shader("tinted", TINTED);
+    auto red = std::make_shared<Material>(tinted_shader), plain = std::make_shared<Material>(tinted_shader);
+    const float shares[3] = {0.5f, 0.0f, 0.5f};
+    red->set_floats("shares", shares, 1);
+    red->set("on", true);
+    red->set("tint", 1.0f, 0.0f, 0.0f);
+    const Quat face = Quat::euler_degrees(-54, 0, 0);
+    for (int i = 0; i < 2; ++i) {  // the red plate is drawn first (tree order), on the left
+        auto& plate = st.scene.add(std::make_unique<MeshInstance3D>(i ? "plain" : "red", MeshBuilder::mesh_of(MeshBuilder::quad(0.1f, 0.1f))));
+        plate.set_surface_override(0, i ? plain : red);
+        plate.set_transform({Vec3{-0.15f + 0.3f * float(i), 0.3f, 0}, face, {1, 1, 1}});
+    }
+    auto view = st.view(80, 80);
+    for (int frame = 0; frame < 2; ++frame) {
+        st.renderer->render_now(*view);
+        const Image im = st.renderer->read_back(*view);
+        ASSERT_FALSE(im.empty());
+        EXPECT_PIXEL(im, 25, 40, (Color{255, 0, 0, 255})) << frame;
+        EXPECT_PIXEL(im, 55, 40, (Color{255, 255, 255, 255})) << frame;
+    }
+    // The node's own parameters count as set too.
+    st.scene.child(st.scene.child_count() - 1).instance_params.set("on", true);
+    st.renderer->render_now(*view);
+    EXPECT_PIXEL(st.renderer->read_back(*view), 55, 40, (Color{0, 0, 0, 255}));
+}
+
 // A shader's vertex body drops vertices before any of their triangles' pixels is drawn; its
 // uniforms are the material's, shared with the fragment stage's.
 TEST(Render3D, AShadersVertexBodyDropsTriangles) {

@@ -1,6 +1,7 @@
 #include "presentation/world/figure_stage.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "content/json_numbers.h"
@@ -17,41 +18,41 @@ namespace {
 // to each side (x, y) of a px, laid under the picture. One axis at a time (the rows, then the
 // columns of that) it outlines by the greatest alpha of the square around each px, exactly so
 // where the figures' alpha is whole, as the scene's is; a square of 1 px is drawn in one pass.
-constexpr const char* OUTLINE = R"(
-uniform ivec2 reach;
+// The pass keeps its source's size, so each px reads its own texel and its neighbours unfiltered;
+// the reach is written into the source, as the software GL runs a loop over uniform bounds at
+// several times the cost of the same fetches laid out.
+std::string outline_source(int reach_x, int reach_y) {
+    return Text::format(R"(
+const ivec2 REACH = ivec2(%d, %d);
 void main() {
-    vec4 c = canvas_texel(v_uv);
-    vec2 px = 1.0 / u_texture_size;
+    ivec2 at = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(u_texture, 0) - 1;
+    vec4 c = texelFetch(u_texture, at, 0);
     float near = c.a;
-    for (int y = -reach.y; y <= reach.y; ++y) {
-        for (int x = -reach.x; x <= reach.x; ++x) {
-            near = max(near, texture(u_texture, v_uv + vec2(float(x), float(y)) * px).a);
+    for (int y = -REACH.y; y <= REACH.y; ++y) {
+        for (int x = -REACH.x; x <= REACH.x; ++x) {
+            if (x != 0 || y != 0) near = max(near, texelFetch(u_texture, clamp(at + ivec2(x, y), ivec2(0), last), 0).a);
         }
     }
     frag_color = c + vec4(0.09, 0.07, 0.10, 1.0) * near * (1.0 - c.a);
 }
-)";
-
-// A one-axis reduction along `axis`: a two-lobed windowed sine over the source px that fall
-// under one output px, its taps (offsets in source px and weights that sum to one) made once
-// for the reduction's step.
-constexpr const char* LANCZOS = R"(
-uniform vec2 axis;
-uniform int taps;
-uniform float offsets[9];
-uniform float weights[9];
-void main() {
-    vec4 sum = vec4(0.0);
-    for (int k = 0; k < taps; ++k) {
-        sum += weights[k] * texture(u_texture, v_uv + axis * offsets[k] / u_texture_size);
-    }
-    vec4 c = max(sum, vec4(0.0));
-    frag_color = vec4(min(c.rgb, vec3(c.a)), min(c.a, 1.0));
+)",
+                        reach_x, reach_y);
 }
-)";
 
-// The reduction's taps for a step: source px -4..4 with a weight that is not 0.
-void set_taps(engine::Material& m, int step) {
+// A float as a GLSL literal that reads back as the same float.
+std::string float_literal(float v) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof(text), v);
+    std::string out(text, ec == std::errc() ? end : text);
+    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    return out;
+}
+
+// A one-axis reduction along `axis` by `step` px to one: a two-lobed windowed sine over the
+// source px that fall under one output px, its taps (source px -4..4 with a weight that is not
+// 0; the weights sum to one) written into the source, laid out.
+std::string reduction_source(int step) {
     constexpr double PI = 3.14159265358979323846;
     auto lanczos = [](double x) {
         if (std::abs(x) < 1e-4) return 1.0;
@@ -59,18 +60,24 @@ void set_taps(engine::Material& m, int step) {
         const double p = PI * x;
         return 2.0 * std::sin(p) * std::sin(p / 2.0) / (p * p);
     };
-    std::vector<float> offsets, weights;
+    step = std::max(step, 1);
     double total = 0;
-    for (int k = -4; k <= 4; ++k) total += lanczos(double(k) / std::max(step, 1));
+    for (int k = -4; k <= 4; ++k) total += lanczos(double(k) / step);
+    std::string taps;
     for (int k = -4; k <= 4; ++k) {
-        const double w = lanczos(double(k) / std::max(step, 1));
+        const double w = lanczos(double(k) / step);
         if (std::abs(w) < 1e-9) continue;
-        offsets.push_back(float(k));
-        weights.push_back(float(w / total));
+        taps += Text::format("    sum += %s * texture(u_texture, v_uv + axis * %s / u_texture_size);\n",
+                             float_literal(float(w / total)), float_literal(float(k)));
     }
-    m.set("taps", int32_t(offsets.size()));
-    m.set_floats("offsets", offsets, 1);
-    m.set_floats("weights", weights, 1);
+    return R"(
+uniform vec2 axis;
+void main() {
+    vec4 sum = vec4(0.0);
+)" + taps + R"(    vec4 c = max(sum, vec4(0.0));
+    frag_color = vec4(min(c.rgb, vec3(c.a)), min(c.a, 1.0));
+}
+)";
 }
 
 int round_half_away(double v) { return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
@@ -119,14 +126,6 @@ FigureStage::FigureStage(Builder builder, engine::Canvas* canvas, int big_figure
         _stand_at(s, STANDS_AT);
     }
     if (_canvas) {
-        _outline_shader = std::make_unique<engine::Shader>("figure_outline", OUTLINE);
-        _lanczos_shader = std::make_unique<engine::Shader>("lanczos_pass", LANCZOS);
-        _outline_rows = std::make_unique<engine::Material>(*_outline_shader);
-        _outline_columns = std::make_unique<engine::Material>(*_outline_shader);
-        _across = std::make_unique<engine::Material>(*_lanczos_shader);
-        _down = std::make_unique<engine::Material>(*_lanczos_shader);
-        _across->set("axis", engine::Vec2{1, 0});
-        _down->set("axis", engine::Vec2{0, 1});
         _view = std::make_unique<engine::View3D>(*_canvas, 1, 1);
         _view->name = "FigureModels";
         _view->scene = &_world;
@@ -149,9 +148,41 @@ FigureStage::Size FigureStage::picture_px(int rows, int density) {
     return {map.w * density, VideoCamera::rows_of(map.h, density)};
 }
 
-std::vector<engine::PicturePass> FigureStage::_outline_passes() const {
-    if (outline_width(_density * _sharper) == 1) return {{_outline_rows.get(), 0, 0}};
-    return {{_outline_rows.get(), 0, 0}, {_outline_columns.get(), 0, 0}};
+std::vector<engine::PicturePass> FigureStage::_outline_passes() {
+    const int width = outline_width(_density * _sharper);
+    // At 1 px a second pass costs the software GL more than the fetches it saves.
+    if (width == 1) return {{&_pass({1, 1}), 0, 0}};
+    return {{&_pass({width, 0}), 0, 0}, {&_pass({0, width}), 0, 0}};
+}
+
+// The chain's passes by key: an outline's reach {x, y}, or {-1, step} for a reduction across
+// (its material down, on the same program, is {-2, step}: see _reduction). Made on
+// first use and kept, so a density or sharpness seen before finds its programs built.
+engine::Material& FigureStage::_pass(std::array<int, 2> key) {
+    Pass& p = _passes[key];
+    if (!p.material) {
+        if (key[0] >= 0) {
+            p.shader = std::make_unique<engine::Shader>(Text::format("figure_outline_%d_%d", key[0], key[1]),
+                                                        outline_source(key[0], key[1]));
+        } else {
+            p.shader = std::make_unique<engine::Shader>(Text::format("lanczos_pass_%d", key[1]),
+                                                        reduction_source(key[1]));
+        }
+        p.material = std::make_unique<engine::Material>(*p.shader);
+        if (key[0] < 0) p.material->set("axis", engine::Vec2{1, 0});
+    }
+    return *p.material;
+}
+
+engine::Material& FigureStage::_reduction(int step, bool down) {
+    engine::Material& across = _pass({-1, step});
+    if (!down) return across;
+    Pass& p = _passes[{-2, step}];
+    if (!p.material) {  // the program of the rows' reduction, along the columns
+        p.material = std::make_unique<engine::Material>(across.shader());
+        p.material->set("axis", engine::Vec2{0, 1});
+    }
+    return *p.material;
 }
 
 int FigureStage::outline_width(int n) {
@@ -204,20 +235,10 @@ void FigureStage::_resize() {
     VideoCamera::aim(*_camera, {float(384 * UNIT_PER_PX), 0, float(depth / 2 * UNIT_PER_PX)}, depth);
     if (_view) {
         _view->set_size(_size.w * _sharper, _size.h * _sharper);
-        const int32_t width = outline_width(_density * _sharper);
-        if (width == 1) {  // a second pass costs the software GL more than the taps it saves
-            const int32_t square[2] = {1, 1};
-            _outline_rows->set_ints("reach", square, 2);
-        } else {
-            const int32_t rows[2] = {width, 0}, columns[2] = {0, width};
-            _outline_rows->set_ints("reach", rows, 2);
-            _outline_columns->set_ints("reach", columns, 2);
-        }
-        for (engine::Material* m : {_across.get(), _down.get()}) set_taps(*m, _sharper);
         _view->passes = _outline_passes();
         if (_sharper > 1) {
-            _view->passes.push_back({_across.get(), _size.w, _size.h * _sharper});
-            _view->passes.push_back({_down.get(), _size.w, _size.h});
+            _view->passes.push_back({&_reduction(_sharper, false), _size.w, _size.h * _sharper});
+            _view->passes.push_back({&_reduction(_sharper, true), _size.w, _size.h});
         }
         // The picture takes its new size at once, not at its next drawing: the painter lays a
         // figure's quad against the picture's size when it paints the creature, which for a

@@ -311,7 +311,9 @@ private:
     void _twist(PosedFigure& posed, double radians);
     int _most_rows(int sharper) const;
     // The outline: the rows, then the columns (one square pass when it is 1 px wide).
-    std::vector<engine::PicturePass> _outline_passes() const;
+    std::vector<engine::PicturePass> _outline_passes();
+    engine::Material& _pass(std::array<int, 2> key);
+    engine::Material& _reduction(int step, bool down);  // across, or down
     bool _read_measure(engine::Renderer3D& renderer);
     const PosedFigure* _shown(int slot) const;
     std::optional<engine::Vec3> _tip(int slot, const OutfitModel& model) const;  // world
@@ -347,7 +349,10 @@ private:
     int _measure_wait = 0;
     int _measure_tries = 0;
     // the chain
-    std::unique_ptr<engine::Shader> _outline_shader, _lanczos_shader;
-    std::unique_ptr<engine::Material> _outline_rows, _outline_columns, _across, _down;
+    struct Pass {
+        std::unique_ptr<engine::Shader> shader;  // null: another pass's program
+        std::unique_ptr<engine::Material> material;
+    };
+    std::map<std::array<int, 2>, Pass> _passes;
     std::unique_ptr<engine::View3D> _view;
 };
