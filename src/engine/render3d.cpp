@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <span>
 
 #include "engine/canvas_renderer.h"
 #include "engine/gl_calls.h"
@@ -793,20 +794,47 @@ void Renderer3D::draw_item(const Item& item, Shader* shader, const Mat4& view_pr
         }
         instances = GLsizei(im.instance_count());
     }
-    if (instances > 0) {
-        if (!a.indices.empty())
-            glDrawElementsInstanced(GL_TRIANGLES, GLsizei(a.indices.size()), GL_UNSIGNED_INT, nullptr, instances);
-        else
-            glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(a.vertex_count()), instances);
-        _stats.draws++;
-        _stats.triangles += int((a.indices.empty() ? a.vertex_count() : a.indices.size()) / 3) * instances;
-    }
+    draw_parts(item, a, instances);
     if (item.instanced)
         for (GLuint i = 0; i < 5; ++i) {
             glVertexAttribDivisor(A_INSTANCE + i, 0);
             glDisableVertexAttribArray(A_INSTANCE + i);
         }
     glBindVertexArray(0);
+}
+
+// The draw calls of an item whose vertex array (and instance buffer) are bound: the whole
+// surface for every instance, or each of its node's draw ranges cut to the surface and the
+// instances. A range from another first instance points the instance channels there (GL 3.3
+// has no base instance).
+void Renderer3D::draw_parts(const Item& item, const MeshArrays& a, int instances) {
+    const std::vector<DrawRange>* ranges = item.mesh ? &item.mesh->draw_ranges : &item.instanced->draw_ranges;
+    const size_t total = a.indices.empty() ? a.vertex_count() : a.indices.size();
+    const DrawRange whole{0, uint32_t(total), 0, uint32_t(std::max(instances, 0))};
+    const std::span<const DrawRange> parts = ranges->empty() ? std::span(&whole, 1) : std::span(*ranges);
+    const GLsizei stride = GLsizei(InstancedMesh3D::FLOATS_PER_INSTANCE * sizeof(float));
+    uint32_t pointed = 0;  // the first instance the instance channels point at
+    for (const DrawRange& part : parts) {
+        const size_t first = std::min<size_t>(part.first, total);
+        const size_t count = std::min<size_t>(part.count, total - first) / 3 * 3;
+        const size_t first_instance = item.instanced ? std::min<size_t>(part.first_instance, size_t(instances)) : 0;
+        const size_t drawn = item.instanced ? std::min<size_t>(part.instances, size_t(instances) - first_instance) : 1;
+        if (count == 0 || drawn == 0) continue;
+        if (item.instanced && first_instance != pointed) {
+            for (GLuint i = 0; i < 5; ++i) {
+                glVertexAttribPointer(A_INSTANCE + i, 4, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<void*>((first_instance * 5 + i) * 4 * sizeof(float)));
+            }
+            pointed = uint32_t(first_instance);
+        }
+        if (!a.indices.empty())
+            glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                                    reinterpret_cast<void*>(first * sizeof(uint32_t)), GLsizei(drawn));
+        else
+            glDrawArraysInstanced(GL_TRIANGLES, GLint(first), GLsizei(count), GLsizei(drawn));
+        _stats.draws++;
+        _stats.triangles += int(count / 3 * drawn);
+    }
 }
 
 namespace {

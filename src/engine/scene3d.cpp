@@ -277,6 +277,7 @@ std::unique_ptr<Node3D> MeshInstance3D::clone() const {
     n->_skeleton = _skeleton;
     n->_joint_bones = _joint_bones;
     n->_priority = _priority;
+    n->draw_ranges = draw_ranges;
     return n;
 }
 
@@ -307,6 +308,7 @@ std::unique_ptr<Node3D> InstancedMesh3D::clone() const {
     n->_buffer = _buffer;
     n->custom_aabb = custom_aabb;
     n->render_priority = render_priority;
+    n->draw_ranges = draw_ranges;
     return n;
 }
 

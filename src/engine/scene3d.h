@@ -152,6 +152,19 @@ private:
 
 // --- meshes ------------------------------------------------------------------------------
 
+// One part of a mesh node's drawing: `count` indices from `first` of each surface (vertices when
+// the surface has no indices), and of an instanced mesh `instances` instances from
+// `first_instance`; both cut to what the surface and the buffer hold. A node with parts draws
+// only those, one draw each (a packed mesh showing one of its frames, or each run of instances
+// showing one frame, skips the vertices of the rest).
+struct DrawRange {
+    uint32_t first = 0;
+    uint32_t count = 0;
+    uint32_t first_instance = 0;
+    uint32_t instances = UINT32_MAX;
+    bool operator==(const DrawRange&) const = default;
+};
+
 class MeshInstance3D : public Node3D {
 public:
     explicit MeshInstance3D(std::string name = {}, std::shared_ptr<Mesh> mesh = {});
@@ -184,6 +197,7 @@ public:
 
     int render_priority() const { return _priority; }
     void set_render_priority(int p);  // clamped to -128..127; orders transparent draws
+    std::vector<DrawRange> draw_ranges;  // empty: every index of every surface
 
 protected:
     std::unique_ptr<Node3D> clone() const override;
@@ -226,6 +240,7 @@ public:
     GpuObjects& gpu() { return _gpu; }  // for the renderer: the instance buffer
     uint64_t uploaded_version = 0;      // for the renderer
     int render_priority = 0;
+    std::vector<DrawRange> draw_ranges;  // empty: the whole mesh for every instance
 
 protected:
     std::unique_ptr<Node3D> clone() const override;

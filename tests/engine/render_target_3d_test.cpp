@@ -264,6 +264,84 @@ TEST(Render3D, AShadersVertexBodyDropsTriangles) {
     for (int x : {20, 40, 60}) EXPECT_EQ(im.pixel(x, 40).a, 0) << x;
 }
 
+// Two quads side by side, 0.2 apart: the left one's triangles first, then the right one's;
+// indexed, or every three vertices a triangle.
+MeshArrays two_quads(bool indexed) {
+    MeshArrays a;
+    for (float x : {-0.1f, 0.1f}) {
+        MeshArrays q = MeshBuilder::quad(0.1f, 0.1f);
+        for (uint32_t i : q.indices) {
+            if (indexed) a.indices.push_back(uint32_t(a.positions.size() + i));
+            else a.positions.push_back(q.positions[i] + Vec3{x, 0, 0});
+        }
+        if (indexed)
+            for (const Vec3& p : q.positions) a.positions.push_back(p + Vec3{x, 0, 0});
+    }
+    return a;
+}
+
+// A mesh node's draw ranges draw only those indices (or vertices) of its surface, for those
+// runs of its instances, one draw each; ranges are cut to what the surface and buffer hold.
+TEST(Render3D, DrawRangesDrawPartsOfAMeshForRunsOfInstances) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    Shader shader("by_custom", BY_CUSTOM);
+    auto material = std::make_shared<Material>(shader);
+    const Quat face = Quat::euler_degrees(-54, 0, 0);
+    for (bool indexed : {true, false}) {
+        SCOPED_TRACE(indexed ? "indexed" : "not indexed");
+        // Three rows of the two quads: red at the top, green in the middle, blue at the bottom.
+        auto& rows = st.scene.add(std::make_unique<InstancedMesh3D>("rows", MeshBuilder::mesh_of(two_quads(indexed))));
+        rows.material = material;
+        rows.custom_aabb = {{-12, -1, -12}, {24, 14, 24}};
+        rows.set_buffer(std::vector<float>(3 * InstancedMesh3D::FLOATS_PER_INSTANCE, 0.0f));
+        const Vec4 colours[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        for (int i = 0; i < 3; ++i)
+            rows.set_instance(size_t(i), Mat4::trs(Vec3{0, 0.3f, 0} + face.rotate({0, 0.2f * float(1 - i), 0}), face, {1, 1, 1}),
+                              {1, 1, 1, 1}, colours[i]);
+        // The top row's left quad and the bottom row's right one (the run of 5 cut to 1).
+        rows.draw_ranges = {{0, 6, 0, 1}, {6, 6, 2, 5}, {6, 6, 3, 1}, {12, 6, 0, 3}};
+        auto view = st.view(80, 80);
+        Image im = st.renderer->read_back(*view);
+        ASSERT_FALSE(im.empty());
+        EXPECT_EQ(st.renderer->stats().draws, 2);
+        EXPECT_EQ(st.renderer->stats().triangles, 4);
+        EXPECT_PIXEL(im, 30, 20, (Color{255, 0, 0, 255}));
+        EXPECT_PIXEL(im, 50, 60, (Color{0, 0, 255, 255}));
+        for (auto [x, y] : {std::pair{50, 20}, {30, 40}, {50, 40}, {30, 60}}) EXPECT_EQ(im.pixel(x, y).a, 0) << x << "," << y;
+        // The right quad alone, from the second instance on.
+        rows.draw_ranges = {{6, 100, 1}};
+        st.renderer->render_now(*view);
+        im = st.renderer->read_back(*view);
+        EXPECT_EQ(st.renderer->stats().draws, 1);
+        EXPECT_PIXEL(im, 50, 40, (Color{0, 255, 0, 255}));
+        EXPECT_PIXEL(im, 50, 60, (Color{0, 0, 255, 255}));
+        for (auto [x, y] : {std::pair{30, 20}, {50, 20}, {30, 40}, {30, 60}}) EXPECT_EQ(im.pixel(x, y).a, 0) << x << "," << y;
+        // No ranges: everything.
+        rows.draw_ranges.clear();
+        st.renderer->render_now(*view);
+        im = st.renderer->read_back(*view);
+        EXPECT_EQ(st.renderer->stats().triangles, 12);
+        for (auto [x, y] : {std::pair{30, 20}, {50, 20}, {30, 40}, {50, 40}, {30, 60}, {50, 60}})
+            EXPECT_EQ(im.pixel(x, y).a, 255) << x << "," << y;
+        st.scene.remove_child(rows);
+        // A plain mesh instance: its right quad only, and a copy keeps its ranges.
+        auto& pair = st.scene.add(std::make_unique<MeshInstance3D>("pair", MeshBuilder::mesh_of(two_quads(indexed))));
+        pair.set_surface_override(0, material);
+        pair.set_transform({Vec3{0, 0.3f, 0}, face, {1, 1, 1}});
+        pair.draw_ranges = {{6, 6}};
+        auto copy = pair.duplicate();
+        st.scene.remove_child(pair);
+        st.scene.add(std::move(copy));
+        st.renderer->render_now(*view);
+        im = st.renderer->read_back(*view);
+        EXPECT_EQ(st.renderer->stats().draws, 1);
+        EXPECT_EQ(im.pixel(50, 40).a, 255);
+        EXPECT_EQ(im.pixel(30, 40).a, 0);
+        st.scene.remove_child(*st.scene.find("pair"));
+    }
+}
+
 TEST(Render3D, MultisampledTargetSoftensEdges) {
     Stage st;
     ASSERT_TRUE(st.ready());

@@ -8,6 +8,7 @@
 #include "engine/random.h"
 #include "presentation/effects3d/effect_meshes.h"
 #include "presentation/effects3d/effect_shaders.h"
+#include "presentation/effects3d/pack_ranges.h"
 
 using engine::Mat4;
 using engine::Vec2;
@@ -472,8 +473,54 @@ void Nova::_pose_packed(int age) {
         _show_window(size_t(a.window_variants[_next_change]), a.window_shown[_next_change]);
         _next_change++;
     }
-    for (size_t v = 0; v < _slots.size(); v++) _draw_live_cells(v, age);
+    for (size_t v = 0; v < _slots.size(); v++) {
+        _draw_live_cells(v, age);
+        _draw_cell_frames(v, age);
+    }
     for (auto& [layer, m] : _own_materials) m.material->set("age_msec", float(age));
+}
+
+void Nova::_draw_cell_frames(size_t v, int age) {
+    // Each live cell draws only its frame's part of the window's meshes: cells sorted by start
+    // show frames in runs, one draw each. A millisecond either side takes both frames of a cell
+    // at a frame's edge (the shaders keep the one shown).
+    const FlipbookArt& book = *_art->variants[v];
+    const std::vector<NovaArt::Cell>& cells = _art->cells_of[v];
+    const int first_frame = _shown_window[v] * book.stride;
+    struct Run {
+        int low, high;
+        uint32_t first, count;
+    };
+    std::vector<Run> runs;
+    const auto [live_first, live_last] = _live[v];
+    for (size_t i = live_first; i < live_last && _shown_window[v] >= 0; i++) {
+        const double since = age - cells[i].start_msec;
+        const int low = std::max(cell_frame(book, since - 1.0), first_frame) - first_frame;
+        const int high = std::min({cell_frame(book, since + 1.0), book.frames - 1, first_frame + book.pack - 1}) - first_frame;
+        if (low > high) continue;
+        const uint32_t at = uint32_t(i - live_first);
+        if (!runs.empty() && runs.back().low == low && runs.back().high == high && runs.back().first + runs.back().count == at) {
+            runs.back().count++;
+        } else {
+            runs.push_back({low, high, at, 1});
+        }
+    }
+    for (engine::InstancedMesh3D* slot : _slots[v]) {
+        if (!slot->visible()) continue;
+        const std::vector<engine::DrawRange>& marks = PackRanges::of(slot->mesh(), std::max(book.pack, 1));
+        std::vector<engine::DrawRange> ranges;
+        for (const Run& r : runs) {
+            if (marks.empty()) {  // not marked as packed: all of it
+                ranges.push_back({0, UINT32_MAX, r.first, r.count});
+                continue;
+            }
+            const engine::DrawRange part = PackRanges::spanning(marks, r.low, r.high, r.first, r.count);
+            if (part.count > 0) ranges.push_back(part);
+        }
+        // No run: nothing to draw (an empty list would draw everything).
+        if (ranges.empty()) ranges.push_back({0, 0, 0, 0});
+        slot->draw_ranges = std::move(ranges);
+    }
 }
 
 void Nova::_pose_cells(int age) {

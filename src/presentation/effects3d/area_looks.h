@@ -114,6 +114,7 @@ private:
     void _pose_cells(int age_msec);
     void _show_window(size_t variant, int window);
     void _draw_live_cells(size_t variant, int age_msec);
+    void _draw_cell_frames(size_t variant, int age_msec);
 
     std::shared_ptr<const NovaArt> _art;
     FlipbookFrames* _area = nullptr;

@@ -1,7 +1,10 @@
 #include "presentation/effects3d/effect_shaders.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,23 @@ bool out_of_sight() {
     return tile_out_of_sight(floor((v_world.xz - at.xz) / 0.32 + 0.5));
 }
 )";
+
+// In the sightless twins: nothing is out of sight, and no sight value is read.
+const char* NO_SIGHT = R"(
+bool tile_out_of_sight(vec2 d) { return false; }
+bool out_of_sight() { return false; }
+)";
+
+bool same_params(const std::vector<engine::Material::Param>& a, const std::vector<engine::Material::Param>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        const engine::Material::Param &x = a[i], &y = b[i];
+        if (x.name != y.name || x.kind != y.kind || x.components != y.components || x.floats != y.floats ||
+            x.ints != y.ints || x.texture != y.texture || x.filter != y.filter)
+            return false;
+    }
+    return true;
+}
 
 // What the particle families share: the point on the quad from its middle (-1 to 1) and its
 // distance, the kind (v_instance_custom.y) and the share of the life (.x); and the alpha kept,
@@ -300,5 +320,51 @@ engine::Shader& EffectShaders::flipbook_solid_packed() {
     static auto s = make("effect_flipbook_solid_packed", PIECE + packed(FLIPBOOK_SOLID), true, PACKED_VERTEX);
     return *s;
 }
+engine::Shader* EffectShaders::sightless(const engine::Shader& shader) {
+    static std::map<uint64_t, std::unique_ptr<engine::Shader>> twins;
+    auto found = twins.find(shader.serial());
+    if (found == twins.end()) {
+        const std::string_view sight = SIGHT;
+        std::unique_ptr<engine::Shader> twin;
+        if (shader.body().starts_with(sight)) {
+            twin = std::make_unique<engine::Shader>(shader.name() + "_sightless",
+                                                    NO_SIGHT + shader.body().substr(sight.size()), shader.vertex_body());
+            twin->transparent = shader.transparent;
+        }
+        found = twins.emplace(shader.serial(), std::move(twin)).first;
+    }
+    return found->second.get();
+}
+
+std::shared_ptr<engine::Material> EffectShaders::sightless(const std::shared_ptr<engine::Material>& material) {
+    engine::Shader* twin = material ? sightless(material->shader()) : nullptr;
+    if (!twin) return material;
+    // Materials owned by their pieces come and go with looks: a twin is kept while its material
+    // lives (one made later at the same address gets a twin of its own). Materials handed over
+    // unowned live for the run.
+    struct Twin {
+        std::weak_ptr<engine::Material> of;
+        bool owned = false;
+        std::shared_ptr<engine::Material> made;
+    };
+    static std::unordered_map<const engine::Material*, Twin> twins;
+    Twin& t = twins[material.get()];
+    const bool owned = material.use_count() > 0;
+    if (!t.made || &t.made->shader() != twin || t.owned != owned || (owned && t.of.lock() != material)) {
+        t = {material, owned, std::make_shared<engine::Material>(*twin)};
+        if (twins.size() > 4096)  // the others stay where they are
+            std::erase_if(twins, [](const auto& e) { return e.second.owned && e.second.of.expired(); });
+    }
+    // The values set again in place whenever they differ (a posed look's age each frame).
+    if (!same_params(t.made->params(), material->params())) {
+        for (const engine::Material::Param& p : material->params()) {
+            if (p.kind == engine::Material::Kind::FLOAT) t.made->set_floats(p.name, p.floats, p.components);
+            else if (p.kind == engine::Material::Kind::INT) t.made->set_ints(p.name, p.ints, p.components);
+            else if (p.texture) t.made->set(p.name, *p.texture, p.filter);
+        }
+    }
+    return t.made;
+}
+
 std::string_view EffectShaders::sight_source() { return SIGHT; }
 std::string_view EffectShaders::piece_source() { return PIECE; }

@@ -7,6 +7,8 @@
 #include "engine/text.h"
 #include "presentation/effects3d/effect_particles.h"
 #include "presentation/effects3d/effect_shaders.h"
+#include "presentation/effects3d/spray_merge.h"
+#include "presentation/effects3d/flipbook_frames.h"
 #include "presentation/effects3d/looks.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/video_camera.h"
@@ -300,6 +302,7 @@ void EffectStage::_aim(double depth_px) {
 }
 
 void EffectStage::warm_up(const EffectLooks& looks) {
+    _warmed_twins.clear();  // each warm-up builds every twin once (a new display has none)
     for (const auto& [name, class_name] : LOOKS()) {
         const auto factory = classes.find(class_name);
         if (factory == classes.end()) continue;  // a class this build does not play yet
@@ -314,6 +317,7 @@ void EffectStage::warm_up(const EffectLooks& looks) {
         if (!look) continue;
         look->pose(look->duration_msec / 2);
         look->set_visible(true);
+        _warm_sightless(*look);
         _warm.push_back(&_world.add(std::move(look)));
     }
     _aim(WARM_TILES * TILE);
@@ -321,6 +325,28 @@ void EffectStage::warm_up(const EffectLooks& looks) {
         if (view) view->set_update(engine::TargetUpdate::ONCE), view->draw_again();
     }
     _warm_frames = WARM_FRAMES;
+}
+
+// The merged pieces of looks whose sight hides nothing draw with the sightless twins of their
+// shaders: a copy of one piece of each such shader, with the twin, is drawn in the warm-up too,
+// so that no twin is first built in play.
+void EffectStage::_warm_sightless(EffectLook& look) {
+    std::vector<std::unique_ptr<engine::Node3D>> copies;
+    look.each([&](engine::Node3D& n) {
+        if (!EffectParticles::is_batch(n) && !dynamic_cast<const FlipbookFrames*>(n.parent())) return;
+        engine::MeshInstance3D* one = engine::as_mesh(&n);
+        engine::InstancedMesh3D* many = engine::as_instanced(&n);
+        engine::Material* material = one ? (one->mesh() ? one->active_material(0) : nullptr) : many ? many->material.get() : nullptr;
+        engine::Shader* twin = material ? EffectShaders::sightless(material->shader()) : nullptr;
+        if (!twin || !_warmed_twins.insert(twin).second) return;
+        std::unique_ptr<engine::Node3D> copy = n.duplicate();
+        auto dressed = std::make_shared<engine::Material>(*twin);
+        if (auto* c = engine::as_mesh(copy.get())) c->set_surface_override(0, dressed);
+        if (auto* c = engine::as_instanced(copy.get())) c->material = dressed;
+        copy->set_transform(engine::Transform3D::from_matrix(n.global_matrix()));
+        copies.push_back(std::move(copy));
+    });
+    for (auto& copy : copies) look.add(std::move(copy));
 }
 
 void EffectStage::frame() {
@@ -569,11 +595,12 @@ void EffectStage::_clip(Played& p, const Vec3& middle) {
     // Every piece gets every sight value each show: a shader keeps a value it is not given from
     // the last piece it drew.
     if (!sight_of) {
-        p.look->each([](engine::Node3D& n) {
+        p.look->each([this](engine::Node3D& n) {
             if (EffectParticles::is_batch(n)) return;  // drawn merged, with its own values
             if (engine::as_mesh(&n) || engine::as_instanced(&n)) {
                 n.instance_params.set("sight_clips", int32_t(0));
                 n.instance_params.set("sight_many", int32_t(0));
+                _dress_sight(n, false);
             }
         });
         return;
@@ -584,15 +611,39 @@ void EffectStage::_clip(Played& p, const Vec3& middle) {
     }
     const int32_t* low = p.sight.data();
     const int32_t* high = p.sight.data() + 4;
+    const bool clips = !SprayMerge::hides_nothing(p.sight.data());
     p.look->each([&](engine::Node3D& n) {
         if (!engine::as_mesh(&n) && !engine::as_instanced(&n)) return;
         if (EffectParticles::is_batch(n)) return;  // drawn merged, with its own values
+        _dress_sight(n, clips);
         n.instance_params.set("sight_clips", int32_t(1));
         n.instance_params.set("sight_many", int32_t(0));
         n.instance_params.set("sight_at", middle);
         n.instance_params.set_ints("sight_low", {low, 4}, 4);
         n.instance_params.set_ints("sight_high", {high, 4}, 4);
     });
+}
+
+// An instanced piece the merge does not draw (nova cells and the like) takes the sightless twin
+// of its material while its look's sight hides nothing (the same picture without the sight test
+// at every pixel), its own again once the sight hides a tile; the twin's values follow the
+// material's, the look having posed.
+void EffectStage::_dress_sight(engine::Node3D& n, bool clips) {
+    engine::InstancedMesh3D* many = engine::as_instanced(&n);
+    if (!many || !many->material || dynamic_cast<const FlipbookFrames*>(n.parent())) return;
+    // The piece's own material: what the twin it wears stands for, or what it wears.
+    std::shared_ptr<engine::Material> own = many->material;
+    if (auto worn = _twin_of.find(many->material.get()); worn != _twin_of.end()) {
+        own = worn->second.lock();
+        if (!own) return;
+    }
+    std::shared_ptr<engine::Material> dressed = clips ? own : EffectShaders::sightless(own);
+    if (dressed == many->material) return;
+    if (dressed != own) {
+        if (_twin_of.size() > 4096) std::erase_if(_twin_of, [](const auto& t) { return t.second.expired(); });
+        _twin_of[dressed.get()] = own;
+    }
+    many->material = dressed;
 }
 
 void EffectStage::draw_pictures(engine::CanvasItem& ground, engine::CanvasItem& air) const {

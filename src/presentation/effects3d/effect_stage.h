@@ -20,8 +20,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "content/effect_looks.h"
@@ -179,6 +181,11 @@ private:
     std::unique_ptr<engine::View3D> _air;
     std::list<Played> _played;
     std::vector<Body> _bodies;
+    void _warm_sightless(EffectLook& look);
+    void _dress_sight(engine::Node3D& piece, bool clips);
+    // The sightless twins worn by pieces, to the materials they stand for.
+    std::unordered_map<const engine::Material*, std::weak_ptr<engine::Material>> _twin_of;
+    std::set<const engine::Shader*> _warmed_twins;  // built by this warm-up already
     std::vector<EffectLook*> _warm;
     int _warm_frames = 0;
     bool _shown = false;

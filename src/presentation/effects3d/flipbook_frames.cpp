@@ -4,6 +4,7 @@
 
 #include "engine/log.h"
 #include "presentation/effects3d/effect_shaders.h"
+#include "presentation/effects3d/pack_ranges.h"
 
 namespace {
 
@@ -105,10 +106,12 @@ void FlipbookFrames::show_frame(int index) {
         _held = list;
     }
     if (_art->pack > 0 && index >= 0) {
+        const int mark = index % _art->pack;
         for (size_t i = 0; i < _slots.size(); i++) {
             if (!_slots[i]->visible()) continue;
-            _slots[i]->instance_params.set("frame_in_pack", int32_t(index % _art->pack));
+            _slots[i]->instance_params.set("frame_in_pack", int32_t(mark));
             _slots[i]->instance_params.set("pack_width", int32_t(_art->pack));
+            _draw_mark(i, mark);
         }
     }
     _shown = index;
@@ -155,6 +158,16 @@ void FlipbookFrames::_place(size_t i, const FlipbookArt::Piece& piece) {
         slot.layers = _under ? EffectLook::GROUND : layer_of(piece.layer);
     }
     _laid[i] = &piece;
+}
+
+// Only the shown frame's triangles are drawn (the shaders still drop any other frame's).
+void FlipbookFrames::_draw_mark(size_t i, int mark) {
+    if (!_laid[i]) return;
+    const std::vector<engine::DrawRange>& marks = PackRanges::of(_laid[i]->mesh, _art->pack);
+    std::vector<engine::DrawRange> ranges;
+    if (!marks.empty()) ranges.push_back(PackRanges::spanning(marks, mark, mark));
+    if (engine::MeshInstance3D* mesh = engine::as_mesh(_slots[i])) mesh->draw_ranges = std::move(ranges);
+    else if (engine::InstancedMesh3D* many = engine::as_instanced(_slots[i])) many->draw_ranges = std::move(ranges);
 }
 
 void FlipbookFrames::hide_copies(const std::vector<int>& copies) {

@@ -49,6 +49,7 @@ public:
 private:
     void _lay(int list);
     void _place(size_t slot, const FlipbookArt::Piece& piece);
+    void _draw_mark(size_t slot, int mark);
 
     std::shared_ptr<const FlipbookArt> _art;
     int _order;

@@ -1,11 +1,13 @@
 #include "presentation/effects3d/spray_merge.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <unordered_set>
 
 #include "presentation/effects3d/effect_look.h"
 #include "presentation/effects3d/effect_particles.h"
+#include "presentation/effects3d/effect_shaders.h"
 #include "presentation/effects3d/flipbook_frames.h"
 
 namespace {
@@ -28,10 +30,15 @@ void add_params(std::string& key, const std::vector<engine::Material::Param>& pa
 // What tells apart the pieces that one node can draw: the mesh, the shader and its values, the
 // piece's own values but the sight ones, the render priority and the layers.
 std::string key_of(const engine::Mesh* mesh, const engine::Material& m, const engine::ShaderParams& own,
-                   int priority, uint32_t layers) {
+                   int priority, uint32_t layers, const std::vector<engine::DrawRange>& ranges) {
     std::string key;
     const engine::Shader* shader = &m.shader();
     add_bytes(key, &mesh, sizeof mesh);
+    for (const engine::DrawRange& r : ranges) {
+        add_bytes(key, &r.first, sizeof r.first);
+        add_bytes(key, &r.count, sizeof r.count);
+    }
+    key += '/';
     add_bytes(key, &shader, sizeof shader);
     add_bytes(key, &priority, sizeof priority);
     add_bytes(key, &layers, sizeof layers);
@@ -41,17 +48,31 @@ std::string key_of(const engine::Mesh* mesh, const engine::Material& m, const en
     return key;
 }
 
+// Whether every draw range of a piece covers all its instances (the merge joins instances).
+bool every_instance(const std::vector<engine::DrawRange>& ranges) {
+    for (const engine::DrawRange& r : ranges)
+        if (r.first_instance != 0 || r.instances != UINT32_MAX) return false;
+    return true;
+}
+
 // A piece the merge draws: a particle batch, or a flipbook's slot of one surface drawn by a
 // shader material (an instanced slot, with copies, too).
 bool mergeable(engine::Node3D& n) {
     if (EffectParticles::is_batch(n)) return true;
     if (!dynamic_cast<const FlipbookFrames*>(n.parent())) return false;
-    if (engine::InstancedMesh3D* many = engine::as_instanced(&n)) return many->material && many->mesh();
+    if (engine::InstancedMesh3D* many = engine::as_instanced(&n))
+        return many->material && many->mesh() && every_instance(many->draw_ranges);
     engine::MeshInstance3D* one = engine::as_mesh(&n);
     return one && one->mesh() && one->mesh()->surface_count() == 1 && one->active_material(0) && !one->skin();
 }
 
 }  // namespace
+
+bool SprayMerge::hides_nothing(const int32_t* words) {
+    for (int w = 0; w < 7; w++)
+        if (words[w] != -1) return false;
+    return (words[7] & 1) != 0;
+}
 
 engine::InstancedMesh3D& SprayMerge::_node(size_t i) {
     while (_nodes.size() <= i) {
@@ -92,6 +113,7 @@ void SprayMerge::_flush(Group& g, size_t& next) {
     node.material = g.material;
     node.set_mesh(g.mesh);
     node.render_priority = g.priority;
+    node.draw_ranges = g.ranges;
     node.instance_params = g.own;
     node.set_buffer(g.rows);
     const size_t n = g.looks.size();
@@ -100,7 +122,10 @@ void SprayMerge::_flush(Group& g, size_t& next) {
     bool clips = false;
     for (size_t i = 0; i < n; i++) {
         const Shown& s = *g.looks[i];
-        clips = clips || s.clips;
+        int32_t words[8];
+        std::copy(s.low.begin(), s.low.end(), words);
+        std::copy(s.high.begin(), s.high.end(), words + 4);
+        clips = clips || (s.clips && !hides_nothing(words));
         ats[i * 3] = s.sight_at.x, ats[i * 3 + 1] = s.sight_at.y, ats[i * 3 + 2] = s.sight_at.z;
         for (int w = 0; w < 4; w++) {
             // A look that is not clipped sees every tile.
@@ -108,6 +133,9 @@ void SprayMerge::_flush(Group& g, size_t& next) {
             highs[i * 4 + w] = s.clips ? s.high[w] : -1;
         }
     }
+    // When no look of the node is clipped, its shader's sightless twin draws the same picture
+    // without running the sight test at every pixel.
+    if (!clips) node.material = EffectShaders::sightless(g.material);
     node.instance_params.set("sight_clips", int32_t(clips ? 1 : 0));
     node.instance_params.set("sight_many", int32_t(1));
     node.instance_params.set("sight_at", engine::Vec3{});
@@ -139,7 +167,8 @@ void SprayMerge::gather(const std::vector<Shown>& shown, uint32_t& used) {
             const std::shared_ptr<engine::Mesh>& mesh = many ? many->mesh() : one->mesh();
             const int priority = many ? many->render_priority : one->render_priority();
             const uint32_t layers = _put_aside[&n];
-            std::string key = key_of(mesh.get(), *material, n.instance_params, priority, layers);
+            const std::vector<engine::DrawRange>& ranges = many ? many->draw_ranges : one->draw_ranges;
+            std::string key = key_of(mesh.get(), *material, n.instance_params, priority, layers, ranges);
             auto [it, fresh] = groups.try_emplace(key);
             Group& g = it->second;
             if (fresh) {
@@ -147,6 +176,7 @@ void SprayMerge::gather(const std::vector<Shown>& shown, uint32_t& used) {
                 g.mesh = mesh;
                 g.priority = priority;
                 g.layers = layers;
+                g.ranges = ranges;
                 g.own = engine::ShaderParams{};
                 for (const engine::Material::Param& p : n.instance_params.params()) {
                     if (p.name.rfind("sight_", 0) == 0) continue;

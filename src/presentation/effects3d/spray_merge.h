@@ -6,7 +6,9 @@
 // (their layers are put aside; a piece whose look sets its layers again is put aside anew). Each copied particle
 // carries the number of its look within the node (the last custom value), by which the shader
 // finds that look's sight values among the node's arrays; a node takes at most MOST_LOOKS
-// looks, more start another node. Main thread only.
+// looks, more start another node. Pieces that draw only part of their mesh (a packed book's
+// shown frame) are merged only with pieces drawing the same part, which the node then draws for
+// all of its instances. Main thread only.
 
 #include <array>
 #include <cstdint>
@@ -34,6 +36,9 @@ public:
     };
 
     SprayMerge() : engine::Node3D("SprayMerge") {}
+    // Whether a sight of eight words has every tile of its 15 x 15 in sight (bits 0 to 224
+    // set), so that clipping by it hides nothing.
+    static bool hides_nothing(const int32_t* words);
 
     // Gathers the batches of the visible ones of these looks (every playing look) into the
     // merged nodes; the layers drawn on go into `used`. A batch of a look left out of the list
@@ -57,6 +62,7 @@ private:
         engine::ShaderParams own;  // the pieces' own values but the sight ones
         int priority = 0;
         uint32_t layers = 0;
+        std::vector<engine::DrawRange> ranges;  // the pieces' own (a packed frame's part of the mesh)
         std::vector<float> rows;
         std::vector<const Shown*> looks;  // in the order of their numbers
     };

@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "engine/display_video.h"
 #include "engine/log.h"
 #include "engine/mesh3d.h"
 #include "engine/png.h"
 #include "shared_display.h"
+#include "presentation/effects3d/effect_meshes.h"
 #include "presentation/effects3d/effect_shaders.h"
 #include "presentation/effects3d/aura_looks.h"
 #include "presentation/effects3d/beam_looks.h"
@@ -122,6 +127,90 @@ TEST(EffectStageOffscreen, WarmsEveryLookWithArtOnceAndFreesIt) {
     EXPECT_TRUE(stage.is_warming());
     stage.frame();
     EXPECT_FALSE(stage.is_warming());
+}
+
+namespace {
+
+// The shaders that the stage's world draws with, by name.
+std::set<std::string> shaders_in(engine::Node3D& world) {
+    std::set<std::string> names;
+    world.each([&](engine::Node3D& n) {
+        if (!n.visible_in_tree()) return;
+        engine::Material* m = nullptr;
+        if (auto* one = engine::as_mesh(&n); one && one->mesh()) m = one->active_material(0);
+        if (auto* many = engine::as_instanced(&n); many && many->instance_count() > 0) m = many->material.get();
+        if (m && n.layers) names.insert(m->shader().name());
+    });
+    return names;
+}
+
+bool any_sightless(const std::set<std::string>& names) {
+    return std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.ends_with("_sightless"); });
+}
+
+}  // namespace
+
+// Pieces of looks whose sight hides nothing (no sight, or every tile seen), merged or not, draw
+// with the sightless twins of their shaders, to the very picture the sight test gives; a sight that
+// hides a tile keeps the test. The warm-up builds the twins too.
+TEST(EffectStageOffscreen, LooksWhoseSightHidesNothingDrawAlikeWithoutTheSightTest) {
+    engine::VideoDisplay* display = effects_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    engine::LogCapture log;
+    const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    ASSERT_EQ(looks.problem, "");
+    EffectMeshes::use_paths(engine::Paths(GAME_SOURCE_DIR, "/tmp"));  // the warm-up's thrown pieces
+    EffectStage::Mask all;
+    all.fill(-1);
+    EffectStage::Mask corner = all;  // every tile seen but the far south-east corner, where nothing draws
+    corner[7] &= ~1;
+    // The same looks on three stages: without sight, every tile seen, all but the corner seen.
+    EffectStage unseen(&display->canvas()), seen(&display->canvas()), tested(&display->canvas());
+    seen.sight_of = [&](const Position&) { return all; };
+    tested.sight_of = [&](const Position&) { return corner; };
+    const struct {
+        const char* name;
+        Position at;
+    } played[] = {{"meteor_rain", {4, 4, 7}}, {"blessing", {12, 4, 7}}, {"fire_orb", {4, 9, 7}}, {"energy_missile", {12, 9, 7}},
+                  {"ultimate_ice", {8, 7, 7}}};
+    for (EffectStage* stage : {&unseen, &seen, &tested}) {
+        for (const auto& p : played) {
+            EffectCue cue = EffectCue::on(p.at);
+            cue.caster = {-96, 0};
+            cue.from = {-96, 0};
+            cue.flight_msec = 450;
+            for (int dy = -1; dy <= 1; dy++)
+                for (int dx = -1; dx <= 1; dx++) cue.tiles.push_back({dx, dy});
+            ASSERT_TRUE(stage->add(p.at, p.name, looks.art_of(p.name), 0, &cue)) << p.name;
+        }
+    }
+    const engine::RectF view = {0, 0, 544, 416};
+    const auto shown = [&](EffectStage& stage, int now) {
+        stage.show(view, 7, origin, now);
+        renderer->render_now(*stage.ground_view());
+        renderer->render_now(*stage.air_view());
+        return std::pair{renderer->read_back(*stage.ground_view()), renderer->read_back(*stage.air_view())};
+    };
+    int cells_twins = 0;
+    for (int now : {150, 400, 900}) {
+        const auto tested_now = shown(tested, now);
+        EXPECT_FALSE(any_sightless(shaders_in(tested.world()))) << now;
+        EXPECT_GT(covered(tested_now.first) + covered(tested_now.second), 2000) << now;
+        for (EffectStage* stage : {&unseen, &seen}) {
+            const auto other = shown(*stage, now);
+            EXPECT_TRUE(any_sightless(shaders_in(stage->world()))) << now;
+            cells_twins += int(shaders_in(stage->world()).count("effect_flipbook_cells_sightless"));  // not merged
+            EXPECT_EQ(test_display::pixels_off(other.first, tested_now.first, {0, true, 1}), 0) << now;
+            EXPECT_EQ(test_display::pixels_off(other.second, tested_now.second, {0, true, 1}), 0) << now;
+        }
+    }
+    EXPECT_GE(cells_twins, 2);  // the nova's cells by both stages at one moment at least
+    EffectStage warm(&display->canvas());
+    warm.warm_up(looks);
+    EXPECT_TRUE(any_sightless(shaders_in(warm.world())));
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
 }
 
 // The shipped looks off-screen: a particle look, a flipbook and a ways flipbook over a plain

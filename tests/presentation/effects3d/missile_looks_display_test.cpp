@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <utility>
 
 #include "engine/display_video.h"
 #include "engine/log.h"
@@ -108,4 +110,49 @@ TEST(MissileLooksOffscreen, AnArrowRainFallsOnItsAreaFromTheCastersSide) {
     EXPECT_GT(covered(falling.air, around(x, y, 96, 96)), 400);
     EXPECT_GT(covered(falling.ground, around(x, y, 96, 96)), 400);
     EXPECT_LT(covered(falling.air, around(x + 160, y, 64, 64)), 10);
+}
+
+// Nova cells and packed books draw only the shown frames' parts of their meshes (runs of cells
+// showing one frame, one draw each): the pictures equal those of drawing every packed frame and
+// letting the shaders drop the rest, all through the looks' lives.
+TEST(MissileLooksOffscreen, PackedPiecesDrawOnlyTheirShownFramesAlike) {
+    engine::VideoDisplay* display = effects_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    engine::LogCapture log;
+    const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    ASSERT_EQ(looks.problem, "");
+    EffectStage stage(&display->canvas());
+    const struct {
+        const char* name;
+        Position at;
+    } played[] = {{"ultimate_ice", {4, 4, 7}}, {"ultimate_fire", {12, 4, 7}}, {"storm_nova", {4, 9, 7}},
+                  {"arrow_rain", {12, 9, 7}}};
+    for (const auto& p : played) {
+        EffectCue cue = EffectCue::on(p.at);
+        cue.caster = {-128, 0};
+        for (int dy = -2; dy <= 2; dy++)
+            for (int dx = -2; dx <= 2; dx++) cue.tiles.push_back({dx, dy});
+        ASSERT_TRUE(stage.add(p.at, p.name, looks.art_of(p.name), 0, &cue)) << p.name;
+    }
+    int ranged = 0;
+    for (int now = 0; now < 2400; now += 23) {
+        const Shown parts = render(stage, now);
+        std::map<engine::Node3D*, std::vector<engine::DrawRange>> kept;
+        stage.world().each([&](engine::Node3D& n) {
+            auto* ranges = engine::as_mesh(&n) ? &engine::as_mesh(&n)->draw_ranges
+                           : engine::as_instanced(&n) ? &engine::as_instanced(&n)->draw_ranges
+                                                      : nullptr;
+            if (ranges && !ranges->empty()) kept[&n] = std::exchange(*ranges, {});
+        });
+        ranged += int(kept.size());
+        renderer->render_now(*stage.ground_view());
+        renderer->render_now(*stage.air_view());
+        const Shown whole = {renderer->read_back(*stage.ground_view()), renderer->read_back(*stage.air_view())};
+        for (auto& [n, ranges] : kept) (engine::as_mesh(n) ? engine::as_mesh(n)->draw_ranges : engine::as_instanced(n)->draw_ranges) = ranges;
+        EXPECT_EQ(test_display::pixels_off(parts.ground, whole.ground, {0, true, 1}), 0) << now;
+        EXPECT_EQ(test_display::pixels_off(parts.air, whole.air, {0, true, 1}), 0) << now;
+    }
+    EXPECT_GT(ranged, 100);  // the parts were drawn by ranges
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
 }
