@@ -238,15 +238,7 @@ uint32_t build_pass(const std::string& body, std::string& problem) {
 struct Renderer3D::Program {
     uint32_t id = 0;
     std::vector<std::pair<std::string, int>> locations;
-    // The parameters (materials' and nodes') the last draw with it set, and those this draw
-    // sets: a GL program keeps its uniforms between draws, so what the last draw set and this
-    // one does not is put back to 0, as if this draw's material were alone on the program.
-    struct Set {
-        int location;
-        Material::Kind kind;
-        int components, count;
-    };
-    std::vector<Set> set_last, set_now;
+    UniformsSet set;  // what its last draw and this one set from parameters
     int at(const std::string& name) {
         for (auto& [n, loc] : locations)
             if (n == name) return loc;
@@ -613,7 +605,8 @@ void Renderer3D::set_params(Program& p, const std::vector<Material::Param>& para
         int loc = p.at(m.name);
         if (loc < 0) continue;
         const size_t values = m.kind == Material::Kind::FLOAT ? m.floats.size() : m.ints.size();
-        p.set_now.push_back({loc, m.kind, m.components, int(values / size_t(std::max(m.components, 1)))});
+        p.set.note(loc, m.kind == Material::Kind::FLOAT, m.kind == Material::Kind::TEXTURE ? 1 : m.components,
+                   int(values / size_t(std::max(m.components, 1))));
         switch (m.kind) {
             case Material::Kind::FLOAT: {
                 GLsizei n = GLsizei(m.floats.size() / size_t(m.components));
@@ -649,33 +642,6 @@ void Renderer3D::set_params(Program& p, const std::vector<Material::Param>& para
             }
         }
     }
-}
-
-// What the last draw with the program set and this one did not goes back to 0.
-void Renderer3D::unset_params(Program& p) {
-    for (const Program::Set& last : p.set_last) {
-        if (std::any_of(p.set_now.begin(), p.set_now.end(),
-                        [&](const Program::Set& now) { return now.location == last.location; }))
-            continue;
-        const size_t n = size_t(std::max(last.count, 1)) * size_t(std::clamp(last.components, 1, 4));
-        if (last.kind == Material::Kind::FLOAT) {
-            const std::vector<float> zero(n, 0.0f);
-            const GLsizei count = GLsizei(std::max(last.count, 1));
-            if (last.components == 1) glUniform1fv(last.location, count, zero.data());
-            if (last.components == 2) glUniform2fv(last.location, count, zero.data());
-            if (last.components == 3) glUniform3fv(last.location, count, zero.data());
-            if (last.components == 4) glUniform4fv(last.location, count, zero.data());
-        } else {  // a whole number, or a texture's unit (unit 0, as a program starts)
-            const std::vector<int32_t> zero(n, 0);
-            const GLsizei count = GLsizei(std::max(last.count, 1));
-            if (last.kind == Material::Kind::TEXTURE || last.components == 1) glUniform1iv(last.location, count, zero.data());
-            else if (last.components == 2) glUniform2iv(last.location, count, zero.data());
-            else if (last.components == 3) glUniform3iv(last.location, count, zero.data());
-            else if (last.components == 4) glUniform4iv(last.location, count, zero.data());
-        }
-    }
-    std::swap(p.set_last, p.set_now);
-    p.set_now.clear();
 }
 
 void Renderer3D::draw_item(const Item& item, Shader* shader, const Mat4& view_proj, View3D& view) {
@@ -759,7 +725,7 @@ void Renderer3D::draw_item(const Item& item, Shader* shader, const Mat4& view_pr
     if (item.material) glDisable(GL_CULL_FACE);
     // The node's own parameters last, over the material's.
     set_params(p, item.node->instance_params.params(), unit);
-    unset_params(p);
+    p.set.reset_unset();
 
     glBindVertexArray(surface.gpu().vertex_array);
     // Constant values of the channels the surface lacks.
@@ -1137,7 +1103,7 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
         glUniform2f(p.at("u_texture_size"), float(sw), float(sh));
         int unit = 1;
         if (st.material) set_params(p, st.material->params(), unit);
-        unset_params(p);
+        p.set.reset_unset();
         // Without blending the quad writes every px it covers: the regions need no clearing.
         // Each is cut from the whole picture's quad, so its px take the uv they have there.
         if (cut.empty()) {

@@ -165,7 +165,6 @@ private:
     void draw_item(const Item& item, Shader* shader, const Mat4& view_proj, View3D& view);
     void draw_parts(const Item& item, const MeshArrays& a, int instances);
     void set_params(Program& p, const std::vector<Material::Param>& params, int& unit);
-    void unset_params(Program& p);
     void run_passes(View3D& view, bool partial);
     void draw_rects(const std::vector<Rect>& rects, int w, int h);
 
