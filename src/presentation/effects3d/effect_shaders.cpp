@@ -101,9 +101,9 @@ const char* GLOW = R"(
 uniform vec4 hot;
 void main() {
     read_particle();
-    // Every kind but the arc draws nothing from the quad's inscribed circle out (the ember from
-    // 0.6): those fragments go before any other work.
-    if (kind != 8 && r >= (kind == 4 ? 0.6 : 1.0)) discard;
+    // Every kind but the arc and the mark draws nothing from the quad's inscribed circle out (the
+    // ember from 0.6): those fragments go before any other work.
+    if (kind != 8 && kind != 5 && r >= (kind == 4 ? 0.6 : 1.0)) discard;
     if (out_of_sight()) discard;
     vec3 tint = v_instance_color.rgb;
     vec3 core = hot.a > 0.0 ? hot.rgb : vec3(1.0, 0.96, 0.82);
@@ -123,8 +123,8 @@ void main() {
     } else if (kind == 4) {  // ember
         a = smoothstep(0.6, 0.15, r);
         heat = smoothstep(0.3, 0.0, r);
-    } else if (kind == 5) {  // mark: a diamond
-        float d = abs(p.x) + abs(p.y);
+    } else if (kind == 5) {  // mark: a diamond, its quad turned to hold just the diamond
+        float d = max(abs(p.x), abs(p.y));
         a = smoothstep(1.0, 0.75, d) * (0.55 + 0.45 * smoothstep(0.75, 0.2, d));
     } else if (kind == 6) {  // star: four rays and a core
         float d = min(abs(p.x), abs(p.y));
