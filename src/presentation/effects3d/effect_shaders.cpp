@@ -77,6 +77,18 @@ float kept_alpha(float a) {
     if (a <= 0.002) discard;
     return a;
 }
+// finish() with the sRGB curve's power read from three square roots (within a quarter of a
+// step of 255 of the power): the power cost a third of a big glow's time on the software GL.
+vec4 finish_particle(vec4 c) {
+    if (!u_encode) return finish(c);
+    float a = clamp(c.a, 0.0, 1.0);
+    vec3 x = clamp(c.rgb, 0.0, 1.0);
+    vec3 s1 = sqrt(x);
+    vec3 s2 = sqrt(s1);
+    vec3 s3 = sqrt(s2);
+    vec3 curve = 0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * x;
+    return vec4(mix(x * 12.92, curve, step(vec3(0.0031308), x)) * a, a);
+}
 )";
 
 // Flipbook pieces' vertex colours, read as sRGB; and an sRGB colour finished: while the
@@ -145,7 +157,7 @@ void main() {
         rgb = mix(rgb * vec3(1.0, 0.5, 0.25), rgb, smoothstep(0.9, 0.25, r));
         cover = 0.9;
     }
-    vec4 c = finish(vec4(rgb, a));
+    vec4 c = finish_particle(vec4(rgb, a));
     frag_color = vec4(c.rgb, c.a * cover);
 }
 )";
@@ -192,7 +204,7 @@ void main() {
         rgb = r < 0.5 ? tint * 0.4 : tint;
     }
     a = kept_alpha(a);
-    frag_color = finish(vec4(rgb, a));
+    frag_color = finish_particle(vec4(rgb, a));
 }
 )";
 
