@@ -121,7 +121,7 @@ void main() {
     vec3 rgb = lit(crust, v_normal);
     float back = clamp(-dot(normalize(v_normal), u_light_dir), 0.0, 1.0);
     rgb += srgb_to_linear(lava.rgb) * back * 0.9;
-    frag_color = finish(vec4(rgb, 1.0));
+    frag_color = finish_quick(vec4(rgb, 1.0));
 }
 )";
 

@@ -287,7 +287,7 @@ void main() {
     vec3 rgb = mix(srgb_to_linear(heart.rgb), srgb_to_linear(color.rgb), rim) * strength;
     a = clamp(a * color.a, 0.0, 1.0);
     if (a <= 0.002) discard;
-    vec4 c = finish(vec4(rgb, a));
+    vec4 c = finish_quick(vec4(rgb, a));
     frag_color = vec4(c.rgb, c.a * 0.6);
 }
 )";

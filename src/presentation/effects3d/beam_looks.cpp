@@ -68,7 +68,7 @@ void main() {
     float start = smoothstep(0.0, 0.04, u);
     a *= start;
     if (a <= 0.002) discard;
-    vec4 c = finish(vec4(rgb, a));
+    vec4 c = finish_quick(vec4(rgb, a));
     frag_color = vec4(c.rgb, c.a * 0.85);
 }
 )";

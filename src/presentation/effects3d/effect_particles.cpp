@@ -228,6 +228,13 @@ void EffectParticles::set_age(double t) {
             b = (RIGHT * -ay - UP * ax) * size;
             n = TOWARD;
         }
+        if (int(p[18]) == int(Kind::MARK)) {
+            // The mark's diamond is the quad turned an eighth and halved in area: the quad holds
+            // no more than the diamond (the shader reads it in the turned quad).
+            const engine::Vec3 half_a = a * 0.5f, half_b = b * 0.5f;
+            a = half_a + half_b;
+            b = half_b - half_a;
+        }
         const float row[STRIDE] = {a.x, b.x, n.x, at.x, a.y, b.y, n.y, at.y, a.z, b.z, n.z, at.z,
                                    p[12], p[13], p[14], p[15] * fade,
                                    float(u), p[18], p[19], 0};

@@ -8,7 +8,23 @@
 
 namespace {
 
-const char* SIGHT = R"(
+// What every effect shader has, with the sight test or without it: finish() with the sRGB
+// curve's power read from three square roots (within a quarter of a step of 255 of the power):
+// the power costs a third of a big glow's time on the software GL.
+const char* FINISH_QUICK = R"(
+vec4 finish_quick(vec4 c) {
+    if (!u_encode) return finish(c);
+    float a = clamp(c.a, 0.0, 1.0);
+    vec3 x = clamp(c.rgb, 0.0, 1.0);
+    vec3 s1 = sqrt(x);
+    vec3 s2 = sqrt(s1);
+    vec3 s3 = sqrt(s2);
+    vec3 curve = 0.662002687 * s1 + 0.684122060 * s2 - 0.323583601 * s3 - 0.0225411470 * x;
+    return vec4(mix(x * 12.92, curve, step(vec3(0.0031308), x)) * a, a);
+}
+)";
+
+const std::string SIGHT = std::string(FINISH_QUICK) + R"(
 uniform int sight_clips;
 uniform vec3 sight_at;
 uniform ivec4 sight_low;
@@ -42,7 +58,7 @@ bool out_of_sight() {
 )";
 
 // In the sightless twins: nothing is out of sight, and no sight value is read.
-const char* NO_SIGHT = R"(
+const std::string NO_SIGHT = std::string(FINISH_QUICK) + R"(
 bool tile_out_of_sight(vec2 d) { return false; }
 bool out_of_sight() { return false; }
 )";
@@ -101,9 +117,9 @@ const char* GLOW = R"(
 uniform vec4 hot;
 void main() {
     read_particle();
-    // Every kind but the arc draws nothing from the quad's inscribed circle out (the ember from
-    // 0.6): those fragments go before any other work.
-    if (kind != 8 && r >= (kind == 4 ? 0.6 : 1.0)) discard;
+    // Every kind but the arc and the mark draws nothing from the quad's inscribed circle out (the
+    // ember from 0.6): those fragments go before any other work.
+    if (kind != 8 && kind != 5 && r >= (kind == 4 ? 0.6 : 1.0)) discard;
     if (out_of_sight()) discard;
     vec3 tint = v_instance_color.rgb;
     vec3 core = hot.a > 0.0 ? hot.rgb : vec3(1.0, 0.96, 0.82);
@@ -123,8 +139,8 @@ void main() {
     } else if (kind == 4) {  // ember
         a = smoothstep(0.6, 0.15, r);
         heat = smoothstep(0.3, 0.0, r);
-    } else if (kind == 5) {  // mark: a diamond
-        float d = abs(p.x) + abs(p.y);
+    } else if (kind == 5) {  // mark: a diamond, its quad turned to hold just the diamond
+        float d = max(abs(p.x), abs(p.y));
         a = smoothstep(1.0, 0.75, d) * (0.55 + 0.45 * smoothstep(0.75, 0.2, d));
     } else if (kind == 6) {  // star: four rays and a core
         float d = min(abs(p.x), abs(p.y));
@@ -145,7 +161,7 @@ void main() {
         rgb = mix(rgb * vec3(1.0, 0.5, 0.25), rgb, smoothstep(0.9, 0.25, r));
         cover = 0.9;
     }
-    vec4 c = finish(vec4(rgb, a));
+    vec4 c = finish_quick(vec4(rgb, a));
     frag_color = vec4(c.rgb, c.a * cover);
 }
 )";
@@ -192,7 +208,7 @@ void main() {
         rgb = r < 0.5 ? tint * 0.4 : tint;
     }
     a = kept_alpha(a);
-    frag_color = finish(vec4(rgb, a));
+    frag_color = finish_quick(vec4(rgb, a));
 }
 )";
 
@@ -202,7 +218,7 @@ void main() {
     if (out_of_sight()) discard;
     vec4 c = v_color;
     if (!linear_colors) c.rgb = srgb_to_linear(c.rgb);
-    frag_color = finish(c);
+    frag_color = finish_quick(c);
 }
 )";
 
@@ -231,7 +247,7 @@ void main() {
         return;
     }
     vec4 c = piece_color();
-    frag_color = finish(vec4(lit(c.rgb, v_normal), c.a));
+    frag_color = finish_quick(vec4(lit(c.rgb, v_normal), c.a));
 }
 )";
 

@@ -30,7 +30,7 @@ void main() {
     c = mix(c, venom.rgb, smoothstep(0.8, 1.0, along) * 0.7 * (1.0 - wither));
     c = mix(c, dry.rgb, wither);
     c = srgb_to_linear(c);
-    frag_color = finish(vec4(lit(c, v_normal), 1.0));
+    frag_color = finish_quick(vec4(lit(c, v_normal), 1.0));
 }
 )";
 

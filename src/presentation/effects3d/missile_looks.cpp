@@ -227,7 +227,7 @@ void main() {
     if (out_of_sight()) discard;
     vec3 c = srgb_to_linear(v_color.rgb) * srgb_to_linear(v_instance_color.rgb);
     vec3 rgb = length(v_normal) > 0.1 ? lit(c, normalize(v_normal)) : c * 0.9;
-    frag_color = finish(vec4(rgb, v_color.a * v_instance_color.a));
+    frag_color = finish_quick(vec4(rgb, v_color.a * v_instance_color.a));
 }
 )";
 
