@@ -101,8 +101,9 @@ inline void stage_cpu(benchmark::State& state, const Fill& fill, int cycle_msec)
 
 // The GPU of one frame at the picture size of a 1280 x 720 window (render scale 2) with
 // state.range(0) looks: both views drawn on the off-screen display and waited for; with
-// multisampling and the float buffer when state.range(1) is not 0. The draw calls are the
-// most of any frame timed.
+// multisampling and the float buffer when state.range(1) is 1; at 2 without them and at the
+// medium preset's effects scale and particle density, as the game draws by default on a
+// software GL. The draw calls are the most of any frame timed.
 inline void stage_gpu(benchmark::State& state, const Fill& fill, int cycle_msec) {
     engine::VideoDisplay* d = display();
     engine::Renderer3D* renderer = d ? d->renderer3d() : nullptr;
@@ -112,8 +113,12 @@ inline void stage_gpu(benchmark::State& state, const Fill& fill, int cycle_msec)
     }
     EffectStage stage(&d->canvas());
     EffectStage::Quality q;
-    q.multisample = state.range(1) != 0;
-    q.float_buffer = state.range(1) != 0;
+    q.multisample = state.range(1) == 1;
+    q.float_buffer = state.range(1) == 1;
+    if (state.range(1) == 2) {  // the medium preset (the settings' default) on a software GL
+        q.effects_scale = 0.75;
+        q.particle_density = 0.7;
+    }
     stage.set_quality(q);
     stage.set_density(2);
     fill(stage, int(state.range(0)), 0);

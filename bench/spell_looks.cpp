@@ -99,7 +99,7 @@ BENCHMARK(PoseBlessing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PoseGreatBeam)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PoseFireOrb)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpellsCpu)->Arg(20)->Unit(benchmark::kMicrosecond);
-BENCHMARK(SpellsGpu)->Args({20, 1})->Args({20, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(SpellsGpu)->Args({20, 1})->Args({20, 0})->Args({20, 2})->Unit(benchmark::kMillisecond);
 // Each sort alone at the view's middle, to find the costly ones (labelled by look name).
 static void OneSpellGpu(benchmark::State& s) {
     const int k = int(s.range(0));
