@@ -418,6 +418,10 @@ struct View3D::Gpu {
     std::vector<Picture> pictures;
     int w = 0, h = 0, samples = 0;
     bool hdr = false;
+    // With no passes, no HDR and no multisampling the scene draws straight into the output's
+    // texture (`into`), which a copy would only repeat.
+    bool direct = false;
+    uint32_t into = 0;
     uint32_t query = 0;
     std::weak_ptr<GlGarbage> garbage;
 
@@ -442,6 +446,7 @@ struct View3D::Gpu {
         tex(resolve_color);
         fbo(resolve_fbo);
         w = h = 0;
+        into = 0;
     }
     ~Gpu() {
         drop_scene();
@@ -841,12 +846,16 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
     View3D::Gpu& g = *view._gpu;
     g.garbage = _garbage;
     int samples = view.msaa > 1 ? 4 : 0;
-    if (g.w != view.width() || g.h != view.height() || g.samples != samples || g.hdr != view.hdr || !g.scene_fbo) {
+    const bool direct = !samples && !view.hdr && view.passes.empty();
+    if (g.w != view.width() || g.h != view.height() || g.samples != samples || g.hdr != view.hdr ||
+        g.direct != direct || !g.scene_fbo) {
         g.drop_scene();
         glGenFramebuffers(1, &g.scene_fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, g.scene_fbo);
         GLenum format = view.hdr ? GL_RGBA16F : GL_RGBA8;
-        if (samples) {
+        if (direct) {
+            // the output's texture is attached below
+        } else if (samples) {
             glGenRenderbuffers(1, &g.scene_color);
             glBindRenderbuffer(GL_RENDERBUFFER, g.scene_color);
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, view.width(), view.height());
@@ -867,8 +876,18 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
             make_texture(g.resolve_color, view.width(), view.height(), view.hdr);
             attach(g.resolve_fbo, g.resolve_color);
         }
-        g.w = view.width(), g.h = view.height(), g.samples = samples, g.hdr = view.hdr;
+        g.w = view.width(), g.h = view.height(), g.samples = samples, g.hdr = view.hdr, g.direct = direct;
         partial = false;  // a picture made anew is drawn whole
+    }
+    if (direct) {
+        bool made = ready_output(view, g.w, g.h);
+        GpuObjects& og = view.target().texture().gpu();
+        if (made || g.into != og.texture) {
+            glBindFramebuffer(GL_FRAMEBUFFER, g.scene_fbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, og.texture, 0);
+            g.into = og.texture;
+            partial = false;  // an output made anew is drawn whole
+        }
     }
     glBindFramebuffer(GL_FRAMEBUFFER, g.scene_fbo);
     glViewport(0, 0, g.w, g.h);
@@ -985,8 +1004,25 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
 
 // --- passes ------------------------------------------------------------------------------
 
+// The output's texture and framebuffer at w x h; true when they were made anew.
+bool Renderer3D::ready_output(View3D& view, int w, int h) {
+    RenderTarget& out = view.target();
+    if (out.width() != w || out.height() != h) out.set_size(w, h);
+    GpuObjects& og = out.texture().gpu();
+    if (og.texture && og.width == out.width() && og.height == out.height()) return false;
+    og.garbage = _garbage;
+    make_texture(og.texture, out.width(), out.height(), false);
+    attach(og.framebuffer, og.texture);
+    og.width = out.width(), og.height = out.height();
+    return true;
+}
+
 void Renderer3D::run_passes(View3D& view, bool partial) {
     View3D::Gpu& g = *view._gpu;
+    if (g.direct) {  // the scene was drawn into the output
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
     uint32_t source = g.scene_color;
     if (g.samples) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.scene_fbo);
@@ -1023,17 +1059,9 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
         if (steps.empty()) steps.push_back({_copy_program.get(), nullptr, sw, sh});
     }
 
+    const bool out_made = ready_output(view, steps.back().w, steps.back().h);
     RenderTarget& out = view.target();
-    if (out.width() != steps.back().w || out.height() != steps.back().h) out.set_size(steps.back().w, steps.back().h);
     GpuObjects& og = out.texture().gpu();
-    bool out_made = false;
-    if (!og.texture || og.width != out.width() || og.height != out.height()) {
-        og.garbage = _garbage;
-        make_texture(og.texture, out.width(), out.height(), false);
-        attach(og.framebuffer, og.texture);
-        og.width = out.width(), og.height = out.height();
-        out_made = true;
-    }
 
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);

@@ -166,6 +166,7 @@ private:
     void draw_parts(const Item& item, const MeshArrays& a, int instances);
     void set_params(Program& p, const std::vector<Material::Param>& params, int& unit);
     void run_passes(View3D& view, bool partial);
+    bool ready_output(View3D& view, int w, int h);
     void draw_rects(const std::vector<Rect>& rects, int w, int h);
 
     std::shared_ptr<GlGarbage> _garbage;

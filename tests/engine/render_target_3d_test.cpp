@@ -411,53 +411,67 @@ TEST(Render3D, RegionsDrawOnlyTheirRectanglesFromTheirSubtrees) {
     Shader outline_shader("figure_outline", OUTLINE);
     Material outline(outline_shader);
     outline.set("width", int32_t(1));
-    auto view = st.view(128, 64);
-    view->passes = {{&outline}};
-    const Image both = st.renderer->read_back(*view);
-    const Rect west = {0, 0, 64, 64}, east = {64, 0, 64, 64};
-    auto opaque_in = [](const Image& im, const Rect& r) {
-        int n = 0;
-        for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x) n += im.pixel(x, y).a > 0;
-        return n;
-    };
-    auto same_in = [](const Image& a, const Image& b, const Rect& r) {
-        for (int y = r.y; y < r.y + r.h; ++y)
-            for (int x = r.x; x < r.x + r.w; ++x)
-                if (!(a.pixel(x, y) == b.pixel(x, y))) return false;
-        return true;
-    };
-    ASSERT_GT(opaque_in(both, west), 100);
-    ASSERT_GT(opaque_in(both, east), 100);
+    // Through a pass, and with none (the scene then draws straight into the output).
+    for (const bool through_pass : {true, false}) {
+        SCOPED_TRACE(through_pass ? "through a pass" : "straight into the output");
+        left.set_visible(true);
+        auto view = st.view(128, 64);
+        if (through_pass) view->passes = {{&outline}};
+        const Image both = st.renderer->read_back(*view);
+        const Rect west = {0, 0, 64, 64}, east = {64, 0, 64, 64};
+        auto opaque_in = [](const Image& im, const Rect& r) {
+            int n = 0;
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x) n += im.pixel(x, y).a > 0;
+            return n;
+        };
+        auto same_in = [](const Image& a, const Image& b, const Rect& r) {
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x)
+                    if (!(a.pixel(x, y) == b.pixel(x, y))) return false;
+            return true;
+        };
+        ASSERT_GT(opaque_in(both, west), 100);
+        ASSERT_GT(opaque_in(both, east), 100);
 
-    // The left figure hidden, only the east half drawn anew: the west still shows it.
-    left.set_visible(false);
-    view->regions = {{east, &right}};
-    st.renderer->render_now(*view);
-    EXPECT_TRUE(view->regions.empty());
-    Image drawn = st.renderer->read_back(*view);
-    EXPECT_TRUE(same_in(drawn, both, west));
-    EXPECT_TRUE(same_in(drawn, both, east));
+        // The left figure hidden, only the east half drawn anew: the west still shows it.
+        left.set_visible(false);
+        view->regions = {{east, &right}};
+        st.renderer->render_now(*view);
+        EXPECT_TRUE(view->regions.empty());
+        Image drawn = st.renderer->read_back(*view);
+        EXPECT_TRUE(same_in(drawn, both, west));
+        EXPECT_TRUE(same_in(drawn, both, east));
 
-    // The west half drawn anew from the whole scene: the hidden figure is gone there.
-    view->regions = {{west, nullptr}};
-    st.renderer->render_now(*view);
-    drawn = st.renderer->read_back(*view);
-    EXPECT_EQ(opaque_in(drawn, west), 0);
-    EXPECT_TRUE(same_in(drawn, both, east));
+        // The west half drawn anew from the whole scene: the hidden figure is gone there.
+        view->regions = {{west, nullptr}};
+        st.renderer->render_now(*view);
+        drawn = st.renderer->read_back(*view);
+        EXPECT_EQ(opaque_in(drawn, west), 0);
+        EXPECT_TRUE(same_in(drawn, both, east));
 
-    // A region over everything from the right subtree only: the left figure, shown again, is
-    // not drawn, the right one is.
-    left.set_visible(true);
-    view->regions = {{{0, 0, 128, 64}, &right}};
-    st.renderer->render_now(*view);
-    drawn = st.renderer->read_back(*view);
-    EXPECT_EQ(opaque_in(drawn, west), 0);
-    EXPECT_TRUE(same_in(drawn, both, east));
+        // A region over everything from the right subtree only: the left figure, shown again, is
+        // not drawn, the right one is.
+        left.set_visible(true);
+        view->regions = {{{0, 0, 128, 64}, &right}};
+        st.renderer->render_now(*view);
+        drawn = st.renderer->read_back(*view);
+        EXPECT_EQ(opaque_in(drawn, west), 0);
+        EXPECT_TRUE(same_in(drawn, both, east));
 
-    // Without regions the whole picture is drawn.
-    st.renderer->render_now(*view);
-    EXPECT_TRUE(same_in(st.renderer->read_back(*view), both, {0, 0, 128, 64}));
+        // Without regions the whole picture is drawn.
+        st.renderer->render_now(*view);
+        EXPECT_TRUE(same_in(st.renderer->read_back(*view), both, {0, 0, 128, 64}));
+
+        // A pass added, or taken away, and a region drawn: the picture is drawn whole the new way.
+        view->passes = through_pass ? std::vector<PicturePass>{} : std::vector<PicturePass>{{&outline}};
+        auto fresh = st.view(128, 64);
+        fresh->passes = view->passes;
+        const Image want = st.renderer->read_back(*fresh);
+        view->regions = {{east, nullptr}};
+        st.renderer->render_now(*view);
+        EXPECT_TRUE(same_in(st.renderer->read_back(*view), want, {0, 0, 128, 64}));
+    }
 }
 
 // A chain of four neighbourhood passes of one size (blurs along the rows, then the columns,
