@@ -292,6 +292,12 @@ def book_cells(entry, frames):
     return [frame_cell(got[f]) for f in picks(len(got), frames)]
 
 
+def can_draw(entry):
+    """Whether look_cells draws the look: a flipbook, ways, crown, aura or particle look."""
+    return any(k in entry for k in ("scene", "north", "marks", "loop_frames", "shout")) or (
+        "sprays" in entry and "msec" in entry)
+
+
 def look_cells(entry, frames, facing=None):
     """A look's cells as drawn above, or None for a look this script cannot draw."""
     if "scene" in entry:
@@ -302,6 +308,8 @@ def look_cells(entry, frames, facing=None):
         return book_cells(entry["east"], frames // 2) + book_cells(entry["south"], frames // 2)
     if "marks" in entry:
         return book_cells(entry["marks"][0], frames)
+    if "shout" in entry:  # the taunt's and the rampart's shout
+        return book_cells(entry["shout"], frames)
     if "loop_frames" in entry:
         return [c for part in ("start", "loop", "end") for c in book_cells(entry[part], 2)][:frames + 2]
     if "sprays" in entry and "msec" in entry:
@@ -326,21 +334,24 @@ def starts(art):
     return out
 
 
-def by_kind(table, out_dir, frames, only):
+def by_kind(table, out_dir, frames, only, page=24):
+    """The sheets of looks as the effect art starts them, `page` rows a sheet (the cells of a
+    page are freed before the next is drawn)."""
     with open(os.path.join(ROOT, "data", "effect_art.json")) as f:
         art = json.load(f)
-    rows, undrawn = [], []
+    drawable, undrawn = [], []
     for what, look, facing in starts(art):
         if only and look not in only:
             continue
         entry = table.get(look.split(".")[0])
-        cells = look_cells(entry, frames, facing) if entry else None
-        if cells is None:
+        if entry is None or not can_draw(entry):
             undrawn.append("%s -> %s" % (what, look))
-            continue
-        rows.append(("%s -> %s" % (what, look), cells))
-    if rows:
-        sheet(rows, os.path.join(out_dir, "effects3d_by_kind.png"), 3)
+        else:
+            drawable.append((what, look, facing, entry))
+    for n in range(0, len(drawable), page):
+        rows = [("%s -> %s" % (what, look), look_cells(entry, frames, facing))
+                for what, look, facing, entry in drawable[n:n + page]]
+        sheet(rows, os.path.join(out_dir, "effects3d_by_kind_%d.png" % (n // page + 1)), 3)
     print("built in code, not drawn here: " + ", ".join(undrawn))
     return 0
 
