@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the default 3D effect looks onto contact sheets, so their art can be judged at a glance.
 
-    python3 tools/effects3d_sheet.py [OUT_DIR] [--frames 4] [--only NAME,NAME]
+    python3 tools/effects3d_sheet.py [OUT_DIR] [--frames 4] [--only NAME,NAME] [--by-kind]
 
 Reads data/effect_looks.json and the flipbook models it names (frame form and packed form alike,
 as the game reads them), and draws each look's frames as the game's camera sees them (tilted 54
@@ -11,6 +11,13 @@ crowns their marks, the aura its start, loop and end. Particle looks are drawn f
 at a few ages (each particle where its spans' middle values put it), and the particle sheet is
 shown at 4x. Sheets: OUT_DIR/effects3d_flipbooks.png, effects3d_ways.png, effects3d_more.png
 (crowns, aura, particle looks and the particle sheet). OUT_DIR defaults to build/contact_sheet.
+
+With --by-kind the sheet is laid out as the game starts the looks: one row for each effect kind,
+missile, aura, spell cone, nova, wave and burst of data/effect_art.json that plays a look,
+labelled "what -> look" and drawn as that entry starts it (a ways look shows the book of the
+facing the entry gives, or of the east and south facings the caster may face), in
+OUT_DIR/effects3d_by_kind.png. Looks of kinds this script cannot draw (missiles, rains, charges
+and the other looks built in code) are listed by name on standard output.
 """
 
 import argparse
@@ -285,15 +292,82 @@ def book_cells(entry, frames):
     return [frame_cell(got[f]) for f in picks(len(got), frames)]
 
 
+def can_draw(entry):
+    """Whether look_cells draws the look: a flipbook, ways, crown, aura or particle look."""
+    return any(k in entry for k in ("scene", "north", "marks", "loop_frames", "shout")) or (
+        "sprays" in entry and "msec" in entry)
+
+
+def look_cells(entry, frames, facing=None):
+    """A look's cells as drawn above, or None for a look this script cannot draw."""
+    if "scene" in entry:
+        return book_cells(entry, frames)
+    if "north" in entry:
+        if facing:
+            return book_cells(entry[facing], frames)
+        return book_cells(entry["east"], frames // 2) + book_cells(entry["south"], frames // 2)
+    if "marks" in entry:
+        return book_cells(entry["marks"][0], frames)
+    if "shout" in entry:  # the taunt's and the rampart's shout
+        return book_cells(entry["shout"], frames)
+    if "loop_frames" in entry:
+        return [c for part in ("start", "loop", "end") for c in book_cells(entry[part], 2)][:frames + 2]
+    if "sprays" in entry and "msec" in entry:
+        return [particle_cell(entry, entry["msec"] * (k + 0.5) / frames) for k in range(frames)]
+    return None
+
+
+def starts(art):
+    """(what, look, facing) for every entry of the effect art that plays a look, in file order."""
+    out = []
+    for section, what in (("effects", "effect"), ("missiles", "missile"), ("auras", "aura"),
+                          ("spells", "spell"), ("novas", "nova"), ("waves", "wave"), ("bursts", "burst"),
+                          ("landings", "landing")):
+        for key, entry in art.get(section, {}).items():
+            if isinstance(entry, dict) and entry.get("look"):
+                label = entry.get("spell", key) if section in ("spells", "novas") else key
+                facing = entry.get("facing")
+                if section in ("spells", "waves"):
+                    facing = key.rpartition("_")[2] if key.rpartition("_")[2] in ("north", "east", "south",
+                                                                                   "west") else None
+                out.append(("%s %s" % (what, label), entry["look"], facing))
+    return out
+
+
+def by_kind(table, out_dir, frames, only, page=24):
+    """The sheets of looks as the effect art starts them, `page` rows a sheet (the cells of a
+    page are freed before the next is drawn)."""
+    with open(os.path.join(ROOT, "data", "effect_art.json")) as f:
+        art = json.load(f)
+    drawable, undrawn = [], []
+    for what, look, facing in starts(art):
+        if only and look not in only:
+            continue
+        entry = table.get(look.split(".")[0])
+        if entry is None or not can_draw(entry):
+            undrawn.append("%s -> %s" % (what, look))
+        else:
+            drawable.append((what, look, facing, entry))
+    for n in range(0, len(drawable), page):
+        rows = [("%s -> %s" % (what, look), look_cells(entry, frames, facing))
+                for what, look, facing, entry in drawable[n:n + page]]
+        sheet(rows, os.path.join(out_dir, "effects3d_by_kind_%d.png" % (n // page + 1)), 3)
+    print("built in code, not drawn here: " + ", ".join(undrawn))
+    return 0
+
+
 def main(argv):
     ap = argparse.ArgumentParser()
     ap.add_argument("out", nargs="?", default=os.path.join(ROOT, "build", "contact_sheet"))
     ap.add_argument("--frames", type=int, default=4)
     ap.add_argument("--only", default="")
+    ap.add_argument("--by-kind", action="store_true")
     args = ap.parse_args(argv[1:])
     with open(os.path.join(ROOT, "data", "effect_looks.json")) as f:
         table = json.load(f)["looks"]
     only = set(n for n in args.only.split(",") if n)
+    if args.by_kind:
+        return by_kind(table, args.out, args.frames, only)
     flip, ways, more = [], [], []
     for name, entry in table.items():
         if only and name not in only:

@@ -31,7 +31,28 @@ struct SpellAnswer {
     int aura = -1;
     int aura_msec = 0;
     bool aura_on_caster = false;  // the aura goes to the caster, not to a monster
+    bool wayed = false;           // `effect` is the kind of a caster facing north; the caster's
+                                  // facing (north, east, south, west) is added to it
+    int own_effect = -1;          // an effect on the caster's own tile besides
+    int tiles_effect = -1;        // a second effect on each of the tiles, after the first
 };
+// An answer whose effect comes in four ways, one for each facing of its caster.
+SpellAnswer wayed(const char* words, int north_effect, std::vector<std::pair<int, int>> tiles) {
+    SpellAnswer a{words, north_effect, std::move(tiles)};
+    a.wayed = true;
+    return a;
+}
+// An answer that also shows an effect on its caster.
+SpellAnswer with_own(SpellAnswer a, int own_effect) {
+    a.own_effect = own_effect;
+    return a;
+}
+// An answer that also sets its tiles alight.
+SpellAnswer burning(SpellAnswer a) {
+    a.tiles_effect = 16;  // fire
+    return a;
+}
+constexpr int SPARKLE_BLUE = 13;  // the sparkle the spells of light, sight and making show
 constexpr int AURA_REACH = 4;
 // The tiles of a nova or storm round its caster: every tile within three steps.
 const std::vector<std::pair<int, int>> NOVA_TILES = [] {
@@ -41,68 +62,134 @@ const std::vector<std::pair<int, int>> NOVA_TILES = [] {
             if (std::abs(a) + std::abs(b) <= 3) tiles.push_back({a, b});
     return tiles;
 }();
+const std::vector<std::pair<int, int>> LINE_TILES = {{1, 0}, {2, 0}, {3, 0}};
+const std::vector<std::pair<int, int>> FAN_TILES = {{1, 0}, {2, -1}, {2, 0}, {2, 1}};
+const std::vector<std::pair<int, int>> GREAT_FAN_TILES = {{1, 0},  {2, -1}, {2, 0}, {2, 1},
+                                                          {3, -1}, {3, 0},  {3, 1}};
 const std::vector<SpellAnswer>& spell_answers() {
     static const std::vector<SpellAnswer> answers = {
-        {"ashk vir", 16, {{1, 0}, {2, 0}, {3, 0}}},                 // a lance of fire
-        {"tesh wenna", 12, {{1, 0}, {2, -1}, {2, 0}, {2, 1}}},      // a fan of energy
-        {"ashk lorren", 7, {{3, 0}}, 4},                           // a fire ball and its blast
-        {"orun grom", 53, {{0, 0}}},                               // the ground shakes
-        {"orun hald", 165, {{0, 0}}},                              // bark grows over the caster
-        {"lume sa", 13, {{0, 0}}},                                 // a light
-        {"vael sa", 15, {{0, 0}}},                                 // a heal
-        {"brae ashen", 122, {{0, 0}}},                             // a mana shield rises
-        {"orun kett", 163, {{1, 0}}, -1, 2, 3000},                 // a shackle roots a monster
-        {"brae tull", 2, {{0, 0}}},                                // a blow on the shield
-        {"brae vesk", 123, {{0, 0}}},                              // the shield breaks
-        {"vael sa dor", 58, {{0, 0}}},                             // a column of healing light
-        {"fenn kai", 46, {{3, 0}}, 20},                            // a hurricane walks three tiles
-        {"lume sa dor", 13, {{0, 0}}, -1, 1, 4000},                // a blinding light stuns a monster
-        {"tesh kell", 125, {{3, 0}}, 23},                          // a chain of energy
-        {"ashk kell", 124, {{3, 0}}, 22},                          // a chain of fire
-        {"mor kell", 126, {{3, 0}}, 24},                           // a chain of death
-        {"hrim kell", 127, {{3, 0}}, 25},                          // a chain of ice
-        {"orun pil", 180, {{3, 0}}, 30},                           // a rod's earth missile
-        {"ulva pil", 181, {{3, 0}}, 31},                           // a rod's nature missile
-        {"lume pil", 182, {{3, 0}}, 32},                           // a rod's holy missile
-        {"fenn pil", 183, {{3, 0}}, 33},                           // a rod's wind missile
-        {"tesh orb", 12, {{3, 0}}, 26},                            // a static orb from the hand
-        {"mor orb", 18, {{3, 0}}, 27},                             // a doom orb from the hand
-        {"brae orb", 13, {{3, 0}}, 28},                            // a ward orb from the hand
-        {"ashk orb", 16, {{3, 0}}, 29},                            // a fire orb from the hand
-        {"tesh sen", 12, {{3, 0}}, 5},                             // an energy missile
-        {"mor sen", 18, {{3, 0}}, 11},                             // a death missile
-        {"venn sen", 17, {{3, 0}}, 15},                            // a poison missile
-        {"tesh lorren", 83, {{3, 0}}},                             // a rain of energy
-        {"mor lorren", 85, {{3, 0}}},                              // a rain of death
-        {"hrim lorren", 86, {{3, 0}}},                             // a rain of ice
-        {"ashk sorren", 84, {{3, 0}}},                             // a rain of fire
-        {"ashk grom", 38, {{2, 0}}},                               // meteors fall
-        {"fell lanca", 3, {{3, 0}}, 1},                            // a thrown spear
-        {"fell adaga", 3, {{3, 0}}, 9},                            // a thrown knife
-        {"fell estrela", 3, {{3, 0}}, 8},                          // a thrown star
-        {"fell pedra", 3, {{3, 0}}, 12},                           // a thrown rock
-        {"brae dran", 54, {{0, 0}}, -1, 5, 6000, true},            // a rampart stands round the caster
-        {"dran yel", 62, {{1, 0}}},                                // a taunt marks the foe ahead
-        {"tesh wenna \"beam", 64, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},        // an energy beam
-        {"tesh wenna \"great", 68, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},  // a great one
-        {"tesh wenna \"wave", 76, {{1, 0}, {2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1},
-                                   {4, -2}, {4, -1}, {4, 0}, {4, 1}, {4, 2}}},   // an energy wave
-        {"lume vael", 40, {{0, 0}}},                               // a blessing
-        {"dran hok", 49, {{0, 0}}},                                // a charge sets off east
-        {"dran hok \"hit", 52, {{2, 0}}},                          // a charge's blow alone
-        {"kiru vael", 32, {{3, 0}}, 17},                           // a crystal arrow and its hit
-        {"fell lorren", 33, {{3, 0}}},                             // arrows rain three tiles ahead
-        {"ashk tor", 120, NOVA_TILES},                             // a nova of fire round the caster
-        {"hrim tor", 107, NOVA_TILES},                             // a nova of ice
-        {"tesh tor", 121, NOVA_TILES},                             // a nova of energy
-        {"mor tor", 174, NOVA_TILES},                              // a nova of death
-        {"tesh vanta", 121, NOVA_TILES},                           // a storm of bolts round the caster
-        {"venn tor", 9, NOVA_TILES},                               // a blight storm round the caster
-        {"tesh vir", 64, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}},         // an energy beam
-        {"tesh valor", 68, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}},  // a great one
-        {"tesh ombra", 76, {{1, 0}, {2, -1}, {2, 0}, {2, 1}, {3, -1}, {3, 0}, {3, 1},
-                            {4, -2}, {4, -1}, {4, 0}, {4, 1}, {4, 2}}},     // an energy wave
-        {"mor kaal", 18, {{3, 0}}, 27},                            // Death Smite: a doom orb from the hand
+        burning(wayed("ashk vir", 87, LINE_TILES)),  // a lance of fire, its tiles alight
+        wayed("hrim vir", 134, LINE_TILES),          // a lance of ice
+        wayed("tesh wenna", 71, FAN_TILES),          // a fan of energy
+        // Words no spell owns: lances, fans and smites of each element, as a creature casts them.
+        wayed("mor vir", 108, LINE_TILES),                           // a lance of death
+        wayed("ashk wenna", 103, FAN_TILES),                         // a fan of fire
+        wayed("hrim wenna", 146, FAN_TILES),                         // a fan of ice
+        wayed("mor wenna", 116, FAN_TILES),                          // a fan of death
+        wayed("ashk ombra", 150, GREAT_FAN_TILES),                   // a great fan of fire
+        wayed("hrim ombra", 158, GREAT_FAN_TILES),                   // a great fan of ice
+        wayed("mor ombra", 154, GREAT_FAN_TILES),                    // a great fan of death
+        wayed("ashk valor", 112, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}),  // a great lance of fire
+        wayed("hrim valor", 142, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}),  // a great lance of ice
+        wayed("mor valor", 138, {{1, 0}, {2, 0}, {3, 0}, {4, 0}}),   // a great lance of death
+        wayed("ashk sigra", 91, {{1, 0}}),           // a smite of fire on the foe ahead
+        wayed("hrim sigra", 95, {{1, 0}}),           // a smite of ice
+        wayed("mor sigra", 99, {{1, 0}}),            // a smite of death
+        wayed("tesh sigra", 79, {{1, 0}}),           // a smite of energy
+        wayed("fell wenna", 34, {{1, 0}}),           // a fan of arrows
+        {"brae vira", 56, {{0, 0}}},                 // a shot turned by the rampart
+        {"tesh kaal", 12, {{1, 0}}},                 // an energy strike ahead
+        with_own({"mor vael", 131, {{2, 0}}}, 129),  // a soul leeched from a foe
+        {"kest ulva", 177, {{1, 0}}},                // a familiar called ahead
+        {"dran vanta", 10, {{0, 0}}},                // a blade swept round the caster
+        // Spells of light, sight, travel and making: a sparkle on the caster.
+        {"orra tal", SPARKLE_BLUE, {{0, 0}}},
+        {"brenn tha", SPARKLE_BLUE, {{0, 0}}},
+        {"fenn ulta", SPARKLE_BLUE, {{0, 0}}},
+        {"fenn lio", SPARKLE_BLUE, {{0, 0}}},
+        {"fenn wenna", SPARKLE_BLUE, {{0, 0}}},
+        {"lume ulta", SPARKLE_BLUE, {{0, 0}}},
+        {"orra lume", SPARKLE_BLUE, {{0, 0}}},
+        {"ashk imra", SPARKLE_BLUE, {{0, 0}}},
+        {"orra vanta", SPARKLE_BLUE, {{0, 0}}},
+        {"mor ulva", SPARKLE_BLUE, {{0, 0}}},
+        {"fell forja", SPARKLE_BLUE, {{0, 0}}},
+        {"fell venn", SPARKLE_BLUE, {{0, 0}}},
+        {"fell bolta", SPARKLE_BLUE, {{0, 0}}},
+        {"fell ashk", SPARKLE_BLUE, {{0, 0}}},
+        {"fell tesh", SPARKLE_BLUE, {{0, 0}}},
+        {"ashk lorren", 7, {{3, 0}}, 4},                         // a fire ball and its blast
+        {"orun grom", 53, {{0, 0}}},                             // the ground shakes
+        {"orun hald", 165, {{0, 0}}},                            // bark grows over the caster
+        {"lume sa", 13, {{0, 0}}},                               // a light
+        {"vael sa", 15, {{0, 0}}},                               // a heal
+        {"brae ashen", 122, {{0, 0}}},                           // a mana shield rises
+        {"orun kett", 163, {{1, 0}}, -1, 2, 3000},               // a shackle roots a monster
+        {"brae tull", 2, {{0, 0}}},                              // a blow on the shield
+        {"brae vesk", 123, {{0, 0}}},                            // the shield breaks
+        {"vael sa dor", 58, {{0, 0}}},                           // a column of healing light
+        with_own({"fenn kai", 46, {{3, 0}}, 20}, SPARKLE_BLUE),  // a hurricane walks three tiles
+        {"lume sa dor", 13, {{0, 0}}, -1, 1, 4000},              // a blinding light stuns a monster
+        {"tesh kell", 125, {{3, 0}}, 23},                        // a chain of energy
+        {"ashk kell", 124, {{3, 0}}, 22},                        // a chain of fire
+        {"mor kell", 126, {{3, 0}}, 24},                         // a chain of death
+        {"hrim kell", 127, {{3, 0}}, 25},                        // a chain of ice
+        {"orun pil", 180, {{3, 0}}, 30},                         // a rod's earth missile
+        {"ulva pil", 181, {{3, 0}}, 31},                         // a rod's nature missile
+        {"lume pil", 182, {{3, 0}}, 32},                         // a rod's holy missile
+        {"fenn pil", 183, {{3, 0}}, 33},                         // a rod's wind missile
+        {"tesh orb", 12, {{3, 0}}, 26},                          // a static orb from the hand
+        {"mor orb", 18, {{3, 0}}, 27},                           // a doom orb from the hand
+        {"brae orb", 13, {{3, 0}}, 28},                          // a ward orb from the hand
+        {"ashk orb", 16, {{3, 0}}, 29},                          // a fire orb from the hand
+        {"tesh sen", 12, {{3, 0}}, 5},                           // an energy missile
+        {"mor sen", 18, {{3, 0}}, 11},                           // a death missile
+        {"venn sen", 17, {{3, 0}}, 15},                          // a poison missile
+        {"tesh lorren", 83, {{3, 0}}},                           // a rain of energy
+        {"mor lorren", 85, {{3, 0}}},                            // a rain of death
+        {"hrim lorren", 86, {{3, 0}}},                           // a rain of ice
+        {"ashk sorren", 84, {{3, 0}}},                           // a rain of fire
+        {"ashk grom", 38, {{2, 0}}},                             // meteors fall
+        {"fell lanca", 3, {{3, 0}}, 1},                          // a thrown spear
+        {"fell adaga", 3, {{3, 0}}, 9},                          // a thrown knife
+        {"fell estrela", 3, {{3, 0}}, 8},                        // a thrown star
+        {"fell pedra", 3, {{3, 0}}, 12},                         // a thrown rock
+        {"brae dran", 54, {{0, 0}}, -1, 5, 6000, true},  // a rampart stands round the caster
+        with_own({"dran yel", 62, {{1, 0}}}, 20),        // a taunt shouted at the foe ahead
+        wayed("tesh wenna \"beam", 63,
+              {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}),  // an energy lance
+        wayed("tesh wenna \"great", 67,
+              {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}),  // a great one
+        wayed("tesh wenna \"wave", 75,
+              {{1, 0},
+               {2, -1},
+               {2, 0},
+               {2, 1},
+               {3, -1},
+               {3, 0},
+               {3, 1},
+               {4, -2},
+               {4, -1},
+               {4, 0},
+               {4, 1},
+               {4, 2}}),                           // a great fan
+        {"lume vael", 40, {{0, 0}}},               // a blessing
+        {"dran hok", 49, {{0, 0}}},                // a charge sets off east
+        {"dran hok \"hit", 52, {{2, 0}}},          // a charge's blow alone
+        {"kiru vael", 32, {{3, 0}}, 17, 1, 2000},  // a crystal arrow, its hit and stun
+        {"fell lorren", 33, {{3, 0}}},             // arrows rain three tiles ahead
+        {"ashk tor", 120, NOVA_TILES},             // a nova of fire round the caster
+        {"hrim tor", 107, NOVA_TILES},             // a nova of ice
+        {"tesh tor", 121, NOVA_TILES},             // a nova of energy
+        {"mor tor", 174, NOVA_TILES},              // a nova of death
+        {"tesh vanta", 121, NOVA_TILES},           // a storm of bolts round the caster
+        {"venn tor", 9, NOVA_TILES},               // a blight storm round the caster
+        wayed("tesh vir", 63, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}),  // an energy beam
+        wayed("tesh valor", 67, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}),  // a great one
+        wayed("tesh ombra", 75,
+              {{1, 0},
+               {2, -1},
+               {2, 0},
+               {2, 1},
+               {3, -1},
+               {3, 0},
+               {3, 1},
+               {4, -2},
+               {4, -1},
+               {4, 0},
+               {4, 1},
+               {4, 2}}),                 // an energy wave
+        {"mor kaal", 18, {{3, 0}}, 27},  // Death Smite: a doom orb from the hand
     };
     return answers;
 }
@@ -1136,11 +1223,21 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         write_position(out, last);
         out.add_u8(answer->missile);
     }
+    const int effect = answer->effect + (answer->wayed ? std::clamp(s.direction, 0, 3) : 0);
     for (const auto& [a, b] : answer->tiles) {
+        const Position at = {s.position.x + ahead[0] * a + side[0] * b,
+                             s.position.y + ahead[1] * a + side[1] * b, s.position.z};
+        for (int shown : {effect, answer->tiles_effect}) {
+            if (shown < 0) continue;
+            out.add_u8(S_MAGIC_EFFECT);
+            write_position(out, at);
+            out.add_u8(shown);
+        }
+    }
+    if (answer->own_effect >= 0) {
         out.add_u8(S_MAGIC_EFFECT);
-        write_position(out, {s.position.x + ahead[0] * a + side[0] * b,
-                             s.position.y + ahead[1] * a + side[1] * b, s.position.z});
-        out.add_u8(answer->effect);
+        write_position(out, s.position);
+        out.add_u8(answer->own_effect);
     }
     if (answer->aura >= 0 && answer->aura_on_caster) {
         out.add_u8(S_CREATURE_AURA);

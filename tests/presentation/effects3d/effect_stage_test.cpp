@@ -130,6 +130,19 @@ TEST_F(EffectStageTest, AFloodIsJoinedAndCapped) {
     EXPECT_EQ(stage.add({10, 10, 7}, "fire", art(), 1000), first);  // same name, tile and moment
     EXPECT_NE(stage.add({10, 10, 7}, "blast", art(), 1000), first);
     EXPECT_NE(stage.add({10, 10, 7}, "fire", art(), 1016), first);  // a later frame
+    // Two casters fire one missile at one target in one moment: two flights, each its own.
+    EffectCue west = EffectCue::on(Position{7, 12, 7}), north = EffectCue::on(Position{10, 6, 7});
+    west.from = {-96, 64}, north.from = {0, -128};
+    EffectCue west_again = west;
+    EffectStage::Played* from_west = stage.add({10, 12, 7}, "death_missile", art(), 1000, &west);
+    EffectStage::Played* from_north = stage.add({10, 12, 7}, "death_missile", art(), 1000, &north);
+    ASSERT_TRUE(from_west && from_north);
+    EXPECT_NE(from_west, from_north);
+    EXPECT_EQ(from_west->from.x, -96.f);
+    EXPECT_EQ(from_north->from.y, -128.f);
+    EXPECT_EQ(stage.add({10, 12, 7}, "death_missile", art(), 1000, &west_again),
+              from_west);                                                        // a flood
+    EXPECT_NE(stage.add({10, 12, 7}, "death_missile", art(), 1000), from_west);  // no cue at all
     for (int i = 0; i < 500; i++) stage.add({i % 40, i / 40, 7}, "energy", art(), 2000);
     EXPECT_EQ(stage.count(), EffectStage::MOST_LOOKS);
     ASSERT_EQ(log.errors().size(), 1u);

@@ -12,6 +12,7 @@
 #include "presentation/effects3d/ward_looks.h"
 #include "presentation/world/look_cues.h"
 #include "presentation/effects3d/world_look_stage.h"
+#include "presentation/world/world_overlays.h"
 
 namespace {
 
@@ -124,4 +125,40 @@ TEST(WorldLookStage, AKeptWandAuraPlaysUntilItIsEndedOrItsCreatureIsLost) {
     s.stage.end(ice);  // ending a look that is gone does nothing
     EXPECT_FALSE(s.stage.play(TARGET, "wand_aura_none", 1000, &cue, follow));
     EXPECT_EQ(s.stage.keep_last(), 0u);
+}
+
+// Two casters fire the same missile at one target in the same moment: the world's overlays
+// start both shots on the shipped stage, each flying from its own caster; the same shot told
+// twice in that moment is one flight.
+TEST(WorldLookStage, TwoCastersShotsAtOneTargetInOneMomentBothFly) {
+    ShippedStage s;
+    ASSERT_TRUE(s.catalog);
+    const int death = Missile::kind_named("death");
+    ASSERT_GE(death, 0);
+    ASSERT_EQ(s.catalog->missile_art(death).look, "death_missile");
+    GameState state;
+    WorldOverlays::Content content;
+    content.effects = s.catalog.get();
+    content.looks = &s.stage;
+    int64_t now = 5000;
+    WorldOverlays overlays(state, content, [&now] { return now; });
+    const auto flights = [&s] {
+        std::vector<engine::Vec2> from;
+        for (const EffectStage::Played& p : s.stage.stage().played())
+            if (p.look_name == "death_missile") from.push_back(p.from);
+        return from;
+    };
+    state.missile_shot.emit({97, 100, 7}, TARGET, Missile::Kind(death));
+    state.missile_shot.emit({100, 97, 7}, TARGET, Missile::Kind(death));
+    now += 16;
+    overlays.start_looks(now);
+    const std::vector<engine::Vec2> two = flights();
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_NE(two[0], two[1]);
+
+    state.missile_shot.emit({97, 104, 7}, TARGET, Missile::Kind(death));
+    state.missile_shot.emit({97, 104, 7}, TARGET, Missile::Kind(death));
+    now += 16;
+    overlays.start_looks(now);
+    EXPECT_EQ(flights().size(), 3u);
 }

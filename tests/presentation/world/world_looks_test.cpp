@@ -203,7 +203,7 @@ TEST(WorldLooks, LandingsCastersAndFollowersInTheEffectsStep) {
 // tile, knows the knight's offset and the arrow it answers, and starts when that arrow lands.
 // The shipped fire orb bursts over the fire the server shows round its landing: one look told
 // the struck tiles, and no look of the fire of its own; an orb with no fire round its landing
-// plays its own look.
+// flies its flight alone, with no burst where nothing burns.
 TEST(WorldLooks, TheFireOrbBurstsOverTheFireRoundItsLanding) {
     std::unique_ptr<EffectCatalog> catalog = EffectCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, ::testing::TempDir()));
     ASSERT_TRUE(catalog);
@@ -238,13 +238,13 @@ TEST(WorldLooks, TheFireOrbBurstsOverTheFireRoundItsLanding) {
     overlays.start_looks(now);
     overlays.wave_step(now);
     ASSERT_EQ(looks.played.size(), 2u);
-    EXPECT_EQ(looks.played[1].look, "fire_orb");
+    EXPECT_EQ(looks.played[1].look, "fire_orb.flight");
     EXPECT_EQ(looks.played[1].tile, (Position{10, 13, 7}));
     EXPECT_TRUE(looks.played[1].cue.tiles.empty());
 }
 
 // The shipped looks that start at their caster's staff tip are told the spell that casts them
-// (the rains no spell of the game casts are told none), every spell an art names is one whose
+// (each sky rain by the spell of its element), every spell an art names is one whose
 // words the game knows, and a Fire Rain said in the frame of its rain tells the sky rain where
 // its caster stands and hands it the caster's live staff tip.
 TEST(WorldLooks, ShippedLooksFromTheCastersTipAreToldTheirSpell) {
@@ -254,9 +254,11 @@ TEST(WorldLooks, ShippedLooksFromTheCastersTipAreToldTheirSpell) {
         const char* kind;
         const char* look;
         const char* spell;
-    } cast[] = {{"rain_fire", "rain_fire", "Fire Rain"}, {"arrow_rain", "arrow_rain", "Arrow Rain"},
-                {"rain_ice", "rain_ice", ""},          {"rain_energy", "rain_energy", ""},
-                {"rain_death", "rain_death", ""}};
+    } cast[] = {{"rain_fire", "rain_fire", "Fire Rain"},
+                {"arrow_rain", "arrow_rain", "Arrow Rain"},
+                {"rain_ice", "rain_ice", "Ice Rain"},
+                {"rain_energy", "rain_energy", "Energy Rain"},
+                {"rain_death", "rain_death", "Death Rain"}};
     for (const auto& c : cast) {
         const int kind = MagicEffect::kind_named(c.kind);
         ASSERT_GE(kind, 0) << c.kind;

@@ -160,6 +160,8 @@ EFFECTS = {
     "rod_wind_hit": E("swirl", 6, None, None, ramp="cloth_grey", reach=9, turns=1.2),
 }
 
+FACING_NAMES = {"n": "north", "e": "east", "s": "south", "w": "west"}
+
 # Effects that come in four ways (kind name + "_n", "_e", "_s", "_w"): one sheet, a row a way.
 WAYED = {
     "arrow_fan": E("arrows", 7),
@@ -237,37 +239,29 @@ AURAS = {
 }
 GLINT_FRAMES = 8
 
-# Spell cones drawn as one shape: spell name -> (sheet, kinds replaced (their names without the
-# way), cone of (ahead, side) tiles, motif, frames, options). The sheet has a row a facing; the
-# caster's tile middle sits at each row's anchor.
+# Spell cones played as one look at the caster's tile, facing the caster's way: spell name ->
+# (label, effect family taken over (its kinds without the way), cone of (ahead, side) tiles, look).
 LINE = [[a, 0] for a in range(1, 6)]
+LONG_LINE = [[a, 0] for a in range(1, 7)]
 FAN = [[1, 0]] + [[2, s] for s in (-1, 0, 1)] + [[3, s] for s in (-2, -1, 0, 1, 2)]
+GREAT_FAN = [[1, 0], [2, -1], [2, 0], [2, 1], [3, -1], [3, 0], [3, 1], [4, -2], [4, -1], [4, 0], [4, 1],
+             [4, 2]]
 SPELLS = [
-    ("Fire Lance", "wave_fire_lance", "lance_fire", LINE, "beam", 8, {"ramp": "fire", "tiles": 5}),
-    ("Ice Lance", "wave_ice_lance", "lance_ice", LINE, "beam", 8, {"ramp": "ice", "tiles": 5}),
-    ("Energy Fan", "wave_energy_fan", "fan_energy", FAN, "sweep", 8,
-     {"ramp": "energy", "tiles": 3}),
+    ("Fire Lance", "fire_lance", "lance_fire", LINE, "lance_fire"),
+    ("Ice Lance", "ice_lance", "lance_ice", LINE, "lance_ice"),
+    ("Energy Fan", "energy_fan", "fan_energy", FAN, "fan_energy"),
+    ("Energy Beam", "energy_beam", "lance_energy", LINE, "energy_beam"),
+    ("Great Energy Beam", "great_energy_beam", "great_lance_energy", LONG_LINE, "great_energy_beam"),
+    ("Energy Wave", "energy_wave", "great_fan_energy", GREAT_FAN, "energy_wave"),
+    # A strike of energy on the one tile ahead, played from the caster's tile.
+    ("Energy Strike", "energy_strike", None, [[1, 0]], "energy_strike"),
 ]
-FACING_NAMES = {"n": "north", "e": "east", "s": "south", "w": "west"}
-
-
-def wave_shape(cone):
-    """Frame size and the anchor of each way for a cone: the caster's tile and every tile of
-    the cone fit in the frame whichever way the caster faces."""
-    ahead = max(a for a, _ in cone)
-    side = max(abs(s) for _, s in cone)
-    long_side = 32 * (ahead + 1)
-    across = 32 * (2 * side + 1)
-    size = max(long_side, across)
-    mid = size // 2
-    anchors = {"north": [mid, size - 16], "east": [16, mid], "south": [mid, 16],
-               "west": [size - 16, mid]}
-    return [size, size], anchors
 
 
 # The effect kinds that play their 3D look (data/effect_looks.json names a look for each) in
 # place of their sheet; their sheets are still drawn, for a build that plays no 3D looks.
 LOOKED = (
+    "blood",
     "mana_loss",
     "puff",
     "block",
@@ -332,9 +326,12 @@ LOOKED = (
 
 # Aura kinds drawn as a 3D look: kind -> its look entry.
 AURA_LOOKS = {
-    "stunned": {"look": "stunned"},
+    # A crystal arrow's strike holds the stun of the creature it struck; else the stars play.
+    "stunned": {"look": "stunned", "held_in": "crystal_arrow"},
     "rampart": {"look": "rampart_aura"},
     "rooted": {"look": "roots"},
+    "vital_link": {"look": "druid_vital_leaves"},
+    "steady_aim": {"look": "steady_aim_aura"},
 }
 
 
@@ -364,9 +361,43 @@ LOOKED_AS = {
     "flash_out": {"look": "flash_out_male"},
     "flash_in": {"look": "flash_in_male"},
     "arrow_rain": {"look": "arrow_rain", "cast_by": "Arrow Rain"},
-    # The sky rain's charge glows at its caster's staff tip, so the rain is told who cast it.
+    # The sky rains' charge glows at their caster's staff tip, so each rain is told who cast it.
     "rain_fire": {"look": "rain_fire", "cast_by": "Fire Rain"},
+    "rain_ice": {"look": "rain_ice", "cast_by": "Ice Rain"},
+    "rain_energy": {"look": "rain_energy", "cast_by": "Energy Rain"},
+    "rain_death": {"look": "rain_death", "cast_by": "Death Rain"},
+    # The hits of the sorcerer's runes and darts, and his quench and crumble.
+    "rune_static_hit": {"look": "sorc_static_hit"},
+    "rune_doom_hit": {"look": "sorc_doom_hit"},
+    "light_dart_hit": {"look": "sorc_light_dart_hit"},
+    "heavy_dart_hit": {"look": "sorc_heavy_dart_hit"},
+    "cinder_hit": {"look": "sorc_cinder_hit"},
+    "burst_hit": {"look": "sorc_burst_hit"},
+    "soulburn_hit": {"look": "sorc_soulburn_hit"},
+    "quench": {"look": "sorc_quench"},
+    "crumble": {"look": "sorc_crumble"},
+    "call_beast": {"look": "druid_call_beast"},
+    "heal": {"look": "mend"},
+    "heal_greater": {"look": "mend_greater"},
+    # The knight's shout raises the rampart; a shot it turns throws sparks off the shield.
+    "rampart_shout": {"look": "rampart"},
+    "rampart_reflect": {"look": "shield_sparks"},
+    # Ground hits of the four elements: the pulses of a nova that no nova look took, the crystal
+    # arrow's hit that no arrow look took, the blight's rings.
+    "ultimate_pulse_ice": {"look": "frost_impact"},
+    "crystal_arrow_hit": {"look": "frost_impact"},
+    "ultimate_pulse_fire": {"look": "fire_impact"},
+    "ultimate_pulse_energy": {"look": "energy_impact"},
+    "rings_green": {"look": "poison_impact"},
+    # The thread runs from the caster's staff tip to the leeched creature.
+    "soul_leech_thread": {"look": "soul_leech_thread", "cast_by": "Soul Leech"},
 }
+# Effects of one caster's facing, shown on one tile: the look faces that way.
+for _way in WAYS:
+    LOOKED_AS["arrow_fan_" + _way] = {"look": "arrow_fan", "facing": FACING_NAMES[_way]}
+    for _element in ELEMENTS:
+        LOOKED_AS["smite_%s_%s" % (_element, _way)] = {"look": "smite_" + _element,
+                                                       "facing": FACING_NAMES[_way]}
 MISSILE_LOOKS = {
     "chain_fire": {"look": "chain_fire"}, "chain_energy": {"look": "chain_energy"},
     "chain_death": {"look": "chain_death"}, "chain_ice": {"look": "chain_ice"},
@@ -379,16 +410,15 @@ MISSILE_LOOKS = {
     "knife": {"look": "thrown_knife"}, "star": {"look": "thrown_star"}, "spear": {"look": "thrown_spear"},
     "rock": {"look": "thrown_rock"}, "stone": {"look": "thrown_stone"}, "snowball": {"look": "thrown_snowball"},
     "crystal_arrow": {"look": "crystal_arrow", "cut_by": "crystal_arrow_hit"},
-    "fire": {"look": "fire_orb"},
+    # The flight alone: the orb's burst plays only where a burst takes over the fire it lays.
+    "fire": {"look": "fire_orb.flight"},
     "hurricane": {"look": "hurricane", "cut_by": "hurricane_hit", "ended_by": "hurricane_end"},
     "rampart_return": {"look": "rampart_blow", "answers": True},  # the rampart's answer to a shot
 }
-BEAM_CONES = {
-    "energy_beam": ("lance_energy", [[1, 0], [2, 0], [3, 0], [4, 0], [5, 0]]),
-    "great_energy_beam": ("great_lance_energy", [[1, 0], [2, 0], [3, 0], [4, 0], [5, 0], [6, 0]]),
-    "energy_wave": ("great_fan_energy", [[1, 0], [2, -1], [2, 0], [2, 1], [3, -1], [3, 0], [3, 1],
-                                          [4, -2], [4, -1], [4, 0], [4, 1], [4, 2]]),
-}
+# Cones without a spell name (a creature's cast, or words the spell words do not know): each
+# element's lances and fans, taking over one way's effects of their family, played from the
+# caster's tile as the ways look of that family.
+WAVE_CONES = {"lance": LINE, "great_lance": LONG_LINE, "fan": FAN, "great_fan": GREAT_FAN}
 
 
 # Novas and storms cast round the caster, formed from the spell's words and the effects it
@@ -421,11 +451,52 @@ LOOKED_NOVAS = {
     "beast_shape": {"area": [[0, 0]], "replaces": "call_beast", "spell": "Beast Shape", "look": "shapeshift",
                     "follows": True},
 }
+# Spells that show a sparkle on their caster, played as the spell's own look there: spell -> look.
+SPARKLED = {
+    "Light": "util_glow",
+    "Great Light": "util_bright_glow",
+    "Find Person": "util_seek",
+    "Haste": "util_swift_step",
+    "Skyrope": "util_skyrope",
+    "Feather Fall": "util_float",
+    "Gale Step": "util_gale_step",
+    "Daybreak": "util_daybreak",
+    "Reveal": "sorc_reveal",
+    "Imbue": "sorc_imbue",
+    "Vanish": "sorc_vanish",
+    "Bake Bread": "druid_ration",
+    "Bone Host": "druid_bone_host",
+    "Conjure Arrows": "conjure_forge_arrows",
+    "Conjure Venom Arrows": "conjure_venom_arrows",
+    "Conjure Bolts": "conjure_forge_bolts",
+    "Conjure Blast Arrows": "conjure_blast_arrows",
+    "Conjure Storm Bolts": "conjure_storm_bolts",
+}
+for _spell, _look in SPARKLED.items():
+    LOOKED_NOVAS[_look] = {"area": [[0, 0]], "replaces": "sparkle_blue", "spell": _spell, "look": _look,
+                           "follows": True}
+# The knight's whirlwind: the blow the server shows on his own tile is his blade's sweep round him.
+LOOKED_NOVAS["whirlwind"] = {"area": [[0, 0]], "replaces": "hit_area", "spell": "Whirlwind", "look": "whirlwind"}
+# The knight's taunt: the shout the server shows on him is his taunt, facing his way.
+LOOKED_NOVAS["taunt"] = {"area": [[0, 0]], "replaces": "sound_red", "spell": "Taunt", "look": "taunt"}
 
 
 def looked_waves():
-    return {"%s_%s" % (look, FACING_NAMES[way]): {"cone": cone, "replaces": "%s_%s" % (family, way), "look": look}
-            for look, (family, cone) in BEAM_CONES.items() for way in WAYS}
+    return {"%s_%s_%s" % (family, element, FACING_NAMES[way]): {
+        "cone": cone, "replaces": "%s_%s_%s" % (family, element, way), "look": "%s_%s" % (family, element)}
+        for family, cone in WAVE_CONES.items() for element in ELEMENTS for way in WAYS}
+
+
+def spell_cones():
+    out = {}
+    for spell, label, family, cone, look in SPELLS:
+        if not family:
+            out[label] = {"cone": cone, "replaces": "energy", "spell": spell, "look": look}
+            continue
+        for way in WAYS:
+            out["%s_%s" % (label, FACING_NAMES[way])] = {"cone": cone, "replaces": "%s_%s" % (family, way),
+                                                         "spell": spell, "look": look}
+    return out
 
 
 def kind_names():
@@ -636,24 +707,9 @@ def outputs():
             first += count
         auras[kind] = dict(AURA_LOOKS[kind]) if kind in AURA_LOOKS else entry
     files["%s/loot_glint.png" % EFFECTS_DIR] = motifs.strip([glint_frames()]).png_bytes()
-    spells = {}
-    for spell, sheet, family, cone, motif, frames, options in SPELLS:
-        size, anchors = wave_shape(cone)
-        rows = []
-        for way in WAYS:
-            cx, cy = anchors[FACING_NAMES[way]]
-            rows.append(motifs.draw(motif, size[0], size[1], frames, seed_of(sheet + way),
-                                    way=way, cx=cx + 0.0, cy=cy + 0.0, **options))
-        files["%s/%s.png" % (EFFECTS_DIR, sheet)] = motifs.strip(rows).png_bytes()
-        for way in WAYS:
-            facing = FACING_NAMES[way]
-            spells["%s_%s" % (sheet[len("wave_"):], facing)] = {
-                "cone": cone, "replaces": "%s_%s" % (family, way), "spell": spell,
-                "phases": frames, "size": size, "rows": [FACING_NAMES[w] for w in WAYS],
-                "anchors": anchors, "sheet": sheet}
     table = {"format": 1, "effects": effects, "missiles": missile_table, "auras": auras,
              "glints": {"loot": {"sheet": "loot_glint", "phases": GLINT_FRAMES}},
-             "spells": spells, "novas": dict(nova_table(), **LOOKED_NOVAS), "waves": looked_waves(),
+             "spells": spell_cones(), "novas": dict(nova_table(), **LOOKED_NOVAS), "waves": looked_waves(),
              "bursts": BURSTS}
     files[TABLE] = dumps(table).encode("utf-8")
     return files
@@ -742,18 +798,8 @@ def problems(table, picture_size):
         cone = wave.get("cone", [])
         if not cone or any(len(p) != 2 or p[0] < 1 for p in cone):
             out.append("spell %s has a bad cone" % label)
-        if wave.get("replaces") not in effect_kinds or not wave.get("spell"):
-            out.append("spell %s replaces no effect kind or names no spell" % label)
-        w, h = wave.get("size", [0, 0])
-        rows = wave.get("rows", [])
-        if sorted(r.lower() for r in rows) != ["east", "north", "south", "west"]:
-            out.append("spell %s does not give each way one row" % label)
-        for r in rows:
-            ax, ay = wave.get("anchors", {}).get(r, [-1, -1])
-            if not (0 <= ax < w and 0 <= ay < h):
-                out.append("spell %s has its %s anchor outside the frame" % (label, r))
-        measure(EFFECTS_DIR, wave.get("sheet", ""), (wave.get("phases", 0) * w, 4 * h),
-                "spell " + label)
+        if wave.get("replaces") not in effect_kinds or not wave.get("spell") or not wave.get("look"):
+            out.append("spell %s replaces no effect kind or names no spell or look" % label)
     return out
 
 

@@ -68,6 +68,25 @@ SPELLS = [
     ("Great Energy Beam", "attack", "attack", 29, 200, ["sorcerer"], "", False),
     ("Energy Wave", "attack", "attack", 38, 170, ["sorcerer"], "", False),
     ("Crystal Arrow", "attack", "attack", 14, 110, ["paladin"], "", False),
+    ("Energy Rain", "attack", "attack", 25, 280, ["sorcerer"], "", True),
+    ("Death Rain", "attack", "attack", 28, 320, ["sorcerer"], "", True),
+    ("Ice Rain", "attack", "attack", 26, 300, ["druid"], "", True),
+    ("Energy Strike", "attack", "attack", 6, 25, ["sorcerer"], "", False),
+    ("Soul Leech", "attack", "attack", 19, 120, ["sorcerer"], "", "player"),
+    ("Skyrope", "support", "support", 9, 80, ALL, "", False),
+    ("Feather Fall", "support", "support", 13, 100, ["sorcerer", "druid"], "", False),
+    ("Gale Step", "support", "support", 15, 90, ["knight", "paladin"], "", False),
+    ("Daybreak", "support", "support", 17, 140, ["paladin", "druid"], "", False),
+    ("Reveal", "support", "support", 11, 70, ["sorcerer"], "", False),
+    ("Imbue", "support", "support", 16, 110, ["sorcerer"], "", False),
+    ("Vanish", "support", "support", 21, 150, ["sorcerer"], "", False),
+    ("Bone Host", "support", "support", 23, 220, ["druid"], "", False),
+    ("Conjure Arrows", "support", "support", 3, 60, ["paladin"], "", False),
+    ("Conjure Venom Arrows", "support", "support", 10, 120, ["paladin"], "", False),
+    ("Conjure Bolts", "support", "support", 5, 80, ["paladin"], "", False),
+    ("Conjure Blast Arrows", "support", "support", 14, 160, ["paladin"], "", False),
+    ("Conjure Storm Bolts", "support", "support", 18, 180, ["paladin"], "", False),
+    ("Whirlwind", "attack", "attack", 7, 60, ["knight"], "", False),
 ]
 
 TILE = {"attack": "cloth_red", "healing": "cloth_green", "support": "cloth_blue"}
@@ -376,6 +395,142 @@ def crystal_arrow(p):
     S.lay(p, S.line(6, 26, 20, 12) | S.line(7, 26, 21, 12), w, mid=2)
     S.lay(p, S.polygon([(17, 9), (28, 4), (23, 15)]), c, mid=4)
     S.lay(p, S.polygon([(4, 22), (9, 27), (6, 28), (3, 25)]), c, mid=3)
+
+
+def energy_rain(p):
+    _drops(p, "energy", 7)
+
+
+def death_rain(p):
+    _drops(p, "death", 7)
+
+
+def ice_rain(p):
+    _drops(p, "ice", 7)
+
+
+def _bolt(p, tone, x=16):
+    S.lay(p, S.polygon([(x + 3, 3), (x - 5, 17), (x, 17), (x - 3, 29), (x + 6, 13), (x + 1, 13), (x + 5, 3)]),
+          ramp(tone), mid=3)
+
+
+def energy_strike(p):
+    _bolt(p, "energy")
+    S.lay(p, S.rect(5, 26, 22, 3), ramp("stone"), mid=2)
+
+
+def soul_leech(p):
+    _heart(p, 11, 20, 0.7, "blood")
+    d = ramp("death")
+    for i in range(6):
+        x, y = 14 + i * 2.4, 16 - i * 2.0
+        S.lay(p, S.disc(x, y, 1.4 + 0.25 * i), d, mid=3)
+
+
+def skyrope(p):
+    w = ramp("cloth_yellow")
+    for i in range(8):
+        y = 28 - i * 3.3
+        x = 16 + (2 if i % 2 else -2)
+        S.lay(p, S.disc(x, y, 2.0), w, mid=3)
+    S.lay(p, S.disc(16, 4, 2.6), ramp("holy"), mid=3)
+
+
+def feather_fall(p):
+    f = ramp("bone")
+    S.lay(p, S.polygon([(8, 26), (24, 6), (26, 8), (11, 27)]), f, mid=3)
+    for i in range(5):
+        x, y = 12 + i * 3, 22 - i * 3.5
+        S.flat(p, S.line(int(x), int(y), int(x) - 4, int(y) - 3), f[2])
+    S.flat(p, S.line(6, 30, 26, 30), ramp("ice")[3])
+
+
+def gale_step(p):
+    c = ramp("cloth_grey")
+    S.lay(p, S.polygon([(14, 8), (20, 8), (20, 20), (26, 22), (26, 26), (12, 26), (12, 19)]), ramp("wood"), mid=3)
+    for y in (9, 15, 21):
+        S.flat(p, S.line(3, y, 10, y), c[4])
+        S.flat(p, S.line(5, y + 2, 10, y + 2), c[3])
+
+
+def daybreak(p):
+    S.lay(p, S.disc(16, 22, 8) & S.rect(0, 0, 32, 22), ramp("gold"), mid=3)
+    h = ramp("holy")
+    for a in (-60, -30, 0, 30, 60):
+        r = math.radians(a - 90)
+        S.flat(p, S.line(int(16 + math.cos(r) * 10), int(22 + math.sin(r) * 10),
+                         int(16 + math.cos(r) * 14), int(22 + math.sin(r) * 14)), h[4])
+    S.lay(p, S.rect(3, 22, 26, 5), ramp("earth"), mid=2)
+
+
+def reveal(p):
+    S.lay(p, S.polygon([(3, 16), (10, 9), (22, 9), (29, 16), (22, 23), (10, 23)]), ramp("bone"), mid=3)
+    S.lay(p, S.disc(16, 16, 5), ramp("energy"), mid=3)
+    S.flat(p, S.disc(16, 16, 2), step("ui_panel", 0))
+
+
+def imbue(p):
+    S.lay(p, S.line(8, 28, 20, 10) | S.line(9, 28, 21, 10), ramp("wood"), mid=2)
+    S.lay(p, S.disc(22, 8, 4.5), ramp("energy"), mid=3)
+    for (x, y) in ((27, 4), (28, 13), (17, 3)):
+        S.lay(p, S.disc(x, y, 1.2), ramp("holy"), mid=3)
+
+
+def vanish(p):
+    c = ramp("cloth_purple")
+    S.lay(p, S.disc(16, 9, 4.5) | S.polygon([(9, 28), (12, 15), (20, 15), (23, 28)]), c, mid=3)
+    for x in range(8, 25, 3):
+        S.flat(p, S.line(x, 18, x + 1, 28), step("ui_panel", 1))
+
+
+def bone_host(p):
+    b = ramp("bone")
+    S.lay(p, S.disc(16, 10, 6), b, mid=3)
+    S.flat(p, S.disc(13.5, 10, 1.6) | S.disc(18.5, 10, 1.6), ramp("death")[1])
+    S.lay(p, S.line(6, 20, 26, 28) | S.line(6, 28, 26, 20), b, mid=3)
+
+
+def _arrows(p, head, shaft="wood", fletch="cloth_grey", sparkle="holy"):
+    for x in (9, 15, 21):
+        S.lay(p, S.rect(x - 1, 9, 2, 17), ramp(shaft), mid=2)
+        S.lay(p, S.polygon([(x - 3.5, 10), (x + 3.5, 10), (x, 3)]), ramp(head), mid=3)
+        S.lay(p, S.polygon([(x - 3, 28), (x + 3, 28), (x, 23)]), ramp(fletch), mid=3)
+    S.lay(p, S.disc(26, 20, 2.2), ramp(sparkle), mid=3)
+
+
+def _bolts(p, head):
+    for x in (10, 20):
+        S.lay(p, S.rect(x - 1, 11, 3, 14), ramp("wood"), mid=2)
+        S.lay(p, S.polygon([(x - 3.5, 12), (x + 4.5, 12), (x + 0.5, 4)]), ramp(head), mid=3)
+        S.lay(p, S.rect(x - 3, 24, 7, 3), ramp("metal"), mid=2)
+    S.lay(p, S.disc(26, 20, 2.2), ramp("holy"), mid=3)
+
+
+def conjure_arrows(p):
+    _arrows(p, "metal")
+
+
+def conjure_venom_arrows(p):
+    _arrows(p, "poison", fletch="cloth_green", sparkle="poison")
+
+
+def conjure_bolts(p):
+    _bolts(p, "metal")
+
+
+def conjure_blast_arrows(p):
+    _arrows(p, "fire", fletch="cloth_yellow", sparkle="fire")
+
+
+def conjure_storm_bolts(p):
+    _bolts(p, "energy")
+
+
+def whirlwind(p):
+    m, g = ramp("metal"), ramp("cloth_grey")
+    S.lay(p, S.ring(16, 17, 12, 9.5) & (S.rect(0, 0, 16, 17) | S.rect(16, 17, 16, 15)), g, mid=3)
+    S.lay(p, S.polygon([(9, 25), (23, 8), (25, 10), (11, 27)]), m, mid=3)
+    S.lay(p, S.rect(7, 24, 5, 5), ramp("wood"), mid=2)
 
 
 SIGNS = {name: globals()[name.lower().replace(" ", "_")] for name, *_ in SPELLS}
