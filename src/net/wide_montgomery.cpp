@@ -5,7 +5,7 @@
 namespace {
 
 using Word = WideMontgomery::Word;
-using Wide = unsigned __int128;
+__extension__ typedef unsigned __int128 Wide;  // the product of two words
 
 // a >= b over count limbs.
 bool at_least(const Word* a, const Word* b, size_t count) {
