@@ -2,6 +2,7 @@
 //   Prepare/*: the canvas's own CPU work for a frame (what changed is rebuilt and sent).
 //   Frame/*:   the same plus the GL calls, without waiting for the GPU.
 //   Offscreen1280x720: whole frames, waiting for the GPU each time (frames per second).
+//   Build: making 20000 items in mixed draw order.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -113,8 +114,19 @@ void BM_Offscreen1280x720(benchmark::State& state) {
     report(state, w.display->canvas().stats());
 }
 
+// Building the items of a whole view, in the mixed draw order a world's floors and layers give.
+void BM_Build(benchmark::State& state) {
+    for (auto _ : state) {
+        Canvas canvas(W, H);
+        CanvasItem& root = canvas.root();
+        for (int i = 0; i < ITEMS; ++i) root.add_child(int32_t((i * 7919) % 64));
+        benchmark::DoNotOptimize(root.child_count());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_Build)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareUnchanged)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PrepareOnePercent)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameUnchanged)->Unit(benchmark::kMicrosecond);

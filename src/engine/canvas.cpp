@@ -155,8 +155,7 @@ CanvasItem& CanvasItem::add_child(int32_t draw_index) {
     auto child =
         std::make_unique<CanvasItem>(Key{}, tree, this, draw_index, tree->canvas()._next_order++);
     CanvasItem& ref = *child;
-    _children.push_back(std::move(child));
-    sort_children();
+    place_child(std::move(child));
     tree->_structure_dirty = true;
     return ref;
 }
@@ -170,13 +169,25 @@ void CanvasItem::remove_children() {
     _children.clear();
 }
 
-void CanvasItem::sort_children() {
-    std::stable_sort(
-        _children.begin(), _children.end(),
-        [](const std::unique_ptr<CanvasItem>& l, const std::unique_ptr<CanvasItem>& r) {
-            if (l->_draw_index != r->_draw_index) return l->_draw_index < r->_draw_index;
-            return l->_order < r->_order;
-        });
+// Children stay ordered by draw index, then by when they were made; a child goes in at its place
+// in that order, so building many items costs no sorting.
+void CanvasItem::place_child(std::unique_ptr<CanvasItem> child) {
+    const auto before = [](const std::unique_ptr<CanvasItem>& l, const CanvasItem* r) {
+        if (l->_draw_index != r->_draw_index) return l->_draw_index < r->_draw_index;
+        return l->_order < r->_order;
+    };
+    const auto at = std::lower_bound(_children.begin(), _children.end(), child.get(), before);
+    _children.insert(at, std::move(child));
+}
+
+void CanvasItem::reorder_child(CanvasItem& child) {
+    const auto at =
+        std::find_if(_children.begin(), _children.end(),
+                     [&](const std::unique_ptr<CanvasItem>& c) { return c.get() == &child; });
+    if (at == _children.end()) return;
+    std::unique_ptr<CanvasItem> kept = std::move(*at);
+    _children.erase(at);
+    place_child(std::move(kept));
 }
 
 void CanvasItem::changed_commands() {
@@ -201,7 +212,7 @@ void CanvasItem::changed_structure() {
 void CanvasItem::set_draw_index(int32_t index) {
     if (index == _draw_index) return;
     _draw_index = index;
-    if (_parent) _parent->sort_children();
+    if (_parent) _parent->reorder_child(*this);
     _tree->_structure_dirty = true;
 }
 

@@ -104,7 +104,9 @@ struct Vertex2D {
 class Shader {
 public:
     Shader(std::string name, std::string fragment_body, std::string vertex_body = "")
-        : _name(std::move(name)), _body(std::move(fragment_body)), _vertex(std::move(vertex_body)),
+        : _name(std::move(name)),
+          _body(std::move(fragment_body)),
+          _vertex(std::move(vertex_body)),
           _serial(next_serial()) {}
     const std::string& name() const { return _name; }
     // Made once per shader and never given to another in the run: what renderers key their
@@ -112,7 +114,7 @@ public:
     uint64_t serial() const { return _serial; }
     const std::string& body() const { return _body; }
     const std::string& vertex_body() const { return _vertex; }  // empty: the plain one
-    GpuObjects& gpu() { return _gpu; }                   // for the renderer
+    GpuObjects& gpu() { return _gpu; }                          // for the renderer
     // 3D surfaces drawn with this shader are blended after the solid ones, without depth
     // writes (effects); otherwise they are solid. Canvas items ignore it.
     bool transparent = false;
@@ -280,7 +282,8 @@ private:
     void changed_state(bool colour_only);  // this item (and its children) rebake
     void content_state(float color[4], bool& clipped, Rect& clip) const;
     void changed_structure();  // order, visibility, clip, blend, material
-    void sort_children();
+    void place_child(std::unique_ptr<CanvasItem> child);  // at its place in draw order
+    void reorder_child(CanvasItem& child);                // after its draw index changed
     CanvasTree* content_tree() const;  // the tree its commands and children draw in
 
     CanvasTree* _tree;  // where this item is an entry

@@ -13,7 +13,8 @@ WorkerPool::WorkerPool(int threads) {
     for (int i = 0; i < threads; i++) _threads.emplace_back([this] { worker_loop(); });
 }
 
-WorkerPool::WorkerPool(SyncTag) : _sync(true) {}
+WorkerPool::WorkerPool(SyncTag) : _sync(true) {
+}
 
 WorkerPool* WorkerPool::synchronous() {
     static WorkerPool pool{SyncTag{}};
@@ -57,12 +58,14 @@ WorkerPool::TaskId WorkerPool::_enqueue(Task task, bool wake) {
 }
 
 void WorkerPool::announce() {
+    // Read unlocked: a task queued unannounced meanwhile is seen to by whoever comes next.
+    if (_unannounced.load(std::memory_order_relaxed) == 0) return;
     std::unique_lock<std::mutex> lock(_mutex);
     _announce_locked(lock);
 }
 
 void WorkerPool::_announce_locked(std::unique_lock<std::mutex>& lock) {
-    const int count = _unannounced;
+    const int count = _unannounced.load(std::memory_order_relaxed);
     // Workers that were awake may have taken the queued tasks already: then nobody needs waking.
     const bool work_left = !_queue.empty();
     _unannounced = 0;

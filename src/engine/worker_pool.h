@@ -6,6 +6,7 @@
 // the next add, announce, wait or the destructor sees to it. A pool made with synchronous() runs
 // every task inside add() or add_unannounced(), for tests that want no threads.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -24,18 +25,18 @@ public:
 
     explicit WorkerPool(int threads = 0);  // 0: the machine's cores less one (at least 1)
     static WorkerPool* synchronous();      // a process-wide pool that runs tasks at once
-    ~WorkerPool();                          // finishes the queued tasks, then joins
+    ~WorkerPool();                         // finishes the queued tasks, then joins
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
-    TaskId add(Task task);               // queues a task; its handle is never 0
-    TaskId add_unannounced(Task task);   // queues a task without waking a worker
-    void announce();                     // wakes workers for the tasks queued unannounced
-    bool is_complete(TaskId id) const;   // true once the task has run (or for an unknown id)
-    void wait(TaskId id);                // blocks until the task has run
-    void wait_all();                     // blocks until every queued task has run
-    void post_to_main(Task call);        // any thread: run `call` on the main thread later
-    int run_main_posts();                // main thread: runs the posts so far; gives how many
+    TaskId add(Task task);              // queues a task; its handle is never 0
+    TaskId add_unannounced(Task task);  // queues a task without waking a worker
+    void announce();  // wakes workers for the tasks queued unannounced; no lock when there are none
+    bool is_complete(TaskId id) const;  // true once the task has run (or for an unknown id)
+    void wait(TaskId id);               // blocks until the task has run
+    void wait_all();                    // blocks until every queued task has run
+    void post_to_main(Task call);       // any thread: run `call` on the main thread later
+    int run_main_posts();               // main thread: runs the posts so far; gives how many
     int thread_count() const { return int(_threads.size()); }
     bool is_synchronous() const { return _sync; }
 
@@ -53,7 +54,7 @@ private:
     std::deque<std::pair<TaskId, Task>> _queue;
     std::unordered_set<TaskId> _pending;  // queued or running
     TaskId _next_id = 1;
-    int _unannounced = 0;  // tasks queued since the last wake-up
+    std::atomic<int> _unannounced = 0;  // tasks queued since the last wake-up; written locked
     bool _stopping = false;
     std::vector<std::thread> _threads;
 

@@ -1,7 +1,8 @@
 #pragma once
 // One RSA public key (modulus and exponent) that raises a bare block to the exponent modulo the
 // modulus, on the system's own Montgomery arithmetic. Everything per-key is computed once at
-// construction; a made key never changes, so it may be copied and read anywhere.
+// construction, so enciphering a block allocates nothing but the answer; a made key never
+// changes, so it may be copied and read anywhere.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "net/big_uint.h"
+#include "net/wide_montgomery.h"
 
 class RsaPublicKey {
 public:
@@ -25,9 +27,8 @@ public:
     const BigUint::Limbs& exponent() const { return _exponent; }
 
 private:
-    BigUint::Limbs _modulus;    // trimmed, odd
-    BigUint::Limbs _exponent;   // trimmed, not zero
-    size_t _size = 0;           // ceil(bit length of n / 8)
-    int64_t _factor = 0;        // -n^-1 mod 65536
-    BigUint::Limbs _r_squared;  // R^2 mod n, L limbs
+    BigUint::Limbs _modulus;     // trimmed, odd
+    BigUint::Limbs _exponent;    // trimmed, not zero
+    size_t _size = 0;            // ceil(bit length of n / 8)
+    WideMontgomery _arithmetic;  // the modulus in 64-bit limbs with its Montgomery constants
 };

@@ -30,6 +30,14 @@ TEST(CanvasTree, SiblingsDrawByIndexThenByAdditionAndParentsFirst) {
     EXPECT_EQ(&root.child(3), &high);
     high.set_draw_index(-5);
     EXPECT_EQ(&root.child(0), &high);
+    // A moved item keeps its place by addition among the siblings of its new index.
+    mid_b.set_draw_index(-1);
+    mid_a.set_draw_index(-1);
+    CanvasItem& late = root.add_child(-1);
+    const CanvasItem* const order[] = {&high, &low, &mid_a, &mid_b, &late};
+    for (size_t i = 0; i < 5; i++) EXPECT_EQ(&root.child(i), order[i]) << i;
+    for (CanvasItem* item : {&mid_a, &mid_b, &late}) item->set_draw_index(5);
+    root.remove_child(late);
 
     // Vertices follow the same order, the parent's own commands first.
     root.rect({0, 0, 1, 1}, WHITE);

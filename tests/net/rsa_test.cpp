@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/bignum_reference.h"
 #include "engine/log.h"
 #include "net/big_uint.h"
 #include "net/rsa_public_key.h"
@@ -9,9 +10,32 @@ namespace {
 
 // The test servers' pair (tests/server/test_key.cfg): raising to d undoes raising to e.
 const char* TEST_MODULUS =
-    "168375476661176169553909386191596043368746141241430893007807877602815878719267758933886432660800630138305920586554055122127351491480972269683015032283358093291869089413226319921025964064227242930066107275248923409931568891057900214302406695634783502808465382869465813786182857098514065555662107695445870997279";
+    "1683754766611761695539093861915960433687461412414308930078078776028158787192677589338864326608"
+    "0063013830592058655405512212735149148097226968301503228335809329186908941322631992102596406422"
+    "7242930066107275248923409931568891057900214302406695634783502808465382869465813786182857098514"
+    "065555662107695445870997279";
 const char* TEST_PRIVATE =
-    "111324561380676939788828411631109879231749073746623159816917514448443090785122774346769504457408061164272606999648652860169068884406701701598100681506174960950319952497390372003499926691646328577524814675535051761921028997944442099896339042874193609688184909849973276639756281368058252726924003446594195716465";
+    "1113245613806769397888284116311098792317490737466231598169175144484430907851227743467695044574"
+    "0806116427260699964865286016906888440670170159810068150617496095031995249739037200349992669164"
+    "6328577524814675535051761921028997944442099896339042874193609688184909849973276639756281368058"
+    "252726924003446594195716465";
+
+// The decimal text of a number, by repeated division by ten.
+std::string decimal_of(const BigUint::Limbs& limbs) {
+    std::string decimal;
+    BigUint::Limbs v = BigUint::trimmed(limbs);
+    while (!(v.size() == 1 && v[0] == 0)) {
+        int64_t rem = 0;
+        for (size_t i = v.size(); i-- > 0;) {
+            const int64_t cur = rem * 65536 + v[i];
+            v[i] = cur / 10;
+            rem = cur % 10;
+        }
+        decimal.insert(decimal.begin(), char('0' + rem));
+        v = BigUint::trimmed(v);
+    }
+    return decimal;
+}
 
 }  // namespace
 
@@ -66,20 +90,7 @@ TEST(RsaPublicKey, SmallKeySizesAndIdentities) {
         be[0] = uint8_t(1 << ((s.bits - 1) % 8));
         be.back() |= 1;
         const BigUint::Limbs limbs = BigUint::from_bytes_be(be, (be.size() + 1) / 2);
-        std::string decimal;
-        {
-            BigUint::Limbs v = BigUint::trimmed(limbs);  // to decimal by repeated halving of 10s
-            while (!(v.size() == 1 && v[0] == 0)) {
-                int64_t rem = 0;
-                for (size_t i = v.size(); i-- > 0;) {
-                    const int64_t cur = rem * 65536 + v[i];
-                    v[i] = cur / 10;
-                    rem = cur % 10;
-                }
-                decimal.insert(decimal.begin(), char('0' + rem));
-                v = BigUint::trimmed(v);
-            }
-        }
+        const std::string decimal = decimal_of(limbs);
         auto key = RsaPublicKey::from_decimal(decimal, "1");
         ASSERT_TRUE(key);
         EXPECT_EQ(key->get_size(), s.size) << s.bits;
@@ -134,4 +145,46 @@ TEST(RsaPublicKey, TestPairRoundTrips) {
     const auto sealed = pub->encrypt(block);
     EXPECT_NE(sealed, block);
     EXPECT_EQ(priv->encrypt(sealed), block);
+}
+
+TEST(RsaPublicKey, AgreesWithTheReferenceOnModuliOfEveryWidth) {
+    // Odd moduli from 17 to 2200 bits, most not a whole number of 64-bit words, with small and
+    // full-width exponents: carries across the word boundaries are where wide limbs go wrong.
+    uint64_t seed = 0x9e3779b97f4a7c15ull;
+    const auto next_byte = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return uint8_t(seed >> 24);
+    };
+    for (const int bits : {17, 63, 64, 65, 127, 128, 129, 511, 1000, 1024, 1031, 2048, 2200}) {
+        SCOPED_TRACE(bits);
+        const size_t size = size_t((bits + 7) / 8);
+        std::vector<uint8_t> modulus(size);
+        for (uint8_t& b : modulus) b = next_byte();
+        const int top_bit = (bits - 1) % 8;
+        modulus[0] = uint8_t((modulus[0] & ((1 << top_bit) - 1)) | (1 << top_bit));
+        modulus.back() |= 1;
+        // An all-ones tail stresses the carries of the reduction.
+        if (bits % 2 == 0) std::fill(modulus.begin() + long(size / 2), modulus.end(), 0xff);
+
+        const std::string decimal = decimal_of(BigUint::from_bytes_be(modulus, (size + 1) / 2));
+        for (const char* exponent : {"3", "65537", "340282366920938463463374607431768211455"}) {
+            auto key = RsaPublicKey::from_decimal(decimal, exponent);
+            ASSERT_TRUE(key);
+            ASSERT_EQ(key->get_size(), size);
+            const BigUint::Limbs e = BigUint::from_decimal(exponent);
+            const std::vector<uint8_t> e_bytes =
+                BigUint::to_bytes_be(e, size_t((BigUint::bit_length(e) + 7) / 8));
+            for (int round = 0; round < 3; round++) {
+                std::vector<uint8_t> block(size);
+                for (uint8_t& b : block) b = next_byte();
+                block[0] = round == 2 ? uint8_t(modulus[0] - 1) : 0;  // below n either way
+                if (round == 0) std::fill(block.begin(), block.end(), 0);
+                EXPECT_EQ(to_hex(key->encrypt(block)),
+                          to_hex(engine::reference_mod_exp(block, e_bytes, modulus)))
+                    << exponent << " round " << round;
+            }
+        }
+    }
 }

@@ -7,14 +7,17 @@ ReferenceMessagePipeline::ReferenceMessagePipeline(GameState& state, const ItemC
                                                    const ReferenceGameParser::Setup& setup)
     : _catalog(catalog),
       _pool(pool),
-      _parser(std::make_unique<ReferenceGameParser>(state, catalog, setup)) {}
+      _parser(std::make_unique<ReferenceGameParser>(state, catalog, setup)) {
+}
 
 ReferenceMessagePipeline::~ReferenceMessagePipeline() {
     *_alive = false;
     clear();
 }
 
-void ReferenceMessagePipeline::set_key(const Xtea::Key& key) { _key = key; }
+void ReferenceMessagePipeline::set_key(const Xtea::Key& key) {
+    _key = key;
+}
 
 int ReferenceMessagePipeline::pending() const {
     return int(_waiting.size()) + (_batch ? int(_batch->bodies.size()) : 0);
@@ -22,7 +25,7 @@ int ReferenceMessagePipeline::pending() const {
 
 void ReferenceMessagePipeline::push(std::vector<uint8_t> body) {
     if (pending() == 0 && body.size() <= SMALL_MESSAGE_BYTES) {
-        _apply(ReferenceMessageReader::read_sealed(body, _key, _catalog, _context));
+        _apply(ReferenceMessageReader::read_sealed(body, _key, _catalog, _context), false);
         return;
     }
     _waiting.push_back(std::move(body));
@@ -34,8 +37,12 @@ void ReferenceMessagePipeline::_start_batch() {
     std::vector<std::vector<uint8_t>> bodies;
     bodies.swap(_waiting);
     _batch = std::make_unique<Batch>(std::move(bodies), _key, _catalog, _context.copy());
-    Batch* batch = _batch.get();  // lives until its task has been waited for
-    _batch_task = _pool.add([batch] { batch->run(); });
+    Batch* batch = _batch.get();  // lives until its task has said it is done with it
+    _batch_done->store(false, std::memory_order_relaxed);
+    _batch_task = _pool.add([batch, done = _batch_done] {
+        batch->run();
+        done->store(true, std::memory_order_release);
+    });
 }
 
 void ReferenceMessagePipeline::drain(bool wait) {
@@ -49,45 +56,57 @@ void ReferenceMessagePipeline::_drain(bool wait) {
     const std::shared_ptr<bool> alive = _alive;
     const uint64_t generation = _generation;
     while (_batch) {
-        if (!wait && !_pool.is_complete(_batch_task)) return;
-        _pool.wait(_batch_task);
+        if (!_batch_done->load(std::memory_order_acquire)) {
+            if (!wait) return;
+            _pool.wait(_batch_task);
+        }
         _batch_task = NO_TASK;
         std::unique_ptr<Batch> batch = std::move(_batch);
         _context = batch->context;
         for (ReferenceMessageReader::Decoded& decoded : batch->decoded) {
-            if (!_apply(std::move(decoded))) return;  // destroyed by a listener
-            if (_generation != generation) return;    // cleared by a listener: drop the rest
+            if (!_apply(std::move(decoded), true)) return;  // destroyed by a listener
+            if (_generation != generation) return;          // cleared by a listener: drop the rest
         }
         if (!*alive) return;
         _start_batch();
     }
 }
 
-bool ReferenceMessagePipeline::_apply(ReferenceMessageReader::Decoded decoded) {
+bool ReferenceMessagePipeline::_apply(ReferenceMessageReader::Decoded decoded, bool large) {
     const std::shared_ptr<bool> alive = _alive;
     Outcome outcome = _parser->apply(std::move(decoded));
     if (!*alive) return false;  // a model listener dropped the pipeline
+    // A large message leaves thousands of records behind (a map's emptied tile entries):
+    // freeing them is work for a worker, as is letting go of the tiles that left the model.
+    if (large && !decoded.ops.empty()) _release(std::move(decoded));
     if (!outcome.left_the_model.empty()) {
-        auto tiles = std::make_shared<std::vector<TilePtr>>(std::move(outcome.left_the_model));
+        _release(std::move(outcome.left_the_model));
         outcome.left_the_model = {};
-        // Announced once per drain (or by the next add): a wake-up per message costs the main
-        // thread far more than letting the tiles go does.
-        _releases.push_back(_pool.add_unannounced([tiles] { tiles->clear(); }));
     }
     message_applied.emit(outcome);
     return *alive;
 }
 
+template <typename Held>
+void ReferenceMessagePipeline::_release(Held held) {
+    auto kept = std::make_shared<Held>(std::move(held));
+    _releases_left->fetch_add(1, std::memory_order_relaxed);
+    // Announced once per drain (or by the next add): a wake-up per message costs the main thread
+    // far more than letting the records go does.
+    _releases.push_back(_pool.add_unannounced([kept, left = _releases_left]() mutable {
+        kept.reset();
+        left->fetch_sub(1, std::memory_order_release);
+    }));
+}
+
 void ReferenceMessagePipeline::_reap_releases(bool wait) {
-    std::vector<engine::WorkerPool::TaskId> running;
-    for (engine::WorkerPool::TaskId id : _releases) {
-        if (wait || _pool.is_complete(id)) {
-            _pool.wait(id);
-        } else {
-            running.push_back(id);
-        }
+    if (_releases.empty()) return;
+    if (wait) {
+        for (engine::WorkerPool::TaskId id : _releases) _pool.wait(id);
+    } else if (_releases_left->load(std::memory_order_acquire) != 0) {
+        return;  // looked at again at the next drain
     }
-    _releases.swap(running);
+    _releases.clear();
 }
 
 void ReferenceMessagePipeline::clear() {

@@ -95,7 +95,7 @@ int ReferenceGameParser::handler_count() const {
 // ---------------------------------------------------------------------------------------------
 // Applying
 
-ReferenceGameParser::Outcome ReferenceGameParser::apply(ReferenceMessageReader::Decoded decoded) {
+ReferenceGameParser::Outcome ReferenceGameParser::apply(ReferenceMessageReader::Decoded&& decoded) {
     assert(engine::Os::is_main_thread() && "the model is written on the main thread only");
     const std::shared_ptr<Core> core = _core;  // outlives this parser if a listener drops it
     Outcome outcome;
@@ -125,7 +125,9 @@ ReferenceGameParser::Outcome ReferenceGameParser::apply(ReferenceMessageReader::
 
 ReferenceGameParser::Outcome ReferenceGameParser::parse(std::vector<uint8_t> payload) {
     const std::shared_ptr<Core> core = _core;
-    return apply(ReferenceMessageReader::read(std::move(payload), core->catalog, core->context));
+    ReferenceMessageReader::Decoded decoded =
+        ReferenceMessageReader::read(std::move(payload), core->catalog, core->context);
+    return apply(std::move(decoded));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -76,7 +76,9 @@ public:
     ReferenceGameParser(const ReferenceGameParser&) = delete;
     ReferenceGameParser& operator=(const ReferenceGameParser&) = delete;
 
-    Outcome apply(ReferenceMessageReader::Decoded decoded);  // one decoded message
+    // One decoded message; what the handlers leave of it stays with the caller, to be let go
+    // wherever suits.
+    Outcome apply(ReferenceMessageReader::Decoded&& decoded);
     Outcome parse(std::vector<uint8_t> payload);  // decodes a plain payload, then applies it
     bool handles(int opcode) const;               // the table has an entry for it
     int handler_count() const;                    // 59

@@ -115,7 +115,7 @@ TEST_P(PipelineTest, AListenerMayDestroyThePipeline) {
     EXPECT_EQ(pipeline, nullptr);
 }
 
-TEST_P(PipelineTest, TilesThatLeftTheModelAreLetGoOnWorkers) {
+TEST_P(PipelineTest, TilesThatLeftTheModelAndTheRemainsOfLargeMessagesAreLetGoOnWorkers) {
     auto& t = game_fixture::Tables::get();
     GameWorld world;
     ASSERT_TRUE(world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, nullptr));
@@ -125,6 +125,10 @@ TEST_P(PipelineTest, TilesThatLeftTheModelAreLetGoOnWorkers) {
     pipeline->drain(true);
     ASSERT_EQ(problems, (std::vector<std::string>{"", ""}));
     EXPECT_EQ(tiles_seen, (std::vector<size_t>{0, 0}));  // listeners never see the list
+    // A task for what each map message left behind, one for the tiles the second replaced.
+    EXPECT_EQ(pipeline->running_releases(), 3);
+    pipeline->push(text_body(10, 'x'));  // a small message is let go where it was applied
+    EXPECT_EQ(pipeline->running_releases(), 3);
     pipeline->drain(true);
     EXPECT_EQ(pipeline->running_releases(), 0);
 }
