@@ -473,6 +473,12 @@ std::optional<std::pair<TabPanelView::Area, int>> TabPanelView::area_at(Vec2 p) 
     return std::nullopt;
 }
 
+bool TabPanelView::holds(Vec2 p) const {
+    if (!_placed) return false;
+    if (area_at(p)) return true;
+    return !_shut && inside(window_rect(TabKit::rect(_layout["tab_panel"]["rect"])), p);
+}
+
 bool TabPanelView::handle(const InputEvent& event, int finger) {
     if (!_placed) return false;
     const Vec2 p = {event.x, event.y};
