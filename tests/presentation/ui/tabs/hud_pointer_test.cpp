@@ -73,7 +73,7 @@ TEST(HudPointer, ADragLetGoOverTheBattleListOrTheMinimapEndsThere) {
     }
     // A worn item too: a ring dragged out of its slot and let go over the minimap.
     const ItemType& coins = *tab_fixture::content().items->get_type(652);
-    f.state.player.inventory[LocalPlayer::Slot::RING] = std::make_shared<Item>(coins, 1);
+    f.state.player.set_inventory_item(LocalPlayer::Slot::RING, std::make_shared<Item>(coins, 1));
     ASSERT_TRUE(tabs->select("equipment"));
     const std::optional<Vec2> ring = first_point(
         f, [&](Vec2 p) { return tabs->panel().slot_at(p) == int(LocalPlayer::Slot::RING); });
@@ -173,6 +173,60 @@ TEST(HudPointer, TheTopmostPartDecidesAnAimedUsesTarget) {
     ASSERT_TRUE(f.actions->use_with.start(0, 0));
     release_at(middle);
     EXPECT_EQ(f.protocol.take().size(), 1u);
+}
+
+// Every slot the server fills is shown and dragged: the gloves, the cape and the worn backpack
+// have their slots in the shipped layout, and each worn item dragged onto the world is dropped.
+TEST(HudPointer, TheGlovesCapeAndBackpackSlotsAreShownAndDragged) {
+    Framed f;
+    give_world(f);
+    TabPanelHud* tabs = f.frame.find<TabPanelHud>();
+    ASSERT_TRUE(tabs->select("equipment"));
+    const ItemType& coins = *tab_fixture::content().items->get_type(652);
+    struct Case {
+        LocalPlayer::Slot slot;
+        const char* sent;
+    };
+    const Case cases[] = {{LocalPlayer::Slot::GLOVES, "drop_inventory_item GLOVES 652 1"},
+                          {LocalPlayer::Slot::CAPE, "drop_inventory_item CAPE 652 1"},
+                          {LocalPlayer::Slot::BACKPACK, "drop_inventory_item BACKPACK 652 1"}};
+    for (const Case& c : cases) {
+        const size_t paints = tabs->panel().paints();
+        f.state.player.set_inventory_item(c.slot, std::make_shared<Item>(coins, 1));
+        EXPECT_GT(tabs->panel().paints(), paints) << "the slot's item is not painted";
+        const std::optional<Vec2> at =
+            first_point(f, [&](Vec2 p) { return tabs->panel().slot_at(p) == int(c.slot); });
+        ASSERT_TRUE(at) << c.sent;
+        f.protocol.take();
+        f.mouse(InputType::MOUSE_DOWN, *at);
+        f.mouse(InputType::MOUSE_MOTION, {at->x - 20, at->y});
+        ASSERT_TRUE(tabs->panel().dragging()) << c.sent;
+        f.mouse(InputType::MOUSE_MOTION, world_centre(f));
+        f.mouse(InputType::MOUSE_UP, world_centre(f));
+        const std::vector<std::string> sent = f.protocol.take();
+        ASSERT_EQ(sent.size(), 1u) << c.sent;
+        EXPECT_EQ(sent[0].rfind(c.sent, 0), 0u) << sent[0];
+        f.state.player.set_inventory_item(c.slot, nullptr);
+    }
+}
+
+// A click on the minimap more than 250 tiles from the character walks nowhere and tells so over
+// the world, in the words of the HUD texts.
+TEST(HudPointer, AMinimapClickTooFarAwayIsTold) {
+    Framed f;
+    ASSERT_TRUE(f.frame.add(std::make_unique<ScreenMessagesHud>(f.clock), GameFrame::Layer::OVER_WORLD));
+    MinimapHud* minimap = f.frame.find<MinimapHud>();
+    f.frame.frame(0);
+    ASSERT_TRUE(minimap->view().set_zoom(MinimapView::MIN_ZOOM));  // 32 tiles a px
+    const RectF square = minimap->view().map_area();
+    ASSERT_FALSE(square.empty());
+    const Vec2 corner = {square.x + 1, square.y + 1};
+    f.protocol.take();
+    click(f, corner);
+    EXPECT_TRUE(f.protocol.take().empty());
+    const std::string told = frame_test::texts().section("minimap").text("out_of_range");
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(f.frame.find<ScreenMessagesHud>()->view.text_of("status"), told);
 }
 
 }  // namespace
