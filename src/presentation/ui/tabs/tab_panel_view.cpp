@@ -77,8 +77,10 @@ void TabPanelView::setup(GameState& state, FramePainter& painter, Content conten
     _connections.add(state.player.capacity_changed.connect(
         [this, open_is](int64_t) { repaint_if(open_is(BAG) || open_is(EQUIPMENT)); }));
     _connections.add(state.player.inventory_changed.connect([this, open_is](LocalPlayer::Slot slot) {
-        const bool shown = std::any_of(std::begin(SLOTS), std::end(SLOTS),
-                                       [&](const SlotName& s) { return s.slot == slot; });
+        // Only a slot the layout lays out is painted (a layout may leave the backpack out).
+        const bool shown = std::any_of(std::begin(SLOTS), std::end(SLOTS), [&](const SlotName& s) {
+            return s.slot == slot && slot_entry(s).first != nullptr;
+        });
         repaint_if(open_is(EQUIPMENT) && shown);
     }));
     _connections.add(state.fight_modes.changed.connect([this, open_is] { repaint_if(open_is(COMBAT)); }));
