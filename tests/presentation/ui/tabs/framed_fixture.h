@@ -34,9 +34,14 @@ struct Framed {
     std::unique_ptr<HudIcons> icons = HudIcons::load_from(tab_fixture::paths());
     std::unique_ptr<PlayerActions> actions;
 
-    Framed()
+    // `phone`: the phone layout, with the walk pad beside the tab views.
+    explicit Framed(bool phone = false, engine::Vec2 window = {1280, 720})
         : layout(*engine::Json::load_file(tab_fixture::paths().data("data/ui/frame_layout.json"),
                                           nullptr)) {
+        layout.phone = phone;
+        if (phone) {
+            EXPECT_TRUE(frame.add(std::make_unique<WalkPadHud>(), GameFrame::Layer::WALK_PAD));
+        }
         EXPECT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
         GameFrame::Inputs in;
         in.theme = tab_fixture::content().theme.get();
@@ -46,7 +51,7 @@ struct Framed {
         in.texts = &frame_test::texts();
         in.pictures = tab_fixture::content().pictures.get();
         EXPECT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
-        EXPECT_TRUE(frame.setup(in, {1280, 720}));
+        EXPECT_TRUE(frame.setup(in, window));
         EXPECT_TRUE(frame.add(std::make_unique<FrameMenusHud>(), GameFrame::Layer::WORLD));
         state.player.id = 1;
         auto own = state.get_or_add_creature(1);

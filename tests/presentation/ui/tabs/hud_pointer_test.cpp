@@ -94,6 +94,36 @@ TEST(HudPointer, ADragLetGoOverTheBattleListOrTheMinimapEndsThere) {
     EXPECT_EQ(f.protocol.take().size(), 1u);
 }
 
+// On a phone the walk pad and the loot and attack keys stand over the frame's picture: a drag let
+// go over any of them ends there too and nothing is dropped on the world by the next click.
+TEST(HudPointer, OnAPhoneADragLetGoOverTheWalkPadOrTheKeysEndsThere) {
+    Framed f(true, {1280, 600});
+    give_world(f);
+    TabPanelHud* tabs = f.frame.find<TabPanelHud>();
+    WalkPadHud* pad = f.frame.find<WalkPadHud>();
+    ASSERT_TRUE(pad);
+    std::vector<Vec2> over;
+    const RectF square = pad->pad.area();
+    if (pad->pad.visible() && square.w >= 8)
+        over.push_back({square.x + square.w / 2, square.y + square.h / 2});
+    const ActionKeyView* keys[] = {&f.frame.loot_key(), &f.frame.attack_key()};
+    for (const ActionKeyView* key : keys) {
+        ASSERT_TRUE(key->shown());
+        const engine::Rect& a = key->area();
+        over.push_back({float(a.x + a.w / 2), float(a.y + a.h / 2)});
+    }
+    ASSERT_TRUE(tabs->select("bag"));
+    for (const Vec2& at : over) {
+        EXPECT_FALSE(f.frame.part_at(at).world());
+        f.protocol.take();
+        ASSERT_TRUE(tabs->select("bag"));
+        f.drag_first_cell_to(at);
+        EXPECT_FALSE(tabs->panel().dragging());
+        click(f, world_centre(f));
+        EXPECT_TRUE(f.protocol.take().empty()) << "the item was dropped on the world";
+    }
+}
+
 TEST(HudPointer, TheTopmostPartDecidesAnAimedUsesTarget) {
     Framed f;
     give_world(f);
