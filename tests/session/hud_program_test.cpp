@@ -106,18 +106,21 @@ TEST(HudProgram, AnAimedSpellOfTheTableIsCastAtItsAim) {
 // 25.105 x 20.308 px.
 TEST(HudProgram, OptionsTakeEffectAtOnce) {
     TempDir root;
-    const std::string clicks = "--clicks=left,0.717,6.372,100;left,-0.438,5.023,250;left,0.717,8.549,400;"
-                               "left,0.717,9.639,550;left,1.378,10.75,700";
+    const std::string clicks =
+        "--clicks=left,0.717,6.372,100;left,-0.438,5.023,250;left,0.717,8.549,400;"
+        "left,0.717,9.639,550;left,1.378,10.75,700";
     const GameRun run = run_shot(root, root.file("options.png"),
                                  {"--options-window", clicks, "--screenshot-after=3000"});
     ASSERT_EQ(run.exit_code, 0) << run.output;
-    for (const char* line : {"Options: smart_walk = true", "Options: vsync = true", "Options: lights = false",
-                             "Options: texture_quality = 1", "World view: sheets drawn at density 1 at most"})
+    for (const char* line :
+         {"Options: smart_walk = true", "Options: vsync = true", "Options: lights = false",
+          "Options: texture_quality = 1", "World view: sheets drawn at density 1 at most"})
         EXPECT_TRUE(has(run.output, line)) << line << "\n" << run.output;
     const engine::FileRead saved = engine::Files::read_all(root.file("user/settings.cfg"));
     ASSERT_TRUE(saved.ok);
     const std::string text(saved.bytes.begin(), saved.bytes.end());
-    for (const char* key : {"smart_walk = true", "vsync = true", "lights = false", "texture_quality = 1"})
+    for (const char* key :
+         {"smart_walk = true", "vsync = true", "lights = false", "texture_quality = 1"})
         EXPECT_TRUE(has(text, key)) << key << "\n" << text;
 }
 
@@ -127,7 +130,8 @@ TEST(HudProgram, OptionsTakeEffectAtOnce) {
 TEST(HudProgram, TheMinimapsZoomSurvivesARestart) {
     auto run_with = [](const TempDir& root, const std::string& kept) {
         engine::Files::make_dirs(root.file("user"));
-        engine::Files::write_atomic(root.file("user/settings.cfg"), "[minimap]\nzoom = " + kept + "\n");
+        engine::Files::write_atomic(root.file("user/settings.cfg"),
+                                    "[minimap]\nzoom = " + kept + "\n");
         const GameRun run = run_shot(root, root.file("zoom.png"), {});
         EXPECT_EQ(run.exit_code, 0) << run.output;
         const engine::FileRead saved = engine::Files::read_all(root.file("user/settings.cfg"));

@@ -168,6 +168,7 @@ private:
     std::map<int, int> phases_in_sight(int64_t now) const;
     // The layout's entry of a shown slot and the name it stands under (its own or an alias).
     std::pair<const engine::Json*, std::string> slot_entry(const SlotName& slot) const;
+    bool lays_out(LocalPlayer::Slot slot) const;  // one of SLOTS, with an entry in the layout
 
     GameState* _state = nullptr;
     FramePainter* _painter = nullptr;

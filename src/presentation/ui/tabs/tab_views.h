@@ -252,7 +252,9 @@ public:
     bool input(const engine::InputEvent& event, int64_t now) override {
         return _frame->battle_shown() && _view.handle(event, now);
     }
-    bool holds(engine::Vec2 point) const override { return _frame->battle_shown() && _view.contains(point); }
+    bool holds(engine::Vec2 point) const override {
+        return _frame->battle_shown() && _view.contains(point);
+    }
     void frame(int64_t now) override {
         // The phone's battle key shows and hides the list between placements.
         const bool shown = _in_layout && _frame->battle_shown();

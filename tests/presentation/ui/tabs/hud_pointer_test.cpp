@@ -244,7 +244,8 @@ TEST(HudPointer, TheGlovesCapeAndBackpackSlotsAreShownAndDragged) {
 // the world, in the words of the HUD texts.
 TEST(HudPointer, AMinimapClickTooFarAwayIsTold) {
     Framed f;
-    ASSERT_TRUE(f.frame.add(std::make_unique<ScreenMessagesHud>(f.clock), GameFrame::Layer::OVER_WORLD));
+    ASSERT_TRUE(
+        f.frame.add(std::make_unique<ScreenMessagesHud>(f.clock), GameFrame::Layer::OVER_WORLD));
     MinimapHud* minimap = f.frame.find<MinimapHud>();
     f.frame.frame(0);
     ASSERT_TRUE(minimap->view().set_zoom(MinimapView::MIN_ZOOM));  // 32 tiles a px
