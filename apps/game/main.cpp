@@ -105,8 +105,10 @@ int main(int argc, char** argv) {
             content.add_part(std::make_unique<TabsContent>());
             content.add_part(std::make_unique<WorldContent>(content));
         };
-        setup.make_views = [video, &clock, &atlas, &graphics]() -> std::unique_ptr<SessionViews> {
-            auto views = std::make_unique<GameViews>(*video, clock, atlas, &graphics);
+        setup.make_views = [video, &clock, &atlas, &graphics,
+                            &texture_quality]() -> std::unique_ptr<SessionViews> {
+            auto views =
+                std::make_unique<GameViews>(*video, clock, atlas, &graphics, &texture_quality);
             views->make_looks = [video, &graphics]() -> std::unique_ptr<LookStage> {
                 auto looks = std::make_unique<WorldLookStage>(video);
                 looks->quality_of = [&graphics] {

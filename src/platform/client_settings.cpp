@@ -104,4 +104,5 @@ void ClientSettings::apply_to_engine(bool focused, const SettingsTargets& target
     if (targets.set_vsync) targets.set_vsync(vsync);
     if (targets.set_texture_density) targets.set_texture_density(texture_quality);
     if (targets.graphics) targets.graphics->set_preset(graphics);
+    if (targets.set_fullscreen) targets.set_fullscreen(fullscreen);
 }

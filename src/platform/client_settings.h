@@ -17,14 +17,15 @@ class FrameLoop;
 }
 class GraphicsQuality;
 
-// What the applied settings reach. The loop and the graphics preset exist today; vsync waits
-// for a display that has it and the texture density for the texture quality cap (both are
-// left unset until then, and applying simply skips them).
+// What the applied settings reach: the loop, the graphics preset, the window's vsync and full
+// screen and the texture quality cap. A target left unset (no window, a window whose size the
+// command line gives) is skipped.
 struct SettingsTargets {
     engine::FrameLoop* loop = nullptr;
     GraphicsQuality* graphics = nullptr;
     std::function<void(bool)> set_vsync;
     std::function<void(int)> set_texture_density;
+    std::function<void(bool)> set_fullscreen;  // full screen, else a maximised window
 };
 
 class ClientSettings {

@@ -159,7 +159,20 @@ SettingsTargets GameSession::settings_targets() {
     targets.graphics = _setup.graphics;
     if (TextureQuality* quality = _setup.texture_quality)
         targets.set_texture_density = [quality](int density) { quality->set_max_density(density); };
-    // seam: window (vsync) joins here with the display.
+    engine::VideoDisplay* video = _setup.video;
+    if (!video) return targets;
+    // Only a window swaps its pictures with the display's refresh.
+    if (video->name() == "window") targets.set_vsync = [video](bool on) { video->set_vsync(on); };
+    // The window's mode follows the setting unless the command line sizes it (or on a phone).
+    const bool sized = _options.window_size.width > 0 && _options.window_size.height > 0;
+    if (!sized && !engine::Os::has_feature(MOBILE_FEATURE))
+        targets.set_fullscreen = [video](bool on) {
+            if (video->fullscreen() == on) return;
+            video->set_fullscreen(on);
+            if (!on) video->maximise();
+            Log::progress(on ? "Session: the window fills the screen"
+                             : "Session: the window is maximised");
+        };
     return targets;
 }
 

@@ -98,6 +98,56 @@ TEST(HudProgram, AnAimedSpellOfTheTableIsCastAtItsAim) {
     EXPECT_TRUE(has(bare.output, "Session: Fire Rain is aimed and --cast-at names nothing in sight")) << bare.output;
 }
 
+// The options window changed as a player would, with clicks: the General tab's first row (walk
+// diagonally), then the Graphics tab, its vsync and lights rows and the texture quality's lowest
+// pill. Each change takes effect at once in the running game (the texture quality repaints the
+// world's sheets) and lands in the settings file. At 800 x 600 the frame's scale is 0.79; the
+// clicks are tiles from the character, whose tile lies at the world's middle (382, 140) and is
+// 25.105 x 20.308 px.
+TEST(HudProgram, OptionsTakeEffectAtOnce) {
+    TempDir root;
+    const std::string clicks =
+        "--clicks=left,0.717,6.372,100;left,-0.438,5.023,250;left,0.717,8.549,400;"
+        "left,0.717,9.639,550;left,1.378,10.75,700";
+    const GameRun run = run_shot(root, root.file("options.png"),
+                                 {"--options-window", clicks, "--screenshot-after=3000"});
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    for (const char* line :
+         {"Options: smart_walk = true", "Options: vsync = true", "Options: lights = false",
+          "Options: texture_quality = 1", "World view: sheets drawn at density 1 at most"})
+        EXPECT_TRUE(has(run.output, line)) << line << "\n" << run.output;
+    const engine::FileRead saved = engine::Files::read_all(root.file("user/settings.cfg"));
+    ASSERT_TRUE(saved.ok);
+    const std::string text(saved.bytes.begin(), saved.bytes.end());
+    for (const char* key :
+         {"smart_walk = true", "vsync = true", "lights = false", "texture_quality = 1"})
+        EXPECT_TRUE(has(text, key)) << key << "\n" << text;
+}
+
+// The minimap's zoom is read from the settings at the entering and written back when the game
+// ends: a kept zoom of 3 shows the map closer and stays; a zoom out of range leaves the default,
+// which is written over it.
+TEST(HudProgram, TheMinimapsZoomSurvivesARestart) {
+    auto run_with = [](const TempDir& root, const std::string& kept) {
+        engine::Files::make_dirs(root.file("user"));
+        engine::Files::write_atomic(root.file("user/settings.cfg"),
+                                    "[minimap]\nzoom = " + kept + "\n");
+        const GameRun run = run_shot(root, root.file("zoom.png"), {});
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        const engine::FileRead saved = engine::Files::read_all(root.file("user/settings.cfg"));
+        return std::make_pair(engine::Png::load(root.file("zoom.png")),
+                              std::string(saved.bytes.begin(), saved.bytes.end()));
+    };
+    TempDir close_root, far_root;
+    const auto [close, close_kept] = run_with(close_root, "3");
+    const auto [plain, plain_kept] = run_with(far_root, "9");
+    EXPECT_TRUE(has(close_kept, "zoom = 3")) << close_kept;
+    EXPECT_TRUE(has(plain_kept, "zoom = 0")) << plain_kept;
+    ASSERT_TRUE(close.ok() && plain.ok());
+    // The minimap stands in the top-right corner.
+    EXPECT_GT(differing(close.image, plain.image, 650, 15, 770, 130), 3000);
+}
+
 // The server closes the connection right after entering: the end window shows the
 // connection-lost card, its picture is taken and its button leads back to the character list,
 // which this run without the login screen cannot show, so it ends there.

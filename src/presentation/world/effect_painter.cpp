@@ -136,7 +136,7 @@ std::vector<EffectPainter::SinkQuad> EffectPainter::sink_quads(const WorldEffect
     const engine::Vec2 dest = painter.origin_of(sink.position);
     const double feet = dest.y + TILE;
     OutfitSheet& dying = sheet->dead_sheet();
-    OutfitSheet::Picture& picture = dying.picture_for(double(painter.density));
+    OutfitSheet::Picture& picture = dying.picture_for(double(painter.density), painter.max_density);
     std::vector<OutfitSheet::Quad> quads =
         dying.died_quads(*painter.atlas, picture, sink.creature->outfit, sink.creature->direction,
                          {double(dest.x), double(dest.y)}, sink.since, now);

@@ -44,8 +44,9 @@ ActionText::Click click_of(WorldInput::Click click) {
 }  // namespace
 
 GameViews::GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas,
-                     const GraphicsQuality* graphics)
+                     const GraphicsQuality* graphics, const TextureQuality* texture_quality)
     : _display(display), _clock(clock), _atlas(atlas), _graphics(graphics) {
+    _view.texture_quality = texture_quality;
     _screen_item = &_display.canvas().root().add_child();
     _view.set_rect({0, 0, float(_display.width()), float(_display.height())});
     _connections.add(
@@ -68,6 +69,7 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
                        const LaunchOptions& options, const ClientSettings& settings) {
     _state = &state;
     _settings = settings;
+    _applied = settings;
     if (const WorldContent* world = content.part<WorldContent>()) {
         _view.pictures = world->pictures.get();
         _view.corpses = world->corpses.get();
@@ -213,11 +215,7 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
         _connections.add(battle->view().menu_requested.connect(
             [&menus](const Creature& creature, engine::Vec2 point) { menus.open_creature_menu(creature.id, point); }));
     }
-    _connections.add(_frame->options_changed.connect([this] {
-        _input.apply_settings(_settings);
-        if (_drop_sounds) _drop_sounds->set_volume(_settings.loot_volume);  // heard at once
-        if (settings_changed) settings_changed(_settings);
-    }));
+    _connections.add(_frame->options_changed.connect([this] { _apply_options(); }));
     // The HUD's logout (the exit menu, the logout keys) reaches the session.
     _frame->use_settings(_settings);
     _connections.add(_frame->logout_requested.connect([this] {
@@ -227,6 +225,25 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
         if (_frame) _frame->point_at(click_of(click), creature ? creature->id : 0);
     }));
     return true;
+}
+
+// Every change takes effect at once: the views' own settings here, the engine's (frame rate,
+// vsync, texture density, graphics preset, window mode) and the saving in the session.
+void GameViews::_apply_options() {
+    for (const ClientSettings::Key& key : ClientSettings::kept()) {
+        const bool flag = key.flag && _settings.*(key.flag) != _applied.*(key.flag);
+        const bool number = key.number && _settings.*(key.number) != _applied.*(key.number);
+        if (flag || number)
+            engine::Log::progress(Text::format("Options: %s = %s", key.name,
+                                               key.flag ? (_settings.*(key.flag) ? "true" : "false")
+                                                        : std::to_string(_settings.*(key.number))));
+    }
+    _applied = _settings;
+    _view.draw_lights = _settings.lights;
+    if (_actions) _actions->walk_keys.smart_walk = _settings.smart_walk;
+    _input.apply_settings(_settings);
+    if (_drop_sounds) _drop_sounds->set_volume(_settings.loot_volume);  // heard at once
+    if (settings_changed) settings_changed(_settings);
 }
 
 // The tab panel's menus and the drops out of it (hotkey cells, the world), and drags from the
@@ -327,12 +344,22 @@ void GameViews::show_vocation(const std::string& vocation) {
 }
 
 std::string GameViews::load_sections(const std::string& path) {
-    if (!_frame || !engine::Files::exists(path)) return "";
+    if (!_frame) return "";
+    _sections_loaded = true;
+    if (!engine::Files::exists(path)) return "";
+    if (MinimapHud* minimap = _frame->find<MinimapHud>()) minimap->view().load_settings(path);
     return _frame->chat_input().load_settings(path);
 }
 
 std::string GameViews::save_sections(const std::string& path) {
-    if (!_frame || !_frame->chat_input().has_talk()) return "";
+    // Before the sections were read at the entering the views hold only their defaults, which
+    // must not overwrite what the file keeps.
+    if (!_frame || !_sections_loaded) return "";
+    if (MinimapHud* minimap = _frame->find<MinimapHud>()) {
+        const std::string problem = minimap->view().save_settings(path);
+        if (!problem.empty()) return problem;
+    }
+    if (!_frame->chat_input().has_talk()) return "";
     return _frame->chat_input().save_settings(path);
 }
 
@@ -351,29 +378,14 @@ void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, 
     _input.on_phone = phone;
     if (phone) _touch_hold.emplace();
     if (_aim) {
-        // The target of an aimed use: the battle list's creature under the pointer, else the
-        // world's tile where no HUD part lies over the world.
+        // The target of an aimed use: the topmost part under the pointer decides (the battle
+        // list's row, the world's tile where nothing lies over it); without a HUD the world.
         const UseWithInput::Finder finder = [this](engine::Vec2 point) {
+            if (_frame) return aim_target_at(*_frame, point);
             UseWithInput::Target target;
-            if (BattleListHud* battle = _frame ? _frame->find<BattleListHud>() : nullptr;
-                battle && battle->view().shown() && battle->view().contains(point)) {
-                target.view = UseWithInput::Target::View::BATTLE_LIST;
-                if (CreaturePtr c = battle->view().creature_at(point)) target.creature = c->id;
-                return target;
-            }
-            const engine::RectF world = _frame ? _frame->shown() : _view.rect();
-            const bool in_world = point.x >= world.x && point.y >= world.y &&
-                                  point.x < world.x + world.w && point.y < world.y + world.h;
-            const DismountHud* dismount = _frame ? _frame->find<DismountHud>() : nullptr;
-            const bool covered = dismount && dismount->button.visible() &&
-                                 point.x >= dismount->button.area().x &&
-                                 point.y >= dismount->button.area().y &&
-                                 point.x < dismount->button.area().x + dismount->button.area().w &&
-                                 point.y < dismount->button.area().y + dismount->button.area().h;
-            if (in_world && !covered) {
-                target.view = UseWithInput::Target::View::WORLD;
-                target.tile = _view.position_at(point);
-            }
+            if (!rect_holds(_view.rect(), point)) return target;
+            target.view = UseWithInput::Target::View::WORLD;
+            target.tile = _view.position_at(point);
             return target;
         };
         UseWithInput::Pointer shape;

@@ -35,12 +35,15 @@ class OutfitFigures;
 class PlayerActions;
 class TabPanelView;
 class TabsContent;
+class TextureQuality;
 
 class GameViews : public SessionViews {
 public:
     // `graphics`: the preset's big figure rows and figure sharpness; none: one row, sharpness 1.
+    // `texture_quality`: the cap on the 2D sheets' density; none: the densest.
     GameViews(engine::VideoDisplay& display, engine::Clock& clock, SpriteAtlas& atlas,
-              const GraphicsQuality* graphics = nullptr);
+              const GraphicsQuality* graphics = nullptr,
+              const TextureQuality* texture_quality = nullptr);
     ~GameViews() override;
 
     void set_up(GameState& state, const SessionContent& content, const LaunchOptions& options,
@@ -89,6 +92,7 @@ private:
     bool _set_up_frame(GameState& state, const SessionContent& content, bool phone);
     void _wire_menus(FrameMenus& menus);  // the world input's menus and drags
     void _wire_tab_panel(TabPanelView& panel, FrameMenus& menus);  // the tab panel's menus and drags
+    void _apply_options();  // the options window changed the settings: what the views read
 
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
@@ -111,6 +115,7 @@ private:
     engine::ConnectionGroup _connections;
     GameState* _state = nullptr;
     bool _shown = false;
+    bool _sections_loaded = false;       // the settings' view sections were read at the entering
     std::optional<FrameLayout> _layout;  // the content's, with its phone flag
     std::unique_ptr<GameFrame> _frame;
     const AimCursor* _aim = nullptr;  // the content's
@@ -118,5 +123,6 @@ private:
     std::optional<TouchHold> _touch_hold;  // in phone mode: a long press opens the menus
     PlayerActions* _actions = nullptr;
     ClientSettings _settings;         // what the options window edits
+    ClientSettings _applied;          // the settings the views last took
     std::string _problem;
 };

@@ -541,7 +541,7 @@ bool WorldPainter::_paint_fallen(const Item& item, engine::Vec2 p, TileDraw& rec
     OutfitSheet* sheet = outfits->sheet_of(outfits->look_type_of(*item.fallen));
     if (!sheet || !sheet->dying()) return false;
     OutfitSheet& dead = sheet->dead_sheet();
-    OutfitSheet::Picture& picture = dead.picture_for(double(density));
+    OutfitSheet::Picture& picture = dead.picture_for(double(density), max_density);
     // Died at 0 and seen at the end of the dying clip: its last frame.
     const std::vector<OutfitSheet::Cell> cells =
         dead.died_cells(picture, *item.fallen, item.fallen_direction,
@@ -557,7 +557,7 @@ bool WorldPainter::_paint_corpse(const ItemType& type, engine::Vec2 p, TileDraw&
     outfit.look_type = look.look_type;
     OutfitSheet* sheet = outfits->sheet_of(outfits->look_type_of(outfit));
     if (!sheet) return false;
-    OutfitSheet::Picture& picture = sheet->picture_for(double(density));
+    OutfitSheet::Picture& picture = sheet->picture_for(double(density), max_density);
     CreatureMotion still;
     still.direction = Creature::Direction::SOUTH;
     const std::vector<OutfitSheet::Cell> cells =
@@ -853,7 +853,7 @@ bool WorldPainter::_paint_sheet(const Creature& creature, const CreatureMotion& 
                                 engine::Vec2 a, TileDraw& record) const {
     OutfitSheet* sheet = _sheet_of(creature);
     if (!sheet) return false;
-    OutfitSheet::Picture& picture = sheet->picture_for(double(density));
+    OutfitSheet::Picture& picture = sheet->picture_for(double(density), max_density);
     const bool rides = !_state.riders.empty() && _state.mount_of(creature.id) != 0;
     const std::vector<OutfitSheet::Cell> cells =
         sheet->cells(picture, creature.outfit, motion, {double(a.x), double(a.y)}, _now, rides);
@@ -879,7 +879,7 @@ bool WorldPainter::_sheet_covers(const Creature& creature, const CreatureMotion&
                                  engine::Vec2 a, engine::Vec2 pixel) const {
     OutfitSheet* sheet = _sheet_of(creature);
     if (!sheet) return false;
-    OutfitSheet::Picture& picture = sheet->picture_for(double(density));
+    OutfitSheet::Picture& picture = sheet->picture_for(double(density), max_density);
     const bool rides = !_state.riders.empty() && _state.mount_of(creature.id) != 0;
     const std::vector<OutfitSheet::Cell> cells =
         sheet->cells(picture, creature.outfit, motion, {double(a.x), double(a.y)}, _now, rides);

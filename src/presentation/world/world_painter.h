@@ -166,6 +166,7 @@ public:
     Position destination = {-1, -1, -1};
     std::map<uint32_t, engine::Color> marks;  // creature id -> square colour
     int density = 1;
+    int max_density = 3;               // the texture quality's cap on the 2D sheets' density
     OutfitCatalog* outfits = nullptr;  // the 2D sheets; none: grey figures
     SpriteAtlas* atlas = nullptr;      // where sheet cells are cut into; none: grey figures
     const ItemPictures* pictures = nullptr;  // stand in for items without art of their own

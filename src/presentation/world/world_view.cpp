@@ -4,6 +4,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "engine/log.h"
 #include "engine/text.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/wall_stage.h"
@@ -539,6 +540,16 @@ void WorldView::update(int64_t now_msec) {
         _painter->figures->set_density(_layout.render_scale);
         _painter->figures->set_sharper(figure_sharper);
         for (const auto& [id, c] : _state->creatures) _touch(id);
+    }
+    const int most_density =
+        texture_quality ? texture_quality->max_density() : TextureQuality::HIGHEST;
+    if (_painter->max_density != most_density) {
+        // The 2D sheets are drawn anew no denser than the cap: every creature and tile repaints.
+        _painter->max_density = most_density;
+        for (const auto& [id, c] : _state->creatures) _touch(id);
+        for (const TilePtr& tile : _state->map.get_tiles()) _canvas->invalidate(tile->position);
+        engine::Log::progress(
+            engine::Text::format("World view: sheets drawn at density %d at most", most_density));
     }
     const bool camera_moved = _first_frame || !(camera == _camera_drawn);
     if (camera_moved) _set_floors(camera, now_msec);

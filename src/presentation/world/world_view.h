@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "content/texture_quality.h"
 #include "content/world_cover.h"
 #include "content/world_motion.h"
 #include "content/world_spots.h"
@@ -105,6 +106,9 @@ public:
     FigureStage* figures = nullptr;
     engine::Renderer3D* renderer3d = nullptr;
     int figure_sharper = 1;  // the figures' render sharpness, 1 or 2
+    // The cap on the 2D sheets' density (the texture quality), read every frame; none: the
+    // densest.
+    const TextureQuality* texture_quality = nullptr;
 
     // The layer dump of a creature shown as a live figure: the world picture cut to the shown
     // part with the creature's foot in it, its outlined figure with its foot, its foot on the

@@ -17,6 +17,7 @@ public:
     bool setup(GameFrame& frame, engine::CanvasItem& item) override;
     void place(const FramePlacement& p) override { _window.place(p.window, p.scale); }
     bool input(const engine::InputEvent& event, int64_t) override { return _window.handle(event); }
+    bool holds(engine::Vec2) const override { return _window.is_open(); }  // over the whole screen
     void frame(int64_t now_msec) override { _window.frame(now_msec); }
     CharacterWindow& window() { return _window; }
 

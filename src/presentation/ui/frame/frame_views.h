@@ -50,6 +50,9 @@ public:
     void place(const FramePlacement& p) override { button.place(p.shown, p.scale); }
     void entered(PlayerActions& actions) override;
     bool input(const engine::InputEvent& event, int64_t) override { return button.pointer(event); }
+    bool holds(engine::Vec2 point) const override {
+        return button.visible() && rect_holds(button.area(), point);
+    }
     void frame(int64_t now_msec) override;
     DismountButton button;
 
@@ -94,6 +97,9 @@ public:
     void entered(PlayerActions& actions) override;
     void stopped() override { pad.release(); }
     bool input(const engine::InputEvent& event, int64_t now_msec) override;
+    bool holds(engine::Vec2 point) const override {
+        return pad.visible() && rect_holds(pad.area(), point);
+    }
     void frame(int64_t now_msec) override;
     void focus_lost() override { pad.release(); }
     WalkPadView pad;
@@ -111,6 +117,7 @@ public:
     bool setup(GameFrame& frame, engine::CanvasItem& item) override;
     void place(const FramePlacement& p) override { window.place(p.window, p.scale); }
     bool input(const engine::InputEvent& event, int64_t now_msec) override;
+    bool holds(engine::Vec2) const override { return window.is_open(); }  // modal over the screen
     void frame(int64_t now_msec) override;
     OptionsWindow window;
     ClientSettings& settings() { return _settings; }
@@ -129,6 +136,7 @@ public:
     void entered(PlayerActions& actions) override;
     void stopped() override { window.close(); }
     bool input(const engine::InputEvent& event, int64_t now_msec) override;
+    bool holds(engine::Vec2) const override { return window.is_open(); }  // modal over the screen
     void frame(int64_t now_msec) override;
     HotkeyWindow window;
 
@@ -143,6 +151,7 @@ public:
     void place(const FramePlacement&) override { picker.hide(); }
     void stopped() override { picker.hide(); }
     bool input(const engine::InputEvent& event, int64_t now_msec) override;
+    bool holds(engine::Vec2) const override { return picker.visible(); }  // over the whole screen
     void frame(int64_t now_msec) override;
     void focus_lost() override { picker.cancel_press(); }
     HotkeyPicker picker;

@@ -183,7 +183,7 @@ bool GameFrame::setup(const Inputs& inputs, Vec2 window) {
     FrameMenus::Hooks hooks;
     hooks.hotkey_cell_at = [this](Vec2 p) { return _hotkeys.cell_at(p); };
     hooks.tile_at = [this](Vec2 p) -> std::optional<Position> {
-        if (!position_at) return std::nullopt;
+        if (!position_at || !part_at(p).world()) return std::nullopt;
         const Position at = position_at(p);
         if (at == Position{-1, -1, -1}) return std::nullopt;  // no tile there
         return at;
@@ -465,6 +465,18 @@ bool GameFrame::input(const InputEvent& event, int64_t now_msec) {
     if (!_set_up) return false;
     const bool pointer = is_pointer(event);
     if (event.type == InputType::MOUSE_MOTION) _tooltip.follow({event.x, event.y});
+    // A drag under way (an item, worn item or spell of the tab panel) sees its pointer events
+    // before every part above it, so no view under the pointer keeps it from ending where it is
+    // let go.
+    HudView* dragging = nullptr;
+    if (pointer) {
+        for (Added& a : _added)
+            if (a.view->drag_runs()) {
+                dragging = a.view.get();
+                break;
+            }
+    }
+    if (dragging && dragging->input(event, now_msec)) return true;
     // The menu, while open, takes every pointer event and Escape.
     if (_menu.is_open()) {
         if (pointer) return _menu.pointer(event, true);
@@ -472,7 +484,7 @@ bool GameFrame::input(const InputEvent& event, int64_t now_msec) {
     }
     for (Added& a : _added) {
         if (int(a.layer) < int(Layer::BANDS)) break;
-        if (a.view->input(event, now_msec)) return true;
+        if (a.view.get() != dragging && a.view->input(event, now_msec)) return true;
     }
     if (_stopped) return false;
     if (pointer && (_chat_band.pointer(event) || _battle_band.pointer(event))) return true;
@@ -480,7 +492,7 @@ bool GameFrame::input(const InputEvent& event, int64_t now_msec) {
     if (_chat_input.key(event, now_msec)) return true;
     for (Added& a : _added) {
         if (int(a.layer) >= int(Layer::BANDS)) continue;
-        if (a.view->input(event, now_msec)) return true;
+        if (a.view.get() != dragging && a.view->input(event, now_msec)) return true;
     }
     if (pointer && (_exit_button.handle(event) || _battle_key.handle(event) || _map_key.handle(event)))
         return true;
@@ -489,6 +501,34 @@ bool GameFrame::input(const InputEvent& event, int64_t now_msec) {
     if (event.type == InputType::KEY_DOWN && _hotkeys.key(event)) return true;
     // The logout keys, once the world is entered.
     return _menus.key(event);
+}
+
+GameFrame::PartAt GameFrame::part_at(Vec2 p) const {
+    if (!_set_up) return {};
+    const PartAt own{nullptr, true};
+    if (_menu.is_open()) return own;  // over the whole screen
+    for (const Added& a : _added) {
+        if (int(a.layer) < int(Layer::BANDS)) break;
+        if (a.view->holds(p)) return {a.view.get(), false};
+    }
+    if (rect_holds(_chat_band.area(), p) || rect_holds(_battle_band.area(), p)) return own;
+    if (_record.has("chat") && rect_holds(window_rect(FrameLayout::on_window(
+                                              FrameLayout::rect(_record["chat"]), frame_scale)),
+                                          p))
+        return own;
+    for (const Added& a : _added) {
+        if (int(a.layer) >= int(Layer::BANDS)) continue;
+        if (a.view->holds(p)) return {a.view.get(), false};
+    }
+    for (const HudButton* button : {&_exit_button, &_battle_key, &_map_key})
+        if (rect_holds(button->area(), p)) return own;
+    for (const ActionKeyView* key : {&_loot_key, &_attack_key}) {
+        const engine::Rect& a = key->area();
+        if (key->shown() && rect_holds(window_rect(a), p)) return own;
+    }
+    if (_hotkeys.cell_at(p) >= 0) return own;
+    // Outside the world the frame's own picture lies under the pointer.
+    return rect_holds(_shown, p) ? PartAt{} : own;
 }
 
 void GameFrame::focus_lost() {

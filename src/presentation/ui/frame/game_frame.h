@@ -157,6 +157,15 @@ public:
     void use_settings(ClientSettings& settings) { _menus.use_settings(settings); }
 
     bool input(const engine::InputEvent& event, int64_t now_msec);
+    // The topmost shown part that takes pointer events under a screen point, searched in the
+    // order input goes: a view beside the frame's own (`view`), or one of the frame's own parts
+    // or its picture outside the world (`own`); neither: the world lies open there.
+    struct PartAt {
+        HudView* view = nullptr;
+        bool own = false;
+        bool world() const { return !view && !own; }
+    };
+    PartAt part_at(engine::Vec2 point) const;
     void focus_lost();
     void frame(int64_t now_msec);  // per-frame steps, then the redraws that are due
     // The world input's pointing: what a click would do on the creature under the pointer

@@ -26,6 +26,11 @@ struct FramePlacement {
     bool units_changed = false;  // false after a height drag: only height-bound parts move
 };
 
+// Whether a screen rectangle holds a point (its right and bottom edges excluded).
+inline bool rect_holds(const engine::RectF& r, engine::Vec2 p) {
+    return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h;
+}
+
 class HudView {
 public:
     virtual ~HudView() = default;
@@ -37,6 +42,11 @@ public:
     virtual void stopped() {}                // the connection ended: no more input
     // An input event, offered from the top layer down; true when taken.
     virtual bool input(const engine::InputEvent&, int64_t /*now_msec*/) { return false; }
+    // Whether a shown part of the view that takes pointer events lies under a screen point (the
+    // frame's search for the topmost part under the pointer asks this from the top down).
+    virtual bool holds(engine::Vec2 /*point*/) const { return false; }
+    // While true the view's pointer events reach it before any other part's (a drag under way).
+    virtual bool drag_runs() const { return false; }
     virtual void frame(int64_t /*now_msec*/) {}
     virtual void focus_lost() {}  // drags end here
 };

@@ -125,10 +125,20 @@ void GroupCardView::press(Choice choice) {
     }
 }
 
+RectF GroupCardView::card_area() const {
+    const double height = invitations->kind() == Kind::SENT ? SENT_HEIGHT : RECEIVED_HEIGHT;
+    return {_corner.x, _corner.y, float(WIDTH * _scale), float(height * _scale)};
+}
+
+bool GroupCardView::holds(Vec2 p) const {
+    if (!_shown) return false;
+    const RectF card = card_area();
+    return p.x >= card.x && p.y >= card.y && p.x < card.x + card.w && p.y < card.y + card.h;
+}
+
 bool GroupCardView::handle(const InputEvent& event) {
     if (!_shown) return false;
-    const double height = invitations->kind() == Kind::SENT ? SENT_HEIGHT : RECEIVED_HEIGHT;
-    const RectF card = {_corner.x, _corner.y, float(WIDTH * _scale), float(height * _scale)};
+    const RectF card = card_area();
     const Vec2 local = {event.x - _corner.x, event.y - _corner.y};
     switch (event.type) {
         case InputType::KEY_DOWN: {

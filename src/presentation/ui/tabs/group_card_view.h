@@ -54,6 +54,7 @@ public:
     void use_group(GroupAction& group) { _group = &group; }
     void place(const engine::RectF& world, double scale);
     bool shown() const { return _shown; }
+    bool holds(engine::Vec2 point) const;  // over the shown card
     std::vector<Button> buttons() const;
     Choice button_at(engine::Vec2 point) const;  // card-local screen px
     void press(Choice choice);
@@ -64,6 +65,7 @@ public:
 private:
     void refresh();
     void paint();
+    engine::RectF card_area() const;  // screen px
 
     std::unique_ptr<PageInk> _ink;
     HudTextSection _texts;

@@ -214,6 +214,13 @@ bool MinimapView::on(const RectF& area, Vec2 p) const {
            p.y < area.y + area.h;
 }
 
+bool MinimapView::holds(Vec2 p) const {
+    if (on(_map_area, p) || on(_globe, p)) return true;
+    for (const engine::RectF& button : _buttons)
+        if (on(button, p)) return true;
+    return false;
+}
+
 void MinimapView::cancel_drag() {
     _pressed = false;
     _dragging = false;

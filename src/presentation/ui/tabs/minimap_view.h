@@ -59,6 +59,7 @@ public:
     // Pointer events in window px; true when taken.
     bool handle(const engine::InputEvent& event, int64_t now_msec);
     void cancel_drag();  // focus lost, or no button held any more
+    bool holds(engine::Vec2 point) const;  // the map square or a button area
 
     static double scale_of(int level);
     static TileRect map_rect(int side, Position camera, double scale);

@@ -76,11 +76,10 @@ void TabPanelView::setup(GameState& state, FramePainter& painter, Content conten
     _connections.add(state.trade_closed.connect([this, open_is](bool) { repaint_if(open_is(BAG)); }));
     _connections.add(state.player.capacity_changed.connect(
         [this, open_is](int64_t) { repaint_if(open_is(BAG) || open_is(EQUIPMENT)); }));
-    _connections.add(state.player.inventory_changed.connect([this, open_is](LocalPlayer::Slot slot) {
-        const bool shown = std::any_of(std::begin(SLOTS), std::end(SLOTS),
-                                       [&](const SlotName& s) { return s.slot == slot; });
-        repaint_if(open_is(EQUIPMENT) && shown);
-    }));
+    _connections.add(
+        state.player.inventory_changed.connect([this, open_is](LocalPlayer::Slot slot) {
+            repaint_if(open_is(EQUIPMENT) && lays_out(slot));
+        }));
     _connections.add(state.fight_modes.changed.connect([this, open_is] { repaint_if(open_is(COMBAT)); }));
     _connections.add(_tasks_panel.changed.connect([this, open_is] { repaint_if(open_is(QUESTS) && !_shut); }));
     _connections.add(state.player.skills_changed.connect([this, open_is] { repaint_if(open_is(SKILLS)); }));
@@ -131,6 +130,12 @@ std::pair<const Json*, std::string> TabPanelView::slot_entry(const SlotName& slo
         if (alias.slot == slot.slot)
             if (const Json* other = slots.find(alias.name)) return {other, std::string(alias.name)};
     return {nullptr, std::string(slot.name)};
+}
+
+// Only a slot the layout lays out is painted (a layout may leave the backpack out).
+bool TabPanelView::lays_out(LocalPlayer::Slot slot) const {
+    return std::any_of(std::begin(SLOTS), std::end(SLOTS),
+                       [&](const SlotName& s) { return s.slot == slot && slot_entry(s).first; });
 }
 
 std::string TabPanelView::open_tab() const {
@@ -471,6 +476,12 @@ std::optional<std::pair<TabPanelView::Area, int>> TabPanelView::area_at(Vec2 p) 
             if (inside(list[i], p)) return std::make_pair(a, int(i));
     }
     return std::nullopt;
+}
+
+bool TabPanelView::holds(Vec2 p) const {
+    if (!_placed) return false;
+    if (area_at(p)) return true;
+    return !_shut && inside(window_rect(TabKit::rect(_layout["tab_panel"]["rect"])), p);
 }
 
 bool TabPanelView::handle(const InputEvent& event, int finger) {

@@ -56,12 +56,12 @@ public:
         LocalPlayer::Slot slot;
     };
     static constexpr SlotName SLOTS[] = {
-        {"head", LocalPlayer::Slot::HEAD},       {"neck", LocalPlayer::Slot::NECKLACE},
-        {"body", LocalPlayer::Slot::ARMOR},      {"legs", LocalPlayer::Slot::LEGS},
-        {"boots", LocalPlayer::Slot::FEET},      {"ring", LocalPlayer::Slot::RING},
-        {"ammo", LocalPlayer::Slot::AMMO},       {"weapon", LocalPlayer::Slot::LEFT_HAND},
+        {"head", LocalPlayer::Slot::HEAD},         {"neck", LocalPlayer::Slot::NECKLACE},
+        {"body", LocalPlayer::Slot::ARMOR},        {"legs", LocalPlayer::Slot::LEGS},
+        {"boots", LocalPlayer::Slot::FEET},        {"ring", LocalPlayer::Slot::RING},
+        {"ammo", LocalPlayer::Slot::AMMO},         {"weapon", LocalPlayer::Slot::LEFT_HAND},
         {"shield", LocalPlayer::Slot::RIGHT_HAND}, {"gloves", LocalPlayer::Slot::GLOVES},
-        {"cape", LocalPlayer::Slot::CAPE}};
+        {"cape", LocalPlayer::Slot::CAPE},         {"back", LocalPlayer::Slot::BACKPACK}};
     // Names the frame layout may give those slots instead (left and right hand, feet).
     static constexpr SlotName LAYOUT_ALIASES[] = {{"left", LocalPlayer::Slot::LEFT_HAND},
                                                   {"right", LocalPlayer::Slot::RIGHT_HAND},
@@ -128,6 +128,8 @@ public:
 
     // --- input (window px); true when taken
     bool handle(const engine::InputEvent& event, int finger = MOUSE);
+    // Whether an input area or the open tab's panel lies under a point.
+    bool holds(engine::Vec2 point) const;
 
     // --- drag and drop
     int cell_at(engine::Vec2 point) const;
@@ -166,6 +168,7 @@ private:
     std::map<int, int> phases_in_sight(int64_t now) const;
     // The layout's entry of a shown slot and the name it stands under (its own or an alias).
     std::pair<const engine::Json*, std::string> slot_entry(const SlotName& slot) const;
+    bool lays_out(LocalPlayer::Slot slot) const;  // one of SLOTS, with an entry in the layout
 
     GameState* _state = nullptr;
     FramePainter* _painter = nullptr;

@@ -1,6 +1,7 @@
 #include "presentation/ui/tabs/tab_views.h"
 
 #include "engine/log.h"
+#include "presentation/ui/frame/frame_views.h"
 #include "presentation/ui/hud_icons.h"
 #include "presentation/ui/tabs/death_window_view.h"
 #include "presentation/ui/tabs/equipment_art.h"
@@ -49,6 +50,25 @@ SpellLooks TabsContent::spell_looks() const {
         if (group >= 0) look.exhaust = Cooldowns::Group(group);
         return look;
     };
+}
+
+void MinimapHud::tell_out_of_range() {
+    const std::string text = _frame ? _frame->texts("minimap").text("out_of_range") : std::string();
+    ScreenMessagesHud* messages = _frame ? _frame->find<ScreenMessagesHud>() : nullptr;
+    if (messages && !text.empty()) messages->view.show_status(text);
+}
+
+UseWithInput::Target aim_target_at(const GameFrame& frame, Vec2 point) {
+    UseWithInput::Target target;
+    const GameFrame::PartAt part = frame.part_at(point);
+    if (auto* battle = dynamic_cast<BattleListHud*>(part.view)) {
+        target.view = UseWithInput::Target::View::BATTLE_LIST;
+        if (CreaturePtr c = battle->view().creature_at(point)) target.creature = c->id;
+    } else if (part.world()) {
+        target.view = UseWithInput::Target::View::WORLD;
+        if (frame.position_at) target.tile = frame.position_at(point);
+    }
+    return target;
 }
 
 bool add_tab_views(GameFrame& frame, TabsContent& content, GameState& state, const engine::Paths& paths,

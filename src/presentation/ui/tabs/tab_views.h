@@ -30,6 +30,7 @@
 #include "session/player_actions.h"
 #include "engine/log.h"
 #include "presentation/ui/frame/hotkey_bar_view.h"
+#include "presentation/ui/frame/use_with_input.h"
 #include "presentation/ui/tabs/combat_art.h"
 #include "presentation/ui/tabs/minimap_pictures.h"
 #include "presentation/ui/tabs/skills_art.h"
@@ -111,6 +112,8 @@ public:
         _now = now;
         return _panel.handle(event);
     }
+    bool holds(engine::Vec2 point) const override { return _made && _panel.holds(point); }
+    bool drag_runs() const override { return _made && _panel.dragging(); }
     void frame(int64_t now) override { _panel.update(now); }
     void focus_lost() override { _panel.cancel_drag(); }
     bool select(const std::string& name) {
@@ -188,6 +191,8 @@ public:
         if (!_pictures) return false;
         _view.setup(_state, *_pictures, frame.theme(), item);
         _frame = &frame;
+        // A tile too far to walk to is told as a status message over the world.
+        _out_of_range = _view.out_of_range.connect([this] { tell_out_of_range(); });
         return true;
     }
     void place(const FramePlacement& p) override {
@@ -196,6 +201,7 @@ public:
     }
     void entered(PlayerActions& a) override { _view.use_auto_walk(a.auto_walk); }
     bool input(const engine::InputEvent& event, int64_t now) override { return _shown && _view.handle(event, now); }
+    bool holds(engine::Vec2 point) const override { return _shown && _view.holds(point); }
     void frame(int64_t now) override {
         if (_shown) _view.update(now);
     }
@@ -204,12 +210,15 @@ public:
     MinimapPictures* pictures() { return _pictures.get(); }
 
 private:
+    void tell_out_of_range();
+
     TabsContent& _content;
     GameState& _state;
     GameFrame* _frame = nullptr;
     std::unique_ptr<MinimapPictures> _pictures;
     MinimapView _view;
     bool _shown = false;
+    engine::ScopedConnection _out_of_range;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -242,6 +251,9 @@ public:
     void entered(PlayerActions& a) override { _view.use_attack(a.attack); }
     bool input(const engine::InputEvent& event, int64_t now) override {
         return _frame->battle_shown() && _view.handle(event, now);
+    }
+    bool holds(engine::Vec2 point) const override {
+        return _frame->battle_shown() && _view.contains(point);
     }
     void frame(int64_t now) override {
         // The phone's battle key shows and hides the list between placements.
@@ -284,6 +296,7 @@ public:
     void place(const FramePlacement& p) override { _view.place(p.window, p.scale); }
     void entered(PlayerActions& a) override { _view.use_npc(a.npc); }
     bool input(const engine::InputEvent& event, int64_t) override { return _view.handle(event); }
+    bool holds(engine::Vec2) const override { return _view.is_open(); }  // over the whole screen
     void frame(int64_t) override { _view.update(); }
 
 private:
@@ -322,6 +335,7 @@ public:
     void place(const FramePlacement& p) override { _view.place(p.shown, p.scale); }
     void entered(PlayerActions& a) override { _view.use_group(a.group); }
     bool input(const engine::InputEvent& event, int64_t) override { return _view.handle(event); }
+    bool holds(engine::Vec2 point) const override { return _view.holds(point); }
 
 private:
     GameState& _state;
@@ -349,6 +363,8 @@ public:
         _window.place(p.shown, p.scale);
     }
     bool input(const engine::InputEvent& event, int64_t) override { return _window.handle(event); }
+    // While open it takes every pointer event.
+    bool holds(engine::Vec2) const override { return _window.is_open(); }
     void frame(int64_t) override { _window.update(); }
     void focus_lost() override { _window.cancel_drag(); }
     MapWindow& window() { return _window; }
@@ -369,12 +385,18 @@ public:
     }
     void place(const FramePlacement& p) override { _view.place({0, 0, p.window.x, p.window.y}, p.scale); }
     bool input(const engine::InputEvent& event, int64_t) override { return _view.handle(event); }
+    bool holds(engine::Vec2) const override { return _view.shown(); }  // over the whole screen
     void frame(int64_t now) override { _view.tick(now); }
     DeathWindowView& view() { return _view; }
 
 private:
     DeathWindowView _view;
 };
+
+// The target of an aimed use released at a screen point, from the topmost part there
+// (`part_at` of the frame): the battle list's row when the list lies on top, the world's tile
+// (the frame's `position_at`) where no HUD part lies over the world, else nothing: the aim ends.
+UseWithInput::Target aim_target_at(const GameFrame& frame, engine::Vec2 point);
 
 // Adds the views to the frame (before or after its setup). `pictures` may be absent.
 bool add_tab_views(GameFrame& frame, TabsContent& content, GameState& state,

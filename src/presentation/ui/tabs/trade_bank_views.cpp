@@ -30,6 +30,14 @@ bool BankWindowHud::input(const engine::InputEvent& event, int64_t) {
     return !tab_drag_under_way(_frame, event) && _view.handle(event);
 }
 
+bool TradeWindowHud::holds(engine::Vec2 point) const {
+    return _view.shown() && rect_holds(_world, point);
+}
+
+bool BankWindowHud::holds(engine::Vec2 point) const {
+    return _view.shown() && rect_holds(_area, point);
+}
+
 bool TradeWindowHud::setup(GameFrame& frame, engine::CanvasItem& item) {
     _frame = &frame;
     _view.setup(_state, frame.theme(), frame.inputs().pictures, frame.texts("trade_window"), item);
@@ -52,7 +60,8 @@ bool BankWindowHud::setup(GameFrame& frame, engine::CanvasItem& item) {
 
 void BankWindowHud::place(const FramePlacement& p) {
     const float right = p.shown.w > 0 ? p.shown.x + p.shown.w : p.window.x;
-    _view.place({0, 0, right, p.window.y}, p.scale, _frame && _frame->phone());
+    _area = {0, 0, right, p.window.y};
+    _view.place(_area, p.scale, _frame && _frame->phone());
 }
 
 void BankWindowHud::entered(PlayerActions& actions) {

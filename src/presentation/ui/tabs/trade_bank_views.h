@@ -18,9 +18,13 @@ class TradeWindowHud : public HudView {
 public:
     explicit TradeWindowHud(GameState& state) : _state(state) {}
     bool setup(GameFrame& frame, engine::CanvasItem& item) override;
-    void place(const FramePlacement& p) override { _view.place(p.shown, p.scale, p.window); }
+    void place(const FramePlacement& p) override {
+        _world = p.shown;
+        _view.place(p.shown, p.scale, p.window);
+    }
     void entered(PlayerActions& actions) override;
     bool input(const engine::InputEvent& event, int64_t) override;
+    bool holds(engine::Vec2 point) const override;  // the visible world, while shown
     TradeWindowView& view() { return _view; }
 
 private:
@@ -29,6 +33,7 @@ private:
     engine::ConnectionGroup _connections;
     engine::ConnectionGroup _drops;  // the joined drops, for the frame's life
     bool _joined = false;
+    engine::RectF _world{};
     TradeWindowView _view;
 };
 
@@ -40,6 +45,8 @@ public:
     void place(const FramePlacement& p) override;
     void entered(PlayerActions& actions) override;
     bool input(const engine::InputEvent& event, int64_t) override;
+    bool holds(
+        engine::Vec2 point) const override;  // the screen left of the tab column, while shown
     void frame(int64_t now) override { _view.update(now); }
     void focus_lost() override { _view.cancel_drag(); }
     BankWindowView& view() { return _view; }
@@ -48,6 +55,7 @@ private:
     GameState& _state;
     GameFrame* _frame = nullptr;
     engine::ConnectionGroup _connections;
+    engine::RectF _area{};
     BankWindowView _view;
 };
 
