@@ -21,6 +21,24 @@ int round_half_away(double v) {
 
 }  // namespace
 
+bool WorldView::falls_as_model(OutfitCatalog* outfits, const FigureStage* figures, int look_type) {
+    if (!outfits || !figures || look_type <= 0) return false;
+    const OutfitModel* model = outfits->model_of(look_type);
+    return model && model->death_msec() > 0 && figures->shows(look_type);
+}
+
+int64_t WorldView::fall_msec_of(OutfitCatalog* outfits, const FigureStage* figures, int look_type) {
+    if (!outfits || look_type <= 0) return 0;
+    if (falls_as_model(outfits, figures, look_type))
+        return outfits->model_of(look_type)->death_msec();
+    OutfitSheet* sheet = outfits->sheet_of(look_type);
+    return sheet ? sheet->dead_sheet().death_msec() : 0;
+}
+
+void WorldView::on_item_used_on(uint32_t creature_id) {
+    if (overlays) overlays->item_used_on(creature_id);
+}
+
 // u_axis: (1, 0) across or (0, 1) down; u_step: source px per target px along it. The kernel
 // widens with the step when the picture is made smaller, so no source px is skipped.
 const char* const WorldView::LANCZOS_BODY = R"(
@@ -204,6 +222,7 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
         _painter->floor_pictures = _floor_pictures.get();
     }
     _painter->corpses = corpses;
+    _painter->zones = zones;
     if (draw_cover && cover && cover->problem.empty()) _painter->cover = cover;
     if (flickering) _painter->flickering = *flickering;
     if (motion && motion->problem.empty()) {
@@ -257,6 +276,10 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
             if (!figures->measuring()) figures_measured.emit();
         }));
         for (const auto& [look_type, model] : outfits->models()) figures->measure(look_type, *model);
+        // A made look the catalog forgets takes its built figures with it.
+        FigureStage* stage = figures;
+        _connections.add(outfits->made_forgotten.connect(
+            [stage](int look_type) { stage->forget_look(look_type); }));
     }
     _connections.add(state.outfit_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
     _connections.add(state.worn_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
@@ -574,6 +597,9 @@ void WorldView::update(int64_t now_msec) {
         _tufts->follow(_painter->feet());
     }
     if (overlays) overlays->effects_step(*this, now_msec);
+    const std::vector<WorldPainter::FallenShade> fallen = _painter->fallen_shades();
+    if (!fallen.empty() || _had_fallen) _canvas->place_fallen_shades(fallen);
+    _had_fallen = !fallen.empty();
     _update_light(changed || news || !moving.empty(), now_msec);
     _update_weather();
     if (overlays) overlays->overlay_step(*this, now_msec);

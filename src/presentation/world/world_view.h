@@ -70,6 +70,13 @@ public:
         bool operator==(const Layout&) const = default;
     };
     static Layout layout_for(engine::Vec2 view_size, double zoom);
+    // Whether a creature of the look type (as the outfits map it) falls as its 3D figure: the
+    // look's model has a death clip longer than 0 ms and the figure stage shows the look.
+    static bool falls_as_model(OutfitCatalog* outfits, const FigureStage* figures, int look_type);
+    // How long a creature of the look type takes to fall when it dies: the model's death clip
+    // when it falls as a model, else its 2D sheet's death time, else 0.
+    static int64_t fall_msec_of(OutfitCatalog* outfits, const FigureStage* figures, int look_type);
+    int64_t fall_msec(int look_type) const { return fall_msec_of(outfits, figures, look_type); }
 
     WorldView();
     ~WorldView();
@@ -87,10 +94,14 @@ public:
     std::map<int, std::string> wand_elements;
     // The creature's tiles are painted again this frame (called before the invalidation).
     void touch(uint32_t creature_id) { _touch(creature_id); }
+    // The character used an item on a creature, now (the use-with action's notice): the strike
+    // reading notes it, so the character's figure plays the item's gesture.
+    void on_item_used_on(uint32_t creature_id);
     // The least light (percent of full) on the surface, underground and under a roof: the
     // least-light table when ambient_light is -1. Without a table nothing darkens indoors.
     MinimumLight least_light = {"", 0, 0, 100};
     const WeatherAreas* weather = nullptr;   // the weather table; none: no weather
+    const ProtectionZones* zones = nullptr;  // the protected tiles; none: no tile is
     const engine::Clock* clock = nullptr;    // the weather's Unix time; none: the system's
     const WorldMotion* motion = nullptr;     // the flicker rate and reach; none: no flicker
     const std::set<const ArtCatalog::ItemArt*>* flickering = nullptr;
@@ -206,6 +217,7 @@ private:
     int _zoom_step = 0;
     double _pinch = 1.0;
     Layout _layout;
+    bool _had_fallen = false;  // fallen shades were placed last frame
     engine::Vec2 _laid_size = {-1, -1};
     int _laid_zoom = -1;
 
