@@ -193,6 +193,42 @@ static void BM_Pose20FiguresHoldingPieces(benchmark::State& state) {
 }
 BENCHMARK(BM_Pose20FiguresHoldingPieces)->Unit(benchmark::kMicrosecond);
 
+// A frame of 20 figures of the shipped outfit of which a quarter are falling on their death
+// clip, and the depth body of each asked as the looks ask it: posing and bodies on the CPU.
+static void BM_Pose20FiguresWithFallenAndBodies(benchmark::State& state) {
+    Paths paths{GAME_SOURCE_DIR, "/tmp"};
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
+    OutfitFigures figures{paths};
+    FigureStage stage([&](const OutfitModel& m) { return figures.figure(m); }, nullptr);
+    stage.use_pieces(&figures);
+    const OutfitModel* model = outfits->model_of(302);
+    if (!model) {
+        state.SkipWithError("no shipped outfit");
+        return;
+    }
+    stage.accept_measured(302, *model);
+    FigureStage::Doing doing;
+    doing.held = {{"espada_longa", outfits->equipment_palette_of(907)},
+                  {"tunic", outfits->equipment_palette_of(903)}};
+    int frame = 0;
+    size_t bodies = 0;
+    for (auto _ : state) {
+        const int64_t now = frame * 16;
+        for (int i = 0; i < FIGURES; ++i) {
+            if (i % 4 == 0) {
+                stage.fallen_figure_of(uint32_t(i + 1), 302, *model, Creature::Direction::SOUTH,
+                                       now % 1400, doing.held);
+            } else {
+                stage.figure_of(uint32_t(i + 1), 302, *model, walking(i, frame), now, doing);
+            }
+        }
+        for (int i = 0; i < FIGURES; ++i) bodies += stage.body_of(uint32_t(i + 1)) ? 1 : 0;
+        frame++;
+    }
+    benchmark::DoNotOptimize(bodies);
+}
+BENCHMARK(BM_Pose20FiguresWithFallenAndBodies)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_FiguresPicture20Density1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiguresPicture20Density2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiguresPicture20Density2Sharper2)->Unit(benchmark::kMillisecond);

@@ -13,6 +13,8 @@
 
 #include "../../engine/display_fixture.h"
 #include "content/outfit_catalog.h"
+#include "content/world_spots.h"
+#include "engine/files.h"
 #include "engine/display_video.h"
 #include "engine/render3d.h"
 #include "model/game_state.h"
@@ -349,4 +351,31 @@ TEST(WorldFiguresOffscreen, ADeadModelledCreatureFallsAndLiesAsItsFigure) {
     s.painter.begin(CAMERA, 10000);
     EXPECT_TRUE(s.painter.fallen_shades().empty());
     EXPECT_EQ(s.stage->slot_index(WorldPainter::FIRST_LAID_ID), -1);
+}
+
+// Inside a protection zone a figure bears its pieces sheathed, even while it fights; out of it
+// the fighting character bears them in battle.
+TEST(WorldFigures, AFigureInAProtectionZoneBearsItsPiecesSheathed) {
+    Scene s;
+    ASSERT_TRUE(s.outfits && s.outfits->problem.empty());
+    const engine::Paths own_data{::testing::TempDir(), ::testing::TempDir()};
+    ASSERT_EQ(engine::Files::write_atomic(own_data.data("zones.json"),
+                                          R"({"format": 1, "runs": [[7, 100, 101, 102]]})"),
+              "");
+    const std::unique_ptr<ProtectionZones> zones = ProtectionZones::load_from(own_data, "zones.json");
+    ASSERT_TRUE(zones);
+    s.painter.zones = zones.get();
+    CreaturePtr own = s.add(s.state.player.id, CAMERA, ADVENTURER);
+    s.state.player.set_conditions(LocalPlayer::IN_FIGHT);
+    s.painter.begin(CAMERA, 5000);
+    EXPECT_EQ(s.painter.bearing_of(*own), FigureStage::Bearing::BATTLE);
+    const Position zone = {101, 100, 7};
+    s.state.map.remove_creature(own);
+    own->position = zone;
+    s.state.map.add_thing(zone, Thing(own));
+    s.state.player.server_position = zone;
+    s.painter.begin(CAMERA, 5100);
+    EXPECT_EQ(s.painter.bearing_of(*own), FigureStage::Bearing::SHEATHED);
+    s.painter.zones = nullptr;  // no table: no tile is protected
+    EXPECT_EQ(s.painter.bearing_of(*own), FigureStage::Bearing::BATTLE);
 }
