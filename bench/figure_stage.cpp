@@ -153,21 +153,36 @@ void figures_picture(benchmark::State& state, int density, int sharper) {
 static void BM_FiguresPicture20Density1(benchmark::State& state) { figures_picture(state, 1, 1); }
 static void BM_FiguresPicture20Density2(benchmark::State& state) { figures_picture(state, 2, 1); }
 static void BM_FiguresPicture20Density2Sharper2(benchmark::State& state) { figures_picture(state, 2, 2); }
+namespace {
+
+// A stage without a display posing the shipped outfit (look type 302) with its pieces.
+struct ShippedPoser {
+    Paths paths{GAME_SOURCE_DIR, "/tmp"};
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
+    OutfitFigures figures{paths};
+    FigureStage stage{[this](const OutfitModel& m) { return figures.figure(m); }, nullptr};
+    const OutfitModel* model = outfits ? outfits->model_of(302) : nullptr;
+
+    ShippedPoser() {
+        stage.use_pieces(&figures);
+        if (model) stage.accept_measured(302, *model);
+    }
+};
+
+}  // namespace
+
 // Posing 20 walking figures of the shipped outfit that hold a sword and a buckler and wear a
 // tunic, half of them striking: the stage's whole step of a frame on the CPU (holding, the
 // stance, the strike over the step, the ease, the pieces' clips and tucking), without drawing.
 static void BM_Pose20FiguresHoldingPieces(benchmark::State& state) {
-    Paths paths{GAME_SOURCE_DIR, "/tmp"};
-    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
-    OutfitFigures figures{paths};
-    FigureStage stage([&](const OutfitModel& m) { return figures.figure(m); }, nullptr);
-    stage.use_pieces(&figures);
-    const OutfitModel* model = outfits->model_of(302);
-    if (!model) {
+    ShippedPoser p;
+    if (!p.model) {
         state.SkipWithError("no shipped outfit");
         return;
     }
-    stage.accept_measured(302, *model);
+    FigureStage& stage = p.stage;
+    const OutfitModel* model = p.model;
+    const std::unique_ptr<OutfitCatalog>& outfits = p.outfits;
     FigureStage::Doing doing;
     doing.held = {{"espada_longa", outfits->equipment_palette_of(907)},
                   {"broquel", outfits->equipment_palette_of(910)},
@@ -196,17 +211,14 @@ BENCHMARK(BM_Pose20FiguresHoldingPieces)->Unit(benchmark::kMicrosecond);
 // A frame of 20 figures of the shipped outfit of which a quarter are falling on their death
 // clip, and the depth body of each asked as the looks ask it: posing and bodies on the CPU.
 static void BM_Pose20FiguresWithFallenAndBodies(benchmark::State& state) {
-    Paths paths{GAME_SOURCE_DIR, "/tmp"};
-    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
-    OutfitFigures figures{paths};
-    FigureStage stage([&](const OutfitModel& m) { return figures.figure(m); }, nullptr);
-    stage.use_pieces(&figures);
-    const OutfitModel* model = outfits->model_of(302);
-    if (!model) {
+    ShippedPoser p;
+    if (!p.model) {
         state.SkipWithError("no shipped outfit");
         return;
     }
-    stage.accept_measured(302, *model);
+    FigureStage& stage = p.stage;
+    const OutfitModel* model = p.model;
+    const std::unique_ptr<OutfitCatalog>& outfits = p.outfits;
     FigureStage::Doing doing;
     doing.held = {{"espada_longa", outfits->equipment_palette_of(907)},
                   {"tunic", outfits->equipment_palette_of(903)}};

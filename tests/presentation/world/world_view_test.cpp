@@ -398,7 +398,7 @@ TEST(WorldViewWeather, AForcedKindShowsOnlyOutdoors) {
 
 // The overlays reach into the painter: a creature wearing a lifting aura rises and turns while
 // the aura lasts and stands on its tile again after it, and the painter's corpses wait for the
-// falls of the overlays' own effects.
+// falls of the overlays' own effects, whose modelled sinks it poses.
 TEST(WorldViewOverlays, ALiftingAuraRaisesAndTurnsItsCreature) {
     World w;
     std::unique_ptr<EffectCatalog> effects = EffectCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
@@ -421,6 +421,7 @@ TEST(WorldViewOverlays, ALiftingAuraRaisesAndTurnsItsCreature) {
     view.overlays = &overlays;
     view.setup(w.state, nullptr, canvas, canvas.root());
     EXPECT_EQ(view.painter()->falling, &overlays.effects().falling);
+    EXPECT_EQ(view.painter()->sinking, &overlays.effects().sinks);
 
     view.update(now);
     overlays.effects().add_aura(rat, CreatureAura::Kind::AIRBORNE, 1000, now);
