@@ -42,7 +42,7 @@ TEST(GameProgramFalls, TheRatFallsAndLiesAsItsFigure) {
     const GameRun run = run_offscreen_as(
         peer, root, "Tessaly%20Wren",
         {"--window-size=1280x720", "--zoom=3", "--screenshot=" + shot, "--screenshot-after=0",
-         "--weather=none", "--quit-after-screenshot", "--logout-after=20000",
+         "--weather=none", "--cover=off", "--quit-after-screenshot", "--logout-after=20000",
          "--attack=A Field Rat", "--screenshot-on-text=physical", "--screenshot-text-wait=1000"});
     peer.stop();
     EXPECT_EQ(run.exit_code, 0) << run.output;

@@ -274,7 +274,8 @@ engine::Vec2 WorldOverlays::_wound_at(const Position& tile, uint32_t pick) const
             if (!motion) continue;
             const engine::Vec2 drawn = _painter->origin_of(motion->position);
             const engine::Vec2 middle = _painter->origin_of(tile);
-            const engine::Vec2 w = _splashes->wound_on(*c, motion->direction, _content.outfits, pick);
+            const engine::Vec2 w =
+                _splashes->wound_on(*c, motion->direction, _content.outfits, pick, _figures());
             return {drawn.x + float(motion->walk_offset.x) - middle.x - EffectPainter::TILE_MIDDLE + w.x,
                     drawn.y + float(motion->walk_offset.y) - middle.y - EffectPainter::TILE_MIDDLE + w.y};
         }

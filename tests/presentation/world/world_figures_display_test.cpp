@@ -14,11 +14,12 @@
 #include "../../engine/display_fixture.h"
 #include "content/outfit_catalog.h"
 #include "content/world_spots.h"
-#include "engine/files.h"
 #include "engine/display_video.h"
+#include "engine/files.h"
 #include "engine/render3d.h"
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
+#include "presentation/world/blood_splashes.h"
 #include "presentation/world/effect_painter.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/outfit_figures.h"
@@ -378,4 +379,37 @@ TEST(WorldFigures, AFigureInAProtectionZoneBearsItsPiecesSheathed) {
     EXPECT_EQ(s.painter.bearing_of(*own), FigureStage::Bearing::SHEATHED);
     s.painter.zones = nullptr;  // no table: no tile is protected
     EXPECT_EQ(s.painter.bearing_of(*own), FigureStage::Bearing::BATTLE);
+}
+
+// A creature shown as a 3D figure bleeds from its model's wound bone where the figure holds it
+// (the rat's table part names no rig entry: its torso); drawn from its sheet it bleeds from the
+// table's 2D points.
+TEST(WorldFiguresOffscreen, AFigureBleedsFromItsWoundBone) {
+    Scene s;
+    ASSERT_TRUE(s.display && s.outfits && s.outfits->problem.empty());
+    engine::Renderer3D* renderer = s.display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    const BloodSplashTable table = BloodSplashTable::load_from(s.paths);
+    ASSERT_TRUE(table.problem.empty()) << table.problem;
+    BloodSplashes splashes(table);
+    const Position rat_at = {101, 100, 7};
+    CreaturePtr rat = s.add(40, rat_at, RAT);
+    s.paint(rat_at, 5000);
+    const engine::Vec2 sheet =
+        splashes.wound_on(*rat, Creature::Direction::SOUTH, s.outfits.get(), 0, s.stage.get());
+    EXPECT_EQ(sheet, splashes.wound_on(*rat, Creature::Direction::SOUTH, s.outfits.get(),
+                                       0));  // not shown yet
+    s.measure(renderer);
+    ASSERT_TRUE(s.paint(rat_at, 5016)->casts.size() == 1u);
+    const OutfitModel* model = s.outfits->model_of(RAT);
+    ASSERT_TRUE(model);
+    const std::string bone = splashes.wound_bone_of(*model, "rat");
+    EXPECT_EQ(bone, model->rig()["torso"].as_string());
+    const std::optional<FigureStage::Point> at = s.stage->bone_at(40, bone);
+    ASSERT_TRUE(at);
+    const engine::Vec2 wound =
+        splashes.wound_on(*rat, Creature::Direction::SOUTH, s.outfits.get(), 0, s.stage.get());
+    EXPECT_NEAR(wound.x, at->x, 1e-3);
+    EXPECT_NEAR(wound.y, at->y, 1e-3);
+    EXPECT_NE(wound, sheet);
 }
