@@ -103,6 +103,19 @@ void main() {
 }
 )";
 
+// Black at a strength that grows smoothly from u_from of the way out to the corners (the
+// rectangle spans the texture's one px, so v_uv runs 0 to 1 across the view).
+const char* const WorldView::VIGNETTE_BODY = R"(
+uniform float u_depth;
+uniform float u_from;
+void main() {
+    vec2 d = (v_uv - 0.5) * 2.0;
+    float r = length(d);
+    float a = u_depth * smoothstep(u_from, 1.4142136, r);
+    frag_color = vec4(0.0, 0.0, 0.0, a) * v_color.a;
+}
+)";
+
 WorldView::WorldView() = default;
 
 WorldView::~WorldView() {
@@ -116,6 +129,7 @@ void WorldView::free_items() {
     if (_map_area && _map_area->parent()) _map_area->parent()->remove_child(*_map_area);
     _map_area = nullptr;
     _picture_item = nullptr;
+    _vignette_item = nullptr;
     _across_item = nullptr;
     _across.reset();
     _world_root = nullptr;
@@ -194,6 +208,9 @@ void WorldView::_relayout() {
                                 {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
     _down_pass->set("u_axis", engine::Vec2{0, 1});
     _down_pass->set("u_step", _layout.shown_rect.h / std::max(1.0f, _rect.h));
+    _vignette_item->clear();
+    _vignette_item->texture_rect(*_white, {0, 0, _rect.w, _rect.h}, {0, 0, 1, 1},
+                                 {255, 255, 255, 255}, engine::TextureFilter::LINEAR);
     _map_area->set_clip({0, 0, _rect.w, _rect.h});
     _offset_drawn = {-1e9f, -1e9f};  // the root's transform follows the new scale
 }
@@ -252,6 +269,14 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _across_item->set_material(_across_pass.get());
     _picture_item = &_map_area->add_child();
     _picture_item->set_material(_down_pass.get());
+    _vignette_shader = std::make_unique<engine::Shader>(VIDEO_VIGNETTE, VIGNETTE_BODY);
+    _vignette = std::make_unique<engine::Material>(*_vignette_shader);
+    _vignette->set("u_depth", VIGNETTE_DEPTH);
+    _vignette->set("u_from", VIGNETTE_FROM);
+    _white = engine::Texture::from_image(
+        engine::Image::make(1, 1, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+    _vignette_item = &_picture_item->add_child();
+    _vignette_item->set_material(_vignette.get());
     _light_item = &_world_root->add_child(WorldCanvas::LIGHT_DRAW_INDEX);
     _light_item->set_blend(engine::BlendMode::MULTIPLY);
     _light_item->set_visible(false);
