@@ -167,6 +167,17 @@ struct ShippedPoser {
         stage.use_pieces(&figures);
         if (model) stage.accept_measured(302, *model);
     }
+    bool ready(benchmark::State& state) const {
+        if (!model) state.SkipWithError("no shipped outfit");
+        return model != nullptr;
+    }
+    // The pieces of the item types, with their palettes.
+    std::vector<FigureStage::Held> held(std::initializer_list<std::pair<const char*, int>> pieces) {
+        std::vector<FigureStage::Held> out;
+        for (const auto& [piece, type] : pieces)
+            out.push_back({piece, outfits->equipment_palette_of(type)});
+        return out;
+    }
 };
 
 }  // namespace
@@ -176,17 +187,11 @@ struct ShippedPoser {
 // stance, the strike over the step, the ease, the pieces' clips and tucking), without drawing.
 static void BM_Pose20FiguresHoldingPieces(benchmark::State& state) {
     ShippedPoser p;
-    if (!p.model) {
-        state.SkipWithError("no shipped outfit");
-        return;
-    }
+    if (!p.ready(state)) return;
     FigureStage& stage = p.stage;
     const OutfitModel* model = p.model;
-    const std::unique_ptr<OutfitCatalog>& outfits = p.outfits;
     FigureStage::Doing doing;
-    doing.held = {{"espada_longa", outfits->equipment_palette_of(907)},
-                  {"broquel", outfits->equipment_palette_of(910)},
-                  {"tunic", outfits->equipment_palette_of(903)}};
+    doing.held = p.held({{"espada_longa", 907}, {"broquel", 910}, {"tunic", 903}});
     doing.bearing = FigureStage::Bearing::BATTLE;
     CreatureStrike blow(0, "attack", Position(0, 0, 7));
     const Json* played = FigureStage::played_for(*model, &blow, doing.held);
@@ -212,16 +217,11 @@ BENCHMARK(BM_Pose20FiguresHoldingPieces)->Unit(benchmark::kMicrosecond);
 // clip, and the depth body of each asked as the looks ask it: posing and bodies on the CPU.
 static void BM_Pose20FiguresWithFallenAndBodies(benchmark::State& state) {
     ShippedPoser p;
-    if (!p.model) {
-        state.SkipWithError("no shipped outfit");
-        return;
-    }
+    if (!p.ready(state)) return;
     FigureStage& stage = p.stage;
     const OutfitModel* model = p.model;
-    const std::unique_ptr<OutfitCatalog>& outfits = p.outfits;
     FigureStage::Doing doing;
-    doing.held = {{"espada_longa", outfits->equipment_palette_of(907)},
-                  {"tunic", outfits->equipment_palette_of(903)}};
+    doing.held = p.held({{"espada_longa", 907}, {"tunic", 903}});
     int frame = 0;
     size_t bodies = 0;
     for (auto _ : state) {

@@ -399,6 +399,20 @@ TEST(WorldViewWeather, AForcedKindShowsOnlyOutdoors) {
     EXPECT_EQ(view.weather_kind(), WeatherAreas::Kind::NONE);
 }
 
+// A view of the world with the overlays of `content` on a canvas of its own, at the clock `now`.
+struct Viewed {
+    int64_t now;
+    WorldOverlays overlays;
+    engine::Canvas canvas{800, 600};
+    WorldView view;
+    Viewed(World& w, const WorldOverlays::Content& content, int64_t at)
+        : now(at), overlays(w.state, content, [this] { return now; }) {
+        view.set_rect({0, 0, 800, 600});
+        view.overlays = &overlays;
+        view.setup(w.state, nullptr, canvas, canvas.root());
+    }
+};
+
 // The overlays reach into the painter: a creature wearing a lifting aura rises and turns while
 // the aura lasts and stands on its tile again after it, and the painter's corpses wait for the
 // falls of the overlays' own effects, whose modelled sinks it poses.
@@ -414,15 +428,12 @@ TEST(WorldViewOverlays, ALiftingAuraRaisesAndTurnsItsCreature) {
     rat->is_on_map = true;
     rat->position = {101, 100, 7};
     w.state.map.add_thing(rat->position, Thing(rat));
-    int64_t now = 0;
     WorldOverlays::Content content;
     content.effects = effects.get();
-    WorldOverlays overlays(w.state, content, [&now] { return now; });
-    engine::Canvas canvas(800, 600);
-    WorldView view;
-    view.set_rect({0, 0, 800, 600});
-    view.overlays = &overlays;
-    view.setup(w.state, nullptr, canvas, canvas.root());
+    Viewed v(w, content, 0);
+    int64_t& now = v.now;
+    WorldOverlays& overlays = v.overlays;
+    WorldView& view = v.view;
     EXPECT_EQ(view.painter()->falling, &overlays.effects().falling);
     EXPECT_EQ(view.painter()->sinking, &overlays.effects().sinks);
 
@@ -482,17 +493,11 @@ TEST(WorldViewOverlays, ALooksDepthBodiesAreThePosedFiguresWhereThereAreAny) {
     content.looks = &looks;
     content.outfits = outfits.get();
     content.figures = &stage;
-    int64_t now = 1000;
-    WorldOverlays overlays(w.state, content, [&now] { return now; });
-    engine::Canvas canvas(800, 600);
-    WorldView view;
-    view.set_rect({0, 0, 800, 600});
-    view.overlays = &overlays;
-    view.setup(w.state, nullptr, canvas, canvas.root());
+    Viewed v(w, content, 1000);
     CreatureMotion still;
     still.position = {101, 100, 7};
-    ASSERT_TRUE(stage.figure_of(40, 21, *rat_model, still, now).shown);
-    view.update(now);
+    ASSERT_TRUE(stage.figure_of(40, 21, *rat_model, still, v.now).shown);
+    v.view.update(v.now);
     ASSERT_EQ(looks.bodies.size(), 2u);
     for (const LookStage::Body& b : looks.bodies) {
         const std::optional<FigureStage::Body> posed = stage.body_of(b.creature_id);
