@@ -153,25 +153,45 @@ void figures_picture(benchmark::State& state, int density, int sharper) {
 static void BM_FiguresPicture20Density1(benchmark::State& state) { figures_picture(state, 1, 1); }
 static void BM_FiguresPicture20Density2(benchmark::State& state) { figures_picture(state, 2, 1); }
 static void BM_FiguresPicture20Density2Sharper2(benchmark::State& state) { figures_picture(state, 2, 2); }
+namespace {
+
+// A stage without a display posing the shipped outfit (look type 302) with its pieces.
+struct ShippedPoser {
+    Paths paths{GAME_SOURCE_DIR, "/tmp"};
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
+    OutfitFigures figures{paths};
+    FigureStage stage{[this](const OutfitModel& m) { return figures.figure(m); }, nullptr};
+    const OutfitModel* model = outfits ? outfits->model_of(302) : nullptr;
+
+    ShippedPoser() {
+        stage.use_pieces(&figures);
+        if (model) stage.accept_measured(302, *model);
+    }
+    bool ready(benchmark::State& state) const {
+        if (!model) state.SkipWithError("no shipped outfit");
+        return model != nullptr;
+    }
+    // The pieces of the item types, with their palettes.
+    std::vector<FigureStage::Held> held(std::initializer_list<std::pair<const char*, int>> pieces) {
+        std::vector<FigureStage::Held> out;
+        for (const auto& [piece, type] : pieces)
+            out.push_back({piece, outfits->equipment_palette_of(type)});
+        return out;
+    }
+};
+
+}  // namespace
+
 // Posing 20 walking figures of the shipped outfit that hold a sword and a buckler and wear a
 // tunic, half of them striking: the stage's whole step of a frame on the CPU (holding, the
 // stance, the strike over the step, the ease, the pieces' clips and tucking), without drawing.
 static void BM_Pose20FiguresHoldingPieces(benchmark::State& state) {
-    Paths paths{GAME_SOURCE_DIR, "/tmp"};
-    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
-    OutfitFigures figures{paths};
-    FigureStage stage([&](const OutfitModel& m) { return figures.figure(m); }, nullptr);
-    stage.use_pieces(&figures);
-    const OutfitModel* model = outfits->model_of(302);
-    if (!model) {
-        state.SkipWithError("no shipped outfit");
-        return;
-    }
-    stage.accept_measured(302, *model);
+    ShippedPoser p;
+    if (!p.ready(state)) return;
+    FigureStage& stage = p.stage;
+    const OutfitModel* model = p.model;
     FigureStage::Doing doing;
-    doing.held = {{"espada_longa", outfits->equipment_palette_of(907)},
-                  {"broquel", outfits->equipment_palette_of(910)},
-                  {"tunic", outfits->equipment_palette_of(903)}};
+    doing.held = p.held({{"espada_longa", 907}, {"broquel", 910}, {"tunic", 903}});
     doing.bearing = FigureStage::Bearing::BATTLE;
     CreatureStrike blow(0, "attack", Position(0, 0, 7));
     const Json* played = FigureStage::played_for(*model, &blow, doing.held);
@@ -192,6 +212,34 @@ static void BM_Pose20FiguresHoldingPieces(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Pose20FiguresHoldingPieces)->Unit(benchmark::kMicrosecond);
+
+// A frame of 20 figures of the shipped outfit of which a quarter are falling on their death
+// clip, and the depth body of each asked as the looks ask it: posing and bodies on the CPU.
+static void BM_Pose20FiguresWithFallenAndBodies(benchmark::State& state) {
+    ShippedPoser p;
+    if (!p.ready(state)) return;
+    FigureStage& stage = p.stage;
+    const OutfitModel* model = p.model;
+    FigureStage::Doing doing;
+    doing.held = p.held({{"espada_longa", 907}, {"tunic", 903}});
+    int frame = 0;
+    size_t bodies = 0;
+    for (auto _ : state) {
+        const int64_t now = frame * 16;
+        for (int i = 0; i < FIGURES; ++i) {
+            if (i % 4 == 0) {
+                stage.fallen_figure_of(uint32_t(i + 1), 302, *model, Creature::Direction::SOUTH,
+                                       now % 1400, doing.held);
+            } else {
+                stage.figure_of(uint32_t(i + 1), 302, *model, walking(i, frame), now, doing);
+            }
+        }
+        for (int i = 0; i < FIGURES; ++i) bodies += stage.body_of(uint32_t(i + 1)) ? 1 : 0;
+        frame++;
+    }
+    benchmark::DoNotOptimize(bodies);
+}
+BENCHMARK(BM_Pose20FiguresWithFallenAndBodies)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK(BM_FiguresPicture20Density1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiguresPicture20Density2)->Unit(benchmark::kMillisecond);

@@ -474,6 +474,7 @@ void OutfitCatalog::_forget_made(int look_type) {
         _shown_order.erase(kv.second.second);
         return true;
     });
+    made_forgotten.emit(look_type);
 }
 
 const OutfitModel* OutfitCatalog::model_of(int look_type) const {

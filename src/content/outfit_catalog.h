@@ -26,6 +26,7 @@
 #include "engine/clock.h"
 #include "engine/image.h"
 #include "engine/json.h"
+#include "engine/signal.h"
 #include "model/creature.h"
 #include "model/outfit.h"
 
@@ -80,6 +81,9 @@ public:
     std::optional<engine::Image> portrait_of(const Outfit& outfit);
     std::vector<int> look_types() const;  // every look type of the table, in order
     size_t made_count() const { return _made_models.size(); }
+    // A made look type forgotten to keep the bound: its model is gone, its number never comes
+    // back.
+    engine::Signal<int> made_forgotten;
 
 private:
     struct Portrait {

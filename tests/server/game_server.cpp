@@ -228,10 +228,11 @@ constexpr int S_ITEM_NAMES = 251;
 constexpr uint32_t MONSTER_IDS = 0x40000000u, NPC_IDS = 0x80000000u;  // the ids' kinds
 constexpr int S_ENTER_WORLD = 10, S_ERROR = 20, S_WAITING_LIST = 22, S_PING = 30, S_MAP = 100,
               S_MAP_NORTH = 101, S_MAP_EAST = 102, S_MAP_SOUTH = 103, S_MAP_WEST = 104,
-              S_CHANGE_THING = 107, S_MOVE_CREATURE = 109, S_OPEN_CONTAINER = 110,
-              S_CLOSE_CONTAINER = 111, S_SET_INVENTORY = 120, S_WORLD_LIGHT = 130, S_STATS = 160,
-              S_CREATURE_SHIELD = 145, S_TALK = 170, S_TEXT_MESSAGE = 180, S_CANCEL_WALK = 181,
-              S_NPC_WINDOW = 240, S_TRADE_STATE = 244, S_TRADE_CLOSE = 245;
+              S_CHANGE_THING = 107, S_REMOVE_THING = 108, S_MOVE_CREATURE = 109,
+              S_OPEN_CONTAINER = 110, S_CLOSE_CONTAINER = 111, S_SET_INVENTORY = 120,
+              S_WORLD_LIGHT = 130, S_STATS = 160, S_CREATURE_SHIELD = 145, S_TALK = 170,
+              S_TEXT_MESSAGE = 180, S_CANCEL_WALK = 181, S_NPC_WINDOW = 240, S_TRADE_STATE = 244,
+              S_TRADE_CLOSE = 245;
 constexpr int S_TASKS_STATE = 248, C_TASKS = 250;
 // The tasks requests' codes, and what a trade says the player holds.
 constexpr int TASKS_CLAIM = 3, TASKS_TRACK = 4, TASKS_UNTRACK = 5, TASKS_ABANDON = 6;
@@ -533,6 +534,12 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             for (const Creature& creature : creatures) found = found || creature.id == uint32_t(n[1]);
             if (!found) return fail("stunts of no creature");
             stunts.insert(uint32_t(n[1]));
+        } else if (c == "mortal" && numbers(1, 1)) {
+            bool found = false;
+            for (const Creature& creature : creatures)
+                found = found || creature.id == uint32_t(n[1]);
+            if (!found) return fail("mortal of no creature");
+            mortals.insert(uint32_t(n[1]));
         } else if (c == "shield" && numbers(1, 2)) {
             bool found = false;
             for (Creature& creature : creatures) {
@@ -1307,7 +1314,9 @@ void GameServer::_hit(Session& s, int64_t now) {
     }
     s.next_hit_msec = now + GameWorld::HIT_EVERY_MSEC;
     s.hits++;
-    target->health = std::max(GameWorld::LEAST_HEALTH, target->health - GameWorld::HIT_PERCENT);
+    const bool dies = _world.mortals.count(target->id) > 0;
+    target->health =
+        dies ? 0 : std::max(GameWorld::LEAST_HEALTH, target->health - GameWorld::HIT_PERCENT);
     OutputMessage out;
     if (!(target->position == s.position)) {
         out.add_u8(S_MISSILE);
@@ -1325,7 +1334,27 @@ void GameServer::_hit(Session& s, int64_t now) {
     out.add_u8(S_CREATURE_HEALTH);
     out.add_u32(target->id);
     out.add_u8(target->health);
+    if (dies) {
+        // The dead leave their tile, and the world.
+        const TileView view = view_of(_world, _catalog, {}, target->position);
+        int index = view.creature_index;
+        for (const GameWorld::Creature& c : view.creatures) {
+            if (c.id == target->id) break;
+            index++;
+        }
+        out.add_u8(S_REMOVE_THING);
+        write_position(out, target->position);
+        out.add_u8(index);
+        _log.push_back("Game server: " + target->name + " died");
+        const uint32_t id = target->id;
+        std::erase_if(_world.creatures, [id](const GameWorld::Creature& c) { return c.id == id; });
+        for (const std::unique_ptr<Session>& other : _sessions) {
+            if (other && other->attacking == id) other->attacking = 0;
+        }
+        target = nullptr;
+    }
     _send(s, out.get_bytes());
+    if (!target) return;
     // An archer that does stunts, hit from afar, rolls aside a moment later and shoots back as it
     // rolls.
     constexpr int64_t DODGE_MSEC = 900;

@@ -84,7 +84,8 @@ public:
     static constexpr int64_t SAY_EVERY_MSEC = 5000;
     // An attacked monster is hit at once and then every HIT_EVERY_MSEC: an arrow flies from the
     // character to it, blood shows on its tile with the damage, and it loses HIT_PERCENT of its
-    // health (never below LEAST_HEALTH: creatures of the test world do not die).
+    // health (never below LEAST_HEALTH: creatures of the test world do not die, but for the
+    // world's mortal ones, which die at the first hit and leave the world).
     static constexpr int64_t HIT_EVERY_MSEC = 1500;
     static constexpr int HIT_PERCENT = 7;
     static constexpr int LEAST_HEALTH = 10;
@@ -102,6 +103,7 @@ public:
     std::vector<Stair> stairs;
     std::map<uint32_t, Npc> npcs;      // by creature id
     std::set<uint32_t> stunts;         // creatures that roll and charge when bidden
+    std::set<uint32_t> mortals;        // creatures that die at the first hit
     std::map<int, std::string> names;  // what a look at an item type says
     Position start{1010, 1010, 7};
     int light_intensity = 200;  // the world light every character sees

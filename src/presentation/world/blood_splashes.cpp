@@ -55,8 +55,29 @@ const BloodSplashTable::Profile* BloodSplashes::profile_of_striker(const Creatur
     return &_table.profile_of_bare(striker.kind == Creature::Kind::PLAYER, outfit);
 }
 
+std::string BloodSplashes::wound_bone_of(const OutfitModel& model,
+                                         const std::string& model_name) const {
+    const engine::Json& rig = model.rig();
+    const engine::Json& named = rig[_table.wound_bone(model_name)];
+    if (named.is_string()) return named.as_string();
+    return rig["torso"].is_string() ? rig["torso"].as_string() : std::string();
+}
+
 engine::Vec2 BloodSplashes::wound_on(const Creature& creature, Creature::Direction direction,
-                                     OutfitCatalog* outfits, uint32_t pick) const {
+                                     OutfitCatalog* outfits, uint32_t pick,
+                                     const FigureStage* figures) const {
+    if (outfits && figures && !creature.item_look && creature.outfit.look_type > 0) {
+        const int look = figures->shown_look(creature.id);
+        const OutfitModel* model =
+            look > 0 && figures->shows(look) ? outfits->model_of(look) : nullptr;
+        const std::string bone =
+            model ? wound_bone_of(*model, outfits->name_of(look)) : std::string();
+        if (!bone.empty()) {
+            if (const std::optional<FigureStage::Point> at = figures->bone_at(creature.id, bone)) {
+                return {float(at->x), float(at->y)};
+            }
+        }
+    }
     if (outfits && !creature.item_look) {
         const std::string name = outfits->name_of(creature.outfit.look_type);
         const int row = OutfitSheet::DIRECTION_ROWS[size_t(direction)];

@@ -14,6 +14,7 @@
 #include "content/outfit_catalog.h"
 #include "engine/canvas.h"
 #include "presentation/world/creature_strikes.h"
+#include "presentation/world/figure_stage.h"
 #include "presentation/world/world_effects.h"
 
 class BloodSplashes {
@@ -43,9 +44,15 @@ public:
     bool expire(int64_t now);
     const BloodSplashTable::Profile* profile_of_striker(const Creature& striker,
                                                         OutfitCatalog* outfits) const;
-    // The wound of a creature drawn from a 2D sheet, from its drawn corner (world px).
+    // The wound of a creature from its drawn corner (world px): a creature shown as a 3D
+    // figure bleeds from its model's wound bone where the figure holds it now; one drawn from a
+    // 2D sheet from the table's points for its facing.
     engine::Vec2 wound_on(const Creature& creature, Creature::Direction direction,
-                          OutfitCatalog* outfits, uint32_t pick) const;
+                          OutfitCatalog* outfits, uint32_t pick,
+                          const FigureStage* figures = nullptr) const;
+    // The bone of the model that its wound part names (the rig's entry for the table's part of
+    // the model, else its torso); empty without one.
+    std::string wound_bone_of(const OutfitModel& model, const std::string& model_name) const;
     static engine::Vec2 way_between(const Position& from, const Position& to);
     static uint32_t seed_of(const Position& tile, int64_t since);
     size_t queued() const { return _queued.size(); }

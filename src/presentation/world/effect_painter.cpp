@@ -126,8 +126,19 @@ std::vector<EffectPainter::SinkQuad> EffectPainter::sink_quads(const WorldEffect
                                                                const WorldPainter& painter,
                                                                int64_t now) {
     std::vector<SinkQuad> out;
-    // A modelled fall needs the figure stage, which shows nothing here.
-    if (sink.modelled || !sink.creature || !sink.creature->can_be_seen()) return out;
+    if (!sink.creature || !sink.creature->can_be_seen()) return out;
+    if (sink.modelled) {
+        // The creature's own 3D figure falls, then fades as it sinks.
+        const std::optional<TileDraw::Cast> figure = painter.fallen_figure(sink);
+        if (!figure || !figure->texture) return out;
+        SinkQuad s;
+        s.rect = figure->target;
+        s.texture = figure->texture;
+        s.region = figure->region;
+        s.colour = {255, 255, 255, uint8_t(std::lround(255.0 * (1.0 - sink.sunk_at(now))))};
+        out.push_back(s);
+        return out;
+    }
     if (!painter.outfits || !painter.atlas || sink.creature->outfit.look_type <= 0) return out;
     OutfitSheet* sheet =
         painter.outfits->sheet_of(painter.outfits->look_type_of(sink.creature->outfit));

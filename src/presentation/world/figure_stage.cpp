@@ -344,6 +344,9 @@ PosedFigure* FigureStage::_show(int i, int look_type, const OutfitModel& model) 
     }
     auto it = s.posed.find(look_type);
     if (it == s.posed.end()) {
+        // The slot keeps a few built figures: the least recently shown other one goes first.
+        while (s.posed.size() >= POSED_KEPT && !s.shown_order.empty())
+            _drop_posed(s, s.shown_order.back());
         std::unique_ptr<engine::Node3D> made = _builder ? _builder(model) : nullptr;
         std::string problem = Text::format("FigureStage: look type %d's model could not be built", look_type);
         std::unique_ptr<PosedFigure> posed;
@@ -372,8 +375,44 @@ PosedFigure* FigureStage::_show(int i, int look_type, const OutfitModel& model) 
         s.margins[look_type] = margin;
         it = s.posed.emplace(look_type, std::move(posed)).first;
     }
+    std::erase(s.shown_order, look_type);
+    s.shown_order.insert(s.shown_order.begin(), look_type);
     it->second->root().set_visible(true);
     return it->second.get();
+}
+
+void FigureStage::_drop_posed(Slot& s, int look_type) {
+    std::erase(s.shown_order, look_type);
+    s.margins.erase(look_type);
+    auto it = s.posed.find(look_type);
+    if (it == s.posed.end()) return;
+    engine::Node3D* root = &it->second->root();  // the pivot's child, which owns it
+    _painted.erase(root);
+    s.posed.erase(it);
+    if (root->parent() == s.pivot) s.pivot->remove_child(*root);
+}
+
+void FigureStage::forget_look(int look_type) {
+    for (size_t i = 0; i < _slots.size(); ++i) {
+        Slot& s = _slots[i];
+        if (s.look_type == look_type) {
+            if (s.creature_id != 0) _give_back(int(i));
+            s.look_type = -1;
+            _ask_region(int(i));
+        }
+        _drop_posed(s, look_type);
+    }
+    const bool measuring_it = !_to_measure.empty() && _to_measure.front() == look_type;
+    if (measuring_it) {
+        _leave_queue(false);
+    } else {
+        std::erase(_to_measure, look_type);
+        _measure_models.erase(look_type);
+    }
+    std::erase(_to_measure, look_type);
+    std::erase(_measured, look_type);
+    _broken.erase(look_type);
+    std::erase_if(held_looks, [look_type](const auto& kv) { return kv.second == look_type; });
 }
 
 void FigureStage::_ask_redraw() {

@@ -67,6 +67,9 @@ public:
     static constexpr std::string_view IN_GUARD = "";       // the place of a piece in the hand
     static constexpr std::string_view SHEATHED_AT = "sheathed";
     static constexpr double FIRST_SHOT_SPEED = 2.5;
+    // Built figures a slot keeps of the look types it showed, the shown one among them: one
+    // more is built only after the least recently shown is let go.
+    static constexpr size_t POSED_KEPT = 4;
 
     // How a creature carries what it holds: sheathed (pieces that have a sheathed place rest
     // there, and the creature stands bare-handed), calm (in hand, the calm stance when there is
@@ -103,6 +106,7 @@ public:
         uint32_t creature_id = 0;
         int look_type = -1;
         std::map<int, std::unique_ptr<PosedFigure>> posed;
+        std::vector<int> shown_order;  // the look types of `posed`, most recently shown first
         Point placed;
         int tiles = SLOT_TILES;
         Point corner;
@@ -225,6 +229,10 @@ public:
     engine::Rect region_of(int slot) const;
     bool covers(uint32_t creature_id, Point at, Point pixel) const;
 
+    // Lets go of everything built, measured or held for a look type whose model is gone (a
+    // made look type the catalog forgot): its figures, the slots showing it and its queue place.
+    void forget_look(int look_type);
+
     // --- measuring
     void measure(int look_type, const OutfitModel& model);
     bool shows(int look_type) const;
@@ -295,6 +303,7 @@ private:
     void _give_back(int slot);
     PosedFigure* _show(int slot, int look_type, const OutfitModel& model);
     void _hide(Slot& s);
+    void _drop_posed(Slot& s, int look_type);  // its built figure of the look type, if any
     void _stand_at(Slot& s, Point at);
     void _turn(Slot& s, double degrees);
     Figure _figure(int slot) const;

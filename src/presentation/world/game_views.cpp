@@ -80,6 +80,7 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
     if (const WorldTables* tables = content.part<WorldTables>()) {
         _view.least_light = tables->least_light_with(options.ambient_light);
         _view.weather = &tables->weather;
+        _view.zones = tables->zones.get();
     }
     _tabs = content.part<TabsContent>();
     // The bundle's outfit table, whose sheets the shared atlas forgets as they are let go.
@@ -312,8 +313,8 @@ void GameViews::press_end_window() {
 
 int64_t GameViews::fall_msec(const Creature& creature) const {
     if (!_outfits || creature.outfit.look_type <= 0) return 0;
-    OutfitSheet* sheet = _outfits->sheet_of(_outfits->look_type_of(creature.outfit));
-    return sheet ? sheet->dead_sheet().death_msec() : 0;
+    return WorldView::fall_msec_of(_outfits, _view.figures,
+                                   _outfits->look_type_of(creature.outfit));
 }
 
 int GameViews::knows_spell(std::string_view name) const {
@@ -366,6 +367,8 @@ std::string GameViews::save_sections(const std::string& path) {
 void GameViews::entered(PlayerActions& actions, const ClientSettings& settings, bool phone) {
     if (!_state) return;
     _actions = &actions;
+    _connections.add(actions.use_with.used_on_creature.connect(
+        [this](uint32_t id) { _view.on_item_used_on(id); }));
     WorldInput::Actions a;
     a.walk_keys = &actions.walk_keys;
     a.auto_walk = &actions.auto_walk;

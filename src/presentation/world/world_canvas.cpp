@@ -149,6 +149,7 @@ WorldCanvas::FloorItems& WorldCanvas::_floor(int z) {
     f.sun->set_opacity(SUN_SHADE);
     f.figure_sun = &f.group->add_child();
     f.figure_sun->set_group(true, {FIGURE_SUN_MARGIN, _figure_shade.get()});
+    f.fallen_sun = &f.figure_sun->add_child();
     f.waves = &f.group->add_child();
     f.layers[LAYER_REST] = &f.group->add_child();
     f.seen = &f.group->add_child();
@@ -201,6 +202,34 @@ std::vector<Position> WorldCanvas::members_of(const Key& key) const {
 const TileDraw* WorldCanvas::drawing_of(const Position& p) const {
     auto it = _cache.find(p);
     return it == _cache.end() ? nullptr : &it->second;
+}
+
+void WorldCanvas::place_fallen_shades(const std::vector<WorldPainter::FallenShade>& fallen) {
+    for (auto& [z, f] : _floors) {
+        if (f.fallen_sun) f.fallen_sun->clear();
+    }
+    // One on-screen tile in world px: the picture squashes world px vertically.
+    const engine::Vec2 tile = {float(WorldPainter::TILE),
+                               float(WorldPainter::TILE / WorldPainter::DEPTH_SCALE)};
+    for (const WorldPainter::FallenShade& shade : fallen) {
+        const Position& p = shade.tile;
+        auto floor = _floors.find(p.z);
+        if (floor == _floors.end() || !floor->second.fallen_sun || p.z > WorldMap::SEA_FLOOR ||
+            _under_roof(p)) {
+            continue;
+        }
+        engine::CanvasItem& item = *floor->second.fallen_sun;
+        const double laid = std::clamp(shade.laid, 0.0, 1.0);
+        const double left = std::clamp(shade.left, 0.0, 1.0);
+        if (laid < 1) _figure_shadow(item, shade.cast, (1 - laid) * left);
+        if (laid > 0 && shade.cast.texture) {
+            const engine::RectF& t = shade.cast.target;
+            const engine::RectF moved = {t.x + LAID_SHIFT.x * tile.x, t.y + LAID_SHIFT.y * tile.y,
+                                         t.w, t.h};
+            item.texture_rect(*shade.cast.texture, moved, shade.cast.region,
+                              {0, 0, 0, uint8_t(std::lround(255.0 * laid * left))});
+        }
+    }
 }
 
 void WorldCanvas::free_items() {

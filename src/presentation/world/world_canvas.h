@@ -44,6 +44,8 @@ public:
     static constexpr int CONTACT_SHADE = 235;  // of 255
     static constexpr int CONTACT_CORNERS = 32;
     static constexpr const char* FIGURE_SHADE = "figure_shade";
+    // How far a lying figure's shadow lies below and right of it, in on-screen tiles.
+    static constexpr engine::Vec2 LAID_SHIFT = {0.03f, 0.035f};
     static constexpr float SEEN_THROUGH = 0.38f;  // opacity of a figure seen through what covers it
     // The contact ellipse under a figure's feet, about (0, 0), world px.
     static std::vector<engine::Vec2> contact_ellipse();
@@ -91,6 +93,10 @@ public:
     std::vector<Position> members_of(const Key& key) const;
     const TileDraw* drawing_of(const Position& p) const;
     void set_render_scale(int scale);
+    // Redraws the shadows of falling and lying figures (the painter's fallen shades): a
+    // standing shadow fading as the body goes down, then the body's own outline just below and
+    // right of it. Called each frame while there are any, and once more when there are none.
+    void place_fallen_shades(const std::vector<WorldPainter::FallenShade>& fallen);
     // Draws a diagonal's grass tufts (four floats each: foot x and y in world px, cell column,
     // cell row) into an item; the material, when given, goes on every tuft item. Without a
     // drawer the tufts of the records are kept but not drawn.
@@ -128,6 +134,7 @@ private:
         engine::CanvasItem* prints = nullptr;
         engine::CanvasItem* sun = nullptr;
         engine::CanvasItem* figure_sun = nullptr;
+        engine::CanvasItem* fallen_sun = nullptr;  // a child of figure_sun
         engine::CanvasItem* waves = nullptr;
         engine::CanvasItem* seen = nullptr;
         engine::CanvasItem* effects = nullptr;

@@ -252,14 +252,18 @@ void WorldOverlays::_creature_died(const CreaturePtr& creature, const Position& 
     if (!creature) return;
     int64_t fall = 0;
     bool lies = false;
+    bool modelled = false;
     if (_content.outfits && creature->outfit.look_type > 0) {
-        if (OutfitSheet* sheet =
-                _content.outfits->sheet_of(_content.outfits->look_type_of(creature->outfit))) {
-            fall = sheet->death_msec();
-            lies = sheet->dying() != nullptr;
+        const int look = _content.outfits->look_type_of(creature->outfit);
+        // A look shown as a 3D figure falls as that figure; any other lies on its dying sheet.
+        modelled = WorldView::falls_as_model(_content.outfits, _figures(), look);
+        fall = WorldView::fall_msec_of(_content.outfits, _figures(), look);
+        if (!modelled) {
+            OutfitSheet* sheet = _content.outfits->sheet_of(look);
+            lies = sheet && sheet->dying() != nullptr;
         }
     }
-    _effects.add_sink(creature, position, _clock(), fall, lies, false);
+    _effects.add_sink(creature, position, _clock(), fall, lies, modelled);
 }
 
 engine::Vec2 WorldOverlays::_wound_at(const Position& tile, uint32_t pick) const {
@@ -270,7 +274,8 @@ engine::Vec2 WorldOverlays::_wound_at(const Position& tile, uint32_t pick) const
             if (!motion) continue;
             const engine::Vec2 drawn = _painter->origin_of(motion->position);
             const engine::Vec2 middle = _painter->origin_of(tile);
-            const engine::Vec2 w = _splashes->wound_on(*c, motion->direction, _content.outfits, pick);
+            const engine::Vec2 w =
+                _splashes->wound_on(*c, motion->direction, _content.outfits, pick, _figures());
             return {drawn.x + float(motion->walk_offset.x) - middle.x - EffectPainter::TILE_MIDDLE + w.x,
                     drawn.y + float(motion->walk_offset.y) - middle.y - EffectPainter::TILE_MIDDLE + w.y};
         }
@@ -297,6 +302,7 @@ void WorldOverlays::setup(WorldView& view) {
     if (WorldPainter* painter = view.painter()) {
         painter->rarity = _rarity.get();
         painter->falling = &_effects.falling;  // corpses wait while their creature falls
+        painter->sinking = &_effects.sinks;    // the dying 3D figures fall and lie there
     }
     if (engine::CanvasItem* root = view.world_root()) {
         _tint_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
@@ -629,6 +635,14 @@ void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
             LookStage::Body b{c->id, tile, {}};
             if (motion) {
                 b.offset = {float(motion->walk_offset.x + motion->lift.x), float(motion->walk_offset.y + motion->lift.y)};
+            }
+            // A creature shown as a 3D figure hides the looks behind its own posed body; the
+            // stage stands a box in for any other.
+            if (FigureStage* figures = _figures()) {
+                if (const std::optional<FigureStage::Body> body = figures->body_of(c->id)) {
+                    b.root = body->root;
+                    b.placement = body->placement;
+                }
             }
             bodies.push_back(b);
         }

@@ -87,6 +87,10 @@ public:
     // carries their figures).
     void carry_step(WorldView& view, int64_t now) { _carriers.begin(view, now); }
     void effects_step(WorldView& view, int64_t now);
+    // The character used an item on the creature now: the reading plays its gesture (a rune's).
+    void item_used_on(uint32_t creature_id) {
+        _reading.add_use(creature_id, _clock ? _clock() : 0);
+    }
     // The looks the frame brings at its effects step, in this order: landings of missiles on
     // the effects they bring to their landing tiles, bursts, then looked shots (2D shots whose
     // missile has a look and formed no burst), the effects' looks that waited for this step (in

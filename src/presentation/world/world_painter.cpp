@@ -9,6 +9,7 @@
 #include "presentation/world/light_map.h"
 #include "presentation/world/outfit_figures.h"
 #include "presentation/world/wall_stage.h"
+#include "presentation/world/world_view.h"
 
 namespace {
 
@@ -131,8 +132,28 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
     if (figures) {
         std::set<uint32_t> shown;
         for (const auto& [id, creature] : _state.creatures) shown.insert(id);
-        figures->keep_only(shown);
+        std::vector<uint32_t> fallen;
+        if (sinking) {
+            for (const WorldEffects::Sink& sink : *sinking) {
+                if (sink.modelled && sink.creature) fallen.push_back(sink.creature->id);
+            }
+        }
+        // A lying corpse is forgotten once its tile no longer holds it.
+        for (auto it = _lying.begin(); it != _lying.end();) {
+            const std::shared_ptr<const Item> item = it->second.item.lock();
+            const Tile* tile = item ? _state.map.find_tile(it->second.tile) : nullptr;
+            const bool held = tile && std::any_of(tile->things.begin(), tile->things.end(),
+                                                  [&](const Thing& t) { return t.item == item; });
+            if (!held) {
+                it = _lying.erase(it);
+                continue;
+            }
+            fallen.push_back(it->second.id);
+            ++it;
+        }
+        figures->keep_only(shown, fallen);
     }
+    _pose_fallen();
     for (const auto& [id, creature] : _state.creatures) {
         if (!creature || !creature->is_on_map) continue;
         CreatureMotion m = id == _state.player.id
@@ -416,7 +437,10 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
     const engine::Vec2 d = {corner.x + lift.x, corner.y + lift.y};
     if (item.fallen && list == &record.rest) {
         // A player's corpse waits while the fall is shown on its tile.
-        if (_fall_shown(position) || _paint_fallen(item, d, record)) return next;
+        if (_fall_shown(position) || _paint_lying(item, position, d, record) ||
+            _paint_fallen(item, d, record)) {
+            return next;
+        }
     }
     const float bob = list == &record.rest ? _float_rare(item, d, *list, record) : 0.0f;
     const engine::Vec2 at = {d.x - float(type.displacement.x) - float((type.size.x - 1) * TILE),
@@ -547,6 +571,109 @@ bool WorldPainter::_paint_fallen(const Item& item, engine::Vec2 p, TileDraw& rec
         dead.died_cells(picture, *item.fallen, item.fallen_direction,
                         {double(p.x), double(p.y)}, 0, dead.death_msec());
     return _add_cells(picture, cells, 1.0, false, record);
+}
+
+bool WorldPainter::_paint_lying(const Item& item, const Position& position, engine::Vec2 p,
+                                TileDraw& record) const {
+    const engine::Texture* picture = figures ? figures->texture() : nullptr;
+    if (!picture || !outfits || !item.fallen || item.fallen->look_type <= 0) return false;
+    const int look = outfits->look_type_of(*item.fallen);
+    if (!WorldView::falls_as_model(outfits, figures, look)) return false;
+    const OutfitModel* model = outfits->model_of(look);
+    auto it = _lying.find(&item);
+    if (it == _lying.end()) {
+        const Tile* tile = _state.map.find_tile(position);
+        if (!tile) return false;
+        Lying lying;
+        for (const Thing& t : tile->things) {
+            if (t.item.get() == &item) lying.item = t.item;
+        }
+        if (lying.item.expired()) return false;
+        lying.id = _next_laid_id--;
+        lying.tile = position;
+        lying.since = _now - int64_t(LAID_FROM_MSEC + LAID_MSEC);
+        // The creature that fell here lends the corpse its pieces and the time of its fall.
+        if (sinking) {
+            for (const WorldEffects::Sink& sink : *sinking) {
+                if (!sink.modelled || !sink.creature || !(sink.position == position)) continue;
+                lying.held = held_of(*sink.creature);
+                lying.since = sink.since;
+            }
+        }
+        it = _lying.emplace(&item, std::move(lying)).first;
+    }
+    Lying& lying = it->second;
+    const FigureStage::Figure f = figures->fallen_figure_of(
+        lying.id, look, *model, item.fallen_direction, model->death_msec(), lying.held);
+    if (!f.shown) return false;
+    figures->paint(lying.id, OutfitFigures::colours_of(*model, *item.fallen, lying.held));
+    const engine::RectF target = {p.x + float(f.placed.x), p.y + float(f.placed.y), float(f.size.x),
+                                  float(f.size.y)};
+    const engine::RectF region = {float(f.region.x), float(f.region.y), float(f.region.w),
+                                  float(f.region.h)};
+    record.sheets.push_back(
+        {int(record.rest.size() / STRIDE), picture, target, region, {255, 255, 255, 255}, false});
+    lying.drawn = TileDraw::Cast{
+        picture, target, region, {target.x + float(f.stands.x), target.y + float(f.stands.y)}};
+    return true;
+}
+
+void WorldPainter::_pose_fallen() const {
+    _fallen.clear();
+    _fallen_density = figures ? figures->density() : 0;
+    const engine::Texture* picture = figures ? figures->texture() : nullptr;
+    if (!picture || !outfits || !sinking) return;
+    for (const WorldEffects::Sink& sink : *sinking) {
+        if (!sink.modelled || !sink.creature) continue;
+        const Creature& c = *sink.creature;
+        int look = 0;
+        const OutfitModel* model = _figure_model(c, &look);
+        if (!model) continue;
+        const std::vector<FigureStage::Held> held = held_of(c);
+        const FigureStage::Figure f =
+            figures->fallen_figure_of(c.id, look, *model, c.direction, _now - sink.since, held);
+        if (!f.shown) continue;
+        figures->paint(c.id, OutfitFigures::colours_of(*model, c.outfit, held));
+        const engine::Vec2 o = origin_of(sink.position);
+        const engine::RectF target = {o.x + float(f.placed.x), o.y + float(f.placed.y),
+                                      float(f.size.x), float(f.size.y)};
+        const engine::RectF region = {float(f.region.x), float(f.region.y), float(f.region.w),
+                                      float(f.region.h)};
+        _fallen[c.id] = {
+            picture, target, region, {target.x + float(f.stands.x), target.y + float(f.stands.y)}};
+    }
+}
+
+const std::map<uint32_t, TileDraw::Cast>& WorldPainter::_fallen_now() const {
+    // The picture's density changed since `begin` (a new zoom): the regions are read again.
+    if (figures && figures->density() != _fallen_density) _pose_fallen();
+    return _fallen;
+}
+
+std::optional<TileDraw::Cast> WorldPainter::fallen_figure(const WorldEffects::Sink& sink) const {
+    if (!sink.modelled || !sink.creature) return std::nullopt;
+    const std::map<uint32_t, TileDraw::Cast>& fallen = _fallen_now();
+    auto it = fallen.find(sink.creature->id);
+    if (it == fallen.end()) return std::nullopt;
+    return it->second;
+}
+
+std::vector<WorldPainter::FallenShade> WorldPainter::fallen_shades() const {
+    std::vector<FallenShade> shades;
+    if (sinking) {
+        for (const WorldEffects::Sink& sink : *sinking) {
+            if (!sink.creature || !sink.creature->can_be_seen()) continue;
+            const std::optional<TileDraw::Cast> figure = fallen_figure(sink);
+            if (!figure) continue;
+            shades.push_back({*figure, sink.position, laid_at(double(_now - sink.since)),
+                              1.0 - sink.sunk_at(_now)});
+        }
+    }
+    for (const auto& [item, lying] : _lying) {
+        if (lying.drawn)
+            shades.push_back({*lying.drawn, lying.tile, laid_at(double(_now - lying.since)), 1.0});
+    }
+    return shades;
 }
 
 bool WorldPainter::_paint_corpse(const ItemType& type, engine::Vec2 p, TileDraw& record) const {
@@ -761,10 +888,8 @@ bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMoti
     if (!model || !picture) return false;
     FigureStage::Doing doing;
     doing.held = held_of(creature);
-    const bool player = creature.id == _state.player.id;
-    const bool fights = player ? (_state.player.conditions() & LocalPlayer::IN_FIGHT) != 0
-                               : _fights.fighting(creature.id, _state, _now);
-    doing.bearing = fights ? FigureStage::Bearing::BATTLE : FigureStage::Bearing::SHEATHED;
+    doing.bearing = bearing_of(creature);
+    const bool protected_tile = zones && zones->covers(motion.position);
     // A roll or leap under way plays its own clip over any shown strike.
     const std::optional<CreatureStrike> carried = carried_strike(creature.id);
     if (carried) {
@@ -782,7 +907,8 @@ bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMoti
         }
         doing.guarded = strikes->guarded.count(creature.id) > 0;
         // A creature striking now fights, whatever the server said last.
-        if (doing.struck >= 0 && !carried) doing.bearing = FigureStage::Bearing::BATTLE;
+        if (doing.struck >= 0 && !carried && !protected_tile)
+            doing.bearing = FigureStage::Bearing::BATTLE;
     }
     const FigureStage::Figure f = figures->figure_of(creature.id, look, *model, motion, _now, doing);
     if (!f.shown) return false;
@@ -805,6 +931,16 @@ bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMoti
         record.offer_phase(LIVE_CLIP_MS);
     }
     return true;
+}
+
+FigureStage::Bearing WorldPainter::bearing_of(const Creature& creature) const {
+    const CreatureMotion* motion = motion_of(creature);
+    if (zones && zones->covers(motion ? motion->position : creature.position))
+        return FigureStage::Bearing::SHEATHED;
+    const bool player = creature.id == _state.player.id;
+    const bool fights = player ? (_state.player.conditions() & LocalPlayer::IN_FIGHT) != 0
+                               : _fights.fighting(creature.id, _state, _now);
+    return fights ? FigureStage::Bearing::BATTLE : FigureStage::Bearing::SHEATHED;
 }
 
 std::vector<FigureStage::Held> WorldPainter::held_of(const Creature& creature) const {

@@ -20,20 +20,22 @@
 #include <vector>
 
 #include "content/art_catalog.h"
-#include "content/creature_motion.h"
 #include "content/character_look.h"
+#include "content/creature_motion.h"
 #include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
 #include "content/sprite_atlas.h"
 #include "content/world_cover.h"
+#include "content/world_spots.h"
 #include "engine/canvas.h"
 #include "engine/texture.h"
 #include "model/game_state.h"
 #include "model/position.h"
 #include "presentation/world/charge_runs.h"
-#include "presentation/world/rolls_leaps.h"
 #include "presentation/world/creature_strikes.h"
 #include "presentation/world/figure_stage.h"
+#include "presentation/world/rolls_leaps.h"
+#include "presentation/world/world_effects.h"
 
 class FloorPictures;
 class GroundRarity;
@@ -135,6 +137,15 @@ public:
     static constexpr double LAID_FROM_MSEC = 600;  // a dead figure's shadow lies down then
     static constexpr double LAID_MSEC = 350;
 
+    // A falling or lying figure's shadow: what the figure draws (its cast), its tile, how far it
+    // lies (0 standing to 1 lying) and what is left of it (1 down to 0 as the body fades).
+    struct FallenShade {
+        TileDraw::Cast cast;
+        Position tile;
+        double laid = 0;
+        double left = 1;
+    };
+
     // The art may be null: every item then gets its item picture or a neutral drawing.
     WorldPainter(const GameState& state, const ArtCatalog* art);
 
@@ -174,11 +185,17 @@ public:
     // their tile from the pictures above); none: the pictures fill the item's tiles.
     FloorPictures* floor_pictures = nullptr;
     const CorpseLooks* corpses = nullptr;    // corpse items without art: drawn from a sheet
+    // The protected tiles, where figures bear their weapons sheathed; none: no tile is.
+    const ProtectionZones* zones = nullptr;
     const WorldCover* cover = nullptr;       // set only when ground cover is drawn: tufts
     std::set<const ArtCatalog::ItemArt*> flickering;  // item art whose light flickers
     // Tile to the time until which a death fall is shown on it (the dying creature's own
     // figure is drawn by the effects then): corpses on it wait. Null: no falls.
     const std::map<Position, int64_t>* falling = nullptr;
+    // The sinks of dead creatures (the 2D effects' own): a modelled one falls as its creature's
+    // 3D figure, posed at `begin`, and gives a lying corpse on its tile its pieces and time.
+    // Null: no fallen figures.
+    const std::vector<WorldEffects::Sink>* sinking = nullptr;
     GroundRarity* rarity = nullptr;  // rare items float and glow; none: drawn as the others
     // Creatures whose look has a measured 3D model are posed there and drawn from the figures
     // picture; none (or no outfits): every creature is drawn from its sheet.
@@ -229,10 +246,23 @@ public:
     static std::array<engine::Vec2, 4> shade_corners(const engine::RectF& rect,
                                                      engine::Vec2 stands);
 
+    // The pose of a dying 3D-modelled creature of a modelled sink at `begin`'s time: the target,
+    // figures picture, region and feet point; none when the stage shows nothing for it.
+    std::optional<TileDraw::Cast> fallen_figure(const WorldEffects::Sink& sink) const;
+    // The shadows of the falling figures of the seen modelled sinks and of the lying corpses
+    // drawn so far.
+    std::vector<FallenShade> fallen_shades() const;
+    // Made creature ids that pose lying corpses count down from here (as unsigned ids).
+    static constexpr uint32_t FIRST_LAID_ID = 0xFFFFFFFFu;
+
     // The pieces a creature's figure shows, in the order the figures take them (right hand, left
     // hand, head, necklace, armor, legs, feet, gloves, cape), with each item's palette: the
     // character's own inventory, else what others see it wear.
     std::vector<FigureStage::Held> held_of(const Creature& creature) const;
+    // How the creature bears what it holds: sheathed inside a protection zone, else in battle
+    // while it fights (the character: while the server says so; others: a strike of or at it
+    // lately), else sheathed.
+    FigureStage::Bearing bearing_of(const Creature& creature) const;
     // The strike a carried figure plays while its roll ("roll") or leap (its gesture word) is
     // under way, from the carrier's start and aimed at its landing; none for any other.
     std::optional<CreatureStrike> carried_strike(uint32_t creature_id) const;
@@ -264,6 +294,12 @@ private:
     bool _paint_floor_picture(const Item& item, engine::Vec2 at, TileDraw& record) const;
     // A player's corpse: the last frame of its look's dying sheet at the drawing point p.
     bool _paint_fallen(const Item& item, engine::Vec2 p, TileDraw& record) const;
+    // A player's corpse whose look falls as a 3D model: its figure lying, posed at the end of its
+    // death clip; false when the stage poses nothing.
+    bool _paint_lying(const Item& item, const Position& position, engine::Vec2 p,
+                      TileDraw& record) const;
+    // The modelled sinks' fallen figures of this frame (at `begin`), by creature id.
+    void _pose_fallen() const;
     // A corpse of the corpse table: its look's standing frame laid on its side, darkened by
     // its decay stage.
     bool _paint_corpse(const ItemType& type, engine::Vec2 p, TileDraw& record) const;
@@ -323,5 +359,21 @@ private:
     bool _player_placed = false;
     std::map<Position, std::vector<const Creature*>> _walking_on;
     std::map<int, std::vector<TileDraw::Light>> _creature_lights;
+    // Lying corpses: by corpse item, the creature made to pose it, its tile, the time it lies
+    // since and what was drawn of it last.
+    struct Lying {
+        std::weak_ptr<const Item> item;  // the key's own item, while it lives
+        uint32_t id = 0;
+        Position tile;
+        int64_t since = 0;
+        std::vector<FigureStage::Held> held;
+        std::optional<TileDraw::Cast> drawn;
+    };
+    mutable std::map<const Item*, Lying> _lying;
+    mutable uint32_t _next_laid_id = FIRST_LAID_ID;
+    // This frame's fallen figures by creature id, posed at the figure stage's density then.
+    mutable std::map<uint32_t, TileDraw::Cast> _fallen;
+    mutable int _fallen_density = 0;
+    const std::map<uint32_t, TileDraw::Cast>& _fallen_now() const;
     bool _lights_gathered = false;
 };

@@ -22,6 +22,24 @@ int round_half_away(double v) {
 
 }  // namespace
 
+bool WorldView::falls_as_model(OutfitCatalog* outfits, const FigureStage* figures, int look_type) {
+    if (!outfits || !figures || look_type <= 0) return false;
+    const OutfitModel* model = outfits->model_of(look_type);
+    return model && model->death_msec() > 0 && figures->shows(look_type);
+}
+
+int64_t WorldView::fall_msec_of(OutfitCatalog* outfits, const FigureStage* figures, int look_type) {
+    if (!outfits || look_type <= 0) return 0;
+    if (falls_as_model(outfits, figures, look_type))
+        return outfits->model_of(look_type)->death_msec();
+    OutfitSheet* sheet = outfits->sheet_of(look_type);
+    return sheet ? sheet->dead_sheet().death_msec() : 0;
+}
+
+void WorldView::on_item_used_on(uint32_t creature_id) {
+    if (overlays) overlays->item_used_on(creature_id);
+}
+
 // u_axis: (1, 0) across or (0, 1) down; u_step: source px per target px along it. The kernel
 // widens with the step when the picture is made smaller, so no source px is skipped.
 const char* const WorldView::LANCZOS_BODY = R"(
@@ -86,6 +104,19 @@ void main() {
 }
 )";
 
+// Black at a strength that grows smoothly from u_from of the way out to the corners (the
+// rectangle spans the texture's one px, so v_uv runs 0 to 1 across the view).
+const char* const WorldView::VIGNETTE_BODY = R"(
+uniform float u_depth;
+uniform float u_from;
+void main() {
+    vec2 d = (v_uv - 0.5) * 2.0;
+    float r = length(d);
+    float a = u_depth * smoothstep(u_from, 1.4142136, r);
+    frag_color = vec4(0.0, 0.0, 0.0, a) * v_color.a;
+}
+)";
+
 WorldView::WorldView() = default;
 
 WorldView::~WorldView() {
@@ -99,6 +130,7 @@ void WorldView::free_items() {
     if (_map_area && _map_area->parent()) _map_area->parent()->remove_child(*_map_area);
     _map_area = nullptr;
     _picture_item = nullptr;
+    _vignette_item = nullptr;
     _across_item = nullptr;
     _across.reset();
     _world_root = nullptr;
@@ -177,6 +209,9 @@ void WorldView::_relayout() {
                                 {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
     _down_pass->set("u_axis", engine::Vec2{0, 1});
     _down_pass->set("u_step", _layout.shown_rect.h / std::max(1.0f, _rect.h));
+    _vignette_item->clear();
+    _vignette_item->texture_rect(*_white, {0, 0, _rect.w, _rect.h}, {0, 0, 1, 1},
+                                 {255, 255, 255, 255}, engine::TextureFilter::LINEAR);
     _map_area->set_clip({0, 0, _rect.w, _rect.h});
     _offset_drawn = {-1e9f, -1e9f};  // the root's transform follows the new scale
 }
@@ -205,6 +240,7 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
         _painter->floor_pictures = _floor_pictures.get();
     }
     _painter->corpses = corpses;
+    _painter->zones = zones;
     if (draw_cover && cover && cover->problem.empty()) _painter->cover = cover;
     if (flickering) _painter->flickering = *flickering;
     if (motion && motion->problem.empty()) {
@@ -234,6 +270,14 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _across_item->set_material(_across_pass.get());
     _picture_item = &_map_area->add_child();
     _picture_item->set_material(_down_pass.get());
+    _vignette_shader = std::make_unique<engine::Shader>(VIDEO_VIGNETTE, VIGNETTE_BODY);
+    _vignette = std::make_unique<engine::Material>(*_vignette_shader);
+    _vignette->set("u_depth", VIGNETTE_DEPTH);
+    _vignette->set("u_from", VIGNETTE_FROM);
+    _white = engine::Texture::from_image(
+        engine::Image::make(1, 1, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+    _vignette_item = &_picture_item->add_child();
+    _vignette_item->set_material(_vignette.get());
     _light_item = &_world_root->add_child(WorldCanvas::LIGHT_DRAW_INDEX);
     _light_item->set_blend(engine::BlendMode::MULTIPLY);
     _light_item->set_visible(false);
@@ -258,6 +302,10 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
             if (!figures->measuring()) figures_measured.emit();
         }));
         for (const auto& [look_type, model] : outfits->models()) figures->measure(look_type, *model);
+        // A made look the catalog forgets takes its built figures with it.
+        FigureStage* stage = figures;
+        _connections.add(outfits->made_forgotten.connect(
+            [stage](int look_type) { stage->forget_look(look_type); }));
     }
     _connections.add(state.outfit_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
     _connections.add(state.worn_changed.connect([this](const CreaturePtr& c) { _touch(c->id); }));
@@ -585,6 +633,9 @@ void WorldView::update(int64_t now_msec) {
         _tufts->follow(_painter->feet());
     }
     if (overlays) overlays->effects_step(*this, now_msec);
+    const std::vector<WorldPainter::FallenShade> fallen = _painter->fallen_shades();
+    if (!fallen.empty() || _had_fallen) _canvas->place_fallen_shades(fallen);
+    _had_fallen = !fallen.empty();
     _update_light(changed || news || !moving.empty(), now_msec);
     _update_weather();
     if (overlays) overlays->overlay_step(*this, now_msec);

@@ -57,6 +57,12 @@ public:
     static constexpr engine::Vec2 VIEW_ORIGIN = {32, 32};
     static constexpr const char* LANCZOS_PASS = "lanczos_pass";
     static const char* const LANCZOS_BODY;  // one axis of a Lanczos-3 resampling
+    // The vignette over the whole view: the picture darkens softly toward its corners, by at
+    // most VIGNETTE_DEPTH, from VIGNETTE_FROM of the way from the middle to a side.
+    static constexpr const char* VIDEO_VIGNETTE = "video_vignette";
+    static const char* const VIGNETTE_BODY;
+    static constexpr float VIGNETTE_DEPTH = 0.12f;
+    static constexpr float VIGNETTE_FROM = 0.55f;
 
     // The layout of one view size and zoom (all in the view's own px unless said).
     struct Layout {
@@ -71,6 +77,13 @@ public:
         bool operator==(const Layout&) const = default;
     };
     static Layout layout_for(engine::Vec2 view_size, double zoom);
+    // Whether a creature of the look type (as the outfits map it) falls as its 3D figure: the
+    // look's model has a death clip longer than 0 ms and the figure stage shows the look.
+    static bool falls_as_model(OutfitCatalog* outfits, const FigureStage* figures, int look_type);
+    // How long a creature of the look type takes to fall when it dies: the model's death clip
+    // when it falls as a model, else its 2D sheet's death time, else 0.
+    static int64_t fall_msec_of(OutfitCatalog* outfits, const FigureStage* figures, int look_type);
+    int64_t fall_msec(int look_type) const { return fall_msec_of(outfits, figures, look_type); }
 
     WorldView();
     ~WorldView();
@@ -88,10 +101,14 @@ public:
     std::map<int, std::string> wand_elements;
     // The creature's tiles are painted again this frame (called before the invalidation).
     void touch(uint32_t creature_id) { _touch(creature_id); }
+    // The character used an item on a creature, now (the use-with action's notice): the strike
+    // reading notes it, so the character's figure plays the item's gesture.
+    void on_item_used_on(uint32_t creature_id);
     // The least light (percent of full) on the surface, underground and under a roof: the
     // least-light table when ambient_light is -1. Without a table nothing darkens indoors.
     MinimumLight least_light = {"", 0, 0, 100};
     const WeatherAreas* weather = nullptr;   // the weather table; none: no weather
+    const ProtectionZones* zones = nullptr;  // the protected tiles; none: no tile is
     const engine::Clock* clock = nullptr;    // the weather's Unix time; none: the system's
     const WorldMotion* motion = nullptr;     // the flicker rate and reach; none: no flicker
     const std::set<const ArtCatalog::ItemArt*>* flickering = nullptr;
@@ -198,6 +215,10 @@ private:
     std::unique_ptr<engine::Shader> _lanczos;
     std::unique_ptr<engine::Material> _across_pass;
     std::unique_ptr<engine::Material> _down_pass;
+    std::unique_ptr<engine::Shader> _vignette_shader;
+    std::unique_ptr<engine::Material> _vignette;
+    std::unique_ptr<engine::Texture> _white;  // one white px the vignette's rectangle spans
+    engine::CanvasItem* _vignette_item = nullptr;
     std::unique_ptr<engine::RenderTarget> _across;
     engine::CanvasItem* _across_item = nullptr;
     engine::CanvasItem* _world_root = nullptr;
@@ -210,6 +231,7 @@ private:
     int _zoom_step = 0;
     double _pinch = 1.0;
     Layout _layout;
+    bool _had_fallen = false;  // fallen shades were placed last frame
     engine::Vec2 _laid_size = {-1, -1};
     int _laid_zoom = -1;
 

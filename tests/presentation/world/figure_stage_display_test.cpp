@@ -394,6 +394,41 @@ TEST(FigureStage, FallenFiguresAndPoints) {
     EXPECT_TRUE(stage.points_in(1, "attack", {0.0}, "nothing").empty());
 }
 
+// A slot keeps at most POSED_KEPT built figures, letting go of the least recently shown; a
+// forgotten look type takes its figures, the slots showing it, its held looks and its measuring
+// with it, and is not shown again.
+TEST(FigureStage, ASlotKeepsAFewBuiltFiguresAndAForgottenLookTypeGoesWhole) {
+    FigureStage stage(build, nullptr);
+    auto model = model_of(rig());
+    for (int lt = 1; lt <= 6; ++lt) stage.accept_measured(lt, *model);
+    for (int lt : {1, 2, 3, 4, 1, 5, 6})
+        ASSERT_TRUE(stage.figure_of(9, lt, *model, standing(), 0).shown);
+    const int i = stage.slot_index(9);
+    ASSERT_GE(i, 0);
+    const FigureStage::Slot& slot = stage.slot(i);
+    ASSERT_EQ(slot.posed.size(), FigureStage::POSED_KEPT);
+    for (int lt : {1, 4, 5, 6}) EXPECT_EQ(slot.posed.count(lt), 1u) << lt;  // 1 was shown again
+    EXPECT_EQ(slot.margins.size(), FigureStage::POSED_KEPT);
+    EXPECT_EQ(slot.pivot->child_count(), FigureStage::POSED_KEPT);  // the dropped ones are unhung
+
+    stage.held_looks[9] = 6;
+    stage.forget_look(6);
+    EXPECT_EQ(stage.slot_index(9), -1);
+    EXPECT_EQ(slot.posed.count(6), 0u);
+    EXPECT_EQ(slot.pivot->child_count(), FigureStage::POSED_KEPT - 1);
+    EXPECT_FALSE(stage.shows(6));
+    EXPECT_TRUE(stage.held_looks.empty());
+    EXPECT_TRUE(stage.figure_of(10, 5, *model, standing(), 0).shown);
+    // Forgotten while waiting to be measured, first in the queue or behind another: it leaves
+    // the queue.
+    EXPECT_FALSE(stage.figure_of(11, 6, *model, standing(), 0).shown);  // queued again
+    stage.measure(7, *model);
+    stage.forget_look(7);
+    EXPECT_TRUE(stage.measuring());
+    stage.forget_look(6);
+    EXPECT_FALSE(stage.measuring());
+}
+
 // The tip in hand: of the held pieces in order, the first "ponta" node inside one, else the
 // first piece whose hold strikes; a hidden piece or one the rig does not hold gives none; the
 // right hand's bone from the "espada_longa" hold; all turned with the figure.

@@ -11,16 +11,22 @@
 #include <cstdlib>
 #include <memory>
 
+#include "../../engine/display_fixture.h"
 #include "content/outfit_catalog.h"
+#include "content/world_spots.h"
 #include "engine/display_video.h"
+#include "engine/files.h"
 #include "engine/render3d.h"
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
+#include "presentation/world/blood_splashes.h"
+#include "presentation/world/effect_painter.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/outfit_figures.h"
 #include "presentation/world/world_canvas.h"
+#include "presentation/world/world_effects.h"
 #include "presentation/world/world_painter.h"
-#include "../../engine/display_fixture.h"
+#include "presentation/world/world_view.h"
 
 namespace {
 
@@ -229,4 +235,181 @@ TEST(WorldFigureShadows, TheContactEllipseLiesAboutTheFeet) {
     EXPECT_NEAR(ellipse[0].x, 9.6, 1e-3);
     EXPECT_NEAR(ellipse[8].y, 3.955, 1e-3);
     EXPECT_NEAR(ellipse[16].x, -9.6, 1e-3);
+}
+
+// A modelled creature that dies falls as its figure: its sink is modelled and lasts for its
+// model's death clip, keeps its slot after the creature is forgotten, is drawn by the effects
+// from the figures picture fading as it sinks, and its shade goes from standing to lying. A
+// look without a model keeps its sheet's fall. A player's corpse of a modelled look lies as a
+// figure posed at the clip's end until its tile no longer holds it.
+TEST(WorldFiguresOffscreen, ADeadModelledCreatureFallsAndLiesAsItsFigure) {
+    Scene s;
+    ASSERT_TRUE(s.display && s.outfits && s.outfits->problem.empty());
+    engine::Renderer3D* renderer = s.display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    const Position rat_at = {101, 100, 7};
+    const Position corpse_at = {99, 101, 7};
+    CreaturePtr rat = s.add(40, rat_at, RAT);
+    s.add(41, {99, 100, 7}, WOLF);
+    ItemType body;
+    body.id = 3000;
+    s.paint(rat_at, 5000);
+    ASSERT_TRUE(s.outfits->model_of(ADVENTURER));
+    s.stage->measure(ADVENTURER, *s.outfits->model_of(ADVENTURER));
+    s.measure(renderer);
+    ASSERT_TRUE(s.stage->shows(RAT));
+    ASSERT_TRUE(s.stage->shows(ADVENTURER));
+    EXPECT_TRUE(WorldView::falls_as_model(s.outfits.get(), s.stage.get(), RAT));
+    EXPECT_EQ(WorldView::fall_msec_of(s.outfits.get(), s.stage.get(), RAT),
+              600);  // the rig's "death"
+    EXPECT_FALSE(WorldView::falls_as_model(s.outfits.get(), s.stage.get(), WOLF));
+    EXPECT_EQ(WorldView::fall_msec_of(s.outfits.get(), s.stage.get(), WOLF),
+              s.outfits->sheet_of(WOLF)->dead_sheet().death_msec());
+    EXPECT_FALSE(WorldView::falls_as_model(s.outfits.get(), nullptr, RAT));  // no stage: no figure
+
+    // The rat dies and is forgotten; its sink keeps its slot and draws its falling figure.
+    WorldEffects effects;
+    effects.add_sink(rat, rat_at, 6000, 600, false, true);
+    rat->is_on_map = false;
+    s.state.map.remove_creature(rat);
+    s.state.creatures.erase(40);
+    s.painter.sinking = &effects.sinks;
+    s.painter.begin(CAMERA, 6300);
+    const WorldEffects::Sink& sink = effects.sinks.front();
+    const std::optional<TileDraw::Cast> falling = s.painter.fallen_figure(sink);
+    ASSERT_TRUE(falling);
+    EXPECT_GE(s.stage->slot_index(40), 0);
+    EXPECT_EQ(falling->texture, s.stage->texture());
+    EXPECT_NEAR(falling->stands.x, float(rat_at.x * 32 + 16), 1.0);
+    EXPECT_NEAR(falling->stands.y, float(rat_at.y * 32 + 16), 1.0);
+    std::vector<EffectPainter::SinkQuad> quads = EffectPainter::sink_quads(sink, s.painter, 6300);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_EQ(quads.front().texture, s.stage->texture());
+    EXPECT_EQ(quads.front().rect, falling->target);
+    EXPECT_EQ(quads.front().colour.a, 255);
+    std::vector<WorldPainter::FallenShade> shades = s.painter.fallen_shades();
+    ASSERT_EQ(shades.size(), 1u);
+    EXPECT_EQ(shades.front().tile, rat_at);
+    EXPECT_EQ(shades.front().laid, 0.0);  // 300 ms in: still standing
+    EXPECT_EQ(shades.front().left, 1.0);
+    renderer->render(*s.stage->view());
+    const engine::Rect region = s.stage->region_of(s.stage->slot_index(40));
+    const engine::Image mid_fall = renderer->read_back(*s.stage->view(), region);
+
+    // Lying, half sunk: the body's shade lies and fades with it; the pose is the clip's end.
+    s.painter.begin(CAMERA, 6000 + 600 + 1250);
+    quads = EffectPainter::sink_quads(sink, s.painter, 6000 + 600 + 1250);
+    ASSERT_EQ(quads.size(), 1u);
+    EXPECT_NEAR(quads.front().colour.a, 128, 1);
+    shades = s.painter.fallen_shades();
+    ASSERT_EQ(shades.size(), 1u);
+    EXPECT_EQ(shades.front().laid, 1.0);
+    EXPECT_NEAR(shades.front().left, 0.5, 1e-9);
+    renderer->render(*s.stage->view());
+    const engine::Image lying = renderer->read_back(*s.stage->view(), region);
+    ASSERT_EQ(lying.width(), mid_fall.width());
+    int changed = 0;
+    for (int y = 0; y < lying.height(); ++y)
+        for (int x = 0; x < lying.width(); ++x)
+            changed += (lying.pixel(x, y).a > 0) != (mid_fall.pixel(x, y).a > 0);
+    EXPECT_GT(changed, 20) << "the fall's pose does not move";
+
+    // The sink ends: the slot is given back.
+    effects.sinks.clear();
+    s.painter.begin(CAMERA, 9000);
+    EXPECT_EQ(s.stage->slot_index(40), -1);
+    EXPECT_TRUE(s.painter.fallen_shades().empty());
+
+    // A player's corpse lies as its figure, its shade lying from the start.
+    ItemPtr corpse = std::make_shared<Item>(body, 0);
+    corpse->fallen = Outfit{};
+    corpse->fallen->look_type = ADVENTURER;
+    corpse->fallen_direction = Creature::Direction::EAST;
+    s.state.map.add_thing(corpse_at, Thing(corpse));
+    const std::optional<TileDraw> laid = s.paint(corpse_at, 9100);
+    ASSERT_TRUE(laid);
+    ASSERT_EQ(laid->sheets.size(), 1u);
+    EXPECT_EQ(laid->sheets.front().texture, s.stage->texture());
+    EXPECT_TRUE(laid->casts.empty());  // no standing shadow: its shade is a fallen one
+    shades = s.painter.fallen_shades();
+    ASSERT_EQ(shades.size(), 1u);
+    EXPECT_EQ(shades.front().tile, corpse_at);
+    EXPECT_EQ(shades.front().laid, 1.0);
+    EXPECT_EQ(shades.front().cast.target, laid->sheets.front().target);
+    // Painted again it is the same record (its pose holds the clip's end).
+    EXPECT_EQ(s.paint(corpse_at, 9900)->sheets, laid->sheets);
+    EXPECT_GE(s.stage->slot_index(WorldPainter::FIRST_LAID_ID), 0);
+
+    // Taken from its tile, the corpse is forgotten and its slot given back.
+    const Tile* tile = s.state.map.find_tile(corpse_at);
+    ASSERT_TRUE(tile);
+    int index = -1;
+    for (size_t i = 0; i < tile->things.size(); ++i) {
+        if (tile->things[i].item == corpse) index = int(i);
+    }
+    ASSERT_GE(index, 0);
+    s.state.map.remove_at(corpse_at, index);
+    s.painter.begin(CAMERA, 10000);
+    EXPECT_TRUE(s.painter.fallen_shades().empty());
+    EXPECT_EQ(s.stage->slot_index(WorldPainter::FIRST_LAID_ID), -1);
+}
+
+// Inside a protection zone a figure bears its pieces sheathed, even while it fights; out of it
+// the fighting character bears them in battle.
+TEST(WorldFigures, AFigureInAProtectionZoneBearsItsPiecesSheathed) {
+    Scene s;
+    ASSERT_TRUE(s.outfits && s.outfits->problem.empty());
+    const engine::Paths own_data{::testing::TempDir(), ::testing::TempDir()};
+    ASSERT_EQ(engine::Files::write_atomic(own_data.data("zones.json"),
+                                          R"({"format": 1, "runs": [[7, 100, 101, 102]]})"),
+              "");
+    const std::unique_ptr<ProtectionZones> zones = ProtectionZones::load_from(own_data, "zones.json");
+    ASSERT_TRUE(zones);
+    s.painter.zones = zones.get();
+    CreaturePtr own = s.add(s.state.player.id, CAMERA, ADVENTURER);
+    s.state.player.set_conditions(LocalPlayer::IN_FIGHT);
+    s.painter.begin(CAMERA, 5000);
+    EXPECT_EQ(s.painter.bearing_of(*own), FigureStage::Bearing::BATTLE);
+    const Position zone = {101, 100, 7};
+    s.state.map.remove_creature(own);
+    own->position = zone;
+    s.state.map.add_thing(zone, Thing(own));
+    s.state.player.server_position = zone;
+    s.painter.begin(CAMERA, 5100);
+    EXPECT_EQ(s.painter.bearing_of(*own), FigureStage::Bearing::SHEATHED);
+    s.painter.zones = nullptr;  // no table: no tile is protected
+    EXPECT_EQ(s.painter.bearing_of(*own), FigureStage::Bearing::BATTLE);
+}
+
+// A creature shown as a 3D figure bleeds from its model's wound bone where the figure holds it
+// (the rat's table part names no rig entry: its torso); drawn from its sheet it bleeds from the
+// table's 2D points.
+TEST(WorldFiguresOffscreen, AFigureBleedsFromItsWoundBone) {
+    Scene s;
+    ASSERT_TRUE(s.display && s.outfits && s.outfits->problem.empty());
+    engine::Renderer3D* renderer = s.display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    const BloodSplashTable table = BloodSplashTable::load_from(s.paths);
+    ASSERT_TRUE(table.problem.empty()) << table.problem;
+    BloodSplashes splashes(table);
+    const Position rat_at = {101, 100, 7};
+    CreaturePtr rat = s.add(40, rat_at, RAT);
+    s.paint(rat_at, 5000);
+    const engine::Vec2 sheet =
+        splashes.wound_on(*rat, Creature::Direction::SOUTH, s.outfits.get(), 0, s.stage.get());
+    EXPECT_EQ(sheet, splashes.wound_on(*rat, Creature::Direction::SOUTH, s.outfits.get(),
+                                       0));  // not shown yet
+    s.measure(renderer);
+    ASSERT_TRUE(s.paint(rat_at, 5016)->casts.size() == 1u);
+    const OutfitModel* model = s.outfits->model_of(RAT);
+    ASSERT_TRUE(model);
+    const std::string bone = splashes.wound_bone_of(*model, "rat");
+    EXPECT_EQ(bone, model->rig()["torso"].as_string());
+    const std::optional<FigureStage::Point> at = s.stage->bone_at(40, bone);
+    ASSERT_TRUE(at);
+    const engine::Vec2 wound =
+        splashes.wound_on(*rat, Creature::Direction::SOUTH, s.outfits.get(), 0, s.stage.get());
+    EXPECT_NEAR(wound.x, at->x, 1e-3);
+    EXPECT_NEAR(wound.y, at->y, 1e-3);
+    EXPECT_NE(wound, sheet);
 }

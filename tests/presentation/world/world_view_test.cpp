@@ -8,13 +8,16 @@
 #include <memory>
 #include <vector>
 
+#include "content/effect_catalog.h"
 #include "engine/canvas.h"
 #include "engine/image.h"
 #include "engine/texture.h"
+#include "fake_looks.h"
 #include "model/game_state.h"
+#include "presentation/world/figure_stage.h"
 #include "presentation/world/light_map.h"
+#include "presentation/world/outfit_figures.h"
 #include "presentation/world/visible_floors.h"
-#include "content/effect_catalog.h"
 #include "presentation/world/world_canvas.h"
 #include "presentation/world/world_overlays.h"
 #include "presentation/world/world_painter.h"
@@ -396,9 +399,23 @@ TEST(WorldViewWeather, AForcedKindShowsOnlyOutdoors) {
     EXPECT_EQ(view.weather_kind(), WeatherAreas::Kind::NONE);
 }
 
+// A view of the world with the overlays of `content` on a canvas of its own, at the clock `now`.
+struct Viewed {
+    int64_t now;
+    WorldOverlays overlays;
+    engine::Canvas canvas{800, 600};
+    WorldView view;
+    Viewed(World& w, const WorldOverlays::Content& content, int64_t at)
+        : now(at), overlays(w.state, content, [this] { return now; }) {
+        view.set_rect({0, 0, 800, 600});
+        view.overlays = &overlays;
+        view.setup(w.state, nullptr, canvas, canvas.root());
+    }
+};
+
 // The overlays reach into the painter: a creature wearing a lifting aura rises and turns while
 // the aura lasts and stands on its tile again after it, and the painter's corpses wait for the
-// falls of the overlays' own effects.
+// falls of the overlays' own effects, whose modelled sinks it poses.
 TEST(WorldViewOverlays, ALiftingAuraRaisesAndTurnsItsCreature) {
     World w;
     std::unique_ptr<EffectCatalog> effects = EffectCatalog::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
@@ -411,16 +428,14 @@ TEST(WorldViewOverlays, ALiftingAuraRaisesAndTurnsItsCreature) {
     rat->is_on_map = true;
     rat->position = {101, 100, 7};
     w.state.map.add_thing(rat->position, Thing(rat));
-    int64_t now = 0;
     WorldOverlays::Content content;
     content.effects = effects.get();
-    WorldOverlays overlays(w.state, content, [&now] { return now; });
-    engine::Canvas canvas(800, 600);
-    WorldView view;
-    view.set_rect({0, 0, 800, 600});
-    view.overlays = &overlays;
-    view.setup(w.state, nullptr, canvas, canvas.root());
+    Viewed v(w, content, 0);
+    int64_t& now = v.now;
+    WorldOverlays& overlays = v.overlays;
+    WorldView& view = v.view;
     EXPECT_EQ(view.painter()->falling, &overlays.effects().falling);
+    EXPECT_EQ(view.painter()->sinking, &overlays.effects().sinks);
 
     view.update(now);
     overlays.effects().add_aura(rat, CreatureAura::Kind::AIRBORNE, 1000, now);
@@ -438,6 +453,64 @@ TEST(WorldViewOverlays, ALiftingAuraRaisesAndTurnsItsCreature) {
     EXPECT_NEAR(high.yaw, 180.0, 1e-6);  // facing south (0) and half way round
     EXPECT_EQ(lifted_at(1500).lift, (CreatureMotion::Px{0, 0}));  // the aura is over
     EXPECT_FALSE(lifted_at(1600).carried);
+}
+
+// The looks' depth bodies near a playing look: a creature shown as a 3D figure hides the looks
+// behind its own posed body, placed as its figure stands; any other gets the stand-in (no root).
+class BodyLooks : public FakeLooks {
+public:
+    std::vector<Body> bodies;
+    bool near_a_look(const Position&) const override { return true; }
+    void set_bodies(const std::vector<Body>& b) override { bodies = b; }
+};
+
+TEST(WorldViewOverlays, ALooksDepthBodiesAreThePosedFiguresWhereThereAreAny) {
+    World w;
+    const engine::Paths paths(GAME_SOURCE_DIR, ::testing::TempDir());
+    std::unique_ptr<EffectCatalog> effects = EffectCatalog::load_from(paths);
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(paths);
+    ASSERT_TRUE(effects && outfits);
+    OutfitFigures models{paths};
+    FigureStage stage([&models](const OutfitModel& m) { return models.figure(m); }, nullptr);
+    const OutfitModel* rat_model = outfits->model_of(21);
+    ASSERT_TRUE(rat_model);
+    stage.accept_measured(21, *rat_model);
+    const auto add = [&](uint32_t id, const Position& at, int look) {
+        CreaturePtr c = w.state.get_or_add_creature(id);
+        c->kind = Creature::Kind::MONSTER;
+        c->outfit.look_type = look;
+        c->is_on_map = true;
+        c->position = at;
+        w.state.map.add_thing(at, Thing(c));
+        return c;
+    };
+    add(40, {101, 100, 7}, 21);  // a rat, shown as its figure
+    add(41, {99, 100, 7}, 27);   // a wolf, drawn from its sheet
+    BodyLooks looks;
+    looks.played.push_back({});  // a look plays
+    WorldOverlays::Content content;
+    content.effects = effects.get();
+    content.looks = &looks;
+    content.outfits = outfits.get();
+    content.figures = &stage;
+    Viewed v(w, content, 1000);
+    CreatureMotion still;
+    still.position = {101, 100, 7};
+    ASSERT_TRUE(stage.figure_of(40, 21, *rat_model, still, v.now).shown);
+    v.view.update(v.now);
+    ASSERT_EQ(looks.bodies.size(), 2u);
+    for (const LookStage::Body& b : looks.bodies) {
+        const std::optional<FigureStage::Body> posed = stage.body_of(b.creature_id);
+        if (b.creature_id == 40) {
+            ASSERT_TRUE(posed);
+            EXPECT_EQ(b.root, posed->root);
+            EXPECT_EQ(b.placement, posed->placement);
+        } else {
+            EXPECT_EQ(b.creature_id, 41u);
+            EXPECT_FALSE(posed);
+            EXPECT_EQ(b.root, nullptr);
+        }
+    }
 }
 
 }  // namespace

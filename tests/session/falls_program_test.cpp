@@ -1,0 +1,91 @@
+// The built game off screen against the test server's falls world: the field rat, drawn as a 3D
+// figure, dies at the first hit and falls as that figure, then lies there with its own outline
+// for a shadow; the character's own death falls for its model's death clip.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "engine/files.h"
+#include "engine/png.h"
+#include "program_run.h"
+
+using namespace program_run;
+
+namespace {
+
+constexpr const char* FALLS_WORLD = "tests/server/world/falls.world";
+// Where the rat lies on a 1280 x 720 screen at zoom step 3, west of the character.
+constexpr engine::Rect RAT_AT = {255, 205, 130, 60};
+
+TEST(FallsWorld, ItsRatIsMortalAndAMortalLineNeedsItsCreature) {
+    GameWorld world;
+    std::string problem;
+    ASSERT_TRUE(world.load(std::string(GAME_SOURCE_DIR) + "/" + FALLS_WORLD, &problem)) << problem;
+    ASSERT_EQ(world.creatures.size(), 1u);
+    EXPECT_EQ(world.mortals.count(world.creatures.front().id), 1u);
+    TempDir root;
+    const std::string path = root.file("bad.world");
+    ASSERT_EQ(engine::Files::write_atomic(path, "creature 5 1 1 7 100 21 \"a rat\"\nmortal 6\n"),
+              "");
+    GameWorld refused;
+    problem.clear();
+    EXPECT_FALSE(refused.load(path, &problem));
+    EXPECT_NE(problem.find(":2: "), std::string::npos) << problem;
+}
+
+// The rat is hit, dies and falls: a second after the damage text of its one hit floated, it lies on
+// its side as its 3D figure (no 2D sheet), darkening the grass of its tile with its outline.
+TEST(GameProgramFalls, TheRatFallsAndLiesAsItsFigure) {
+    Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD);
+    TempDir root;
+    const std::string shot = root.file("fall.png");
+    const GameRun run = run_offscreen_as(
+        peer, root, "Tessaly%20Wren",
+        {"--window-size=1280x720", "--zoom=3", "--screenshot=" + shot, "--screenshot-after=0",
+         "--weather=none", "--cover=off", "--quit-after-screenshot", "--logout-after=20000",
+         "--attack=A Field Rat", "--screenshot-on-text=physical", "--screenshot-text-wait=1000"});
+    peer.stop();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    EXPECT_FALSE(has(run.output, "FigureStage:")) << run.output;
+    const std::vector<std::string>& served = peer.game->log_lines();
+    EXPECT_NE(std::find(served.begin(), served.end(), "Game server: a field rat died"),
+              served.end());
+    keep_if_asked(shot, "GAME_FALL_SHOT");  // GAME_FALL_SHOT=path keeps the picture
+    const engine::PngResult got = engine::Png::load(shot);
+    const engine::PngResult want = engine::Png::load(std::string(GAME_SOURCE_DIR) +
+                                                     "/tests/session/golden/fall_offscreen.png");
+    ASSERT_TRUE(got.ok() && want.ok());
+    ASSERT_TRUE(got.image.width() == want.image.width() &&
+                got.image.height() == want.image.height());
+    // The world area round the character and the rat.
+    constexpr int X0 = 215, Y0 = 70, X1 = 1020, Y1 = 505;
+    const int far = far_pixels(got.image, want.image, X0, Y0, X1, Y1);
+    EXPECT_LT(double(far) / double((X1 - X0) * (Y1 - Y0)), 0.06)
+        << far << " px differ from the golden picture";
+    // The lying body is there, long and low: its fur is no grass green.
+    const auto fur = [](engine::Color c) { return !(c.g > c.r + 12 && c.g > c.b + 12); };
+    EXPECT_GT(pixels_in(got.image, RAT_AT, fur), 1200) << "no body where the rat lies";
+}
+
+// The character says "farewell" and dies: it falls for its model's death clip (700 ms; its 2D
+// dying sheet would take 600) before the death window opens.
+TEST(GameProgramFalls, TheCharacterFallsForItsModelsDeathClip) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build's first drawing comes too late for the typed death";
+#endif
+    Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD);
+    TempDir root;
+    const std::string shot = root.file("death.png");
+    const GameRun run =
+        run_offscreen_as(peer, root, "Tessaly%20Wren",
+                         {"--window-size=800x600", "--screenshot=" + shot,
+                          "--screenshot-after=6000", "--weather=none", "--quit-after-screenshot",
+                          "--logout-after=20000", "--type=farewell%0A", "--end-window=respawn"});
+    peer.stop();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: the death's window, 700 ms after the fall began"))
+        << run.output;
+}
+
+}  // namespace
