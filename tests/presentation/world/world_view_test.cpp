@@ -398,6 +398,20 @@ TEST(WorldViewWeather, AForcedKindShowsOnlyOutdoors) {
     EXPECT_EQ(view.weather_kind(), WeatherAreas::Kind::NONE);
 }
 
+// A view with its overlays over the small world, set up on an 800 x 600 canvas.
+struct Overlaid {
+    int64_t now = 0;
+    WorldOverlays overlays;
+    engine::Canvas canvas{800, 600};
+    WorldView view;
+    Overlaid(World& w, const WorldOverlays::Content& content)
+        : overlays(w.state, content, [this] { return now; }) {
+        view.set_rect({0, 0, 800, 600});
+        view.overlays = &overlays;
+        view.setup(w.state, nullptr, canvas, canvas.root());
+    }
+};
+
 // The overlays reach into the painter: a creature wearing a lifting aura rises and turns while
 // the aura lasts and stands on its tile again after it, and the painter's corpses wait for the
 // falls of the overlays' own effects.
@@ -413,15 +427,12 @@ TEST(WorldViewOverlays, ALiftingAuraRaisesAndTurnsItsCreature) {
     rat->is_on_map = true;
     rat->position = {101, 100, 7};
     w.state.map.add_thing(rat->position, Thing(rat));
-    int64_t now = 0;
     WorldOverlays::Content content;
     content.effects = effects.get();
-    WorldOverlays overlays(w.state, content, [&now] { return now; });
-    engine::Canvas canvas(800, 600);
-    WorldView view;
-    view.set_rect({0, 0, 800, 600});
-    view.overlays = &overlays;
-    view.setup(w.state, nullptr, canvas, canvas.root());
+    Overlaid o(w, content);
+    int64_t& now = o.now;
+    WorldOverlays& overlays = o.overlays;
+    WorldView& view = o.view;
     EXPECT_EQ(view.painter()->falling, &overlays.effects().falling);
 
     view.update(now);
@@ -463,21 +474,16 @@ TEST(WorldViewOverlays, AStillPlateKeepsItsNameWhileManyNamesComeAndGo) {
         w.state.map.add_thing(at, Thing(c));
     };
     stand(40, Creature::Kind::NPC, "Warden Hollis", {99, 99, 7});
-    int64_t now = 0;
     WorldOverlays::Content content;
     content.theme = theme.get();
     content.font = &font;
     content.paths = &paths;
-    WorldOverlays overlays(w.state, content, [&now] { return now; });
-    engine::Canvas canvas(800, 600);
-    WorldView view;
-    view.set_rect({0, 0, 800, 600});
-    view.overlays = &overlays;
-    view.setup(w.state, nullptr, canvas, canvas.root());
+    Overlaid o(w, content);
+    const WorldOverlays& overlays = o.overlays;
     const auto frame = [&] {
-        now += 16;
-        view.update(now);
-        canvas.prepare_all();
+        o.now += 16;
+        o.view.update(o.now);
+        o.canvas.prepare_all();
     };
     frame();
     ASSERT_EQ(overlays.plates().size(), 1u);
@@ -493,7 +499,7 @@ TEST(WorldViewOverlays, AStillPlateKeepsItsNameWhileManyNamesComeAndGo) {
     ASSERT_EQ(overlays.plates().size(), 1u);
     EXPECT_TRUE(overlays.plates()[0].same_as(warden));  // never redrawn meanwhile
     // The warden's plate is drawn again: the rebuild reads its name picture.
-    canvas.root().touch();
+    o.canvas.root().touch();
     frame();
 }
 
