@@ -479,6 +479,7 @@ void WorldOverlays::_start_waiting() {
 }
 
 void WorldOverlays::start_looked_effects(int64_t now) {
+    if (!_content.effects) return;  // no effect art: no looks of effects either
     EffectCatalog& catalog = *_content.effects;
     const auto has_look = [&catalog](MagicEffect::Kind k) { return !catalog.effect_art(int(k)).look.empty(); };
     for (const WorldEffects::EffectPtr& effect : _effects.take_looked_effects(has_look, now)) {
