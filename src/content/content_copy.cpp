@@ -535,7 +535,8 @@ CopyRead ContentCopy::read(const std::string& file, int format, std::string_view
 
 namespace {
 
-// Writes `bytes` to a part file of this process beside `file` and renames it into place.
+// Writes `bytes` to a part file of this process beside `file` and renames it into place; then
+// removes the part files of dead processes beside it.
 bool keep(const std::string& file, std::string_view bytes) {
     const std::string made = engine::Files::make_dirs(engine::Files::parent(file));
     const std::string part = engine::Text::format("%s.%d.part", file, engine::Os::process_id());
@@ -558,6 +559,8 @@ bool keep(const std::string& file, std::string_view bytes) {
         engine::Files::remove(part);
         return false;
     }
+    // The part files of this cache that crashed processes left.
+    engine::Files::remove_dead_temporaries(file, ".", ".part");
     return true;
 }
 

@@ -7,7 +7,8 @@
 // must read little and parse nothing. A development run keeps caches in the user data folder
 // under a key of their sources; a packaged build reads the shipped copies with the same reader
 // and writes none. Writing goes through a part file of this process renamed into place, so two
-// processes that write one cache at once leave one whole file or the other.
+// processes that write one cache at once leave one whole file or the other; a write also
+// removes the part files that crashed processes left beside its cache.
 //
 // Nothing read from a cache is trusted: CopyValue::decode checks every count against the bytes
 // that remain and bounds the memory the values take by the bytes read, and each cache's reader

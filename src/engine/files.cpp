@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +25,34 @@ std::string sys_error(int err) { return std::strerror(err); }
 
 std::string problem(std::string_view what, const std::string& path, int err) {
     return Text::format("%s %s (%s)", what, path, sys_error(err));
+}
+
+std::atomic<Files::StepHook> g_step_hook{nullptr};
+
+void reached(WriteStep step, const std::string& written) {
+    if (const Files::StepHook hook = g_step_hook.load()) hook(step, written);
+}
+
+constexpr std::string_view TEMPORARY_INFIX = ".tmp-";
+constexpr std::string_view TEMPORARY_SUFFIX = "-????????????";  // the 6 bytes of salt
+
+// The process id at the start of `rest` followed by exactly `suffix` ('?' a lower-case hex
+// digit); 0 when it does not read so.
+int pid_before(std::string_view rest, std::string_view suffix) {
+    size_t digits = 0;
+    int64_t pid = 0;
+    while (digits < rest.size() && digits < 10 && rest[digits] >= '0' && rest[digits] <= '9') {
+        pid = pid * 10 + (rest[digits] - '0');
+        digits++;
+    }
+    if (digits == 0 || pid > INT32_MAX || rest.substr(digits).size() != suffix.size()) return 0;
+    const std::string_view tail = rest.substr(digits);
+    for (size_t i = 0; i < suffix.size(); i++) {
+        const char c = tail[i];
+        const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        if (suffix[i] == '?' ? !hex : c != suffix[i]) return 0;
+    }
+    return int(pid);
 }
 
 }  // namespace
@@ -127,6 +157,7 @@ std::string Files::write_atomic(const std::string& path, std::string_view bytes,
         }
         done += size_t(n);
     }
+    reached(WriteStep::WRITTEN, tmp);
     if (::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
@@ -138,18 +169,49 @@ std::string Files::write_atomic(const std::string& path, std::string_view bytes,
         ::unlink(tmp.c_str());
         return problem("cannot write", path, err);
     }
+    reached(WriteStep::SYNCED, tmp);
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         return problem("cannot write", path, err);
     }
+    reached(WriteStep::RENAMED, path);
     // Make the rename itself durable.
     int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
+    remove_dead_temporaries(path);
     return "";
+}
+
+int Files::remove_dead_temporaries(const std::string& path) {
+    return remove_dead_temporaries(path, TEMPORARY_INFIX, TEMPORARY_SUFFIX);
+}
+
+int Files::remove_dead_temporaries(const std::string& path, std::string_view infix,
+                                   std::string_view suffix) {
+    const std::string dir = parent(path).empty() ? "." : parent(path);
+    const std::string prefix = file_name(path) + std::string(infix);
+    // Names only, no stat of each entry: a big folder costs one pass of reading.
+    std::vector<std::string> dead;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (const struct dirent* e = ::readdir(d)) {
+            const std::string_view name = e->d_name;
+            if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+            const int pid = pid_before(name.substr(prefix.size()), suffix);
+            if (pid != 0 && !Os::process_runs(pid)) dead.emplace_back(name);
+        }
+        ::closedir(d);
+    }
+    int removed = 0;
+    for (const std::string& name : dead) removed += ::unlink(join(dir, name).c_str()) == 0;
+    return removed;
+}
+
+void Files::set_step_hook(StepHook hook) {
+    g_step_hook.store(hook);
 }
 
 bool Files::exists(const std::string& path) {
@@ -308,12 +370,14 @@ std::string Files::write_in_place(const std::string& path, std::string_view byte
         }
         done += size_t(n);
     }
+    reached(WriteStep::WRITTEN, path);
     if (::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
         return problem("cannot write", path, err);
     }
     if (::close(fd) != 0) return problem("cannot write", path, errno);
+    reached(WriteStep::SYNCED, path);
     return "";
 }
 

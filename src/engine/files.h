@@ -2,7 +2,8 @@
 // Files and folders. Every failure comes back as a text that ends with the system's own error
 // text in parentheses; nothing throws. Whole-file writes are atomic: the bytes go to a temporary
 // file in the same folder, are flushed to disk and then renamed over the target, so a crash
-// leaves either the old file or the new one, never half of one.
+// leaves either the old file or the new one, never half of one. What a crash leaves besides,
+// the temporary itself, is removed by the next write of that file from any later process.
 
 #include <cstdint>
 #include <string>
@@ -28,6 +29,13 @@ struct FileBytes {
     bool too_large = false;   // it holds more than was allowed
 };
 
+// The points of a write at which a crash is tested (see Files::set_step_hook).
+enum class WriteStep {
+    WRITTEN,  // the bytes are in the (temporary) file, not yet flushed to disk
+    SYNCED,   // flushed and closed, not yet renamed into place
+    RENAMED,  // write_atomic only: renamed into place, the folder not yet flushed
+};
+
 struct DirEntry {
     std::string name;  // the entry's name within the folder
     bool is_dir = false;
@@ -38,9 +46,23 @@ public:
     static FileRead read_all(const std::string& path);
     // The whole file, read with as few calls as it takes, when it holds at most max_bytes.
     static FileBytes read_bytes(const std::string& path, size_t max_bytes);
-    // Writes the whole file atomically; gives "" on success, else the problem text.
+    // Writes the whole file atomically; gives "" on success, else the problem text. The
+    // temporary is `path` + ".tmp-" + this process's id + "-" + 12 random hex digits; once
+    // the write succeeded, the temporaries of `path` that dead processes left are removed.
     static std::string write_atomic(const std::string& path, std::string_view bytes,
                                     int mode = 0644);
+    // Removes the files beside `path` named `path` + `infix` + a process id + `suffix` whose
+    // process no longer runs: what a crash between making and renaming a temporary left. A
+    // '?' in `suffix` stands for one lower-case hex digit. Temporaries of running processes,
+    // this one's included, stay. Gives how many were removed.
+    static int remove_dead_temporaries(const std::string& path, std::string_view infix,
+                                       std::string_view suffix);
+    static int remove_dead_temporaries(const std::string& path);  // write_atomic's own
+    // Test seam: when set, called at each WriteStep of write_atomic and write_in_place with
+    // the file being written, so that a forked test process can end itself (_exit) exactly
+    // there. Null (the default) calls nothing.
+    using StepHook = void (*)(WriteStep step, const std::string& written);
+    static void set_step_hook(StepHook hook);
     static bool exists(const std::string& path);
     static bool is_dir(const std::string& path);
     static std::string make_dirs(const std::string& path);  // with parents; "" on success

@@ -1,8 +1,10 @@
 #include "engine/os.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <thread>
@@ -31,6 +33,11 @@ bool Os::has_feature(std::string_view name) {
 std::string Os::source_root() { return GAME_SOURCE_ROOT; }
 
 int Os::process_id() { return int(::getpid()); }
+
+bool Os::process_runs(int pid) {
+    if (pid <= 0) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
 
 std::string Os::executable_path() {
     char buf[PATH_MAX];

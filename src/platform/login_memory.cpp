@@ -19,6 +19,9 @@ LoginMemory LoginMemory::load_from(const std::string& path) {
 
 LoginMemory LoginMemory::load_from(const std::string& path, std::string_view pass_phrase) {
     LoginMemory memory;
+    // A crash in the middle of a save leaves its temporary, which holds what the save held:
+    // it goes at the next start, whatever the memory now remembers.
+    engine::Files::remove_dead_temporaries(path);
     if (!engine::Files::exists(path)) return memory;
     engine::KeyFile file;
     if (!file.load_encrypted(path, pass_phrase).empty()) {

@@ -3,7 +3,8 @@
 // password, automatic login, and the character and world last chosen. It lives in one sealed
 // key file ("login.cfg", section "entergame") enciphered with this machine's id, written whole
 // and atomically with mode 0600 so a crash never leaves half a file and no other user reads
-// it. Nothing here ever logs the account or the password.
+// it; the temporary a crash leaves is removed at the next load or save. Nothing here ever
+// logs the account or the password.
 
 #include <string>
 #include <string_view>

@@ -505,7 +505,19 @@ void GameSession::ask_login_server(const std::string& account) {
     _login_connections.add(_login->motd_received.connect([this](int64_t, const std::string& m) {
         if (_on_screen && _screen) _screen->show_motd(m);
     }));
+    _login_asked_msec = _setup.loop->clock().now_msec();
     _login->login(_content->login_host(), _content->login_port(), account, _password);
+}
+
+bool GameSession::login_overdue(int64_t now_msec) {
+    if (!_login || _login_asked_msec < 0 ||
+        now_msec - _login_asked_msec <= _setup.login_deadline_msec)
+        return false;
+    Log::error(Text::format("Session: the login server sent no character list within %d ms",
+                            _setup.login_deadline_msec));
+    _login->cancel();
+    login_failed(LoginProtocol::Failure::TIMED_OUT, "");
+    return true;
 }
 
 void GameSession::account_found(int64_t number) {
@@ -603,7 +615,19 @@ void GameSession::enter_character(const CharacterEntry& entry) {
 void GameSession::ask_to_enter() {
     if (!_game || !_entry) return;
     const CharacterEntry& entry = *_entry;
+    _enter_asked_msec = _setup.loop->clock().now_msec();
     _game->enter_world(entry.world_host, entry.world_port, _account, _password, entry.name);
+}
+
+bool GameSession::entering_overdue(int64_t now_msec) {
+    if (!_game || entered() || _enter_asked_msec < 0 ||
+        now_msec - _enter_asked_msec <= _setup.enter_deadline_msec)
+        return false;
+    Log::error(Text::format("Session: the game server did not let %s in within %d ms",
+                            _state.player.name, _setup.enter_deadline_msec));
+    _game->cancel();
+    enter_failed(GameProtocol::Failure::TIMED_OUT, "");
+    return true;
 }
 
 void GameSession::entered_world() {
@@ -897,6 +921,8 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     }
     if (_login) _login->poll();
     if (_ended) return;
+    login_overdue(_setup.loop->clock().now_msec());
+    if (_ended) return;
     if (_site) _site->poll();
     if (_ended) return;
     if (_details_lookup) _details_lookup->poll();
@@ -924,6 +950,7 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     }
     _game->poll();
     if (_ended || !_game) return;
+    if (entering_overdue(_setup.loop->clock().now_msec())) return;
     // What the poll just applied is judged at the time after it, the time entering was noted at.
     const int64_t now_msec = _setup.loop->clock().now_msec();
     if (_actions) _actions->update_walking(now_msec);

@@ -84,6 +84,11 @@ struct SessionSetup {
     std::function<std::unique_ptr<SessionViews>()> make_views;
     // The login and loading screens of one main screen (none: no login screen, as headless).
     std::function<std::unique_ptr<SessionLogin>()> make_login_screen;
+    // The most a login (asking the login server for the character list) and an entering
+    // (asking the game server in, until in the world) may take in all, ms: the connection's
+    // silence timeout restarts with every byte, so a trickling server is ended only by these.
+    int64_t login_deadline_msec = 60000;
+    int64_t enter_deadline_msec = 60000;
 };
 
 class GameSession {
@@ -164,6 +169,9 @@ private:
                   bool creates);
     void site_answered(bool creates, int64_t number);
     void show_failure(const std::string& text, const std::string& unattended_prefix);
+    // Ends a login or an entering that outlasted its deadline as timed out; true when it did.
+    bool login_overdue(int64_t now_msec);
+    bool entering_overdue(int64_t now_msec);
     void step_login_screenshot(int64_t now_msec);
 
     void frame_step(const engine::FrameTime& time);
@@ -213,6 +221,8 @@ private:
     // Entering waits while the views measure their 3D models: since when, and for which game.
     int64_t _models_wait_since = -1;
     GameProtocol* _models_wait_game = nullptr;
+    int64_t _login_asked_msec = -1;  // when the login server was asked (the deadline's start)
+    int64_t _enter_asked_msec = -1;  // when the game server was asked to let the character in
     void ask_to_enter();
     engine::LoopHandle _fall_timer, _end_timer;  // the death card's wait, the end window's picture
     engine::ConnectionGroup _login_connections;

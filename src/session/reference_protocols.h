@@ -3,12 +3,15 @@
 // from the loaded content. The program's main hands these factories to every session; tests
 // hand in fakes instead.
 
+#include "engine/clock.h"
 #include "engine/worker_pool.h"
 #include "session/game_session.h"
 
 class ReferenceProtocols {
 public:
-    static SessionSetup::LoginFactory login();
+    // Both time their connections by `clock`.
+    static SessionSetup::LoginFactory login(engine::Clock& clock = engine::Clock::system());
     // Decodes on `pool` (null: inline) and reads the per-entering tables under `data_root`.
-    static SessionSetup::GameFactory game(engine::WorkerPool* pool, std::string data_root);
+    static SessionSetup::GameFactory game(engine::WorkerPool* pool, std::string data_root,
+                                          engine::Clock& clock = engine::Clock::system());
 };

@@ -9,10 +9,11 @@
 #include <cstring>
 #include <functional>
 
+#include "../engine/crash_point.h"
 #include "content/content_copy.h"
+#include "content_fixture.h"
 #include "engine/bc7.h"
 #include "engine/block_file.h"
-#include "content_fixture.h"
 #include "engine/log.h"
 #include "engine/os.h"
 #include "engine/record_file.h"
@@ -230,6 +231,33 @@ TEST_F(ContentCopyTest, AFailedRenameWarnsAndLeavesNoPartFile) {
     EXPECT_TRUE(log.has_error_containing("Content copy: cannot keep " + file + " ("));
     EXPECT_FALSE(engine::Files::exists(
         engine::Text::format("%s.%d.part", file, engine::Os::process_id())));
+}
+
+// A cache write killed before its part file is renamed leaves the old cache whole and the
+// part file beside it; the next write of that cache, by a later process, removes it, so
+// crashes do not pile part files up.
+TEST_F(ContentCopyTest, PartFilesOfKilledWritesGoWithTheNextWrite) {
+    const std::string file = ContentCopy::file_of(paths, "art_atlas/", "data/item_art.json");
+    const std::string old(1000, 'o'), fresh(2000, 'f');
+    ASSERT_TRUE(ContentCopy::write_block(file, 5, "k", old));
+    for (int crash = 0; crash < 3; crash++) {
+        const engine::WriteStep step =
+            crash ? engine::WriteStep::SYNCED : engine::WriteStep::WRITTEN;
+        ASSERT_TRUE(
+            crash_point::crash_at(step, [&] { ContentCopy::write_block(file, 5, "k", fresh); }));
+    }
+    std::vector<engine::DirEntry> left;
+    ASSERT_TRUE(engine::Files::list(engine::Files::parent(file), left, nullptr));
+    EXPECT_EQ(left.size(), 4u);  // the cache and three part files
+    const BlockCopy read = ContentCopy::read_block(file, 5, "k");
+    ASSERT_TRUE(read.ok()) << read.problem;
+    EXPECT_EQ(read.content, old);
+    ASSERT_TRUE(ContentCopy::write_block(file, 5, "k", fresh));
+    ASSERT_TRUE(engine::Files::list(engine::Files::parent(file), left, nullptr));
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].name, engine::Files::file_name(file));
+    const BlockCopy now = ContentCopy::read_block(file, 5, "k");
+    EXPECT_EQ(now.content, fresh);
 }
 
 TEST_F(ContentCopyTest, TheKeyFollowsTheTableTheFolderTimesAndNothingElse) {

@@ -3,19 +3,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <string>
 #include <vector>
 
+#include "crash_point.h"
 #include "engine/compression.h"
 #include "engine/digest.h"
 #include "engine/files.h"
 #include "engine/record_file.h"
+#include "engine/text.h"
 #include "temp_dir.h"
 
 using engine::Files;
 using engine::RecordFile;
 using engine::RecordRead;
+using engine::Text;
 
 namespace {
 
@@ -83,6 +87,69 @@ TEST(Files, AtomicWriteIntoAMissingOrUnwritableFolderFailsCleanly) {
     ASSERT_EQ(Files::write_atomic(dir.file("plain"), "x"), "");
     EXPECT_NE(Files::write_atomic(dir.file("plain/x"), "x"), "");
     EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"plain"});
+}
+
+// A write killed at each of its steps leaves the old file or the new one whole, and the
+// temporary it made (holding the new bytes) goes with the next write of that file.
+TEST(Files, AWriteKilledAtEachStepLeavesAWholeFileAndItsTemporaryGoesNextTime) {
+    const struct {
+        engine::WriteStep step;
+        const char* left;  // the file's bytes after the crash
+        size_t temporaries;
+    } cases[] = {
+        {engine::WriteStep::WRITTEN, "old", 1},
+        {engine::WriteStep::SYNCED, "old", 1},
+        {engine::WriteStep::RENAMED, "new", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.step));
+        TempDir dir;
+        const std::string path = dir.file("login.cfg");
+        ASSERT_EQ(Files::write_atomic(path, "old"), "");
+        ASSERT_TRUE(crash_point::crash_at(c.step, [&] { Files::write_atomic(path, "new"); }));
+        EXPECT_EQ(content_of(path), c.left);
+        const std::vector<std::string> left = names_in(dir.path());
+        ASSERT_EQ(left.size(), 1 + c.temporaries);
+        for (const std::string& name : left) {
+            if (name == "login.cfg") continue;
+            EXPECT_EQ(name.rfind("login.cfg.tmp-", 0), 0u) << name;
+            EXPECT_EQ(content_of(dir.file(name)), "new");
+        }
+        ASSERT_EQ(Files::write_atomic(path, "third"), "");
+        EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"login.cfg"});
+        EXPECT_EQ(content_of(path), "third");
+    }
+}
+
+// Only temporaries of processes that are gone are removed: a running writer's (this one's)
+// stays, and so do other files that merely look alike.
+TEST(Files, DeadTemporariesGoAndEveryOtherFileStays) {
+    TempDir dir;
+    const std::string path = dir.file("a.cfg");
+    const std::string mine = Text::format("a.cfg.tmp-%d-0123456789ab", int(::getpid()));
+    // A process id no process has: beyond the kernel's largest (4194304).
+    const std::vector<std::string> dead = {"a.cfg.tmp-99999999-0123456789ab",
+                                           "a.cfg.tmp-99999998-ffffffffffff"};
+    const std::vector<std::string> others = {
+        mine,
+        "a.cfg.tmp-99999999-0123456789a",   // a digit short
+        "a.cfg.tmp-99999999-0123456789AB",  // upper case: not ours
+        "a.cfg.tmp--0123456789ab",          // no process id
+        "b.cfg.tmp-99999999-0123456789ab",  // another file's
+        "a.cfg.old",
+    };
+    for (const auto& name : dead) ASSERT_EQ(Files::write_atomic(dir.file(name), "x"), "");
+    for (const auto& name : others) ASSERT_EQ(Files::write_atomic(dir.file(name), "x"), "");
+    EXPECT_EQ(Files::remove_dead_temporaries(path), 2);
+    std::vector<std::string> left = names_in(dir.path());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> kept = others;
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(left, kept);
+    // The part files of another naming go by their own pattern.
+    ASSERT_EQ(Files::write_atomic(dir.file("a.cfg.99999999.part"), "x"), "");
+    EXPECT_EQ(Files::remove_dead_temporaries(path, ".", ".part"), 1);
+    EXPECT_EQ(Files::remove_dead_temporaries(dir.file("missing/a.cfg")), 0);
 }
 
 TEST(Files, PathHelpers) {

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "../engine/crash_point.h"
 #include "engine/files.h"
 #include "engine/key_file.h"
 #include "engine/log.h"
@@ -27,6 +29,14 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(_dir); }
     std::string path;
+
+    // The files beside the login memory, itself left out.
+    std::vector<std::string> beside() const {
+        std::vector<std::string> out;
+        for (const auto& entry : std::filesystem::directory_iterator(_dir))
+            if (entry.path().filename() != "login.cfg") out.push_back(entry.path().filename());
+        return out;
+    }
 
 private:
     std::filesystem::path _dir;
@@ -63,6 +73,29 @@ TEST_F(LoginMemoryTest, RoundTripKeepsEveryFieldAndWritesAPrivateSealedFile) {
         ++files;
     }
     EXPECT_EQ(files, 1u);
+}
+
+// A save killed before its rename leaves a sealed temporary holding the password; the next
+// start removes it, whether or not the player still wants to be remembered, and a save that
+// forgets the password leaves nothing beside the file either.
+TEST_F(LoginMemoryTest, TheTemporaryOfAKilledSaveGoesAtTheNextStartOrSave) {
+    LoginMemory forgotten = remembered();
+    forgotten.remember = false;
+    ASSERT_EQ(forgotten.save(path, PHRASE, FAST), "");
+    for (const engine::WriteStep step : {engine::WriteStep::WRITTEN, engine::WriteStep::SYNCED}) {
+        ASSERT_TRUE(crash_point::crash_at(step, [&] { remembered().save(path, PHRASE, FAST); }));
+        ASSERT_EQ(beside().size(), 1u);
+        EXPECT_EQ(beside()[0].rfind("login.cfg.tmp-", 0), 0u);
+        const LoginMemory loaded = LoginMemory::load_from(path, PHRASE);  // the next start
+        EXPECT_TRUE(beside().empty());
+        EXPECT_TRUE(loaded.password.empty());  // the old file stands
+        EXPECT_EQ(loaded.last_character, "Aldo");
+    }
+    ASSERT_TRUE(crash_point::crash_at(engine::WriteStep::SYNCED,
+                                      [&] { remembered().save(path, PHRASE, FAST); }));
+    ASSERT_EQ(beside().size(), 1u);
+    ASSERT_EQ(forgotten.save(path, PHRASE, FAST), "");  // "remember" turned off
+    EXPECT_TRUE(beside().empty());
 }
 
 TEST_F(LoginMemoryTest, NotRememberedKeepsOnlyTheLastCharacterAndWorld) {

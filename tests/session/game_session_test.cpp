@@ -6,10 +6,13 @@
 #include "engine/files.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
+#include "engine/tcp_server.h"
+#include "net/transport.h"
 #include "platform/graphics_quality.h"
 #include "session/login_texts.h"
 #include "session/main_screen.h"
 #include "session/player_actions.h"
+#include "session/reference_protocols.h"
 #include "session/session_views.h"
 #include "session_fakes.h"
 
@@ -26,11 +29,12 @@ constexpr int LOADED = 8;
 // A main screen over fake protocols, driven frame by frame on a fake clock.
 class Harness {
 public:
-    explicit Harness(std::vector<std::string> args, const std::string& accounts = "")
+    explicit Harness(std::vector<std::string> args, const std::string& accounts = "",
+                     int login_port = 7300)
         : loop(clock, std::make_unique<engine::HeadlessDisplay>(),
                [this](int64_t usec) { clock.advance_msec(usec / 1000); }),
           graphics(engine::Paths(data.path(), user.path())) {
-        make_data_root(data.path(), server_cfg(7300, accounts));
+        make_data_root(data.path(), server_cfg(login_port, accounts));
         setup.loop = &loop;
         setup.paths = engine::Paths(data.path(), user.path());
         setup.graphics = &graphics;
@@ -224,6 +228,84 @@ TEST(GameSession, EveryWayOutOfAnUnattendedRun) {
         const std::vector<std::string> errors = log.errors();
         EXPECT_EQ(errors.empty() ? std::string() : errors.back(), c.logged);
         EXPECT_TRUE(h.kept.after_logout_password.empty());
+    }
+}
+
+// A server on loopback that takes every connection and answers with one byte every DRIP_MSEC
+// of a frame that never ends: each byte restarts the connection's silence timeout.
+class DrippingServer {
+public:
+    static constexpr int64_t DRIP_MSEC = 8000;
+
+    DrippingServer() { EXPECT_TRUE(_listener.listen("127.0.0.1", 0)) << _listener.error(); }
+    int port() const { return _listener.port(); }
+    int dripped() const { return _dripped; }
+    void step(int64_t now_msec) {
+        while (std::unique_ptr<engine::TcpClient> client = _listener.accept()) {
+            _peers.push_back(std::move(client));
+        }
+        const bool due = !_peers.empty() && (_last_drip < 0 || now_msec - _last_drip >= DRIP_MSEC);
+        for (const auto& peer : _peers) {
+            peer->poll();
+            if (!due) continue;
+            // A 200-byte frame: its length, then its body, a byte at a time.
+            const uint8_t byte = _dripped == 0 ? 200 : 0;
+            peer->write(&byte, 1);
+        }
+        if (due) {
+            _dripped++;
+            _last_drip = now_msec;
+        }
+    }
+
+private:
+    engine::TcpServer _listener;
+    std::vector<std::unique_ptr<engine::TcpClient>> _peers;
+    int64_t _last_drip = -1;
+    int _dripped = 0;
+};
+
+// A login server, or a game server while entering, that trickles its answer holds the run no
+// longer than the deadline: the real protocols over real sockets, frames a second apart. The
+// deadline lies past the connection's silence timeout, which the trickle keeps from firing.
+TEST(GameSession, ATricklingServerCannotStretchTheLoginOrTheEntering) {
+    constexpr int64_t DEADLINE = 45000;
+    static_assert(DEADLINE > Transport::TIMEOUT_MSEC + DrippingServer::DRIP_MSEC);
+    for (const bool entering : {false, true}) {
+        SCOPED_TRACE(entering ? "entering" : "login");
+        engine::LogCapture log;
+        DrippingServer server;
+        Harness h(unattended(), "", entering ? 7300 : server.port());
+        h.setup.login_deadline_msec = DEADLINE;
+        h.setup.enter_deadline_msec = DEADLINE;
+        if (!entering) h.setup.make_login = ReferenceProtocols::login(h.clock);
+        h.setup.make_game = ReferenceProtocols::game(nullptr, h.data.path(), h.clock);
+        h.frames(LOADED);
+        if (entering) {
+            ASSERT_TRUE(h.login);
+            CharacterList list;
+            list.characters.emplace_back("Tessaly Wren", "Emberfall", "127.0.0.1", server.port());
+            h.login->character_list_received.emit(list);
+        }
+        const int64_t asked = h.clock.now_msec();
+        int64_t ended = -1;
+        for (int i = 0; i < 120 && ended < 0; i++) {  // two minutes, far past 30 s of silence
+            server.step(h.clock.now_msec());
+            if (!h.frames(1, 1000)) ended = h.clock.now_msec();
+        }
+        ASSERT_GE(ended, 0) << "the trickle held the run";
+        EXPECT_GE(server.dripped(), 5);
+        EXPECT_GT(ended - asked, DEADLINE);
+        EXPECT_LE(ended - asked, DEADLINE + 2000);
+        EXPECT_EQ(h.loop.exit_code(), 1);
+        const std::vector<std::string> errors = log.errors();
+        ASSERT_GE(errors.size(), 2u);
+        EXPECT_EQ(errors[errors.size() - 2],
+                  entering ? "Session: the game server did not let Tessaly Wren in within 45000 ms"
+                           : "Session: the login server sent no character list within 45000 ms");
+        EXPECT_EQ(errors.back(),
+                  std::string(entering ? "Session: session over: " : "Session: login failed: ") +
+                      h.text("timed_out"));
     }
 }
 

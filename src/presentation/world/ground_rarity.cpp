@@ -239,8 +239,12 @@ void GroundRarityMarks::draw(engine::CanvasItem& item, const std::vector<Mark>& 
         named.push_back(&m);
     }
     const std::vector<engine::RectF> placed = stacked_names(rects);
+    _drawn.clear();
     for (size_t i = 0; i < placed.size(); i++) {
-        engine::Texture* picture = _names.picture_of(texts[i], _rarity.colour_of(named[i]->rarity));
-        if (picture) item.whole_texture(*picture, placed[i]);
+        CreatureName::Picture picture =
+            _names.picture_of(texts[i], _rarity.colour_of(named[i]->rarity));
+        if (!picture) continue;
+        item.whole_texture(*picture, placed[i]);
+        _drawn.push_back(std::move(picture));
     }
 }

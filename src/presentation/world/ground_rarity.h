@@ -86,6 +86,8 @@ public:
     static std::vector<Mark> marks_of(const GameState& state, const WorldPainter& painter,
                                       const engine::RectF& map_rect, engine::Vec2 scale,
                                       engine::Vec2 view_offset);
+    // Clears nothing: the caller clears `item` first. The name pictures drawn are held until
+    // the next draw, which the caller makes only into the cleared item.
     void draw(engine::CanvasItem& item, const std::vector<Mark>& marks, float scale,
               int64_t now_msec);
     static double ring_at(int64_t now_msec);
@@ -97,4 +99,5 @@ public:
 private:
     GroundRarity& _rarity;
     CreatureName& _names;
+    std::vector<std::shared_ptr<const engine::Texture>> _drawn;  // the names of the last draw
 };

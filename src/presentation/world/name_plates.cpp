@@ -179,7 +179,7 @@ std::string CreatureName::printable(std::string_view text) {
 const std::string& CreatureName::_shown(const std::string& text) {
     auto it = _shown_texts.find(text);
     if (it != _shown_texts.end()) return it->second;
-    if (_shown_texts.size() >= KEPT_PICTURES * 4) _shown_texts.clear();
+    if (_shown_texts.size() >= KEPT_TEXTS) _shown_texts.clear();
     std::string rest = text;
     for (std::string missing = _font.missing(rest); !missing.empty();
          missing = _font.missing(rest)) {
@@ -202,12 +202,12 @@ engine::Vec2 CreatureName::size_of(const std::string& text) {
     return {float(_font.width(_shown(text)) + 2), float(_font.height + 2)};
 }
 
-engine::Texture* CreatureName::picture_of(const std::string& text, engine::Color colour) {
+CreatureName::Picture CreatureName::picture_of(const std::string& text, engine::Color colour) {
     const Key key = {text, uint32_t(colour.r) << 24 | uint32_t(colour.g) << 16 |
                                uint32_t(colour.b) << 8 | colour.a};
     if (auto it = _pictures.find(key); it != _pictures.end()) {
         _use_order.splice(_use_order.begin(), _use_order, it->second.used);
-        return it->second.texture.get();
+        return it->second.texture;
     }
     const std::string& shown = _shown(text);
     const engine::Vec2 size = size_of(text);
@@ -217,12 +217,19 @@ engine::Texture* CreatureName::picture_of(const std::string& text, engine::Color
         for (int dx = 0; dx <= 2; dx++) _font.stamp(picture, dx, dy, shown, {0, 0, 0, 255});
     }
     _font.stamp(picture, 1, 1, shown, colour);
-    while (_pictures.size() >= KEPT_PICTURES && !_use_order.empty()) {
-        _pictures.erase(_use_order.back());
-        _use_order.pop_back();
+    // Drop the least recently used pictures that no plate holds; held ones stay where they are.
+    auto older = _use_order.end();
+    size_t unheld = 0;
+    for (const Key& k : _use_order) unheld += _pictures.at(k).texture.use_count() == 1;
+    while (unheld >= KEPT_PICTURES && older != _use_order.begin()) {
+        --older;
+        auto kept = _pictures.find(*older);
+        if (kept->second.texture.use_count() > 1) continue;
+        _pictures.erase(kept);
+        older = _use_order.erase(older);
+        unheld--;
     }
     _use_order.push_front(key);
-    Kept kept{engine::Texture::from_image(std::move(picture)), _use_order.begin()};
-    return _pictures.emplace(key, std::move(kept)).first->second.texture.get();
+    Kept kept{Picture(engine::Texture::from_image(std::move(picture))), _use_order.begin()};
+    return _pictures.emplace(key, std::move(kept)).first->second.texture;
 }
-

@@ -5,7 +5,7 @@
 //                        the on-screen range and clamping shared by speech, floating texts and
 //                        rarity marks;
 //   CreatureName         makes outlined name pictures in the bitmap font and keeps the most
-//                        recently used ones;
+//                        recently used ones; a picture lives as long as a plate holds it;
 // The pill-shaped bars (HealthBar) and the marks' colours (CreatureMarks) are shared with the
 // HUD's lists (presentation/creature_marks.h).
 // Plates are laid out in screen px, so their bars keep their size at every zoom. Main thread.
@@ -89,15 +89,22 @@ public:
     static bool covered(const WorldMap& map, const Position& at, int first_visible);
 };
 
+// The pictures are shared with whoever draws them: a canvas item keeps only a pointer, so the
+// holder of a drawn picture keeps its handle until the item is cleared or freed. The cache
+// keeps at most KEPT_PICTURES pictures that no one else holds; a held one is never dropped.
 class CreatureName {
 public:
-    static constexpr size_t KEPT_PICTURES = 256;  // least recently used pictures go beyond this
+    static constexpr size_t KEPT_PICTURES = 256;  // least recently used unheld pictures beyond go
+    static constexpr size_t KEPT_TEXTS = KEPT_PICTURES * 4;  // shown texts; all forgotten beyond
+
+    using Picture = std::shared_ptr<const engine::Texture>;
 
     explicit CreatureName(const BitmapFont& font) : _font(font) {}
     engine::Vec2 size_of(const std::string& text);
     // The outlined picture of the text in the colour; null for a text the font shows nothing of.
-    engine::Texture* picture_of(const std::string& text, engine::Color colour);
+    Picture picture_of(const std::string& text, engine::Color colour);
     size_t kept() const { return _pictures.size(); }
+    size_t kept_texts() const { return _shown_texts.size(); }
     // A name as it may be written to the log: control characters escaped as \xNN.
     static std::string printable(std::string_view text);
 
@@ -110,7 +117,7 @@ private:
         }
     };
     struct Kept {
-        std::unique_ptr<engine::Texture> texture;
+        Picture texture;
         std::list<Key>::iterator used;
     };
 

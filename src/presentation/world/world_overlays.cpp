@@ -485,6 +485,7 @@ void WorldOverlays::_start_waiting() {
 }
 
 void WorldOverlays::start_looked_effects(int64_t now) {
+    if (!_content.effects) return;  // no effect art: no looks of effects either
     EffectCatalog& catalog = *_content.effects;
     const auto has_look = [&catalog](MagicEffect::Kind k) { return !catalog.effect_art(int(k)).look.empty(); };
     for (const WorldEffects::EffectPtr& effect : _effects.take_looked_effects(has_look, now)) {
@@ -1006,21 +1007,21 @@ void WorldOverlays::_names_step(WorldView& view, int64_t now) {
         };
         std::vector<CreatureInformation::Plate> plates = CreatureInformation::plates(
             _state, painter, view.first_visible(), map_rect, scale, offset, size, colours);
-        std::map<uint32_t, engine::CanvasItem*> kept;
+        std::map<uint32_t, PlateItem> kept;
         std::map<uint32_t, const CreatureInformation::Plate*> before;
         for (const CreatureInformation::Plate& p : _plates_drawn) before[p.creature_id] = &p;
         bool changed = plates.size() != _plates_drawn.size();
         for (size_t i = 0; i < plates.size(); i++) {
             const CreatureInformation::Plate& p = plates[i];
-            engine::CanvasItem* item = nullptr;
+            PlateItem& plate = kept[p.creature_id];
             if (auto it = _plate_items.find(p.creature_id); it != _plate_items.end()) {
-                item = it->second;
+                plate = std::move(it->second);
                 _plate_items.erase(it);
             } else {
-                item = &_plates_item->add_child(int32_t(i));
+                plate.item = &_plates_item->add_child(int32_t(i));
             }
+            engine::CanvasItem* item = plate.item;
             item->set_draw_index(int32_t(i));
-            kept[p.creature_id] = item;
             auto old = before.find(p.creature_id);
             if (old != before.end() && old->second->same_as(p)) continue;
             changed = true;
@@ -1028,9 +1029,12 @@ void WorldOverlays::_names_step(WorldView& view, int64_t now) {
             if (p.health_shown) _bars->draw(*item, p.bar, p.health_percent);
             if (p.barrier_percent > 0) _bars->draw_barrier(*item, p.barrier, p.barrier_percent);
             if (!p.mana.empty()) _bars->draw_mana(*item, p.mana, p.mana_percent);
-            if (engine::Texture* picture = _names->picture_of(p.name, p.color)) {
-                item->whole_texture(*picture, {std::round(p.name_rect.x), std::round(p.name_rect.y),
-                                               p.name_rect.w, p.name_rect.h});
+            // The item draws the picture until it is cleared or freed: it holds it till then.
+            plate.name = _names->picture_of(p.name, p.color);
+            if (plate.name) {
+                item->whole_texture(*plate.name,
+                                    {std::round(p.name_rect.x), std::round(p.name_rect.y),
+                                     p.name_rect.w, p.name_rect.h});
             }
             const auto mark = [&](const std::string& name, engine::Vec2 at) {
                 if (const engine::Texture* m = _mark(name)) {
@@ -1045,7 +1049,7 @@ void WorldOverlays::_names_step(WorldView& view, int64_t now) {
             }
             if (p.shield != Creature::Shield::NONE) mark(shield_name(p.shield), p.shield_at);
         }
-        for (auto& [id, item] : _plate_items) _plates_item->remove_child(*item);
+        for (auto& [id, plate] : _plate_items) _plates_item->remove_child(*plate.item);
         _plate_items = std::move(kept);
         _plates_drawn = std::move(plates);
         if (changed) _speech_changed = true;

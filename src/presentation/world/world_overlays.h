@@ -267,7 +267,11 @@ private:
     engine::CanvasItem* _plates_item = nullptr;
     engine::CanvasItem* _speech_item = nullptr;
     engine::CanvasItem* _floating_item = nullptr;
-    std::map<uint32_t, engine::CanvasItem*> _plate_items;
+    struct PlateItem {  // a creature's plate item and the name picture it draws
+        engine::CanvasItem* item = nullptr;
+        CreatureName::Picture name;
+    };
+    std::map<uint32_t, PlateItem> _plate_items;
     std::vector<CreatureInformation::Plate> _plates_drawn;
     engine::Image _mask_image;
     std::unique_ptr<engine::Texture> _mask;

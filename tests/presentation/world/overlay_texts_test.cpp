@@ -235,7 +235,7 @@ TEST(NamePlates, NamePicturesAreBoundAndMissingLettersLoggedPrintably) {
         ASSERT_NE(names.picture_of("Rat " + std::to_string(i), {255, 0, 0, 255}), nullptr);
     }
     EXPECT_EQ(names.kept(), CreatureName::KEPT_PICTURES);
-    engine::Texture* first = names.picture_of("Marl", {1, 1, 1, 255});
+    CreatureName::Picture first = names.picture_of("Marl", {1, 1, 1, 255});
     EXPECT_EQ(names.picture_of("Marl", {1, 1, 1, 255}), first);  // kept while in use
     const engine::Vec2 size = names.size_of("Marl");
     EXPECT_EQ(size.x, float(font.width("Marl") + 2));
@@ -245,6 +245,27 @@ TEST(NamePlates, NamePicturesAreBoundAndMissingLettersLoggedPrintably) {
     ASSERT_EQ(log.errors().size(), 1u);  // once per text
     EXPECT_NE(log.errors()[0].find("\\x01"), std::string::npos) << log.errors()[0];
     EXPECT_EQ(log.errors()[0].find('\x01'), std::string::npos);
+}
+
+// A picture someone holds (a plate that draws it) outlives any number of later names, and the
+// cache still keeps no more than its bound of the pictures no one holds; the shown texts it
+// keeps beside them are bound too.
+TEST(NamePlates, AHeldNamePictureIsNeverDroppedAndTheRestStayBound) {
+    const BitmapFont font =
+        BitmapFont::load_from(std::string(GAME_SOURCE_DIR) + "/data/ui/font.json");
+    ASSERT_EQ(font.problem, "");
+    CreatureName names(font);
+    const CreatureName::Picture held = names.picture_of("Warden", {0, 188, 0, 255});
+    ASSERT_NE(held, nullptr);
+    const engine::Image before = held->image();
+    for (size_t i = 0; i < CreatureName::KEPT_TEXTS + 40; i++) {
+        ASSERT_NE(names.picture_of("Passer " + std::to_string(i), {255, 0, 0, 255}), nullptr);
+        ASSERT_LE(names.kept(), CreatureName::KEPT_PICTURES + 1);
+        ASSERT_LE(names.kept_texts(), CreatureName::KEPT_TEXTS);
+    }
+    EXPECT_EQ(names.kept(), CreatureName::KEPT_PICTURES + 1);
+    EXPECT_EQ(names.picture_of("Warden", {0, 188, 0, 255}), held);  // the same picture, kept
+    EXPECT_TRUE(held->image() == before);
 }
 
 }  // namespace

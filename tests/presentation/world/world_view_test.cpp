@@ -15,6 +15,8 @@
 #include "fake_looks.h"
 #include "model/game_state.h"
 #include "presentation/world/figure_stage.h"
+#include "presentation/bitmap_font.h"
+#include "presentation/frame_theme.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/outfit_figures.h"
 #include "presentation/world/visible_floors.h"
@@ -511,6 +513,56 @@ TEST(WorldViewOverlays, ALooksDepthBodiesAreThePosedFiguresWhereThereAreAny) {
             EXPECT_EQ(b.root, nullptr);
         }
     }
+}
+
+// A busy street: an NPC stands still while 300 passers-by of different names come into sight
+// and go again. Its plate is never redrawn, so its name picture must outlive the name cache's
+// turnover (the canvas reads every drawn texture whenever it rebuilds the plates).
+TEST(WorldViewOverlays, AStillPlateKeepsItsNameWhileManyNamesComeAndGo) {
+    World w;
+    const engine::Paths paths(GAME_SOURCE_DIR, "/tmp");
+    const std::unique_ptr<Theme> theme = FrameTheme::load_from(paths);
+    ASSERT_TRUE(theme);
+    const BitmapFont font = BitmapFont::load_from(paths.data("data/ui/font.json"));
+    ASSERT_EQ(font.problem, "");
+    const auto stand = [&](uint32_t id, Creature::Kind kind, const std::string& name,
+                           const Position& at) {
+        CreaturePtr c = w.state.get_or_add_creature(id);
+        c->kind = kind;
+        c->name = name;
+        c->health_percent = 100;
+        c->is_on_map = true;
+        c->position = at;
+        w.state.map.add_thing(at, Thing(c));
+    };
+    stand(40, Creature::Kind::NPC, "Warden Hollis", {99, 99, 7});
+    WorldOverlays::Content content;
+    content.theme = theme.get();
+    content.font = &font;
+    content.paths = &paths;
+    Viewed o(w, content, 0);
+    const WorldOverlays& overlays = o.overlays;
+    const auto frame = [&] {
+        o.now += 16;
+        o.view.update(o.now);
+        o.canvas.prepare_all();
+    };
+    frame();
+    ASSERT_EQ(overlays.plates().size(), 1u);
+    const CreatureInformation::Plate warden = overlays.plates()[0];
+    const size_t passers = CreatureName::KEPT_PICTURES + 44;
+    for (uint32_t i = 0; i < passers; i++) {
+        stand(1000 + i, Creature::Kind::MONSTER, "Passer " + std::to_string(i), {102, 101, 7});
+        frame();
+        ASSERT_EQ(overlays.plates().size(), 2u);
+        w.state.forget_creature(1000 + i);
+        frame();
+    }
+    ASSERT_EQ(overlays.plates().size(), 1u);
+    EXPECT_TRUE(overlays.plates()[0].same_as(warden));  // never redrawn meanwhile
+    // The warden's plate is drawn again: the rebuild reads its name picture.
+    o.canvas.root().touch();
+    frame();
 }
 
 }  // namespace
