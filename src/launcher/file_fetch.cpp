@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/files.h"
@@ -38,18 +40,17 @@ std::string system_error() {
 
 }  // namespace
 
-// Hashes a part from its first byte as far as the writer has flushed it, on a thread of its
-// own, until it reaches the size the manifest names; then it reads one byte more to see that
-// the part ends there. Stopping it (or dropping it) joins the thread within one read.
-class FileFetch::PartHasher {
+// Hashes a part on a thread of its own: first the bytes an earlier attempt left on disk, read
+// once, then each block of new bytes in the order the transfer wrote them to the part. Used
+// blocks come back through spare(), so a transfer allocates its few blocks once.
+class FileFetch::BlockHasher {
 public:
     static constexpr size_t READ = 1024 * 1024;
 
-    PartHasher(std::string path, int64_t size, int64_t flushed)
-        : _path(std::move(path)), _size(size), _flushed(flushed) {
+    BlockHasher(std::string path, int64_t kept) : _path(std::move(path)), _kept(kept) {
         _thread = std::thread([this] { run(); });
     }
-    ~PartHasher() {
+    ~BlockHasher() {
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _stop = true;
@@ -57,59 +58,101 @@ public:
         _wake.notify_one();
         _thread.join();
     }
-    PartHasher(const PartHasher&) = delete;
-    PartHasher& operator=(const PartHasher&) = delete;
+    BlockHasher(const BlockHasher&) = delete;
+    BlockHasher& operator=(const BlockHasher&) = delete;
 
-    void flushed(int64_t bytes) {  // the part holds this many bytes on disk now
+    void add(std::vector<char> block) {
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            _flushed = bytes;
+            _backlog += int64_t(block.size());
+            _queue.push_back(std::move(block));
         }
         _wake.notify_one();
     }
+    void finish() {  // no more blocks follow
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _finished = true;
+        }
+        _wake.notify_one();
+    }
+    int64_t backlog() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _backlog;
+    }
+    std::vector<char> spare() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_spares.empty()) return {};
+        std::vector<char> block = std::move(_spares.back());
+        _spares.pop_back();
+        block.clear();
+        return block;
+    }
     bool done() const { return _done.load(); }
-    // After done(): the part held exactly the size and nothing more; its digest in hex.
-    bool whole() const { return _whole; }
+    // After done(): the bytes hashed, -1 when the kept ones could not all be read again; and
+    // their digest in hex.
+    int64_t hashed() const { return _hashed; }
     const std::string& digest() const { return _digest; }
 
 private:
     void run() {
-        std::FILE* f = std::fopen(_path.c_str(), "rb");
         engine::Digest digest(engine::Digest::Kind::SHA256);
-        std::vector<char> buffer(READ);
-        int64_t hashed = 0;
-        bool whole = f != nullptr;
-        if (f) std::setvbuf(f, nullptr, _IONBF, 0);  // reads go to the file as it grows
-        while (whole && hashed < _size) {
-            int64_t ready = 0;
+        const bool kept_read = _kept == 0 || hash_kept(digest) == _kept;
+        int64_t hashed = _kept;
+        while (true) {
+            std::vector<char> block;
             {
                 std::unique_lock<std::mutex> lock(_mutex);
-                _wake.wait(lock, [&] { return _stop || _flushed > hashed; });
-                if (_stop) break;
-                ready = std::min(_flushed, _size);
+                _wake.wait(lock, [&] { return _stop || _finished || !_queue.empty(); });
+                if (_stop) return;
+                if (_queue.empty()) break;  // finished, all hashed
+                block = std::move(_queue.front());
+                _queue.pop_front();
             }
-            const size_t want = size_t(std::min<int64_t>(ready - hashed, int64_t(READ)));
-            std::clearerr(f);
-            const size_t got = std::fread(buffer.data(), 1, want, f);
-            digest.update(std::string_view(buffer.data(), got));
-            hashed += int64_t(got);
-            if (got != want) whole = false;  // shorter than written: changed by someone else
+            digest.update(std::string_view(block.data(), block.size()));
+            hashed += int64_t(block.size());
+            std::lock_guard<std::mutex> lock(_mutex);
+            _backlog -= int64_t(block.size());
+            if (_spares.size() < 4) _spares.push_back(std::move(block));
         }
-        whole = whole && hashed == _size && std::fgetc(f) == EOF;
-        if (f) std::fclose(f);
-        _whole = whole;
+        _hashed = kept_read ? hashed : -1;
         _digest = engine::Digest::hex(digest.finish());
         _done.store(true);
     }
+    // The part as kept on disk, up to the length it had when the range was asked; -1 when it
+    // cannot be read that far (changed by something else meanwhile).
+    int64_t hash_kept(engine::Digest& digest) {
+        std::FILE* f = std::fopen(_path.c_str(), "rb");
+        if (!f) return -1;
+        std::vector<char> buffer(READ);
+        int64_t got = 0;
+        while (got < _kept) {
+            if (stopping()) break;
+            const size_t want = size_t(std::min<int64_t>(_kept - got, int64_t(READ)));
+            const size_t n = std::fread(buffer.data(), 1, want, f);
+            digest.update(std::string_view(buffer.data(), n));
+            got += int64_t(n);
+            if (n != want) break;
+        }
+        std::fclose(f);
+        return got == _kept ? got : -1;
+    }
+    bool stopping() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _stop;
+    }
 
     const std::string _path;
-    const int64_t _size;
-    std::mutex _mutex;
+    const int64_t _kept;
+    mutable std::mutex _mutex;
     std::condition_variable _wake;
-    int64_t _flushed;
+    std::deque<std::vector<char>> _queue;
+    std::vector<std::vector<char>> _spares;
+    int64_t _backlog = 0;
+    bool _finished = false;
     bool _stop = false;
     std::atomic<bool> _done{false};
-    bool _whole = false;  // written before _done is set
+    int64_t _hashed = 0;  // written before _done is set
     std::string _digest;
     std::thread _thread;
 };
@@ -118,7 +161,7 @@ FileFetch::FileFetch(engine::Clock& clock) : _clock(clock) {
 }
 
 FileFetch::~FileFetch() {
-    _part_hasher.reset();
+    _hasher.reset();
     close_part();
 }
 
@@ -271,7 +314,7 @@ FileFetch::Halt FileFetch::open_for_answer() {
         engine::Log::error("Launcher: cannot write " + part + " (" + system_error() + ")");
         return Halt::DISK;
     }
-    std::setvbuf(_part, nullptr, _IOFBF, READ_CHUNK);
+    std::setvbuf(_part, nullptr, _IONBF, 0);  // written in whole blocks of our own
     // The bytes go right after the part's own: a part that is not that long any more
     // (changed by something else meanwhile) starts over rather than being spliced wrong.
     if (std::fseek(_part, 0, SEEK_END) != 0 || std::ftell(_part) != _fetched) {
@@ -280,7 +323,10 @@ FileFetch::Halt FileFetch::open_for_answer() {
         engine::Log::error("Launcher: cannot write " + part + " (it changed meanwhile)");
         return Halt::DISK;
     }
-    _part_hasher = std::make_unique<PartHasher>(part, _download.size, _fetched);
+    // The kept bytes are hashed once, from disk; the new ones as they are written.
+    _hasher = std::make_unique<BlockHasher>(part, _fetched);
+    _block.clear();
+    _block.reserve(WRITE_BLOCK);
     _part_opened = true;
     return Halt::NONE;
 }
@@ -296,24 +342,34 @@ bool FileFetch::on_chunk(std::string_view chunk) {
         _halt = Halt::OVERFLOW;
         return false;
     }
-    if (std::fwrite(chunk.data(), 1, chunk.size(), _part) != chunk.size()) {
-        engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
-                           system_error() + ")");
-        _halt = Halt::DISK;
-        return false;
-    }
-    // Handed to the hashing only once it is on disk: the hashing reads the file itself.
-    if (std::fflush(_part) != 0) {
-        engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
-                           system_error() + ")");
-        _halt = Halt::DISK;
-        return false;
-    }
+    _block.insert(_block.end(), chunk.begin(), chunk.end());
     _fetched += int64_t(chunk.size());
-    _part_hasher->flushed(_fetched);
+    if ((_block.size() >= WRITE_BLOCK || _fetched == _download.size) && !write_block()) {
+        _halt = Halt::DISK;
+        return false;
+    }
     if (_fetched == _download.size) {
         _halt = Halt::COMPLETE;  // whatever the server would still send is not read
         return false;
+    }
+    return true;
+}
+
+bool FileFetch::write_block() {
+    if (_block.empty() || !_part) return true;
+    if (std::fwrite(_block.data(), 1, _block.size(), _part) != _block.size()) {
+        engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
+                           system_error() + ")");
+        _block.clear();
+        return false;
+    }
+    // Exactly the bytes that went to the part are hashed.
+    if (_hasher) {
+        std::vector<char> next = _hasher->spare();
+        _hasher->add(std::exchange(_block, std::move(next)));
+        _block.reserve(WRITE_BLOCK);
+    } else {
+        _block.clear();
     }
     return true;
 }
@@ -324,11 +380,13 @@ void FileFetch::poll() {
         return;
     }
     if (_phase == Phase::CHECKING) {
-        if (_part_hasher->done()) {
-            const bool whole = _part_hasher->whole();
-            const std::string digest = _part_hasher->digest();
-            _part_hasher.reset();
-            judge(whole, digest);
+        if (_hasher->done()) {
+            const bool whole = _hasher->hashed() == _download.size;
+            const std::string digest = _hasher->digest();
+            _hasher.reset();
+            // The part on disk must hold just those bytes: nothing added or cut meanwhile.
+            judge(whole && engine::Files::size(_files->part_path(_download.file)) == _download.size,
+                  digest);
         }
         return;
     }
@@ -345,11 +403,12 @@ void FileFetch::step_transfer() {
             _halt = Halt::NONE;
             switch (halt) {
                 case Halt::COMPLETE:
-                    finish_transfer();
+                    finish_transfer("");
                     return;
                 case Halt::OVERFLOW:
                     engine::Log::error("Launcher: " + _download.file +
                                        " is longer than the manifest says");
+                    _block.clear();
                     close_part();
                     _files->discard(_download);
                     _fetched = 0;
@@ -362,10 +421,10 @@ void FileFetch::step_transfer() {
                     fail(Failure::REFUSED);
                     return;
                 case Halt::RESTART:
+                    _hasher.reset();
                     close_part();
                     _files->discard(_download);
                     _fetched = 0;
-                    _part_hasher.reset();
                     _restarted = true;
                     _client.cancel();
                     begin_request(false);
@@ -386,28 +445,39 @@ void FileFetch::step_transfer() {
                     return;
                 }
             }
-            finish_transfer();
+            finish_transfer("the answer ended there");
             return;
         }
         if (_client.state() == engine::HttpClient::State::FAILED) {
             const engine::HttpClient::Error e = _client.error();
             if (e == engine::HttpClient::Error::RECEIVE ||
                 e == engine::HttpClient::Error::TIMEOUT) {
-                finish_transfer();  // the answer broke off: a short part, kept for a resume
+                // The answer broke off: a short part, kept for a resume.
+                finish_transfer(e == engine::HttpClient::Error::TIMEOUT
+                                    ? "the download took too long"
+                                    : "the connection broke");
                 return;
             }
             fail(Failure::CONNECTION);
             return;
         }
         if (_client.body_bytes() == before || _clock.now_msec() - began >= READ_BUDGET_MSEC) break;
+        // The hashing lags (a long kept part is being read): the rest waits for a later frame,
+        // and that wait is ours, not the server's.
+        if (_hasher && _hasher->backlog() >= MAX_BACKLOG) {
+            _last_byte_msec = _clock.now_msec();
+            break;
+        }
     }
     if (_phase == Phase::TRANSFER && _clock.now_msec() - _last_byte_msec > STALL_MSEC) {
-        engine::Log::error("Launcher: " + _download.file + " stalled");
+        engine::Log::error(engine::Text::format(
+            "Launcher: %s from %s stalled: no byte for %d s, after %d of its %d bytes",
+            _download.file, _url, STALL_MSEC / 1000, _fetched, _download.size));
         fail(Failure::STALLED);
     }
 }
 
-void FileFetch::finish_transfer() {
+void FileFetch::finish_transfer(std::string_view ending) {
     const bool written = close_part();
     _client.cancel();
     if (!written) {
@@ -417,13 +487,17 @@ void FileFetch::finish_transfer() {
         return;
     }
     if (_fetched != _download.size) {
+        engine::Log::error(engine::Text::format(
+            "Launcher: %s from %s ended after %d of its %d bytes (%s); the next try resumes there",
+            _download.file, _url, _fetched, _download.size, ending));
         fail(Failure::STALLED);
         return;
     }
-    if (!_part_hasher) {  // an empty file: nothing was ever opened for its bytes
+    if (!_hasher) {  // an empty file: nothing was ever opened for its bytes
         begin_check(_files->part_path(_download.file), false);
         return;
     }
+    _hasher->finish();
     _phase = Phase::CHECKING;  // the hashing has all the bytes; poll() waits for its verdict
 }
 
@@ -476,14 +550,16 @@ void FileFetch::judge(bool whole, const std::string& digest) {
 }
 
 bool FileFetch::close_part() {
-    const bool ok = !_part || std::fclose(_part) == 0;
+    bool ok = write_block();  // what came is kept for a resume
+    ok = (!_part || std::fclose(_part) == 0) && ok;
     _part = nullptr;
+    _block.clear();
     return ok;
 }
 
 void FileFetch::cancel() {
     _client.cancel();
-    _part_hasher.reset();
+    _hasher.reset();
     close_part();
     _digest.reset();
     _halt = Halt::NONE;
