@@ -40,45 +40,56 @@ std::string system_error() {
 
 }  // namespace
 
-// Hashes a part on a thread of its own: first the bytes an earlier attempt left on disk, read
-// once, then each block of new bytes in the order the transfer wrote them to the part. Used
-// blocks come back through spare(), so a transfer allocates its few blocks once.
-class FileFetch::BlockHasher {
+// Writes a part and hashes it on two threads of its own, so that the main thread neither waits
+// for the disk nor hashes, and the writing and the hashing overlap: each block the transfer
+// hands over is written at the part's end on one thread and then hashed, exactly as written,
+// on the other, which first reads back and hashes the bytes an earlier attempt left in the
+// part, once. After a failed write nothing more is written. Dropping it writes what is still
+// queued (kept for a resume), closes the part and joins the threads. Used blocks come back
+// through spare(), so a transfer allocates its few blocks once.
+class FileFetch::PartWriter {
 public:
     static constexpr size_t READ = 1024 * 1024;
 
-    BlockHasher(std::string path, int64_t kept) : _path(std::move(path)), _kept(kept) {
-        _thread = std::thread([this] { run(); });
+    PartWriter(std::string path, std::FILE* part, int64_t kept)
+        : _path(std::move(path)), _part(part), _kept(kept) {
+        _writing = std::thread([this] { write_all(); });
+        _hashing = std::thread([this] { hash_all(); });
     }
-    ~BlockHasher() {
+    ~PartWriter() {
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            _stop = true;
+            _closing = true;
         }
-        _wake.notify_one();
-        _thread.join();
+        _wake.notify_all();
+        _writing.join();
+        _hashing.join();
     }
-    BlockHasher(const BlockHasher&) = delete;
-    BlockHasher& operator=(const BlockHasher&) = delete;
+    PartWriter(const PartWriter&) = delete;
+    PartWriter& operator=(const PartWriter&) = delete;
 
     void add(std::vector<char> block) {
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _backlog += int64_t(block.size());
-            _queue.push_back(std::move(block));
+            _to_write.push_back(std::move(block));
         }
-        _wake.notify_one();
+        _wake.notify_all();
     }
-    void finish() {  // no more blocks follow
+    void finish() {  // no more blocks follow: all are written and hashed, the part closed
         {
             std::lock_guard<std::mutex> lock(_mutex);
             _finished = true;
         }
-        _wake.notify_one();
+        _wake.notify_all();
     }
-    int64_t backlog() const {
+    int64_t backlog() const {  // bytes handed over and not hashed yet
         std::lock_guard<std::mutex> lock(_mutex);
         return _backlog;
+    }
+    std::string error() const {  // the system's text of a failed write or close, or ""
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _error;
     }
     std::vector<char> spare() {
         std::lock_guard<std::mutex> lock(_mutex);
@@ -89,27 +100,53 @@ public:
         return block;
     }
     bool done() const { return _done.load(); }
-    // After done(): the bytes hashed, -1 when the kept ones could not all be read again; and
-    // their digest in hex.
+    // After done() following finish(): the bytes hashed, -1 when the kept ones could not all
+    // be read again; and their digest in hex.
     int64_t hashed() const { return _hashed; }
     const std::string& digest() const { return _digest; }
 
 private:
-    void run() {
+    void write_all() {
+        while (true) {
+            std::vector<char> block;
+            {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _wake.wait(lock, [&] { return _closing || _finished || !_to_write.empty(); });
+                if (_to_write.empty()) break;  // all written
+                block = std::move(_to_write.front());
+                _to_write.pop_front();
+            }
+            std::string failed;
+            if (error().empty() &&
+                std::fwrite(block.data(), 1, block.size(), _part) != block.size())
+                failed = system_error();
+            std::lock_guard<std::mutex> lock(_mutex);
+            if (_error.empty()) _error = failed;
+            _to_hash.push_back(std::move(block));
+            _wake.notify_all();
+        }
+        const bool closed = std::fclose(_part) == 0;
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_error.empty() && !closed) _error = system_error();
+        _written = true;
+        _wake.notify_all();
+    }
+    void hash_all() {
         engine::Digest digest(engine::Digest::Kind::SHA256);
         const bool kept_read = _kept == 0 || hash_kept(digest) == _kept;
         int64_t hashed = _kept;
         while (true) {
             std::vector<char> block;
+            bool closing = false;
             {
                 std::unique_lock<std::mutex> lock(_mutex);
-                _wake.wait(lock, [&] { return _stop || _finished || !_queue.empty(); });
-                if (_stop) return;
-                if (_queue.empty()) break;  // finished, all hashed
-                block = std::move(_queue.front());
-                _queue.pop_front();
+                _wake.wait(lock, [&] { return _written || !_to_hash.empty(); });
+                if (_to_hash.empty()) break;  // all written and hashed
+                block = std::move(_to_hash.front());
+                _to_hash.pop_front();
+                closing = _closing;
             }
-            digest.update(std::string_view(block.data(), block.size()));
+            if (!closing) digest.update(std::string_view(block.data(), block.size()));
             hashed += int64_t(block.size());
             std::lock_guard<std::mutex> lock(_mutex);
             _backlog -= int64_t(block.size());
@@ -119,15 +156,14 @@ private:
         _digest = engine::Digest::hex(digest.finish());
         _done.store(true);
     }
-    // The part as kept on disk, up to the length it had when the range was asked; -1 when it
-    // cannot be read that far (changed by something else meanwhile).
+    // The part as kept on disk, up to the length it had when the range was asked; less when it
+    // cannot be read that far (changed by something else meanwhile), or when closing.
     int64_t hash_kept(engine::Digest& digest) {
         std::FILE* f = std::fopen(_path.c_str(), "rb");
         if (!f) return -1;
         std::vector<char> buffer(READ);
         int64_t got = 0;
-        while (got < _kept) {
-            if (stopping()) break;
+        while (got < _kept && !closing()) {
             const size_t want = size_t(std::min<int64_t>(_kept - got, int64_t(READ)));
             const size_t n = std::fread(buffer.data(), 1, want, f);
             digest.update(std::string_view(buffer.data(), n));
@@ -135,33 +171,38 @@ private:
             if (n != want) break;
         }
         std::fclose(f);
-        return got == _kept ? got : -1;
+        return got;
     }
-    bool stopping() {
+    bool closing() const {
         std::lock_guard<std::mutex> lock(_mutex);
-        return _stop;
+        return _closing;
     }
 
     const std::string _path;
+    std::FILE* const _part;  // owned: closed by the writing thread
     const int64_t _kept;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
-    std::deque<std::vector<char>> _queue;
+    std::deque<std::vector<char>> _to_write;
+    std::deque<std::vector<char>> _to_hash;
     std::vector<std::vector<char>> _spares;
     int64_t _backlog = 0;
     bool _finished = false;
-    bool _stop = false;
+    bool _closing = false;
+    bool _written = false;  // the writing thread has closed the part
+    std::string _error;
     std::atomic<bool> _done{false};
     int64_t _hashed = 0;  // written before _done is set
     std::string _digest;
-    std::thread _thread;
+    std::thread _writing;
+    std::thread _hashing;
 };
 
 FileFetch::FileFetch(engine::Clock& clock) : _clock(clock) {
 }
 
 FileFetch::~FileFetch() {
-    _hasher.reset();
+    _writer.reset();
     close_part();
 }
 
@@ -324,7 +365,7 @@ FileFetch::Halt FileFetch::open_for_answer() {
         return Halt::DISK;
     }
     // The kept bytes are hashed once, from disk; the new ones as they are written.
-    _hasher = std::make_unique<BlockHasher>(part, _fetched);
+    _writer = std::make_unique<PartWriter>(part, std::exchange(_part, nullptr), _fetched);
     _block.clear();
     _block.reserve(WRITE_BLOCK);
     _part_opened = true;
@@ -344,10 +385,7 @@ bool FileFetch::on_chunk(std::string_view chunk) {
     }
     _block.insert(_block.end(), chunk.begin(), chunk.end());
     _fetched += int64_t(chunk.size());
-    if ((_block.size() >= WRITE_BLOCK || _fetched == _download.size) && !write_block()) {
-        _halt = Halt::DISK;
-        return false;
-    }
+    if (_block.size() >= WRITE_BLOCK || _fetched == _download.size) hand_over();
     if (_fetched == _download.size) {
         _halt = Halt::COMPLETE;  // whatever the server would still send is not read
         return false;
@@ -355,23 +393,20 @@ bool FileFetch::on_chunk(std::string_view chunk) {
     return true;
 }
 
-bool FileFetch::write_block() {
-    if (_block.empty() || !_part) return true;
-    if (std::fwrite(_block.data(), 1, _block.size(), _part) != _block.size()) {
-        engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
-                           system_error() + ")");
-        _block.clear();
-        return false;
-    }
-    // Exactly the bytes that went to the part are hashed.
-    if (_hasher) {
-        std::vector<char> next = _hasher->spare();
-        _hasher->add(std::exchange(_block, std::move(next)));
-        _block.reserve(WRITE_BLOCK);
-    } else {
-        _block.clear();
-    }
-    return true;
+void FileFetch::hand_over() {
+    if (_block.empty() || !_writer) return;
+    std::vector<char> next = _writer->spare();
+    _writer->add(std::exchange(_block, std::move(next)));
+    _block.reserve(WRITE_BLOCK);
+}
+
+bool FileFetch::written() {
+    if (!_writer) return true;
+    const std::string error = _writer->error();
+    if (error.empty()) return true;
+    engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
+                       error + ")");
+    return false;
 }
 
 void FileFetch::poll() {
@@ -380,10 +415,14 @@ void FileFetch::poll() {
         return;
     }
     if (_phase == Phase::CHECKING) {
-        if (_hasher->done()) {
-            const bool whole = _hasher->hashed() == _download.size;
-            const std::string digest = _hasher->digest();
-            _hasher.reset();
+        if (_writer->done()) {
+            if (!written()) {
+                fail(Failure::DISK);
+                return;
+            }
+            const bool whole = _writer->hashed() == _download.size;
+            const std::string digest = _writer->digest();
+            _writer.reset();
             // The part on disk must hold just those bytes: nothing added or cut meanwhile.
             judge(whole && engine::Files::size(_files->part_path(_download.file)) == _download.size,
                   digest);
@@ -409,7 +448,7 @@ void FileFetch::step_transfer() {
                     engine::Log::error("Launcher: " + _download.file +
                                        " is longer than the manifest says");
                     _block.clear();
-                    close_part();
+                    _writer.reset();
                     _files->discard(_download);
                     _fetched = 0;
                     fail(Failure::CORRUPT);
@@ -421,7 +460,8 @@ void FileFetch::step_transfer() {
                     fail(Failure::REFUSED);
                     return;
                 case Halt::RESTART:
-                    _hasher.reset();
+                    _block.clear();
+                    _writer.reset();
                     close_part();
                     _files->discard(_download);
                     _fetched = 0;
@@ -461,10 +501,14 @@ void FileFetch::step_transfer() {
             fail(Failure::CONNECTION);
             return;
         }
+        if (!written()) {
+            fail(Failure::DISK);
+            return;
+        }
         if (_client.body_bytes() == before || _clock.now_msec() - began >= READ_BUDGET_MSEC) break;
-        // The hashing lags (a long kept part is being read): the rest waits for a later frame,
-        // and that wait is ours, not the server's.
-        if (_hasher && _hasher->backlog() >= MAX_BACKLOG) {
+        // The writing lags (a slow disk, or a long kept part being hashed): the rest waits for
+        // a later frame, and that wait is ours, not the server's.
+        if (_writer && _writer->backlog() >= MAX_BACKLOG) {
             _last_byte_msec = _clock.now_msec();
             break;
         }
@@ -478,27 +522,22 @@ void FileFetch::step_transfer() {
 }
 
 void FileFetch::finish_transfer(std::string_view ending) {
-    const bool written = close_part();
     _client.cancel();
-    if (!written) {
-        engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
-                           system_error() + ")");
-        fail(Failure::DISK);
-        return;
-    }
+    hand_over();
     if (_fetched != _download.size) {
+        _writer.reset();  // what came is on disk before the next attempt looks at the part
+        if (!written()) {
+            fail(Failure::DISK);
+            return;
+        }
         engine::Log::error(engine::Text::format(
             "Launcher: %s from %s ended after %d of its %d bytes (%s); the next try resumes there",
             _download.file, _url, _fetched, _download.size, ending));
         fail(Failure::STALLED);
         return;
     }
-    if (!_hasher) {  // an empty file: nothing was ever opened for its bytes
-        begin_check(_files->part_path(_download.file), false);
-        return;
-    }
-    _hasher->finish();
-    _phase = Phase::CHECKING;  // the hashing has all the bytes; poll() waits for its verdict
+    _writer->finish();
+    _phase = Phase::CHECKING;  // poll() waits for the writing and the hashing to end
 }
 
 void FileFetch::begin_check(const std::string& path, bool installed) {
@@ -549,17 +588,16 @@ void FileFetch::judge(bool whole, const std::string& digest) {
     finished.emit(true);
 }
 
-bool FileFetch::close_part() {
-    bool ok = write_block();  // what came is kept for a resume
-    ok = (!_part || std::fclose(_part) == 0) && ok;
+void FileFetch::close_part() {
+    if (_part) std::fclose(_part);
     _part = nullptr;
-    _block.clear();
-    return ok;
 }
 
 void FileFetch::cancel() {
     _client.cancel();
-    _hasher.reset();
+    hand_over();      // what came is kept for a resume
+    _writer.reset();  // written out and closed
+    _block.clear();
     close_part();
     _digest.reset();
     _halt = Halt::NONE;

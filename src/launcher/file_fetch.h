@@ -2,9 +2,9 @@
 // Downloads one file that the manifest names into its ".part" in the install folder, resuming
 // an earlier part with a byte range, and checks the part's SHA-256 before it reports success.
 // The received bytes are gathered into blocks of WRITE_BLOCK, each written to the part in one
-// write and then hashed, exactly as written, on a thread of its own; a part kept from earlier
-// is read back and hashed once, on that thread, while the rest arrives. So the main thread
-// never waits for the hashing and no byte is read back twice. The part must end at the
+// write and hashed, exactly as written, on a thread of its own; a part kept from earlier is
+// read back and hashed once, on that thread, while the rest arrives. So the main thread never
+// waits for the disk or the hashing, and no byte is read back twice. The part must end at the
 // manifest's size with nothing after it, and hold that size on disk when the check ends. Body
 // reading runs in portions bounded per frame on the main thread: at most READ_BUDGET_MSEC in
 // reads of READ_CHUNK. Only https is spoken, except to this machine. It can also check a whole
@@ -77,7 +77,7 @@ private:
     // TRANSFER receives (the part hashed behind it); CHECKING waits for that hashing to end;
     // HASHING checks a whole file from disk, one slice a frame.
     enum class Phase { IDLE, TRANSFER, CHECKING, HASHING };
-    class BlockHasher;
+    class PartWriter;
     // What the body sink decided while the client ran.
     enum class Halt { NONE, COMPLETE, OVERFLOW, DISK, REFUSED, RESTART };
 
@@ -86,11 +86,12 @@ private:
     Halt open_for_answer();
     void step_transfer();
     void finish_transfer(std::string_view ending);  // how the answer ended, for a short part
-    bool write_block();  // writes the gathered bytes and hands them to the hashing
+    void hand_over();                               // the gathered bytes go to the writing
+    bool written();  // false, logged, after a failed write of the part
     void begin_check(const std::string& path, bool installed);
     void hash_slice();
     void judge(bool whole, const std::string& digest);  // the check's verdict
-    bool close_part();                                  // false when the last writes failed
+    void close_part();  // the part opened on this thread (before the writing, or a check)
     void fail(Failure failure);
     void succeed();
 
@@ -107,8 +108,8 @@ private:
     bool _restarted = false;    // a misplaced range already started the part over
     Halt _halt = Halt::NONE;
     int64_t _last_byte_msec = 0;
-    std::unique_ptr<BlockHasher> _hasher;  // hashes what the transfer writes
-    std::vector<char> _block;              // received bytes not written yet
+    std::unique_ptr<PartWriter> _writer;  // writes and hashes what the transfer received
+    std::vector<char> _block;             // received bytes not written yet
     std::unique_ptr<engine::Digest> _digest;
     int64_t _hashed = 0;
     bool _checking_installed = false;
