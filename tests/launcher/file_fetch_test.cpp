@@ -1,6 +1,7 @@
 #include "launcher/file_fetch.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -201,6 +202,20 @@ TEST(FileFetch, FailuresKeepOrDropThePartAndSayWhy) {
     ASSERT_TRUE(rig.run());
     EXPECT_TRUE(rig.ok);
     EXPECT_EQ(rig.last_request(), "GET /game.pck HTTP/1.1 bytes=70-");
+}
+
+// A disk that takes no more bytes: DISK, with the system's reason and the part's path.
+TEST(FileFetch, APartThatCannotBeWrittenEndsWithDisk) {
+    FetchRig rig;
+    rig.bytes.resize(3 * FileFetch::WRITE_BLOCK);
+    rig.d = download_of("game.pck", rig.bytes);
+    rig.server.put("game.pck", rig.bytes);
+    ASSERT_EQ(::symlink("/dev/full", rig.files.part_path("game.pck").c_str()), 0);
+    engine::LogCapture log;
+    ASSERT_TRUE(rig.run());
+    EXPECT_EQ(rig.fetch.failure(), Failure::DISK);
+    EXPECT_TRUE(log.has_error_containing("Launcher: cannot write " +
+                                         rig.files.part_path("game.pck") + " (No space left"));
 }
 
 TEST(FileFetch, AnAnswerPastTheSizeIsCorrupt) {
