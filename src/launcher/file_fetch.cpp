@@ -315,7 +315,9 @@ bool FileFetch::begin_request(bool ranged) {
     if (ranged) r.range_first = _fetched;
     r.max_body_bytes = size_t(INT64_MAX);  // the sink itself refuses what passes the size
     r.read_bytes = READ_CHUNK;
-    r.poll_body_bytes = READ_CHUNK;  // one chunk a client poll; the frame's budget counts polls
+    // Reads of READ_CHUNK, a write block's worth of them a client poll (each held chunk costs the
+    // client a copy); the frame's budget counts polls.
+    r.poll_body_bytes = WRITE_BLOCK;
     r.connect_timeout_msec = int(2 * STALL_MSEC);  // the stall rule below ends a slow connect
     r.total_timeout_msec = 1 << 30;
     r.body_sink = [this](std::string_view chunk) { return on_chunk(chunk); };

@@ -62,20 +62,24 @@ int64_t LauncherFiles::fetched(const Download& download) {
     return size;
 }
 
-bool LauncherFiles::install(const Download& download, bool executable) {
-    const std::string file = path(download.file);
-    const std::string part = part_path(download.file);
+bool LauncherFiles::ready_part(const std::string& name, bool executable) {
+    const std::string part = part_path(name);
     if (executable && !engine::Files::set_mode(part, 0755).empty()) {
-        engine::Log::error("Launcher: cannot put " + file + " in place");
+        engine::Log::error("Launcher: cannot put " + path(name) + " in place");
         return false;
     }
     step("sync", part);
     const std::string synced = engine::Files::sync(part);
-    if (!synced.empty()) {
-        engine::Log::error("Launcher: cannot write " + part + " (" +
-                           engine::Files::reason_of(synced) + ")");
-        return false;
-    }
+    if (synced.empty()) return true;
+    engine::Log::error("Launcher: cannot write " + part + " (" + engine::Files::reason_of(synced) +
+                       ")");
+    return false;
+}
+
+bool LauncherFiles::install(const Download& download, bool executable) {
+    const std::string file = path(download.file);
+    const std::string part = part_path(download.file);
+    if (!ready_part(download.file, executable)) return false;
     // One rename over the file: a kill at any moment leaves the old file or the new one there.
     step("rename", part);
     if (!engine::Files::rename(part, file).empty()) {
@@ -87,21 +91,9 @@ bool LauncherFiles::install(const Download& download, bool executable) {
 
 bool LauncherFiles::install_version(const LauncherManifest& manifest,
                                     const std::vector<Download>& parts) {
-    for (const Download& d : parts) {
-        const std::string part = part_path(d.file);
-        if (d.file == manifest.engine.file && !engine::Files::set_mode(part, 0755).empty()) {
-            engine::Log::error("Launcher: cannot put " + path(d.file) + " in place");
-            return false;
-        }
-        // The parts must be on disk before the intent says they can finish the version.
-        step("sync", part);
-        const std::string synced = engine::Files::sync(part);
-        if (!synced.empty()) {
-            engine::Log::error("Launcher: cannot write " + part + " (" +
-                               engine::Files::reason_of(synced) + ")");
-            return false;
-        }
-    }
+    // The parts must be on disk before the intent says they can finish the version.
+    for (const Download& d : parts)
+        if (!ready_part(d.file, d.file == manifest.engine.file)) return false;
     for (std::string_view section : {PENDING_SECTION, PENDING_SHA_SECTION, PENDING_SIZE_SECTION})
         _record.erase_section(section);
     _record.set(PENDING_SECTION, "version", manifest.version);

@@ -83,6 +83,7 @@ public:
 private:
     bool save();
     void step(std::string_view what, const std::string& path) const;
+    bool ready_part(const std::string& name, bool executable);  // mode 0755 if so, synced
     bool move_in(const std::string& file);  // sets the file aside, renames its part in place
     bool commit();                          // records the pending version as the installed one
     bool undo();                            // puts the ".old" files back, drops the pending

@@ -332,6 +332,13 @@ bool holds_whole(const UpdateRig& rig, const Release& r) {
            LauncherFiles(rig.folder()).installed_version() == r.version;
 }
 
+// One launcher run against the site, in a child process killed before its `nth` folder step.
+bool update_killed_at(UpdateRig& rig, int nth) {
+    return launcher_test::killed_at(nth, [&](LauncherFiles::StepHook hook) {
+        rig.run("?", launcher_test::public_hex(), std::move(hook));
+    });
+}
+
 }  // namespace
 
 // An update of the engine and the package killed at each step that changes the folder: the
@@ -347,10 +354,7 @@ TEST(LauncherUpdate, AKillAtAnyStepOfTheGamesInstallLeavesOneWholeVersion) {
         rig.release.engine = "engine bytes v2, longer than the first one was";
         rig.release.game = "game package bytes v2";
         rig.release.serve(rig.server, launcher_test::secret_key());
-        if (!launcher_test::killed_at(nth, [&](LauncherFiles::StepHook hook) {
-                rig.run("?", launcher_test::public_hex(), std::move(hook));
-            }))
-            break;
+        if (!update_killed_at(rig, nth)) break;
         ++kills;
         rig.run("");
         ASSERT_EQ(rig.update->stage(), Stage::READY) << "killed at step " << nth;
@@ -375,10 +379,7 @@ TEST(LauncherUpdate, AKillAtAnyStepOfTheSelfUpdateLeavesALauncher) {
         rig.release.version = "1.3.0";
         rig.release.launcher = "launcher bytes v2";
         rig.release.serve(rig.server, launcher_test::secret_key());
-        if (!launcher_test::killed_at(nth, [&](LauncherFiles::StepHook hook) {
-                rig.run("?", launcher_test::public_hex(), std::move(hook));
-            }))
-            break;
+        if (!update_killed_at(rig, nth)) break;
         ++kills;
         const std::string launcher = rig.installed("mirelands");
         EXPECT_TRUE(launcher == Release().launcher || launcher == rig.release.launcher)
