@@ -91,6 +91,7 @@ bool LauncherFiles::install(const Download& download, bool executable) {
 
 bool LauncherFiles::install_version(const LauncherManifest& manifest,
                                     const std::vector<Download>& parts) {
+    if (parts.empty()) return record_game(manifest);  // its files are all in place
     // The parts must be on disk before the intent says they can finish the version.
     for (const Download& d : parts)
         if (!ready_part(d.file, d.file == manifest.engine.file)) return false;
