@@ -41,18 +41,21 @@ std::string system_error() {
 }  // namespace
 
 // Writes a part and hashes it on two threads of its own, so that the main thread neither waits
-// for the disk nor hashes, and the writing and the hashing overlap: each block the transfer
-// hands over is written at the part's end on one thread and then hashed, exactly as written,
-// on the other, which first reads back and hashes the bytes an earlier attempt left in the
-// part, once. After a failed write nothing more is written. Dropping it writes what is still
-// queued (kept for a resume), closes the part and joins the threads. Used blocks come back
-// through spare(), so a transfer allocates its few blocks once.
+// for the disk nor hashes, and the writing and the hashing overlap. Each block the transfer
+// hands over is written at the part's end on one thread; the other hashes the part from its
+// first byte in order: a block from memory, exactly as written, when it has come that far, and
+// otherwise the bytes from the part on disk (the bytes an earlier attempt left, read back once,
+// and any written while the hashing lagged, whose blocks were let go). A lagging hash thus
+// never holds up the writing. After a failed write nothing more is written. Dropping it writes
+// what is still queued (kept for a resume), closes the part and joins the threads. Used blocks
+// come back through spare(), so a transfer allocates its few blocks once.
 class FileFetch::PartWriter {
 public:
     static constexpr size_t READ = 1024 * 1024;
+    static constexpr int64_t HELD_FOR_HASHING = 16 * 1024 * 1024;  // written blocks kept
 
     PartWriter(std::string path, std::FILE* part, int64_t kept)
-        : _path(std::move(path)), _part(part), _kept(kept) {
+        : _path(std::move(path)), _part(part), _written(kept) {
         _writing = std::thread([this] { write_all(); });
         _hashing = std::thread([this] { hash_all(); });
     }
@@ -83,7 +86,7 @@ public:
         }
         _wake.notify_all();
     }
-    int64_t backlog() const {  // bytes handed over and not hashed yet
+    int64_t backlog() const {  // bytes handed over and not written yet
         std::lock_guard<std::mutex> lock(_mutex);
         return _backlog;
     }
@@ -100,12 +103,20 @@ public:
         return block;
     }
     bool done() const { return _done.load(); }
-    // After done() following finish(): the bytes hashed, -1 when the kept ones could not all
-    // be read again; and their digest in hex.
+    // After done() following finish(): the bytes hashed, -1 when the part on disk could not be
+    // read as far as it was written; and their digest in hex.
     int64_t hashed() const { return _hashed; }
     const std::string& digest() const { return _digest; }
 
 private:
+    struct Written {
+        int64_t at = 0;  // the block's first byte in the part
+        std::vector<char> bytes;
+    };
+
+    void recycle(std::vector<char> block) {  // under the lock
+        if (_spares.size() < 8) _spares.push_back(std::move(block));
+    }
     void write_all() {
         while (true) {
             std::vector<char> block;
@@ -121,75 +132,94 @@ private:
                 std::fwrite(block.data(), 1, block.size(), _part) != block.size())
                 failed = system_error();
             std::lock_guard<std::mutex> lock(_mutex);
+            _backlog -= int64_t(block.size());
             if (_error.empty()) _error = failed;
-            _to_hash.push_back(std::move(block));
+            if (!_error.empty()) {
+                recycle(std::move(block));
+                continue;
+            }
+            const int64_t at = _written;
+            _written += int64_t(block.size());
+            if (_held + int64_t(block.size()) <= HELD_FOR_HASHING) {
+                _held += int64_t(block.size());
+                _to_hash.push_back({at, std::move(block)});
+            } else {
+                recycle(std::move(block));  // hashed from disk when the hashing gets there
+            }
             _wake.notify_all();
         }
         const bool closed = std::fclose(_part) == 0;
         std::lock_guard<std::mutex> lock(_mutex);
         if (_error.empty() && !closed) _error = system_error();
-        _written = true;
+        _all_written = true;
         _wake.notify_all();
     }
     void hash_all() {
         engine::Digest digest(engine::Digest::Kind::SHA256);
-        const bool kept_read = _kept == 0 || hash_kept(digest) == _kept;
-        int64_t hashed = _kept;
+        std::FILE* disk = nullptr;
+        std::vector<char> buffer;
+        int64_t hashed = 0;
+        bool readable = true;
         while (true) {
-            std::vector<char> block;
-            bool closing = false;
+            Written block;
+            int64_t upto = 0;  // bytes to read from disk, up to there
             {
                 std::unique_lock<std::mutex> lock(_mutex);
-                _wake.wait(lock, [&] { return _written || !_to_hash.empty(); });
-                if (_to_hash.empty()) break;  // all written and hashed
-                block = std::move(_to_hash.front());
-                _to_hash.pop_front();
-                closing = _closing;
+                _wake.wait(lock, [&] {
+                    return _closing || _all_written || !_to_hash.empty() || _written > hashed;
+                });
+                if (_closing) break;
+                if (!_to_hash.empty() && _to_hash.front().at == hashed) {
+                    block = std::move(_to_hash.front());
+                    _to_hash.pop_front();
+                    _held -= int64_t(block.bytes.size());
+                } else if (_written > hashed) {
+                    upto = _to_hash.empty() ? _written : _to_hash.front().at;
+                } else {
+                    break;  // all written and hashed
+                }
             }
-            if (!closing) digest.update(std::string_view(block.data(), block.size()));
-            hashed += int64_t(block.size());
-            std::lock_guard<std::mutex> lock(_mutex);
-            _backlog -= int64_t(block.size());
-            if (_spares.size() < 4) _spares.push_back(std::move(block));
+            if (upto == 0) {
+                digest.update(std::string_view(block.bytes.data(), block.bytes.size()));
+                hashed += int64_t(block.bytes.size());
+                std::lock_guard<std::mutex> lock(_mutex);
+                recycle(std::move(block.bytes));
+                continue;
+            }
+            if (!disk) {
+                disk = std::fopen(_path.c_str(), "rb");
+                buffer.resize(READ);
+            }
+            const size_t want = size_t(std::min<int64_t>(upto - hashed, int64_t(READ)));
+            const size_t got = disk && std::fseek(disk, long(hashed), SEEK_SET) == 0
+                                   ? std::fread(buffer.data(), 1, want, disk)
+                                   : 0;
+            digest.update(std::string_view(buffer.data(), got));
+            hashed += int64_t(got);
+            if (got != want) {  // shorter than written: changed by something else meanwhile
+                readable = false;
+                break;
+            }
         }
-        _hashed = kept_read ? hashed : -1;
+        if (disk) std::fclose(disk);
+        _hashed = readable ? hashed : -1;
         _digest = engine::Digest::hex(digest.finish());
         _done.store(true);
-    }
-    // The part as kept on disk, up to the length it had when the range was asked; less when it
-    // cannot be read that far (changed by something else meanwhile), or when closing.
-    int64_t hash_kept(engine::Digest& digest) {
-        std::FILE* f = std::fopen(_path.c_str(), "rb");
-        if (!f) return -1;
-        std::vector<char> buffer(READ);
-        int64_t got = 0;
-        while (got < _kept && !closing()) {
-            const size_t want = size_t(std::min<int64_t>(_kept - got, int64_t(READ)));
-            const size_t n = std::fread(buffer.data(), 1, want, f);
-            digest.update(std::string_view(buffer.data(), n));
-            got += int64_t(n);
-            if (n != want) break;
-        }
-        std::fclose(f);
-        return got;
-    }
-    bool closing() const {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return _closing;
     }
 
     const std::string _path;
     std::FILE* const _part;  // owned: closed by the writing thread
-    const int64_t _kept;
     mutable std::mutex _mutex;
     std::condition_variable _wake;
     std::deque<std::vector<char>> _to_write;
-    std::deque<std::vector<char>> _to_hash;
+    std::deque<Written> _to_hash;  // in the order of the part, a run of its latest blocks
     std::vector<std::vector<char>> _spares;
     int64_t _backlog = 0;
+    int64_t _written;   // the part's length on disk
+    int64_t _held = 0;  // bytes in _to_hash
     bool _finished = false;
     bool _closing = false;
-    bool _written = false;  // the writing thread has closed the part
+    bool _all_written = false;  // the writing thread has closed the part
     std::string _error;
     std::atomic<bool> _done{false};
     int64_t _hashed = 0;  // written before _done is set
@@ -315,9 +345,9 @@ bool FileFetch::begin_request(bool ranged) {
     if (ranged) r.range_first = _fetched;
     r.max_body_bytes = size_t(INT64_MAX);  // the sink itself refuses what passes the size
     r.read_bytes = READ_CHUNK;
-    // Reads of READ_CHUNK, a write block's worth of them a client poll (each held chunk costs the
-    // client a copy); the frame's budget counts polls.
-    r.poll_body_bytes = WRITE_BLOCK;
+    // Reads of READ_CHUNK, four of them a client poll (each held chunk costs the client a copy);
+    // the frame's budget counts polls.
+    r.poll_body_bytes = 4 * READ_CHUNK;
     r.connect_timeout_msec = int(2 * STALL_MSEC);  // the stall rule below ends a slow connect
     r.total_timeout_msec = 1 << 30;
     r.body_sink = [this](std::string_view chunk) { return on_chunk(chunk); };

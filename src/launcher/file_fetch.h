@@ -38,7 +38,7 @@ public:
     static constexpr int64_t READ_BUDGET_MSEC = 8;
     static constexpr int64_t HASH_SLICE = 8 * 1024 * 1024;
     static constexpr size_t WRITE_BLOCK = 4 * 1024 * 1024;    // bytes of one write to the part
-    static constexpr int64_t MAX_BACKLOG = 64 * 1024 * 1024;  // written, not hashed yet
+    static constexpr int64_t MAX_BACKLOG = 16 * 1024 * 1024;  // received, not hashed yet
     static constexpr int WHOLE = 200;
     static constexpr int PARTIAL = 206;
 
