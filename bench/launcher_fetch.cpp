@@ -1,6 +1,8 @@
 // The launcher's download of a 200 MiB file from a loopback downloads site, with its SHA-256
 // check (taken as the bytes are written), against a plain copy of the same file (target:
-// within 2x); and the time of one frame while a file is hashed from disk (one slice a frame).
+// within 2x); the same with half of the file kept from an earlier attempt (its kept part is
+// hashed once, from disk, while the rest arrives); and the time of one frame while a file is
+// hashed from disk (one slice a frame).
 
 #include <benchmark/benchmark.h>
 
@@ -62,9 +64,13 @@ Site& site() {
     return s;
 }
 
+// Argument: the per cent of the file kept in its part from an earlier attempt.
 void BM_FetchAndCheck(benchmark::State& state) {
     Site& s = site();
     LauncherFiles files(s.folder + "/install");
+    const int64_t kept = FILE_BYTES * state.range(0) / 100;
+    std::string kept_bytes;
+    if (kept > 0) kept_bytes = engine::Files::read_all(s.source).bytes.substr(0, size_t(kept));
     FileFetch fetch;
     bool ended = false, ok = false;
     fetch.finished.connect([&](bool result) {
@@ -73,7 +79,10 @@ void BM_FetchAndCheck(benchmark::State& state) {
     });
     double longest_ms = 0;
     for (auto _ : state) {
+        state.PauseTiming();
         files.discard(s.download);
+        if (kept > 0) engine::Files::write_atomic(files.part_path("game.pck"), kept_bytes);
+        state.ResumeTiming();
         ended = false;
         fetch.start(s.server->url(), s.download, files);
         while (!ended) {
@@ -89,7 +98,7 @@ void BM_FetchAndCheck(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * FILE_BYTES);
     state.counters["longest_frame_ms"] = longest_ms;
 }
-BENCHMARK(BM_FetchAndCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FetchAndCheck)->Arg(0)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_PlainCopy(benchmark::State& state) {
     Site& s = site();

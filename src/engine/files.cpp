@@ -249,6 +249,21 @@ std::string Files::rename(const std::string& from, const std::string& to) {
     return "";
 }
 
+std::string Files::sync(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return problem("cannot sync", path, errno);
+    const int failed = ::fsync(fd) != 0 ? errno : 0;
+    ::close(fd);
+    if (failed) return problem("cannot sync", path, failed);
+    const std::string dir = parent(path);
+    const int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return "";
+}
+
 std::string Files::set_mode(const std::string& path, int mode) {
     if (::chmod(path.c_str(), mode_t(mode)) != 0)
         return problem("cannot change the mode of", path, errno);

@@ -88,6 +88,8 @@ public:
     // success, else the problem. For callers that rename the file into place themselves.
     static std::string write_in_place(const std::string& path, std::string_view bytes,
                                       int mode = 0644);
+    // Flushes a file written by other means, and its folder's entry, to disk; "" on success.
+    static std::string sync(const std::string& path);
     // The path made absolute against the working folder, its "." parts and doubled slashes
     // removed (links are not followed, so it works for paths that do not exist yet).
     static std::string absolute(std::string_view path);

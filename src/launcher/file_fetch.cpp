@@ -5,8 +5,10 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/files.h"
@@ -38,87 +40,199 @@ std::string system_error() {
 
 }  // namespace
 
-// Hashes a part from its first byte as far as the writer has flushed it, on a thread of its
-// own, until it reaches the size the manifest names; then it reads one byte more to see that
-// the part ends there. Stopping it (or dropping it) joins the thread within one read.
-class FileFetch::PartHasher {
+// Writes a part and hashes it on two threads of its own, so that the main thread neither waits
+// for the disk nor hashes, and the writing and the hashing overlap. Each block the transfer
+// hands over is written at the part's end on one thread; the other hashes the part from its
+// first byte in order: a block from memory, exactly as written, when it has come that far, and
+// otherwise the bytes from the part on disk (the bytes an earlier attempt left, read back once,
+// and any written while the hashing lagged, whose blocks were let go). A lagging hash thus
+// never holds up the writing. After a failed write nothing more is written. Dropping it writes
+// what is still queued (kept for a resume), closes the part and joins the threads. Used blocks
+// come back through spare(), so a transfer allocates its few blocks once.
+class FileFetch::PartWriter {
 public:
     static constexpr size_t READ = 1024 * 1024;
+    static constexpr int64_t HELD_FOR_HASHING = 16 * 1024 * 1024;  // written blocks kept
 
-    PartHasher(std::string path, int64_t size, int64_t flushed)
-        : _path(std::move(path)), _size(size), _flushed(flushed) {
-        _thread = std::thread([this] { run(); });
+    PartWriter(std::string path, std::FILE* part, int64_t kept)
+        : _path(std::move(path)), _part(part), _written(kept) {
+        _writing = std::thread([this] { write_all(); });
+        _hashing = std::thread([this] { hash_all(); });
     }
-    ~PartHasher() {
+    ~PartWriter() {
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            _stop = true;
+            _closing = true;
         }
-        _wake.notify_one();
-        _thread.join();
+        _wake.notify_all();
+        _writing.join();
+        _hashing.join();
     }
-    PartHasher(const PartHasher&) = delete;
-    PartHasher& operator=(const PartHasher&) = delete;
+    PartWriter(const PartWriter&) = delete;
+    PartWriter& operator=(const PartWriter&) = delete;
 
-    void flushed(int64_t bytes) {  // the part holds this many bytes on disk now
+    void add(std::vector<char> block) {
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            _flushed = bytes;
+            _backlog += int64_t(block.size());
+            _to_write.push_back(std::move(block));
         }
-        _wake.notify_one();
+        _wake.notify_all();
+    }
+    void finish() {  // no more blocks follow: all are written and hashed, the part closed
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _finished = true;
+        }
+        _wake.notify_all();
+    }
+    int64_t backlog() const {  // bytes handed over and not written yet
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _backlog;
+    }
+    std::string error() const {  // the system's text of a failed write or close, or ""
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _error;
+    }
+    std::vector<char> spare() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_spares.empty()) return {};
+        std::vector<char> block = std::move(_spares.back());
+        _spares.pop_back();
+        block.clear();
+        return block;
     }
     bool done() const { return _done.load(); }
-    // After done(): the part held exactly the size and nothing more; its digest in hex.
-    bool whole() const { return _whole; }
+    // After done() following finish(): the bytes hashed, -1 when the part on disk could not be
+    // read as far as it was written; and their digest in hex.
+    int64_t hashed() const { return _hashed; }
     const std::string& digest() const { return _digest; }
 
 private:
-    void run() {
-        std::FILE* f = std::fopen(_path.c_str(), "rb");
-        engine::Digest digest(engine::Digest::Kind::SHA256);
-        std::vector<char> buffer(READ);
-        int64_t hashed = 0;
-        bool whole = f != nullptr;
-        if (f) std::setvbuf(f, nullptr, _IONBF, 0);  // reads go to the file as it grows
-        while (whole && hashed < _size) {
-            int64_t ready = 0;
+    struct Written {
+        int64_t at = 0;  // the block's first byte in the part
+        std::vector<char> bytes;
+    };
+
+    void recycle(std::vector<char> block) {  // under the lock
+        if (_spares.size() < 8) _spares.push_back(std::move(block));
+    }
+    void write_all() {
+        while (true) {
+            std::vector<char> block;
             {
                 std::unique_lock<std::mutex> lock(_mutex);
-                _wake.wait(lock, [&] { return _stop || _flushed > hashed; });
-                if (_stop) break;
-                ready = std::min(_flushed, _size);
+                _wake.wait(lock, [&] { return _closing || _finished || !_to_write.empty(); });
+                if (_to_write.empty()) break;  // all written
+                block = std::move(_to_write.front());
+                _to_write.pop_front();
             }
-            const size_t want = size_t(std::min<int64_t>(ready - hashed, int64_t(READ)));
-            std::clearerr(f);
-            const size_t got = std::fread(buffer.data(), 1, want, f);
+            std::string failed;
+            if (error().empty() &&
+                std::fwrite(block.data(), 1, block.size(), _part) != block.size())
+                failed = system_error();
+            std::lock_guard<std::mutex> lock(_mutex);
+            _backlog -= int64_t(block.size());
+            if (_error.empty()) _error = failed;
+            if (!_error.empty()) {
+                recycle(std::move(block));
+                continue;
+            }
+            const int64_t at = _written;
+            _written += int64_t(block.size());
+            if (_held + int64_t(block.size()) <= HELD_FOR_HASHING) {
+                _held += int64_t(block.size());
+                _to_hash.push_back({at, std::move(block)});
+            } else {
+                recycle(std::move(block));  // hashed from disk when the hashing gets there
+            }
+            _wake.notify_all();
+        }
+        const bool closed = std::fclose(_part) == 0;
+        std::lock_guard<std::mutex> lock(_mutex);
+        if (_error.empty() && !closed) _error = system_error();
+        _all_written = true;
+        _wake.notify_all();
+    }
+    void hash_all() {
+        engine::Digest digest(engine::Digest::Kind::SHA256);
+        std::FILE* disk = nullptr;
+        std::vector<char> buffer;
+        int64_t hashed = 0;
+        bool readable = true;
+        while (true) {
+            Written block;
+            int64_t upto = 0;  // bytes to read from disk, up to there
+            {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _wake.wait(lock, [&] {
+                    return _closing || _all_written || !_to_hash.empty() || _written > hashed;
+                });
+                if (_closing) break;
+                if (!_to_hash.empty() && _to_hash.front().at == hashed) {
+                    block = std::move(_to_hash.front());
+                    _to_hash.pop_front();
+                    _held -= int64_t(block.bytes.size());
+                } else if (_written > hashed) {
+                    upto = _to_hash.empty() ? _written : _to_hash.front().at;
+                } else {
+                    break;  // all written and hashed
+                }
+            }
+            if (upto == 0) {
+                digest.update(std::string_view(block.bytes.data(), block.bytes.size()));
+                hashed += int64_t(block.bytes.size());
+                std::lock_guard<std::mutex> lock(_mutex);
+                recycle(std::move(block.bytes));
+                continue;
+            }
+            if (!disk) {
+                disk = std::fopen(_path.c_str(), "rb");
+                buffer.resize(READ);
+            }
+            const size_t want = size_t(std::min<int64_t>(upto - hashed, int64_t(READ)));
+            const size_t got = disk && std::fseek(disk, long(hashed), SEEK_SET) == 0
+                                   ? std::fread(buffer.data(), 1, want, disk)
+                                   : 0;
             digest.update(std::string_view(buffer.data(), got));
             hashed += int64_t(got);
-            if (got != want) whole = false;  // shorter than written: changed by someone else
+            if (got != want) {  // shorter than written: changed by something else meanwhile
+                readable = false;
+                break;
+            }
         }
-        whole = whole && hashed == _size && std::fgetc(f) == EOF;
-        if (f) std::fclose(f);
-        _whole = whole;
+        if (disk) std::fclose(disk);
+        _hashed = readable ? hashed : -1;
         _digest = engine::Digest::hex(digest.finish());
         _done.store(true);
     }
 
     const std::string _path;
-    const int64_t _size;
-    std::mutex _mutex;
+    std::FILE* const _part;  // owned: closed by the writing thread
+    mutable std::mutex _mutex;
     std::condition_variable _wake;
-    int64_t _flushed;
-    bool _stop = false;
+    std::deque<std::vector<char>> _to_write;
+    std::deque<Written> _to_hash;  // in the order of the part, a run of its latest blocks
+    std::vector<std::vector<char>> _spares;
+    int64_t _backlog = 0;
+    int64_t _written;   // the part's length on disk
+    int64_t _held = 0;  // bytes in _to_hash
+    bool _finished = false;
+    bool _closing = false;
+    bool _all_written = false;  // the writing thread has closed the part
+    std::string _error;
     std::atomic<bool> _done{false};
-    bool _whole = false;  // written before _done is set
+    int64_t _hashed = 0;  // written before _done is set
     std::string _digest;
-    std::thread _thread;
+    std::thread _writing;
+    std::thread _hashing;
 };
 
 FileFetch::FileFetch(engine::Clock& clock) : _clock(clock) {
 }
 
 FileFetch::~FileFetch() {
-    _part_hasher.reset();
+    _writer.reset();
     close_part();
 }
 
@@ -231,7 +345,9 @@ bool FileFetch::begin_request(bool ranged) {
     if (ranged) r.range_first = _fetched;
     r.max_body_bytes = size_t(INT64_MAX);  // the sink itself refuses what passes the size
     r.read_bytes = READ_CHUNK;
-    r.poll_body_bytes = READ_CHUNK;  // one chunk a client poll; the frame's budget counts polls
+    // Reads of READ_CHUNK, four of them a client poll (each held chunk costs the client a copy);
+    // the frame's budget counts polls.
+    r.poll_body_bytes = 4 * READ_CHUNK;
     r.connect_timeout_msec = int(2 * STALL_MSEC);  // the stall rule below ends a slow connect
     r.total_timeout_msec = 1 << 30;
     r.body_sink = [this](std::string_view chunk) { return on_chunk(chunk); };
@@ -271,7 +387,7 @@ FileFetch::Halt FileFetch::open_for_answer() {
         engine::Log::error("Launcher: cannot write " + part + " (" + system_error() + ")");
         return Halt::DISK;
     }
-    std::setvbuf(_part, nullptr, _IOFBF, READ_CHUNK);
+    std::setvbuf(_part, nullptr, _IONBF, 0);  // written in whole blocks of our own
     // The bytes go right after the part's own: a part that is not that long any more
     // (changed by something else meanwhile) starts over rather than being spliced wrong.
     if (std::fseek(_part, 0, SEEK_END) != 0 || std::ftell(_part) != _fetched) {
@@ -280,7 +396,10 @@ FileFetch::Halt FileFetch::open_for_answer() {
         engine::Log::error("Launcher: cannot write " + part + " (it changed meanwhile)");
         return Halt::DISK;
     }
-    _part_hasher = std::make_unique<PartHasher>(part, _download.size, _fetched);
+    // The kept bytes are hashed once, from disk; the new ones as they are written.
+    _writer = std::make_unique<PartWriter>(part, std::exchange(_part, nullptr), _fetched);
+    _block.clear();
+    _block.reserve(WRITE_BLOCK);
     _part_opened = true;
     return Halt::NONE;
 }
@@ -296,26 +415,30 @@ bool FileFetch::on_chunk(std::string_view chunk) {
         _halt = Halt::OVERFLOW;
         return false;
     }
-    if (std::fwrite(chunk.data(), 1, chunk.size(), _part) != chunk.size()) {
-        engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
-                           system_error() + ")");
-        _halt = Halt::DISK;
-        return false;
-    }
-    // Handed to the hashing only once it is on disk: the hashing reads the file itself.
-    if (std::fflush(_part) != 0) {
-        engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
-                           system_error() + ")");
-        _halt = Halt::DISK;
-        return false;
-    }
+    _block.insert(_block.end(), chunk.begin(), chunk.end());
     _fetched += int64_t(chunk.size());
-    _part_hasher->flushed(_fetched);
+    if (_block.size() >= WRITE_BLOCK || _fetched == _download.size) hand_over();
     if (_fetched == _download.size) {
         _halt = Halt::COMPLETE;  // whatever the server would still send is not read
         return false;
     }
     return true;
+}
+
+void FileFetch::hand_over() {
+    if (_block.empty() || !_writer) return;
+    std::vector<char> next = _writer->spare();
+    _writer->add(std::exchange(_block, std::move(next)));
+    _block.reserve(WRITE_BLOCK);
+}
+
+bool FileFetch::written() {
+    if (!_writer) return true;
+    const std::string error = _writer->error();
+    if (error.empty()) return true;
+    engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
+                       error + ")");
+    return false;
 }
 
 void FileFetch::poll() {
@@ -324,11 +447,17 @@ void FileFetch::poll() {
         return;
     }
     if (_phase == Phase::CHECKING) {
-        if (_part_hasher->done()) {
-            const bool whole = _part_hasher->whole();
-            const std::string digest = _part_hasher->digest();
-            _part_hasher.reset();
-            judge(whole, digest);
+        if (_writer->done()) {
+            if (!written()) {
+                fail(Failure::DISK);
+                return;
+            }
+            const bool whole = _writer->hashed() == _download.size;
+            const std::string digest = _writer->digest();
+            _writer.reset();
+            // The part on disk must hold just those bytes: nothing added or cut meanwhile.
+            judge(whole && engine::Files::size(_files->part_path(_download.file)) == _download.size,
+                  digest);
         }
         return;
     }
@@ -345,12 +474,13 @@ void FileFetch::step_transfer() {
             _halt = Halt::NONE;
             switch (halt) {
                 case Halt::COMPLETE:
-                    finish_transfer();
+                    finish_transfer("");
                     return;
                 case Halt::OVERFLOW:
                     engine::Log::error("Launcher: " + _download.file +
                                        " is longer than the manifest says");
-                    close_part();
+                    _block.clear();
+                    _writer.reset();
                     _files->discard(_download);
                     _fetched = 0;
                     fail(Failure::CORRUPT);
@@ -362,10 +492,11 @@ void FileFetch::step_transfer() {
                     fail(Failure::REFUSED);
                     return;
                 case Halt::RESTART:
+                    _block.clear();
+                    _writer.reset();
                     close_part();
                     _files->discard(_download);
                     _fetched = 0;
-                    _part_hasher.reset();
                     _restarted = true;
                     _client.cancel();
                     begin_request(false);
@@ -386,45 +517,59 @@ void FileFetch::step_transfer() {
                     return;
                 }
             }
-            finish_transfer();
+            finish_transfer("the answer ended there");
             return;
         }
         if (_client.state() == engine::HttpClient::State::FAILED) {
             const engine::HttpClient::Error e = _client.error();
             if (e == engine::HttpClient::Error::RECEIVE ||
                 e == engine::HttpClient::Error::TIMEOUT) {
-                finish_transfer();  // the answer broke off: a short part, kept for a resume
+                // The answer broke off: a short part, kept for a resume.
+                finish_transfer(e == engine::HttpClient::Error::TIMEOUT
+                                    ? "the download took too long"
+                                    : "the connection broke");
                 return;
             }
             fail(Failure::CONNECTION);
             return;
         }
+        if (!written()) {
+            fail(Failure::DISK);
+            return;
+        }
         if (_client.body_bytes() == before || _clock.now_msec() - began >= READ_BUDGET_MSEC) break;
+        // The writing lags (a slow disk, or a long kept part being hashed): the rest waits for
+        // a later frame, and that wait is ours, not the server's.
+        if (_writer && _writer->backlog() >= MAX_BACKLOG) {
+            _last_byte_msec = _clock.now_msec();
+            break;
+        }
     }
     if (_phase == Phase::TRANSFER && _clock.now_msec() - _last_byte_msec > STALL_MSEC) {
-        engine::Log::error("Launcher: " + _download.file + " stalled");
+        engine::Log::error(engine::Text::format(
+            "Launcher: %s from %s stalled: no byte for %d s, after %d of its %d bytes",
+            _download.file, _url, STALL_MSEC / 1000, _fetched, _download.size));
         fail(Failure::STALLED);
     }
 }
 
-void FileFetch::finish_transfer() {
-    const bool written = close_part();
+void FileFetch::finish_transfer(std::string_view ending) {
     _client.cancel();
-    if (!written) {
-        engine::Log::error("Launcher: cannot write " + _files->part_path(_download.file) + " (" +
-                           system_error() + ")");
-        fail(Failure::DISK);
-        return;
-    }
+    hand_over();
     if (_fetched != _download.size) {
+        _writer.reset();  // what came is on disk before the next attempt looks at the part
+        if (!written()) {
+            fail(Failure::DISK);
+            return;
+        }
+        engine::Log::error(engine::Text::format(
+            "Launcher: %s from %s ended after %d of its %d bytes (%s); the next try resumes there",
+            _download.file, _url, _fetched, _download.size, ending));
         fail(Failure::STALLED);
         return;
     }
-    if (!_part_hasher) {  // an empty file: nothing was ever opened for its bytes
-        begin_check(_files->part_path(_download.file), false);
-        return;
-    }
-    _phase = Phase::CHECKING;  // the hashing has all the bytes; poll() waits for its verdict
+    _writer->finish();
+    _phase = Phase::CHECKING;  // poll() waits for the writing and the hashing to end
 }
 
 void FileFetch::begin_check(const std::string& path, bool installed) {
@@ -475,15 +620,16 @@ void FileFetch::judge(bool whole, const std::string& digest) {
     finished.emit(true);
 }
 
-bool FileFetch::close_part() {
-    const bool ok = !_part || std::fclose(_part) == 0;
+void FileFetch::close_part() {
+    if (_part) std::fclose(_part);
     _part = nullptr;
-    return ok;
 }
 
 void FileFetch::cancel() {
     _client.cancel();
-    _part_hasher.reset();
+    hand_over();      // what came is kept for a resume
+    _writer.reset();  // written out and closed
+    _block.clear();
     close_part();
     _digest.reset();
     _halt = Halt::NONE;

@@ -1,14 +1,15 @@
 #pragma once
 // Downloads one file that the manifest names into its ".part" in the install folder, resuming
 // an earlier part with a byte range, and checks the part's SHA-256 before it reports success.
-// The check reads the part itself, from disk, on a thread of its own that follows the writes:
-// every received chunk is written and flushed before the thread may read it, and a part kept
-// from earlier is hashed from its first byte while the rest arrives. So what is checked is the
-// file on disk, byte for byte, and the main thread never waits for the hashing. The part must
-// end at the manifest's size with nothing after it. Body reading runs in portions bounded per
-// frame on the main thread: at most READ_BUDGET_MSEC in reads of READ_CHUNK. Only https is
-// spoken, except to this machine. It can also check a whole part or an installed file in place,
-// one HASH_SLICE a frame, for a file whose size or time changed since it was recorded.
+// The received bytes are gathered into blocks of WRITE_BLOCK, each written to the part in one
+// write and hashed, exactly as written, on a thread of its own; a part kept from earlier is
+// read back and hashed once, on that thread, while the rest arrives. So the main thread never
+// waits for the disk or the hashing, and no byte is read back twice. The part must end at the
+// manifest's size with nothing after it, and hold that size on disk when the check ends. Body
+// reading runs in portions bounded per frame on the main thread: at most READ_BUDGET_MSEC in
+// reads of READ_CHUNK. Only https is spoken, except to this machine. It can also check a whole
+// part or an installed file in place, one HASH_SLICE a frame, for a file whose size or time
+// changed since it was recorded.
 
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +37,8 @@ public:
     static constexpr size_t READ_CHUNK = 256 * 1024;
     static constexpr int64_t READ_BUDGET_MSEC = 8;
     static constexpr int64_t HASH_SLICE = 8 * 1024 * 1024;
+    static constexpr size_t WRITE_BLOCK = 4 * 1024 * 1024;    // bytes of one write to the part
+    static constexpr int64_t MAX_BACKLOG = 16 * 1024 * 1024;  // received, not hashed yet
     static constexpr int WHOLE = 200;
     static constexpr int PARTIAL = 206;
 
@@ -74,7 +77,7 @@ private:
     // TRANSFER receives (the part hashed behind it); CHECKING waits for that hashing to end;
     // HASHING checks a whole file from disk, one slice a frame.
     enum class Phase { IDLE, TRANSFER, CHECKING, HASHING };
-    class PartHasher;
+    class PartWriter;
     // What the body sink decided while the client ran.
     enum class Halt { NONE, COMPLETE, OVERFLOW, DISK, REFUSED, RESTART };
 
@@ -82,11 +85,13 @@ private:
     bool on_chunk(std::string_view chunk);
     Halt open_for_answer();
     void step_transfer();
-    void finish_transfer();
+    void finish_transfer(std::string_view ending);  // how the answer ended, for a short part
+    void hand_over();                               // the gathered bytes go to the writing
+    bool written();  // false, logged, after a failed write of the part
     void begin_check(const std::string& path, bool installed);
     void hash_slice();
     void judge(bool whole, const std::string& digest);  // the check's verdict
-    bool close_part();  // false when the last writes failed
+    void close_part();  // the part opened on this thread (before the writing, or a check)
     void fail(Failure failure);
     void succeed();
 
@@ -103,7 +108,8 @@ private:
     bool _restarted = false;    // a misplaced range already started the part over
     Halt _halt = Halt::NONE;
     int64_t _last_byte_msec = 0;
-    std::unique_ptr<PartHasher> _part_hasher;  // follows the writes of the transfer
+    std::unique_ptr<PartWriter> _writer;  // writes and hashes what the transfer received
+    std::vector<char> _block;             // received bytes not written yet
     std::unique_ptr<engine::Digest> _digest;
     int64_t _hashed = 0;
     bool _checking_installed = false;

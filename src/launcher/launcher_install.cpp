@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "engine/digest.h"
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/process.h"
@@ -106,16 +105,7 @@ bool LauncherInstall::start(const std::string& path, const engine::CommandLine& 
 }
 
 std::string LauncherInstall::sha256_of(const std::string& file) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) return "";
-    engine::Digest digest(engine::Digest::Kind::SHA256);
-    std::string buffer(size_t(HASH_SLICE), '\0');
-    size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
-        digest.update(std::string_view(buffer.data(), got));
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    return failed ? "" : engine::Digest::hex(digest.finish());
+    return LauncherFiles::sha256_of(file);
 }
 
 std::string LauncherInstall::exec_quoted(std::string_view path) {

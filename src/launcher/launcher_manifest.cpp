@@ -12,19 +12,33 @@ bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-bool read_download(const engine::Json* object, LauncherManifest::Download& out) {
-    if (!object || !object->is_object()) return false;
+// Reads one download object; `why` gets what is wrong with it, naming the key.
+bool read_download(const engine::Json* object, std::string_view name,
+                   LauncherManifest::Download& out, std::string& why) {
+    const std::string key = "\"" + std::string(name) + "\"";
+    if (!object || !object->is_object()) {
+        why = key + " is not an object";
+        return false;
+    }
     const engine::Json& file = (*object)["file"];
     const engine::Json& size = (*object)["size"];
     const engine::Json& sha = (*object)["sha256"];
-    if (!file.is_string() || !LauncherManifest::is_safe_name(file.as_string())) return false;
-    if (!size.is_number() || !size.is_whole() || size.as_real() <= 0 || size.as_real() > 9.0e15)
+    if (!file.is_string() || !LauncherManifest::is_safe_name(file.as_string())) {
+        why = key + " has no file name of letters, digits, '.', '_' and '-'";
         return false;
-    if (!sha.is_string() || !LauncherManifest::is_hash(sha.as_string())) return false;
+    }
+    if (!size.is_number() || !size.is_whole() || size.as_real() <= 0 || size.as_real() > 9.0e15) {
+        why = key + " has no size that is a whole number above 0";
+        return false;
+    }
+    if (!sha.is_string() || !LauncherManifest::is_hash(sha.as_string())) {
+        why = key + " has no sha256 of 64 lower-case hexadecimal digits";
+        return false;
+    }
     out.file = file.as_string();
     out.size = size.as_int();
     out.sha256 = sha.as_string();
-    return out.size > 0;
+    return true;
 }
 
 bool ends_with(std::string_view s, std::string_view end) {
@@ -71,38 +85,59 @@ std::string LauncherManifest::package_for(std::string_view engine_file) {
 }
 
 std::optional<LauncherManifest> LauncherManifest::read(std::string_view bytes) {
+    std::string why;
+    return read(bytes, why);
+}
+
+std::optional<LauncherManifest> LauncherManifest::read(std::string_view bytes, std::string& why) {
     std::string problem;
     std::optional<engine::Json> root = engine::Json::parse(bytes, &problem);
-    if (!root || !root->is_object()) return std::nullopt;
+    if (!root || !root->is_object()) {
+        why = root ? "it is not a JSON object" : "it is not JSON (" + problem + ")";
+        return std::nullopt;
+    }
     LauncherManifest m;
     const engine::Json& version = (*root)["version"];
-    if (!version.is_string() || version.as_string().empty()) return std::nullopt;
+    if (!version.is_string() || version.as_string().empty()) {
+        why = "it has no \"version\" text";
+        return std::nullopt;
+    }
     m.version = version.as_string();
     const engine::Json* notes = root->find("notes");
-    if (notes && !notes->is_array()) return std::nullopt;
-    if (!read_download(root->find("launcher"), m.launcher) ||
-        !read_download(root->find("engine"), m.engine) ||
-        !read_download(root->find("game"), m.game))
+    if (notes && !notes->is_array()) {
+        why = "its \"notes\" are not a list";
+        return std::nullopt;
+    }
+    if (!read_download(root->find("launcher"), "launcher", m.launcher, why) ||
+        !read_download(root->find("engine"), "engine", m.engine, why) ||
+        !read_download(root->find("game"), "game", m.game, why))
         return std::nullopt;
     // Three files, three names: one name used twice would make one install undo another.
     if (m.launcher.file == m.engine.file || m.launcher.file == m.game.file ||
-        m.engine.file == m.game.file)
+        m.engine.file == m.game.file) {
+        why = "it names one file twice";
         return std::nullopt;
+    }
     // Only a package the engine runs makes a playable game; any other is refused here rather
     // than installed and offered as ready.
-    if (m.game.file != package_for(m.engine.file)) return std::nullopt;
+    if (m.game.file != package_for(m.engine.file)) {
+        why = "its game package is not named " + package_for(m.engine.file);
+        return std::nullopt;
+    }
     if (notes) {
         for (const engine::Json& n : notes->elements()) {
-            if (!n.is_object()) return std::nullopt;
-            const engine::Json& date = n["date"];
-            const engine::Json& note_version = n["version"];
-            const engine::Json& title = n["title"];
-            const engine::Json& text = n["text"];
-            if (!date.is_string() || !note_version.is_string() || !title.is_string() ||
-                !text.is_string() || !is_date(date.as_string()))
+            const engine::Json* date = n.is_object() ? &n["date"] : nullptr;
+            const engine::Json* note_version = n.is_object() ? &n["version"] : nullptr;
+            const engine::Json* title = n.is_object() ? &n["title"] : nullptr;
+            const engine::Json* text = n.is_object() ? &n["text"] : nullptr;
+            if (!date || !date->is_string() || !note_version->is_string() || !title->is_string() ||
+                !text->is_string() || !is_date(date->as_string())) {
+                why = "note " + std::to_string(m.notes.size() + 1) +
+                      " lacks a date (YYYY-MM-DD), a version, a title or a text";
                 return std::nullopt;
-            m.notes.push_back(
-                {date.as_string(), note_version.as_string(), title.as_string(), text.as_string()});
+            }
+            m.notes.push_back({date->as_string(), note_version->as_string(), title->as_string(),
+                               text->as_string()});
         }
     }
     return m;
@@ -116,4 +151,41 @@ bool LauncherManifest::is_signed(std::string_view bytes, std::string_view signat
         engine::Text::trim(signature_text), engine::Signature::SIGNATURE_BYTES);
     if (!key || !signature) return false;
     return engine::Signature::verify(*key, bytes, *signature);
+}
+
+std::string LauncherManifest::key_problem(std::string_view key_hex) {
+    if (key_hex.empty()) return "is not set";
+    if (key_hex.size() != 64)
+        return "has " + std::to_string(key_hex.size()) + " characters, not 64 hexadecimal digits";
+    for (char c : key_hex)
+        if (!is_digit(c) && !(c >= 'a' && c <= 'f'))
+            return std::string("holds '") + c + "', not only the digits 0-9 and a-f";
+    if (!engine::Signature::unhex(key_hex, engine::Signature::KEY_BYTES)) return "is not a key";
+    return "";
+}
+
+int LauncherManifest::compare_versions(std::string_view a, std::string_view b) {
+    // Dotted parts, compared one by one: numbers by value, other parts as texts; a part that
+    // is missing counts as 0, so 1.2 and 1.2.0 are the same version.
+    auto next_part = [](std::string_view& v) {
+        const size_t dot = v.find('.');
+        std::string_view part = v.substr(0, dot);
+        v = dot == std::string_view::npos ? std::string_view() : v.substr(dot + 1);
+        return part;
+    };
+    auto numeric = [](std::string_view p) {
+        return !p.empty() && std::all_of(p.begin(), p.end(), is_digit);
+    };
+    while (!a.empty() || !b.empty()) {
+        std::string_view pa = next_part(a), pb = next_part(b);
+        if (pa.empty()) pa = "0";
+        if (pb.empty()) pb = "0";
+        if (numeric(pa) && numeric(pb)) {
+            while (pa.size() > 1 && pa[0] == '0') pa.remove_prefix(1);
+            while (pb.size() > 1 && pb[0] == '0') pb.remove_prefix(1);
+            if (pa.size() != pb.size()) return pa.size() < pb.size() ? -1 : 1;
+        }
+        if (pa != pb) return pa < pb ? -1 : 1;
+    }
+    return 0;
 }

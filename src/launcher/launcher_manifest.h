@@ -35,13 +35,19 @@ public:
     Download game;
     std::vector<Note> notes;
 
-    // The manifest made from an answer's bytes, or nothing when any rule fails.
+    // The manifest made from an answer's bytes, or nothing when any rule fails; `why` gets
+    // the first broken rule ("\"engine\" has no size that is a whole number above 0").
     static std::optional<LauncherManifest> read(std::string_view bytes);
+    static std::optional<LauncherManifest> read(std::string_view bytes, std::string& why);
     // Whether `signature_text` (128 lower-case hex digits, blanks around them ignored) is the
     // Ed25519 signature of exactly `bytes` by `key_hex` (64 lower-case hex digits). False for
     // an empty or malformed key or signature.
     static bool is_signed(std::string_view bytes, std::string_view signature_text,
                           std::string_view key_hex);
+    // What is wrong with a downloads key ("has 63 characters, ..."), "" for a usable one.
+    static std::string key_problem(std::string_view key_hex);
+    // Below, at or above 0 as version `a` is older than, the same as or newer than `b`.
+    static int compare_versions(std::string_view a, std::string_view b);
 
     // A file name the install folder can hold safely: letters, digits, ".", "_" and "-", a
     // letter or digit first, at most 128 characters, and none of the folder's own names.

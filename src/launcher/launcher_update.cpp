@@ -10,6 +10,9 @@ LauncherUpdate::LauncherUpdate(engine::Clock& clock) : _clock(clock), _fetch(clo
 void LauncherUpdate::begin(std::string base_url, const std::string& into) {
     _base = std::move(base_url);
     _files = std::make_unique<LauncherFiles>(into);
+    _files->use_step_hook(_step_hook);
+    // What an interrupted run left is finished (or undone) before anything set aside goes.
+    _files->recover(_launcher_name);
     _files->clear_old();
     check();
 }
@@ -17,6 +20,7 @@ void LauncherUpdate::begin(std::string base_url, const std::string& into) {
 void LauncherUpdate::check() {
     _fetch.cancel();
     _queue.clear();
+    _staged.clear();
     _request.cancel();
     _asking = Asking::NOTHING;
     _halted = false;
@@ -24,8 +28,15 @@ void LauncherUpdate::check() {
     _problem = Problem::NONE;
     _offline = false;
     changed.emit();
+    if (_files->pending()) _files->recover(_launcher_name);  // a retry after a failed install
     if (_base.empty()) {
         without_site();
+        return;
+    }
+    const std::string key_problem = LauncherManifest::key_problem(_key);
+    if (!key_problem.empty()) {
+        drop("the manifest_key in " + _key_where + " " + key_problem +
+             "; no manifest can be trusted");
         return;
     }
     // The manifest names programs that are run: plain http only to this machine.
@@ -92,27 +103,38 @@ void LauncherUpdate::refuse(int result, int status) {
     without_site();
 }
 
+void LauncherUpdate::drop(const std::string& why) {
+    engine::Log::error("Launcher: " + why);
+    _manifest.reset();
+    without_site();
+}
+
 void LauncherUpdate::accept(const std::string& bytes, const std::string& signature) {
-    if (_key.empty() || !LauncherManifest::is_signed(bytes, signature, _key)) {
-        engine::Log::error("Launcher: the manifest from " + _base +
-                           " is not signed by the downloads key");
-        _manifest.reset();
-        without_site();
+    const std::string from = _base + std::string(MANIFEST);
+    if (!LauncherManifest::is_signed(bytes, signature, _key)) {
+        drop("the manifest from " + _base + " is not signed by the downloads key");
         return;
     }
-    std::optional<LauncherManifest> read = LauncherManifest::read(bytes);
+    std::string why;
+    std::optional<LauncherManifest> read = LauncherManifest::read(bytes, why);
     if (!read) {
-        refuse(0, 200);
+        drop("the manifest " + from + " is refused: " + why);
         return;
     }
     if (read->launcher.file != _launcher_name) {
-        engine::Log::error("Launcher: the manifest names the launcher " + read->launcher.file);
-        _manifest.reset();
-        without_site();
+        drop("the manifest names the launcher " + read->launcher.file);
+        return;
+    }
+    // A signed manifest of an earlier release, served again, would take the game back to it.
+    const std::string installed = _files->installed_version();
+    if (!installed.empty() && LauncherManifest::compare_versions(read->version, installed) < 0) {
+        drop("the manifest " + from + " offers version " + read->version +
+             ", older than the installed " + installed + "; it is not taken");
         return;
     }
     _manifest = std::move(read);
     _queue.clear();
+    _staged.clear();
     _total = 0;
     _done = 0;
     _installed = 0;
@@ -143,10 +165,12 @@ void LauncherUpdate::without_site() {
 
 void LauncherUpdate::next() {
     if (_queue.empty()) {
-        if (!_files->record_game(*_manifest)) {
+        // The engine and the package become the installed game together, or not at all.
+        if (!_files->install_version(*_manifest, _staged)) {
             stop(Problem::DISK);
             return;
         }
+        _staged.clear();
         _stage = Stage::READY;
         _offline = false;
         changed.emit();
@@ -188,15 +212,21 @@ void LauncherUpdate::fetched(bool ok) {
         }
     }
     _queue.pop_front();
-    const bool placed = item.check_only ? _files->record(item.download.file, item.download.sha256)
-                                        : _files->install(item.download, item.executable);
+    const bool launcher = !item.check_only && item.download.file == _manifest->launcher.file;
+    bool placed = true;
+    if (item.check_only)
+        placed = _files->record(item.download.file, item.download.sha256);
+    else if (launcher)
+        placed = _files->install(item.download, item.executable);
+    else
+        _staged.push_back(item.download);  // put in place with the rest of its version
     if (!placed) {
         stop(Problem::DISK);
         return;
     }
     _installed += item.download.size;
     set_done(_installed);
-    if (!item.check_only && item.download.file == _manifest->launcher.file) {
+    if (launcher) {
         _halted = true;
         restart_needed.emit();
         return;

@@ -4,7 +4,9 @@
 // since it was recorded, hashed again), fetches and installs them one at a time, asks for a
 // restart when the launcher's own executable was replaced, and says whether the game can be
 // started, also without a site (offline). A manifest is trusted only when its detached
-// Ed25519 signature ("manifest.json.sig") was made by the configured downloads key. Driven by
+// Ed25519 signature ("manifest.json.sig") was made by the configured downloads key, and taken
+// only when its version is not older than the installed one. The engine and the package are
+// fetched into checked parts first and put in place together as one version. Driven by
 // update() once a frame on the main thread.
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/clock.h"
 #include "engine/http_client.h"
@@ -36,9 +39,15 @@ public:
     engine::Signal<> restart_needed;  // the launcher's executable was replaced
 
     // The downloads key (64 lower-case hex digits) and the launcher's own file name; set
-    // before begin(). Without a key no manifest is accepted.
-    void use_key(std::string key_hex) { _key = std::move(key_hex); }
+    // before begin(). Without a usable key no manifest is accepted, and the check says what is
+    // wrong with the key and `where` it was configured.
+    void use_key(std::string key_hex, std::string where = "the launcher's configuration") {
+        _key = std::move(key_hex);
+        _key_where = std::move(where);
+    }
     void use_launcher_name(std::string file) { _launcher_name = std::move(file); }
+    // Given to the install folder's LauncherFiles when begin() opens it (tests' kill points).
+    void use_step_hook(LauncherFiles::StepHook hook) { _step_hook = std::move(hook); }
 
     void begin(std::string base_url, const std::string& into);
     void check();
@@ -70,6 +79,7 @@ private:
     void poll_manifest();
     void accept(const std::string& bytes, const std::string& signature);
     void refuse(int result, int status);
+    void drop(const std::string& why);  // logs why the answer is not taken, goes without a site
     void without_site();
     void next();
     void fetched(bool ok);
@@ -79,7 +89,9 @@ private:
     engine::Clock& _clock;
     std::string _base;
     std::string _key;
+    std::string _key_where;
     std::string _launcher_name;
+    LauncherFiles::StepHook _step_hook;
     std::unique_ptr<LauncherFiles> _files;
     FileFetch _fetch;
     engine::HttpClient _request;
@@ -91,6 +103,7 @@ private:
     bool _halted = false;
     std::optional<LauncherManifest> _manifest;
     std::deque<Queued> _queue;
+    std::vector<LauncherManifest::Download> _staged;  // checked parts of the version to install
     int64_t _total = 0;
     int64_t _done = 0;
     int64_t _installed = 0;

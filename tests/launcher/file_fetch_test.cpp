@@ -1,6 +1,7 @@
 #include "launcher/file_fetch.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -120,14 +121,15 @@ TEST(FileFetch, TheResumedPartOnDiskIsWhatIsChecked) {
         EXPECT_EQ(rig.fetch.failure(), Failure::CORRUPT);
         EXPECT_EQ(rig.server.requests().front(), "GET /game.pck HTTP/1.1 bytes=40-");
         EXPECT_FALSE(engine::Files::exists(rig.files.part_path("game.pck")));
-        EXPECT_TRUE(log.has_error_containing("Launcher: game.pck is not the file the manifest names"));
+        EXPECT_TRUE(
+            log.has_error_containing("Launcher: game.pck is not the file the manifest names"));
         ASSERT_TRUE(rig.run());  // the next try fetches it whole
         EXPECT_TRUE(rig.ok);
     }
     FetchRig rig;
     rig.part(rig.bytes.substr(0, 40));
     rig.fetch.start(rig.server.url(), rig.d, rig.files);  // the range is asked for
-    rig.part(rig.bytes.substr(0, 20));                     // before the answer is read
+    rig.part(rig.bytes.substr(0, 20));                    // before the answer is read
     ASSERT_TRUE(pump(
         rig.server, [&] { rig.fetch.poll(); }, [&] { return rig.ends > 0; }));
     EXPECT_TRUE(rig.ok);
@@ -135,21 +137,51 @@ TEST(FileFetch, TheResumedPartOnDiskIsWhatIsChecked) {
     EXPECT_EQ(rig.last_request(), "GET /game.pck HTTP/1.1");
 }
 
-TEST(FileFetch, FailuresKeepOrDropThePart) {
+// A file of several write blocks resumed from a part that ends inside one: the kept bytes and
+// the new ones make one digest; a byte damaged deep in the kept part is found all the same.
+TEST(FileFetch, ALongFileResumedAcrossItsBlocks) {
+    for (const bool damaged : {false, true}) {
+        FetchRig rig;
+        rig.bytes.resize(2 * FileFetch::WRITE_BLOCK + 12345);
+        for (size_t i = 0; i < rig.bytes.size(); ++i) rig.bytes[i] = char((i * 7919) >> 5);
+        rig.d = download_of("game.pck", rig.bytes);
+        rig.server.put("game.pck", rig.bytes);
+        std::string kept = rig.bytes.substr(0, FileFetch::WRITE_BLOCK + 1);
+        if (damaged) kept[FileFetch::WRITE_BLOCK - 3] ^= 1;
+        rig.part(kept);
+        engine::LogCapture log;
+        ASSERT_TRUE(rig.run()) << damaged;
+        EXPECT_EQ(rig.ok, !damaged);
+        EXPECT_EQ(rig.server.requests().front(),
+                  "GET /game.pck HTTP/1.1 bytes=" + std::to_string(kept.size()) + "-");
+        if (!damaged) {
+            EXPECT_EQ(rig.held(), rig.bytes);
+        }
+        EXPECT_EQ(engine::Files::exists(rig.files.part_path("game.pck")), !damaged);
+    }
+}
+
+TEST(FileFetch, FailuresKeepOrDropThePartAndSayWhy) {
     const struct {
         Fault fault;
         int64_t cut;
         int status;
         Failure failure;
         int64_t part_after;  // -1: no part
+        const char* logged;
         const char* why;
     } cases[] = {
-        {Fault::REFUSE_RANGE, 0, 0, Failure::REFUSED, 40, "416 to the range"},
-        {Fault::CUT, 30, 0, Failure::STALLED, 70, "closed after 30 of 60"},
-        {Fault::OVERLONG, 0, 0, Failure::CORRUPT, -1, "a chunk past the size"},
-        {Fault::EMPTY, 0, 0, Failure::STALLED, 0, "200 without a body empties the part"},
-        {Fault::STATUS, 0, 301, Failure::REFUSED, 40, "a redirect is not followed"},
-        {Fault::STATUS, 0, 404, Failure::REFUSED, 40, "404"},
+        {Fault::REFUSE_RANGE, 0, 0, Failure::REFUSED, 40, "game.pck answered HTTP 416",
+         "416 to the range"},
+        {Fault::CUT, 30, 0, Failure::STALLED, 70, "ended after 70 of its 100 bytes",
+         "closed after 30 of 60"},
+        {Fault::OVERLONG, 0, 0, Failure::CORRUPT, -1, "game.pck is longer than the manifest says",
+         "a chunk past the size"},
+        {Fault::EMPTY, 0, 0, Failure::STALLED, 0, "ended after 0 of its 100 bytes",
+         "200 without a body empties the part"},
+        {Fault::STATUS, 0, 301, Failure::REFUSED, 40, "game.pck answered HTTP 301",
+         "a redirect is not followed"},
+        {Fault::STATUS, 0, 404, Failure::REFUSED, 40, "game.pck answered HTTP 404", "404"},
     };
     for (const auto& c : cases) {
         FetchRig rig;
@@ -159,6 +191,7 @@ TEST(FileFetch, FailuresKeepOrDropThePart) {
         ASSERT_TRUE(rig.run()) << c.why;
         EXPECT_EQ(rig.fetch.failure(), c.failure) << c.why;
         EXPECT_EQ(engine::Files::size(rig.files.part_path("game.pck")), c.part_after) << c.why;
+        EXPECT_TRUE(log.has_error_containing(c.logged)) << c.why;
     }
     // The next attempt after a cut asks for the rest.
     FetchRig rig;
@@ -169,6 +202,20 @@ TEST(FileFetch, FailuresKeepOrDropThePart) {
     ASSERT_TRUE(rig.run());
     EXPECT_TRUE(rig.ok);
     EXPECT_EQ(rig.last_request(), "GET /game.pck HTTP/1.1 bytes=70-");
+}
+
+// A disk that takes no more bytes: DISK, with the system's reason and the part's path.
+TEST(FileFetch, APartThatCannotBeWrittenEndsWithDisk) {
+    FetchRig rig;
+    rig.bytes.resize(3 * FileFetch::WRITE_BLOCK);
+    rig.d = download_of("game.pck", rig.bytes);
+    rig.server.put("game.pck", rig.bytes);
+    ASSERT_EQ(::symlink("/dev/full", rig.files.part_path("game.pck").c_str()), 0);
+    engine::LogCapture log;
+    ASSERT_TRUE(rig.run());
+    EXPECT_EQ(rig.fetch.failure(), Failure::DISK);
+    EXPECT_TRUE(log.has_error_containing("Launcher: cannot write " +
+                                         rig.files.part_path("game.pck") + " (No space left"));
 }
 
 TEST(FileFetch, AnAnswerPastTheSizeIsCorrupt) {
@@ -196,6 +243,9 @@ TEST(FileFetch, StallsAfterTwentySecondsWithoutAByte) {
     rig.fetch.poll();
     EXPECT_EQ(rig.ends, 1);
     EXPECT_EQ(rig.fetch.failure(), Failure::STALLED);
+    EXPECT_TRUE(log.has_error_containing("Launcher: game.pck from " + rig.server.url() +
+                                         "game.pck stalled: no byte for 20 s, after 0 of its "
+                                         "100 bytes"));
 }
 
 TEST(FileFetch, AddressesThatCannotBeUsed) {

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/files.h"
 #include "engine/log.h"
 #include "launcher_fixture.h"
@@ -73,19 +76,99 @@ TEST(LauncherFiles, PartsAndSetAsideFiles) {
     EXPECT_EQ(files.fetched(d), 0);
     EXPECT_FALSE(engine::Files::exists(files.part_path("game.pck")));
 
-    // Installing over a file sets it aside; an earlier ".old" goes first.
+    // The launcher's own install is one rename over the file: no moment without a file.
+    const auto launcher = download_of("mirelands", "new launcher");
+    put(files.path("mirelands"), "old launcher");
+    put(files.part_path("mirelands"), "new launcher");
+    std::vector<std::string> steps;
+    files.use_step_hook([&](std::string_view step, const std::string& at) {
+        steps.push_back(std::string(step) + " " + engine::Files::file_name(at));
+        EXPECT_TRUE(engine::Files::exists(files.path("mirelands")));
+    });
+    ASSERT_TRUE(files.install(launcher, true));
+    EXPECT_EQ(steps, (std::vector<std::string>{"sync mirelands.part", "rename mirelands.part",
+                                               "record installed.cfg"}));
+    EXPECT_EQ(engine::Files::read_all(files.path("mirelands")).bytes, "new launcher");
+    files.use_step_hook(nullptr);
+
+    // A version's install sets the previous files aside; an earlier ".old" goes first.
+    LauncherManifest m;
+    m.version = "2.0";
+    m.launcher = launcher;
+    m.engine = download_of("game", "engine");
+    m.game = d;
     put(files.path("game.pck"), "previous");
     put(files.path("game.pck.old"), "older");
     put(files.part_path("game.pck"), std::string(100, 'p'));
-    ASSERT_TRUE(files.install(d));
+    ASSERT_TRUE(files.install_version(m, {d}));
+    EXPECT_FALSE(files.pending());
     EXPECT_EQ(engine::Files::read_all(files.path("game.pck.old")).bytes, "previous");
     EXPECT_EQ(engine::Files::size(files.path("game.pck")), 100);
-    // A failed rename keeps the previous version aside and reports false.
-    EXPECT_FALSE(files.install(d));
-    EXPECT_EQ(engine::Files::size(files.path("game.pck.old")), 100);
-    EXPECT_FALSE(engine::Files::exists(files.path("game.pck")));
+    EXPECT_EQ(files.installed_version(), "2.0");
     files.clear_old();
-    EXPECT_FALSE(engine::Files::exists(files.path("game.pck.old")));
+}
+
+// A version put in place by a process killed right after the first file was set aside: the
+// next start finds it pending (nothing playable, nothing set aside deleted) and finishes it
+// from the part, or, with the part gone, puts the set-aside file back.
+TEST(LauncherFiles, AnInterruptedVersionIsFinishedOrUndoneAtTheNextStart) {
+    for (const bool part_lost : {false, true}) {
+        TempDir dir;
+        const LauncherManifest v1 = manifest_of("engine v1", "game v1");
+        LauncherManifest v2 = manifest_of("engine two", "game two");
+        v2.version = "2.1";
+        {
+            LauncherFiles files(dir.path());
+            put(files.part_path("game.exe"), "engine v1");
+            put(files.part_path("game.pck"), "game v1");
+            ASSERT_TRUE(files.install_version(v1, {v1.engine, v1.game}));
+            put(files.part_path("game.exe"), "engine two");
+            put(files.part_path("game.pck"), "game two");
+        }
+        // Steps: sync, sync, record, rename game.exe aside, rename its part: killed there.
+        ASSERT_TRUE(launcher_test::killed_at(5, [&](LauncherFiles::StepHook hook) {
+            LauncherFiles files(dir.path());
+            files.use_step_hook(std::move(hook));
+            files.install_version(v2, {v2.engine, v2.game});
+        }));
+        LauncherFiles files(dir.path());
+        EXPECT_FALSE(engine::Files::exists(files.path("game.exe")));
+        EXPECT_TRUE(files.pending());
+        EXPECT_EQ(files.playable(), "");
+        files.clear_old();
+        EXPECT_EQ(engine::Files::read_all(files.path("game.exe.old")).bytes, "engine v1");
+        if (part_lost) {
+            ASSERT_EQ(engine::Files::remove(files.part_path("game.pck")), "");
+        }
+        engine::LogCapture log;
+        EXPECT_TRUE(files.recover("mirelands"));
+        EXPECT_FALSE(files.pending());
+        const LauncherManifest& now = part_lost ? v1 : v2;
+        EXPECT_EQ(files.installed_version(), now.version) << part_lost;
+        EXPECT_EQ(files.playable(), files.path("game.exe")) << part_lost;
+        EXPECT_EQ(LauncherFiles::sha256_of(files.path("game.exe")), now.engine.sha256);
+        EXPECT_EQ(LauncherFiles::sha256_of(files.path("game.pck")), now.game.sha256);
+        EXPECT_TRUE(log.has_error_containing(part_lost ? "cannot be finished" : "was finished"));
+    }
+}
+
+// What an earlier launcher's self-update left when it was cut between its two renames: the old
+// launcher aside and the new one's part, no launcher. The next start puts the old one back.
+TEST(LauncherFiles, AMissingLauncherComesBackFromItsSetAsideCopy) {
+    TempDir dir;
+    LauncherFiles files(dir.path());
+    put(files.path("mirelands.old"), "old launcher");
+    put(files.part_path("mirelands"), "new laun");
+    engine::LogCapture log;
+    EXPECT_TRUE(files.recover("mirelands"));
+    EXPECT_EQ(engine::Files::read_all(files.path("mirelands")).bytes, "old launcher");
+    EXPECT_FALSE(engine::Files::exists(files.path("mirelands.old")));
+    EXPECT_TRUE(engine::Files::exists(files.part_path("mirelands")));  // resumed by the update
+    EXPECT_TRUE(log.has_error_containing("was missing; put back from"));
+    // A launcher in place is left alone, and so is its ".old" (cleared by the update).
+    put(files.path("mirelands.old"), "older");
+    EXPECT_TRUE(files.recover("mirelands"));
+    EXPECT_EQ(engine::Files::read_all(files.path("mirelands")).bytes, "old launcher");
 }
 
 TEST(LauncherFiles, PlayableNeedsTheRecordedEngineAndItsPackage) {
@@ -156,8 +239,7 @@ TEST(LauncherInstall, AnExportedLauncherInstallsItselfAndStartsTheCopy) {
     TempDir dir;
     const std::string program = dir.file("downloads/" + LauncherInstall::executable());
     ASSERT_EQ(engine::Files::make_dirs(dir.file("downloads")), "");
-    ASSERT_EQ(engine::Files::write_atomic(program, engine::Files::read_all("/bin/true").bytes),
-              "");
+    ASSERT_EQ(engine::Files::write_atomic(program, engine::Files::read_all("/bin/true").bytes), "");
     engine::CommandLine line;
     line.engine_args = {"--offscreen", "--user-dir=" + dir.file("user")};
     line.user_args = {"--screenshot=a.png"};

@@ -2,6 +2,10 @@
 // Shared pieces of the launcher tests: releases made in memory, signed with a test key, and
 // a loop that drives a downloads site and a launcher object together.
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -12,6 +16,7 @@
 #include "engine/digest.h"
 #include "engine/signature.h"
 #include "engine/text.h"
+#include "launcher/launcher_files.h"
 #include "launcher/launcher_manifest.h"
 
 namespace launcher_test {
@@ -73,6 +78,25 @@ inline bool pump(DownloadServer& server, const std::function<void()>& step,
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     return true;
+}
+
+// Runs `body` in a child process that is killed (SIGKILL, as by a crash or a power cut of the
+// process) just before the `nth` step (from 1) that changes the install folder: a rename, a
+// sync of a part, a removal or a write of the record. `body` gets the hook to give to the
+// folder's LauncherFiles. True when the kill came, false when the body ran to its end first.
+inline bool killed_at(int nth, const std::function<void(LauncherFiles::StepHook)>& body) {
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        int seen = 0;
+        body([&seen, nth](std::string_view, const std::string&) {
+            if (++seen == nth) ::raise(SIGKILL);
+        });
+        ::_exit(0);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child) return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace launcher_test

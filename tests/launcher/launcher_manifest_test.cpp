@@ -141,3 +141,42 @@ TEST(LauncherManifest, SignatureCoversTheExactBytes) {
     for (char& c : upper) c = char(std::toupper(c));
     EXPECT_FALSE(LauncherManifest::is_signed(bytes, upper, key));
 }
+
+TEST(LauncherManifest, VersionsCompareByTheirDottedParts) {
+    const struct {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {
+        {"1.0.1", "1.0.0", 1},
+        {"1.0.0", "1.0.1", -1},
+        {"1.10.0", "1.9.9", 1},
+        {"1.2", "1.2.0", 0},
+        {"01.2", "1.2", 0},
+        {"2", "1.99.99", 1},
+        {"1.0.0b", "1.0.0a", 1},
+        {"1.0", "1.0.0.1", -1},
+        {"123456789012345678901234567890", "123456789012345678901234567889", 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LauncherManifest::compare_versions(c.a, c.b), c.order) << c.a << " " << c.b;
+        EXPECT_EQ(LauncherManifest::compare_versions(c.b, c.a), -c.order) << c.a << " " << c.b;
+    }
+}
+
+TEST(LauncherManifest, ARefusalNamesTheRuleAndADownloadsKeyItsFault) {
+    std::string why;
+    EXPECT_FALSE(LauncherManifest::read("[1]", why));
+    EXPECT_EQ(why, "it is not a JSON object");
+    EXPECT_FALSE(LauncherManifest::read(with("game", download("game.pck", "3", "x")), why));
+    EXPECT_EQ(why, "\"game\" has no sha256 of 64 lower-case hexadecimal digits");
+    EXPECT_FALSE(LauncherManifest::read(
+        with("game", download("other.pck", "3", std::string(64, 'c'))), why));
+    EXPECT_EQ(why, "its game package is not named game.pck");
+    EXPECT_EQ(LauncherManifest::key_problem(std::string(64, 'a')), "");
+    EXPECT_EQ(LauncherManifest::key_problem(""), "is not set");
+    EXPECT_EQ(LauncherManifest::key_problem(std::string(63, 'a')),
+              "has 63 characters, not 64 hexadecimal digits");
+    EXPECT_EQ(LauncherManifest::key_problem(std::string(63, 'a') + "A"),
+              "holds 'A', not only the digits 0-9 and a-f");
+}

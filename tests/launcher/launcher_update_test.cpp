@@ -28,9 +28,11 @@ struct UpdateRig {
     }
     std::string folder() const { return dir.file("install"); }
     // A new launcher run: begins an update and waits until it leaves CHECKING and FETCHING.
-    void run(std::string base = "?", std::string key = launcher_test::public_hex()) {
+    void run(std::string base = "?", std::string key = launcher_test::public_hex(),
+             LauncherFiles::StepHook hook = nullptr) {
         update = std::make_unique<LauncherUpdate>();
-        update->use_key(std::move(key));
+        update->use_key(std::move(key), "data/server.cfg");
+        update->use_step_hook(std::move(hook));
         update->use_launcher_name(release.launcher_name);
         update->restart_needed.connect([this] { ++restarts; });
         update->begin(base == "?" ? server.url() : base, folder());
@@ -109,7 +111,7 @@ TEST(LauncherUpdate, WithoutASiteOrATrustedManifest) {
         {"no site", "", launcher_test::public_hex(), nullptr, ""},
         {"plain http elsewhere", "http://downloads.example.com/", launcher_test::public_hex(),
          nullptr, "Launcher: cannot fetch from http://downloads.example.com/"},
-        {"no key", "?", "", nullptr, "is not signed by the downloads key"},
+        {"no key", "?", "", nullptr, "the manifest_key in data/server.cfg is not set"},
         {"wrong key", "?",
          engine::Signature::hex(engine::Signature::public_of(std::string(32, '\x11'))), nullptr,
          "is not signed by the downloads key"},
@@ -217,4 +219,178 @@ TEST(LauncherUpdate, AManifestForAnotherLauncherIsNotAccepted) {
     EXPECT_EQ(rig.update->problem(), Problem::NO_SITE);
     EXPECT_TRUE(
         rig.log.has_error_containing("Launcher: the manifest names the launcher other-launcher"));
+}
+
+// A signed manifest of an earlier release, served again by a mirror, would take the game back
+// to it: it is not taken, and the installed version plays offline. The same version and a
+// newer one are taken.
+TEST(LauncherUpdate, AnOlderSignedManifestIsNotTaken) {
+    UpdateRig rig;
+    rig.release.version = "1.10.0";
+    rig.release.serve(rig.server, launcher_test::secret_key());
+    rig.run();
+    rig.run();
+    ASSERT_EQ(rig.update->stage(), Stage::READY);
+    Release old = rig.release;
+    old.version = "1.9.3";
+    old.engine = "a known bad engine";
+    old.serve(rig.server, launcher_test::secret_key());
+    const size_t asked = rig.file_requests().size();
+    rig.run();
+    EXPECT_EQ(rig.update->stage(), Stage::READY);
+    EXPECT_TRUE(rig.update->offline());
+    EXPECT_FALSE(rig.update->manifest());
+    EXPECT_EQ(rig.file_requests().size(), asked);
+    EXPECT_EQ(rig.installed("mirelands-game"), rig.release.engine);
+    EXPECT_EQ(rig.update->files()->installed_version(), "1.10.0");
+    EXPECT_TRUE(
+        rig.log.has_error_containing("offers version 1.9.3, older than the installed "
+                                     "1.10.0; it is not taken"));
+
+    rig.release.serve(rig.server, launcher_test::secret_key());
+    rig.run();
+    EXPECT_FALSE(rig.update->offline());
+    Release next = rig.release;
+    next.version = "1.10.1";
+    next.engine = "the next engine";
+    next.serve(rig.server, launcher_test::secret_key());
+    rig.run();
+    EXPECT_EQ(rig.update->stage(), Stage::READY);
+    EXPECT_EQ(rig.installed("mirelands-game"), next.engine);
+}
+
+// What is wrong is said, and where: a refused signed manifest names its broken rule, and a
+// malformed downloads key is blamed on the configuration (no manifest is asked for then).
+TEST(LauncherUpdate, ARefusalSaysWhatWasWrongAndWhere) {
+    // The manifest served, from the release to serve; none: the release's own.
+    using Spoil = std::function<std::string(Release&)>;
+    const Spoil hostile_name = [](Release& r) {
+        r.engine_name = "..x";
+        return r.manifest();
+    };
+    const Spoil bad_size = [](Release& r) {
+        std::string m = r.manifest();
+        const std::string engine =
+            launcher_test::download_json(launcher_test::download_of(r.engine_name, r.engine));
+        m.replace(m.find(engine), engine.size(),
+                  engine.substr(0, engine.find("\"size\"")) + "\"size\": -3}");
+        return m;
+    };
+    const struct {
+        const char* why;
+        Spoil spoil;
+        std::string key;
+        const char* logged;
+    } cases[] = {
+        {"a hostile name", hostile_name, launcher_test::public_hex(),
+         "manifest.json is refused: \"engine\" has no file name of letters, digits"},
+        {"a bad size", bad_size, launcher_test::public_hex(),
+         "manifest.json is refused: \"engine\" has no size that is a whole number above 0"},
+        {"63 digits", nullptr, launcher_test::public_hex().substr(1),
+         "the manifest_key in data/server.cfg has 63 characters, not 64 hexadecimal digits"},
+        {"upper case", nullptr, engine::Text::upper(launcher_test::public_hex()),
+         "the manifest_key in data/server.cfg holds '"},
+    };
+    for (const auto& c : cases) {
+        UpdateRig rig;
+        rig.run();
+        rig.run();
+        ASSERT_EQ(rig.update->stage(), Stage::READY) << c.why;
+        Release r = rig.release;
+        r.version = "9.0";
+        const std::string m = c.spoil ? c.spoil(r) : r.manifest();
+        r.serve(rig.server, launcher_test::secret_key());
+        rig.server.put("manifest.json", m);
+        rig.server.put("manifest.json.sig", engine::Signature::hex(engine::Signature::sign(
+                                                launcher_test::secret_key(), m)));
+        rig.log.clear();
+        const size_t asked = rig.server.requests().size();
+        rig.run("?", c.key);
+        EXPECT_TRUE(rig.update->offline()) << c.why;
+        EXPECT_TRUE(rig.log.has_error_containing(c.logged)) << c.why;
+        EXPECT_FALSE(rig.log.has_error_containing("no manifest from")) << c.why;
+        EXPECT_FALSE(rig.log.has_error_containing("not signed by the downloads key")) << c.why;
+        if (!c.spoil) {
+            EXPECT_EQ(rig.server.requests().size(), asked) << c.why;
+        }
+    }
+}
+
+namespace {
+
+// The release a test starts from, installed whole by two runs (the launcher, then the rest).
+void install_first(UpdateRig& rig) {
+    rig.run();
+    rig.run();
+    ASSERT_EQ(rig.update->stage(), Stage::READY);
+}
+
+// Whether the install folder holds the engine and the package of one release and records it.
+bool holds_whole(const UpdateRig& rig, const Release& r) {
+    return rig.installed("mirelands-game") == r.engine &&
+           rig.installed("mirelands-game.pck") == r.game &&
+           LauncherFiles(rig.folder()).installed_version() == r.version;
+}
+
+// One launcher run against the site, in a child process killed before its `nth` folder step.
+bool update_killed_at(UpdateRig& rig, int nth) {
+    return launcher_test::killed_at(nth, [&](LauncherFiles::StepHook hook) {
+        rig.run("?", launcher_test::public_hex(), std::move(hook));
+    });
+}
+
+}  // namespace
+
+// An update of the engine and the package killed at each step that changes the folder: the
+// next start offline plays one whole version (never the new engine on the old package) and
+// keeps the old files until the new version is whole; the next start online ends in the new.
+TEST(LauncherUpdate, AKillAtAnyStepOfTheGamesInstallLeavesOneWholeVersion) {
+    int kills = 0;
+    for (int nth = 1; nth < 40; ++nth) {
+        UpdateRig rig;
+        install_first(rig);
+        const Release first = rig.release;
+        rig.release.version = "1.3.0";
+        rig.release.engine = "engine bytes v2, longer than the first one was";
+        rig.release.game = "game package bytes v2";
+        rig.release.serve(rig.server, launcher_test::secret_key());
+        if (!update_killed_at(rig, nth)) break;
+        ++kills;
+        rig.run("");
+        ASSERT_EQ(rig.update->stage(), Stage::READY) << "killed at step " << nth;
+        EXPECT_TRUE(holds_whole(rig, first) || holds_whole(rig, rig.release))
+            << "killed at step " << nth;
+        EXPECT_FALSE(rig.update->files()->pending()) << "killed at step " << nth;
+        rig.run();
+        ASSERT_EQ(rig.update->stage(), Stage::READY) << "killed at step " << nth;
+        EXPECT_FALSE(rig.update->offline()) << "killed at step " << nth;
+        EXPECT_TRUE(holds_whole(rig, rig.release)) << "killed at step " << nth;
+    }
+    EXPECT_GE(kills, 6);  // the syncs, the intent, the renames and the last record
+}
+
+// A self-update killed at each step: a launcher is at the installed path at every moment, and
+// the next start brings the new one.
+TEST(LauncherUpdate, AKillAtAnyStepOfTheSelfUpdateLeavesALauncher) {
+    int kills = 0;
+    for (int nth = 1; nth < 20; ++nth) {
+        UpdateRig rig;
+        install_first(rig);
+        rig.release.version = "1.3.0";
+        rig.release.launcher = "launcher bytes v2";
+        rig.release.serve(rig.server, launcher_test::secret_key());
+        if (!update_killed_at(rig, nth)) break;
+        ++kills;
+        const std::string launcher = rig.installed("mirelands");
+        EXPECT_TRUE(launcher == Release().launcher || launcher == rig.release.launcher)
+            << "killed at step " << nth;
+        rig.run("");
+        EXPECT_EQ(rig.update->stage(), Stage::READY) << "killed at step " << nth;
+        rig.run();
+        EXPECT_EQ(rig.installed("mirelands"), rig.release.launcher) << "killed at step " << nth;
+        rig.run();
+        EXPECT_EQ(rig.update->stage(), Stage::READY) << "killed at step " << nth;
+        EXPECT_TRUE(holds_whole(rig, rig.release)) << "killed at step " << nth;
+    }
+    EXPECT_GE(kills, 3);  // the sync, the rename and the record
 }

@@ -64,7 +64,7 @@ bool LauncherSession::start() {
         screen.use_logo(_logo.get());
     }
     screen.update.restart_needed.connect([this] { restart(); });
-    screen.update.use_key(key);
+    screen.update.use_key(key, config_path);
     screen.update.use_launcher_name(LauncherInstall::executable());
     if (display) {
         _page = &display->canvas().root().add_child();
