@@ -50,7 +50,7 @@ TEST(LaunchLogsProgram, ThePhoneRunsWithoutAWarningAndTheMemoryLineCountsTheRend
     // Two memory lines at least: the first at the first frame, the next 5 s later.
     const GameRun run =
         run_unchecked(peer, root,
-                      {"--phone", "--mem-log", "--window-size=1280x720", "--screenshot=" + shot,
+                      {"--phone=on", "--mem-log", "--window-size=1280x720", "--screenshot=" + shot,
                        "--screenshot-after=6000", "--weather=none", "--quit-after-screenshot",
                        "--logout-after=30000"});
     ASSERT_EQ(run.exit_code, 0) << run.output;
@@ -59,6 +59,9 @@ TEST(LaunchLogsProgram, ThePhoneRunsWithoutAWarningAndTheMemoryLineCountsTheRend
     const std::vector<MemoryLine> lines = memory_lines(run.output);
     ASSERT_GE(lines.size(), 2u) << run.output;
     const MemoryLine& later = lines.back();
+    RecordProperty("textures_mib", std::to_string(later.textures_mib));
+    RecordProperty("video_mib", std::to_string(later.video_mib));
+    RecordProperty("draws", std::to_string(later.draws));
     EXPECT_GT(later.static_mib, 0) << run.output;
     // The frame picture, the atlas pages and the fonts are textures; the video memory holds
     // them and the vertex buffers, render targets and 3D storage besides.
@@ -78,9 +81,15 @@ TEST(LaunchLogsProgram, TheEndWindowIsPicturedWithNoScreenshotNamed) {
     const std::string kept = before ? before : "";
     setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     make_data_root(root.file("pkg"), server_cfg(peer.login_port()));
+    // In the working folder `$1`; the run then waits at the character list for a player, so it
+    // is ended once it says it is there (a ceiling of 120 s), and its output is shown.
+    const std::string script =
+        "cd \"$1\" || exit 1; shift; \"$@\" > run.log 2>&1 & pid=$!; i=0; "
+        "while [ $i -lt 600 ] && ! grep -q 'Session: back at the character list' run.log; do "
+        "sleep 0.2; i=$((i+1)); done; kill $pid; wait $pid; cat run.log";
     std::vector<std::string> argv = {"/bin/sh",
                                      "-c",
-                                     "cd \"$1\" && shift && exec \"$@\"",
+                                     script,
                                      "sh",
                                      root.path(),
                                      GAME_PROGRAM,
@@ -98,8 +107,8 @@ TEST(LaunchLogsProgram, TheEndWindowIsPicturedWithNoScreenshotNamed) {
     else
         unsetenv("ASAN_OPTIONS");
     ASSERT_TRUE(ran.started) << ran.problem;
-    EXPECT_EQ(ran.exit_code, 0) << ran.output;
     EXPECT_TRUE(has(ran.output, "Session: screenshot _end.png")) << ran.output;
+    EXPECT_TRUE(has(ran.output, "Session: back at the character list")) << ran.output;
     const engine::PngResult picture = engine::Png::load(root.file("_end.png"));
     ASSERT_TRUE(picture.ok()) << picture.error;
     EXPECT_EQ(picture.image.width(), 800);
