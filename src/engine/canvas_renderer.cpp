@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/gl_calls.h"
+#include "engine/gpu_tally.h"
 #include "engine/log.h"
 
 // Sections: programs · textures and buffers · frames · batches · read-back
@@ -146,6 +147,7 @@ void make_color_storage(GpuObjects& gpu, int w, int h) {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.texture, 0);
     gpu.width = w;
     gpu.height = h;
+    GpuTally::hold_texture(gpu.texture_held, int64_t(w) * h * 4);
 }
 
 Image read_pixels(int w, int h, bool flip) {
@@ -327,9 +329,12 @@ void CanvasRenderer::upload(const Texture& texture_const) {
         if (_bptc && !blocks.empty()) {
             glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_BPTC_UNORM, image.width(),
                                    image.height(), 0, GLsizei(blocks.size()), blocks.data());
+            GpuTally::hold_texture(gpu.texture_held, int64_t(blocks.size()));
         } else {
             glTexImage2D(GL_TEXTURE_2D, 0, grey ? GL_R8 : GL_RGBA8, image.width(), image.height(),
                          0, format, GL_UNSIGNED_BYTE, image.data());
+            GpuTally::hold_texture(gpu.texture_held,
+                                   int64_t(image.width()) * image.height() * (grey ? 1 : 4));
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         if (grey) {
@@ -381,6 +386,7 @@ void CanvasRenderer::sync(CanvasTree& tree) {
         size_t room = std::max(bytes + bytes / 4, size_t(4096));
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(room), nullptr, GL_DYNAMIC_DRAW);
         gpu.buffer_bytes = room;
+        GpuTally::hold_other(gpu.other_held, int64_t(room));
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), v.data());
         if (_canvas) _canvas->stats().bytes_sent += bytes;
     } else if (!tree.changed_ranges().empty() &&
@@ -573,6 +579,7 @@ void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, 
         }
         glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
         if (_canvas) _canvas->stats().batches++;
+        GpuTally::drew();
     }
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/canvas_renderer.h"
+#include "engine/gpu_tally.h"
 #include "engine/render3d.h"
 #include "engine/input_sdl.h"
 #include "engine/log.h"
@@ -204,6 +205,7 @@ void VideoDisplay::end_frame(Screen& screen) {
     draw_views();
     _renderer->render(*_canvas, _width, _height);
     SDL_GL_SwapWindow(_platform->window);
+    GpuTally::frame_shown();
 }
 
 bool VideoDisplay::post_platform_event(const InputEvent& e) {
@@ -222,6 +224,7 @@ void VideoDisplay::draw_now(bool wait) {
     }
     draw_views();
     _renderer->render(*_canvas, _width, _height);
+    GpuTally::frame_shown();
     if (wait) _renderer->finish();
 }
 

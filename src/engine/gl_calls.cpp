@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/gpu_tally.h"
 #include "engine/texture.h"
 
 namespace engine {
@@ -64,6 +65,8 @@ bool taken_from_another(GpuObjects& gpu, const std::shared_ptr<GlGarbage>& mine)
     give(gpu.program, &GlGarbage::programs);
     give(gpu.query, &GlGarbage::queries);
     gpu.buffer_bytes = 0;
+    GpuTally::hold_texture(gpu.texture_held, 0);
+    GpuTally::hold_other(gpu.other_held, 0);
     gpu.width = gpu.height = 0;
     gpu.drawn_frame = -1;
     gpu.garbage.reset();

@@ -7,6 +7,7 @@
 
 #include "engine/canvas_renderer.h"
 #include "engine/gl_calls.h"
+#include "engine/gpu_tally.h"
 #include "engine/log.h"
 
 // Sections: shader sources · programs · views · uploads · scenes · passes · read-back
@@ -329,6 +330,7 @@ void Renderer3D::draw_rects(const std::vector<Rect>& rects, int w, int h) {
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(_rect_vertices.size() * sizeof(Vertex2D)), _rect_vertices.data(),
                  GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(_rect_vertices.size()));
+    GpuTally::drew();
     glBindVertexArray(_quad_vao);
 }
 
@@ -414,6 +416,7 @@ struct View3D::Gpu {
     struct Picture {
         uint32_t fbo = 0, color = 0;
         int w = 0, h = 0;
+        int64_t held = 0;  // bytes in the GPU tally
     };
     std::vector<Picture> pictures;
     int w = 0, h = 0, samples = 0;
@@ -424,8 +427,10 @@ struct View3D::Gpu {
     uint32_t into = 0;
     uint32_t query = 0;
     std::weak_ptr<GlGarbage> garbage;
+    int64_t scene_held = 0;  // bytes of the scene's storage in the GPU tally
 
     void drop_scene() {
+        GpuTally::hold_other(scene_held, 0);
         auto g = garbage.lock();
         auto tex = [&](uint32_t& t) {
             if (t && g) g->textures.push_back(t);
@@ -451,7 +456,8 @@ struct View3D::Gpu {
     ~Gpu() {
         drop_scene();
         auto g = garbage.lock();
-        for (const Picture& p : pictures) {
+        for (Picture& p : pictures) {
+            GpuTally::hold_texture(p.held, 0);
             if (g && p.color) g->textures.push_back(p.color);
             if (g && p.fbo) g->framebuffers.push_back(p.fbo);
         }
@@ -549,6 +555,7 @@ void Renderer3D::upload(Surface& surface) {
     glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(total, 16)), nullptr, GL_DYNAMIC_DRAW);
     gpu.buffer_bytes = total;
+    GpuTally::hold_other(gpu.other_held, int64_t(std::max<size_t>(total, 16)));
     for (GLuint i = 0; i < A_INSTANCE; ++i) glDisableVertexAttribArray(i);
     size_t at = 0;
     for (const Part& p : parts) {
@@ -564,6 +571,7 @@ void Renderer3D::upload(Surface& surface) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo.buffer);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(bytes_of(a.indices)), a.indices.data(), GL_DYNAMIC_DRAW);
         ibo.buffer_bytes = bytes_of(a.indices);
+        GpuTally::hold_other(ibo.other_held, int64_t(bytes_of(a.indices)));
     }
     glBindVertexArray(0);
     surface.uploaded_version = surface.version();
@@ -588,6 +596,7 @@ void Renderer3D::upload(Texture& texture) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
     gpu.width = pic.width();
     gpu.height = pic.height();
+    GpuTally::hold_texture(gpu.texture_held, int64_t(pic.width()) * pic.height() * 4);
     texture.uploaded();
 }
 
@@ -754,6 +763,8 @@ void Renderer3D::draw_item(const Item& item, Shader* shader, const Mat4& view_pr
         if (im.uploaded_version != im.buffer_version()) {
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(std::max<size_t>(im.buffer().size() * sizeof(float), 16)),
                          im.buffer().data(), GL_DYNAMIC_DRAW);
+            GpuTally::hold_other(ib.other_held,
+                                 int64_t(std::max<size_t>(im.buffer().size() * sizeof(float), 16)));
             im.uploaded_version = im.buffer_version();
         }
         GLsizei stride = GLsizei(InstancedMesh3D::FLOATS_PER_INSTANCE * sizeof(float));
@@ -804,6 +815,7 @@ void Renderer3D::draw_parts(const Item& item, const MeshArrays& a, int instances
         else
             glDrawArraysInstanced(GL_TRIANGLES, GLint(first), GLsizei(count), GLsizei(drawn));
         _stats.draws++;
+        GpuTally::drew();
         _stats.triangles += int(count / 3 * drawn);
     }
 }
@@ -884,6 +896,14 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
         GpuObjects& og = view.target().texture().gpu();
         if (made || g.into != og.texture) {
             glBindFramebuffer(GL_FRAMEBUFFER, g.scene_fbo);
+        {
+            // colour (unless drawn straight into the output) and depth, times the samples; the
+            // resolved colour once more
+            const int64_t px = int64_t(g.w) * g.h, colour = view.hdr ? 8 : 4,
+                          n = std::max(1, samples);
+            GpuTally::hold_other(
+                g.scene_held, px * n * ((direct ? 0 : colour) + 4) + (samples ? px * colour : 0));
+        }
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, og.texture, 0);
             g.into = og.texture;
             partial = false;  // an output made anew is drawn whole
@@ -1014,6 +1034,7 @@ bool Renderer3D::ready_output(View3D& view, int w, int h) {
     make_texture(og.texture, out.width(), out.height(), false);
     attach(og.framebuffer, og.texture);
     og.width = out.width(), og.height = out.height();
+    GpuTally::hold_texture(og.texture_held, int64_t(og.width) * og.height * 4);
     return true;
 }
 
@@ -1103,6 +1124,7 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
                 make_texture(pic.color, st.w, st.h, false);
                 attach(pic.fbo, pic.color);
                 pic.w = st.w, pic.h = st.h;
+                GpuTally::hold_texture(pic.held, int64_t(pic.w) * pic.h * 4);
                 made = true;
             }
             fbo = pic.fbo;
@@ -1136,12 +1158,14 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
         // Each is cut from the whole picture's quad, so its px take the uv they have there.
         if (cut.empty()) {
             glDrawArrays(GL_TRIANGLES, 0, 6);
+            GpuTally::drew();
         } else {
             glEnable(GL_SCISSOR_TEST);
             for (const Rect& r : cut) {
                 if (r.w <= 0 || r.h <= 0) continue;
                 glScissor(r.x, r.y, r.w, r.h);
                 glDrawArrays(GL_TRIANGLES, 0, 6);
+                GpuTally::drew();
             }
             glDisable(GL_SCISSOR_TEST);
         }

@@ -4,10 +4,13 @@
 
 #include "engine/bc7.h"
 #include "engine/gl_calls.h"
+#include "engine/gpu_tally.h"
 
 namespace engine {
 
 GpuObjects::~GpuObjects() {
+    GpuTally::hold_texture(texture_held, 0);
+    GpuTally::hold_other(other_held, 0);
     std::shared_ptr<GlGarbage> bin = garbage.lock();
     if (!bin) return;  // the renderer and its context are gone, and the names with them
     if (texture) bin->textures.push_back(texture);

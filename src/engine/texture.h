@@ -35,6 +35,8 @@ struct GpuObjects {
     size_t buffer_bytes = 0;
     int width = 0;  // the size of the GPU storage of `texture`
     int height = 0;
+    int64_t texture_held = 0;  // bytes of `texture` and of the rest in the GPU tally
+    int64_t other_held = 0;
     std::weak_ptr<GlGarbage> garbage;
     GpuObjects() = default;
     GpuObjects(const GpuObjects&) = delete;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/display_video.h"
+#include "engine/gpu_tally.h"
 #include "engine/render3d.h"
 #include "engine/key_names.h"
 #include "engine/log.h"
@@ -97,6 +98,7 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--spell-hover",
     "--map-window",
     "--end-window",
+    "--phone",
 };
 
 // The smallest window the game is laid out for.
@@ -759,7 +761,9 @@ bool GameSession::show_end_window(const std::string& why) {
 void GameSession::end_window_shown() {
     if (_options.end_window.empty()) return;
     _end_timer = _setup.loop->after(int64_t(END_WINDOW_SHOT_SEC * 1000), [this] {
-        if (!_options.screenshot.empty() && _setup.video) {
+        // Named like the screenshot without its extension; with no screenshot named, "_end.png"
+        // in the working folder.
+        if (_setup.video) {
             const std::string& shot = _options.screenshot;
             const size_t dot = shot.find_last_of('.');
             const size_t slash = shot.find_last_of('/');
@@ -1061,7 +1065,9 @@ void GameSession::write_memory_line(const engine::FrameTime& time) {
     readings.static_bytes = std::max<int64_t>(0, engine::Os::resident_memory_bytes());
     readings.fps = time.delta_msec > 0 ? 1000.0 / double(time.delta_msec) : 0.0;
     readings.script_msec = _last_script_msec;
-    // seam: screenshots: the renderer's texture and video memory and draw calls join here.
+    readings.texture_bytes = engine::GpuTally::texture_bytes();
+    readings.video_bytes = engine::GpuTally::video_bytes();
+    readings.draws = double(engine::GpuTally::draws());
     Log::progress(MemoryLog::line(readings));
 }
 

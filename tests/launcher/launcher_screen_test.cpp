@@ -2,6 +2,7 @@
 // and its picture off-screen against a tolerant golden picture.
 
 #include "presentation/ui/launcher/launcher_screen.h"
+#include "presentation/ui/launcher/launcher_session.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -27,6 +28,10 @@ struct ScreenRig {
     std::unique_ptr<Theme> hud = FrameTheme::load_from(paths);
     std::unique_ptr<Theme> theme = hud ? FrameTheme::for_login(*hud, paths) : nullptr;
     std::unique_ptr<HudTexts> texts = HudTexts::load_from(paths);
+    // The packaged background, as the launcher's session loads it.
+    engine::PngResult background_png = engine::Png::load(paths.data(LauncherSession::BACKGROUND));
+    std::unique_ptr<engine::Texture> background =
+        background_png.ok() ? engine::Texture::from_image(background_png.image) : nullptr;
     TempDir dir;
     DownloadServer server;
     LauncherScreen screen;
@@ -43,6 +48,8 @@ struct ScreenRig {
             return true;
         };
         screen.setup(*theme, texts->section("launcher"), "https://example.com/", calls);
+        EXPECT_TRUE(background) << background_png.error;
+        screen.use_background(background.get());
         screen.update.use_key(launcher_test::public_hex());
         screen.update.use_launcher_name("mirelands");
     }
@@ -166,14 +173,17 @@ TEST(LauncherScreen, PictureOffScreen) {
     EXPECT_EQ(rig.screen.notes_drawn(), 3);  // the fourth would end below y 500
     const engine::Image picture = display->screenshot();
     if (!matches_golden(picture, "ready.png")) return;
-    // The play button's gold, the bar's fill and the page's dark body.
+    // The play button's gold and the bar's fill.
     const engine::Color play = picture.pixel(860, 540);
     EXPECT_GT(play.r, 150);
     EXPECT_GT(play.r, play.b + 60);
     const engine::Color bar = picture.pixel(400, 560);
     EXPECT_GT(bar.r, 150);
-    const engine::Color body = picture.pixel(700, 300);
-    EXPECT_LT(body.r + body.g + body.b, 150);
+    // The background's sun glows through; the shade from the left keeps the notes' side dark.
+    const engine::Color sun = picture.pixel(749, 301);
+    EXPECT_GT(sun.r + sun.g, 400);
+    const engine::Color shaded = picture.pixel(20, 480);
+    EXPECT_LT(shaded.r + shaded.g + shaded.b, 150);
 }
 
 // The page while a file comes in: a part of the engine kept from earlier, the site then silent,

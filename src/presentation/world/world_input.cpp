@@ -275,8 +275,8 @@ bool WorldInput::last_look(const engine::InputEvent& e, int64_t now_msec) {
             _left_held = true;
             const bool near =
                 _last_tap_msec != NEVER && distance(point, _last_tap) <= DOUBLE_TAP_PX;
-            _double_tap = (on_phone || double_tap_use) && near &&
-                          now_msec - _last_tap_msec <= DOUBLE_TAP_MSEC;
+            _double_tap =
+                on_phone && double_tap_use && near && now_msec - _last_tap_msec <= DOUBLE_TAP_MSEC;
             _last_tap_msec = _double_tap ? NEVER : now_msec;
             _last_tap = point;
         }
@@ -313,62 +313,3 @@ void WorldInput::update(int64_t now_msec) {
     }
 }
 
-// ---- fingers ----
-
-void FingerMouse::track(const engine::InputEvent& e) {
-    if (e.type == engine::InputType::TOUCH_DOWN && (_mouse_finger == NONE || _lifted)) {
-        _mouse_finger = e.finger;
-        _lifted = false;
-    } else if (e.type == engine::InputType::TOUCH_UP && e.finger == _mouse_finger) {
-        _lifted = true;
-    }
-}
-
-int FingerMouse::finger_of(const engine::InputEvent& e) const {
-    switch (e.type) {
-        case engine::InputType::MOUSE_DOWN:
-        case engine::InputType::MOUSE_UP:
-        case engine::InputType::MOUSE_MOTION:
-        case engine::InputType::WHEEL:
-            return MOUSE;
-        case engine::InputType::TOUCH_DOWN:
-        case engine::InputType::TOUCH_UP:
-        case engine::InputType::TOUCH_MOTION:
-            return e.finger == _mouse_finger ? NONE : e.finger;
-        default:
-            return NONE;
-    }
-}
-
-bool FingerMouse::as_mouse(const engine::InputEvent& e, engine::InputEvent& out) const {
-    switch (e.type) {
-        case engine::InputType::MOUSE_DOWN:
-        case engine::InputType::MOUSE_UP:
-        case engine::InputType::MOUSE_MOTION:
-        case engine::InputType::WHEEL:
-            out = e;
-            return true;
-        case engine::InputType::TOUCH_DOWN:
-        case engine::InputType::TOUCH_UP:
-        case engine::InputType::TOUCH_MOTION:
-            break;
-        default:
-            return false;
-    }
-    if (e.finger == _mouse_finger) return false;
-    out = engine::InputEvent();
-    out.x = e.x;
-    out.y = e.y;
-    out.synthetic = e.synthetic;
-    if (e.type == engine::InputType::TOUCH_MOTION) {
-        out.type = engine::InputType::MOUSE_MOTION;
-        out.button = engine::MouseButton::LEFT;
-        out.dx = e.dx;
-        out.dy = e.dy;
-    } else {
-        out.type = e.type == engine::InputType::TOUCH_DOWN ? engine::InputType::MOUSE_DOWN
-                                                           : engine::InputType::MOUSE_UP;
-        out.button = engine::MouseButton::LEFT;
-    }
-    return true;
-}

@@ -15,6 +15,7 @@
 #include "model/game_state.h"
 #include "platform/client_settings.h"
 #include "platform/key_repeat.h"
+#include "presentation/ui/frame/finger_mouse.h"
 
 class WorldView;
 class WalkKeysAction;
@@ -116,20 +117,3 @@ private:
     uint32_t _pointed_id = 0;
 };
 
-// Lets HUD parts act on every finger of a touch screen as if each were a mouse: the platform
-// turns one finger's touches into mouse events already; the others become left presses,
-// releases and drags here. The mouse role passes to the next finger put down once its finger
-// has lifted.
-class FingerMouse {
-public:
-    static constexpr int MOUSE = -1;
-    static constexpr int NONE = -2;
-
-    void track(const engine::InputEvent& event);
-    int finger_of(const engine::InputEvent& event) const;
-    bool as_mouse(const engine::InputEvent& event, engine::InputEvent& out) const;
-
-private:
-    int _mouse_finger = NONE;
-    bool _lifted = false;
-};

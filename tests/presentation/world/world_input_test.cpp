@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "../../actions/recording_protocol.h"
+#include "actions/use_actions.h"
 #include "actions/walk_action.h"
 #include "actions/walk_keys_action.h"
 #include "engine/canvas.h"
@@ -160,6 +161,37 @@ TEST(WorldInput, AHeldArrowKeyWalksUntilItIsReleased) {
     sent.clear();
     frames(4010, 6000);
     EXPECT_TRUE(sent.empty());  // released: no more steps
+}
+
+TEST(WorldInput, ADoubleTapUsesOnlyOnAPhoneWithTheOptionOn) {
+    // Two taps within 200 ms and 30 px: the tile is used only when both hold; else a walk.
+    const struct {
+        bool phone, option;
+        WorldInput::Click kind;
+    } cases[] = {{true, true, WorldInput::Click::USE},
+                 {true, false, WorldInput::Click::WALK},
+                 {false, true, WorldInput::Click::WALK},
+                 {false, false, WorldInput::Click::WALK}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "phone " << c.phone << " option " << c.option);
+        Scene s;
+        CreaturePtr own = s.state.get_or_add_creature(7);
+        own->health_percent = 100;
+        RecordingProtocol protocol(&s.state);
+        UseAction use(s.state, protocol);
+        WorldInput::Actions actions;
+        actions.use = &use;
+        s.input.setup(s.view, actions, s.state);
+        s.input.on_phone = c.phone;
+        s.input.double_tap_use = c.option;
+        const engine::Vec2 at = {400, 300};
+        const Position tile = s.view.position_at(at);
+        ASSERT_TRUE(use.can_use(tile));
+        s.send(Scene::mouse(engine::InputType::MOUSE_DOWN, at.x, at.y), 2000);
+        s.send(Scene::mouse(engine::InputType::MOUSE_UP, at.x, at.y), 2050);
+        s.send(Scene::mouse(engine::InputType::MOUSE_DOWN, at.x + 10, at.y), 2150);
+        EXPECT_EQ(s.input.click_kind(tile, nullptr, true), c.kind);
+    }
 }
 
 TEST(FingerMouse, FurtherFingersActAsTheMouse) {

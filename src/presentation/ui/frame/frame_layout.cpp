@@ -853,12 +853,18 @@ Json FrameLayout::at_phone(Vec2 size) const {
     const double cover = double(H) / (as_int(p["rows"]) * TILE);
     const int shown_w = round_half_away(world_size.x * cover);
     const int shown_h = round_half_away(world_size.y * cover);
-    const RectF world{float((W - shown_w) / 2), float((H - shown_h) / 2), float(shown_w), float(shown_h)};
-    const int world_x = int(world.x), world_right = int(world.x + world.w);
-    // 2. the side bands' column
+    // 2. the side bands' column: never below its least width while the screen has room for
+    // both bands; the world gives way, keeping its height.
     const Json& hk = p["hotkeys"];
     const int gap = as_int(hk["gap"]);
-    const int w = std::max(0, std::min(as_int(hk["column"]), world_x - 2 * margin));
+    const int most = as_int(hk["column"]);
+    const int least = std::min(most, PHONE_LEAST_COLUMN);
+    const int world_x =
+        std::max((W - shown_w) / 2, std::max(0, std::min(least + 2 * margin, W / 2)));
+    const RectF world{float(world_x), float((H - shown_h) / 2),
+                      float(std::min(shown_w, W - 2 * world_x)), float(shown_h)};
+    const int world_right = int(world.x + world.w);
+    const int w = std::max(0, std::min(most, world_x - 2 * margin));
     const int c = std::max(0, (w - gap) / 2);
     const int left_x = (world_x - w) / 2;
     const int right_x = world_right + left_x;

@@ -33,6 +33,10 @@ public:
     static constexpr int PANEL_OUTSET = 2;
     static constexpr int SPACING = 2;
     static constexpr double DEPTH_SCALE = 0.809017;  // world px shown down per world px
+    // The least width of a phone side band's contents (walk pad side, two cells and their gap):
+    // on a screen wider than the least phone screen the world covering the height would leave
+    // the bands no room, so the world is narrowed instead (the world view shows a centred crop).
+    static constexpr int PHONE_LEAST_COLUMN = 96;
 
     engine::Vec2 smallest_size{};  // interface px
     int column = 0;

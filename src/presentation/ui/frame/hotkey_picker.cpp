@@ -49,6 +49,7 @@ void HotkeyPicker::open(std::string title, std::vector<Choice> choices, engine::
     _scroller = {float(_panel.x + PAD * k), float(_panel.y + TITLE_HEIGHT * k),
                  float(_panel.w - 2 * PAD * k), float(_panel.h - (PAD + TITLE_HEIGHT) * k)};
     _scroll = 0;
+    _held = _swiping = false;
     _pressed = -1;
     _visible = true;
     _dirty = true;
@@ -96,10 +97,22 @@ bool HotkeyPicker::pointer(const InputEvent& event, bool any_button_held) {
     const engine::Vec2 at{event.x, event.y};
     switch (event.type) {
         case InputType::MOUSE_MOTION:
-            if (!any_button_held) _pressed = -1;
-            if (_pressed >= 0 &&
-                std::hypot(at.x - _press_at.x, at.y - _press_at.y) >= DRAG_START_PX)
+            if (!any_button_held) {
                 _pressed = -1;
+                _held = _swiping = false;
+            }
+            if (_held && std::hypot(at.x - _press_at.x, at.y - _press_at.y) >= DRAG_START_PX) {
+                _pressed = -1;
+                _swiping = true;
+            }
+            if (_swiping) {
+                const double to =
+                    std::clamp(_scroll_at_press - (at.y - _press_at.y), 0.0, most_scroll());
+                if (to != _scroll) {
+                    _scroll = to;
+                    _dirty = true;
+                }
+            }
             return true;
         case InputType::MOUSE_DOWN: {
             using B = engine::MouseButton;
@@ -117,6 +130,9 @@ bool HotkeyPicker::pointer(const InputEvent& event, bool any_button_held) {
             if (event.button == B::LEFT) {
                 _pressed = cell_at(at);
                 _press_at = at;
+                _held = inside(_scroller, at.x, at.y);
+                _swiping = false;
+                _scroll_at_press = _scroll;
             }
             return true;
         }
@@ -124,6 +140,7 @@ bool HotkeyPicker::pointer(const InputEvent& event, bool any_button_held) {
             if (event.button != engine::MouseButton::LEFT) return true;
             const int was = _pressed;
             _pressed = -1;
+            _held = _swiping = false;
             if (was >= 0 && cell_at(at) == was) {
                 std::function<void()> pick = _choices[size_t(was)].pick;
                 hide();

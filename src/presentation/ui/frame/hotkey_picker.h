@@ -50,10 +50,14 @@ public:
     int label_size(int index) const;
 
     // While shown every pointer event is taken. A motion with no button held forgets the
-    // press, so a release lost off the window never picks later.
+    // press, so a release lost off the window never picks later. A left press on the pictures
+    // dragged 15 px or more scrolls them with the pointer (a finger's swipe) and picks nothing.
     bool pointer(const engine::InputEvent& event, bool any_button_held = true);
     // Focus lost: a press in progress is forgotten.
-    void cancel_press() { _pressed = -1; }
+    void cancel_press() {
+        _pressed = -1;
+        _held = false;
+    }
     void draw(engine::CanvasItem& item);
     bool needs_draw() const { return _dirty; }
 
@@ -70,6 +74,9 @@ private:
     double _scroll = 0;
     int _pressed = -1;
     engine::Vec2 _press_at{};
+    bool _held = false;  // the left button went down on the pictures and is still down
+    bool _swiping = false;
+    double _scroll_at_press = 0;
     bool _visible = false;
     bool _dirty = true;
 };

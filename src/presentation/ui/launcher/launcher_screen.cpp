@@ -122,8 +122,20 @@ void LauncherScreen::paint(engine::CanvasItem& item, double width) {
     ink.pen.scale = width / PAGE_WIDTH;
     const double height = PAGE_HEIGHT;
 
-    // The page and its two shades: from the left and from the foot.
-    item.rect(ink.area({0, 0, float(PAGE_WIDTH), float(height)}), ink.pen.colour("page_body"));
+    // The background picture covering the page (else the flat page colour), and its two
+    // shades: from the left and from the foot.
+    const RectF page = ink.area({0, 0, float(PAGE_WIDTH), float(height)});
+    if (_background && _background->width() > 0 && _background->height() > 0) {
+        const double k = std::max(page.w / _background->width(), page.h / _background->height());
+        const double w = std::ceil(_background->width() * k),
+                     h = std::ceil(_background->height() * k);
+        const float x = page.x + float(std::round((page.w - w) * BACKGROUND_FOCUS.x));
+        const float y = page.y + float(std::round((page.h - h) * BACKGROUND_FOCUS.y));
+        item.whole_texture(*_background, {x, y, float(w), float(h)}, {255, 255, 255, 255},
+                           engine::TextureFilter::LINEAR);
+    } else {
+        item.rect(page, ink.pen.colour("page_body"));
+    }
     const Color shade = ink.pen.colour("page_shade");
     const struct {
         double at, opacity;

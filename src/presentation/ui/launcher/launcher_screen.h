@@ -23,6 +23,8 @@ public:
 
     static constexpr double PAGE_WIDTH = 1100;
     static constexpr double PAGE_HEIGHT = 620;
+    // Of the background's overflow, the share cut on the left and at the top.
+    static constexpr engine::Vec2 BACKGROUND_FOCUS = {0.7f, 0.45f};
     static constexpr double TITLE_BAR = 36;
     static constexpr double MARGIN = 44;
     static constexpr engine::RectF CLOSE{1058, 4, 36, 28};
@@ -62,6 +64,7 @@ public:
     void setup(const Theme& theme, HudTextSection texts, std::string home, Calls calls);
     // The logo picture; without one the page draws the game's name on a plate in its place.
     void use_logo(const engine::Texture* logo) { _logo = logo; }
+    void use_background(const engine::Texture* background) { _background = background; }
     void paint(engine::CanvasItem& item, double width);  // the whole page, anew
     void frame();  // once a frame: the update's step and the speed measure
     bool needs_paint() const { return _dirty || update.stage() == LauncherUpdate::Stage::FETCHING; }
@@ -92,6 +95,7 @@ private:
     engine::Clock& _clock;
     std::unique_ptr<PageInk> _ink;
     const engine::Texture* _logo = nullptr;
+    const engine::Texture* _background = nullptr;  // none: the flat page colour
     HudTextSection _texts;
     std::string _home;
     Calls _calls;

@@ -63,6 +63,13 @@ bool LauncherSession::start() {
         _logo = engine::Texture::from_image(std::move(logo.image));
         screen.use_logo(_logo.get());
     }
+    engine::PngResult background = engine::Png::load(_setup.paths.data(BACKGROUND));
+    if (background.ok()) {
+        _background = engine::Texture::from_image(std::move(background.image));
+        screen.use_background(_background.get());
+    } else {
+        engine::Log::error("Launcher: no background picture " + std::string(BACKGROUND));
+    }
     screen.update.restart_needed.connect([this] { restart(); });
     screen.update.use_key(key, config_path);
     screen.update.use_launcher_name(LauncherInstall::executable());

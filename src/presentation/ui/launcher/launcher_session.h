@@ -22,6 +22,7 @@ public:
     static constexpr int HEIGHT = 620;
     static constexpr double FETCHING_PHOTO_SHARE = 1.0 / 3.0;
     static constexpr const char* LOGO = "assets/ui/login/logo.png";
+    static constexpr const char* BACKGROUND = "assets/ui/login/background.png";
 
     struct Setup {
         engine::Paths paths{"", ""};
@@ -50,6 +51,7 @@ private:
     std::unique_ptr<Theme> _theme;
     std::unique_ptr<HudTexts> _texts;
     std::unique_ptr<engine::Texture> _logo;
+    std::unique_ptr<engine::Texture> _background;
     std::string _screenshot;
     LauncherUpdate::Stage _screenshot_stage = LauncherUpdate::Stage::READY;
     engine::ScopedConnection _input;

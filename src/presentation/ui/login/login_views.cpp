@@ -60,7 +60,8 @@ std::string LoginViews::set_up(const SessionContent& content, bool phone, bool c
     if (!hud || !hud->login_theme || !hud->texts) return "no login theme";
     if (!_logo) _logo = picture(LOGO);
     _background = picture(BACKGROUND);
-    _outfits = content.outfits.get();
+    // A hero is always dressed in an outfit, never shown as an item: no item pictures needed.
+    _figure = std::make_unique<CreatureFigure>(content.outfits.get(), nullptr);
 
     LoginScreen::Setup setup;
     if (const FrameContent* frame = content.part<FrameContent>(); frame && frame->layout) {
@@ -164,21 +165,8 @@ void LoginViews::frame(int64_t now_msec, int64_t delta_msec) {
 
 void LoginViews::draw_figure(engine::CanvasItem& item, const Outfit& outfit,
                              const engine::RectF& well) {
-    if (!_outfits) return;
-    const std::string key =
-        engine::Text::format("%d/%d/%d/%d/%d/%d/%d/%d", outfit.look_type, outfit.head, outfit.body,
-                             outfit.legs, outfit.feet, outfit.emblem, outfit.wrist, outfit.skin);
-    auto found = _portraits.find(key);
-    if (found == _portraits.end()) {
-        std::optional<engine::Image> painted = _outfits->portrait_of(outfit);
-        found =
-            _portraits
-                .emplace(key, painted ? engine::Texture::from_image(std::move(*painted)) : nullptr)
-                .first;
-    }
-    const engine::Texture* t = found->second.get();
-    if (!t || t->width() <= 0 || t->height() <= 0) return;
+    if (!_figure) return;
     const float side = std::min(well.w, well.h);
-    item.whole_texture(*t, {well.x + (well.w - side) / 2, well.y + (well.h - side) / 2, side, side},
-                       {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+    _figure->draw_dressed(
+        item, {well.x + (well.w - side) / 2, well.y + (well.h - side) / 2, side, side}, outfit);
 }

@@ -2,7 +2,7 @@
 // The login and loading screens as the session drives them: made by the game program for each
 // main screen over the window (or the off-screen picture). It owns the screens' pictures and
 // canvas items, hands the window's input to the login screen while it is shown, draws the
-// characters' portraits on the cards, and passes the screen's requests on to the session.
+// characters' figures on the cards, and passes the screen's requests on to the session.
 
 #include <cstdint>
 #include <map>
@@ -14,6 +14,7 @@
 #include "engine/files.h"
 #include "engine/signal.h"
 #include "engine/texture.h"
+#include "presentation/ui/creature_figure.h"
 #include "presentation/ui/login/loading_screen.h"
 #include "presentation/ui/login/login_screen.h"
 #include "session/session_login.h"
@@ -60,8 +61,8 @@ private:
     engine::Paths _paths;
     std::unique_ptr<engine::Texture> _background;
     std::unique_ptr<engine::Texture> _logo;
-    std::map<std::string, std::unique_ptr<engine::Texture>> _portraits;  // by outfit
-    OutfitCatalog* _outfits = nullptr;
+    std::unique_ptr<CreatureFigure> _figure;  // the hero cards' figures
+
     LoadingScreen _loading;
     engine::CanvasItem* _loading_item = nullptr;
     engine::CanvasItem* _layer = nullptr;

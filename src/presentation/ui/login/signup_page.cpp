@@ -240,10 +240,12 @@ void SignupPage::class_box(int index, std::string_view vocation, bool chosen) {
     const std::string note = word(engine::Text::format("%s_note", vocation));
     const std::vector<std::string> lines = _ink.lines_of(note, "page_class_note", r.w - 8);
     const double note_caps = _ink.pen.cap_height("page_class_note") / scale();
-    if (!lines.empty())
-        _ink.text(r.x + (r.w - _ink.width(lines[0], "page_class_note")) / 2,
-                  r.y + CLASS_NOTE_TOP - note_caps / 2, lines[0], "page_class_note",
-                  "text_page_faint");
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const double middle = r.y + CLASS_NOTE_TOP + double(i) * CLASS_NOTE_LINE;
+        if (middle + note_caps > r.y + r.h) break;
+        _ink.text(r.x + (r.w - _ink.width(lines[i], "page_class_note")) / 2, middle - note_caps / 2,
+                  lines[i], "page_class_note", "text_page_faint");
+    }
     if (chosen) {
         const Vec2 c =
             _ink.point({float(r.x + r.w - TICK_IN - TICK / 2), float(r.y + TICK_IN + TICK / 2)});

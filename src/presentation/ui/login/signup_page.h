@@ -31,6 +31,8 @@ public:
     static constexpr double METER_TEXT_LEFT = 124, METER_TEXT_TOP = 322;
     static constexpr double CLASS_ICON = 56, CLASS_ICON_TOP = 8;
     static constexpr double CLASS_NAME_TOP = 67, CLASS_NOTE_TOP = 89;
+    // A note wraps onto a second line this far below its first, as long as it stays in the box.
+    static constexpr double CLASS_NOTE_LINE = 13;
     static constexpr double TICK = 18, TICK_IN = 7;
     static constexpr Vec2 CARD_SIZE = {340, 258};
     static constexpr Vec2 CARD_MARGIN = {64, 56};

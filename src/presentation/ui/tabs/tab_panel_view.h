@@ -41,6 +41,7 @@
 #include "presentation/ui/tabs/spells_panel.h"
 #include "presentation/ui/tabs/tasks_painter.h"
 #include "presentation/ui/tabs/tasks_panel.h"
+#include "presentation/ui/frame/finger_mouse.h"
 
 class TabPanelView {
 public:
@@ -127,9 +128,11 @@ public:
     const CooldownMarks& cooldown_marks() const { return _marks; }
 
     // --- input (window px); true when taken
+    // `event` is a mouse event, or another finger's touch made one by `fingers()`, with its finger.
     bool handle(const engine::InputEvent& event, int finger = MOUSE);
     // Whether an input area or the open tab's panel lies under a point.
     bool holds(engine::Vec2 point) const;
+    FingerMouse& fingers() { return _fingers; }  // shared with the spells grid by finger numbers
 
     // --- drag and drop
     int cell_at(engine::Vec2 point) const;
@@ -219,4 +222,5 @@ private:
     int _drag_slot = NO_SLOT;
     const Spell* _drag_spell = nullptr;
     int _drag_finger = MOUSE;
+    FingerMouse _fingers;
 };

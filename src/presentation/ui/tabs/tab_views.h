@@ -108,9 +108,14 @@ public:
         _panel.use_tasks(a.tasks);
         if (_content.spells) _panel.show_wand(_content.spells->wand_of(_state.player));
     }
+    // Every event goes through the finger mapping first, so that a second finger presses and
+    // drags as a mouse of its own; the touches the platform already sends as mouse events pass.
     bool input(const engine::InputEvent& event, int64_t now) override {
         _now = now;
-        return _panel.handle(event);
+        _panel.fingers().track(event);
+        engine::InputEvent mouse;
+        if (!_panel.fingers().as_mouse(event, mouse)) return false;
+        return _panel.handle(mouse, _panel.fingers().finger_of(event));
     }
     bool holds(engine::Vec2 point) const override { return _made && _panel.holds(point); }
     bool drag_runs() const override { return _made && _panel.dragging(); }

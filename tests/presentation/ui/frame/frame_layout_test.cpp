@@ -196,6 +196,41 @@ TEST(FrameLayout, PhoneRecord) {
     }
 }
 
+TEST(FrameLayout, PhoneBandsKeepTheirLeastWidthAndTheWorldGivesWay) {
+    // The world covering the height of a wide screen would leave the side bands 7 px (1280 x 720)
+    // or nothing (1024 x 768): the bands keep their least width and the world is narrowed.
+    const FrameLayout phone = shipped(true);
+    const struct {
+        Vec2 window;
+        int pad;  // the walk pad's side
+    } cases[] = {{{900, 400}, 98}, {{1280, 600}, 96}, {{1280, 720}, 96}, {{1024, 768}, 96}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.x << " x " << c.window.y);
+        const Vec2 size = phone.size_for(c.window, phone.scale_for(c.window));
+        const Json r = phone.at(size);
+        ASSERT_FALSE(r.has("error"));
+        const RectF world = FrameLayout::rect(r["world"]);
+        const RectF pad = FrameLayout::rect(r["pad"]);
+        EXPECT_EQ(pad.w, c.pad);
+        EXPECT_LE(pad.x + pad.w, world.x);
+        EXPECT_NEAR(world.x, size.x - (world.x + world.w), 1);
+        // The world keeps the height that covers the screen's rows (cut at the screen's edges).
+        EXPECT_GE(world.h, size.y);
+        for (const Json& cell : r["hotkeys"]["cells"].elements()) {
+            const RectF rc = FrameLayout::rect(cell);
+            EXPECT_EQ(rc.w, (c.pad - 4) / 2);
+            EXPECT_TRUE(rc.x + rc.w <= world.x || rc.x >= world.x + world.w);
+        }
+        for (std::string_view key : {"loot", "attack"}) {
+            const RectF rc = FrameLayout::rect(r[key]["rect"]);
+            EXPECT_GE(rc.x, world.x + world.w) << key;
+            EXPECT_LE(rc.x + rc.w, size.x) << key;
+        }
+        EXPECT_GE(FrameLayout::rect(r["battle_key"]).w, 20);
+        expect_all_inside(r, size, "wide phone");
+    }
+}
+
 TEST(FrameLayout, PhoneOnATinyScreenKeepsEveryRectangleOnIt) {
     // Below the least phone screen nothing is negative and nothing leaves the screen.
     const FrameLayout phone = shipped(true);

@@ -75,4 +75,10 @@ TEST(GameFrameDisplay, ThePhoneFrameLooksLikeItsGoldenPicture) {
     draw_frame(true, 1280, 600, "frame_phone");
 }
 
+// Screens wider than the least phone screen: the side bands keep their room, the world gives way.
+TEST(GameFrameDisplay, ThePhoneFrameOnWiderScreensLooksLikeItsGoldenPictures) {
+    draw_frame(true, 1280, 720, "frame_phone_1280x720");
+    draw_frame(true, 1024, 768, "frame_phone_1024x768");
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "engine/frame_loop.h"
 #include "engine/key_names.h"
 #include "engine/log.h"
+#include "engine/png.h"
 #include "game_server.h"
 #include "login_server.h"
 #include "presentation/ui/hud_content.h"
@@ -229,6 +231,29 @@ TEST(LoginPlay, ThePlayerLogsInManagesHeroesEntersAndComesBack) {
     ASSERT_TRUE(game.on(Step::CHARACTERS)) << game.screen().error;
     EXPECT_EQ(game.heroes(), 3);
     EXPECT_EQ(game.screen().motd, "The causeway is open again.");
+    {
+        // The first card's well holds the hero's figure, drawn from the outfit sheets.
+        game.frames(3);
+        const engine::Image shot = game.video->screenshot();
+        if (const char* folder = std::getenv("GAME_LOGIN_SHOTS"))
+            engine::Png::save(shot, std::string(folder) + "/heroes_played.png");
+        const engine::RectF card = LoginPage::card(0);
+        const engine::Vec2 a = game.screen().point_of(
+            {card.x + LoginPage::PORTRAIT.x + 2, card.y + LoginPage::PORTRAIT.y + 2});
+        const engine::Vec2 b =
+            game.screen().point_of({card.x + LoginPage::PORTRAIT.x + LoginPage::PORTRAIT.w - 2,
+                                    card.y + LoginPage::PORTRAIT.y + LoginPage::PORTRAIT.h - 2});
+        const engine::Color ground = shot.pixel(int(a.x) + 1, int(a.y) + 1);
+        int drawn = 0;
+        for (int y = int(a.y); y < int(b.y); ++y)
+            for (int x = int(a.x); x < int(b.x); ++x) {
+                const engine::Color c = shot.pixel(x, y);
+                drawn +=
+                    std::abs(c.r - ground.r) + std::abs(c.g - ground.g) + std::abs(c.b - ground.b) >
+                    60;
+            }
+        EXPECT_GT(drawn, int((b.x - a.x) * (b.y - a.y) / 8));
+    }
 
     // A new character through the account site.
     game.click(LoginPage::slot(3));
