@@ -1,8 +1,10 @@
 #include "engine/package.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 
+#include "engine/digest.h"
 #include "engine/files.h"
 #include "engine/text.h"
 
@@ -82,10 +84,19 @@ std::string Package::unpack(const std::string& path, const std::string& into) {
     return "";
 }
 
-std::string Package::data_root_beside(const std::string& executable) {
+std::string Package::cache_folder(std::string_view app_name) {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string base = xdg && xdg[0] == '/' ? std::string(xdg)
+                             : home && home[0]    ? Files::join(home, ".cache")
+                                                  : std::string("/tmp");
+    return Files::join(Files::join(base, app_name), "packages");
+}
+
+std::string Package::data_root_beside(const std::string& executable, const std::string& cache) {
     const std::string package = executable + ".pck";
-    if (executable.empty() || !Files::exists(package)) return "";
-    const std::string into = executable + ".data";
+    if (executable.empty() || cache.empty() || !Files::exists(package)) return "";
+    const std::string into = Files::join(cache, Digest::hex(Digest::md5(Files::absolute(package))));
     // Unpacked once per package: the stamp names the package's size and time.
     const std::string stamp =
         Text::format("%d %d", Files::size(package), Files::modified_unix_msec(package));

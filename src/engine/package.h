@@ -5,6 +5,7 @@
 // lengths; unpacking refuses any path that could leave the target folder.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -17,9 +18,14 @@ public:
                              const std::string& path);
     // Unpacks `path` into the folder `into` (made anew); "" or the problem.
     static std::string unpack(const std::string& path, const std::string& into);
-    // The data root for an engine at `executable`: the unpacked package beside it when there
-    // is one ("<executable>.pck" unpacked once into "<executable>.data"), else "".
-    static std::string data_root_beside(const std::string& executable);
+    // The data root for an engine at `executable`: its package "<executable>.pck" when there
+    // is one, unpacked once into a folder of its own under `cache` (named by the package's
+    // path), else "". The engine's own folder is never written: an installed game leaves its
+    // install folder to the launcher.
+    static std::string data_root_beside(const std::string& executable, const std::string& cache);
+    // Where installed engines' packages are unpacked: $XDG_CACHE_HOME/<app>/packages, else
+    // ~/.cache/<app>/packages.
+    static std::string cache_folder(std::string_view app_name);
 };
 
 }  // namespace engine

@@ -205,7 +205,15 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
     for (const char* file : {"mirelands", "mirelands-game", "mirelands-game.pck"})
         EXPECT_EQ(Files::size(Files::join(folder, file)), Files::size(Files::join(site, file)))
             << file;
-    // A packaged game writes no content cache: the user folder holds none.
+    // The game leaves its install folder to the launcher: its package is unpacked into the
+    // user's cache. A packaged game writes no content cache: the user folder holds none.
+    std::vector<engine::DirEntry> installed;
+    std::string problem;
+    ASSERT_TRUE(Files::list(folder, installed, &problem)) << problem;
+    for (const engine::DirEntry& e : installed)
+        EXPECT_TRUE(!e.is_dir && (e.name == "installed.cfg" || e.name.rfind("mirelands", 0) == 0))
+            << e.name;
+    EXPECT_TRUE(Files::is_dir(Files::join(home, ".cache/mirelands/packages")));
     for (const char* cache : {"art_atlas", "world_ground", "world_pieces"})
         EXPECT_FALSE(Files::exists(Files::join(data_home, std::string("mirelands/") + cache)))
             << cache;

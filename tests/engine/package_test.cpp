@@ -33,11 +33,20 @@ TEST(Package, WritesAndUnpacksFoldersWhole) {
     EXPECT_EQ(Files::read_all(dir.file("out/data/ui/texts.json")).bytes, "{}");
     EXPECT_EQ(Files::read_all(dir.file("out/data/server.cfg")).bytes, "[site]\n");
 
-    // Beside an engine: unpacked once into "<engine>.data".
-    ASSERT_EQ(Files::rename(dir.file("game.pck"), dir.file("game-engine.pck")), "");
-    EXPECT_EQ(Package::data_root_beside(dir.file("game-engine")), dir.file("game-engine.data"));
-    EXPECT_TRUE(Files::exists(dir.file("game-engine.data/data/server.cfg")));
-    EXPECT_EQ(Package::data_root_beside(dir.file("no-engine")), "");
+    // Beside an engine: unpacked once into a folder of the cache, none in the engine's folder.
+    ASSERT_EQ(Files::make_dirs(dir.file("install")), "");
+    ASSERT_EQ(Files::rename(dir.file("game.pck"), dir.file("install/game-engine.pck")), "");
+    const std::string root =
+        Package::data_root_beside(dir.file("install/game-engine"), dir.file("cache"));
+    ASSERT_EQ(Files::parent(root), dir.file("cache"));
+    EXPECT_EQ(Files::read_all(Files::join(root, "data/server.cfg")).bytes, "[site]\n");
+    std::vector<engine::DirEntry> installed;
+    std::string problem;
+    ASSERT_TRUE(Files::list(dir.file("install"), installed, &problem)) << problem;
+    ASSERT_EQ(installed.size(), 1u);
+    EXPECT_EQ(installed[0].name, "game-engine.pck");
+    EXPECT_EQ(Package::data_root_beside(dir.file("install/game-engine"), dir.file("cache")), root);
+    EXPECT_EQ(Package::data_root_beside(dir.file("no-engine"), dir.file("cache")), "");
 }
 
 TEST(Package, RefusesPathsOutOfItsFolderAndDamage) {
