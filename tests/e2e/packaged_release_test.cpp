@@ -145,6 +145,7 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
     const std::string data_home = Files::join(home, ".local/share");
     ASSERT_EQ(Files::make_dirs(Files::join(home, "Desktop")), "");
     const Setting home_set("HOME", home), data_set("XDG_DATA_HOME", data_home),
+        cache_set("XDG_CACHE_HOME", Files::join(home, ".cache")),
         video("SDL_VIDEODRIVER", "offscreen"), audio("SDL_AUDIODRIVER", "dummy"),
         leaks("ASAN_OPTIONS", "detect_leaks=0");  // the GL driver's own allocations at exit
     ::unsetenv("LOCALAPPDATA");
