@@ -1,11 +1,11 @@
 // A player's whole path through a release, off screen, on a clean user folder: the release
 // command makes a release of the packaged builds with every shipped content cache; the
-// downloads site serves it; the packaged launcher, run from where it was downloaded, installs
-// itself into the XDG data home with its desktop entry, starts its installed copy, which fetches
-// the game and presses play; the packaged game it starts logs in by the remembered automatic
-// login and lists the heroes, and closes when asked; the installed game then enters the world
-// of the local test servers and leaves it.
-// Every wait is on a line the programs log, bounded by a generous ceiling.
+// downloads site serves it; the packaged launcher, which carries its own data, run from where it
+// was downloaded, installs itself into the XDG data home with its desktop entry, starts its
+// installed copy, which fetches the game and presses play; the packaged game it starts logs in by
+// the remembered automatic login and lists the heroes, and closes when asked; the installed game
+// then enters the world of the local test servers and leaves it. Every wait is on a line the
+// programs log, bounded by a generous ceiling.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -166,8 +166,7 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
                                   0755),
               "");
     const std::string log = root.file("run.log");
-    const int launcher = start_logged(
-        {downloaded, "--offscreen", "--data-dir=" + tree, "--", "--play-when-ready"}, log);
+    const int launcher = start_logged({downloaded, "--offscreen", "--", "--play-when-ready"}, log);
     ASSERT_GT(launcher, 0);
     int status = 0;
     ASSERT_EQ(::waitpid(launcher, &status, 0), launcher);
@@ -214,7 +213,11 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
     for (const engine::DirEntry& e : installed)
         EXPECT_TRUE(!e.is_dir && (e.name == "installed.cfg" || e.name.rfind("mirelands", 0) == 0))
             << e.name;
-    EXPECT_TRUE(Files::is_dir(Files::join(home, ".cache/mirelands/packages")));
+    // The game's package, and the launcher's own (it carries the game's package for its page,
+    // its texts and its server configuration), downloaded and installed, each once.
+    std::vector<engine::DirEntry> unpacked;
+    ASSERT_TRUE(Files::list(Files::join(home, ".cache/mirelands/packages"), unpacked, &problem));
+    EXPECT_EQ(unpacked.size(), 3u);
     for (const char* cache : {"art_atlas", "world_ground", "world_pieces"})
         EXPECT_FALSE(Files::exists(Files::join(data_home, std::string("mirelands/") + cache)))
             << cache;

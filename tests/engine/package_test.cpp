@@ -49,6 +49,34 @@ TEST(Package, WritesAndUnpacksFoldersWhole) {
     EXPECT_EQ(Package::data_root_beside(dir.file("no-engine"), dir.file("cache")), "");
 }
 
+TEST(Package, AProgramCarriesItsPackageAtItsEnd) {
+    TempDir dir;
+    ASSERT_EQ(Files::make_dirs(dir.file("tree/data")), "");
+    ASSERT_EQ(Files::write_atomic(dir.file("tree/data/server.cfg"), "[site]\n"), "");
+    ASSERT_EQ(Package::write(dir.file("tree"), {"data"}, dir.file("game.pck")), "");
+    ASSERT_EQ(Files::write_atomic(dir.file("program"),
+                                  "\x7f"
+                                  "ELF program bytes"),
+              "");
+    ASSERT_EQ(Package::attach(dir.file("program"), dir.file("game.pck"), dir.file("launcher")), "");
+    EXPECT_EQ(Files::read_all(dir.file("launcher"))
+                  .bytes.rfind("\x7f"
+                               "ELF program bytes",
+                               0),
+              0u);
+
+    const std::string root = Package::data_root_inside(dir.file("launcher"), dir.file("cache"));
+    ASSERT_NE(root, "");
+    EXPECT_EQ(Files::read_all(Files::join(root, "data/server.cfg")).bytes, "[site]\n");
+    // A plain program, or one whose carried length runs past its start, carries nothing.
+    EXPECT_EQ(Package::data_root_inside(dir.file("program"), dir.file("cache")), "");
+    std::string bytes = "short";
+    for (int i = 0; i < 8; ++i) bytes += char(0x7f);
+    ASSERT_EQ(Files::write_atomic(dir.file("damaged"), bytes + Package::TAIL), "");
+    EXPECT_EQ(Package::data_root_inside(dir.file("damaged"), dir.file("cache")), "");
+    EXPECT_NE(Package::attach(dir.file("program"), dir.file("program"), dir.file("x")), "");
+}
+
 TEST(Package, RefusesPathsOutOfItsFolderAndDamage) {
     TempDir dir;
     const struct {

@@ -1,7 +1,8 @@
 // Makes a release for the launcher's downloads site from this tree: the launcher and the engine
 // (packaged builds, this tree's own unless given) under their installed names, the game package
-// (data/ and assets/ with every content cache a packaged build reads, made afresh), the
-// manifest naming all three, and the manifest's Ed25519 signature by the given key.
+// (data/ and assets/ with every content cache a packaged build reads, made afresh), which the
+// launcher also carries at the end of its file, the manifest naming all three, and the
+// manifest's Ed25519 signature by the given key.
 //   release --out=DIR --key=FILE [--launcher=PATH] [--engine=PATH] [--version=V] [--notes=FILE]
 //           [--tree=DIR]   the folder whose data/ and assets/ make the package (this tree)
 //   release --new-key=FILE     writes a new secret key (64 hex digits, mode 0600) and prints
@@ -112,19 +113,21 @@ int main(int argc, char** argv) {
     const std::string engine_name = engine::Os::app_name() + "-game";
     const std::string package_name = LauncherManifest::package_for(engine_name);
     std::string problem = engine::Files::make_dirs(out);
-    for (const auto& [from, name] :
-         {std::pair{launcher, launcher_name}, std::pair{engine_path, engine_name}}) {
-        if (!problem.empty()) break;
-        engine::FileRead program = engine::Files::read_all(from);
-        problem = program.ok ? engine::Files::write_atomic(engine::Files::join(out, name),
-                                                           program.bytes, 0755)
-                             : program.error;
-    }
+    const std::string package = engine::Files::join(out, package_name);
     const std::string stage = engine::Files::absolute(out) + ".making";
-    if (problem.empty())
-        problem = make_package(tree, stage, engine::Files::join(out, package_name));
+    if (problem.empty()) problem = make_package(tree, stage, package);
     std::error_code ignored;
     std::filesystem::remove_all(stage, ignored);
+    // The launcher carries the package too: its page's theme, texts and server configuration
+    // go wherever a player puts it.
+    if (problem.empty())
+        problem =
+            engine::Package::attach(launcher, package, engine::Files::join(out, launcher_name));
+    engine::FileRead program = engine::Files::read_all(engine_path);
+    if (problem.empty())
+        problem = program.ok ? engine::Files::write_atomic(engine::Files::join(out, engine_name),
+                                                           program.bytes, 0755)
+                             : program.error;
     if (!problem.empty()) return fail(problem);
 
     engine::Json manifest = engine::Json::object();
