@@ -14,6 +14,13 @@ function(game_library name)
   set_property(GLOBAL APPEND PROPERTY GAME_LIBRARIES game_${name})
 endfunction()
 
+# game_packaged_program(<target>)
+# Marks a program as a packaged build: it links the build features with "template" on (it
+# reads only the shipped content caches, and a launcher installs itself).
+function(game_packaged_program target)
+  set_target_properties(${target} PROPERTIES GAME_PACKAGED ON)
+endfunction()
+
 # game_tests(<name> [DEPS libs...] [SOURCES files...] [EXCLUDE files...] [ONLY_SOURCES]
 #            [LABEL label] [ENVIRONMENT VAR=value...])
 # Builds every .cpp of the calling folder (less EXCLUDE, or only SOURCES with ONLY_SOURCES) into

@@ -410,6 +410,30 @@ bool ArtCatalog::write_shipped(const ItemCatalog& items, const engine::Paths& pa
     return true;
 }
 
+bool ArtCatalog::write_shipped_world(const ItemCatalog& items, const engine::Paths& paths) {
+    if (!write_shipped(items, paths)) return false;
+    Options packaged;
+    packaged.packaged = true;
+    const std::unique_ptr<ArtCatalog> catalog = load_from(items, paths, packaged);
+    if (!catalog) return false;
+    WorldPieces::Options pieces;
+    pieces.ship = true;
+    pieces.path = packaged.pieces_path;
+    if (std::string problem = WorldPieces::load_into(*catalog, items, paths, pieces);
+        !problem.empty()) {
+        engine::Log::error("World pieces: " + problem);
+        return false;
+    }
+    WorldGround::Options ground;
+    ground.ship = true;
+    if (std::string problem = WorldGround::load_into(*catalog, items, paths, ground);
+        !problem.empty()) {
+        engine::Log::error("World ground: " + problem);
+        return false;
+    }
+    return load_world(items, paths, packaged) != nullptr;
+}
+
 std::optional<ArtAtlas> ArtCatalog::build_atlas(const Table& table, const engine::Paths& paths) {
     const std::set<int> modelled(table.modelled.begin(), table.modelled.end());
     std::map<std::string, Image> plain;     // every plain picture and sprite read, by name

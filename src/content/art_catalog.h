@@ -140,6 +140,12 @@ public:
     // build (ArtAtlas::SHIPPED_PATH under the data root), keyed by its sources; false after
     // logging the problem.
     static bool write_shipped(const ItemCatalog& items, const engine::Paths& paths);
+    // Writes every content cache a packaged build reads under the data root (the atlas, the
+    // world pieces and the ground pictures, each made afresh from its sources), then loads the
+    // whole world back from them as a packaged build does; false after logging the problem.
+    // The sources and the shipped files share the data root, so a release makes them in a
+    // copy of its tree.
+    static bool write_shipped_world(const ItemCatalog& items, const engine::Paths& paths);
 
     // The steps of load_from, apart for tools and benchmarks; each logs its problem.
     static std::optional<Table> read_table(const ItemCatalog& items, const engine::Paths& paths,

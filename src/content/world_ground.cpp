@@ -425,7 +425,7 @@ std::string WorldGround::load_into(ArtCatalog& art, const ItemCatalog& items,
         pictures = WorldGroundCopy::read_packaged(paths);
     } else {
         key = ContentCopy::key_of(paths, path, {folder});
-        pictures = WorldGroundCopy::read(paths, path, key);
+        if (!options.ship) pictures = WorldGroundCopy::read(paths, path, key);
     }
     // A stored picture of another size than the table asks is made again.
     const int fringe_side = size + 2 * tiles * reach;
@@ -533,7 +533,15 @@ std::string WorldGround::load_into(ArtCatalog& art, const ItemCatalog& items,
             }
         }
     }
-    if (made_any && !options.packaged) WorldGroundCopy::write(paths, pictures, path, key);
+    if (options.ship) {
+        if (!ContentCopy::write(paths.data(WorldGroundCopy::SHIPPED_PATH),
+                                WorldGroundCopy::FORMAT_VERSION, key,
+                                WorldGroundCopy::to_record(pictures))) {
+            return Text::format("cannot write %s", WorldGroundCopy::SHIPPED_PATH);
+        }
+    } else if (made_any && !options.packaged) {
+        WorldGroundCopy::write(paths, pictures, path, key);
+    }
 
     // The pages and the marks.
     std::vector<int> page_of(materials.size(), -1);

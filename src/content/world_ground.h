@@ -98,6 +98,9 @@ public:
 
     struct Options {
         bool packaged = false;  // read only the shipped pictures, write nothing
+        // Make every picture, whatever the cache holds, and write the set as the shipped file
+        // (SHIPPED_PATH under the data root). For the release, never for a run.
+        bool ship = false;
         std::string_view path = DEFAULT_PATH;
         engine::WorkerPool* pool = nullptr;  // else a pool of its own when it compresses
     };

@@ -323,7 +323,7 @@ std::string WorldPieces::load_into(ArtCatalog& art, const ItemCatalog& items,
             if (!file.empty()) written.push_back(file);
         }
         const std::string key = ContentCopy::key_of(paths, path, written);
-        pieces = WorldPiecesCopy::read(paths, path, key);
+        if (!options.ship) pieces = WorldPiecesCopy::read(paths, path, key);
         // A set that lacks a listed model was built from another table: flatten again.
         for (const std::string& name : names) {
             if (!pieces.count(name)) {
@@ -337,11 +337,22 @@ std::string WorldPieces::load_into(ArtCatalog& art, const ItemCatalog& items,
                 std::shared_ptr<WorldPiece> p = piece_of(paths, name, frontal.count(name) > 0);
                 if (p) {
                     pieces[name] = std::move(p);
+                } else if (options.ship) {
+                    return Text::format("the model %s of %s does not flatten", name, path);
                 } else {
                     every = false;
                 }
             }
-            if (every && !pieces.empty()) WorldPiecesCopy::write(paths, pieces, path, key);
+            if (options.ship) {
+                if (pieces.empty()) return Text::format("%s lists no model to ship", path);
+                if (!ContentCopy::write(paths.data(WorldPiecesCopy::SHIPPED_PATH),
+                                        WorldPiecesCopy::FORMAT_VERSION, key,
+                                        WorldPiecesCopy::to_record(pieces))) {
+                    return Text::format("cannot write %s", WorldPiecesCopy::SHIPPED_PATH);
+                }
+            } else if (every && !pieces.empty()) {
+                WorldPiecesCopy::write(paths, pieces, path, key);
+            }
         }
     }
 

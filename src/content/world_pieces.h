@@ -61,6 +61,10 @@ public:
 
     struct Options {
         bool packaged = false;
+        // Flatten every listed model, whatever the cache holds, and write the set as the
+        // shipped file (SHIPPED_PATH under the data root); a model that does not flatten is a
+        // problem. For the release, never for a run.
+        bool ship = false;
         std::string_view path = DEFAULT_PATH;
     };
 

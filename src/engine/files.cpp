@@ -428,9 +428,16 @@ std::string Paths::default_user_dir(std::string_view app_name) {
 }
 
 std::string Paths::default_data_root() {
-    // An engine installed by the launcher runs from its game package, unpacked beside it.
-    const std::string unpacked = Package::data_root_beside(Os::executable_path());
+    // An engine installed by the launcher runs from its game package, unpacked into the cache.
+    const std::string unpacked =
+        Package::data_root_beside(Os::executable_path(), Package::cache_folder(Os::app_name()));
     if (!unpacked.empty()) return unpacked;
+    // A released launcher (a packaged build) carries the game's package at the end of its file.
+    if (Os::has_feature("template")) {
+        const std::string carried = Package::data_root_inside(
+            Os::executable_path(), Package::cache_folder(Os::app_name()));
+        if (!carried.empty()) return carried;
+    }
     std::string exe_dir = Files::parent(Os::executable_path());
     // An installed game keeps data/ beside the executable; a build tree uses the sources.
     if (!exe_dir.empty() && Files::is_dir(Files::join(exe_dir, "data"))) return exe_dir;

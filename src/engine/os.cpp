@@ -23,13 +23,6 @@ std::string Os::app_name() { return GAME_APP_NAME; }
 std::string Os::app_display_name() { return GAME_APP_DISPLAY_NAME; }
 std::string Os::app_version() { return GAME_APP_VERSION; }
 
-bool Os::has_feature(std::string_view name) {
-    if (name == "mobile") return GAME_FEATURE_MOBILE;
-    if (name == "beta") return GAME_FEATURE_BETA;
-    if (name == "template") return GAME_FEATURE_TEMPLATE;
-    return false;
-}
-
 std::string Os::source_root() { return GAME_SOURCE_ROOT; }
 
 int Os::process_id() { return int(::getpid()); }

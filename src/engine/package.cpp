@@ -1,8 +1,11 @@
 #include "engine/package.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
+#include "engine/digest.h"
 #include "engine/files.h"
 #include "engine/text.h"
 
@@ -14,7 +17,7 @@ void put_number(std::string& out, uint64_t v) {
     for (int i = 0; i < 8; ++i) out += char((v >> (8 * i)) & 0xFF);
 }
 
-bool take_number(const std::string& in, size_t& at, uint64_t& v) {
+bool take_number(std::string_view in, size_t& at, uint64_t& v) {
     if (in.size() - at < 8) return false;
     v = 0;
     for (int i = 0; i < 8; ++i) v |= uint64_t(uint8_t(in[at + size_t(i)])) << (8 * i);
@@ -59,42 +62,115 @@ std::string Package::write(const std::string& root, const std::vector<std::strin
 std::string Package::unpack(const std::string& path, const std::string& into) {
     FileRead r = Files::read_all(path);
     if (!r.ok) return r.error;
-    const std::string& in = r.bytes;
-    const std::string magic = MAGIC;
-    if (in.compare(0, magic.size(), magic) != 0) return path + " is not a game package";
+    return unpack_bytes(r.bytes, path, into);
+}
+
+std::string Package::unpack_bytes(std::string_view in, const std::string& path,
+                                  const std::string& into) {
+    const std::string_view magic = MAGIC;
+    if (in.substr(0, magic.size()) != magic) return path + " is not a game package";
     if (Files::is_dir(into)) Files::remove_tree(into);
     size_t at = magic.size();
     while (at < in.size()) {
         uint64_t name_length = 0, size = 0;
         if (!take_number(in, at, name_length) || name_length > 4096 || in.size() - at < name_length)
             return path + " is damaged";
-        const std::string name = in.substr(at, size_t(name_length));
+        const std::string name(in.substr(at, size_t(name_length)));
         at += size_t(name_length);
         if (!take_number(in, at, size) || in.size() - at < size) return path + " is damaged";
         if (!Files::is_safe_relative(name)) return path + " names a file outside its folder";
         const std::string target = Files::join(into, name);
         std::string problem = Files::make_dirs(Files::parent(target));
-        if (problem.empty())
-            problem = Files::write_in_place(target, std::string_view(in).substr(at, size_t(size)));
+        if (problem.empty()) problem = Files::write_in_place(target, in.substr(at, size_t(size)));
         if (!problem.empty()) return problem;
         at += size_t(size);
     }
     return "";
 }
 
-std::string Package::data_root_beside(const std::string& executable) {
-    const std::string package = executable + ".pck";
-    if (executable.empty() || !Files::exists(package)) return "";
-    const std::string into = executable + ".data";
-    // Unpacked once per package: the stamp names the package's size and time.
+std::string Package::attach(const std::string& program, const std::string& package,
+                            const std::string& out) {
+    FileRead p = Files::read_all(program);
+    if (!p.ok) return p.error;
+    FileRead k = Files::read_all(package);
+    if (!k.ok) return k.error;
+    if (k.bytes.compare(0, std::string_view(MAGIC).size(), MAGIC) != 0)
+        return package + " is not a game package";
+    std::string bytes = std::move(p.bytes);
+    bytes += k.bytes;
+    put_number(bytes, k.bytes.size());
+    bytes += TAIL;
+    return Files::write_atomic(out, bytes, 0755);
+}
+
+std::string Package::cache_folder(std::string_view app_name) {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    const std::string base = xdg && xdg[0] == '/' ? std::string(xdg)
+                             : home && home[0]    ? Files::join(home, ".cache")
+                                                  : std::string("/tmp");
+    return Files::join(Files::join(base, app_name), "packages");
+}
+
+namespace {
+
+// Unpacks a package once into `into`: again only when the stamp of `source` (its size and
+// time) changed since; `into` or "".
+std::string unpacked_once(const std::string& source, const std::string& into,
+                          const std::function<std::string()>& unpack) {
     const std::string stamp =
-        Text::format("%d %d", Files::size(package), Files::modified_unix_msec(package));
+        Text::format("%d %d", Files::size(source), Files::modified_unix_msec(source));
     const std::string stamp_path = Files::join(into, ".package");
     FileRead held = Files::read_all(stamp_path);
     if (held.ok && held.bytes == stamp) return into;
-    if (!unpack(package, into).empty()) return "";
+    if (!unpack().empty()) return "";
     Files::write_atomic(stamp_path, stamp);
     return into;
+}
+
+// The length of the package a program carries at its end (attach), read from its last bytes
+// alone; 0 when it carries none.
+uint64_t carried_length(const std::string& executable) {
+    std::FILE* f = std::fopen(executable.c_str(), "rb");
+    if (!f) return 0;
+    const size_t tail = std::string_view(Package::TAIL).size();
+    std::string last(8 + tail, '\0');
+    const bool read = std::fseek(f, -long(last.size()), SEEK_END) == 0 &&
+                      std::fread(last.data(), 1, last.size(), f) == last.size();
+    std::fclose(f);
+    uint64_t length = 0;
+    size_t at = 0;
+    if (!read || last.substr(8) != Package::TAIL || !take_number(last, at, length)) return 0;
+    return length;
+}
+
+std::string cache_of(const std::string& cache, const std::string& source) {
+    return Files::join(cache, Digest::hex(Digest::md5(Files::absolute(source))));
+}
+
+}  // namespace
+
+std::string Package::data_root_beside(const std::string& executable, const std::string& cache) {
+    const std::string package = executable + ".pck";
+    if (executable.empty() || cache.empty() || !Files::exists(package)) return "";
+    const std::string into = cache_of(cache, package);
+    return unpacked_once(package, into, [&] { return unpack(package, into); });
+}
+
+std::string Package::data_root_inside(const std::string& executable, const std::string& cache) {
+    if (executable.empty() || cache.empty() || carried_length(executable) == 0) return "";
+    const std::string into = cache_of(cache, executable);
+    return unpacked_once(executable, into, [&]() -> std::string {
+        FileRead r = Files::read_all(executable);
+        if (!r.ok) return r.error;
+        const std::string_view bytes = r.bytes;
+        const uint64_t length = carried_length(executable);
+        const size_t trailer = std::string_view(TAIL).size() + 8;
+        if (length == 0 || bytes.size() < trailer || length > bytes.size() - trailer)
+            return executable + " carries a damaged package";
+        const size_t end = bytes.size() - trailer;
+        return unpack_bytes(bytes.substr(end - size_t(length), size_t(length)), executable, into);
+    });
 }
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 // lengths; unpacking refuses any path that could leave the target folder.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -15,11 +16,28 @@ public:
     // Writes the files under `root`'s `folders` into `path` atomically; "" or the problem.
     static std::string write(const std::string& root, const std::vector<std::string>& folders,
                              const std::string& path);
+    static constexpr const char* TAIL = "PCK1TAIL";  // ends a program that carries a package
     // Unpacks `path` into the folder `into` (made anew); "" or the problem.
     static std::string unpack(const std::string& path, const std::string& into);
-    // The data root for an engine at `executable`: the unpacked package beside it when there
-    // is one ("<executable>.pck" unpacked once into "<executable>.data"), else "".
-    static std::string data_root_beside(const std::string& executable);
+    // The same from the bytes of a package; `path` names it in problems.
+    static std::string unpack_bytes(std::string_view bytes, const std::string& path,
+                                    const std::string& into);
+    // Writes `out` (mode 0755): the program at `program` carrying the package at `package`
+    // after its own bytes, then the package's length (8 bytes) and TAIL. The program runs as
+    // before; a launcher made so carries the data it needs wherever it is copied.
+    static std::string attach(const std::string& program, const std::string& package,
+                              const std::string& out);
+    // The data root for an engine at `executable`: its package "<executable>.pck" when there
+    // is one, unpacked once into a folder of its own under `cache` (named by the package's
+    // path), else "". The engine's own folder is never written: an installed game leaves its
+    // install folder to the launcher.
+    static std::string data_root_beside(const std::string& executable, const std::string& cache);
+    // The data root for a program that carries its package (attach): unpacked once into a
+    // folder of its own under `cache`; "" when it carries none.
+    static std::string data_root_inside(const std::string& executable, const std::string& cache);
+    // Where installed engines' packages are unpacked: $XDG_CACHE_HOME/<app>/packages, else
+    // ~/.cache/<app>/packages.
+    static std::string cache_folder(std::string_view app_name);
 };
 
 }  // namespace engine

@@ -164,6 +164,8 @@ LauncherOptions LauncherOptions::parse(const std::vector<std::string>& args) {
             o.downloads = value;
         } else if (name == "--screenshot") {
             o.screenshot = value;
+        } else if (arg == "--play-when-ready") {
+            o.play_when_ready = true;
         } else if (name == "--screenshot-when") {
             int found = -1;
             for (int i = 0; i < 4; ++i)

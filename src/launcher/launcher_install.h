@@ -58,10 +58,11 @@ public:
 struct LauncherOptions {
     static constexpr const char* STAGE_NAMES = "checking, fetching, ready, failed";
     bool has_downloads = false;
-    std::string downloads;     // replaces the configured address when has_downloads
-    std::string screenshot;    // a PNG to write, "" for none
-    int screenshot_stage = 2;  // an index of checking, fetching, ready, failed
-    std::string problem;       // the logged line of a bad option, "" when all are good
+    std::string downloads;         // replaces the configured address when has_downloads
+    std::string screenshot;        // a PNG to write, "" for none
+    int screenshot_stage = 2;      // an index of checking, fetching, ready, failed
+    bool play_when_ready = false;  // scripted: press play once the update is ready
+    std::string problem;           // the logged line of a bad option, "" when all are good
 
     static LauncherOptions parse(const std::vector<std::string>& args);
 };

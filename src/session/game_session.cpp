@@ -28,7 +28,7 @@
 // give them): "seam: window", "seam: views", "seam: settings sections", "seam: screenshots",
 // "seam: death window". The login and loading screens have joined (SessionLogin). At each, nothing
 // is done today, and nothing is reported as done. The player actions are made at entering and live
-// until the game ends; no view hands them on yet.
+// until the game ends; the views take them at entering.
 
 namespace {
 
@@ -654,8 +654,8 @@ void GameSession::make_actions() {
     if (_views && _views->hotkey_cells() > 0) setup.hotkey_cells = _views->hotkey_cells();
     setup.hotkey_files = {_setup.paths.data(HotkeyAction::DEFAULTS_PATH), settings_path()};
     _actions = std::make_unique<PlayerActions>(setup);
-    // seam: views: the actions are handed to the HUD frame, the world input and the use-with
-    // input here (use_combat, use_containers, use_auto_walk, use_talk, use_spells, use_tasks,
+    // The actions are handed to the HUD frame, the world input and the use-with input here
+    // (use_combat, use_containers, use_auto_walk, use_talk, use_spells, use_tasks,
     // use_hotkeys, use_npc, use_ride, use_group, use_trade, use_bank), and the scripted map and
     // options windows open.
     if (_views) {

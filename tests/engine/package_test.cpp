@@ -33,11 +33,48 @@ TEST(Package, WritesAndUnpacksFoldersWhole) {
     EXPECT_EQ(Files::read_all(dir.file("out/data/ui/texts.json")).bytes, "{}");
     EXPECT_EQ(Files::read_all(dir.file("out/data/server.cfg")).bytes, "[site]\n");
 
-    // Beside an engine: unpacked once into "<engine>.data".
-    ASSERT_EQ(Files::rename(dir.file("game.pck"), dir.file("game-engine.pck")), "");
-    EXPECT_EQ(Package::data_root_beside(dir.file("game-engine")), dir.file("game-engine.data"));
-    EXPECT_TRUE(Files::exists(dir.file("game-engine.data/data/server.cfg")));
-    EXPECT_EQ(Package::data_root_beside(dir.file("no-engine")), "");
+    // Beside an engine: unpacked once into a folder of the cache, none in the engine's folder.
+    ASSERT_EQ(Files::make_dirs(dir.file("install")), "");
+    ASSERT_EQ(Files::rename(dir.file("game.pck"), dir.file("install/game-engine.pck")), "");
+    const std::string root =
+        Package::data_root_beside(dir.file("install/game-engine"), dir.file("cache"));
+    ASSERT_EQ(Files::parent(root), dir.file("cache"));
+    EXPECT_EQ(Files::read_all(Files::join(root, "data/server.cfg")).bytes, "[site]\n");
+    std::vector<engine::DirEntry> installed;
+    std::string problem;
+    ASSERT_TRUE(Files::list(dir.file("install"), installed, &problem)) << problem;
+    ASSERT_EQ(installed.size(), 1u);
+    EXPECT_EQ(installed[0].name, "game-engine.pck");
+    EXPECT_EQ(Package::data_root_beside(dir.file("install/game-engine"), dir.file("cache")), root);
+    EXPECT_EQ(Package::data_root_beside(dir.file("no-engine"), dir.file("cache")), "");
+}
+
+TEST(Package, AProgramCarriesItsPackageAtItsEnd) {
+    TempDir dir;
+    ASSERT_EQ(Files::make_dirs(dir.file("tree/data")), "");
+    ASSERT_EQ(Files::write_atomic(dir.file("tree/data/server.cfg"), "[site]\n"), "");
+    ASSERT_EQ(Package::write(dir.file("tree"), {"data"}, dir.file("game.pck")), "");
+    ASSERT_EQ(Files::write_atomic(dir.file("program"),
+                                  "\x7f"
+                                  "ELF program bytes"),
+              "");
+    ASSERT_EQ(Package::attach(dir.file("program"), dir.file("game.pck"), dir.file("launcher")), "");
+    EXPECT_EQ(Files::read_all(dir.file("launcher"))
+                  .bytes.rfind("\x7f"
+                               "ELF program bytes",
+                               0),
+              0u);
+
+    const std::string root = Package::data_root_inside(dir.file("launcher"), dir.file("cache"));
+    ASSERT_NE(root, "");
+    EXPECT_EQ(Files::read_all(Files::join(root, "data/server.cfg")).bytes, "[site]\n");
+    // A plain program, or one whose carried length runs past its start, carries nothing.
+    EXPECT_EQ(Package::data_root_inside(dir.file("program"), dir.file("cache")), "");
+    std::string bytes = "short";
+    for (int i = 0; i < 8; ++i) bytes += char(0x7f);
+    ASSERT_EQ(Files::write_atomic(dir.file("damaged"), bytes + Package::TAIL), "");
+    EXPECT_EQ(Package::data_root_inside(dir.file("damaged"), dir.file("cache")), "");
+    EXPECT_NE(Package::attach(dir.file("program"), dir.file("program"), dir.file("x")), "");
 }
 
 TEST(Package, RefusesPathsOutOfItsFolderAndDamage) {

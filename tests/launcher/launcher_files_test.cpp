@@ -214,6 +214,10 @@ TEST(LauncherInstall, OptionsAndDesktopEntries) {
     EXPECT_EQ(LauncherOptions::parse({"--screenshot-when"}).problem,
               "Launcher: --screenshot-when takes checking, fetching, ready, failed, not ''");
     EXPECT_EQ(LauncherOptions::parse({"--fast"}).problem, "Launcher: unknown option --fast");
+    EXPECT_TRUE(LauncherOptions::parse({"--play-when-ready"}).play_when_ready);
+    EXPECT_FALSE(LauncherOptions::parse({}).play_when_ready);
+    EXPECT_EQ(LauncherOptions::parse({"--play-when-ready=no"}).problem,
+              "Launcher: unknown option --play-when-ready=no");
 
     EXPECT_EQ(LauncherInstall::exec_quoted("/home/o'neil/a b/$x\"%"),
               "\"/home/o'neil/a b/\\\\$x\\\\\"%%\"");

@@ -98,7 +98,9 @@ TEST(LauncherProgram, InstallsAReleaseAndTheInstalledGameRuns) {
     ASSERT_GE(asked.size(), 6u);
     EXPECT_EQ(asked[2], "GET /mirelands HTTP/1.1");  // the launcher before anything else
 
-    // The installed engine, with no data folder given, runs from its package.
+    // The installed engine, with no data folder given, runs from its package, unpacked into
+    // the user's cache.
+    ::setenv("XDG_CACHE_HOME", root.file("cache").c_str(), 1);
     const engine::ProcessRun game = engine::Process::run(
         {Files::join(folder, "mirelands-game"), "--headless", "--user-dir=" + root.file("user"),
          "--", "--account=100001", std::string("--password=") + PASSWORD,
@@ -106,5 +108,7 @@ TEST(LauncherProgram, InstallsAReleaseAndTheInstalledGameRuns) {
     peer.stop();
     EXPECT_EQ(game.exit_code, 0) << game.output;
     EXPECT_TRUE(has(game.output, "Session: Logout asked")) << game.output;
-    EXPECT_TRUE(Files::is_dir(Files::join(folder, "mirelands-game.data/data")));
+    ::unsetenv("XDG_CACHE_HOME");
+    EXPECT_TRUE(Files::is_dir(root.file("cache/mirelands/packages")));
+    EXPECT_FALSE(Files::exists(Files::join(folder, "mirelands-game.data")));
 }

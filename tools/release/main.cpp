@@ -1,16 +1,25 @@
 // Makes a release for the launcher's downloads site from this tree: the launcher and the engine
-// (the built programs) under their installed names, the game package (data/ and assets/), the
-// manifest naming all three, and the manifest's Ed25519 signature by the given key.
-//   release --out=DIR --key=FILE --launcher=PATH --engine=PATH [--version=V] [--notes=FILE]
+// (packaged builds, this tree's own unless given) under their installed names, the game package
+// (data/ and assets/ with every content cache a packaged build reads, made afresh), which the
+// launcher also carries at the end of its file, the manifest naming all three, and the
+// manifest's Ed25519 signature by the given key.
+//   release --out=DIR --key=FILE [--launcher=PATH] [--engine=PATH] [--version=V] [--notes=FILE]
 //           [--tree=DIR]   the folder whose data/ and assets/ make the package (this tree)
 //   release --new-key=FILE     writes a new secret key (64 hex digits, mode 0600) and prints
 //                              the public key for [site] manifest_key
 // The key file holds the secret key as 64 lower-case hex digits; it is read, never printed.
+// The package is made in "DIR.making" beside the site folder, a copy of the tree's data/ and
+// assets/ that the caches are written into; the tree itself is never written.
 
 #include <cstdio>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "content/art_catalog.h"
+#include "content/item_catalog.h"
 #include "engine/digest.h"
 #include "engine/files.h"
 #include "engine/json.h"
@@ -43,10 +52,37 @@ engine::Json download(const std::string& file, const std::string& path) {
     return d;
 }
 
+// Copies the tree's data/ and assets/ into `stage` (made anew), makes the shipped caches there
+// and packs it into `package`; "" or the problem.
+std::string make_package(const std::string& tree, const std::string& stage,
+                         const std::string& package) {
+    std::error_code error;
+    std::filesystem::remove_all(stage, error);
+    for (const char* folder : {"data", "assets"}) {
+        std::filesystem::create_directories(engine::Files::join(stage, folder), error);
+        if (!error)
+            std::filesystem::copy(engine::Files::join(tree, folder),
+                                  engine::Files::join(stage, folder),
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing,
+                                  error);
+        if (error)
+            return "cannot copy " + engine::Files::join(tree, folder) + " (" + error.message() +
+                   ")";
+    }
+    const engine::Paths paths(stage, stage);
+    const std::unique_ptr<ItemCatalog> items = ItemCatalog::load_from(paths);
+    if (!items || !ArtCatalog::write_shipped_world(*items, paths))
+        return "the content caches cannot be made (logged above)";
+    return engine::Package::write(stage, {"data", "assets"}, package);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, key_path, launcher, engine_path, notes_path, new_key;
+    std::string out, key_path, notes_path, new_key;
+    std::string launcher = GAME_PACKAGED_LAUNCHER;
+    std::string engine_path = GAME_PACKAGED_ENGINE;
     std::string tree = GAME_SOURCE_DIR;
     std::string version = engine::Os::app_version();
     for (int i = 1; i < argc; ++i) {
@@ -66,8 +102,7 @@ int main(int argc, char** argv) {
         std::printf("%s\n", engine::Signature::hex(engine::Signature::public_of(secret)).c_str());
         return 0;
     }
-    if (out.empty() || key_path.empty() || launcher.empty() || engine_path.empty())
-        return fail("--out, --key, --launcher and --engine are needed");
+    if (out.empty() || key_path.empty()) return fail("--out and --key are needed");
     engine::FileRead key_file = engine::Files::read_all(key_path);
     if (!key_file.ok) return fail(key_file.error);
     std::optional<std::string> secret =
@@ -78,17 +113,21 @@ int main(int argc, char** argv) {
     const std::string engine_name = engine::Os::app_name() + "-game";
     const std::string package_name = LauncherManifest::package_for(engine_name);
     std::string problem = engine::Files::make_dirs(out);
-    for (const auto& [from, name] :
-         {std::pair{launcher, launcher_name}, std::pair{engine_path, engine_name}}) {
-        if (!problem.empty()) break;
-        engine::FileRead program = engine::Files::read_all(from);
-        problem = program.ok ? engine::Files::write_atomic(engine::Files::join(out, name),
+    const std::string package = engine::Files::join(out, package_name);
+    const std::string stage = engine::Files::absolute(out) + ".making";
+    if (problem.empty()) problem = make_package(tree, stage, package);
+    std::error_code ignored;
+    std::filesystem::remove_all(stage, ignored);
+    // The launcher carries the package too: its page's theme, texts and server configuration
+    // go wherever a player puts it.
+    if (problem.empty())
+        problem =
+            engine::Package::attach(launcher, package, engine::Files::join(out, launcher_name));
+    engine::FileRead program = engine::Files::read_all(engine_path);
+    if (problem.empty())
+        problem = program.ok ? engine::Files::write_atomic(engine::Files::join(out, engine_name),
                                                            program.bytes, 0755)
                              : program.error;
-    }
-    if (problem.empty())
-        problem = engine::Package::write(tree, {"data", "assets"},
-                                         engine::Files::join(out, package_name));
     if (!problem.empty()) return fail(problem);
 
     engine::Json manifest = engine::Json::object();

@@ -544,7 +544,7 @@ void WorldView::_update_weather() {
         const int64_t unix_sec = clock ? clock->unix_sec() : int64_t(std::time(nullptr));
         _weather_strength = weather->strength_at(camera, double(unix_sec));
     }
-    // seam: the weather painter steps with this kind and strength and draws the tint and the
+    // The world's overlays read this kind and strength each frame and draw the tint and the
     // weather under the world root at WorldCanvas::WEATHER_DRAW_INDEX.
 }
 

@@ -42,6 +42,7 @@ bool LauncherSession::start() {
     if (options.has_downloads) downloads = options.downloads;
     _screenshot = options.screenshot;
     _screenshot_stage = Stage(options.screenshot_stage);
+    _play_when_ready = options.play_when_ready;
 
     LauncherScreen::Calls calls;
     engine::FrameLoop* loop = _setup.loop;
@@ -123,6 +124,12 @@ void LauncherSession::update(const engine::FrameTime& time) {
             _setup.display->set_drag_area({0, 0, int(LauncherScreen::MINIMISE.x * scale),
                                            int(LauncherScreen::TITLE_BAR * scale)});
         }
+    }
+    // A scripted press of play, as the player's, once ready; a picture asked for comes first
+    // (taking it ends the launcher).
+    if (_play_when_ready && _screenshot.empty() && screen.update.stage() == Stage::READY) {
+        _play_when_ready = false;
+        screen.enter();
     }
     if (_screenshot.empty() || screen.update.stage() != _screenshot_stage) return;
     if (_screenshot_stage == Stage::FETCHING &&

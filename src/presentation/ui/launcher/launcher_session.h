@@ -54,6 +54,7 @@ private:
     std::unique_ptr<engine::Texture> _background;
     std::string _screenshot;
     LauncherUpdate::Stage _screenshot_stage = LauncherUpdate::Stage::READY;
+    bool _play_when_ready = false;
     engine::ScopedConnection _input;
     engine::CanvasItem* _page = nullptr;
     int _painted_width = 0;
