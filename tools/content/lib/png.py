@@ -26,6 +26,15 @@ def encode_rgba(width, height, rgba):
             _chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + _chunk(b"IEND", b""))
 
 
+def painted(width, height, paint):
+    """PNG bytes of a width x height picture whose pixel (x, y) is paint(x, y), an (r, g, b, a)."""
+    rgba = bytearray()
+    for y in range(height):
+        for x in range(width):
+            rgba += bytes(paint(x, y))
+    return encode_rgba(width, height, bytes(rgba))
+
+
 def encode_grey(width, height, grey):
     """PNG bytes of a one-channel picture; grey holds width*height bytes."""
     assert len(grey) == width * height
