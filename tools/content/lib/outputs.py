@@ -43,6 +43,22 @@ def check_or_write(argv, program, out, files):
     return 0
 
 
+def out_and_compare(argv, out):
+    """(out, compare) of the words --out DIR and --compare DIR: out is the one given where there
+    is no --out, compare None where there is no --compare. None where another word stands."""
+    compare = None
+    args = list(argv)
+    while args:
+        a = args.pop(0)
+        if a == "--out":
+            out = args.pop(0)
+        elif a == "--compare":
+            compare = args.pop(0)
+        else:
+            return None
+    return out, compare
+
+
 def write_compared(makers, out, compare=None):
     """Writes the file of each entry of makers ({relative name: function answering its
     bytes}) under out; with compare, says of each one that differs from the file of that name

@@ -190,17 +190,11 @@ MODELS.update(PIECES)
 
 def main(argv):
     out = os.path.join(HERE, "..", "..", "..", "assets", "models")
-    compare = None
-    args = list(argv)
-    while args:
-        a = args.pop(0)
-        if a == "--out":
-            out = args.pop(0)
-        elif a == "--compare":
-            compare = args.pop(0)
-        else:
-            print(__doc__)
-            return 2
+    folders = outputs.out_and_compare(argv, out)
+    if folders is None:
+        print(__doc__)
+        return 2
+    out, compare = folders
     os.makedirs(out, exist_ok=True)
     return 1 if outputs.write_compared(MODELS, out, compare) else 0
 

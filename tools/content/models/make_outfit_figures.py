@@ -505,17 +505,11 @@ table = character_body.joined(FILES, table, globals())
 
 def main(argv):
     out = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-    compare = None
-    args = list(argv)
-    while args:
-        a = args.pop(0)
-        if a == "--out":
-            out = args.pop(0)
-        elif a == "--compare":
-            compare = args.pop(0)
-        else:
-            print(__doc__)
-            return 2
+    folders = outputs.out_and_compare(argv, out)
+    if folders is None:
+        print(__doc__)
+        return 2
+    out, compare = folders
     bad = outputs.write_compared(FILES, out, compare)
     if compare:
         try:
