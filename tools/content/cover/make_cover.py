@@ -20,7 +20,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
-from lib import outputs, palette  # noqa: E402
+from lib import committed, palette  # noqa: E402
 from lib.picture import Picture, hash2  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
@@ -164,7 +164,7 @@ def build():
 
 
 def main(argv):
-    return outputs.check_or_write(argv, "make_cover", os.path.join(ROOT, "assets", "world3d", "cover"), build)
+    return committed.check_or_write(argv, "make_cover", os.path.join(ROOT, "assets", "world3d", "cover"), build)
 
 
 if __name__ == "__main__":

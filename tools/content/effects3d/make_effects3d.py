@@ -32,7 +32,7 @@ import flipbook_import  # noqa: E402
 import looks  # noqa: E402
 import missiles  # noqa: E402
 import particles  # noqa: E402
-from lib import png  # noqa: E402
+from lib import committed, png  # noqa: E402
 from lib.picture import write_if_changed  # noqa: E402
 
 ASSETS = "assets/effects3d"
@@ -137,12 +137,7 @@ def main(argv):
     for path, data in sorted(files.items()):
         full = os.path.join(ROOT, path)
         if check:
-            try:
-                with open(full, "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
+            if committed.differs(full, data):
                 stale.append(path)
         else:
             write_if_changed(full, data)

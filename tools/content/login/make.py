@@ -20,6 +20,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 
 from hud import glyphs  # noqa: E402
+from lib import committed  # noqa: E402
 from lib.palette import ramp, step  # noqa: E402
 from lib.picture import BAYER4, Picture, fractal_noise, value_noise, write_if_changed  # noqa: E402
 
@@ -373,12 +374,7 @@ def main(argv):
     for rel, data in sorted(files.items()):
         path = os.path.join(ROOT, rel)
         if check:
-            try:
-                with open(path, "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
+            if committed.differs(path, data):
                 differ.append(rel)
         else:
             write_if_changed(path, data)

@@ -22,7 +22,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
-from lib import outputs  # noqa: E402
+from lib import committed  # noqa: E402
 from lib import png  # noqa: E402
 from models import quat  # noqa: E402
 from models.glb import Document  # noqa: E402
@@ -190,13 +190,13 @@ MODELS.update(PIECES)
 
 def main(argv):
     out = os.path.join(HERE, "..", "..", "..", "assets", "models")
-    folders = outputs.out_and_compare(argv, out)
+    folders = committed.out_and_compare(argv, out)
     if folders is None:
         print(__doc__)
         return 2
     out, compare = folders
     os.makedirs(out, exist_ok=True)
-    return 1 if outputs.write_compared(MODELS, out, compare) else 0
+    return 1 if committed.write_compared(MODELS, out, compare) else 0
 
 
 if __name__ == "__main__":

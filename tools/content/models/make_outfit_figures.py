@@ -34,7 +34,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
 from lib import palette  # noqa: E402
-from lib import outputs  # noqa: E402
+from lib import committed  # noqa: E402
 from lib import png  # noqa: E402
 from models import quat  # noqa: E402
 from models.glb import Document  # noqa: E402
@@ -505,12 +505,12 @@ table = character_body.joined(FILES, table, globals())
 
 def main(argv):
     out = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-    folders = outputs.out_and_compare(argv, out)
+    folders = committed.out_and_compare(argv, out)
     if folders is None:
         print(__doc__)
         return 2
     out, compare = folders
-    bad = outputs.write_compared(FILES, out, compare)
+    bad = committed.write_compared(FILES, out, compare)
     if compare:
         try:
             with open(os.path.join(compare, "data", "outfits.json")) as f:

@@ -25,7 +25,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
-from lib import outputs, palette  # noqa: E402
+from lib import committed, palette  # noqa: E402
 from lib import png  # noqa: E402
 from lib.picture import BAYER4, hash2, value_noise  # noqa: E402
 from models.glb import Document  # noqa: E402
@@ -346,7 +346,7 @@ def build():
 
 
 def main(argv):
-    return outputs.check_or_write(argv, "make_pieces", os.path.join(ROOT, "assets", "world3d"), build)
+    return committed.check_or_write(argv, "make_pieces", os.path.join(ROOT, "assets", "world3d"), build)
 
 
 if __name__ == "__main__":

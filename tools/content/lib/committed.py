@@ -1,4 +1,4 @@
-"""A generator's files against the repository: reading what is held, checking and writing."""
+"""A generator's files against the committed ones: reading what is held, checking and writing."""
 
 import os
 
@@ -23,6 +23,33 @@ def stale(files, folder):
     """The names of files ({relative name: bytes}), in their order, whose file under folder
     is missing or holds other bytes."""
     return [name for name, data in files.items() if differs(os.path.join(folder, name), data)]
+
+
+def faults(files, root):
+    """For each of files ({repository path: bytes}), in sorted order, that root does not hold
+    as made: "<path> is missing" or "<path> differs from the generator's output"."""
+    out = []
+    for path, data in sorted(files.items()):
+        kept = held(os.path.join(root, path))
+        if kept is None:
+            out.append("%s is missing" % path)
+        elif kept != data:
+            out.append("%s differs from the generator's output" % path)
+    return out
+
+
+def strangers(files, root, folders, files_only=False):
+    """"<folder>/<name> is not made by the generator" for each entry of the folders (repository
+    paths) under root that files ({repository path: bytes}) do not hold; with files_only,
+    folders within them are passed over."""
+    out = []
+    for folder in folders:
+        owned = {os.path.basename(p) for p in files if os.path.dirname(p) == folder}
+        full = os.path.join(root, folder)
+        for name in sorted(os.listdir(full)) if os.path.isdir(full) else []:
+            if name not in owned and not (files_only and os.path.isdir(os.path.join(full, name))):
+                out.append("%s/%s is not made by the generator" % (folder, name))
+    return out
 
 
 def check_or_write(argv, program, out, files):
