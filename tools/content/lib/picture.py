@@ -69,20 +69,9 @@ class Picture:
         """A filled polygon of (x, y) float points, sampled at pixel centres (even-odd rule)."""
         if len(points) < 3:
             return
-        ys = [p[1] for p in points]
-        for yy in range(max(0, int(math.floor(min(ys)))), min(self.h, int(math.ceil(max(ys))) + 1)):
-            sy = yy + 0.5
-            xs = []
-            n = len(points)
-            for i in range(n):
-                x0, y0 = points[i]
-                x1, y1 = points[(i + 1) % n]
-                if (y0 <= sy < y1) or (y1 <= sy < y0):
-                    xs.append(x0 + (sy - y0) * (x1 - x0) / (y1 - y0))
-            xs.sort()
-            for i in range(0, len(xs) - 1, 2):
-                for xx in range(int(math.ceil(xs[i] - 0.5)), int(math.floor(xs[i + 1] - 0.5)) + 1):
-                    self.set(xx, yy, c)
+        for yy, x0, x1 in polygon_spans(points, 0, self.h):
+            for xx in range(x0, x1 + 1):
+                self.set(xx, yy, c)
 
     def line(self, x0, y0, x1, y1, c):
         """A one-pixel Bresenham line between integer points."""
@@ -172,6 +161,30 @@ class Picture:
         pic = Picture(w, h)
         pic.px = [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]
         return pic
+
+
+def polygon_spans(points, top=None, bottom=None):
+    """(y, x0, x1) for each run of pixels x0..x1 of row y inside a polygon of (x, y) float
+    points, sampled at pixel centres (even-odd rule), rows from the top; top and bottom (past
+    the last row), where given, bound the rows."""
+    ys = [p[1] for p in points]
+    first, last = int(math.floor(min(ys))), int(math.ceil(max(ys))) + 1
+    if top is not None:
+        first = max(top, first)
+    if bottom is not None:
+        last = min(bottom, last)
+    n = len(points)
+    for yy in range(first, last):
+        sy = yy + 0.5
+        xs = []
+        for i in range(n):
+            x0, y0 = points[i]
+            x1, y1 = points[(i + 1) % n]
+            if (y0 <= sy < y1) or (y1 <= sy < y0):
+                xs.append(x0 + (sy - y0) * (x1 - x0) / (y1 - y0))
+        xs.sort()
+        for i in range(0, len(xs) - 1, 2):
+            yield yy, int(math.ceil(xs[i] - 0.5)), int(math.floor(xs[i + 1] - 0.5))
 
 
 def write_if_changed(path, data):
