@@ -93,6 +93,20 @@ class Surface:
         self.indices += [i[0], i[1], i[2], i[0], i[2], i[3]]
 
 
+def gather(merged, order, key, s, mark):
+    """Appends surface s to the surface of key in merged ({key: (Surface, marks)}), each of its
+    vertices marked with mark; a key met for the first time joins order."""
+    if key not in merged:
+        merged[key] = (Surface(), [])
+        order.append(key)
+    into, marks = merged[key]
+    base = len(into.positions)
+    into.positions += s.positions
+    into.colours += s.colours
+    marks += [mark] * len(s.positions)
+    into.indices += [base + i for i in s.indices]
+
+
 class Book:
     """A flipbook in the making: `frames` frames of surfaces keyed by (layer word, solid)."""
 
