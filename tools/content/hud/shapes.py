@@ -8,7 +8,7 @@ step, the rest the middle step. That gives every part the same light as the worl
 
 import math
 
-from lib.picture import polygon_spans
+from lib.picture import line_pixels, polygon_spans
 
 
 def rect(x, y, w, h):
@@ -36,21 +36,7 @@ def polygon(points):
 
 def line(x0, y0, x1, y1):
     """The pixels of a one-pixel Bresenham line between integer points."""
-    out = set()
-    dx, dy = abs(x1 - x0), -abs(y1 - y0)
-    sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
-    err = dx + dy
-    while True:
-        out.add((x0, y0))
-        if x0 == x1 and y0 == y1:
-            return out
-        e2 = 2 * err
-        if e2 >= dy:
-            err += dy
-            x0 += sx
-        if e2 <= dx:
-            err += dx
-            y0 += sy
+    return set(line_pixels(x0, y0, x1, y1))
 
 
 def art(rows, x=0, y=0, ink="#"):

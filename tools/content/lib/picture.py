@@ -56,14 +56,8 @@ class Picture:
 
     def fill_ellipse(self, cx, cy, rx, ry, c):
         """An ellipse centred on (cx, cy) (half-pixel centres allowed)."""
-        if rx <= 0 or ry <= 0:
-            return
-        for yy in range(int(math.floor(cy - ry)), int(math.ceil(cy + ry)) + 1):
-            for xx in range(int(math.floor(cx - rx)), int(math.ceil(cx + rx)) + 1):
-                dx = (xx + 0.5 - cx) / rx
-                dy = (yy + 0.5 - cy) / ry
-                if dx * dx + dy * dy <= 1.0:
-                    self.set(xx, yy, c)
+        for xx, yy in ellipse_pixels(cx, cy, rx, ry):
+            self.set(xx, yy, c)
 
     def fill_polygon(self, points, c):
         """A filled polygon of (x, y) float points, sampled at pixel centres (even-odd rule)."""
@@ -75,20 +69,8 @@ class Picture:
 
     def line(self, x0, y0, x1, y1, c):
         """A one-pixel Bresenham line between integer points."""
-        dx, dy = abs(x1 - x0), -abs(y1 - y0)
-        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
-        err = dx + dy
-        while True:
-            self.set(x0, y0, c)
-            if x0 == x1 and y0 == y1:
-                break
-            e2 = 2 * err
-            if e2 >= dy:
-                err += dy
-                x0 += sx
-            if e2 <= dx:
-                err += dx
-                y0 += sy
+        for x, y in line_pixels(x0, y0, x1, y1):
+            self.set(x, y, c)
 
     # --- whole-picture passes -----------------------------------------------------------------
     def outline(self, colour, lit_skip=True):
@@ -161,6 +143,38 @@ class Picture:
         pic = Picture(w, h)
         pic.px = [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]
         return pic
+
+
+def ellipse_pixels(cx, cy, rx, ry):
+    """(x, y) of each pixel whose centre lies in the ellipse centred on (cx, cy) with the radii
+    rx and ry, rows from the top; none where a radius is not above 0."""
+    if rx <= 0 or ry <= 0:
+        return
+    for yy in range(int(math.floor(cy - ry)), int(math.ceil(cy + ry)) + 1):
+        for xx in range(int(math.floor(cx - rx)), int(math.ceil(cx + rx)) + 1):
+            dx = (xx + 0.5 - cx) / rx
+            dy = (yy + 0.5 - cy) / ry
+            if dx * dx + dy * dy <= 1.0:
+                yield xx, yy
+
+
+def line_pixels(x0, y0, x1, y1):
+    """(x, y) of each pixel of a one-pixel Bresenham line between integer points, from the
+    first point to the second."""
+    dx, dy = abs(x1 - x0), -abs(y1 - y0)
+    sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+    err = dx + dy
+    while True:
+        yield x0, y0
+        if x0 == x1 and y0 == y1:
+            return
+        e2 = 2 * err
+        if e2 >= dy:
+            err += dy
+            x0 += sx
+        if e2 <= dx:
+            err += dx
+            y0 += sy
 
 
 def polygon_spans(points, top=None, bottom=None):

@@ -9,7 +9,7 @@ still comes from the top left when the figure lies on the ground.
 import math
 
 from lib import palette
-from lib.picture import Picture, polygon_spans
+from lib.picture import Picture, ellipse_pixels, polygon_spans
 
 # Light neutral greys for the tinted bands: the painter multiplies them by the outfit's colours,
 # so they must be light and without a hue of their own.
@@ -56,14 +56,9 @@ class Labels:
 
     def ellipse(self, cx, cy, rx, ry, part, keep=None):
         """An ellipse; with keep, only pixels where keep(x, y) holds are set."""
-        if rx <= 0 or ry <= 0:
-            return
-        for yy in range(int(math.floor(cy - ry)), int(math.ceil(cy + ry)) + 1):
-            for xx in range(int(math.floor(cx - rx)), int(math.ceil(cx + rx)) + 1):
-                dx = (xx + 0.5 - cx) / rx
-                dy = (yy + 0.5 - cy) / ry
-                if dx * dx + dy * dy <= 1.0 and (keep is None or keep(xx, yy)):
-                    self.set(xx, yy, part)
+        for xx, yy in ellipse_pixels(cx, cy, rx, ry):
+            if keep is None or keep(xx, yy):
+                self.set(xx, yy, part)
 
     def polygon(self, points, part):
         for yy, x0, x1 in polygon_spans(points):
