@@ -28,7 +28,7 @@ import missiles  # noqa: E402
 import motifs  # noqa: E402
 from fx import WAYS, seed_of  # noqa: E402
 from lib import committed  # noqa: E402
-from lib.picture import Picture, write_if_changed  # noqa: E402
+from lib.picture import Picture  # noqa: E402
 
 EFFECTS_DIR = "assets/effects"
 MISSILES_DIR = "assets/missiles"
@@ -815,8 +815,7 @@ def main(argv):
     check = "--check" in argv[1:]
     files = outputs()
     if not check:
-        for path, data in files.items():
-            write_if_changed(os.path.join(ROOT, path), data)
+        committed.write(files, ROOT)
         return 0
     failed = committed.faults(files, ROOT) + committed.strangers(files, ROOT, (EFFECTS_DIR, MISSILES_DIR))
 

@@ -33,7 +33,6 @@ import looks  # noqa: E402
 import missiles  # noqa: E402
 import particles  # noqa: E402
 from lib import committed, png  # noqa: E402
-from lib.picture import write_if_changed  # noqa: E402
 
 ASSETS = "assets/effects3d"
 TABLE = "data/effect_looks.json"
@@ -133,15 +132,8 @@ def main(argv):
     check = "--check" in argv[1:]
     files, entries = outputs()
     files[TABLE] = table_text(entries, read_existing()).encode("utf-8")
-    stale = []
-    for path, data in sorted(files.items()):
-        full = os.path.join(ROOT, path)
-        if check:
-            if committed.differs(full, data):
-                stale.append(path)
-        else:
-            write_if_changed(full, data)
     if check:
+        stale = sorted(committed.stale(files, ROOT))
         ours = set(files)
         for name in sorted(os.listdir(os.path.join(ROOT, ASSETS))) if os.path.isdir(os.path.join(ROOT, ASSETS)) else []:
             if ASSETS + "/" + name not in ours:
@@ -153,6 +145,7 @@ def main(argv):
             return 1
         print("make_effects3d: %d files reproduced" % len(files))
         return 0
+    committed.write(files, ROOT)
     print("make_effects3d: %d files, %d looks" % (len(files), len(entries)))
     return 0
 

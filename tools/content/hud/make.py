@@ -27,7 +27,6 @@ sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 
 from hud import equipment, font, icons, marks, minimap_style, skills, spells  # noqa: E402
 from lib import committed  # noqa: E402
-from lib.picture import write_if_changed  # noqa: E402
 
 
 def outputs():
@@ -47,8 +46,7 @@ def main(argv):
     check = "--check" in argv[1:]
     files = outputs()
     if not check:
-        for path, data in files.items():
-            write_if_changed(os.path.join(ROOT, path), data)
+        committed.write(files, ROOT)
         return 0
     failed = []
     for problem in font.problems(font.table()):

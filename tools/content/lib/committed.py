@@ -25,6 +25,12 @@ def stale(files, folder):
     return [name for name, data in files.items() if differs(os.path.join(folder, name), data)]
 
 
+def write(files, root):
+    """Writes each of files ({relative name: bytes}) under root that changed."""
+    for name, data in files.items():
+        write_if_changed(os.path.join(root, name), data)
+
+
 def faults(files, root):
     """For each of files ({repository path: bytes}), in sorted order, that root does not hold
     as made: "<path> is missing" or "<path> differs from the generator's output"."""
@@ -65,8 +71,7 @@ def check_or_write(argv, program, out, files):
             print("%s: not reproduced: %s" % (program, ", ".join(names)))
             return 1
         return 0
-    for name, data in files.items():
-        write_if_changed(os.path.join(out, name), data)
+    write(files, out)
     return 0
 
 
