@@ -124,8 +124,8 @@ def figure():
     s = figure_skeleton()
     doc = Document()
     # 4 x 4 pictures: a light cloth weave, a flat normal map and an emission mask.
-    albedo = doc.add_picture(png.painted(4, 4, lambda x, y: (244, 240, 222, 255) if (x + y) % 2 else (222, 214, 190, 255)),
-                             "figure_albedo")
+    weave = png.painted(4, 4, lambda x, y: (244, 240, 222, 255) if (x + y) % 2 else (222, 214, 190, 255))
+    albedo = doc.add_picture(weave, "figure_albedo")
     normal = doc.add_picture(png.painted(4, 4, lambda x, y: (128, 128, 255, 255)), "figure_normal")
     glow = doc.add_picture(png.painted(4, 4, lambda x, y: (252, 226, 132, 255)), "figure_glow")
     cloth = doc.add_material("figure_cloth", albedo=albedo, normal=normal)
