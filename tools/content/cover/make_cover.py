@@ -20,8 +20,8 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
-from lib import palette  # noqa: E402
-from lib.picture import Picture, hash2, write_if_changed  # noqa: E402
+from lib import committed, palette  # noqa: E402
+from lib.picture import Picture, hash2  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
 TUFT_W, TUFT_H = 16, 24
@@ -164,27 +164,7 @@ def build():
 
 
 def main(argv):
-    out = os.path.join(ROOT, "assets", "world3d", "cover")
-    if "--out" in argv:
-        out = argv[argv.index("--out") + 1]
-    files = build()
-    if "--check" in argv:
-        stale = []
-        for name, data in files.items():
-            try:
-                with open(os.path.join(out, name), "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
-                stale.append(name)
-        if stale:
-            print("make_cover: not reproduced: " + ", ".join(stale))
-            return 1
-        return 0
-    for name, data in files.items():
-        write_if_changed(os.path.join(out, name), data)
-    return 0
+    return committed.check_or_write(argv, "make_cover", os.path.join(ROOT, "assets", "world3d", "cover"), build)
 
 
 if __name__ == "__main__":

@@ -27,7 +27,8 @@ import drawn  # noqa: E402
 import missiles  # noqa: E402
 import motifs  # noqa: E402
 from fx import WAYS, seed_of  # noqa: E402
-from lib.picture import Picture, write_if_changed  # noqa: E402
+from lib import committed  # noqa: E402
+from lib.picture import Picture  # noqa: E402
 
 EFFECTS_DIR = "assets/effects"
 MISSILES_DIR = "assets/missiles"
@@ -814,25 +815,9 @@ def main(argv):
     check = "--check" in argv[1:]
     files = outputs()
     if not check:
-        for path, data in files.items():
-            write_if_changed(os.path.join(ROOT, path), data)
+        committed.write(files, ROOT)
         return 0
-    failed = []
-    for path, data in sorted(files.items()):
-        try:
-            with open(os.path.join(ROOT, path), "rb") as f:
-                held = f.read()
-        except OSError:
-            failed.append("%s is missing" % path)
-            continue
-        if held != data:
-            failed.append("%s differs from the generator's output" % path)
-    for folder in (EFFECTS_DIR, MISSILES_DIR):
-        owned = {os.path.basename(p) for p in files if os.path.dirname(p) == folder}
-        full = os.path.join(ROOT, folder)
-        for name in sorted(os.listdir(full)) if os.path.isdir(full) else []:
-            if name not in owned:
-                failed.append("%s/%s is not made by the generator" % (folder, name))
+    failed = committed.faults(files, ROOT) + committed.strangers(files, ROOT, (EFFECTS_DIR, MISSILES_DIR))
 
     def picture_size(path):
         try:

@@ -206,15 +206,7 @@ def rain_glb(arrow_books, arrows, made_for):
                     s = bk.frames[k][key]
                     if not s.indices:
                         continue
-                    if key not in merged:
-                        merged[key] = (books.Surface(), [])
-                        order.append(key)
-                    into, marks = merged[key]
-                    base = len(into.positions)
-                    into.positions += s.positions
-                    into.colours += s.colours
-                    marks += [float(f - first + 4 * i)] * len(s.positions)
-                    into.indices += [base + j for j in s.indices]
+                    books.gather(merged, order, key, s, float(f - first + 4 * i))
         children = []
         for key in order:
             into, marks = merged[key]

@@ -93,6 +93,20 @@ class Surface:
         self.indices += [i[0], i[1], i[2], i[0], i[2], i[3]]
 
 
+def gather(merged, order, key, s, mark):
+    """Appends surface s to the surface of key in merged ({key: (Surface, marks)}), each of its
+    vertices marked with mark; a key met for the first time joins order."""
+    if key not in merged:
+        merged[key] = (Surface(), [])
+        order.append(key)
+    into, marks = merged[key]
+    base = len(into.positions)
+    into.positions += s.positions
+    into.colours += s.colours
+    marks += [mark] * len(s.positions)
+    into.indices += [base + i for i in s.indices]
+
+
 class Book:
     """A flipbook in the making: `frames` frames of surfaces keyed by (layer word, solid)."""
 
@@ -159,15 +173,19 @@ def ring(s, centre, r0, r1, c_in, c_out, seg=16, y_up=True, a0=0.0, a1=2 * math.
         s.quad(pts[0], pts[2], pts[3], pts[1], c_in, c_in, c_out, c_out)
 
 
+def star_edges(r_out, r_in, points, turn=0.0):
+    """(t0, r0, t1, r1) of each edge of a star's outline, the angle and radius of its two ends:
+    points tips at r_out between notches at r_in, the first tip at the angle turn."""
+    n = points * 2
+    for k in range(n):
+        yield (turn + 2 * math.pi * k / n, r_out if k % 2 == 0 else r_in,
+               turn + 2 * math.pi * (k + 1) / n, r_in if k % 2 == 0 else r_out)
+
+
 def star(s, centre, r_out, r_in, points, c_core, c_tip, turn=0.0, depth_axis=False):
     """A flat star standing facing south (or facing east with depth_axis) with a bright core."""
     cx, cy, cz = centre
-    n = points * 2
-    for k in range(n):
-        t0 = turn + 2 * math.pi * k / n
-        t1 = turn + 2 * math.pi * (k + 1) / n
-        r0 = r_out if k % 2 == 0 else r_in
-        r1 = r_in if k % 2 == 0 else r_out
+    for t0, r0, t1, r1 in star_edges(r_out, r_in, points, turn):
         if depth_axis:
             p0 = (cx, cy + r0 * math.sin(t0), cz + r0 * math.cos(t0))
             p1 = (cx, cy + r1 * math.sin(t1), cz + r1 * math.cos(t1))

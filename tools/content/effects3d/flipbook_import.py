@@ -294,15 +294,7 @@ def pack(frames, width=FRAMES, stride=FRAMES):
             for key, s, arrow in frames[f]:
                 if not s.indices:
                     continue
-                if key not in merged:
-                    merged[key] = (books.Surface(), [])
-                    order.append(key)
-                into, marks = merged[key]
-                base = len(into.positions)
-                into.positions += s.positions
-                into.colours += s.colours
-                marks += [float(f - first + width * arrow)] * len(s.positions)
-                into.indices += [base + i for i in s.indices]
+                books.gather(merged, order, key, s, float(f - first + width * arrow))
         out.append([(key,) + merged[key] for key in order])
     return out
 

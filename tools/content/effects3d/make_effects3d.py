@@ -32,8 +32,7 @@ import flipbook_import  # noqa: E402
 import looks  # noqa: E402
 import missiles  # noqa: E402
 import particles  # noqa: E402
-from lib import png  # noqa: E402
-from lib.picture import write_if_changed  # noqa: E402
+from lib import committed, png  # noqa: E402
 
 ASSETS = "assets/effects3d"
 TABLE = "data/effect_looks.json"
@@ -133,20 +132,8 @@ def main(argv):
     check = "--check" in argv[1:]
     files, entries = outputs()
     files[TABLE] = table_text(entries, read_existing()).encode("utf-8")
-    stale = []
-    for path, data in sorted(files.items()):
-        full = os.path.join(ROOT, path)
-        if check:
-            try:
-                with open(full, "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
-                stale.append(path)
-        else:
-            write_if_changed(full, data)
     if check:
+        stale = sorted(committed.stale(files, ROOT))
         ours = set(files)
         for name in sorted(os.listdir(os.path.join(ROOT, ASSETS))) if os.path.isdir(os.path.join(ROOT, ASSETS)) else []:
             if ASSETS + "/" + name not in ours:
@@ -158,6 +145,7 @@ def main(argv):
             return 1
         print("make_effects3d: %d files reproduced" % len(files))
         return 0
+    committed.write(files, ROOT)
     print("make_effects3d: %d files, %d looks" % (len(files), len(entries)))
     return 0
 

@@ -12,7 +12,7 @@ import math
 import books
 import particles
 import styles
-from books import Book, disc, ease_out, gem, life, ring, spike, star, tone
+from books import Book, disc, ease_out, gem, life, ring, spike, star, star_edges, tone
 from particles import cube, hexc, look, spray
 
 FIRE_L, ICE_L, ENERGY_L, DEATH_L, POISON_L = cube(5, 3, 1), cube(3, 4, 5), cube(4, 3, 5), cube(2, 1, 3), cube(2, 4, 1)
@@ -82,12 +82,7 @@ def orb_flight(el, rng, n=8, radius=0.17, tail=0.8, motes=5, second=None):
 
 def flat_star(s, r_out, r_in, points, c_core, c_tip, turn=0.0):
     """A star lying in the x-z plane at the origin (facing the camera in flight space)."""
-    n = points * 2
-    for k in range(n):
-        t0 = turn + 2 * math.pi * k / n
-        t1 = turn + 2 * math.pi * (k + 1) / n
-        r0 = r_out if k % 2 == 0 else r_in
-        r1 = r_in if k % 2 == 0 else r_out
+    for t0, r0, t1, r1 in star_edges(r_out, r_in, points, turn):
         s.tri((0, 0, 0), (r0 * math.cos(t0), 0, r0 * math.sin(t0)), (r1 * math.cos(t1), 0, r1 * math.sin(t1)),
               c_core, c_tip if r0 == r_out else c_core, c_tip if r1 == r_out else c_core)
 

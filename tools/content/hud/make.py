@@ -26,7 +26,7 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 
 from hud import equipment, font, icons, marks, minimap_style, skills, spells  # noqa: E402
-from lib.picture import write_if_changed  # noqa: E402
+from lib import committed  # noqa: E402
 
 
 def outputs():
@@ -46,8 +46,7 @@ def main(argv):
     check = "--check" in argv[1:]
     files = outputs()
     if not check:
-        for path, data in files.items():
-            write_if_changed(os.path.join(ROOT, path), data)
+        committed.write(files, ROOT)
         return 0
     failed = []
     for problem in font.problems(font.table()):
@@ -62,23 +61,12 @@ def main(argv):
     else:
         for problem in font.problems(held_font):
             failed.append("data/ui/font.json: " + problem)
-    for path, data in sorted(files.items()):
-        try:
-            with open(os.path.join(ROOT, path), "rb") as f:
-                held = f.read()
-        except OSError:
-            failed.append("%s is missing" % path)
-            continue
-        if held != data:
-            failed.append("%s differs from the generator's output" % path)
-    for folder in (icons.FOLDER, marks.BATTLE_FOLDER, os.path.dirname(marks.CONDITIONS_PICTURE),
-                   skills.FOLDER, equipment.FOLDER, equipment.FOLDER + "/slots",
-                   equipment.FOLDER + "/buttons", equipment.COMBAT_FOLDER, spells.FOLDER):
-        owned = {os.path.basename(p) for p in files if os.path.dirname(p) == folder}
-        full = os.path.join(ROOT, folder)
-        for name in sorted(os.listdir(full)) if os.path.isdir(full) else []:
-            if name not in owned and not os.path.isdir(os.path.join(full, name)):
-                failed.append("%s/%s is not made by the generator" % (folder, name))
+    failed += committed.faults(files, ROOT)
+    failed += committed.strangers(
+        files, ROOT, (icons.FOLDER, marks.BATTLE_FOLDER, os.path.dirname(marks.CONDITIONS_PICTURE),
+                      skills.FOLDER, equipment.FOLDER, equipment.FOLDER + "/slots",
+                      equipment.FOLDER + "/buttons", equipment.COMBAT_FOLDER, spells.FOLDER),
+        files_only=True)
     for line in failed:
         print(line, file=sys.stderr)
     return 1 if failed else 0

@@ -8,6 +8,8 @@ step, the rest the middle step. That gives every part the same light as the worl
 
 import math
 
+from lib.picture import line_pixels, polygon_spans
+
 
 def rect(x, y, w, h):
     return {(xx, yy) for yy in range(y, y + h) for xx in range(x, x + w)}
@@ -29,41 +31,12 @@ def ring(cx, cy, r_out, r_in):
 
 def polygon(points):
     """A filled polygon of float points, sampled at pixel centres (even-odd rule)."""
-    out = set()
-    ys = [p[1] for p in points]
-    n = len(points)
-    for yy in range(int(math.floor(min(ys))), int(math.ceil(max(ys))) + 1):
-        sy = yy + 0.5
-        xs = []
-        for i in range(n):
-            x0, y0 = points[i]
-            x1, y1 = points[(i + 1) % n]
-            if (y0 <= sy < y1) or (y1 <= sy < y0):
-                xs.append(x0 + (sy - y0) * (x1 - x0) / (y1 - y0))
-        xs.sort()
-        for i in range(0, len(xs) - 1, 2):
-            for xx in range(int(math.ceil(xs[i] - 0.5)), int(math.floor(xs[i + 1] - 0.5)) + 1):
-                out.add((xx, yy))
-    return out
+    return {(xx, yy) for yy, x0, x1 in polygon_spans(points) for xx in range(x0, x1 + 1)}
 
 
 def line(x0, y0, x1, y1):
     """The pixels of a one-pixel Bresenham line between integer points."""
-    out = set()
-    dx, dy = abs(x1 - x0), -abs(y1 - y0)
-    sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
-    err = dx + dy
-    while True:
-        out.add((x0, y0))
-        if x0 == x1 and y0 == y1:
-            return out
-        e2 = 2 * err
-        if e2 >= dy:
-            err += dy
-            x0 += sx
-        if e2 <= dx:
-            err += dx
-            y0 += sy
+    return set(line_pixels(x0, y0, x1, y1))
 
 
 def art(rows, x=0, y=0, ink="#"):

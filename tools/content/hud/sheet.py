@@ -5,6 +5,7 @@ from lib.palette import ramp, step
 from lib.picture import Picture
 
 from . import font, icons, marks, skills
+from .marks import enlarged
 
 PANEL = step("ui_panel", 2)
 PANEL_DARK = step("ui_panel", 1)
@@ -55,14 +56,6 @@ def outlined(pic, x, y, text, colour, table):
     for dx, dy in ((-1, 0), (1, 0), (0, -1), (0, 1), (-1, -1), (1, -1), (-1, 1), (1, 1)):
         stamp(pic, x + dx, y + dy, text, rim, table)
     stamp(pic, x, y, text, colour, table)
-
-
-def enlarged(pic, k):
-    out = Picture(pic.w * k, pic.h * k)
-    for y in range(out.h):
-        for x in range(out.w):
-            out.px[y * out.w + x] = pic.px[(y // k) * pic.w + (x // k)]
-    return out
 
 
 def gallery(sheet, y, title, pics, table):

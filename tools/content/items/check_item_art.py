@@ -21,7 +21,7 @@ import tempfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
-from lib import png  # noqa: E402
+from lib import committed, png  # noqa: E402
 from items import catalog, make_item_art  # noqa: E402
 
 ROOT = make_item_art.ROOT
@@ -35,12 +35,9 @@ def reproduces(root=ROOT):
     try:
         written = make_item_art.write_all(tmp)
         for rel in written:
-            with open(os.path.join(tmp, rel), "rb") as f:
-                made = f.read()
-            try:
-                with open(os.path.join(root, rel), "rb") as f:
-                    kept = f.read()
-            except OSError:
+            made = committed.held(os.path.join(tmp, rel))
+            kept = committed.held(os.path.join(root, rel))
+            if kept is None:
                 faults.append("%s is made but not committed" % rel)
                 continue
             if made != kept:

@@ -56,50 +56,21 @@ class Picture:
 
     def fill_ellipse(self, cx, cy, rx, ry, c):
         """An ellipse centred on (cx, cy) (half-pixel centres allowed)."""
-        if rx <= 0 or ry <= 0:
-            return
-        for yy in range(int(math.floor(cy - ry)), int(math.ceil(cy + ry)) + 1):
-            for xx in range(int(math.floor(cx - rx)), int(math.ceil(cx + rx)) + 1):
-                dx = (xx + 0.5 - cx) / rx
-                dy = (yy + 0.5 - cy) / ry
-                if dx * dx + dy * dy <= 1.0:
-                    self.set(xx, yy, c)
+        for xx, yy in ellipse_pixels(cx, cy, rx, ry):
+            self.set(xx, yy, c)
 
     def fill_polygon(self, points, c):
         """A filled polygon of (x, y) float points, sampled at pixel centres (even-odd rule)."""
         if len(points) < 3:
             return
-        ys = [p[1] for p in points]
-        for yy in range(max(0, int(math.floor(min(ys)))), min(self.h, int(math.ceil(max(ys))) + 1)):
-            sy = yy + 0.5
-            xs = []
-            n = len(points)
-            for i in range(n):
-                x0, y0 = points[i]
-                x1, y1 = points[(i + 1) % n]
-                if (y0 <= sy < y1) or (y1 <= sy < y0):
-                    xs.append(x0 + (sy - y0) * (x1 - x0) / (y1 - y0))
-            xs.sort()
-            for i in range(0, len(xs) - 1, 2):
-                for xx in range(int(math.ceil(xs[i] - 0.5)), int(math.floor(xs[i + 1] - 0.5)) + 1):
-                    self.set(xx, yy, c)
+        for yy, x0, x1 in polygon_spans(points, 0, self.h):
+            for xx in range(x0, x1 + 1):
+                self.set(xx, yy, c)
 
     def line(self, x0, y0, x1, y1, c):
         """A one-pixel Bresenham line between integer points."""
-        dx, dy = abs(x1 - x0), -abs(y1 - y0)
-        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
-        err = dx + dy
-        while True:
-            self.set(x0, y0, c)
-            if x0 == x1 and y0 == y1:
-                break
-            e2 = 2 * err
-            if e2 >= dy:
-                err += dy
-                x0 += sx
-            if e2 <= dx:
-                err += dx
-                y0 += sy
+        for x, y in line_pixels(x0, y0, x1, y1):
+            self.set(x, y, c)
 
     # --- whole-picture passes -----------------------------------------------------------------
     def outline(self, colour, lit_skip=True):
@@ -172,6 +143,62 @@ class Picture:
         pic = Picture(w, h)
         pic.px = [tuple(data[i:i + 4]) for i in range(0, len(data), 4)]
         return pic
+
+
+def ellipse_pixels(cx, cy, rx, ry):
+    """(x, y) of each pixel whose centre lies in the ellipse centred on (cx, cy) with the radii
+    rx and ry, rows from the top; none where a radius is not above 0."""
+    if rx <= 0 or ry <= 0:
+        return
+    for yy in range(int(math.floor(cy - ry)), int(math.ceil(cy + ry)) + 1):
+        for xx in range(int(math.floor(cx - rx)), int(math.ceil(cx + rx)) + 1):
+            dx = (xx + 0.5 - cx) / rx
+            dy = (yy + 0.5 - cy) / ry
+            if dx * dx + dy * dy <= 1.0:
+                yield xx, yy
+
+
+def line_pixels(x0, y0, x1, y1):
+    """(x, y) of each pixel of a one-pixel Bresenham line between integer points, from the
+    first point to the second."""
+    dx, dy = abs(x1 - x0), -abs(y1 - y0)
+    sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+    err = dx + dy
+    while True:
+        yield x0, y0
+        if x0 == x1 and y0 == y1:
+            return
+        e2 = 2 * err
+        if e2 >= dy:
+            err += dy
+            x0 += sx
+        if e2 <= dx:
+            err += dx
+            y0 += sy
+
+
+def polygon_spans(points, top=None, bottom=None):
+    """(y, x0, x1) for each run of pixels x0..x1 of row y inside a polygon of (x, y) float
+    points, sampled at pixel centres (even-odd rule), rows from the top; top and bottom (past
+    the last row), where given, bound the rows."""
+    ys = [p[1] for p in points]
+    first, last = int(math.floor(min(ys))), int(math.ceil(max(ys))) + 1
+    if top is not None:
+        first = max(top, first)
+    if bottom is not None:
+        last = min(bottom, last)
+    n = len(points)
+    for yy in range(first, last):
+        sy = yy + 0.5
+        xs = []
+        for i in range(n):
+            x0, y0 = points[i]
+            x1, y1 = points[(i + 1) % n]
+            if (y0 <= sy < y1) or (y1 <= sy < y0):
+                xs.append(x0 + (sy - y0) * (x1 - x0) / (y1 - y0))
+        xs.sort()
+        for i in range(0, len(xs) - 1, 2):
+            yield yy, int(math.ceil(xs[i] - 0.5)), int(math.floor(xs[i + 1] - 0.5))
 
 
 def write_if_changed(path, data):

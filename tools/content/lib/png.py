@@ -13,29 +13,36 @@ def _chunk(kind, data):
     return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
 
-def encode_rgba(width, height, rgba):
-    """PNG bytes of a width x height picture; rgba is a bytes-like of width*height*4 bytes."""
-    assert len(rgba) == width * height * 4
+def _encode(width, height, pixels, channels, colour_type):
+    """PNG bytes of 8-bit pixels of the given channels, each row behind filter 0."""
+    assert len(pixels) == width * height * channels
     raw = bytearray()
-    stride = width * 4
+    stride = width * channels
     for y in range(height):
         raw.append(0)
-        raw += rgba[y * stride:(y + 1) * stride]
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+        raw += pixels[y * stride:(y + 1) * stride]
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
     return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) +
             _chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + _chunk(b"IEND", b""))
+
+
+def encode_rgba(width, height, rgba):
+    """PNG bytes of a width x height picture; rgba is a bytes-like of width*height*4 bytes."""
+    return _encode(width, height, rgba, 4, 6)
+
+
+def painted(width, height, paint):
+    """PNG bytes of a width x height picture whose pixel (x, y) is paint(x, y), an (r, g, b, a)."""
+    rgba = bytearray()
+    for y in range(height):
+        for x in range(width):
+            rgba += bytes(paint(x, y))
+    return encode_rgba(width, height, bytes(rgba))
 
 
 def encode_grey(width, height, grey):
     """PNG bytes of a one-channel picture; grey holds width*height bytes."""
-    assert len(grey) == width * height
-    raw = bytearray()
-    for y in range(height):
-        raw.append(0)
-        raw += grey[y * width:(y + 1) * width]
-    header = struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + _chunk(b"IHDR", header) +
-            _chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + _chunk(b"IEND", b""))
+    return _encode(width, height, grey, 1, 0)
 
 
 def _paeth(a, b, c):

@@ -20,8 +20,9 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "tools", "content"))
 
 from hud import glyphs  # noqa: E402
+from lib import committed  # noqa: E402
 from lib.palette import ramp, step  # noqa: E402
-from lib.picture import BAYER4, Picture, fractal_noise, value_noise, write_if_changed  # noqa: E402
+from lib.picture import BAYER4, Picture, fractal_noise, value_noise  # noqa: E402
 
 BACK_W, BACK_H = 640, 360
 HORIZON = 206  # the water line of the backdrop
@@ -369,19 +370,9 @@ def outputs():
 def main(argv):
     check = "--check" in argv[1:]
     files = outputs()
-    differ = []
-    for rel, data in sorted(files.items()):
-        path = os.path.join(ROOT, rel)
-        if check:
-            try:
-                with open(path, "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
-                differ.append(rel)
-        else:
-            write_if_changed(path, data)
+    differ = sorted(committed.stale(files, ROOT)) if check else []
+    if not check:
+        committed.write(files, ROOT)
     if differ:
         print("login content differs from its generator: " + ", ".join(differ))
         return 1

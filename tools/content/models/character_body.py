@@ -14,9 +14,9 @@ make_outfit_figures.py joins these to its own files and table (`joined`).
 
 import json
 
-from lib import palette
+from lib import png
 from models.glb import Document
-from models.mesh import MeshData, linear
+from models.mesh import MeshData, colour, linear
 
 BODY_NAME = "corpo_male"
 OUTFIT = "wanderer_male"
@@ -42,10 +42,6 @@ SKIN_TONES = [(0.98, 0.80, 0.66), (0.86, 0.62, 0.44), (0.62, 0.42, 0.28), (0.40,
 HAIR_LIGHT = linear((236, 236, 236))
 HAIR_MID = linear((204, 204, 204))
 HAIR_DARK = linear((170, 170, 170))
-
-
-def colour(ramp, step):
-    return linear(palette.step(ramp, step))
 
 
 def body_mesh(s):
@@ -210,9 +206,8 @@ def rig(own):
 def joined(files, table, figures):
     """Adds the body's files to `files` and answers a table function that also holds the body's
     "bodies" and "looks" entries; `figures` is the figure generator's namespace."""
-    picture = figures["picture"]
     files[FOLDER + BODY_NAME + ".glb"] = lambda: body(figures)
-    files[FOLDER + BODY_NAME + "_pele.png"] = lambda: picture(
+    files[FOLDER + BODY_NAME + "_pele.png"] = lambda: png.painted(
         2, 1, lambda x, y: (255, 255, 255, 255) if x else (0, 0, 0, 255))
     files[FOLDER + "personagem_opcoes.json"] = options
     for name in PIECES:

@@ -14,15 +14,10 @@ import math
 
 from models import quat
 from models.glb import Document
-from models.mesh import MeshData, linear
+from models.mesh import MeshData, colour
 from models.rig import Clip, Skeleton
-from lib import palette
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
-
-
-def colour(ramp, step):
-    return linear(palette.step(ramp, step))
 
 
 def _figure(name, skeleton, mesh, clips, scale=None):

@@ -22,11 +22,11 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
-from lib import palette  # noqa: E402
+from lib import committed  # noqa: E402
 from lib import png  # noqa: E402
 from models import quat  # noqa: E402
 from models.glb import Document  # noqa: E402
-from models.mesh import MeshData, linear  # noqa: E402
+from models.mesh import MeshData, colour  # noqa: E402
 from models.rig import Clip, Skeleton  # noqa: E402
 from models.world_pieces import PIECES  # noqa: E402
 
@@ -47,10 +47,6 @@ def figure_skeleton():
     s.add("thigh_r", "hips", (-0.045, -0.02, 0))
     s.add("foot_r", "thigh_r", (0, -0.13, 0))
     return s
-
-
-def colour(ramp, step):
-    return linear(palette.step(ramp, step))
 
 
 def figure_body(s):
@@ -93,14 +89,6 @@ def figure_hood(s):
     return m
 
 
-def picture(w, h, paint):
-    rgba = bytearray()
-    for y in range(h):
-        for x in range(w):
-            rgba += bytes(paint(x, y))
-    return png.encode_rgba(w, h, bytes(rgba))
-
-
 def figure_clips():
     x = quat.about_x
     walking = Clip("Walking")
@@ -136,10 +124,10 @@ def figure():
     s = figure_skeleton()
     doc = Document()
     # 4 x 4 pictures: a light cloth weave, a flat normal map and an emission mask.
-    albedo = doc.add_picture(picture(4, 4, lambda x, y: (244, 240, 222, 255) if (x + y) % 2 else (222, 214, 190, 255)),
-                             "figure_albedo")
-    normal = doc.add_picture(picture(4, 4, lambda x, y: (128, 128, 255, 255)), "figure_normal")
-    glow = doc.add_picture(picture(4, 4, lambda x, y: (252, 226, 132, 255)), "figure_glow")
+    weave = png.painted(4, 4, lambda x, y: (244, 240, 222, 255) if (x + y) % 2 else (222, 214, 190, 255))
+    albedo = doc.add_picture(weave, "figure_albedo")
+    normal = doc.add_picture(png.painted(4, 4, lambda x, y: (128, 128, 255, 255)), "figure_normal")
+    glow = doc.add_picture(png.painted(4, 4, lambda x, y: (252, 226, 132, 255)), "figure_glow")
     cloth = doc.add_material("figure_cloth", albedo=albedo, normal=normal)
     eyes = doc.add_material("figure_eyes", emission=glow, emissive=(1.0, 0.8, 0.3), strength=2.0)
     hood = doc.add_material("figure_hood")
@@ -202,34 +190,13 @@ MODELS.update(PIECES)
 
 def main(argv):
     out = os.path.join(HERE, "..", "..", "..", "assets", "models")
-    compare = None
-    args = list(argv)
-    while args:
-        a = args.pop(0)
-        if a == "--out":
-            out = args.pop(0)
-        elif a == "--compare":
-            compare = args.pop(0)
-        else:
-            print(__doc__)
-            return 2
+    folders = committed.out_and_compare(argv, out)
+    if folders is None:
+        print(__doc__)
+        return 2
+    out, compare = folders
     os.makedirs(out, exist_ok=True)
-    bad = 0
-    for name, make in MODELS.items():
-        data = make()
-        os.makedirs(os.path.dirname(os.path.join(out, name)), exist_ok=True)
-        with open(os.path.join(out, name), "wb") as f:
-            f.write(data)
-        if compare:
-            try:
-                with open(os.path.join(compare, name), "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
-                print("%s differs from %s" % (name, os.path.join(compare, name)))
-                bad += 1
-    return 1 if bad else 0
+    return 1 if committed.write_compared(MODELS, out, compare) else 0
 
 
 if __name__ == "__main__":

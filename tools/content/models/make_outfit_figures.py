@@ -34,10 +34,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
 from lib import palette  # noqa: E402
+from lib import committed  # noqa: E402
 from lib import png  # noqa: E402
 from models import quat  # noqa: E402
 from models.glb import Document  # noqa: E402
-from models.mesh import MeshData, linear  # noqa: E402
+from models.mesh import MeshData, colour, linear  # noqa: E402
 from models.rig import Clip, Skeleton  # noqa: E402
 from models import tumbles  # noqa: E402
 from models import kiting  # noqa: E402
@@ -57,20 +58,8 @@ TINTED = (0.51, 0.0, 1.0, 1.0)
 CLOTH = [(96, 94, 100), (140, 138, 140), (182, 180, 176), (216, 212, 204)]
 
 
-def colour(ramp, step):
-    return linear(palette.step(ramp, step))
-
-
 def cloth(step):
     return linear(CLOTH[max(0, min(3, step))])
-
-
-def picture(w, h, paint):
-    rgba = bytearray()
-    for y in range(h):
-        for x in range(w):
-            rgba += bytes(paint(x, y))
-    return png.encode_rgba(w, h, bytes(rgba))
 
 
 # --- the player's outfit --------------------------------------------------------------------
@@ -197,7 +186,7 @@ def human_clips():
 
 
 def albedo_weave():
-    return picture(4, 4, lambda x, y: (252, 250, 246, 255) if (x + y) % 2 else (236, 232, 224, 255))
+    return png.painted(4, 4, lambda x, y: (252, 250, 246, 255) if (x + y) % 2 else (236, 232, 224, 255))
 
 
 def means_outfit():
@@ -218,7 +207,7 @@ def means_outfit():
 
 
 def parts_mask():
-    return picture(2, 1, lambda x, y: (255, 255, 255, 255) if x else (0, 0, 0, 255))
+    return png.painted(2, 1, lambda x, y: (255, 255, 255, 255) if x else (0, 0, 0, 255))
 
 
 def tunic():
@@ -245,7 +234,7 @@ def tunic():
 
 
 def tunic_palette(ramp):
-    return picture(8, 8, lambda x, y: palette.step(ramp, 1 + (x + y) % 3) + (255,))
+    return png.painted(8, 8, lambda x, y: palette.step(ramp, 1 + (x + y) % 3) + (255,))
 
 
 # --- held pieces: grip at the origin, the piece pointing along +z (ahead of a hanging hand) -
@@ -300,7 +289,7 @@ def piece_palette(metal, grip):
     def paint(x, y):
         ramp = metal if x < 4 else grip
         return palette.step(ramp, 2 + ((x + y) % 3 == 0) - ((x * 3 + y) % 5 == 0)) + (255,)
-    return picture(8, 8, paint)
+    return png.painted(8, 8, paint)
 
 
 # piece -> [(make palette)], one per item, the first also the piece's own look
@@ -516,33 +505,12 @@ table = character_body.joined(FILES, table, globals())
 
 def main(argv):
     out = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-    compare = None
-    args = list(argv)
-    while args:
-        a = args.pop(0)
-        if a == "--out":
-            out = args.pop(0)
-        elif a == "--compare":
-            compare = args.pop(0)
-        else:
-            print(__doc__)
-            return 2
-    bad = 0
-    for name, make in FILES.items():
-        data = make()
-        path = os.path.join(out, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "wb") as f:
-            f.write(data)
-        if compare:
-            try:
-                with open(os.path.join(compare, name), "rb") as f:
-                    same = f.read() == data
-            except OSError:
-                same = False
-            if not same:
-                print("%s differs from %s" % (name, os.path.join(compare, name)))
-                bad += 1
+    folders = committed.out_and_compare(argv, out)
+    if folders is None:
+        print(__doc__)
+        return 2
+    out, compare = folders
+    bad = committed.write_compared(FILES, out, compare)
     if compare:
         try:
             with open(os.path.join(compare, "data", "outfits.json")) as f:

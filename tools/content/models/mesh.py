@@ -7,6 +7,8 @@ that boxes keep their hard edges. Blend shapes are added afterwards as offsets p
 
 import math
 
+from lib import palette
+
 
 def linear(colour, alpha=1.0):
     """A palette colour (r, g, b bytes, sRGB) as linear 0..1 floats with alpha."""
@@ -14,6 +16,11 @@ def linear(colour, alpha=1.0):
         c = c / 255.0
         return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
     return (one(colour[0]), one(colour[1]), one(colour[2]), alpha)
+
+
+def colour(ramp, step):
+    """The linear colour of one step of a master-palette ramp."""
+    return linear(palette.step(ramp, step))
 
 
 class MeshData:

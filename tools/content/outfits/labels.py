@@ -9,7 +9,7 @@ still comes from the top left when the figure lies on the ground.
 import math
 
 from lib import palette
-from lib.picture import Picture
+from lib.picture import Picture, ellipse_pixels, polygon_spans
 
 # Light neutral greys for the tinted bands: the painter multiplies them by the outfit's colours,
 # so they must be light and without a hue of their own.
@@ -56,30 +56,14 @@ class Labels:
 
     def ellipse(self, cx, cy, rx, ry, part, keep=None):
         """An ellipse; with keep, only pixels where keep(x, y) holds are set."""
-        if rx <= 0 or ry <= 0:
-            return
-        for yy in range(int(math.floor(cy - ry)), int(math.ceil(cy + ry)) + 1):
-            for xx in range(int(math.floor(cx - rx)), int(math.ceil(cx + rx)) + 1):
-                dx = (xx + 0.5 - cx) / rx
-                dy = (yy + 0.5 - cy) / ry
-                if dx * dx + dy * dy <= 1.0 and (keep is None or keep(xx, yy)):
-                    self.set(xx, yy, part)
+        for xx, yy in ellipse_pixels(cx, cy, rx, ry):
+            if keep is None or keep(xx, yy):
+                self.set(xx, yy, part)
 
     def polygon(self, points, part):
-        ys = [p[1] for p in points]
-        n = len(points)
-        for yy in range(int(math.floor(min(ys))), int(math.ceil(max(ys))) + 1):
-            sy = yy + 0.5
-            xs = []
-            for i in range(n):
-                x0, y0 = points[i]
-                x1, y1 = points[(i + 1) % n]
-                if (y0 <= sy < y1) or (y1 <= sy < y0):
-                    xs.append(x0 + (sy - y0) * (x1 - x0) / (y1 - y0))
-            xs.sort()
-            for i in range(0, len(xs) - 1, 2):
-                for xx in range(int(math.ceil(xs[i] - 0.5)), int(math.floor(xs[i + 1] - 0.5)) + 1):
-                    self.set(xx, yy, part)
+        for yy, x0, x1 in polygon_spans(points):
+            for xx in range(x0, x1 + 1):
+                self.set(xx, yy, part)
 
     def limb(self, x0, y0, x1, y1, width, part):
         """A thick segment: discs of the given width along the line, ends included."""

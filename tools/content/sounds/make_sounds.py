@@ -16,6 +16,10 @@ import random
 import struct
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+
+from lib import committed  # noqa: E402
+
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", ".."))
 SOUNDS_DIR = "assets/sounds"
 RATE = 22050
@@ -104,17 +108,10 @@ def outputs():
 def main(argv):
     check = "--check" in argv[1:]
     files = outputs()
-    failed = []
-    for path, data in sorted(files.items()):
-        full = os.path.join(ROOT, path)
-        if check:
-            try:
-                with open(full, "rb") as f:
-                    if f.read() != data:
-                        failed.append("%s differs from the generator's output" % path)
-            except OSError:
-                failed.append("%s is missing" % path)
-        else:
+    failed = committed.faults(files, ROOT) if check else []
+    if not check:
+        for path, data in sorted(files.items()):
+            full = os.path.join(ROOT, path)
             os.makedirs(os.path.dirname(full), exist_ok=True)
             with open(full, "wb") as f:
                 f.write(data)

@@ -25,9 +25,9 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
 
-from lib import palette  # noqa: E402
+from lib import committed, palette  # noqa: E402
 from lib import png  # noqa: E402
-from lib.picture import BAYER4, hash2, value_noise, write_if_changed  # noqa: E402
+from lib.picture import BAYER4, hash2, value_noise  # noqa: E402
 from models.glb import Document  # noqa: E402
 from models.mesh import MeshData  # noqa: E402
 
@@ -346,20 +346,7 @@ def build():
 
 
 def main(argv):
-    out = os.path.join(ROOT, "assets", "world3d")
-    if "--out" in argv:
-        out = argv[argv.index("--out") + 1]
-    files = build()
-    if "--check" in argv:
-        stale = [n for n, data in files.items()
-                 if not os.path.exists(os.path.join(out, n)) or open(os.path.join(out, n), "rb").read() != data]
-        if stale:
-            print("make_pieces: not reproduced: " + ", ".join(stale))
-            return 1
-        return 0
-    for name, data in files.items():
-        write_if_changed(os.path.join(out, name), data)
-    return 0
+    return committed.check_or_write(argv, "make_pieces", os.path.join(ROOT, "assets", "world3d"), build)
 
 
 if __name__ == "__main__":
