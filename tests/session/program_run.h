@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -181,6 +182,8 @@ inline GameRun run_game(const Peer& peer, const TempDir& root, std::vector<std::
     argv.insert(argv.end(), game_args.begin(), game_args.end());
     const engine::ProcessRun ran = engine::Process::run(argv);
     EXPECT_TRUE(ran.started) << ran.problem;
+    if (std::getenv("GAME_PROGRAM_LOG"))
+        std::printf("%s\n", ran.output.c_str());  // the run's lines
     return {ran.exit_code, ran.output};
 }
 
@@ -200,11 +203,17 @@ inline GameRun run_offscreen_with(const Peer& peer, const TempDir& root,
     const char* before = std::getenv("ASAN_OPTIONS");
     const std::string kept = before ? before : "";
     setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const bool ceiling =
+        std::find(game_args.begin(), game_args.end(), LOGOUT_CEILING) != game_args.end();
     GameRun run = run_game(peer, root, std::move(game_args), "--offscreen");
     if (before)
         setenv("ASAN_OPTIONS", kept.c_str(), 1);
     else
         unsetenv("ASAN_OPTIONS");
+    // The ceiling's logout ends only a run whose picture's moment never came.
+    if (ceiling) {
+        EXPECT_EQ(run.output.find("Session: Logout asked"), std::string::npos) << run.output;
+    }
     return run;
 }
 inline GameRun run_offscreen_as(const Peer& peer, const TempDir& root, const char* character,
