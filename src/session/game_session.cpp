@@ -203,7 +203,8 @@ void GameSession::start() {
         fatal(_options.problem);
         return;
     }
-    _moment = std::make_unique<ShotMoment>(_options);
+    if (!_kept.shot_moment) _kept.shot_moment = std::make_unique<ShotMoment>(_options);
+    _moment = _kept.shot_moment.get();
     if (!_options.screenshot.empty()) {
         // The server's answers and asks, moments --screenshot-on may wait for.
         _game_connections.add(_state.effect_shown.connect(

@@ -58,6 +58,7 @@ struct SessionKept {
     std::optional<CharacterEntry> enter_after_logout;
     std::string after_logout_error;  // shown on the list when the game ended by a failure
     FrameTimesFile frame_times;
+    std::unique_ptr<ShotMoment> shot_moment;  // --screenshot-on: its moments count over every game
 
     void forget_password() { after_logout_password.clear(); }  // on quit and at the login form
 };
@@ -251,7 +252,7 @@ private:
     int64_t _frame_start_usec = 0;
     bool _screenshot_taken = false;
     int64_t _text_noted_msec = -1;  // the --screenshot-on-text kind was floated then
-    std::unique_ptr<ShotMoment> _moment;  // --screenshot-on
+    ShotMoment* _moment = nullptr;  // the kept --screenshot-on moment
     bool _screenshot_due = false;         // the picture is taken at the end of this frame
     Position _clicked_tile;               // of the last --clicks click
     bool _pointed = false;

@@ -146,9 +146,12 @@ TEST(HudProgram, ADeathShowsTheDeathWindowAndTheWayBack) {
 #endif
     TempDir root;
     const std::string shot = root.file("death.png");
-    // The first game's picture must not come before the death, however slowly this machine runs.
+    // The picture waits for the world drawn in the game entered again, however slowly this
+    // machine runs.
     const GameRun run =
-        run_shot(root, shot, {"--type=farewell%0A", "--end-window=respawn", "--screenshot-after=6000"});
+        run_shot(root, shot,
+                 {"--type=farewell%0A", "--end-window=respawn", "--screenshot-after=0",
+                  "--screenshot-on=drawn:2", "--screenshot-on-wait=500"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(has(run.output, "Session: the death's window")) << run.output;
     const std::string end = root.file("death_end.png");
