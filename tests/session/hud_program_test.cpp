@@ -121,10 +121,11 @@ TEST(HudProgram, TheQuestsTabAndTheBankWindowOffscreen) {
     ASSERT_EQ(plain.exit_code, 0) << plain.output;
     const GameRun tasks = run_shot(root, quests, {"--tab=quests"});
     ASSERT_EQ(tasks.exit_code, 0) << tasks.output;
-    // The click comes 200 ms after the world's first drawing, the picture 2300 ms after it.
+    // The click comes 200 ms after the world's first drawing, the picture 4500 ms after it, when
+    // the window has long opened (the character may walk to the locker first).
     const GameRun locker = run_shot(root, bank,
                                     {"--clicks=right,5,-6,200", "--screenshot-after=0",
-                                     "--screenshot-on=drawn", "--screenshot-on-wait=2300"});
+                                     "--screenshot-on=drawn", "--screenshot-on-wait=4500"});
     ASSERT_EQ(locker.exit_code, 0) << locker.output;
     const engine::PngResult a = engine::Png::load(bag), q = engine::Png::load(quests), b = engine::Png::load(bank);
     ASSERT_TRUE(a.ok() && q.ok() && b.ok());

@@ -127,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(Options, ScriptedPlayRun, ::testing::ValuesIn(CASES),
                          });
 
 // Each cast comes its interval or more after the one before (a loaded machine's frames may come
-// later, never sooner), and the server hears every cast the run logs.
+// later, never sooner), and the server hears every cast the run logs (the last one may meet the
+// logout on its way).
 TEST(ScriptedPlay, CastsAgainAtItsInterval) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
@@ -147,7 +148,8 @@ TEST(ScriptedPlay, CastsAgainAtItsInterval) {
         logged_msec.push_back(std::atoi(run.output.c_str() + after + 2));
     }
     EXPECT_GE(casts, 2);
-    EXPECT_EQ(size_t(casts), logged_msec.size()) << run.output;
+    EXPECT_LE(size_t(casts), logged_msec.size()) << run.output;
+    EXPECT_GE(size_t(casts) + 1, logged_msec.size()) << run.output;
     for (size_t i = 1; i < logged_msec.size(); i++)
         EXPECT_GE(logged_msec[i] - logged_msec[i - 1], 300) << run.output;
     EXPECT_TRUE(has(run.output, "Session: cast Light (2) ")) << run.output;
