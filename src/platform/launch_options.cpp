@@ -131,6 +131,34 @@ std::string read_cast_at(std::string_view value, std::vector<CastAim>& out) {
     return "";
 }
 
+// "<event>[:<count>]" steps apart by commas, e.g. "cast:10,answer".
+std::string read_screenshot_on(std::string_view value, std::vector<ShotStep>& out) {
+    out.clear();
+    const std::string problem = Text::format(
+        "--screenshot-on takes moments of %s, each with an optional :<count>, apart by commas, not "
+        "'%s'",
+        LaunchOptions::name_list(
+            std::vector<std::string_view>(std::begin(LaunchOptions::SHOT_EVENT_NAMES),
+                                          std::end(LaunchOptions::SHOT_EVENT_NAMES))),
+        value);
+    for (std::string_view step_text : split(value, ',')) {
+        const size_t colon = step_text.find(':');
+        const std::string_view name = step_text.substr(0, colon);
+        ShotStep step;
+        step.event = -1;
+        for (size_t i = 0; i < std::size(LaunchOptions::SHOT_EVENT_NAMES); i++) {
+            if (LaunchOptions::SHOT_EVENT_NAMES[i] == name) step.event = int(i);
+        }
+        if (step.event < 0 || (colon != std::string_view::npos &&
+                               !int_in(step_text.substr(colon + 1), 1, INT32_MAX, step.count))) {
+            out.clear();
+            return problem;
+        }
+        out.push_back(step);
+    }
+    return "";
+}
+
 // ---- the option table ----
 
 enum class Shape { TEXT, DECODED, FLAG, OTHER };
@@ -359,6 +387,16 @@ const Option OPTIONS[] = {
          o.screenshot_text_wait_msec = L::DEFAULT_SCREENSHOT_TEXT_WAIT_MSEC;
          if (whole_in(v, 0, INT64_MAX, o.screenshot_text_wait_msec)) return "";
          return bad("--screenshot-text-wait takes milliseconds, not '%s'", v);
+     }},
+    {"--screenshot-on", Shape::OTHER, nullptr, nullptr,
+     [](L& o, std::string_view, std::string_view v) {
+         return read_screenshot_on(v, o.screenshot_on);
+     }},
+    {"--screenshot-on-wait", Shape::OTHER, nullptr, nullptr,
+     [](L& o, std::string_view, std::string_view v) -> std::string {
+         o.screenshot_on_wait_msec = 0;
+         if (whole_in(v, 0, INT64_MAX, o.screenshot_on_wait_msec)) return "";
+         return bad("--screenshot-on-wait takes milliseconds, not '%s'", v);
      }},
     {"--dump-layers", Shape::TEXT, &L::dump_layers},
     {"--quit-after-screenshot", Shape::FLAG, nullptr, &L::quit_after_screenshot},

@@ -21,6 +21,14 @@ struct CastAim {
     bool operator==(const CastAim&) const = default;
 };
 
+// One step of --screenshot-on: a logged moment of the run (an index into SHOT_EVENT_NAMES) and
+// how many of it, counted from the step before, make the step.
+struct ShotStep {
+    int event = 0;
+    int count = 1;
+    bool operator==(const ShotStep&) const = default;
+};
+
 struct LaunchOptions {
     static constexpr int64_t DEFAULT_SCREENSHOT_AFTER_MSEC = 3000;
     static constexpr int DEFAULT_FPS_SECONDS = 60;
@@ -32,6 +40,12 @@ struct LaunchOptions {
     static constexpr std::string_view WEATHER_NAMES[] = {"none", "rain", "snow", "fog"};
     static constexpr std::string_view GRAPHICS_NAMES[] = {"low", "medium", "high"};
     static constexpr std::string_view STANCE_NAMES[] = {"offensive", "balanced", "defensive"};
+    // The moments --screenshot-on waits for: the world first drawn, a scripted cast asked, the
+    // last key of --type pressed, the character standing on the last --clicks tile, an effect,
+    // missile or aura shown (the server's answer), the appearance window asked for.
+    static constexpr std::string_view SHOT_EVENT_NAMES[] = {"drawn", "cast",   "typed",
+                                                            "stood", "answer", "appearance"};
+    enum ShotEvent { SHOT_DRAWN, SHOT_CAST, SHOT_TYPED, SHOT_STOOD, SHOT_ANSWER, SHOT_APPEARANCE };
 
     struct Size {
         int width = 0;
@@ -114,6 +128,8 @@ struct LaunchOptions {
     int64_t screenshot_after_msec = DEFAULT_SCREENSHOT_AFTER_MSEC;
     int screenshot_on_text = -1;  // a FloatingText kind
     int64_t screenshot_text_wait_msec = DEFAULT_SCREENSHOT_TEXT_WAIT_MSEC;
+    std::vector<ShotStep> screenshot_on;  // the moments waited for, in their order
+    int64_t screenshot_on_wait_msec = 0;  // from the last of them to the picture
     std::string dump_layers;
     bool quit_after_screenshot = false;
     std::string fps_log;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 #include "engine/display_video.h"
 #include "engine/gpu_tally.h"
@@ -78,6 +80,8 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--quit-after-screenshot",
     "--screenshot-on-text",
     "--screenshot-text-wait",
+    "--screenshot-on",
+    "--screenshot-on-wait",
     "--window-size",
     "--zoom",
     "--ambient-light",
@@ -214,7 +218,22 @@ void GameSession::start() {
         fatal(_options.problem);
         return;
     }
+    if (!_kept.shot_moment) _kept.shot_moment = std::make_unique<ShotMoment>(_options);
+    _moment = _kept.shot_moment.get();
     if (!_options.screenshot.empty()) {
+        // The server's answers and asks, moments --screenshot-on may wait for.
+        _game_connections.add(_state.effect_shown.connect(
+            [this](Position, MagicEffect::Kind) { note_moment(LaunchOptions::SHOT_ANSWER); }));
+        _game_connections.add(
+            _state.missile_shot.connect([this](Position, Position, Missile::Kind) {
+                note_moment(LaunchOptions::SHOT_ANSWER);
+            }));
+        _game_connections.add(
+            _state.aura_shown.connect([this](const CreaturePtr&, CreatureAura::Kind, int64_t) {
+                note_moment(LaunchOptions::SHOT_ANSWER);
+            }));
+        _game_connections.add(_state.body_asked.connect(
+            [this](const Outfit&) { note_moment(LaunchOptions::SHOT_APPEARANCE); }));
         _game_connections.add(_state.text_animated.connect(
             [this](Position at, FloatingText::Kind kind, const std::string& text) {
                 const int64_t now = _setup.loop->clock().now_msec();
@@ -687,6 +706,7 @@ void GameSession::make_actions() {
             input->inject(e);
         };
     }
+    _script->noted = [this](LaunchOptions::ShotEvent event) { note_moment(event); };
     _script->entered(*_actions, _entered_msec, _first_game);
 }
 
@@ -1082,14 +1102,51 @@ void GameSession::write_frame_time() {
 
 // ---- screenshots and the scripted pointer ----
 
+// The world's picture is taken at the end of the frame in which its moment came, once the views
+// have drawn that frame. A moment that falls before the next frame would start (on a loaded
+// machine frames come a second or more apart) is waited for at the end of this one, so the next
+// frame, and its picture, is drawn at that moment and not a frame's length after it.
 void GameSession::step_screenshot(int64_t now_msec) {
-    if (_options.screenshot.empty() || _screenshot_taken || !entered()) return;
-    if (now_msec - _entered_msec < _options.screenshot_after_msec) return;
-    if (_options.screenshot_on_text >= 0 &&
-        (_text_noted_msec < 0 ||
-         now_msec - _text_noted_msec < _options.screenshot_text_wait_msec)) {
+    if (_options.screenshot.empty() || _screenshot_taken || _screenshot_due || !entered()) return;
+    const bool clicked =
+        _clicks_done == _options.clicks.size() &&
+        (_options.clicks.empty() || _state.player.server_position == _clicked_tile);
+    if (clicked && _moment->waits_for(LaunchOptions::SHOT_STOOD))
+        note_moment(LaunchOptions::SHOT_STOOD);
+    if (!_moment->reached() || (_options.screenshot_on_text >= 0 && _text_noted_msec < 0)) return;
+    // A day bounds the waits: the due moment cannot overflow.
+    constexpr int64_t DAY_MSEC = 24 * 3600 * 1000;
+    int64_t due =
+        _entered_msec + std::clamp<int64_t>(_options.screenshot_after_msec, -DAY_MSEC, DAY_MSEC);
+    due = std::max(due, _moment->due_msec());
+    if (_options.screenshot_on_text >= 0)
+        due = std::max(due,
+                       _text_noted_msec + std::min(_options.screenshot_text_wait_msec, DAY_MSEC));
+    if (now_msec < due) {
+        wait_for_screenshot(due, now_msec);
         return;
     }
+    _screenshot_due = true;
+    _setup.loop->defer([this] { take_due_screenshot(); });
+}
+
+void GameSession::note_moment(LaunchOptions::ShotEvent event) {
+    if (!_moment || _screenshot_taken) return;
+    const int64_t now = _setup.loop->clock().now_msec();
+    _moment->note(event, now, _entered_msec >= 0 ? now - _entered_msec : -1);
+}
+
+void GameSession::wait_for_screenshot(int64_t due_msec, int64_t now_msec) {
+    const int64_t frame_msec = _setup.loop->time().delta_msec;
+    if (due_msec - now_msec > frame_msec) return;  // the next frame or a later one comes first
+    _setup.loop->defer([this, due_msec] {
+        const int64_t left = due_msec - _setup.loop->clock().now_msec();
+        if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));
+    });
+}
+
+void GameSession::take_due_screenshot() {
+    if (_ended || _screenshot_taken) return;
     save_screenshot();
     if (_options.quit_after_screenshot) {
         if (_script) _script->cancel_attack();
@@ -1223,6 +1280,7 @@ void GameSession::step_pointer(int64_t now_msec) {
     const Position from = _state.player_position();
     const Position tile = {from.x + int(std::lround(next.tile_x)),
                            from.y + int(std::lround(next.tile_y)), from.z};
+    _clicked_tile = tile;
     Log::progress(Text::format("Session: click %d (button %d) at %s from %s", int(_clicks_done),
                                int(button), position_text(tile), position_text(from)));
 }

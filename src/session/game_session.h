@@ -36,6 +36,7 @@
 #include "session/player_actions.h"
 #include "session/session_content.h"
 #include "session/session_script.h"
+#include "session/shot_moment.h"
 
 class GraphicsQuality;
 class Minimap;
@@ -57,6 +58,7 @@ struct SessionKept {
     std::optional<CharacterEntry> enter_after_logout;
     std::string after_logout_error;  // shown on the list when the game ended by a failure
     FrameTimesFile frame_times;
+    std::unique_ptr<ShotMoment> shot_moment;  // --screenshot-on: its moments count over every game
 
     void forget_password() { after_logout_password.clear(); }  // on quit and at the login form
 };
@@ -182,6 +184,9 @@ private:
     void note_first_drawing();
     void count_fps_frame(int64_t now_msec);
     void step_screenshot(int64_t now_msec);
+    void note_moment(LaunchOptions::ShotEvent event);
+    void wait_for_screenshot(int64_t due_msec, int64_t now_msec);
+    void take_due_screenshot();
     void save_screenshot();
     void step_pointer(int64_t now_msec);
     void open_scripted_views();
@@ -257,6 +262,9 @@ private:
     int64_t _frame_start_usec = 0;
     bool _screenshot_taken = false;
     int64_t _text_noted_msec = -1;  // the --screenshot-on-text kind was floated then
+    ShotMoment* _moment = nullptr;  // the kept --screenshot-on moment
+    bool _screenshot_due = false;         // the picture is taken at the end of this frame
+    Position _clicked_tile;               // of the last --clicks click
     bool _pointed = false;
     bool _creature_menu_opened = false, _exit_menu_opened = false, _picker_opened = false,
          _options_window_opened = false, _map_window_opened = false;

@@ -74,6 +74,7 @@ void SessionScript::world_drawn(int64_t now_msec) {
     _drawn_msec = now_msec;
     Log::progress(Text::format("Session: the world first drawn %d ms after entering",
                                _since_entered(now_msec)));
+    if (noted) noted(LaunchOptions::SHOT_DRAWN);
 }
 
 bool SessionScript::_acting_now(int64_t now_msec) const {
@@ -141,6 +142,7 @@ void SessionScript::_cast(int64_t now_msec) {
                                _options.cast, _casts, _since_entered(now_msec),
                                position_text(_state.player_position()),
                                std::string(asked ? "asked" : "nothing asked")));
+    if (asked && noted) noted(LaunchOptions::SHOT_CAST);
 }
 
 bool SessionScript::_aim_cast() {
@@ -280,10 +282,12 @@ void SessionScript::_social() {
     }
 }
 
-// Typing goes to the chat line: each character 150 ms after the one before, a line feed as the
-// Enter key, which says the typed line (without a chat line the script says it itself).
+// Typing goes to the chat line: each character 150 ms after the one before and in a frame after
+// it, a line feed as the Enter key, which says the typed line (without a chat line the script
+// says it itself). One key a frame: what a key brings (a window the server opens) is in place
+// before the next, however slowly the frames come.
 void SessionScript::_type(int64_t now_msec) {
-    while (_type_next_msec >= 0 && now_msec >= _type_next_msec) {
+    if (_type_next_msec >= 0 && now_msec >= _type_next_msec) {
         const char c = _options.type[_typed++];
         if (press_key) {
             press_key(c);
@@ -294,5 +298,6 @@ void SessionScript::_type(int64_t now_msec) {
             _typed_line += c;
         }
         _type_next_msec = _typed < _options.type.size() ? _type_next_msec + TYPE_EVERY_MSEC : -1;
+        if (_type_next_msec < 0 && noted) noted(LaunchOptions::SHOT_TYPED);
     }
 }

@@ -43,6 +43,8 @@ public:
     // With a chat line, --type presses keys (a line feed as Enter) and the chat line says the
     // typed lines; without one the typed lines are said at each line feed.
     std::function<void(char c)> press_key;
+    // A moment --screenshot-on may wait for: the world drawn, a cast asked, the typing done.
+    std::function<void(LaunchOptions::ShotEvent event)> noted;
     bool logout_asked() const { return _logout_asked; }
 
 private:

@@ -20,24 +20,16 @@ struct AppearanceRun {
     std::vector<GameServer::Received> received;
 };
 
-AppearanceRun run_as_pim(const TempDir& root, const std::string& shot, const std::string& typed, int after_ms) {
+// The picture is taken `wait_ms` after `moment` (a --screenshot-on value).
+AppearanceRun run_as_pim(const TempDir& root, const std::string& shot, const std::string& typed,
+                         const std::string& moment, int wait_ms) {
     Peer peer(GameServer::Scenario::NORMAL);
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    const std::vector<std::string> args = {"--window-size=800x600",
-                                           "--screenshot=" + shot,
-                                           "--screenshot-after=" + std::to_string(after_ms),
-                                           "--weather=none",
-                                           "--quit-after-screenshot",
-                                           "--logout-after=20000",
-                                           "--type=" + typed};
     AppearanceRun out;
-    out.run = run_game(peer, root, as("Pim%20Quillby", args), "--offscreen");
-    if (before)
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
+    out.run = run_offscreen_as(
+        peer, root, "Pim%20Quillby",
+        shot_args("800x600", shot,
+                  {"--screenshot-after=0", "--screenshot-on=" + moment,
+                   "--screenshot-on-wait=" + std::to_string(wait_ms), "--type=" + typed}));
     peer.stop();
     out.server_log = peer.game->log_lines();
     out.received = peer.game->received();
@@ -56,20 +48,18 @@ TEST(AppearanceProgram, TheServersAskOpensTheAppearanceWindowOverTheGame) {
 #endif
     TempDir root;
     const std::string shot = root.file("appearance.png");
-    const AppearanceRun ran = run_as_pim(root, shot, "mirror%0A", 3500);
+    // A second and a half after the window opened: its stage stands, the body turning on it.
+    const AppearanceRun ran = run_as_pim(root, shot, "mirror%0A", "appearance", 1500);
     ASSERT_EQ(ran.run.exit_code, 0) << ran.run.output;
     EXPECT_TRUE(logged(ran.server_log, "Game server: Pim Quillby may choose an appearance"));
     if (const char* keep = std::getenv("GAME_APPEARANCE_SHOT")) {
         const engine::FileRead bytes = engine::Files::read_all(shot);
         if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
     }
-    const engine::PngResult got = engine::Png::load(shot);
-    const engine::PngResult want =
-        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/appearance_offscreen.png");
+    const engine::PngResult got = load_shot(shot, 800, 600);
+    const engine::PngResult want = golden("appearance_offscreen.png");
     ASSERT_TRUE(got.ok()) << got.error;
     ASSERT_TRUE(want.ok()) << want.error;
-    ASSERT_EQ(got.image.width(), 800);
-    ASSERT_EQ(got.image.height(), 600);
     ASSERT_EQ(want.image.width(), 800);
     ASSERT_EQ(want.image.height(), 600);
     // The window stands in the middle: compared there, tolerant of the figure's moment.
@@ -103,7 +93,8 @@ TEST(AppearanceProgram, ConfirmingSendsTheChosenLookAsTheSetOutfitMessage) {
     const std::string shot = root.file("confirmed.png");
     // The letters after the words are typed while the server's answer arrives: once the window
     // is open it takes every key, so the two Enters only reach it.
-    const AppearanceRun ran = run_as_pim(root, shot, "mirror%0Aabcdefgh%0A%0A", 4500);
+    // The picture (and the run's end) waits for the last key and a moment more.
+    const AppearanceRun ran = run_as_pim(root, shot, "mirror%0Aabcdefgh%0A%0A", "typed", 500);
     ASSERT_EQ(ran.run.exit_code, 0) << ran.run.output;
     // GAME_APPEARANCE_WORLD_SHOT=path keeps the world after the window closed (Pim in it).
     if (const char* keep = std::getenv("GAME_APPEARANCE_WORLD_SHOT")) {

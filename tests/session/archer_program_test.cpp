@@ -14,11 +14,6 @@
 
 // The pictures are tied to moments after a hit: under the address sanitizer the game runs many
 // times slower and those moments fall between its frames, so only the logs are checked there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SLOWED_BY_SANITIZER = true;
-#else
-constexpr bool SLOWED_BY_SANITIZER = false;
-#endif
 
 namespace {
 
@@ -30,14 +25,13 @@ struct Shot {
     std::vector<std::string> server;  // the server's log lines
 };
 
-// A run as Brask that takes its picture as `more` says.
+// A run as Brask that takes its picture as `more` says. His attack waits for the world's first
+// drawing, which a loaded machine can hold back by seconds while the fight would go on unseen.
 Shot run_archer(const std::string& name, const std::vector<std::string>& more) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file(name + ".png");
-    std::vector<std::string> args = {"--window-size=1280x720", "--screenshot=" + shot,
-                                     "--weather=none", "--quit-after-screenshot",
-                                     "--logout-after=20000"};
+    std::vector<std::string> args = shot_args("1280x720", shot, {"--act-after=0"});
     args.insert(args.end(), more.begin(), more.end());
     Shot out;
     std::vector<std::string> brask = {"--account=100002", "--password=ironbark-22",
@@ -49,10 +43,9 @@ Shot run_archer(const std::string& name, const std::vector<std::string>& more) {
     EXPECT_EQ(out.run.exit_code, 0) << out.run.output;
     EXPECT_TRUE(has(out.run.output, "Session: screenshot " + shot)) << out.run.output;
     // No look, art or piece refused on the way.
-    for (const char* refused : {"has no art to play", "EffectStage:", "WorldView:",
-                                "RollShot: no shot for", "FigureStage:", "FigureKite:"}) {
-        EXPECT_FALSE(has(out.run.output, refused)) << refused << "\n" << out.run.output;
-    }
+    expect_none_of(out.run.output, LOOK_REFUSALS);
+    expect_none_of(out.run.output,
+                   {"WorldView:", "RollShot: no shot for", "FigureStage:", "FigureKite:"});
     out.picture = engine::Png::load(shot);
     // GAME_ARCHER_SHOT=folder keeps the picture there and prints the run's lines.
     if (const char* keep = std::getenv("GAME_ARCHER_SHOT")) {
@@ -100,7 +93,8 @@ void expect_like_golden(const engine::Image& got, const std::string& name, doubl
                     const int u = x + dx, v = y + dy;
                     if (u < 0 || v < 0 || u >= W || v >= H) continue;
                     const engine::Color b = want.image.pixel(u, v);
-                    near = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) <= 48;
+                    near = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g),
+                                     std::abs(a.b - b.b)}) <= 48;
                 }
             }
             far += near ? 0 : 1;
@@ -123,7 +117,7 @@ TEST(GameProgramArcher, TheFirstShotOfTheBowLeavesAtItsReleaseOffscreen) {
     ASSERT_EQ(s.picture.image.width(), 1280);
     // Runs differ from the golden one by 0.02-0.1% this way (2-6.6% px for px, the tufts' sway);
     // the roll shot's moment differs from it by 3.5%.
-    if (!SLOWED_BY_SANITIZER) expect_like_golden(s.picture.image, "first_shot", 0.01, 1);
+    if (!SANITIZED) expect_like_golden(s.picture.image, "first_shot", 0.01, 1);
 }
 
 // The poacher, hit from afar, rolls aside 900 ms later and shoots back a quarter second into his
@@ -138,5 +132,5 @@ TEST(GameProgramArcher, ThePoacherShootsBackAsHeRollsOffscreen) {
     ASSERT_TRUE(s.picture.ok());
     ASSERT_EQ(s.picture.image.width(), 1280);
     // The tumbling figure's pose follows the frame the picture falls on.
-    if (!SLOWED_BY_SANITIZER) expect_like_golden(s.picture.image, "roll_shot", 0.12);
+    if (!SANITIZED) expect_like_golden(s.picture.image, "roll_shot", 0.12);
 }

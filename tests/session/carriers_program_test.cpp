@@ -17,13 +17,13 @@ namespace {
 
 using namespace program_run;
 
+// A picture a moment after the answer to the second cast.
 GameRun run_offscreen(const Peer& peer, const TempDir& root, const std::string& shot,
                       const std::vector<std::string>& more) {
-    std::vector<std::string> args = {"--window-size=1280x720", "--screenshot=" + shot,
-                                     "--weather=none", "--quit-after-screenshot",
-                                     "--logout-after=20000"};
+    std::vector<std::string> args = {"--screenshot-after=0", "--screenshot-on=cast:2,answer",
+                                     "--screenshot-on-wait=300"};
     args.insert(args.end(), more.begin(), more.end());
-    return run_offscreen_as(peer, root, "Tessaly%20Wren", args);
+    return run_offscreen_as(peer, root, "Tessaly%20Wren", shot_args("1280x720", shot, args));
 }
 
 }  // namespace
@@ -33,14 +33,12 @@ TEST(GameProgramCarriers, TheRatRollsChargesAndLeapsOffscreen) {
         Peer peer(GameServer::Scenario::NORMAL);
         TempDir root;
         const std::string shot = root.file("carried.png");
-        const GameRun run = run_offscreen(
-            peer, root, shot,
-            {std::string("--cast=") + spell, "--cast-every=650", "--screenshot-after=5000"});
+        const GameRun run =
+            run_offscreen(peer, root, shot, {std::string("--cast=") + spell, "--cast-every=650"});
         EXPECT_EQ(run.exit_code, 0) << run.output;
         ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
-        EXPECT_FALSE(has(run.output, "has no art to play")) << run.output;
-        EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
-        EXPECT_FALSE(has(run.output, "WorldView:")) << run.output;  // no look or art refused
+        expect_none_of(run.output, LOOK_REFUSALS);
+        expect_none_of(run.output, {"WorldView:"});  // no look or art refused
         // GAME_CARRIED_SHOT=path keeps the picture (its spell's name is put before the ".png")
         // and prints the run's lines and the server's.
         if (const char* keep = std::getenv("GAME_CARRIED_SHOT")) {
@@ -61,8 +59,7 @@ TEST(GameProgramCarriers, TheRatRollsChargesAndLeapsOffscreen) {
         }
         EXPECT_TRUE(done) << spell << "\n" << run.output;
         if (std::getenv("GAME_CARRIED_SHOT")) std::printf("%s\n", run.output.c_str());
-        const engine::PngResult got = engine::Png::load(shot);
+        const engine::PngResult got = load_shot(shot, 1280, 720);
         ASSERT_TRUE(got.ok());
-        ASSERT_EQ(got.image.width(), 1280);
     }
 }

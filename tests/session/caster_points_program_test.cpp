@@ -11,27 +11,29 @@
 #include "engine/png.h"
 #include "program_run.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SLOWED_BY_SANITIZER = true;
-#else
-constexpr bool SLOWED_BY_SANITIZER = false;
-#endif
-
 namespace {
 
 using namespace program_run;
 
 // Orrin walks three tiles west, clear of the oak by the start, casting Fire Rain three tiles south
-// of him every 400 ms from the world's first drawing on (the rain lasts 1000 ms).
-GameRun run_orrin(const Peer& peer, const TempDir& root, const std::string& shot, int after_msec) {
-    return run_offscreen_as(peer, root, "Orrin%20Vale",
-                            {"--window-size=800x600", "--weather=none", "--quit-after-screenshot",
-                             "--logout-after=20000", "--screenshot=" + shot,
-                             "--screenshot-after=" + std::to_string(after_msec), "--clicks=left,-3,0,300",
-                             "--cast=Fire Rain", "--cast-every=400", "--cast-at=0,3"});
+// of him every 400 ms from the world's first drawing on (the rain lasts 1000 ms). The picture is
+// taken `wait_msec` after the answer to the first cast from where he stands, once five were cast.
+GameRun run_orrin(const Peer& peer, const TempDir& root, const std::string& shot, int wait_msec) {
+    return run_offscreen_as(
+        peer, root, "Orrin%20Vale",
+        shot_args("800x600", shot,
+                  {"--screenshot-after=0", "--screenshot-on=cast:5,stood,cast,answer",
+                   "--screenshot-on-wait=" + std::to_string(wait_msec), "--clicks=left,-3,0,300",
+                   "--cast=Fire Rain", "--cast-every=400", "--cast-at=0,3"}));
 }
 
-void keep_shot(const std::string& shot, const std::string& name) { keep_in_folder(shot, "GAME_CASTER_SHOTS", name); }
+// From the answer to the picture: a rain's charge is held at the wand's tip, an orb by the hand.
+constexpr int RAIN_WAIT_MSEC = 500;
+constexpr int ORB_WAIT_MSEC = 0;
+
+void keep_shot(const std::string& shot, const std::string& name) {
+    keep_in_folder(shot, "GAME_CASTER_SHOTS", name);
+}
 
 // The pixels of a doom orb's glow inside the rectangle: blue and red well above green (none on
 // the green, its grass or the figures there).
@@ -54,30 +56,28 @@ int fiery_in(const engine::Image& picture, const engine::Rect& r) {
 // at most 2 px (none in the golden picture of him standing there without casting), the held
 // charges light many; the part round him stays close to its golden picture.
 TEST(GameProgram, ASkyRainsChargeGlowsAtItsCastersWandTip) {
-    if (SLOWED_BY_SANITIZER) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
+    if (SANITIZED) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("rain.png");
-    const GameRun run = run_orrin(peer, root, shot, 4000);
+    const GameRun run = run_orrin(peer, root, shot, RAIN_WAIT_MSEC);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
     EXPECT_TRUE(has(run.output, "Session: click 1 (button 1) at (1007, 1010, 7)")) << run.output;
     EXPECT_TRUE(has(run.output, "Session: cast Fire Rain (5)")) << run.output;
-    EXPECT_FALSE(has(run.output, "nothing asked")) << run.output;
-    EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
-    EXPECT_FALSE(has(run.output, "Sky rain art")) << run.output;
-    EXPECT_FALSE(has(run.output, "has no art to play")) << run.output;
+    EXPECT_TRUE(has(run.output, "from (1007, 1010, 7): asked")) << run.output;
+    expect_none_of(run.output, LOOK_REFUSALS);
+    expect_none_of(run.output, {"nothing asked", "Sky rain art"});
     keep_shot(shot, "fire rain");
-    const engine::PngResult got = engine::Png::load(shot);
+    const engine::PngResult got = load_shot(shot, 800, 600);
     ASSERT_TRUE(got.ok());
-    ASSERT_EQ(got.image.width(), 800);
-    ASSERT_EQ(got.image.height(), 600);
-    const engine::PngResult plain =
-        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/wand_aura_offscreen.png");
+    const engine::PngResult plain = golden("wand_aura_offscreen.png");
     ASSERT_TRUE(plain.ok());
     // The golden pictures are the part from (335, 80), 96 x 80 px: Orrin, his plate and the grass.
     const engine::Rect part = {335, 80, 96, 80}, wand = {370, 129, 9, 8};
-    const auto in_part = [&part](engine::Rect r) { return engine::Rect{r.x - part.x, r.y - part.y, r.w, r.h}; };
+    const auto in_part = [&part](engine::Rect r) {
+        return engine::Rect{r.x - part.x, r.y - part.y, r.w, r.h};
+    };
     EXPECT_LE(fiery_in(plain.image, in_part(wand)), 2);
     const int held = fiery_in(got.image, wand);
     EXPECT_GE(held, 5) << "no charge held at the wand's tip (" << held << " px)";
@@ -86,43 +86,44 @@ TEST(GameProgram, ASkyRainsChargeGlowsAtItsCastersWandTip) {
         std::string problem;
         engine::Png::save(around, std::string(keep) + "/fire_rain_charge_offscreen.png", &problem);
     }
-    const engine::PngResult want =
-        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/fire_rain_charge_offscreen.png");
+    const engine::PngResult want = golden("fire_rain_charge_offscreen.png");
     ASSERT_TRUE(want.ok());
-    EXPECT_LT(far_share(around, want.image), 0.08) << "the part round Orrin is far from its golden picture";
+    EXPECT_LT(far_share(around, want.image), 0.08)
+        << "the part round Orrin is far from its golden picture";
 }
 
 // On a bare green Orrin casts Death Smite at the traveller three tiles south of him every 100 ms,
 // and the test server answers each with a doom orb shot from him to her. A hand missile leaves the
 // caster's right fist where his posed figure holds it, so the orbs stream from his hand, one
 // within a tile of it in every frame (they fly 8 tiles a second, 0.8 tile apart), on down to her.
+// The picture is taken when the answer to the tenth cast has come, its orb by his hand.
 TEST(GameProgram, HandMissilesLeaveTheCastersHand) {
-    if (SLOWED_BY_SANITIZER) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
+    if (SANITIZED) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
     Peer peer(GameServer::Scenario::NORMAL, false, "tests/server/world/green.world");
     TempDir root;
     const std::string shot = root.file("orbs.png");
-    const GameRun run = run_offscreen_as(peer, root, "Orrin%20Vale",
-                                         {"--window-size=800x600", "--weather=none", "--quit-after-screenshot",
-                                          "--logout-after=20000", "--screenshot=" + shot, "--screenshot-after=3000",
-                                          "--cast=Death Smite", "--cast-every=100", "--cast-at=Tamsin Reed"});
+    const GameRun run = run_offscreen_as(
+        peer, root, "Orrin%20Vale",
+        shot_args("800x600", shot,
+                  {"--screenshot-after=0", "--screenshot-on=cast:10,answer",
+                   "--screenshot-on-wait=" + std::to_string(ORB_WAIT_MSEC), "--cast=Death Smite",
+                   "--cast-every=100", "--cast-at=Tamsin Reed"}));
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
     EXPECT_TRUE(has(run.output, "Session: cast Death Smite (10)")) << run.output;
-    EXPECT_FALSE(has(run.output, "nothing asked")) << run.output;
-    EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
-    EXPECT_FALSE(has(run.output, "has no art to play")) << run.output;
+    expect_none_of(run.output, LOOK_REFUSALS);
+    expect_none_of(run.output, {"nothing asked"});
     keep_shot(shot, "doom orbs");
-    const engine::PngResult got = engine::Png::load(shot);
+    const engine::PngResult got = load_shot(shot, 800, 600);
     ASSERT_TRUE(got.ok());
-    ASSERT_EQ(got.image.width(), 800);
-    ASSERT_EQ(got.image.height(), 600);
     // Orrin stands in the middle of the view, facing south, his feet at about (383, 143) and his
     // right fist on the picture's left of his middle (x 380); the traveller's plate starts 40 px
     // below his feet. A flight from his chest would leave from his middle.
-    const int by_hand = doom_in(got.image, {366, 112, 14, 30}), by_chest = doom_in(got.image, {380, 112, 10, 30});
+    const int by_hand = doom_in(got.image, {366, 112, 14, 30}),
+              by_chest = doom_in(got.image, {380, 112, 10, 30});
     EXPECT_GE(by_hand, 6) << "no orb by Orrin's hand (" << by_hand << " px)";
-    EXPECT_LT(by_chest * 2, by_hand) << "the orbs leave from Orrin's middle (" << by_chest << " px there, " << by_hand
-                                     << " by his hand)";
+    EXPECT_LT(by_chest * 2, by_hand) << "the orbs leave from Orrin's middle (" << by_chest
+                                     << " px there, " << by_hand << " by his hand)";
     // Nothing of the kind beside him.
     EXPECT_EQ(doom_in(got.image, {300, 100, 60, 100}) + doom_in(got.image, {400, 100, 60, 100}), 0);
 }

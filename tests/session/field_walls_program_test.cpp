@@ -11,33 +11,22 @@
 
 using namespace program_run;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SLOWED_BY_SANITIZER = true;
-#else
-constexpr bool SLOWED_BY_SANITIZER = false;
-#endif
-
 namespace {
 
 // The game run off screen saying the words, its screenshot kept at `keep` (an environment
 // variable naming a path) when set.
-engine::Image said(const std::string& words, const char* keep) {
+engine::Image said(const std::string& words, const std::string& moment, const char* keep) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("said.png");
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    const GameRun run = run_game(peer, root,
-                                 as("Tessaly%20Wren", {"--window-size=800x600", "--type=" + words + "%0A",
-                                                       "--screenshot=" + shot, "--screenshot-after=4000",
-                                                       "--weather=none", "--quit-after-screenshot",
-                                                       "--logout-after=20000"}),
-                                 "--offscreen");
-    if (before)
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
+    // The picture comes `moment` (a --screenshot-on value: the words said, or the server's answer
+    // after them) and a while: when the walls stand (or the link's thread hangs) for certain,
+    // about as long after the words as four seconds after entering is.
+    const GameRun run =
+        run_offscreen_as(peer, root, "Tessaly%20Wren",
+                         shot_args("800x600", shot,
+                                   {"--type=" + words + "%0A", "--screenshot-after=0",
+                                    "--screenshot-on=" + moment, "--screenshot-on-wait=2300"}));
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_NE(run.output.find("Session: screenshot " + shot), std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("WorldView: field wall"), std::string::npos) << run.output;
@@ -45,8 +34,7 @@ engine::Image said(const std::string& words, const char* keep) {
         const engine::FileRead bytes = engine::Files::read_all(shot);
         if (bytes.ok) engine::Files::write_atomic(path, bytes.bytes);
     }
-    engine::PngResult got = engine::Png::load(shot);
-    EXPECT_TRUE(got.ok()) << got.error;
+    engine::PngResult got = load_shot(shot, 800, 600);
     return std::move(got.image);
 }
 
@@ -68,22 +56,22 @@ int changed(const engine::Image& got, int x0, int y0, int x1, int y1) {
 }  // namespace
 
 TEST(GameProgramLooks, FieldWallsStandWhereTheServerLaidThem) {
-    const engine::Image got = said("ashk%20valla", "GAME_WALLS_SHOT");
+    const engine::Image got = said("ashk%20valla", "typed", "GAME_WALLS_SHOT");
     ASSERT_EQ(got.width(), 800);
     // The character stands near (382, 140) of the 800 x 600 picture, facing south: the row of
     // walls stands across two tiles south of it (the walls stay: the picture is taken late, so a
     // slow run has met the words).
     // Under the address sanitizer the words reach the server so late that the walls may still
     // be rising when the picture is taken: the run itself is checked, its picture is not.
-    if (SLOWED_BY_SANITIZER) return;
+    if (SANITIZED) return;
     // The walls change as they play (about 3300 pixels four seconds in, 1400 seven seconds in).
     EXPECT_GT(changed(got, 250, 150, 520, 250), 1000) << "no walls south of the character";
 }
 
 TEST(GameProgramLooks, AVitalLinkThreadHangsBetweenDruidAndAlly) {
-    const engine::Image got = said("vael%20lenna", "GAME_LINK_SHOT");
+    const engine::Image got = said("vael%20lenna", "typed,answer", "GAME_LINK_SHOT");
     ASSERT_EQ(got.width(), 800);
-    if (SLOWED_BY_SANITIZER) return;  // as for the walls: the run is checked, its picture is not
+    if (SANITIZED) return;  // as for the walls: the run is checked, its picture is not
     // The peddler stands about two tiles west and two south of the character (she may walk a
     // little): the thread between them lays a light green over the tiles between, where the
     // default world's picture has none.

@@ -12,23 +12,15 @@ namespace {
 
 using namespace program_run;
 
-// One off-screen run of 800 x 600 until its screenshot (the GL driver's own allocations are
-// left at exit, unknown to the leak checker of a sanitized build).
+// One off-screen run of 800 x 600 until its screenshot, 1500 ms after entering unless `more`
+// says otherwise (the GL driver's own allocations are left at exit, unknown to the leak checker
+// of a sanitized build).
 GameRun run_shot(const TempDir& root, const std::string& shot, const std::vector<std::string>& more,
                  GameServer::Scenario scenario = GameServer::Scenario::NORMAL) {
     Peer peer(scenario);
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    std::vector<std::string> args = {"--window-size=800x600",       "--screenshot=" + shot,
-                                     "--screenshot-after=1500",     "--weather=none",
-                                     "--quit-after-screenshot",     "--logout-after=20000"};
+    std::vector<std::string> args = {"--screenshot-after=1500"};
     args.insert(args.end(), more.begin(), more.end());
-    GameRun run = run_game(peer, root, as("Tessaly%20Wren", args), "--offscreen");
-    if (before)
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
+    GameRun run = run_offscreen_as(peer, root, "Tessaly%20Wren", shot_args("800x600", shot, args));
     if (const char* folder = std::getenv("GAME_HUD_SHOTS")) {
         const std::string end = shot.substr(0, shot.size() - 4) + "_end.png";
         for (const std::string& path : {shot, end}) {
@@ -87,14 +79,17 @@ TEST(HudProgram, NamesTheHudDoesNotHoldEndTheRun) {
 
 TEST(HudProgram, AnAimedSpellOfTheTableIsCastAtItsAim) {
     TempDir root;
-    const GameRun run = run_shot(root, root.file("cast.png"), {"--cast=Fire%20Rain", "--cast-at=1,1"});
+    // The picture waits for the world's first drawing, which the cast waits for too.
+    const GameRun run = run_shot(root, root.file("cast.png"),
+                                 {"--cast=Fire%20Rain", "--cast-at=1,1", "--screenshot-on=drawn"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(has(run.output, "Session: cast Fire Rain (1)")) << run.output;
     EXPECT_TRUE(has(run.output, ": asked")) << run.output;
     EXPECT_FALSE(has(run.output, "--cast-at names nothing in sight")) << run.output;
     // Without an aim the aimed spell is not cast.
     TempDir other;
-    const GameRun bare = run_shot(other, other.file("bare.png"), {"--cast=Fire%20Rain"});
+    const GameRun bare =
+        run_shot(other, other.file("bare.png"), {"--cast=Fire%20Rain", "--screenshot-on=drawn"});
     EXPECT_TRUE(has(bare.output, "Session: Fire Rain is aimed and --cast-at names nothing in sight")) << bare.output;
 }
 
@@ -176,7 +171,11 @@ TEST(HudProgram, TheQuestsTabAndTheBankWindowOffscreen) {
     ASSERT_EQ(plain.exit_code, 0) << plain.output;
     const GameRun tasks = run_shot(root, quests, {"--tab=quests"});
     ASSERT_EQ(tasks.exit_code, 0) << tasks.output;
-    const GameRun locker = run_shot(root, bank, {"--clicks=right,5,-6,200", "--screenshot-after=2500"});
+    // The click comes 200 ms after the world's first drawing, the picture 4500 ms after it, when
+    // the window has long opened (the character may walk to the locker first).
+    const GameRun locker = run_shot(root, bank,
+                                    {"--clicks=right,5,-6,200", "--screenshot-after=0",
+                                     "--screenshot-on=drawn", "--screenshot-on-wait=4500"});
     ASSERT_EQ(locker.exit_code, 0) << locker.output;
     const engine::PngResult a = engine::Png::load(bag), q = engine::Png::load(quests), b = engine::Png::load(bank);
     ASSERT_TRUE(a.ok() && q.ok() && b.ok());
@@ -198,9 +197,12 @@ TEST(HudProgram, ADeathShowsTheDeathWindowAndTheWayBack) {
 #endif
     TempDir root;
     const std::string shot = root.file("death.png");
-    // The first game's picture must not come before the death, however slowly this machine runs.
+    // The picture waits for the world drawn in the game entered again, however slowly this
+    // machine runs.
     const GameRun run =
-        run_shot(root, shot, {"--type=farewell%0A", "--end-window=respawn", "--screenshot-after=6000"});
+        run_shot(root, shot,
+                 {"--type=farewell%0A", "--end-window=respawn", "--screenshot-after=0",
+                  "--screenshot-on=drawn:2", "--screenshot-on-wait=500"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(has(run.output, "Session: the death's window")) << run.output;
     const std::string end = root.file("death_end.png");

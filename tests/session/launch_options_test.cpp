@@ -18,6 +18,10 @@ struct Case {
 };
 
 const Check NONE;
+const std::string SHOT_ON_PROBLEM =
+    "--screenshot-on takes moments of [\"drawn\", \"cast\", \"typed\", \"stood\", \"answer\", "
+    "\"appearance\"], "
+    "each with an optional :<count>, apart by commas,";
 
 // Every option of the table with a good and (where it has one) a bad value, and every rule
 // between options.
@@ -195,6 +199,26 @@ const std::vector<Case> CASES = {
      "--screenshot-on-text takes a kind of text (physical, experience...), not 'loud'",
      NONE},
     {{"--screenshot-text-wait=-1"}, "--screenshot-text-wait takes milliseconds, not '-1'", NONE},
+    {{"--screenshot-on=cast:10,answer,stood:2,drawn,typed,appearance", "--screenshot-on-wait=120"},
+     "",
+     [](const LaunchOptions& o) {
+         using L = LaunchOptions;
+         return o.screenshot_on ==
+                    std::vector<ShotStep>{{L::SHOT_CAST, 10}, {L::SHOT_ANSWER, 1},
+                                          {L::SHOT_STOOD, 2}, {L::SHOT_DRAWN, 1},
+                                          {L::SHOT_TYPED, 1}, {L::SHOT_APPEARANCE, 1}} &&
+                o.screenshot_on_wait_msec == 120;
+     }},
+    // A bad step leaves no moment to wait for.
+    {{"--screenshot-on=cast,answer", "--screenshot-on=cast:0"},
+     SHOT_ON_PROBLEM + " not 'cast:0'",
+     [](const LaunchOptions& o) { return o.screenshot_on.empty(); }},
+    {{"--screenshot-on=cast:"}, SHOT_ON_PROBLEM + " not 'cast:'", NONE},
+    {{"--screenshot-on=cast:2x"}, SHOT_ON_PROBLEM + " not 'cast:2x'", NONE},
+    {{"--screenshot-on=cast,,answer"}, SHOT_ON_PROBLEM + " not 'cast,,answer'", NONE},
+    {{"--screenshot-on=Cast"}, SHOT_ON_PROBLEM + " not 'Cast'", NONE},
+    {{"--screenshot-on="}, SHOT_ON_PROBLEM + " not ''", NONE},
+    {{"--screenshot-on-wait=-1"}, "--screenshot-on-wait takes milliseconds, not '-1'", NONE},
     {{"--fps-log=f.csv", "--fps-seconds=1", "--frame-times=t.txt"},
      "",
      [](const LaunchOptions& o) {

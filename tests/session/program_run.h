@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "engine/files.h"
 #include "engine/image.h"
+#include "engine/png.h"
 #include "engine/process.h"
 #include "engine/tcp_client.h"
 #include "engine/tcp_server.h"
@@ -30,6 +32,38 @@ namespace program_run {
 using engine::Files;
 
 inline const char* PASSWORD = "lantern-moss-7";
+
+// Under the address sanitizer the game runs many times slower: checks of a picture's moment that
+// its frames cannot meet are left to the normal build.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool SANITIZED = true;
+#else
+inline constexpr bool SANITIZED = false;
+#endif
+
+// The ceiling of an unattended run whose picture waits for logged moments: should they never
+// come, the scripted logout ends the run (and the picture is missing). A loaded machine draws a
+// frame a second or more apart; this leaves it many.
+inline const char* LOGOUT_CEILING = "--logout-after=90000";
+
+// The options of a picture off screen at `size` ("800x600"), taken as `more` says (the moment
+// options), the weather kept off (it comes and goes by the Unix time), quitting after it.
+inline std::vector<std::string> shot_args(const std::string& size, const std::string& shot,
+                                          std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"--window-size=" + size, "--screenshot=" + shot,
+                                     "--weather=none", "--quit-after-screenshot", LOGOUT_CEILING};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// What the game logs when it refuses a look or lacks its art.
+inline const std::vector<std::string> LOOK_REFUSALS = {"EffectStage:", "has no art to play"};
+
+// Each of `lines` is missing from the run's output.
+inline void expect_none_of(const std::string& output, const std::vector<std::string>& lines) {
+    for (const std::string& line : lines)
+        EXPECT_EQ(output.find(line), std::string::npos) << "'" << line << "' in\n" << output;
+}
 
 // Between the client and the game server: passes everything the server sends, but of what the
 // client sends only its first frame (the enter request), so the server never hears a logout.
@@ -148,6 +182,8 @@ inline GameRun run_game(const Peer& peer, const TempDir& root, std::vector<std::
     argv.insert(argv.end(), game_args.begin(), game_args.end());
     const engine::ProcessRun ran = engine::Process::run(argv);
     EXPECT_TRUE(ran.started) << ran.problem;
+    if (std::getenv("GAME_PROGRAM_LOG"))
+        std::printf("%s\n", ran.output.c_str());  // the run's lines
     return {ran.exit_code, ran.output};
 }
 
@@ -167,11 +203,17 @@ inline GameRun run_offscreen_with(const Peer& peer, const TempDir& root,
     const char* before = std::getenv("ASAN_OPTIONS");
     const std::string kept = before ? before : "";
     setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
+    const bool ceiling =
+        std::find(game_args.begin(), game_args.end(), LOGOUT_CEILING) != game_args.end();
     GameRun run = run_game(peer, root, std::move(game_args), "--offscreen");
     if (before)
         setenv("ASAN_OPTIONS", kept.c_str(), 1);
     else
         unsetenv("ASAN_OPTIONS");
+    // The ceiling's logout ends only a run whose picture's moment never came.
+    if (ceiling) {
+        EXPECT_EQ(run.output.find("Session: Logout asked"), std::string::npos) << run.output;
+    }
     return run;
 }
 inline GameRun run_offscreen_as(const Peer& peer, const TempDir& root, const char* character,
@@ -193,13 +235,34 @@ inline void keep_if_asked(const std::string& shot, const char* variable) {
 inline void keep_in_folder(const std::string& shot, const char* variable, const std::string& name) {
     if (const char* folder = std::getenv(variable)) {
         const engine::FileRead bytes = engine::Files::read_all(shot);
-        if (bytes.ok) engine::Files::write_atomic(std::string(folder) + "/" + name + ".png", bytes.bytes);
+        if (bytes.ok)
+            engine::Files::write_atomic(std::string(folder) + "/" + name + ".png", bytes.bytes);
     }
 }
 
+// The run's picture at `shot`, loaded and of the asked size; on another size (or none) a failure
+// is added and the result is not ok, so a test can ASSERT_TRUE(...ok()) before reading pixels.
+inline engine::PngResult load_shot(const std::string& shot, int width, int height) {
+    engine::PngResult got = engine::Png::load(shot);
+    if (!got.ok()) {
+        ADD_FAILURE() << "no picture " << shot << ": " << got.error;
+    } else if (got.image.width() != width || got.image.height() != height) {
+        ADD_FAILURE() << shot << " is " << got.image.width() << " x " << got.image.height()
+                      << ", not " << width << " x " << height;
+        got.image = engine::Image();
+        got.error = "of another size";
+    }
+    return got;
+}
+
+// A golden picture of tests/session/golden/.
+inline engine::PngResult golden(const std::string& name) {
+    return engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/" + name);
+}
+
 // How many px of the rectangle [x0, x1) x [y0, y1) differ by more than `most` in a channel.
-inline int far_pixels(const engine::Image& a, const engine::Image& b, int x0, int y0, int x1, int y1,
-                      int most = 48) {
+inline int far_pixels(const engine::Image& a, const engine::Image& b, int x0, int y0, int x1,
+                      int y1, int most = 48) {
     int far = 0;
     for (int y = y0; y < y1; y++) {
         for (int x = x0; x < x1; x++) {
@@ -224,7 +287,8 @@ int pixels_in(const engine::Image& picture, const engine::Rect& r, Test test) {
 // channel; 1 for pictures of different sizes.
 inline double far_share(const engine::Image& got, const engine::Image& want) {
     if (got.width() != want.width() || got.height() != want.height()) return 1.0;
-    return double(far_pixels(got, want, 0, 0, got.width(), got.height())) / double(got.width() * got.height());
+    return double(far_pixels(got, want, 0, 0, got.width(), got.height())) /
+           double(got.width() * got.height());
 }
 
 inline std::string login_text(const char* key) {

@@ -11,14 +11,6 @@
 #include "platform/measurement_logs.h"
 #include "program_run.h"
 
-// Picture checks tied to the moment of a blow or a cast are left to the normal build: under the
-// address sanitizer the game runs many times slower, and those moments fall between its frames.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SLOWED_BY_SANITIZER = true;
-#else
-constexpr bool SLOWED_BY_SANITIZER = false;
-#endif
-
 namespace {
 
 using namespace program_run;
@@ -93,25 +85,14 @@ TEST(GameProgram, AServerThatIgnoresTheLogoutIsLeftAfterTheWait) {
 // the picture is the asked size and stays close to the golden picture of the default world
 // (creatures walk between tiles, so a few tiles may differ; a missing art set, a wrong camera
 // or an unlit world changes most of the picture).
-// The game run off screen at a window size until its screenshot. The GL driver's own
-// allocations are left at exit and unloaded, unknown to the leak checker of a sanitized build;
-// the session's leaks are checked by the headless runs. The weather is kept off: it comes and
-// goes by the Unix time.
+// The game run off screen at a window size until its screenshot, 1500 ms after entering unless
+// `more` says otherwise (the GL driver's own allocations are left unchecked at exit; the
+// session's leaks are checked by the headless runs).
 GameRun run_offscreen(const Peer& peer, const TempDir& root, const std::string& size,
                       const std::string& shot, const std::vector<std::string>& more = {}) {
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    std::vector<std::string> args = {"--window-size=" + size, "--screenshot=" + shot,
-                                     "--screenshot-after=1500", "--weather=none",
-                                     "--quit-after-screenshot", "--logout-after=20000"};
+    std::vector<std::string> args = {"--screenshot-after=1500"};
     args.insert(args.end(), more.begin(), more.end());
-    GameRun run = run_game(peer, root, as("Tessaly%20Wren", args), "--offscreen");
-    if (before)
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
-    return run;
+    return run_offscreen_as(peer, root, "Tessaly%20Wren", shot_args(size, shot, args));
 }
 
 TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
@@ -230,20 +211,9 @@ TEST(GameProgram, APhoneRunDrawsTheFrameOverTheWorld) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("phone.png");
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    const GameRun run = run_game(peer, root,
-                                 as("Tessaly%20Wren", {"--phone=on", "--window-size=1280x600",
-                                                       "--type=hi%0A", "--screenshot=" + shot,
-                                                       "--screenshot-after=1500",
-                                                       "--quit-after-screenshot",
-                                                       "--logout-after=20000"}),
-                                 "--offscreen");
-    if (before)
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
+    const GameRun run = run_offscreen_as(
+        peer, root, "Tessaly%20Wren",
+        shot_args("1280x600", shot, {"--phone=on", "--type=hi%0A", "--screenshot-after=1500"}));
     EXPECT_EQ(run.exit_code, 0) << run.output;
     const engine::PngResult got = engine::Png::load(shot);
     ASSERT_TRUE(got.ok());
@@ -277,16 +247,8 @@ TEST(GameProgram, AnOffscreenRunWithoutAnAccountPicturesTheLoginPage) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("login.png");
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    const GameRun run = run_game(
-        peer, root, {"--window-size=800x600", "--screenshot=" + shot, "--quit-after-screenshot"},
-        "--offscreen");
-    if (before)
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
+    const GameRun run = run_offscreen_with(
+        peer, root, {"--window-size=800x600", "--screenshot=" + shot, "--quit-after-screenshot"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(has(run.output, "Session: the login screen")) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
@@ -310,12 +272,15 @@ TEST(GameProgram, AnOffscreenRunWithoutAnAccountPicturesTheLoginPage) {
 // blood effect, the blood thrown from it and the damage number over the rat, and the part of the
 // world around the rat (the arrow's way, a rare and a legendary item) stays close to its golden
 // picture (the drops fall by a seed of the hit's time and the rarity marks follow the clock).
+// The attack waits for the world's first drawing, which a loaded machine can hold back by
+// seconds, and the picture comes the text's wait after the first hit, however slow the frames.
 TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("attack.png");
-    const GameRun run = run_offscreen(peer, root, "1280x720", shot,
-                                      {"--attack=A Field Rat", "--screenshot-on-text=physical"});
+    const GameRun run =
+        run_offscreen(peer, root, "1280x720", shot,
+                      {"--attack=A Field Rat", "--act-after=0", "--screenshot-on-text=physical"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
     const engine::PngResult got = engine::Png::load(shot);
@@ -360,7 +325,7 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
             if (c.r >= 100 && c.r <= 200 && c.g < 50 && c.b < 55) blood++;
         }
     }
-    if (!SLOWED_BY_SANITIZER) {
+    if (!SANITIZED) {
         EXPECT_GT(damage, 15) << "no damage number over the rat";
     }
     EXPECT_GT(blood, 60) << "no blood on the rat";
@@ -372,20 +337,14 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
 // the figures, both effect pictures and the field walls' models, costliest first, each with its
 // GPU ms a frame.
 TEST(GameProgram, TheFpsLogsCompanionListsTheOffscreenPictures) {
-    if (SLOWED_BY_SANITIZER) GTEST_SKIP() << "the sanitizer build's frames are too slow to read";
+    if (SANITIZED) GTEST_SKIP() << "the sanitizer build's frames are too slow to read";
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string fps = root.file("fps.csv");
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    const GameRun run = run_game(peer, root,
-                                 as("Tessaly%20Wren", {"--fps-log=" + fps, "--fps-seconds=1", "--window-size=800x600",
-                                                       "--weather=none", "--cast=Fire Lance", "--cast-every=250",
-                                                       "--logout-after=20000"}),
-                                 "--offscreen");
-    if (before) setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else unsetenv("ASAN_OPTIONS");
+    const GameRun run = run_offscreen_as(
+        peer, root, "Tessaly%20Wren",
+        {"--fps-log=" + fps, "--fps-seconds=1", "--window-size=800x600", "--weather=none",
+         "--cast=Fire Lance", "--cast-every=250", LOGOUT_CEILING});
     peer.stop();
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: fps " + fps)) << run.output;
@@ -403,28 +362,23 @@ TEST(GameProgram, TheFpsLogsCompanionListsTheOffscreenPictures) {
 // world. Against the picture of the same world without the spell, the tiles south of the
 // character glow warmer and those north of it stay as they were. The casting starts once the
 // world is first drawn, which a loaded machine can hold back by seconds, and repeats: the picture
-// is taken late enough to fall among the repeated casts.
+// is taken a moment after the third cast's answer came, among the repeated casts.
 TEST(GameProgram, ACastOffscreenShowsTheSpellsLookOverTheWorld) {
-    if (SLOWED_BY_SANITIZER) GTEST_SKIP() << "the cast's moment falls between the sanitizer build's frames";
+    if (SANITIZED) GTEST_SKIP() << "the cast's moment falls between the sanitizer build's frames";
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("cast.png");
-    const GameRun run = run_offscreen(peer, root, "800x600", shot,
-                                      {"--cast=Fire Lance", "--cast-every=250", "--screenshot-after=5000"});
+    const GameRun run =
+        run_offscreen(peer, root, "800x600", shot,
+                      {"--cast=Fire Lance", "--cast-every=250", "--screenshot-after=0",
+                       "--screenshot-on=cast:3,answer", "--screenshot-on-wait=150"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
-    EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
-    EXPECT_FALSE(has(run.output, "has no art to play")) << run.output;
-    if (const char* keep = std::getenv("GAME_CAST_SHOT")) {
-        const engine::FileRead bytes = engine::Files::read_all(shot);
-        if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
-    }
-    const engine::PngResult got = engine::Png::load(shot);
-    const engine::PngResult plain =
-        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
+    expect_none_of(run.output, LOOK_REFUSALS);
+    keep_if_asked(shot, "GAME_CAST_SHOT");
+    const engine::PngResult got = load_shot(shot, 800, 600);
+    const engine::PngResult plain = golden("world_offscreen.png");
     ASSERT_TRUE(got.ok() && plain.ok());
-    ASSERT_EQ(got.image.width(), 800);
-    ASSERT_EQ(got.image.height(), 600);
     struct Change {
         int far = 0;
         double red = 0, green = 0;  // mean rise

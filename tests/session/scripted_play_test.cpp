@@ -2,6 +2,8 @@
 // servers and the game server's log shows the request the option sent, byte for byte. Each case
 // is a test of its own with its own servers on free ports, so the cases may run side by side.
 
+#include <cstdlib>
+
 #include "program_run.h"
 
 namespace {
@@ -22,12 +24,12 @@ struct ScriptCase {
 // of the start (1010, 1010, 7).
 const ScriptCase CASES[] = {
     {"TypeSaysTheLine",
-     {"--type=hello%0A", "--logout-after=1000"},
+     {"--type=hello%0A", "--logout-after=3000"},
      "96 01 05 00 68 65 6c 6c 6f",
      true,
      ""},
     {"TypeWithoutEnterSaysNothing",
-     {"--type=hello", "--logout-after=1000"},
+     {"--type=hello", "--logout-after=3000"},
      "96 01 05 00 68 65 6c 6c 6f",
      false,
      ""},
@@ -124,20 +126,32 @@ INSTANTIATE_TEST_SUITE_P(Options, ScriptedPlayRun, ::testing::ValuesIn(CASES),
                              return std::string(param.param.name);
                          });
 
+// Each cast comes its interval or more after the one before (a loaded machine's frames may come
+// later, never sooner), and the server hears every cast the run logs (the last one may meet the
+// logout on its way).
 TEST(ScriptedPlay, CastsAgainAtItsInterval) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const GameRun run =
         run_game(peer, root,
-                 as("Tessaly%20Wren", {"--cast=Light", "--cast-every=300", "--logout-after=800"}));
+                 as("Tessaly%20Wren", {"--cast=Light", "--cast-every=300", "--logout-after=1500"}));
     peer.stop();
     EXPECT_EQ(run.exit_code, 0) << run.output;
     int casts = 0;
     for (const GameServer::Received& r : peer.game->received()) {
         casts += GameServer::spaced_hex(r.payload) == "96 01 07 00 6c 75 6d 65 20 73 61";
     }
+    std::vector<int> logged_msec;  // of "Session: cast Light (n) <ms> ms after entering"
+    for (size_t at = run.output.find("Session: cast Light ("); at != std::string::npos;
+         at = run.output.find("Session: cast Light (", at + 1)) {
+        const size_t after = run.output.find(") ", at);
+        logged_msec.push_back(std::atoi(run.output.c_str() + after + 2));
+    }
     EXPECT_GE(casts, 2);
-    EXPECT_LE(casts, 3);
+    EXPECT_LE(size_t(casts), logged_msec.size()) << run.output;
+    EXPECT_GE(size_t(casts) + 1, logged_msec.size()) << run.output;
+    for (size_t i = 1; i < logged_msec.size(); i++)
+        EXPECT_GE(logged_msec[i] - logged_msec[i - 1], 300) << run.output;
     EXPECT_TRUE(has(run.output, "Session: cast Light (2) ")) << run.output;
 }
 

@@ -37,10 +37,8 @@ TEST(GameProgramSeats, SittersAndThePonyOffscreen) {
     Peer peer(GameServer::Scenario::NORMAL, false, "tests/server/world/seats.world");
     TempDir root;
     const std::string shot = root.file("seats.png");
-    const GameRun run = run_offscreen_as(
-        peer, root, "Tessaly%20Wren",
-        {"--window-size=800x600", "--screenshot=" + shot, "--screenshot-after=1500", "--weather=none",
-         "--quit-after-screenshot", "--logout-after=20000"});
+    const GameRun run = run_offscreen_as(peer, root, "Tessaly%20Wren",
+                                         shot_args("800x600", shot, {"--screenshot-after=1500"}));
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
     EXPECT_FALSE(has(run.output, "FigureStage:")) << run.output;  // no model refused, no clip lacking

@@ -17,25 +17,15 @@ namespace {
 
 using namespace program_run;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SLOWED_BY_SANITIZER = true;
-#else
-constexpr bool SLOWED_BY_SANITIZER = false;
-#endif
-
 GameRun run_cast(const TempDir& root, const std::string& shot, const std::string& spell, const std::string& at) {
     Peer peer(GameServer::Scenario::NORMAL);
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    const std::vector<std::string> args = {"--window-size=800x600", "--screenshot=" + shot, "--screenshot-after=5000",
-                                           "--weather=none", "--quit-after-screenshot", "--logout-after=20000",
-                                           "--cast=" + spell, "--cast-every=400", "--cast-at=" + at};
-    GameRun run = run_game(peer, root, as("Tessaly%20Wren", args), "--offscreen");
-    if (before)
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
+    // A moment after the answer to the third cast: the earlier casts' looks still play.
+    GameRun run =
+        run_offscreen_as(peer, root, "Tessaly%20Wren",
+                         shot_args("800x600", shot,
+                                   {"--screenshot-after=0", "--screenshot-on=cast:3,answer",
+                                    "--screenshot-on-wait=300", "--cast=" + spell,
+                                    "--cast-every=400", "--cast-at=" + at}));
     if (const char* folder = std::getenv("GAME_WARD_SHOTS")) {
         const engine::FileRead bytes = engine::Files::read_all(shot);
         if (bytes.ok) engine::Files::write_atomic(std::string(folder) + "/" + shot.substr(shot.find_last_of('/') + 1), bytes.bytes);
@@ -58,8 +48,7 @@ int changed(const engine::Image& a, const engine::Image& b, int x0, int y0, int 
 
 TEST(WardProgram, ARampartStandsRoundTheCasterAndAShackleRootsTheMonster) {
     TempDir root;
-    const engine::PngResult plain =
-        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
+    const engine::PngResult plain = golden("world_offscreen.png");
     ASSERT_TRUE(plain.ok());
     const struct {
         const char* spell;
@@ -73,14 +62,12 @@ TEST(WardProgram, ARampartStandsRoundTheCasterAndAShackleRootsTheMonster) {
         const GameRun run = run_cast(root, shot, c.spell, c.at);
         if (std::getenv("GAME_WARD_SHOTS")) std::cout << run.output;
         EXPECT_EQ(run.exit_code, 0) << run.output;
-        EXPECT_FALSE(has(run.output, "EffectStage:")) << run.output;
-        EXPECT_FALSE(has(run.output, "Roots:")) << run.output;
-        EXPECT_FALSE(has(run.output, "has no stage yet")) << run.output;
-        const engine::PngResult got = engine::Png::load(shot);
+        expect_none_of(run.output, {"EffectStage:", "Roots:", "has no stage yet"});
+        const engine::PngResult got = load_shot(shot, 800, 600);
         ASSERT_TRUE(got.ok()) << c.spell;
         // Under the address sanitizer the casting may start after the picture: its run is checked,
         // its picture is not.
-        if (!SLOWED_BY_SANITIZER && std::string(c.spell) == "Rampart") {
+        if (!SANITIZED && std::string(c.spell) == "Rampart") {
             // The character stands near (382, 140): its wall of plates changes the tile round it.
             // Only the ring's own box is counted: the miller's speech, the walkers and the swaying
             // grass change some 250 to 800 pixels of the tile's surroundings, with the wall or
