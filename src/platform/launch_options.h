@@ -42,10 +42,19 @@ struct LaunchOptions {
     static constexpr std::string_view STANCE_NAMES[] = {"offensive", "balanced", "defensive"};
     // The moments --screenshot-on waits for: the world first drawn, a scripted cast asked, the
     // last key of --type pressed, the character standing on the last --clicks tile, an effect,
-    // missile or aura shown (the server's answer), the appearance window asked for.
-    static constexpr std::string_view SHOT_EVENT_NAMES[] = {"drawn", "cast",   "typed",
-                                                            "stood", "answer", "appearance"};
-    enum ShotEvent { SHOT_DRAWN, SHOT_CAST, SHOT_TYPED, SHOT_STOOD, SHOT_ANSWER, SHOT_APPEARANCE };
+    // missile or aura shown (the server's answer), the appearance window asked for, a --clicks
+    // click made.
+    static constexpr std::string_view SHOT_EVENT_NAMES[] = {
+        "drawn", "cast", "typed", "stood", "answer", "appearance", "clicked"};
+    enum ShotEvent {
+        SHOT_DRAWN,
+        SHOT_CAST,
+        SHOT_TYPED,
+        SHOT_STOOD,
+        SHOT_ANSWER,
+        SHOT_APPEARANCE,
+        SHOT_CLICKED
+    };
 
     struct Size {
         int width = 0;

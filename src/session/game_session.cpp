@@ -1283,4 +1283,5 @@ void GameSession::step_pointer(int64_t now_msec) {
     _clicked_tile = tile;
     Log::progress(Text::format("Session: click %d (button %d) at %s from %s", int(_clicks_done),
                                int(button), position_text(tile), position_text(from)));
+    note_moment(LaunchOptions::SHOT_CLICKED);
 }

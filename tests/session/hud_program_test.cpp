@@ -104,8 +104,10 @@ TEST(HudProgram, OptionsTakeEffectAtOnce) {
     const std::string clicks =
         "--clicks=left,0.717,6.372,100;left,-0.438,5.023,250;left,0.717,8.549,400;"
         "left,0.717,9.639,550;left,1.378,10.75,700";
-    const GameRun run = run_shot(root, root.file("options.png"),
-                                 {"--options-window", clicks, "--screenshot-after=3000"});
+    // The picture, and the run's end, wait for the last click and a little more for its frame.
+    const GameRun run =
+        run_shot(root, root.file("options.png"),
+                 {"--options-window", clicks, "--screenshot-on=clicked:5", "--screenshot-on-wait=500"});
     ASSERT_EQ(run.exit_code, 0) << run.output;
     for (const char* line :
          {"Options: smart_walk = true", "Options: vsync = true", "Options: lights = false",
