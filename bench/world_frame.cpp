@@ -27,6 +27,7 @@
 #include "engine/files.h"
 #include "engine/frame_loop.h"
 #include "engine/log.h"
+#include "engine/render_target.h"
 #include "game_server.h"
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
@@ -161,7 +162,13 @@ struct Scene {
 void report(benchmark::State& bench, Scene& scene) {
     bench.counters["fps"] =
         benchmark::Counter(double(bench.iterations()), benchmark::Counter::kIsRate);
-    if (scene.display) bench.counters["batches"] = double(scene.canvas.stats().batches);
+    if (!scene.display) return;
+    bench.counters["batches"] = double(scene.canvas.stats().batches);
+    // The GPU time of each off-screen picture's last drawing, named by its size.
+    for (engine::RenderTarget* t : scene.canvas.targets())
+        if (t->render_usec() >= 0)
+            bench.counters[std::to_string(t->width()) + "x" + std::to_string(t->height()) +
+                           "_gpu_us"] = double(t->render_usec());
 }
 
 void unchanged(benchmark::State& bench, bool drawn) {
