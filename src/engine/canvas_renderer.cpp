@@ -422,19 +422,33 @@ bool waits_upload(const Texture& texture) {
     return !texture.pending_rect().intersected(image.rect()).empty();
 }
 
+}  // namespace
+
 // Whether drawing the tree again could give another picture although no item changed: a
-// material (its parameters may follow time) or a texture with pixels not sent yet. Sampled
+// material set anew since the last drawn frame, or a texture with pixels not sent yet. Sampled
 // targets count through their own drawings.
-bool draws_anew(const CanvasTree& tree) {
+bool CanvasRenderer::draws_anew(const CanvasTree& tree) const {
     for (const CanvasTree::Batch& b : tree.batches()) {
-        if (b.material) return true;
+        if (b.material) {
+            auto drawn = _material_versions.find(b.material);
+            if (drawn == _material_versions.end() || drawn->second != b.material->version())
+                return true;
+            for (const Material::Param& p : b.material->params())
+                if (p.kind == Material::Kind::TEXTURE && p.texture && waits_upload(*p.texture))
+                    return true;
+        }
         if (b.layer && (b.layer->needs_draw() || draws_anew(*b.layer))) return true;
         if (b.texture && waits_upload(*b.texture)) return true;
     }
     return false;
 }
 
-}  // namespace
+void CanvasRenderer::note_materials(const CanvasTree& tree) {
+    for (const CanvasTree::Batch& b : tree.batches()) {
+        if (b.material) _material_versions[b.material] = b.material->version();
+        if (b.layer) note_materials(*b.layer);
+    }
+}
 
 bool CanvasRenderer::target_changes(RenderTarget& target) {
     if (!target.due()) return false;
@@ -506,6 +520,9 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
     _drawn_w = w, _drawn_h = h;
     _drawn_clear = c;
     _drawn_targets = drawings_of_targets(canvas);
+    _material_versions.clear();
+    note_materials(canvas.tree());
+    for (RenderTarget* t : canvas.targets()) note_materials(t->tree());
     return true;
 }
 

@@ -60,6 +60,8 @@ private:
     bool changed_since_drawn(Canvas& canvas, int w, int h);
     bool target_changes(RenderTarget& target);
     static std::pair<size_t, int64_t> drawings_of_targets(Canvas& canvas);
+    bool draws_anew(const CanvasTree& tree) const;
+    void note_materials(const CanvasTree& tree);
 
     std::shared_ptr<GlGarbage> _garbage;
     std::string _problem;
@@ -74,6 +76,7 @@ private:
     Canvas* _drawn_canvas = nullptr;
     Color _drawn_clear;
     std::pair<size_t, int64_t> _drawn_targets;  // targets and their drawings at that frame
+    std::unordered_map<const Material*, uint64_t> _material_versions;  // as drawn then
     bool _bptc = false;
 };
 

@@ -373,6 +373,12 @@ TEST(CanvasDraw, AFrameInWhichNothingChangedIssuesNoDraws) {
     box.rect({0, 0, 8, 8}, GREEN);
     canvas.root().add_child().whole_texture(*texture, {8, 0, 8, 8});
     canvas.root().add_child().whole_texture(target.texture(), {16, 0, 8, 8});
+    Shader tint("tint", "uniform vec4 tint; void main() { frag_color = tint; }");
+    Material tinted(tint);
+    tinted.set("tint", RED);
+    CanvasItem& shaded = canvas.root().add_child();
+    shaded.set_material(&tinted);
+    shaded.rect({24, 16, 8, 8}, WHITE);
     CanvasItem* added = nullptr;
     struct Change {
         const char* name;
@@ -400,6 +406,7 @@ TEST(CanvasDraw, AFrameInWhichNothingChangedIssuesNoDraws) {
              target.draw_again();
          },
          20, 4, BLUE},
+        {"a material's parameter", [&] { tinted.set("tint", BLUE); }, 28, 20, BLUE},
         {"the clear colour", [&] { canvas.clear_color = GREY; }, 28, 28, GREY},
     };
     for (const Change& c : changes) {
