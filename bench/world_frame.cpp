@@ -1,13 +1,17 @@
-// The world view's frame on the CPU with the retained canvas, on the default world (the test
-// server's hamlet) at 1280 x 720 with the shipped world art, ground cover and outfit sheets: a frame in which
-// nothing changed, a frame in which 20 creatures walk, the character's step that scrolls a row of
-// tiles, and a full rebuild after a floor change. The canvas is not rendered (no display): the
-// figures are the painting, comparing and emitting of the drawing commands. The figure-stage
-// variants pose the 3D figures of the player and the walking rats each frame (their models taken
-// as measured, since nothing renders here).
+// The world view's frame with the retained canvas, on the default world (the test server's
+// hamlet) at 1280 x 720 with the shipped world art, ground cover and outfit sheets: a frame in
+// which nothing changed, a frame in which 20 creatures walk, the character's step that scrolls a
+// row of tiles, and a full rebuild after a floor change. The plain variants measure the CPU of
+// the view's update alone (the painting, comparing and emitting of the drawing commands, no
+// display). The "Drawn" variants are the canvas's part of the whole frame: the view updated, the
+// canvas prepared and rendered on the off-screen display and the picture swapped; their CPU is
+// the whole process's (every thread, the software GL's among them), given with the frames a
+// second. The figure-stage variants pose the 3D figures of the player and the walking rats each
+// frame (their models taken as measured, since nothing renders there).
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -19,8 +23,11 @@
 #include "content/world_motion.h"
 #include "content/world_spots.h"
 #include "engine/canvas.h"
+#include "engine/display_video.h"
 #include "engine/files.h"
+#include "engine/frame_loop.h"
 #include "engine/log.h"
+#include "engine/render_target.h"
 #include "game_server.h"
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
@@ -67,17 +74,36 @@ struct Content {
     }
 };
 
-// The default world in a game state, the character at the start and creatures around it.
+struct StillScreen : engine::Screen {
+    void update(const engine::FrameTime&) override {}
+};
+
+std::unique_ptr<engine::VideoDisplay> open_display() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::WindowOptions o;
+    o.width = WIDTH;
+    o.height = HEIGHT;
+    return engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o);
+}
+
+// The default world in a game state, the character at the start and creatures around it; with
+// `drawn`, on the canvas of an off-screen display.
 struct Scene {
     Content& content = Content::get();
     GameState state;
-    engine::Canvas canvas{WIDTH, HEIGHT};
+    std::unique_ptr<engine::VideoDisplay> display;
+    std::unique_ptr<engine::Canvas> own_canvas;
+    engine::Canvas& canvas;
     WorldView view;
     int64_t now = 100000;
     std::unique_ptr<OutfitFigures> models;
     std::unique_ptr<FigureStage> stage;
+    StillScreen screen;
 
-    explicit Scene(bool figures = false) {
+    explicit Scene(bool figures = false, bool drawn = false)
+        : display(drawn ? open_display() : nullptr),
+          own_canvas(display ? nullptr : std::make_unique<engine::Canvas>(WIDTH, HEIGHT)),
+          canvas(display ? display->canvas() : *own_canvas) {
         for (const auto& [position, stack] : content.world.tiles) {
             for (const GameWorld::Item& i : stack) {
                 const ItemType* type = content.items ? content.items->get_type(i.id) : nullptr;
@@ -112,7 +138,12 @@ struct Scene {
         view.set_rect({0, 0, float(WIDTH), float(HEIGHT)});
         view.setup(state, content.art.get(), canvas, canvas.root());
         view.update(now);
+        frame();
+    }
+    // One frame: the view's update, and with a display the canvas drawn and shown.
+    void frame() {
         view.update(now += 16);
+        if (display) display->end_frame(screen);
     }
     CreaturePtr add_creature(uint32_t id, const Position& at, int look, Creature::Kind kind) {
         CreaturePtr c = state.get_or_add_creature(id);
@@ -127,16 +158,44 @@ struct Scene {
     }
 };
 
-void BM_WorldFrameUnchanged(benchmark::State& bench) {
-    Scene scene;
+// Frames a second and, for drawn frames, whether the display drew at all.
+void report(benchmark::State& bench, Scene& scene) {
+    bench.counters["fps"] =
+        benchmark::Counter(double(bench.iterations()), benchmark::Counter::kIsRate);
+    if (!scene.display) return;
+    bench.counters["batches"] = double(scene.canvas.stats().batches);
+    // The GPU time of each off-screen picture's last drawing, named by its size.
+    for (engine::RenderTarget* t : scene.canvas.targets())
+        if (t->render_usec() >= 0)
+            bench.counters[std::to_string(t->width()) + "x" + std::to_string(t->height()) +
+                           "_gpu_us"] = double(t->render_usec());
+}
+
+void unchanged(benchmark::State& bench, bool drawn) {
+    Scene scene(false, drawn);
+    if (drawn && !scene.display) return bench.SkipWithError("no off-screen display");
     for (auto _ : bench) {
-        scene.view.update(scene.now += 16);
+        scene.frame();
     }
+    report(bench, scene);
+}
+
+void BM_WorldFrameUnchanged(benchmark::State& bench) {
+    unchanged(bench, false);
 }
 BENCHMARK(BM_WorldFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
-void twenty_walkers(benchmark::State& bench, bool figures) {
-    Scene scene(figures);
+void BM_WorldFrameDrawnUnchanged(benchmark::State& bench) {
+    unchanged(bench, true);
+}
+BENCHMARK(BM_WorldFrameDrawnUnchanged)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+void twenty_walkers(benchmark::State& bench, bool figures, bool drawn = false) {
+    Scene scene(figures, drawn);
+    if (drawn && !scene.display) return bench.SkipWithError("no off-screen display");
     const Position start = scene.content.world.start;
     std::vector<CreaturePtr> walkers;
     for (int i = 0; i < MOVERS; i++) {
@@ -144,7 +203,7 @@ void twenty_walkers(benchmark::State& bench, bool figures) {
         walkers.push_back(scene.add_creature(0x40000000u + uint32_t(i), at, 21, Creature::Kind::MONSTER));
     }
     scene.state.map.take_changes();
-    scene.view.update(scene.now += 16);
+    scene.frame();
     int64_t step_start = 0;
     int side = 1;
     for (auto _ : bench) {
@@ -163,12 +222,21 @@ void twenty_walkers(benchmark::State& bench, bool figures) {
                 c->direction = side > 0 ? Creature::Direction::EAST : Creature::Direction::WEST;
             }
         }
-        scene.view.update(scene.now += 16);
+        scene.frame();
     }
+    report(bench, scene);
 }
 
 void BM_WorldFrameTwentyWalkers(benchmark::State& bench) { twenty_walkers(bench, false); }
 BENCHMARK(BM_WorldFrameTwentyWalkers)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldFrameDrawnTwentyWalkers(benchmark::State& bench) {
+    twenty_walkers(bench, false, true);
+}
+BENCHMARK(BM_WorldFrameDrawnTwentyWalkers)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void BM_WorldFrameTwentyWalkingFigures(benchmark::State& bench) { twenty_walkers(bench, true); }
 BENCHMARK(BM_WorldFrameTwentyWalkingFigures)->Unit(benchmark::kMicrosecond);
@@ -176,33 +244,47 @@ BENCHMARK(BM_WorldFrameTwentyWalkingFigures)->Unit(benchmark::kMicrosecond);
 void BM_WorldFrameUnchangedWithFigures(benchmark::State& bench) {
     Scene scene(true);
     for (auto _ : bench) {
-        scene.view.update(scene.now += 16);
+        scene.frame();
     }
 }
 BENCHMARK(BM_WorldFrameUnchangedWithFigures)->Unit(benchmark::kMicrosecond);
 
 // Each iteration is the frame in which the character arrives on the next tile south (the camera
 // moves a tile: a row of tiles enters the draw area); after 12 steps it is put back, untimed.
-void BM_WorldFrameScrollingStep(benchmark::State& bench) {
-    Scene scene;
+void scrolling_step(benchmark::State& bench, bool drawn) {
+    Scene scene(false, drawn);
+    if (drawn && !scene.display) return bench.SkipWithError("no off-screen display");
     const Position start = scene.content.world.start;
     scene.state.player.server_position = {start.x, start.y - 6, start.z};
-    scene.view.update(scene.now += 16);
+    scene.frame();
     for (auto _ : bench) {
         Position p = scene.state.player.server_position;
         if (p.y >= start.y + 6) {
             bench.PauseTiming();
             scene.state.player.server_position = {start.x, start.y - 6, start.z};
-            scene.view.update(scene.now += 16);
+            scene.frame();
             bench.ResumeTiming();
             p = scene.state.player.server_position;
         }
         p.y += 1;
         scene.state.player.server_position = p;
-        scene.view.update(scene.now += 16);
+        scene.frame();
     }
+    report(bench, scene);
+}
+
+void BM_WorldFrameScrollingStep(benchmark::State& bench) {
+    scrolling_step(bench, false);
 }
 BENCHMARK(BM_WorldFrameScrollingStep)->Unit(benchmark::kMicrosecond);
+
+void BM_WorldFrameDrawnScrollingStep(benchmark::State& bench) {
+    scrolling_step(bench, true);
+}
+BENCHMARK(BM_WorldFrameDrawnScrollingStep)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // The character goes down to the cellar and back: every tile of the new floors is painted.
 void BM_WorldFrameFloorChange(benchmark::State& bench) {
@@ -213,7 +295,7 @@ void BM_WorldFrameFloorChange(benchmark::State& bench) {
         down = !down;
         p.z = down ? 8 : 7;
         scene.state.player.server_position = p;
-        scene.view.update(scene.now += 16);
+        scene.frame();
     }
 }
 BENCHMARK(BM_WorldFrameFloorChange)->Unit(benchmark::kMicrosecond);

@@ -1,18 +1,23 @@
-// The overlays of the world view on the CPU with the retained canvas (no display): a frame with
-// 40 name plates, 20 speech bubbles, 60 floating texts and 100 2D effects on screen, on the
-// test server's default world with the shipped theme, pixel font and effect art; and the
-// weather painter placing heavy rain over the whole view. The canvas is not rendered: the
-// figures are the placing, comparing and emitting of the drawing commands.
+// The overlays of the world view with the retained canvas: a frame with 40 name plates, 20
+// speech bubbles, 60 floating texts and 100 effects drawn from 2D sheets on screen, on the test
+// server's default world with the shipped theme, pixel font and effect art; and the weather
+// painter placing heavy rain over the whole view. The plain variants measure the placing,
+// comparing and emitting of the drawing commands (no display); the "Drawn" one is the canvas's
+// part of the frame, the canvas also prepared and rendered on the off-screen display, its CPU the
+// whole process's (the software GL's threads among them), given with the frames a second.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "content/effect_catalog.h"
 #include "content/world_spots.h"
 #include "engine/canvas.h"
+#include "engine/display_video.h"
 #include "engine/files.h"
+#include "engine/frame_loop.h"
 #include "game_server.h"
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
@@ -47,15 +52,41 @@ struct Content {
     }
 };
 
+struct StillScreen : engine::Screen {
+    void update(const engine::FrameTime&) override {}
+};
+
+std::unique_ptr<engine::VideoDisplay> open_display() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::WindowOptions o;
+    o.width = WIDTH;
+    o.height = HEIGHT;
+    return engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o);
+}
+
+// Effects that still draw 2D sheets (most kinds play as 3D looks, which a stage draws, not the
+// overlays): roots, hurricane, roll and the lance and fan strikes.
+const MagicEffect::Kind SHEET_EFFECTS[] = {
+    MagicEffect::Kind::ROOTS_MISS, MagicEffect::Kind::HURRICANE_HIT,
+    MagicEffect::Kind::ROLL_LAND,  MagicEffect::Kind::LANCE_ENERGY_S,
+    MagicEffect::Kind::FAN_FIRE_E, MagicEffect::Kind::HURRICANE_END,
+};
+
 struct Scene {
     Content& content = Content::get();
     GameState state;
-    engine::Canvas canvas{WIDTH, HEIGHT};
+    std::unique_ptr<engine::VideoDisplay> display;
+    std::unique_ptr<engine::Canvas> own_canvas;
+    engine::Canvas& canvas;
     std::unique_ptr<WorldOverlays> overlays;
     WorldView view;
     int64_t now = 100000;
+    StillScreen screen;
 
-    Scene() {
+    explicit Scene(bool drawn = false)
+        : display(drawn ? open_display() : nullptr),
+          own_canvas(display ? nullptr : std::make_unique<engine::Canvas>(WIDTH, HEIGHT)),
+          canvas(display ? display->canvas() : *own_canvas) {
         for (const auto& [position, stack] : content.world.tiles) {
             for (const GameWorld::Item& i : stack) {
                 const ItemType* type = content.items ? content.items->get_type(i.id) : nullptr;
@@ -97,8 +128,9 @@ struct Scene {
 // Each frame new effects and a text arrive, so that about 100 effects and 60 texts stay on
 // screen; every 20 speakers say a new line every 3 s; the plates follow their health, which
 // changes now and then.
-void BM_OverlaysBusyFrame(benchmark::State& bench) {
-    Scene scene;
+void busy_frame(benchmark::State& bench, bool drawn) {
+    Scene scene(drawn);
+    if (drawn && !scene.display) return bench.SkipWithError("no off-screen display");
     const Position start = scene.content.world.start;
     std::vector<CreaturePtr> creatures;
     for (int i = 0; i < 40; i++) {
@@ -124,8 +156,7 @@ void BM_OverlaysBusyFrame(benchmark::State& bench) {
         for (int k = 0; k < 3; k++) {
             const int n = frame * 3 + k;
             const Position at = {start.x - 8 + n % 17, start.y - 6 + (n / 17) % 13, start.z};
-            scene.state.effect_shown.emit(at, MagicEffect::Kind(n % 3 == 0 ? int(MagicEffect::Kind::PUFF)
-                                                                           : int(MagicEffect::Kind::ENERGY)));
+            scene.state.effect_shown.emit(at, SHEET_EFFECTS[size_t(n) % std::size(SHEET_EFFECTS)]);
         }
         scene.state.text_animated.emit(
             {start.x - 8 + frame % 17, start.y - 6 + (frame / 17) % 13, start.z},
@@ -133,13 +164,28 @@ void BM_OverlaysBusyFrame(benchmark::State& bench) {
             std::to_string(frame % 97));
         if (frame % 10 == 0) creatures[size_t(frame / 10 % 40)]->health_percent = 20 + frame % 80;
         scene.view.update(scene.now);
+        if (scene.display) scene.display->end_frame(scene.screen);
     }
+    bench.counters["fps"] =
+        benchmark::Counter(double(bench.iterations()), benchmark::Counter::kIsRate);
     bench.counters["effects"] = double(scene.overlays->effects().effects.size());
     bench.counters["texts"] = double(scene.overlays->texts().texts.size());
     bench.counters["plates"] = double(scene.overlays->plates().size());
     bench.counters["speech"] = double(scene.overlays->speech().speeches.size());
 }
+
+void BM_OverlaysBusyFrame(benchmark::State& bench) {
+    busy_frame(bench, false);
+}
 BENCHMARK(BM_OverlaysBusyFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_OverlaysDrawnBusyFrame(benchmark::State& bench) {
+    busy_frame(bench, true);
+}
+BENCHMARK(BM_OverlaysDrawnBusyFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 // Heavy rain: 2000 drops in a 480 px field repeated over the whole visible area, at full strength.
 void BM_HeavyRainFrame(benchmark::State& bench) {

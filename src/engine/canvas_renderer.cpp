@@ -417,8 +417,78 @@ void CanvasRenderer::dependencies(CanvasTree& tree, std::vector<RenderTarget*>& 
         if (b.layer) dependencies(*b.layer, out);
 }
 
-void CanvasRenderer::render(Canvas& canvas, int w, int h) {
-    if (!ok()) return;
+namespace {
+
+// A texture whose pixels the GPU does not have yet (targets are drawn, never sent).
+bool waits_upload(const Texture& texture) {
+    if (texture.target()) return false;
+    const GpuObjects& gpu = const_cast<Texture&>(texture).gpu();
+    const Image& image = texture.image();
+    if (!gpu.texture || gpu.width != image.width() || gpu.height != image.height()) return true;
+    return !texture.pending_rect().intersected(image.rect()).empty();
+}
+
+}  // namespace
+
+// Whether drawing the tree again could give another picture although no item changed: a
+// material set anew since the last drawn frame, or a texture with pixels not sent yet. Sampled
+// targets count through their own drawings.
+bool CanvasRenderer::draws_anew(const CanvasTree& tree) const {
+    for (const CanvasTree::Batch& b : tree.batches()) {
+        if (b.material) {
+            auto drawn = _material_versions.find(b.material);
+            if (drawn == _material_versions.end() || drawn->second != b.material->version())
+                return true;
+            for (const Material::Param& p : b.material->params())
+                if (p.kind == Material::Kind::TEXTURE && p.texture && waits_upload(*p.texture))
+                    return true;
+        }
+        if (b.layer && (b.layer->needs_draw() || draws_anew(*b.layer))) return true;
+        if (b.texture && waits_upload(*b.texture)) return true;
+    }
+    return false;
+}
+
+void CanvasRenderer::note_materials(const CanvasTree& tree) {
+    for (const CanvasTree::Batch& b : tree.batches()) {
+        if (b.material) _material_versions[b.material] = b.material->version();
+        if (b.layer) note_materials(*b.layer);
+    }
+}
+
+bool CanvasRenderer::target_changes(RenderTarget& target) {
+    if (!target.due()) return false;
+    if (target.update() != TargetUpdate::ALWAYS || target.times_drawn() == 0) return true;
+    const GpuObjects& gpu = target.texture().gpu();
+    if (!gpu.framebuffer || gpu.width != target.width() || gpu.height != target.height())
+        return true;
+    CanvasTree& tree = target.tree();
+    return tree.needs_draw() || draws_anew(tree);
+}
+
+// Changes with every drawing of any target (3D views draw theirs outside the canvas).
+std::pair<size_t, int64_t> CanvasRenderer::drawings_of_targets(Canvas& canvas) {
+    int64_t sum = 0;
+    for (RenderTarget* t : canvas.targets()) sum += t->times_drawn();
+    return {canvas.targets().size(), sum};
+}
+
+bool CanvasRenderer::changed_since_drawn(Canvas& canvas, int w, int h) {
+    if (_drawn_canvas != &canvas || w != _drawn_w || h != _drawn_h) return true;
+    if (drawings_of_targets(canvas) != _drawn_targets) return true;
+    const Color c = canvas.clear_color;
+    if (c.r != _drawn_clear.r || c.g != _drawn_clear.g || c.b != _drawn_clear.b ||
+        c.a != _drawn_clear.a)
+        return true;
+    CanvasTree& tree = canvas.tree();
+    if (tree.needs_draw() || draws_anew(tree)) return true;
+    for (RenderTarget* t : canvas.targets())
+        if (target_changes(*t)) return true;
+    return false;
+}
+
+bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
+    if (!ok()) return false;
     _canvas = &canvas;
     canvas.set_backend(this);
     _frame++;
@@ -430,6 +500,7 @@ void CanvasRenderer::render(Canvas& canvas, int w, int h) {
     }
     canvas.tree().prepare();
     sync(canvas.tree());
+    if (!force && !changed_since_drawn(canvas, w, h)) return false;  // the last picture stands
 
     // Targets first, each after the ones it samples.
     std::vector<RenderTarget*> order;
@@ -451,6 +522,14 @@ void CanvasRenderer::render(Canvas& canvas, int w, int h) {
     glClear(GL_COLOR_BUFFER_BIT);
     draw_batches(canvas.tree(), w, h, 0, 0, true);
     canvas.tree().drawn();
+    _drawn_canvas = &canvas;
+    _drawn_w = w, _drawn_h = h;
+    _drawn_clear = c;
+    _drawn_targets = drawings_of_targets(canvas);
+    _material_versions.clear();
+    note_materials(canvas.tree());
+    for (RenderTarget* t : canvas.targets()) note_materials(t->tree());
+    return true;
 }
 
 void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*>& path) {

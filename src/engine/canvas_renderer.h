@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/canvas.h"
 #include "engine/gl_calls.h"
@@ -35,8 +36,10 @@ public:
     static const char* fragment_prelude();
 
     // Draws one frame of the canvas into framebuffer 0 (the window or the off-screen surface)
-    // of w x h pixels; the canvas is attached to this renderer for read-backs.
-    void render(Canvas& canvas, int w, int h);
+    // of w x h pixels; the canvas is attached to this renderer for read-backs. A frame in which
+    // no tree, target, texture or size changed since the last drawn one issues no draws and
+    // gives false (the last picture stands), unless `force` (framebuffer 0 holds no picture).
+    bool render(Canvas& canvas, int w, int h, bool force = false);
     // The pixels of framebuffer 0 as straight-alpha RGBA8, top row first.
     Image read_screen(int w, int h);
     Image read_target(RenderTarget& target) override;
@@ -54,6 +57,11 @@ private:
     void set_material(Material& material, uint32_t program, Shader& shader);
     int location(Shader& shader, uint32_t program, const std::string& name);
     void dependencies(CanvasTree& tree, std::vector<RenderTarget*>& out);
+    bool changed_since_drawn(Canvas& canvas, int w, int h);
+    bool target_changes(RenderTarget& target);
+    static std::pair<size_t, int64_t> drawings_of_targets(Canvas& canvas);
+    bool draws_anew(const CanvasTree& tree) const;
+    void note_materials(const CanvasTree& tree);
 
     std::shared_ptr<GlGarbage> _garbage;
     std::string _problem;
@@ -64,6 +72,11 @@ private:
     uint32_t _samplers[2] = {0, 0};
     Canvas* _canvas = nullptr;
     int64_t _frame = 0;
+    int _drawn_w = 0, _drawn_h = 0;  // of the last drawn frame; 0: none yet
+    Canvas* _drawn_canvas = nullptr;
+    Color _drawn_clear;
+    std::pair<size_t, int64_t> _drawn_targets;  // targets and their drawings at that frame
+    std::unordered_map<const Material*, uint64_t> _material_versions;  // as drawn then
     bool _bptc = false;
 };
 

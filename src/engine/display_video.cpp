@@ -19,6 +19,9 @@ struct VideoPlatform {
     SDL_Cursor* cursor = nullptr;
     SdlInputTranslator translator;
     bool video_started = false;
+    bool unshown = false;  // the back buffer holds a picture not swapped in yet
+    bool redraw = true;    // the window lost its picture (shown again, exposed, resized)
+    bool vsync = false;
     ~VideoPlatform() {
         if (cursor) SDL_FreeCursor(cursor);
         if (context) SDL_GL_DeleteContext(context);
@@ -182,6 +185,12 @@ void VideoDisplay::begin_frame(FrameLoop& loop) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED:
                     case SDL_WINDOWEVENT_RESIZED:
                         follow_size();
+                        _platform->redraw = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        _platform->redraw = true;
                         break;
                     default:
                         break;
@@ -202,10 +211,19 @@ void VideoDisplay::end_frame(Screen& screen) {
         _canvas->prepare_all();  // keeps the canvas's books even with nothing to draw
         return;
     }
+    // A frame in which nothing changed draws nothing and keeps the picture on screen; after a
+    // swap the back buffer's content is undefined, so whatever draws next draws it whole.
     draw_views();
-    _renderer->render(*_canvas, _width, _height);
-    SDL_GL_SwapWindow(_platform->window);
-    GpuTally::frame_shown();
+    VideoPlatform& p = *_platform;
+    if (_renderer->render(*_canvas, _width, _height, p.redraw)) p.unshown = true;
+    p.redraw = false;
+    GpuTally::frame_shown();  // a frame that drew nothing counts no draws
+    if (p.unshown) {
+        SDL_GL_SwapWindow(p.window);
+        p.unshown = false;
+    } else if (p.vsync) {
+        SDL_Delay(1000 / 60);  // no swap waits for the screen: keep the window's pace
+    }
 }
 
 bool VideoDisplay::post_platform_event(const InputEvent& e) {
@@ -223,7 +241,8 @@ void VideoDisplay::draw_now(bool wait) {
         return;
     }
     draw_views();
-    _renderer->render(*_canvas, _width, _height);
+    _renderer->render(*_canvas, _width, _height, true);
+    _platform->unshown = true;
     GpuTally::frame_shown();
     if (wait) _renderer->finish();
 }
@@ -231,7 +250,8 @@ void VideoDisplay::draw_now(bool wait) {
 Image VideoDisplay::screenshot() {
     if (!_renderer) return {};
     draw_views();
-    _renderer->render(*_canvas, _width, _height);
+    _renderer->render(*_canvas, _width, _height, true);
+    _platform->unshown = true;
     return _renderer->read_screen(_width, _height);
 }
 
@@ -288,7 +308,9 @@ bool VideoDisplay::minimised() const {
 
 bool VideoDisplay::set_vsync(bool on) {
     if (!_platform) return false;
-    return SDL_GL_SetSwapInterval(on ? 1 : 0) == 0;
+    if (SDL_GL_SetSwapInterval(on ? 1 : 0) != 0) return false;
+    _platform->vsync = on;
+    return true;
 }
 
 std::string VideoDisplay::display_name() const {

@@ -1207,6 +1207,7 @@ bool Renderer3D::render_now(View3D& view) {
     view._drawn = true;
     view._times_drawn++;
     _stats.views_drawn++;
+    view._target->drawn(-1);  // the canvas sees its picture changed
     view._cpu_usec =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     return true;

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "display_fixture.h"
 #include "engine/canvas.h"
 #include "engine/font.h"
+#include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/render_target.h"
 
@@ -348,6 +350,80 @@ TEST(CanvasDraw, GoldenOutlinedText) {
     EXPECT_GT(bright, 60);
     EXPECT_GT(dark, 60);
     expect_like_golden(shot, "outlined_text.png");
+}
+
+struct StillScreen : Screen {
+    void update(const FrameTime&) override {}
+};
+
+// A frame in which nothing changed since the last drawn one issues no draws and keeps the
+// picture; each kind of change draws the next frame again, and a screenshot after a frame that
+// drew nothing still reads the picture as it stands.
+TEST(CanvasDraw, AFrameInWhichNothingChangedIssuesNoDraws) {
+    auto d = open_offscreen(32, 32);
+    ASSERT_TRUE(d);
+    StillScreen screen;
+    Canvas& canvas = d->canvas();
+    canvas.clear_color = BLACK;
+    auto texture = Texture::from_image(Image::make(2, 2, PixelFormat::RGBA8, RED));
+    RenderTarget target(canvas, 8, 8);
+    target.set_update(TargetUpdate::ONCE);
+    target.root().add_child().rect({0, 0, 8, 8}, GREEN);
+    CanvasItem& box = canvas.root().add_child();
+    box.rect({0, 0, 8, 8}, GREEN);
+    canvas.root().add_child().whole_texture(*texture, {8, 0, 8, 8});
+    canvas.root().add_child().whole_texture(target.texture(), {16, 0, 8, 8});
+    Shader tint("tint", "uniform vec4 tint; void main() { frag_color = tint; }");
+    Material tinted(tint);
+    tinted.set("tint", RED);
+    CanvasItem& shaded = canvas.root().add_child();
+    shaded.set_material(&tinted);
+    shaded.rect({24, 16, 8, 8}, WHITE);
+    CanvasItem* added = nullptr;
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        int x, y;
+        Color expected;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, 4, 4, GREEN},
+        {"an item's colour", [&] { box.set_modulate(GREY); }, 4, 4, (Color{0, 128, 0, 255})},
+        {"an item added",
+         [&] {
+             added = &canvas.root().add_child();
+             added->rect({0, 16, 8, 8}, WHITE);
+         },
+         4, 20, WHITE},
+        {"an item hidden", [&] { added->set_visible(false); }, 4, 20, BLACK},
+        {"a texture's pixels",
+         [&] { texture->update(Image::make(2, 2, PixelFormat::RGBA8, WHITE), 0, 0); }, 12, 4,
+         WHITE},
+        {"a target drawn again",
+         [&] {
+             target.root().child(0).clear();
+             target.root().child(0).rect({0, 0, 8, 8}, BLUE);
+             target.draw_again();
+         },
+         20, 4, BLUE},
+        {"a material's parameter", [&] { tinted.set("tint", BLUE); }, 28, 20, BLUE},
+        {"the clear colour", [&] { canvas.clear_color = GREY; }, 28, 28, GREY},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        d->end_frame(screen);
+        EXPECT_GT(canvas.stats().batches, 0);
+        for (int still = 0; still < 2; ++still) {
+            d->end_frame(screen);
+            EXPECT_EQ(canvas.stats().batches, 0);
+            EXPECT_EQ(canvas.stats().targets_drawn, 0);
+        }
+        Image shot = d->screenshot();
+        EXPECT_PIXEL(shot, c.x, c.y, c.expected);
+        d->end_frame(screen);  // the screenshot's picture is shown; nothing to draw again
+        EXPECT_EQ(canvas.stats().batches, 0);
+    }
 }
 
 }  // namespace

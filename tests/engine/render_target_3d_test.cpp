@@ -8,6 +8,7 @@
 
 #include "display_fixture.h"
 #include "engine/clip3d.h"
+#include "engine/frame_loop.h"
 #include "engine/model3d.h"
 #include "engine/render3d.h"
 
@@ -540,4 +541,33 @@ TEST(Render3D, MeshesKeptForTheRunDrawOnALaterDisplay) {
         EXPECT_PIXEL(im, 40, 40, (Color{0, 255, 0, 255}));
         EXPECT_PIXEL(im, 60, 40, (Color{0, 0, 255, 255}));
     }
+}
+
+// A view drawn between the display's frames (as the figure stages draw theirs) makes the next
+// frame draw the canvas again, and that picture is what stays on screen; a frame after it in
+// which nothing changed draws nothing.
+TEST(Render3D, AViewDrawnBetweenFramesDrawsTheCanvasAgain) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    struct Still : Screen {
+        void update(const FrameTime&) override {}
+    } screen;
+    auto view = st.view(64, 64);
+    st.renderer->render_now(*view);  // nothing in the scene yet
+    Canvas& canvas = st.display->canvas();
+    canvas.clear_color = {0, 0, 0, 255};
+    canvas.root().add_child().whole_texture(view->texture(), {0, 0, 64, 64});
+    st.display->end_frame(screen);
+    st.display->end_frame(screen);
+    EXPECT_EQ(canvas.stats().batches, 0);
+    auto& plate = st.scene.add(std::make_unique<MeshInstance3D>(
+        "plate", MeshBuilder::mesh_of(MeshBuilder::quad(0.4f, 0.4f))));
+    plate.set_transform({Vec3{0, 0.3f, 0}, Quat::euler_degrees(-54, 0, 0), {1, 1, 1}});
+    st.renderer->render_now(*view);
+    st.display->end_frame(screen);
+    EXPECT_GT(canvas.stats().batches, 0);
+    st.display->end_frame(screen);
+    EXPECT_EQ(canvas.stats().batches, 0);
+    const Color centre = st.display->screenshot().pixel(32, 32);
+    EXPECT_GT(centre.r + centre.g + centre.b, 30) << test_display::show(centre);
 }
