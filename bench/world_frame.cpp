@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "offscreen_display.h"
 #include "content/art_catalog.h"
 #include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
@@ -74,17 +75,7 @@ struct Content {
     }
 };
 
-struct StillScreen : engine::Screen {
-    void update(const engine::FrameTime&) override {}
-};
-
-std::unique_ptr<engine::VideoDisplay> open_display() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::WindowOptions o;
-    o.width = WIDTH;
-    o.height = HEIGHT;
-    return engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o);
-}
+using bench_display::StillScreen;
 
 // The default world in a game state, the character at the start and creatures around it; with
 // `drawn`, on the canvas of an off-screen display.
@@ -101,7 +92,7 @@ struct Scene {
     StillScreen screen;
 
     explicit Scene(bool figures = false, bool drawn = false)
-        : display(drawn ? open_display() : nullptr),
+        : display(drawn ? bench_display::open(WIDTH, HEIGHT) : nullptr),
           own_canvas(display ? nullptr : std::make_unique<engine::Canvas>(WIDTH, HEIGHT)),
           canvas(display ? display->canvas() : *own_canvas) {
         for (const auto& [position, stack] : content.world.tiles) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "offscreen_display.h"
 #include "content/effect_catalog.h"
 #include "content/world_spots.h"
 #include "engine/canvas.h"
@@ -52,17 +53,7 @@ struct Content {
     }
 };
 
-struct StillScreen : engine::Screen {
-    void update(const engine::FrameTime&) override {}
-};
-
-std::unique_ptr<engine::VideoDisplay> open_display() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::WindowOptions o;
-    o.width = WIDTH;
-    o.height = HEIGHT;
-    return engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o);
-}
+using bench_display::StillScreen;
 
 // Effects that still draw 2D sheets (most kinds play as 3D looks, which a stage draws, not the
 // overlays): roots, hurricane, roll and the lance and fan strikes.
@@ -84,7 +75,7 @@ struct Scene {
     StillScreen screen;
 
     explicit Scene(bool drawn = false)
-        : display(drawn ? open_display() : nullptr),
+        : display(drawn ? bench_display::open(WIDTH, HEIGHT) : nullptr),
           own_canvas(display ? nullptr : std::make_unique<engine::Canvas>(WIDTH, HEIGHT)),
           canvas(display ? display->canvas() : *own_canvas) {
         for (const auto& [position, stack] : content.world.tiles) {
