@@ -1,6 +1,7 @@
 #include "presentation/world/game_views.h"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -126,6 +127,15 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         _figures->use_pieces(made);
         if (_figures->view()) _display.views3d.push_back(_figures->view());
         _view.figures = _figures.get();
+        if (_figures->view()) {
+            // Models an earlier start saw reach the picture are not drawn to be measured again.
+            _measure_record =
+                std::make_unique<MeasureRecord>(content.paths(), OutfitCatalog::DEFAULT_PATH);
+            for (const auto& [look_type, model] : _outfits->models())
+                if (_measure_record->reached().count(look_type))
+                    _figures->accept_measured(look_type, *model);
+            _connections.add(_view.figures_measured.connect([this] { _keep_measured(); }));
+        }
         _view.renderer3d = _display.renderer3d();
         // The appearance window's stage: a standing figure, drawn only while the window is open.
         _character_stage = std::make_unique<CharacterStage>(
@@ -267,6 +277,14 @@ void GameViews::_wire_tab_panel(TabPanelView& panel, FrameMenus& menus) {
     hooks.show_drag_icon = [&panel](const Item& item, engine::Vec2 point) { panel.show_drag_icon(item, point); };
     hooks.drag_over = [&panel](engine::Vec2 point) { panel.drag_over(point); };
     hooks.hide_drag_icon = [&panel] { panel.hide_drag_icon(); };
+}
+
+void GameViews::_keep_measured() {
+    if (!_measure_record || !_figures || !_outfits) return;
+    std::set<int> reached;
+    for (const auto& [look_type, model] : _outfits->models())
+        if (_figures->shows(look_type)) reached.insert(look_type);
+    _measure_record->keep(reached);
 }
 
 void GameViews::_wire_menus(FrameMenus& menus) {

@@ -22,6 +22,7 @@
 #include "presentation/ui/frame/use_with_input.h"
 #include "presentation/ui/frame/walk_pad_view.h"
 #include "presentation/world/world_overlays.h"
+#include "presentation/world/measure_record.h"
 #include "presentation/world/world_input.h"
 #include "presentation/world/wall_stage.h"
 #include "presentation/world/world_view.h"
@@ -90,6 +91,7 @@ public:
 private:
     void _on_event(const engine::InputEvent& event);
     bool _set_up_frame(GameState& state, const SessionContent& content, bool phone);
+    void _keep_measured();  // the look types whose figures were seen, for the next start
     void _wire_menus(FrameMenus& menus);  // the world input's menus and drags
     void _wire_tab_panel(TabPanelView& panel, FrameMenus& menus);  // the tab panel's menus and drags
     void _apply_options();  // the options window changed the settings: what the views read
@@ -100,6 +102,7 @@ private:
     const GraphicsQuality* _graphics = nullptr;
     std::unique_ptr<OutfitFigures> _figure_models;
     std::unique_ptr<FigureStage> _figures;
+    std::unique_ptr<MeasureRecord> _measure_record;  // with a display only
     std::unique_ptr<CharacterStage> _character_stage;  // the appearance window's; outlives the frame
     OutfitCatalog* _outfits = nullptr;
     const TabsContent* _tabs = nullptr;  // the content's spells table, skills and combat art
