@@ -20,7 +20,9 @@ int waited_msec(const std::string& output) {
 TEST(GameProgramMeasuring, AWarmUserFolderEntersWithoutMeasuringTheModelsAgain) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
-    const std::vector<std::string> args = {"--window-size=640x480", "--logout-after=300"};
+    // Each run ends with its picture of the world's first drawing.
+    const std::vector<std::string> args =
+        shot_args("640x480", root.file("world.png"), {"--screenshot-on=drawn"});
     const GameRun first = run_offscreen_as(peer, root, "Tessaly%20Wren", args);
     ASSERT_EQ(first.exit_code, 0) << first.output;
     ASSERT_TRUE(has(first.output, " in the world at ")) << first.output;
