@@ -341,7 +341,7 @@ FileFetch::Halt FileFetch::open_for_answer() {
         engine::Log::error("Launcher: cannot write " + part + " (it changed meanwhile)");
         return Halt::DISK;
     }
-    // The kept bytes are hashed once, from disk; the new ones as they are written.
+    // The kept bytes are hashed once, from disk; the new ones as they arrive.
     _writer = std::make_unique<PartWriter>(part, std::exchange(_part, nullptr), _fetched);
     _block.clear();
     _block.reserve(WRITE_BLOCK);
