@@ -1,5 +1,5 @@
 // The launcher's download of a 200 MiB file from a loopback downloads site, with its SHA-256
-// check (taken as the bytes are written), against a plain copy of the same file (target:
+// check (taken as the bytes arrive), against a plain copy of the same file (target:
 // within 2x); the same with half of the file kept from an earlier attempt (its kept part is
 // hashed once, from disk, while the rest arrives); and the time of one frame while a file is
 // hashed from disk (one slice a frame).

@@ -7,6 +7,8 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/text.h"
+
 namespace engine {
 
 namespace {
@@ -19,6 +21,14 @@ void init_curl_once() {
 bool valid_method(std::string_view m) {
     if (m.empty() || m.size() > 16) return false;
     return std::all_of(m.begin(), m.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool all_digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), is_digit);
 }
 
 bool has_line_break(std::string_view s) {
@@ -69,6 +79,75 @@ HttpClient::Error error_of(CURLcode code, bool connected) {
 }
 
 }  // namespace
+
+bool HttpClient::is_loopback(std::string_view host) {
+    if (Text::lower(host) == "localhost" || host == "[::1]") return true;
+    // Dotted IPv4 with the first part 127.
+    int parts = 0;
+    size_t i = 0;
+    while (true) {
+        size_t dot = host.find('.', i);
+        std::string_view part = host.substr(i, dot == std::string_view::npos ? dot : dot - i);
+        if (part.size() > 3 || !all_digits(part) || std::stoi(std::string(part)) > 255)
+            return false;
+        if (parts == 0 && part != "127") return false;
+        ++parts;
+        if (dot == std::string_view::npos) break;
+        i = dot + 1;
+    }
+    return parts == 4;
+}
+
+bool HttpClient::plain_host(std::string_view host) {
+    if (!host.empty() && host[0] == '[') {
+        std::string_view inside = host.substr(1, host.size() - 1);
+        if (inside.empty() || inside.back() != ']') return false;
+        inside.remove_suffix(1);
+        return !inside.empty() && std::all_of(inside.begin(), inside.end(), [](char c) {
+            return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':';
+        });
+    }
+    return !host.empty() && std::all_of(host.begin(), host.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '.' ||
+               c == '-' || c == '_';
+    });
+}
+
+std::optional<HttpClient::Address> HttpClient::parse_address(std::string_view url) {
+    if (std::any_of(url.begin(), url.end(),
+                    [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }))
+        return std::nullopt;
+    size_t scheme_end = url.find("://");
+    if (scheme_end == std::string_view::npos) return std::nullopt;
+    std::string_view scheme = url.substr(0, scheme_end);
+    Address a;
+    if (scheme == "https") {
+        a.tls = true;
+        a.port = HTTPS_PORT;
+    } else if (scheme == "http") {
+        a.port = HTTP_PORT;
+    } else {
+        return std::nullopt;
+    }
+    std::string_view rest = url.substr(scheme_end + 3);
+    size_t slash = rest.find('/');
+    if (slash == std::string_view::npos) return std::nullopt;
+    std::string_view authority = rest.substr(0, slash);
+    a.path = std::string(rest.substr(slash));
+    // An IPv6 literal keeps its brackets; the port follows the closing one.
+    size_t colon =
+        authority.find(':', authority.empty() || authority[0] != '[' ? 0 : authority.find(']'));
+    std::string_view host = authority.substr(0, colon);
+    if (colon != std::string_view::npos) {
+        std::string_view port = authority.substr(colon + 1);
+        if (!all_digits(port) || port.size() > 5) return std::nullopt;
+        a.port = std::stoi(std::string(port));
+        if (a.port < 1 || a.port > 65535) return std::nullopt;
+    }
+    if (host.empty() || host.find('@') != std::string_view::npos) return std::nullopt;
+    a.host = std::string(host);
+    return a;
+}
 
 struct HttpClient::Handles {
     CURLM* multi = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -35,6 +36,29 @@ public:
     static constexpr int CONNECT_TIMEOUT_MSEC = 15000;
     static constexpr int TOTAL_TIMEOUT_MSEC = 60000;
     static constexpr size_t DEFAULT_MAX_BODY_BYTES = 1u << 20;
+    static constexpr int HTTPS_PORT = 443;
+    static constexpr int HTTP_PORT = 80;
+
+    // The parts of an address "scheme://host[:port]/path".
+    struct Address {
+        bool tls = false;  // https
+        std::string host;  // as written: a name, dotted IPv4, or IPv6 in brackets
+        int port = 0;      // the one written, else HTTPS_PORT or HTTP_PORT
+        std::string path;  // from the first "/" after the host on, query included
+    };
+
+    // The address's parts; nothing for one that cannot be used: a blank or control character,
+    // a scheme other than "http" and "https" (lower case), no "/" after the host, an empty host
+    // or one with a user part, a port that is not a number from 1 to 65535.
+    static std::optional<Address> parse_address(std::string_view url);
+    // A host name of letters, digits, ".", "-" and "_", or an IPv6 literal in brackets.
+    static bool plain_host(std::string_view host);
+    static bool is_loopback(std::string_view host);  // localhost, 127.0.0.0/8 or [::1]
+    // Whether what is sent to the address is kept from others on the way: https, or plain http
+    // that never leaves this machine.
+    static bool private_to(const Address& address) {
+        return address.tls || is_loopback(address.host);
+    }
 
     struct Request {
         std::string method = "GET";                      // GET, POST, HEAD or any other verb
@@ -93,8 +117,8 @@ private:
     std::string _error_text;
     bool _over_cap = false;
     bool _sink_refused = false;
-    bool _paused = false;     // the body waits for the next poll
-    size_t _poll_bytes = 0;   // body bytes handed over in this poll
+    bool _paused = false;    // the body waits for the next poll
+    size_t _poll_bytes = 0;  // body bytes handed over in this poll
 };
 
 }  // namespace engine

@@ -41,21 +41,19 @@ std::string system_error() {
 }  // namespace
 
 // Writes a part and hashes it on two threads of its own, so that the main thread neither waits
-// for the disk nor hashes, and the writing and the hashing overlap. Each block the transfer
-// hands over is written at the part's end on one thread; the other hashes the part from its
-// first byte in order: a block from memory, exactly as written, when it has come that far, and
-// otherwise the bytes from the part on disk (the bytes an earlier attempt left, read back once,
-// and any written while the hashing lagged, whose blocks were let go). A lagging hash thus
-// never holds up the writing. After a failed write nothing more is written. Dropping it writes
-// what is still queued (kept for a resume), closes the part and joins the threads. Used blocks
-// come back through spare(), so a transfer allocates its few blocks once.
+// for the disk nor hashes, and the writing and the hashing run side by side. Each block the
+// transfer hands over goes to both: one thread writes it at the part's end, the other hashes
+// it from memory, in the order of the part, after the bytes an earlier attempt left (read back
+// from disk once). The block is used again when both are done with it; backlog() counts what
+// the two still hold, and the transfer waits while that is much, so memory stays bounded. After
+// a failed write nothing more is written. Dropping it writes what is still queued (kept for a
+// resume), closes the part and joins the threads.
 class FileFetch::PartWriter {
 public:
-    static constexpr size_t READ = 1024 * 1024;
-    static constexpr int64_t HELD_FOR_HASHING = 16 * 1024 * 1024;  // written blocks kept
+    static constexpr size_t READ = 1024 * 1024;  // a read of the kept part
 
     PartWriter(std::string path, std::FILE* part, int64_t kept)
-        : _path(std::move(path)), _part(part), _written(kept) {
+        : _path(std::move(path)), _part(part), _kept(kept) {
         _writing = std::thread([this] { write_all(); });
         _hashing = std::thread([this] { hash_all(); });
     }
@@ -71,11 +69,14 @@ public:
     PartWriter(const PartWriter&) = delete;
     PartWriter& operator=(const PartWriter&) = delete;
 
-    void add(std::vector<char> block) {
+    void add(std::vector<char> bytes) {
+        auto block = std::make_shared<Block>();
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            _backlog += int64_t(block.size());
-            _to_write.push_back(std::move(block));
+            _backlog += int64_t(bytes.size());
+            block->bytes = std::move(bytes);
+            _to_write.push_back(block);
+            _to_hash.push_back(std::move(block));
         }
         _wake.notify_all();
     }
@@ -86,7 +87,7 @@ public:
         }
         _wake.notify_all();
     }
-    int64_t backlog() const {  // bytes handed over and not written yet
+    int64_t backlog() const {  // bytes handed over and not both written and hashed yet
         std::lock_guard<std::mutex> lock(_mutex);
         return _backlog;
     }
@@ -103,23 +104,26 @@ public:
         return block;
     }
     bool done() const { return _done.load(); }
-    // After done() following finish(): the bytes hashed, -1 when the part on disk could not be
-    // read as far as it was written; and their digest in hex.
+    // After done() following finish(): the bytes hashed, -1 when the kept part could not be
+    // read back whole; and their digest in hex.
     int64_t hashed() const { return _hashed; }
     const std::string& digest() const { return _digest; }
 
 private:
-    struct Written {
-        int64_t at = 0;  // the block's first byte in the part
+    struct Block {
         std::vector<char> bytes;
+        int users = 2;  // the writing and the hashing
     };
+    using Shared = std::shared_ptr<Block>;
 
-    void recycle(std::vector<char> block) {  // under the lock
-        if (_spares.size() < 8) _spares.push_back(std::move(block));
+    void release(Block& block) {  // under the lock
+        if (--block.users > 0) return;
+        _backlog -= int64_t(block.bytes.size());
+        if (_spares.size() < 8) _spares.push_back(std::move(block.bytes));
     }
     void write_all() {
         while (true) {
-            std::vector<char> block;
+            Shared block;
             {
                 std::unique_lock<std::mutex> lock(_mutex);
                 _wake.wait(lock, [&] { return _closing || _finished || !_to_write.empty(); });
@@ -128,24 +132,12 @@ private:
                 _to_write.pop_front();
             }
             std::string failed;
-            if (error().empty() &&
-                std::fwrite(block.data(), 1, block.size(), _part) != block.size())
+            if (error().empty() && std::fwrite(block->bytes.data(), 1, block->bytes.size(),
+                                               _part) != block->bytes.size())
                 failed = system_error();
             std::lock_guard<std::mutex> lock(_mutex);
-            _backlog -= int64_t(block.size());
             if (_error.empty()) _error = failed;
-            if (!_error.empty()) {
-                recycle(std::move(block));
-                continue;
-            }
-            const int64_t at = _written;
-            _written += int64_t(block.size());
-            if (_held + int64_t(block.size()) <= HELD_FOR_HASHING) {
-                _held += int64_t(block.size());
-                _to_hash.push_back({at, std::move(block)});
-            } else {
-                recycle(std::move(block));  // hashed from disk when the hashing gets there
-            }
+            release(*block);
             _wake.notify_all();
         }
         const bool closed = std::fclose(_part) == 0;
@@ -154,69 +146,69 @@ private:
         _all_written = true;
         _wake.notify_all();
     }
-    void hash_all() {
-        engine::Digest digest(engine::Digest::Kind::SHA256);
-        std::FILE* disk = nullptr;
-        std::vector<char> buffer;
-        int64_t hashed = 0;
-        bool readable = true;
-        while (true) {
-            Written block;
-            int64_t upto = 0;  // bytes to read from disk, up to there
+    // The kept part from disk; false when it is not there whole any more (changed meanwhile).
+    bool hash_kept(engine::Digest& digest, int64_t& hashed) {
+        if (_kept == 0) return true;
+        std::FILE* disk = std::fopen(_path.c_str(), "rb");
+        if (!disk) return false;
+        std::vector<char> buffer(READ);
+        bool whole = true;
+        while (hashed < _kept) {
             {
-                std::unique_lock<std::mutex> lock(_mutex);
-                _wake.wait(lock, [&] {
-                    return _closing || _all_written || !_to_hash.empty() || _written > hashed;
-                });
-                if (_closing) break;
-                if (!_to_hash.empty() && _to_hash.front().at == hashed) {
-                    block = std::move(_to_hash.front());
-                    _to_hash.pop_front();
-                    _held -= int64_t(block.bytes.size());
-                } else if (_written > hashed) {
-                    upto = _to_hash.empty() ? _written : _to_hash.front().at;
-                } else {
-                    break;  // all written and hashed
-                }
-            }
-            if (upto == 0) {
-                digest.update(std::string_view(block.bytes.data(), block.bytes.size()));
-                hashed += int64_t(block.bytes.size());
                 std::lock_guard<std::mutex> lock(_mutex);
-                recycle(std::move(block.bytes));
-                continue;
+                if (_closing) break;
             }
-            if (!disk) {
-                disk = std::fopen(_path.c_str(), "rb");
-                buffer.resize(READ);
-            }
-            const size_t want = size_t(std::min<int64_t>(upto - hashed, int64_t(READ)));
-            const size_t got = disk && std::fseek(disk, long(hashed), SEEK_SET) == 0
-                                   ? std::fread(buffer.data(), 1, want, disk)
-                                   : 0;
+            const size_t want = size_t(std::min<int64_t>(_kept - hashed, int64_t(READ)));
+            const size_t got = std::fread(buffer.data(), 1, want, disk);
             digest.update(std::string_view(buffer.data(), got));
             hashed += int64_t(got);
-            if (got != want) {  // shorter than written: changed by something else meanwhile
-                readable = false;
+            if (got != want) {
+                whole = false;
                 break;
             }
         }
-        if (disk) std::fclose(disk);
+        std::fclose(disk);
+        return whole;
+    }
+    void hash_all() {
+        engine::Digest digest(engine::Digest::Kind::SHA256);
+        int64_t hashed = 0;
+        bool readable = hash_kept(digest, hashed);
+        while (true) {
+            Shared block;
+            {
+                std::unique_lock<std::mutex> lock(_mutex);
+                _wake.wait(lock, [&] { return _closing || _finished || !_to_hash.empty(); });
+                if (_closing || _to_hash.empty()) break;  // all hashed, or given up
+                block = std::move(_to_hash.front());
+                _to_hash.pop_front();
+            }
+            // Past a kept part that could not be read the digest is void; the blocks are still
+            // let go, so that the transfer never waits for them.
+            if (readable) {
+                digest.update(std::string_view(block->bytes.data(), block->bytes.size()));
+                hashed += int64_t(block->bytes.size());
+            }
+            std::lock_guard<std::mutex> lock(_mutex);
+            release(*block);
+        }
         _hashed = readable ? hashed : -1;
         _digest = engine::Digest::hex(digest.finish());
+        // Done once the part is closed too, so that its size on disk can be judged.
+        std::unique_lock<std::mutex> lock(_mutex);
+        _wake.wait(lock, [&] { return _all_written; });
         _done.store(true);
     }
 
     const std::string _path;
     std::FILE* const _part;  // owned: closed by the writing thread
+    const int64_t _kept;     // bytes of the part from an earlier attempt
     mutable std::mutex _mutex;
     std::condition_variable _wake;
-    std::deque<std::vector<char>> _to_write;
-    std::deque<Written> _to_hash;  // in the order of the part, a run of its latest blocks
+    std::deque<Shared> _to_write;
+    std::deque<Shared> _to_hash;  // in the order of the part
     std::vector<std::vector<char>> _spares;
     int64_t _backlog = 0;
-    int64_t _written;   // the part's length on disk
-    int64_t _held = 0;  // bytes in _to_hash
     bool _finished = false;
     bool _closing = false;
     bool _all_written = false;  // the writing thread has closed the part
@@ -236,56 +228,9 @@ FileFetch::~FileFetch() {
     close_part();
 }
 
-bool FileFetch::is_loopback(std::string_view host) {
-    if (engine::Text::lower(host) == "localhost" || host == "[::1]") return true;
-    int parts = 0;
-    size_t i = 0;
-    while (true) {
-        size_t dot = host.find('.', i);
-        std::string_view part = host.substr(i, dot == std::string_view::npos ? dot : dot - i);
-        if (part.size() > 3 || !all_digits(part) || std::stoi(std::string(part)) > 255)
-            return false;
-        if (parts == 0 && part != "127") return false;
-        ++parts;
-        if (dot == std::string_view::npos) break;
-        i = dot + 1;
-    }
-    return parts == 4;
-}
-
 std::optional<FileFetch::Address> FileFetch::parse_address(std::string_view url) {
-    if (std::any_of(url.begin(), url.end(),
-                    [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }))
-        return std::nullopt;
-    size_t scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos) return std::nullopt;
-    std::string_view scheme = url.substr(0, scheme_end);
-    Address a;
-    if (scheme == "https") {
-        a.tls = true;
-        a.port = HTTPS_PORT;
-    } else if (scheme == "http") {
-        a.port = HTTP_PORT;
-    } else {
-        return std::nullopt;
-    }
-    std::string_view rest = url.substr(scheme_end + 3);
-    size_t slash = rest.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    std::string_view host_part = rest.substr(0, slash);
-    a.path = std::string(rest.substr(slash + 1));
-    // An IPv6 literal keeps its brackets; the port follows the closing one.
-    size_t colon =
-        host_part.find(':', host_part.empty() || host_part[0] != '[' ? 0 : host_part.find(']'));
-    std::string_view host = host_part.substr(0, colon);
-    if (colon != std::string_view::npos) {
-        std::string_view port = host_part.substr(colon + 1);
-        if (!all_digits(port) || port.size() > 5) return std::nullopt;
-        a.port = std::stoi(std::string(port));
-        if (a.port < 1 || a.port > 65535) return std::nullopt;
-    }
-    if (host.empty() || host.find('@') != std::string_view::npos) return std::nullopt;
-    a.host = std::string(host);
+    std::optional<Address> a = engine::HttpClient::parse_address(url);
+    if (a) a->path.erase(0, 1);  // the base path follows the host's "/"
     return a;
 }
 
@@ -315,7 +260,7 @@ void FileFetch::start(std::string_view base_url, const Download& what, LauncherF
     _fetched = files.fetched(what);
     std::optional<Address> address = parse_address(base_url);
     // Plain http only to this machine: anything else could hand over a program to run.
-    if (!address || (!address->tls && !is_loopback(address->host))) {
+    if (!address || !engine::HttpClient::private_to(*address)) {
         engine::Log::error("Launcher: cannot fetch from " + std::string(base_url));
         fail(Failure::CONNECTION);
         return;
@@ -396,7 +341,7 @@ FileFetch::Halt FileFetch::open_for_answer() {
         engine::Log::error("Launcher: cannot write " + part + " (it changed meanwhile)");
         return Halt::DISK;
     }
-    // The kept bytes are hashed once, from disk; the new ones as they are written.
+    // The kept bytes are hashed once, from disk; the new ones as they arrive.
     _writer = std::make_unique<PartWriter>(part, std::exchange(_part, nullptr), _fetched);
     _block.clear();
     _block.reserve(WRITE_BLOCK);
@@ -467,6 +412,13 @@ void FileFetch::poll() {
 void FileFetch::step_transfer() {
     const int64_t began = _clock.now_msec();
     while (_phase == Phase::TRANSFER) {
+        // The writing or the hashing lags (a slow disk, or a long kept part being hashed):
+        // nothing more is read until they catch up, so what waits in memory stays bounded, and
+        // that wait is ours, not the server's.
+        if (_writer && _writer->backlog() >= MAX_BACKLOG) {
+            _last_byte_msec = _clock.now_msec();
+            break;
+        }
         const uint64_t before = _client.body_bytes();
         _client.poll();
         if (_halt != Halt::NONE) {
@@ -538,12 +490,6 @@ void FileFetch::step_transfer() {
             return;
         }
         if (_client.body_bytes() == before || _clock.now_msec() - began >= READ_BUDGET_MSEC) break;
-        // The writing lags (a slow disk, or a long kept part being hashed): the rest waits for
-        // a later frame, and that wait is ours, not the server's.
-        if (_writer && _writer->backlog() >= MAX_BACKLOG) {
-            _last_byte_msec = _clock.now_msec();
-            break;
-        }
     }
     if (_phase == Phase::TRANSFER && _clock.now_msec() - _last_byte_msec > STALL_MSEC) {
         engine::Log::error(engine::Text::format(

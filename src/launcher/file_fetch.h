@@ -2,14 +2,14 @@
 // Downloads one file that the manifest names into its ".part" in the install folder, resuming
 // an earlier part with a byte range, and checks the part's SHA-256 before it reports success.
 // The received bytes are gathered into blocks of WRITE_BLOCK, each written to the part in one
-// write and hashed, exactly as written, on a thread of its own; a part kept from earlier is
-// read back and hashed once, on that thread, while the rest arrives. So the main thread never
-// waits for the disk or the hashing, and no byte is read back twice. The part must end at the
-// manifest's size with nothing after it, and hold that size on disk when the check ends. Body
-// reading runs in portions bounded per frame on the main thread: at most READ_BUDGET_MSEC in
-// reads of READ_CHUNK. Only https is spoken, except to this machine. It can also check a whole
-// part or an installed file in place, one HASH_SLICE a frame, for a file whose size or time
-// changed since it was recorded.
+// write on a thread of its own and, beside that, hashed from memory on another; a part kept
+// from earlier is read back and hashed once, on that thread, while the rest arrives. So the
+// main thread never blocks on the disk or the hashing, and no byte is read back twice. The part
+// must end at the manifest's size with nothing after it, and hold that size on disk when the check
+// ends. Body reading runs in portions bounded per frame on the main thread: at most
+// READ_BUDGET_MSEC in reads of READ_CHUNK. Only https is spoken, except to this machine. It can
+// also check a whole part or an installed file in place, one HASH_SLICE a frame, for a file whose
+// size or time changed since it was recorded.
 
 #include <cstdint>
 #include <cstdio>
@@ -38,17 +38,13 @@ public:
     static constexpr int64_t READ_BUDGET_MSEC = 8;
     static constexpr int64_t HASH_SLICE = 8 * 1024 * 1024;
     static constexpr size_t WRITE_BLOCK = 4 * 1024 * 1024;    // bytes of one write to the part
-    static constexpr int64_t MAX_BACKLOG = 16 * 1024 * 1024;  // received, not hashed yet
+    static constexpr int64_t MAX_BACKLOG = 16 * 1024 * 1024;  // not yet written and hashed
     static constexpr int WHOLE = 200;
     static constexpr int PARTIAL = 206;
 
-    // The parts of a downloads address "scheme://host[:port]/path/".
-    struct Address {
-        bool tls = false;
-        std::string host;
-        int port = 0;
-        std::string path;  // after the host's "/", possibly empty
-    };
+    // A downloads address "scheme://host[:port]/path/"; its path here is the base path, the
+    // text after the host's "/".
+    using Address = engine::HttpClient::Address;
 
     explicit FileFetch(engine::Clock& clock = engine::Clock::system());
     ~FileFetch();
@@ -70,7 +66,9 @@ public:
 
     // "scheme://host[:port]/path": nothing for an address that cannot be used.
     static std::optional<Address> parse_address(std::string_view base_url);
-    static bool is_loopback(std::string_view host);    // localhost, 127.0.0.0/8, [::1]
+    static bool is_loopback(std::string_view host) {  // localhost, 127.0.0.0/8, [::1]
+        return engine::HttpClient::is_loopback(host);
+    }
     static std::string encode(std::string_view name);  // percent-encoding of a file name
 
 private:

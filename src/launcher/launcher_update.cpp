@@ -41,7 +41,7 @@ void LauncherUpdate::check() {
     }
     // The manifest names programs that are run: plain http only to this machine.
     std::optional<FileFetch::Address> address = FileFetch::parse_address(_base);
-    if (!address || (!address->tls && !FileFetch::is_loopback(address->host))) {
+    if (!address || !engine::HttpClient::private_to(*address)) {
         engine::Log::error("Launcher: cannot fetch from " + _base);
         _manifest.reset();
         without_site();

@@ -14,18 +14,15 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "../session/program_run.h"
-#include "download_server.h"
+#include "../launcher/served_release.h"
 #include "engine/files.h"
 #include "engine/process.h"
-#include "engine/text.h"
 #include "platform/login_memory.h"
 
 extern char** environ;
@@ -80,63 +77,17 @@ int process_of(const std::string& exe) {
     return -1;
 }
 
-// Sets an environment variable for the programs this test starts, and puts it back after.
-class Setting {
-public:
-    Setting(const char* name, const std::string& value) : _name(name) {
-        const char* before = std::getenv(name);
-        _had = before != nullptr;
-        _kept = before ? before : "";
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~Setting() {
-        if (_had)
-            ::setenv(_name, _kept.c_str(), 1);
-        else
-            ::unsetenv(_name);
-    }
-    Setting(const Setting&) = delete;
-    Setting& operator=(const Setting&) = delete;
-
-private:
-    const char* _name;
-    bool _had = false;
-    std::string _kept;
-};
-
 }  // namespace
 
 TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld) {
     Peer peer(GameServer::Scenario::NORMAL);
-    TempDir root;
-    const std::string tree = root.file("tree");
-    const std::string site = root.file("site");
-    ASSERT_EQ(Files::make_dirs(site), "");
-    DownloadServer server(site);
-    ASSERT_TRUE(server.start());
-    std::atomic<bool> serving{true};
-    std::thread serve([&] { server.serve(serving); });
-    struct Stop {
-        std::atomic<bool>& serving;
-        std::thread& serve;
-        ~Stop() {
-            serving = false;
-            if (serve.joinable()) serve.join();
-        }
-    } stop{serving, serve};
-
     // The release: this tree's packaged launcher and game, the tables of a tree whose server
     // configuration names the test servers, the site and its key.
-    const engine::ProcessRun keyed =
-        engine::Process::run({RELEASE_PROGRAM, "--new-key=" + root.file("key")});
-    ASSERT_TRUE(keyed.ok()) << keyed.output;
-    make_data_root(tree, server_cfg(peer.login_port()) + "downloads = \"" + server.url() +
-                             "\"\nhome = \"\"\nmanifest_key = \"" +
-                             engine::Text::trim(keyed.output) + "\"\n");
-    const engine::ProcessRun released = engine::Process::run(
-        {RELEASE_PROGRAM, "--out=" + site, "--key=" + root.file("key"), "--tree=" + tree,
-         "--notes=" GAME_SOURCE_DIR "/tools/release/notes.json"});
-    ASSERT_TRUE(released.ok()) << released.output;
+    ServedRelease release;
+    ASSERT_EQ(release.make(peer.login_port()), "");
+    const TempDir& root = release.root;
+    const std::string& tree = release.tree;
+    const std::string& site = release.site;
     EXPECT_FALSE(Files::exists(Files::join(tree, "data/art_atlas.bin")));  // the tree is kept
     EXPECT_FALSE(Files::exists(site + ".making"));
 

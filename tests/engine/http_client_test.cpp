@@ -261,3 +261,55 @@ TEST(HttpClient, HeadersArriveBeforeTheBodyAndAPollHandsOverItsShare) {
     EXPECT_EQ(client.header("Content-Length"), "300000");
     EXPECT_LE(most_in_a_poll, 65536u);
 }
+
+// The address split that the downloads and the site's requests share, and the checks beside it:
+// a plain host, and whether a request stays private on its way.
+TEST(HttpClient, SplitsAnAddressAndJudgesItsHost) {
+    struct Case {
+        const char* url;
+        bool ok;
+        const char* host = "";
+        int port = 0;
+        const char* path = "";
+        bool plain = false;     // a name, dotted numbers or a bracketed IPv6 literal
+        bool private_ = false;  // https, or plain http to this machine
+    };
+    const Case cases[] = {
+        {"https://h.example/x/y?z=1", true, "h.example", 443, "/x/y?z=1", true, true},
+        {"http://h.example/", true, "h.example", 80, "/", true, false},
+        {"http://127.0.0.1:8080/a", true, "127.0.0.1", 8080, "/a", true, true},
+        {"http://LocalHost/", true, "LocalHost", 80, "/", true, true},
+        {"http://[::1]:9/a", true, "[::1]", 9, "/a", true, true},
+        {"http://[::2]/", true, "[::2]", 80, "/", true, false},
+        // Split, but not a plain host: the site's requests refuse them, curl would not resolve.
+        {"http://[::1/x", true, "[::1", 80, "/x", false, false},
+        {"http://[::1]x/", true, "[::1]x", 80, "/", false, false},
+        {"http://h%41/", true, "h%41", 80, "/", false, false},
+        {"https://h", false},
+        {"HTTP://h/", false},
+        {"ftp://h/", false},
+        {"http:///x", false},
+        {"http://h:0/", false},
+        {"http://h:/", false},
+        {"http://h:65536/", false},
+        {"http://h:8x/", false},
+        {"http://[::1]:/", false},
+        {"http:// h/", false},
+        {"http://h/\n", false},
+        {"http://a@b/", false},
+        {"http://h?x=1/", true, "h?x=1", 80, "/", false, false},
+    };
+    for (const Case& c : cases) {
+        auto a = HttpClient::parse_address(c.url);
+        ASSERT_EQ(a.has_value(), c.ok) << c.url;
+        if (!a) continue;
+        EXPECT_EQ(a->host, c.host) << c.url;
+        EXPECT_EQ(a->port, c.port) << c.url;
+        EXPECT_EQ(a->path, c.path) << c.url;
+        EXPECT_EQ(HttpClient::plain_host(a->host), c.plain) << c.url;
+        EXPECT_EQ(HttpClient::private_to(*a), c.private_) << c.url;
+    }
+    for (const char* host : {"127.0.0", "127.0.0.1.5", "127.0.0.256", "127..0.1", "localhost.evil",
+                             "127.0.0.1.example.com", ""})
+        EXPECT_FALSE(HttpClient::is_loopback(host)) << host;
+}

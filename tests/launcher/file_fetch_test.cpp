@@ -227,6 +227,33 @@ TEST(FileFetch, AnAnswerPastTheSizeIsCorrupt) {
     EXPECT_FALSE(engine::Files::exists(rig.files.part_path("game.pck")));
 }
 
+// A site sends its folder's files straight from the file: a client that hangs up with much of
+// the file still to come (an answer past the size) leaves the site serving, not ended by the
+// broken pipe, and the connection is dropped.
+TEST(FileFetch, AFolderSiteOutlivesAClientThatHangsUpMidFile) {
+    FetchRig rig;
+    const std::string site = rig.dir.file("site");
+    ASSERT_EQ(engine::Files::make_dirs(site), "");
+    ASSERT_EQ(engine::Files::write_atomic(site + "/game.pck",
+                                          rig.bytes + std::string(16 * 1024 * 1024, 'x')),
+              "");
+    ASSERT_EQ(engine::Files::write_atomic(site + "/right.pck", rig.bytes), "");
+    DownloadServer folder(site);
+    ASSERT_TRUE(folder.start());
+    engine::LogCapture log;
+    rig.fetch.start(folder.url(), rig.d, rig.files);
+    ASSERT_TRUE(pump(
+        folder, [&] { rig.fetch.poll(); }, [&] { return rig.ends > 0; }, 20000));
+    EXPECT_EQ(rig.fetch.failure(), Failure::CORRUPT);
+    EXPECT_TRUE(pump(
+        folder, [] {}, [&] { return folder.open_connections() == 0; }, 20000));
+    rig.d = download_of("right.pck", rig.bytes);
+    rig.fetch.start(folder.url(), rig.d, rig.files);
+    ASSERT_TRUE(pump(
+        folder, [&] { rig.fetch.poll(); }, [&] { return rig.ends > 1; }, 20000));
+    EXPECT_TRUE(rig.ok);
+}
+
 TEST(FileFetch, StallsAfterTwentySecondsWithoutAByte) {
     FetchRig rig;
     rig.server.set_fault(Fault::SILENT);

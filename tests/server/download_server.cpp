@@ -3,6 +3,10 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/sendfile.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +25,25 @@ namespace {
 
 constexpr size_t MAX_REQUEST_BYTES = 16 * 1024;
 constexpr size_t SEND_SLICE = 1u << 20;
+
+// sendfile(2) to the socket, without the SIGPIPE a peer that closed would raise (sendfile takes
+// no MSG_NOSIGNAL): the signal is held back on this thread and dropped.
+ssize_t send_file(int socket, int file, off_t* at, size_t bytes) {
+    sigset_t pipe_signal, before;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+    const ssize_t sent = sendfile(socket, file, at, bytes);
+    const int error = errno;
+    if (sent < 0 && error == EPIPE) {
+        const timespec now{};
+        while (sigtimedwait(&pipe_signal, nullptr, &now) > 0) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return sent;
+}
 
 const char* reason(int status) {
     switch (status) {
@@ -125,11 +148,19 @@ std::vector<std::string> DownloadServer::requests() const {
 }
 
 void DownloadServer::serve(const std::atomic<bool>& running) {
+    std::vector<pollfd> waits;
     while (running.load()) {
         poll();
-        bool busy = std::any_of(_connections.begin(), _connections.end(),
-                                [](const Connection& c) { return c.answered && !c.silent; });
-        if (!busy) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // Sleeps until a connection can be read or written or a new one knocks, at most a
+        // millisecond so that the end of `running` is seen soon.
+        waits.clear();
+        if (_listener >= 0) waits.push_back({_listener, POLLIN, 0});
+        for (const Connection& c : _connections) {
+            short events = c.peer_closed ? 0 : POLLIN;
+            if (c.answered && !c.silent) events |= POLLOUT;
+            waits.push_back({c.fd, events, 0});
+        }
+        ::poll(waits.data(), nfds_t(waits.size()), 1);
     }
 }
 
@@ -260,19 +291,22 @@ bool DownloadServer::write_to(Connection& c) {
     if (!c.answered || c.silent) return true;
     for (;;) {
         if (c.sent == c.out.size()) {
-            // The head is out: the body follows a slice at a time.
+            // The head is out: the body follows a slice at a time, a folder's file straight
+            // from the file to the socket.
             c.out.clear();
             c.sent = 0;
-            if (c.offset < c.end) {
+            if (c.offset < c.end && c.file >= 0) {
                 const size_t n = size_t(std::min<int64_t>(SEND_SLICE, c.end - c.offset));
-                if (c.memory) {
-                    c.out.assign(*c.memory, size_t(c.offset), n);
-                } else if (c.file >= 0) {
-                    c.out.resize(n);
-                    ssize_t got = pread(c.file, c.out.data(), n, c.offset);
-                    if (got <= 0) return false;
-                    c.out.resize(size_t(got));
-                }
+                off_t at = off_t(c.offset);
+                const ssize_t sent = send_file(c.fd, c.file, &at, n);
+                if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+                if (sent <= 0) return false;  // a file shorter than it was
+                c.offset += int64_t(sent);
+                continue;
+            }
+            if (c.offset < c.end && c.memory) {
+                const size_t n = size_t(std::min<int64_t>(SEND_SLICE, c.end - c.offset));
+                c.out.assign(*c.memory, size_t(c.offset), n);
                 c.offset += int64_t(c.out.size());
             } else if (_fault == Fault::OVERLONG && c.end > 0) {
                 c.out.assign(1000, 'x');

@@ -15,26 +15,6 @@ using engine::Text;
 
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool host_char(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || is_digit(c) || c == '.' ||
-           c == '-' || c == '_';
-}
-
-// A port of 1 to 65535 written as digits; -1 otherwise.
-int port_of(std::string_view text) {
-    if (text.empty() || text.size() > 5) return -1;
-    int port = 0;
-    for (char c : text) {
-        if (!is_digit(c)) return -1;
-        port = port * 10 + (c - '0');
-    }
-    return port >= 1 && port <= 65535 ? port : -1;
-}
-
 // A number of the answer as a whole number in [lo, hi], its fraction dropped; false otherwise.
 bool whole(const Json* v, int64_t lo, int64_t hi, int64_t& out) {
     if (!v || !v->is_number()) return false;
@@ -71,78 +51,9 @@ std::string SiteAccount::without_user(std::string_view url) {
            std::string(url.substr(start + at + 1));
 }
 
-bool SiteAccount::is_loopback(std::string_view host) {
-    if (Text::lower(host) == "localhost" || host == "[::1]") return true;
-    // Dotted IPv4 with the first part 127.
-    int parts = 0;
-    size_t i = 0;
-    while (i <= host.size()) {
-        size_t dot = host.find('.', i);
-        std::string_view part = host.substr(i, dot == std::string_view::npos ? dot : dot - i);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), is_digit) ||
-            std::stoi(std::string(part)) > 255)
-            return false;
-        if (parts == 0 && part != "127") return false;
-        ++parts;
-        if (dot == std::string_view::npos) break;
-        i = dot + 1;
-    }
-    return parts == 4;
-}
-
 std::optional<SiteAccount::Address> SiteAccount::parse_url(std::string_view url) {
-    if (std::any_of(url.begin(), url.end(),
-                    [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; }))
-        return std::nullopt;
-    size_t scheme_end = url.find("://");
-    if (scheme_end == std::string_view::npos) return std::nullopt;
-    std::string_view scheme = url.substr(0, scheme_end);
-    Address a;
-    if (scheme == "https") {
-        a.tls = true;
-        a.port = HTTPS_PORT;
-    } else if (scheme == "http") {
-        a.port = HTTP_PORT;
-    } else {
-        return std::nullopt;
-    }
-    std::string_view rest = url.substr(scheme_end + 3);
-    size_t slash = rest.find('/');
-    if (slash == std::string_view::npos) return std::nullopt;
-    std::string_view authority = rest.substr(0, slash);
-    a.path = std::string(rest.substr(slash));
-    // The host, an optional port after it; a user part ("user:pass@") is refused.
-    std::string_view host = authority;
-    std::string_view port;
-    if (!authority.empty() && authority[0] == '[') {
-        size_t close = authority.find(']');
-        if (close == std::string_view::npos) return std::nullopt;
-        host = authority.substr(0, close + 1);
-        std::string_view inside = host.substr(1, host.size() - 2);
-        if (inside.empty() || !std::all_of(inside.begin(), inside.end(), [](char c) {
-                return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == ':';
-            }))
-            return std::nullopt;
-        std::string_view after = authority.substr(close + 1);
-        if (!after.empty()) {
-            if (after[0] != ':') return std::nullopt;
-            port = after.substr(1);
-            if (port.empty()) return std::nullopt;
-        }
-    } else {
-        size_t colon = authority.find(':');
-        if (colon != std::string_view::npos) {
-            host = authority.substr(0, colon);
-            port = authority.substr(colon + 1);
-            if (port.empty()) return std::nullopt;
-        }
-        if (host.empty() || !std::all_of(host.begin(), host.end(), host_char)) return std::nullopt;
-    }
-    if (!port.empty()) {
-        a.port = port_of(port);
-        if (a.port < 0) return std::nullopt;
-    }
-    a.host = std::string(host);
+    std::optional<Address> a = HttpClient::parse_address(url);
+    if (!a || !HttpClient::plain_host(a->host)) return std::nullopt;
     return a;
 }
 
@@ -218,7 +129,7 @@ void SiteAccount::start(std::string_view url, std::string body) {
         fail(Failure::CONNECTION_FAILED);
         return;
     }
-    if (!address->tls && !is_loopback(address->host)) {
+    if (!HttpClient::private_to(*address)) {
         Log::error(
             Text::format("Site account: will not send a password in the clear to %s (use https)",
                          without_user(url)));

@@ -16,13 +16,10 @@
 #include <utility>
 
 #include "engine/clock.h"
+#include "engine/http_client.h"
 #include "engine/signal.h"
 #include "model/character_list.h"
 #include "protocol/login_protocol.h"
-
-namespace engine {
-class HttpClient;
-}
 
 class SiteAccount {
 public:
@@ -52,13 +49,8 @@ public:
     static constexpr int64_t TIMEOUT_MSEC = 20000;
     static constexpr size_t MAX_ANSWER_BYTES = 1u << 20;  // a larger answer is malformed
 
-    // Where a request goes: a URL split into its parts.
-    struct Address {
-        bool tls = false;  // https
-        std::string host;  // a name, dotted IPv4, or IPv6 in brackets
-        int port = 0;      // HTTPS_PORT or HTTP_PORT unless the URL names one
-        std::string path;  // from the first "/" on, query included
-    };
+    // Where a request goes: a URL split into its parts; its path runs from the first "/" on.
+    using Address = engine::HttpClient::Address;
 
     // What an answer says: success with an account number and details, or a refusal.
     struct Answer {
@@ -95,7 +87,9 @@ public:
                                std::string_view vocation);
     static std::optional<Answer> read(std::string_view answer);     // nothing when unusable
     static std::optional<Address> parse_url(std::string_view url);  // nothing when unusable
-    static bool is_loopback(std::string_view host);         // localhost, 127.0.0.0/8 or [::1]
+    static bool is_loopback(std::string_view host) {  // localhost, 127.0.0.0/8 or [::1]
+        return engine::HttpClient::is_loopback(host);
+    }
     static std::string without_user(std::string_view url);  // hides "user:pass@" for logs
 
 private:
