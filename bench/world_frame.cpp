@@ -171,18 +171,8 @@ void unchanged(benchmark::State& bench, bool drawn) {
     report(bench, scene);
 }
 
-void BM_WorldFrameUnchanged(benchmark::State& bench) {
-    unchanged(bench, false);
-}
-BENCHMARK(BM_WorldFrameUnchanged)->Unit(benchmark::kMicrosecond);
-
-void BM_WorldFrameDrawnUnchanged(benchmark::State& bench) {
-    unchanged(bench, true);
-}
-BENCHMARK(BM_WorldFrameDrawnUnchanged)
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+[[maybe_unused]] const bool UNCHANGED = bench_display::plain_and_drawn(
+    "BM_WorldFrameUnchanged", "BM_WorldFrameDrawnUnchanged", unchanged);
 
 void twenty_walkers(benchmark::State& bench, bool figures, bool drawn = false) {
     Scene scene(figures, drawn);
@@ -218,16 +208,9 @@ void twenty_walkers(benchmark::State& bench, bool figures, bool drawn = false) {
     report(bench, scene);
 }
 
-void BM_WorldFrameTwentyWalkers(benchmark::State& bench) { twenty_walkers(bench, false); }
-BENCHMARK(BM_WorldFrameTwentyWalkers)->Unit(benchmark::kMicrosecond);
-
-void BM_WorldFrameDrawnTwentyWalkers(benchmark::State& bench) {
-    twenty_walkers(bench, false, true);
-}
-BENCHMARK(BM_WorldFrameDrawnTwentyWalkers)
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+[[maybe_unused]] const bool TWENTY_WALKERS = bench_display::plain_and_drawn(
+    "BM_WorldFrameTwentyWalkers", "BM_WorldFrameDrawnTwentyWalkers",
+    [](benchmark::State& bench, bool drawn) { twenty_walkers(bench, false, drawn); });
 
 void BM_WorldFrameTwentyWalkingFigures(benchmark::State& bench) { twenty_walkers(bench, true); }
 BENCHMARK(BM_WorldFrameTwentyWalkingFigures)->Unit(benchmark::kMicrosecond);
@@ -264,18 +247,8 @@ void scrolling_step(benchmark::State& bench, bool drawn) {
     report(bench, scene);
 }
 
-void BM_WorldFrameScrollingStep(benchmark::State& bench) {
-    scrolling_step(bench, false);
-}
-BENCHMARK(BM_WorldFrameScrollingStep)->Unit(benchmark::kMicrosecond);
-
-void BM_WorldFrameDrawnScrollingStep(benchmark::State& bench) {
-    scrolling_step(bench, true);
-}
-BENCHMARK(BM_WorldFrameDrawnScrollingStep)
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+[[maybe_unused]] const bool SCROLLING_STEP = bench_display::plain_and_drawn(
+    "BM_WorldFrameScrollingStep", "BM_WorldFrameDrawnScrollingStep", scrolling_step);
 
 // The character goes down to the cellar and back: every tile of the new floors is painted.
 void BM_WorldFrameFloorChange(benchmark::State& bench) {

@@ -165,18 +165,8 @@ void busy_frame(benchmark::State& bench, bool drawn) {
     bench.counters["speech"] = double(scene.overlays->speech().speeches.size());
 }
 
-void BM_OverlaysBusyFrame(benchmark::State& bench) {
-    busy_frame(bench, false);
-}
-BENCHMARK(BM_OverlaysBusyFrame)->Unit(benchmark::kMicrosecond);
-
-void BM_OverlaysDrawnBusyFrame(benchmark::State& bench) {
-    busy_frame(bench, true);
-}
-BENCHMARK(BM_OverlaysDrawnBusyFrame)
-    ->Unit(benchmark::kMicrosecond)
-    ->MeasureProcessCPUTime()
-    ->UseRealTime();
+[[maybe_unused]] const bool BUSY_FRAME =
+    bench_display::plain_and_drawn("BM_OverlaysBusyFrame", "BM_OverlaysDrawnBusyFrame", busy_frame);
 
 // Heavy rain: 2000 drops in a 480 px field repeated over the whole visible area, at full strength.
 void BM_HeavyRainFrame(benchmark::State& bench) {

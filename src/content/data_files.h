@@ -3,10 +3,16 @@
 // file name, so every relative path is checked before it is joined to the data root: a path
 // that is absolute or climbs out with ".." names no file at all.
 
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "engine/files.h"
+
+namespace engine {
+class Json;
+class Texture;
+}  // namespace engine
 
 class DataFiles {
 public:
@@ -16,6 +22,13 @@ public:
     static bool is_safe(std::string_view relative) {
         return engine::Files::is_safe_relative(relative);
     }
+    // A table's file name `v` below `folder` (a folder relative to the data root, or ""): "" when
+    // `v` is no text, is empty or would leave the data root.
+    static std::string relative_in(const std::string& folder, const engine::Json& v);
+    // The picture at a path relative to the data root as a texture; null for "" or a picture
+    // that cannot be read.
+    static std::shared_ptr<engine::Texture> texture_at(const engine::Paths& paths,
+                                                       const std::string& relative);
     // The full path of a safe relative path, or "" for one that would leave the data root.
     std::string path(std::string_view relative) const {
         return is_safe(relative) ? _paths.data(relative) : std::string();

@@ -16,18 +16,6 @@ using engine::Text;
 
 namespace {
 
-std::string relative_to(const std::string& folder, const Json& v) {
-    if (!v.is_string() || v.as_string().empty() || !DataFiles::is_safe(v.as_string())) return "";
-    return folder.empty() ? v.as_string() : engine::Files::join(folder, v.as_string());
-}
-
-std::shared_ptr<engine::Texture> picture_at(const engine::Paths& paths, const std::string& path) {
-    if (path.empty()) return nullptr;
-    engine::PngResult read = engine::Png::load(paths.data(path));
-    if (!read.ok()) return nullptr;
-    return std::shared_ptr<engine::Texture>(engine::Texture::from_image(std::move(read.image)));
-}
-
 std::pair<int, int> cell_of(const Json& v) {
     if (!JsonNumbers::is_pair(v)) return {0, 0};
     return {int(JsonNumbers::whole(v.at(0))), int(JsonNumbers::whole(v.at(1)))};
@@ -97,8 +85,10 @@ WorldCover WorldCover::load_from(const engine::Paths& paths, std::string_view pa
     const std::string folder = engine::Files::parent(path);
     const std::string ground_folder = engine::Files::parent(ground_path);
 
-    cover.tuft_texture = picture_at(paths, relative_to(folder, tufts["texture"]));
-    cover.print_texture = picture_at(paths, relative_to(folder, prints["texture"]));
+    cover.tuft_texture =
+        DataFiles::texture_at(paths, DataFiles::relative_in(folder, tufts["texture"]));
+    cover.print_texture =
+        DataFiles::texture_at(paths, DataFiles::relative_in(folder, prints["texture"]));
     if (!cover.tuft_texture || !cover.print_texture) {
         cover.problem = Text::format("%s: a picture of its tufts or its prints is missing", path);
         return cover;
@@ -125,7 +115,7 @@ WorldCover WorldCover::load_from(const engine::Paths& paths, std::string_view pa
             cover.problem = Text::format("tufts of %s, which is no material of the ground", m.first);
             return cover;
         }
-        const std::string height = relative_to(ground_folder, (*material)["height"]);
+        const std::string height = DataFiles::relative_in(ground_folder, (*material)["height"]);
         engine::PngResult read;
         if (!height.empty()) read = engine::Png::load(paths.data(height), PixelFormat::GREY8);
         if (height.empty() || !read.ok()) {

@@ -17,18 +17,6 @@ using engine::Vec2;
 
 namespace {
 
-std::string relative_to(const std::string& folder, const Json& v) {
-    if (!v.is_string() || v.as_string().empty() || !DataFiles::is_safe(v.as_string())) return "";
-    return folder.empty() ? v.as_string() : engine::Files::join(folder, v.as_string());
-}
-
-std::shared_ptr<engine::Texture> picture_at(const engine::Paths& paths, const std::string& path) {
-    if (path.empty()) return nullptr;
-    engine::PngResult read = engine::Png::load(paths.data(path));
-    if (!read.ok() || read.image.empty()) return nullptr;
-    return std::shared_ptr<engine::Texture>(engine::Texture::from_image(std::move(read.image)));
-}
-
 std::optional<int> item_key(const std::string& key) {
     char* end = nullptr;
     const long id = std::strtol(key.c_str(), &end, 10);
@@ -96,7 +84,8 @@ std::string WorldFigures::load_into(ArtCatalog& art, const ItemCatalog& items,
             !JsonNumbers::is_pair(v["foot_px"])) {
             return Text::format("bad figure %s in %s", m.first, path);
         }
-        std::shared_ptr<engine::Texture> texture = picture_at(paths, relative_to(folder, v["picture"]));
+        std::shared_ptr<engine::Texture> texture =
+            DataFiles::texture_at(paths, DataFiles::relative_in(folder, v["picture"]));
         if (!texture) return Text::format("the figure %s in %s cannot be read", m.first, path);
         const Vec2 foot{float(JsonNumbers::real(v["foot_px"].at(0))),
                         float(JsonNumbers::real(v["foot_px"].at(1)))};
@@ -146,7 +135,7 @@ std::vector<std::string> WorldPlates::tables_of(const engine::Paths& paths,
     const std::string folder = engine::Files::parent(path);
     for (const Json& v : (*root)["plates"].elements()) {
         // An entry that would leave the data root names a table that is not there.
-        const std::string table = relative_to(folder, v);
+        const std::string table = DataFiles::relative_in(folder, v);
         out.push_back(table.empty() ? (v.is_string() ? v.as_string() : v.dump()) + " (refused)"
                                     : table);
     }
@@ -183,7 +172,8 @@ std::string WorldPlates::load_plate(ArtCatalog& art, const engine::Paths& paths,
     plate->px_per_tile = int(px);
     const std::string folder = engine::Files::parent(path);
     if (const Json* picture = root->find("picture")) {
-        std::shared_ptr<engine::Texture> texture = picture_at(paths, relative_to(folder, *picture));
+        std::shared_ptr<engine::Texture> texture =
+            DataFiles::texture_at(paths, DataFiles::relative_in(folder, *picture));
         if (!texture || int64_t(texture->width()) != int64_t(plate->tiles.w) * px ||
             int64_t(texture->height()) != int64_t(plate->tiles.h) * px) {
             return Text::format("%s: its picture is not %d px a tile over its region", path,
@@ -203,7 +193,7 @@ std::string WorldPlates::load_plate(ArtCatalog& art, const engine::Paths& paths,
                                 picture_name);
         }
         std::shared_ptr<engine::Texture> texture =
-            picture_at(paths, relative_to(folder, entry["picture"]));
+            DataFiles::texture_at(paths, DataFiles::relative_in(folder, entry["picture"]));
         const Position foot = position_of(entry["foot"]);
         if (!texture || !plate->holds(foot)) {
             return Text::format("%s: the piece %s cannot be read or stands outside the plate",

@@ -320,11 +320,6 @@ std::optional<std::vector<int>> ids_of(const Json* list) {
     return out;
 }
 
-std::string relative_to(const std::string& folder, const Json& v) {
-    if (!v.is_string() || v.as_string().empty() || !DataFiles::is_safe(v.as_string())) return "";
-    return folder.empty() ? v.as_string() : engine::Files::join(folder, v.as_string());
-}
-
 }  // namespace
 
 std::string WorldGround::give_lands(ArtCatalog& art, const std::vector<int>& lands, int page,
@@ -378,8 +373,8 @@ std::string WorldGround::load_into(ArtCatalog& art, const ItemCatalog& items,
         Material mat;
         mat.name = m.first;
         if (m.second.is_object()) {
-            mat.texture = relative_to(folder, m.second["texture"]);
-            mat.height = relative_to(folder, m.second["height"]);
+            mat.texture = DataFiles::relative_in(folder, m.second["texture"]);
+            mat.height = DataFiles::relative_in(folder, m.second["height"]);
         }
         std::optional<std::vector<int>> its = ids_of(m.second.find("items"));
         std::optional<std::vector<int>> lands = ids_of(m.second.find("lands"));

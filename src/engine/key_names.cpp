@@ -156,4 +156,11 @@ std::vector<std::string> KeyNames::all_names() {
     return names;
 }
 
+int KeyNames::digit_of(std::string_view name) {
+    if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') return name[0] - '0';
+    if (name.size() == 4 && name.substr(0, 3) == "Kp " && name[3] >= '0' && name[3] <= '9')
+        return name[3] - '0';
+    return -1;
+}
+
 }  // namespace engine

@@ -17,6 +17,7 @@ public:
     static int32_t code_of(std::string_view name);   // 0 when the name is not in the table
     static bool is_modifier(std::string_view name);  // "Ctrl", "Alt", "Shift", "Meta"
     static std::vector<std::string> all_names();     // every name of the table, in its order
+    static int digit_of(std::string_view name);      // "7" or "Kp 7": 7; -1 for other keys
 };
 
 }  // namespace engine

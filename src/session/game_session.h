@@ -47,7 +47,7 @@ class SiteAccount;
 namespace engine {
 class View3D;
 class VideoDisplay;
-}
+}  // namespace engine
 
 // Values that outlive one main screen: made once by the program and handed to every session.
 struct SessionKept {
@@ -120,7 +120,7 @@ public:
     void leave();                                // the one way the program asks to end
     void request_logout();                       // the HUD's or the script's logout
     void on_focus(bool focused);                 // the application's focus changed
-    void use_views(SessionViews* views);                             // before start()
+    void use_views(SessionViews* views);         // before start()
     void use_login_screen(SessionLogin* login) { _screen = login; }  // before start()
 
     static WindowMode opening_window_mode(bool mobile, bool fullscreen);
@@ -157,7 +157,7 @@ private:
     void enter_failed(GameProtocol::Failure failure, const std::string& message);
     void connection_ended(GameProtocol::Failure failure, const std::string& message);
     bool show_end_window(const std::string& why);  // false when the views hold no end window
-    void end_window_shown(); // the --end-window picture and press
+    void end_window_shown();                       // the --end-window picture and press
     void logged_out();
     void waiting_list(const std::string& message, int retry_seconds);
     void new_game(std::optional<CharacterEntry> enter_again);
@@ -180,6 +180,8 @@ private:
     void write_memory_line(const engine::FrameTime& time);
     void write_frame_time();
     void make_actions();
+    void start_script();          // with the actions: the command line's scripted play
+    void connect_shot_moments();  // the state's moments a --screenshot-on picture waits for
     void run_scripted(int64_t now_msec);
     void note_first_drawing();
     void count_fps_frame(int64_t now_msec);
@@ -195,6 +197,7 @@ private:
     void warn_unsupported_options() const;
     std::string settings_path() const;
     SettingsTargets settings_targets();
+    static std::string position_text(const Position& p);  // "(x, y, z)" for the log lines
 
     SessionSetup& _setup;
     SessionKept& _kept;
@@ -263,8 +266,8 @@ private:
     bool _screenshot_taken = false;
     int64_t _text_noted_msec = -1;  // the --screenshot-on-text kind was floated then
     ShotMoment* _moment = nullptr;  // the kept --screenshot-on moment
-    bool _screenshot_due = false;         // the picture is taken at the end of this frame
-    Position _clicked_tile;               // of the last --clicks click
+    bool _screenshot_due = false;   // the picture is taken at the end of this frame
+    Position _clicked_tile;         // of the last --clicks click
     bool _pointed = false;
     bool _creature_menu_opened = false, _exit_menu_opened = false, _picker_opened = false,
          _options_window_opened = false, _map_window_opened = false;

@@ -12,6 +12,7 @@
 #include "engine/display_video.h"
 #include "engine/image.h"
 #include "engine/png.h"
+#include "golden_picture.h"
 
 namespace test_display {
 
@@ -48,52 +49,15 @@ inline std::string show(engine::Color c) {
            std::to_string(c.a) + ")";
 }
 
-// How far a picture may stray from its golden one: a pixel is off when a channel (alpha too when
-// `alpha`) differs by more than `channel`; at most one pixel in `per` may be off.
-struct GoldenRule {
-    int channel = 8;
-    bool alpha = true;
-    long per = 200;
-};
-
-// Pixels of two pictures of one size that differ past the rule's channel slack.
-inline long pixels_off(const engine::Image& image, const engine::Image& golden, const GoldenRule& rule) {
-    long off = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x) {
-            const engine::Color a = image.pixel(x, y), b = golden.pixel(x, y);
-            off += std::abs(a.r - b.r) > rule.channel || std::abs(a.g - b.g) > rule.channel ||
-                   std::abs(a.b - b.b) > rule.channel || (rule.alpha && std::abs(a.a - b.a) > rule.channel);
-        }
-    return off;
-}
-
-// The golden picture at `path` (from the source folder), of the image's size. With
-// GAME_WRITE_GOLDEN set it writes the image there instead (for a deliberate change of the
-// pictures) and answers nothing.
-inline std::optional<engine::Image> golden_for(const engine::Image& image, const std::string& path) {
-    const std::string full = std::string(GAME_SOURCE_DIR) + "/" + path;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        std::string problem;
-        EXPECT_TRUE(engine::Png::save(image, full, &problem)) << problem;
-        return std::nullopt;
-    }
-    engine::PngResult golden = engine::Png::load(full);
-    EXPECT_TRUE(golden.ok()) << golden.error;
-    if (!golden.ok()) return std::nullopt;
-    EXPECT_EQ(golden.image.width(), image.width()) << path;
-    EXPECT_EQ(golden.image.height(), image.height()) << path;
-    if (golden.image.width() != image.width() || golden.image.height() != image.height()) return std::nullopt;
-    return std::move(golden.image);
-}
+// The golden compare of golden_picture.h: by default a pixel is off when a channel (alpha too)
+// differs by more than 8; fewer than one pixel in 200 may be off.
+using GoldenRule = golden_picture::Rule;
+using golden_picture::golden_for;
+using golden_picture::pixels_off;
 
 // Compares the image with the golden picture at `path` (from the source folder) under the rule.
 inline void expect_like_golden_at(const engine::Image& image, const std::string& path, const GoldenRule& rule = {}) {
-    const std::optional<engine::Image> golden = golden_for(image, path);
-    if (!golden) return;
-    const long off = pixels_off(image, *golden, rule);
-    // Tolerant: a few pixels may round differently on another CPU.
-    EXPECT_LE(off, long(image.width()) * image.height() / rule.per) << path << ": " << off << " px";
+    golden_picture::expect_like_golden(image, path, rule);
 }
 
 // Compares with the golden picture of that name in tests/engine/canvas_golden/.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "../engine/golden_picture.h"
 #include "engine/display_video.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -82,32 +83,12 @@ Release eight_notes() {
 }  // namespace
 
 // The picture against tests/launcher/golden/<name> (written instead with GAME_WRITE_GOLDEN):
-// at most one pixel in 200 off by more than 8 in a channel. False when there was nothing to
-// compare (written, or a failure recorded).
+// fewer than one pixel in 200 off by more than 8 in a colour channel. False when it is not
+// close, or when the golden was written.
 bool matches_golden(const engine::Image& picture, const std::string& name) {
-    const std::string golden_path = std::string(GAME_SOURCE_DIR) + "/tests/launcher/golden/" + name;
-    std::string problem;
-    if (std::getenv("GAME_WRITE_GOLDEN")) {
-        EXPECT_TRUE(engine::Png::save(picture, golden_path, &problem)) << problem;
-        return false;
-    }
-    engine::PngResult golden = engine::Png::load(golden_path);
-    EXPECT_TRUE(golden.ok()) << golden.error;
-    if (!golden.ok()) return false;
-    EXPECT_EQ(golden.image.width(), picture.width());
-    EXPECT_EQ(golden.image.height(), picture.height());
-    if (golden.image.width() != picture.width() || golden.image.height() != picture.height())
-        return false;
-    long off = 0;
-    for (int y = 0; y < picture.height(); ++y) {
-        for (int x = 0; x < picture.width(); ++x) {
-            const engine::Color a = picture.pixel(x, y), b = golden.image.pixel(x, y);
-            if (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8)
-                ++off;
-        }
-    }
-    EXPECT_LE(off, long(picture.width()) * picture.height() / 200) << name;
-    return true;
+    return golden_picture::expect_like_golden(picture, "tests/launcher/golden/" + name,
+                                              {8, false, 0.005}) &&
+           !std::getenv("GAME_WRITE_GOLDEN");
 }
 
 std::unique_ptr<engine::VideoDisplay> offscreen_page() {

@@ -66,6 +66,13 @@ const std::vector<std::pair<int, int>> LINE_TILES = {{1, 0}, {2, 0}, {3, 0}};
 const std::vector<std::pair<int, int>> FAN_TILES = {{1, 0}, {2, -1}, {2, 0}, {2, 1}};
 const std::vector<std::pair<int, int>> GREAT_FAN_TILES = {{1, 0},  {2, -1}, {2, 0}, {2, 1},
                                                           {3, -1}, {3, 0},  {3, 1}};
+// The energy lances' lines ahead and the energy waves' fan, widening to five tiles.
+const std::vector<std::pair<int, int>> BEAM_TILES = {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}};
+const std::vector<std::pair<int, int>> GREAT_BEAM_TILES = {{1, 0}, {2, 0}, {3, 0},
+                                                           {4, 0}, {5, 0}, {6, 0}};
+const std::vector<std::pair<int, int>> WAVE_TILES = {{1, 0},  {2, -1}, {2, 0}, {2, 1},
+                                                     {3, -1}, {3, 0},  {3, 1}, {4, -2},
+                                                     {4, -1}, {4, 0},  {4, 1}, {4, 2}};
 const std::vector<SpellAnswer>& spell_answers() {
     static const std::vector<SpellAnswer> answers = {
         burning(wayed("ashk vir", 87, LINE_TILES)),  // a lance of fire, its tiles alight
@@ -144,52 +151,26 @@ const std::vector<SpellAnswer>& spell_answers() {
         {"fell adaga", 3, {{3, 0}}, 9},                          // a thrown knife
         {"fell estrela", 3, {{3, 0}}, 8},                        // a thrown star
         {"fell pedra", 3, {{3, 0}}, 12},                         // a thrown rock
-        {"brae dran", 54, {{0, 0}}, -1, 5, 6000, true},  // a rampart stands round the caster
-        with_own({"dran yel", 62, {{1, 0}}}, 20),        // a taunt shouted at the foe ahead
-        wayed("tesh wenna \"beam", 63,
-              {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}),  // an energy lance
-        wayed("tesh wenna \"great", 67,
-              {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}),  // a great one
-        wayed("tesh wenna \"wave", 75,
-              {{1, 0},
-               {2, -1},
-               {2, 0},
-               {2, 1},
-               {3, -1},
-               {3, 0},
-               {3, 1},
-               {4, -2},
-               {4, -1},
-               {4, 0},
-               {4, 1},
-               {4, 2}}),                           // a great fan
-        {"lume vael", 40, {{0, 0}}},               // a blessing
-        {"dran hok", 49, {{0, 0}}},                // a charge sets off east
-        {"dran hok \"hit", 52, {{2, 0}}},          // a charge's blow alone
-        {"kiru vael", 32, {{3, 0}}, 17, 1, 2000},  // a crystal arrow, its hit and stun
-        {"fell lorren", 33, {{3, 0}}},             // arrows rain three tiles ahead
-        {"ashk tor", 120, NOVA_TILES},             // a nova of fire round the caster
-        {"hrim tor", 107, NOVA_TILES},             // a nova of ice
-        {"tesh tor", 121, NOVA_TILES},             // a nova of energy
-        {"mor tor", 174, NOVA_TILES},              // a nova of death
-        {"tesh vanta", 121, NOVA_TILES},           // a storm of bolts round the caster
-        {"venn tor", 9, NOVA_TILES},               // a blight storm round the caster
-        wayed("tesh vir", 63, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}}),  // an energy beam
-        wayed("tesh valor", 67, {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}),  // a great one
-        wayed("tesh ombra", 75,
-              {{1, 0},
-               {2, -1},
-               {2, 0},
-               {2, 1},
-               {3, -1},
-               {3, 0},
-               {3, 1},
-               {4, -2},
-               {4, -1},
-               {4, 0},
-               {4, 1},
-               {4, 2}}),                 // an energy wave
-        {"mor kaal", 18, {{3, 0}}, 27},  // Death Smite: a doom orb from the hand
+        {"brae dran", 54, {{0, 0}}, -1, 5, 6000, true},     // a rampart stands round the caster
+        with_own({"dran yel", 62, {{1, 0}}}, 20),           // a taunt shouted at the foe ahead
+        wayed("tesh wenna \"beam", 63, BEAM_TILES),         // an energy lance
+        wayed("tesh wenna \"great", 67, GREAT_BEAM_TILES),  // a great one
+        wayed("tesh wenna \"wave", 75, WAVE_TILES),         // a great fan
+        {"lume vael", 40, {{0, 0}}},                        // a blessing
+        {"dran hok", 49, {{0, 0}}},                         // a charge sets off east
+        {"dran hok \"hit", 52, {{2, 0}}},                   // a charge's blow alone
+        {"kiru vael", 32, {{3, 0}}, 17, 1, 2000},           // a crystal arrow, its hit and stun
+        {"fell lorren", 33, {{3, 0}}},                      // arrows rain three tiles ahead
+        {"ashk tor", 120, NOVA_TILES},                      // a nova of fire round the caster
+        {"hrim tor", 107, NOVA_TILES},                      // a nova of ice
+        {"tesh tor", 121, NOVA_TILES},                      // a nova of energy
+        {"mor tor", 174, NOVA_TILES},                       // a nova of death
+        {"tesh vanta", 121, NOVA_TILES},                    // a storm of bolts round the caster
+        {"venn tor", 9, NOVA_TILES},                        // a blight storm round the caster
+        wayed("tesh vir", 63, BEAM_TILES),                  // an energy beam
+        wayed("tesh valor", 67, GREAT_BEAM_TILES),          // a great one
+        wayed("tesh ombra", 75, WAVE_TILES),                // an energy wave
+        {"mor kaal", 18, {{3, 0}}, 27},                     // Death Smite: a doom orb from the hand
     };
     return answers;
 }

@@ -57,22 +57,9 @@ TEST(AppearanceProgram, TheServersAskOpensTheAppearanceWindowOverTheGame) {
         if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
     }
     const engine::PngResult got = load_shot(shot, 800, 600);
-    const engine::PngResult want = golden("appearance_offscreen.png");
     ASSERT_TRUE(got.ok()) << got.error;
-    ASSERT_TRUE(want.ok()) << want.error;
-    ASSERT_EQ(want.image.width(), 800);
-    ASSERT_EQ(want.image.height(), 600);
     // The window stands in the middle: compared there, tolerant of the figure's moment.
-    int far = 0, window = 0;
-    for (int y = 60; y < 540; y++) {
-        for (int x = 60; x < 740; x++) {
-            const engine::Color a = got.image.pixel(x, y);
-            const engine::Color b = want.image.pixel(x, y);
-            far += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 48;
-            window++;
-        }
-    }
-    EXPECT_LT(double(far) / double(window), 0.04) << far << " px differ from the golden picture";
+    expect_like_golden(got.image, "appearance_offscreen.png", 0.04, engine::Rect{60, 60, 680, 480});
     // The figure stands on the stage: something lit in the figure area, not only the well.
     int lit = 0;
     for (int y = 120; y < 400; y++)

@@ -70,38 +70,12 @@ bool logged(const std::vector<std::string>& lines, const std::string& part) {
 // from every golden pixel within `reach` px of theirs (a reach of 1 forgives the meadow's tufts,
 // which sway with the clock and so stand a px or two apart from one run to the next).
 // GAME_ARCHER_SHOT=folder keeps that part there as <name>_part.png (to make it the golden one).
-void expect_like_golden(const engine::Image& got, const std::string& name, double share,
-                        int reach = 0) {
-    constexpr int X = 560, Y = 60, W = 320, H = 240;
-    engine::Image part = engine::Image::make(W, H);
-    for (int y = 0; y < H; y++)
-        for (int x = 0; x < W; x++) part.set_pixel(x, y, got.pixel(X + x, Y + y));
+void expect_part_like_golden(const engine::Image& got, const std::string& name, double share,
+                             int reach = 0) {
+    const engine::Image part = got.cropped({560, 60, 320, 240});
     if (const char* keep = std::getenv("GAME_ARCHER_SHOT"))
         engine::Png::save(part, std::string(keep) + "/" + name + "_part.png");
-    const engine::PngResult want = engine::Png::load(
-        std::string(GAME_SOURCE_DIR) + "/tests/session/golden/" + name + "_offscreen.png");
-    ASSERT_TRUE(want.ok()) << name;
-    ASSERT_EQ(want.image.width(), W);
-    ASSERT_EQ(want.image.height(), H);
-    int far = 0;
-    for (int y = 0; y < H; y++) {
-        for (int x = 0; x < W; x++) {
-            const engine::Color a = part.pixel(x, y);
-            bool near = false;
-            for (int dy = -reach; dy <= reach && !near; dy++) {
-                for (int dx = -reach; dx <= reach && !near; dx++) {
-                    const int u = x + dx, v = y + dy;
-                    if (u < 0 || v < 0 || u >= W || v >= H) continue;
-                    const engine::Color b = want.image.pixel(u, v);
-                    near = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g),
-                                     std::abs(a.b - b.b)}) <= 48;
-                }
-            }
-            far += near ? 0 : 1;
-        }
-    }
-    EXPECT_LT(double(far) / double(W * H), share)
-        << far << " px differ from the golden picture " << name;
+    expect_like_golden(part, name + "_offscreen.png", share, std::nullopt, reach);
 }
 
 }  // namespace
@@ -117,7 +91,7 @@ TEST(GameProgramArcher, TheFirstShotOfTheBowLeavesAtItsReleaseOffscreen) {
     ASSERT_EQ(s.picture.image.width(), 1280);
     // Runs differ from the golden one by 0.02-0.1% this way (2-6.6% px for px, the tufts' sway);
     // the roll shot's moment differs from it by 3.5%.
-    if (!SANITIZED) expect_like_golden(s.picture.image, "first_shot", 0.01, 1);
+    if (!SANITIZED) expect_part_like_golden(s.picture.image, "first_shot", 0.01, 1);
 }
 
 // The poacher, hit from afar, rolls aside 900 ms later and shoots back a quarter second into his
@@ -132,5 +106,5 @@ TEST(GameProgramArcher, ThePoacherShootsBackAsHeRollsOffscreen) {
     ASSERT_TRUE(s.picture.ok());
     ASSERT_EQ(s.picture.image.width(), 1280);
     // The tumbling figure's pose follows the frame the picture falls on.
-    if (!SANITIZED) expect_like_golden(s.picture.image, "roll_shot", 0.12);
+    if (!SANITIZED) expect_part_like_golden(s.picture.image, "roll_shot", 0.12);
 }

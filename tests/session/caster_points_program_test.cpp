@@ -86,10 +86,7 @@ TEST(GameProgram, ASkyRainsChargeGlowsAtItsCastersWandTip) {
         std::string problem;
         engine::Png::save(around, std::string(keep) + "/fire_rain_charge_offscreen.png", &problem);
     }
-    const engine::PngResult want = golden("fire_rain_charge_offscreen.png");
-    ASSERT_TRUE(want.ok());
-    EXPECT_LT(far_share(around, want.image), 0.08)
-        << "the part round Orrin is far from its golden picture";
+    expect_like_golden(around, "fire_rain_charge_offscreen.png", 0.08);  // the part round Orrin
 }
 
 // On a bare green Orrin casts Death Smite at the traveller three tiles south of him every 100 ms,

@@ -53,16 +53,9 @@ TEST(GameProgramFalls, TheRatFallsAndLiesAsItsFigure) {
               served.end());
     keep_if_asked(shot, "GAME_FALL_SHOT");  // GAME_FALL_SHOT=path keeps the picture
     const engine::PngResult got = engine::Png::load(shot);
-    const engine::PngResult want = engine::Png::load(std::string(GAME_SOURCE_DIR) +
-                                                     "/tests/session/golden/fall_offscreen.png");
-    ASSERT_TRUE(got.ok() && want.ok());
-    ASSERT_TRUE(got.image.width() == want.image.width() &&
-                got.image.height() == want.image.height());
-    // The world area round the character and the rat.
-    constexpr int X0 = 215, Y0 = 70, X1 = 1020, Y1 = 505;
-    const int far = far_pixels(got.image, want.image, X0, Y0, X1, Y1);
-    EXPECT_LT(double(far) / double((X1 - X0) * (Y1 - Y0)), 0.06)
-        << far << " px differ from the golden picture";
+    ASSERT_TRUE(got.ok()) << got.error;
+    // The world area round the character and the rat, (215, 70) to (1020, 505).
+    expect_like_golden(got.image, "fall_offscreen.png", 0.06, engine::Rect{215, 70, 805, 435});
     // The lying body is there, long and low: its fur is no grass green.
     const auto fur = [](engine::Color c) { return !(c.g > c.r + 12 && c.g > c.b + 12); };
     EXPECT_GT(pixels_in(got.image, RAT_AT, fur), 1200) << "no body where the rat lies";

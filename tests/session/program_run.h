@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../engine/golden_picture.h"
 #include "engine/files.h"
 #include "engine/image.h"
 #include "engine/png.h"
@@ -260,17 +262,14 @@ inline engine::PngResult golden(const std::string& name) {
     return engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/" + name);
 }
 
-// How many px of the rectangle [x0, x1) x [y0, y1) differ by more than `most` in a channel.
-inline int far_pixels(const engine::Image& a, const engine::Image& b, int x0, int y0, int x1,
-                      int y1, int most = 48) {
-    int far = 0;
-    for (int y = y0; y < y1; y++) {
-        for (int x = x0; x < x1; x++) {
-            const engine::Color p = a.pixel(x, y), q = b.pixel(x, y);
-            far += std::max({std::abs(p.r - q.r), std::abs(p.g - q.g), std::abs(p.b - q.b)}) > most;
-        }
-    }
-    return far;
+// The run's picture against the golden picture `name` of tests/session/golden/ (within `area`
+// of both when given): fewer than `share` of its px may differ by more than 48 in a colour
+// channel from every golden px within `reach` px of theirs. A failed picture is kept and its
+// path printed (golden_picture.h).
+inline bool expect_like_golden(const engine::Image& image, const std::string& name, double share,
+                               std::optional<engine::Rect> area = std::nullopt, int reach = 0) {
+    return golden_picture::expect_like_golden(image, "tests/session/golden/" + name,
+                                              {48, false, share, reach}, area);
 }
 
 // How many px of the rectangle pass `test` (a function of an engine::Color).
@@ -281,14 +280,6 @@ int pixels_in(const engine::Image& picture, const engine::Rect& r, Test test) {
         for (int x = r.x; x < r.x + r.w; x++) n += test(picture.pixel(x, y)) ? 1 : 0;
     }
     return n;
-}
-
-// The share of pixels of two pictures of one size whose colour differs by more than 48 in a
-// channel; 1 for pictures of different sizes.
-inline double far_share(const engine::Image& got, const engine::Image& want) {
-    if (got.width() != want.width() || got.height() != want.height()) return 1.0;
-    return double(far_pixels(got, want, 0, 0, got.width(), got.height())) /
-           double(got.width() * got.height());
 }
 
 inline std::string login_text(const char* key) {

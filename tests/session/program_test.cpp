@@ -133,24 +133,9 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
         const engine::FileRead bytes = engine::Files::read_all(shot);
         if (bytes.ok) engine::Files::write_atomic(keep, bytes.bytes);
     }
-    const engine::PngResult got = engine::Png::load(shot);
-    const engine::PngResult want =
-        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
-    ASSERT_TRUE(got.ok() && want.ok());
-    ASSERT_EQ(got.image.width(), 800);
-    ASSERT_EQ(got.image.height(), 600);
-    ASSERT_EQ(want.image.width(), 800);
-    ASSERT_EQ(want.image.height(), 600);
-    int far = 0;
-    for (int y = 0; y < 600; y++) {
-        for (int x = 0; x < 800; x++) {
-            const engine::Color a = got.image.pixel(x, y);
-            const engine::Color b = want.image.pixel(x, y);
-            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            if (d > 48) far++;
-        }
-    }
-    EXPECT_LT(double(far) / (800.0 * 600.0), 0.06) << far << " px differ from the golden picture";
+    const engine::PngResult got = load_shot(shot, 800, 600);
+    ASSERT_TRUE(got.ok());
+    expect_like_golden(got.image, "world_offscreen.png", 0.06);
 }
 
 // A trade against the test server: the trade window stands over the world with the offered
@@ -283,33 +268,13 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
                       {"--attack=A Field Rat", "--act-after=0", "--screenshot-on-text=physical"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
-    const engine::PngResult got = engine::Png::load(shot);
-    const engine::PngResult want =
-        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/attack_offscreen.png");
-    ASSERT_TRUE(got.ok() && want.ok());
-    ASSERT_EQ(got.image.width(), 1280);
-    ASSERT_EQ(got.image.height(), 720);
+    const engine::PngResult got = load_shot(shot, 1280, 720);
+    ASSERT_TRUE(got.ok());
     // The golden picture is the world's part from (215, 300) on the screen, 400 x 200 px.
-    constexpr int X = 215, Y = 300, W = 400, H = 200;
+    const engine::Image part = got.image.cropped({215, 300, 400, 200});
     // GAME_ATTACK_SHOT=path keeps that part, to look at it or to make it the golden one.
-    if (const char* keep = std::getenv("GAME_ATTACK_SHOT")) {
-        engine::Image part = engine::Image::make(W, H);
-        for (int y = 0; y < H; y++)
-            for (int x = 0; x < W; x++) part.set_pixel(x, y, got.image.pixel(X + x, Y + y));
-        engine::Png::save(part, keep);
-    }
-    ASSERT_EQ(want.image.width(), W);
-    ASSERT_EQ(want.image.height(), H);
-    int far = 0;
-    for (int y = 0; y < H; y++) {
-        for (int x = 0; x < W; x++) {
-            const engine::Color a = got.image.pixel(X + x, Y + y);
-            const engine::Color b = want.image.pixel(x, y);
-            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            if (d > 48) far++;
-        }
-    }
-    EXPECT_LT(double(far) / double(W * H), 0.06) << far << " px differ from the golden picture";
+    if (const char* keep = std::getenv("GAME_ATTACK_SHOT")) engine::Png::save(part, keep);
+    expect_like_golden(part, "attack_offscreen.png", 0.06);
     // The rat stands 7 tiles west and 5 south of the character, its tile near (255, 420) on the
     // screen. Over the tile: the damage number in the physical colour; on and around it: the
     // red of the blood (not the attack mark's).

@@ -44,13 +44,7 @@ TEST(GameProgramSeats, SittersAndThePonyOffscreen) {
     EXPECT_FALSE(has(run.output, "FigureStage:")) << run.output;  // no model refused, no clip lacking
     keep_if_asked(shot, "GAME_SEATS_SHOT");  // GAME_SEATS_SHOT=path keeps the picture
     const engine::PngResult got = engine::Png::load(shot);
-    const engine::PngResult want =
-        engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/seats_offscreen.png");
-    ASSERT_TRUE(got.ok() && want.ok());
-    ASSERT_TRUE(got.image.width() == want.image.width() && got.image.height() == want.image.height());
-    // The world area only: the sitters, the seats and the pony.
-    constexpr int X0 = 170, Y0 = 10, X1 = 595, Y1 = 270;
-    const int far = far_pixels(got.image, want.image, X0, Y0, X1, Y1);
-    const int all = (X1 - X0) * (Y1 - Y0);
-    EXPECT_LT(double(far) / double(all), 0.06) << far << " px differ from the golden picture";
+    ASSERT_TRUE(got.ok()) << got.error;
+    // The world area only, (170, 10) to (595, 270): the sitters, the seats and the pony.
+    expect_like_golden(got.image, "seats_offscreen.png", 0.06, engine::Rect{170, 10, 425, 260});
 }

@@ -56,10 +56,7 @@ TEST(GameProgram, AHeldWandPlaysItsAuraAtTheWandsTip) {
         std::string problem;
         engine::Png::save(around, std::string(keep) + "/wand_aura_offscreen.png", &problem);
     }
-    const engine::PngResult want = golden("wand_aura_offscreen.png");
-    ASSERT_TRUE(want.ok());
-    EXPECT_LT(far_share(around, want.image), 0.08)
-        << "the part round Orrin is far from its golden picture";
+    expect_like_golden(around, "wand_aura_offscreen.png", 0.08);  // the part round Orrin
     // The flame: bright orange pixels by his hand (the wand's own red tip is darker).
     EXPECT_GE(orange_in(got.image, {355, 115, 40, 31}), 1) << "no wand aura by Orrin's hand";
 }

@@ -4,7 +4,8 @@
 
 #include "presentation/world/creature_strikes.h"
 #include "presentation/world/figure_stage.h"
-#include "presentation/world/world_view.h"
+#include "presentation/world/world_painter.h"
+#include "presentation/world/world_sight.h"
 
 WorldCarriers::WorldCarriers(GameState& state, EffectCatalog* effects, OutfitCatalog* outfits,
                              LookStage* looks)
@@ -50,7 +51,7 @@ const Creature* WorldCarriers::creature_at(const Position& tile) const {
     return _view ? _view->creature_at(tile) : nullptr;
 }
 
-void WorldCarriers::setup(WorldView& view) {
+void WorldCarriers::setup(WorldSight& view) {
     _view = &view;
     CarrierHooks hooks;
     hooks.creature_at = [this](const Position& p) { return _view->creature_at(p); };
@@ -119,7 +120,7 @@ bool WorldCarriers::take_missile(const Position& from, const Position& to, int64
     return _rolls && _rolls->shoot(from, to, now);
 }
 
-void WorldCarriers::begin(WorldView& view, int64_t now) {
+void WorldCarriers::begin(WorldSight& view, int64_t now) {
     std::vector<uint32_t> ended;
     if (_rolls) {
         for (uint32_t id : _rolls->begin(now)) ended.push_back(id);

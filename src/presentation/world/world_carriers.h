@@ -22,7 +22,7 @@
 #include "presentation/world/look_stage.h"
 #include "presentation/world/rolls_leaps.h"
 
-class WorldView;
+class WorldSight;
 struct Blow;
 
 class WorldCarriers {
@@ -31,7 +31,7 @@ public:
                   LookStage* looks);
 
     // Makes the drivers over the view's painter, figure stage and creature finder.
-    void setup(WorldView& view);
+    void setup(WorldSight& view);
 
     // An effect as it is shown. True when a roll took it (it is then shown no other way when the
     // roll kind plays a look). A leap gives the look its way through the cue; a charge starts a
@@ -44,7 +44,7 @@ public:
 
     // The frame's step before the painter's begin: ends and starts rolls, leaps and runs and
     // marks their creatures for repainting.
-    void begin(WorldView& view, int64_t now);
+    void begin(WorldSight& view, int64_t now);
 
     // The strike reading's hooks.
     void time_blow(Blow& blow);
@@ -89,7 +89,7 @@ private:
     EffectCatalog* _effects;
     OutfitCatalog* _outfits;
     LookStage* _looks;
-    WorldView* _view = nullptr;
+    WorldSight* _view = nullptr;
     std::unique_ptr<WorldRolls> _rolls;
     std::unique_ptr<WorldLeaps> _leaps;
     std::unique_ptr<WorldRuns> _runs;

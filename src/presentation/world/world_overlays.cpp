@@ -12,7 +12,9 @@
 #include "presentation/frame_painter.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/light_map.h"
-#include "presentation/world/world_view.h"
+#include "presentation/world/world_canvas.h"
+#include "presentation/world/world_painter.h"
+#include "presentation/world/world_sight.h"
 
 WorldOverlays::WorldOverlays(GameState& state, const Content& content,
                              std::function<int64_t()> clock)
@@ -256,8 +258,8 @@ void WorldOverlays::_creature_died(const CreaturePtr& creature, const Position& 
     if (_content.outfits && creature->outfit.look_type > 0) {
         const int look = _content.outfits->look_type_of(creature->outfit);
         // A look shown as a 3D figure falls as that figure; any other lies on its dying sheet.
-        modelled = WorldView::falls_as_model(_content.outfits, _figures(), look);
-        fall = WorldView::fall_msec_of(_content.outfits, _figures(), look);
+        modelled = WorldSight::falls_as_model(_content.outfits, _figures(), look);
+        fall = WorldSight::fall_msec_of(_content.outfits, _figures(), look);
         if (!modelled) {
             OutfitSheet* sheet = _content.outfits->sheet_of(look);
             lies = sheet && sheet->dying() != nullptr;
@@ -285,13 +287,13 @@ engine::Vec2 WorldOverlays::_wound_at(const Position& tile, uint32_t pick) const
 
 // ---- setup ----
 
-engine::Vec2 WorldOverlays::view_offset_of(const WorldView& view) {
-    const WorldPainter& p = *const_cast<WorldView&>(view).painter();
+engine::Vec2 WorldOverlays::view_offset_of(const WorldSight& view) {
+    const WorldPainter& p = *const_cast<WorldSight&>(view).painter();
     const engine::Vec2 d = p.draw_offset(), v = p.view_origin(), c = view.layout().crop_corner;
     return {d.x - v.x + c.x, d.y - v.y + c.y};
 }
 
-void WorldOverlays::setup(WorldView& view) {
+void WorldOverlays::setup(WorldSight& view) {
     _painter = view.painter();
     if (_content.looks && _content.effects && _content.paths) {
         GameState& state = _state;
@@ -309,11 +311,11 @@ void WorldOverlays::setup(WorldView& view) {
         _weather_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
     }
     if (engine::CanvasItem* area = view.map_area()) {
-        _names_item = &area->add_child(WorldView::NAMES_DRAW_INDEX);
+        _names_item = &area->add_child(WorldSight::NAMES_DRAW_INDEX);
         _rarity_item = &_names_item->add_child(RARITY_DRAW_INDEX);
         _plates_item = &_names_item->add_child(PLATES_DRAW_INDEX);
         _speech_item = &_names_item->add_child(SPEECH_DRAW_INDEX);
-        _floating_item = &area->add_child(WorldView::FLOATING_DRAW_INDEX);
+        _floating_item = &area->add_child(WorldSight::FLOATING_DRAW_INDEX);
     }
     _mask_image = engine::Image::make(WorldPainter::DRAW_TILES.x, WorldPainter::DRAW_TILES.y,
                                       engine::PixelFormat::RGBA8, {255, 255, 255, 255});
@@ -619,7 +621,7 @@ LookStage::Follow WorldOverlays::_follow(const CreaturePtr& creature, int64_t un
     };
 }
 
-void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
+void WorldOverlays::_looks_step(WorldSight& view, int64_t now) {
     WorldCanvas* canvas = view.world_canvas();
     if (!_content.looks || !canvas || !view.painter()) return;
     const WorldPainter& painter = *view.painter();
@@ -649,8 +651,8 @@ void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
         }
         _content.looks->set_bodies(bodies);
     }
-    _content.looks->step({corner.x, corner.y, WorldView::VISIBLE_PX.x, WorldView::VISIBLE_PX.y}, z, origin,
-                         now, canvas->waves_item(z), canvas->effects_item(z));
+    _content.looks->step({corner.x, corner.y, WorldSight::VISIBLE_PX.x, WorldSight::VISIBLE_PX.y},
+                         z, origin, now, canvas->waves_item(z), canvas->effects_item(z));
 }
 
 std::optional<FlashLooks::Mage> WorldOverlays::_mage_at(const Position& tile) const {
@@ -663,7 +665,7 @@ std::optional<FlashLooks::Mage> WorldOverlays::_mage_at(const Position& tile) co
     return FlashLooks::Mage{mage->direction, name};
 }
 
-void WorldOverlays::_play_flashes(WorldView& view, int64_t now) {
+void WorldOverlays::_play_flashes(WorldSight& view, int64_t now) {
     if (_flashes.empty() || !_content.looks) return;
     std::vector<FlashLooks::Shown> shown;
     std::vector<Creature::Direction> facing;
@@ -687,7 +689,7 @@ void WorldOverlays::_play_flashes(WorldView& view, int64_t now) {
     _flashes.clear();
 }
 
-void WorldOverlays::_hide_landed(WorldView& view, const Position& tile, int64_t until) {
+void WorldOverlays::_hide_landed(WorldSight& view, const Position& tile, int64_t until) {
     const Creature* mage = _carriers.creature_at(tile);
     WorldPainter* painter = view.painter();
     if (!mage || !painter) return;
@@ -697,7 +699,7 @@ void WorldOverlays::_hide_landed(WorldView& view, const Position& tile, int64_t 
 
 // ---- lifting by auras ----
 
-void WorldOverlays::lift_step(WorldView& view, int64_t now) {
+void WorldOverlays::lift_step(WorldSight& view, int64_t now) {
     WorldPainter* painter = view.painter();
     if (!painter) return;
     for (uint32_t id : _lifted) view.touch(id);  // their tiles drop them again
@@ -721,7 +723,7 @@ void WorldOverlays::lift_step(WorldView& view, int64_t now) {
 
 // ---- the effects step ----
 
-void WorldOverlays::effects_step(WorldView& view, int64_t now) {
+void WorldOverlays::effects_step(WorldSight& view, int64_t now) {
     _painter = view.painter();
     if (_painter->figures) {
         for (uint32_t id : _holds.release_due(now, _painter->figures->held_looks)) view.touch(id);
@@ -740,7 +742,7 @@ void WorldOverlays::effects_step(WorldView& view, int64_t now) {
     }
     start_looks(now);
     wave_step(now);
-    wand_aura_step(view.wand_elements, now);
+    wand_aura_step(view.wand_elements_shown(), now);
     if (_painter->figures) {
         const auto place_of = [this](uint32_t id) -> std::optional<Position> {
             const CreaturePtr c = _state.get_creature(id);
@@ -853,7 +855,7 @@ void WorldOverlays::wand_aura_step(const std::map<int, std::string>& elements, i
     }
 }
 
-void WorldOverlays::_cover_step(WorldView& view, int64_t now) {
+void WorldOverlays::_cover_step(WorldSight& view, int64_t now) {
     WorldCanvas* canvas = view.world_canvas();
     if (!_footprints || !canvas) return;
     const WorldPainter& painter = *view.painter();
@@ -882,7 +884,7 @@ void WorldOverlays::_cover_step(WorldView& view, int64_t now) {
     _footprints->set_shown(drew);
 }
 
-void WorldOverlays::_draw_effects(WorldView& view, int64_t now) {
+void WorldOverlays::_draw_effects(WorldSight& view, int64_t now) {
     WorldCanvas* canvas = view.world_canvas();
     if (!canvas || !_effect_painter) return;
     const bool live = _effects.live() || (_splashes && !_splashes->splashes.empty()) ||
@@ -903,9 +905,10 @@ void WorldOverlays::_draw_effects(WorldView& view, int64_t now) {
 }
 
 void WorldOverlays::add_lights(LightMap& light_map, int z, engine::Vec2 to_view,
-                               const WorldView& view) {
+                               const WorldSight& view) {
     if (_effect_painter) {
-        _effect_painter->add_lights(light_map, z, _effects, *const_cast<WorldView&>(view).painter(),
+        _effect_painter->add_lights(light_map, z, _effects,
+                                    *const_cast<WorldSight&>(view).painter(),
                                     _painter ? _painter->now_msec() : 0, to_view);
     }
     if (_content.looks && _painter) {
@@ -917,14 +920,14 @@ void WorldOverlays::add_lights(LightMap& light_map, int z, engine::Vec2 to_view,
 
 // ---- the overlay step ----
 
-void WorldOverlays::overlay_step(WorldView& view, int64_t now) {
+void WorldOverlays::overlay_step(WorldSight& view, int64_t now) {
     _painter = view.painter();
     _weather_step(view, now);
     _names_step(view, now);
     _last_frame = now;
 }
 
-void WorldOverlays::_weather_step(WorldView& view, int64_t now) {
+void WorldOverlays::_weather_step(WorldSight& view, int64_t now) {
     if (!_weather || !_tint_item || !_weather_item) return;
     const WorldPainter& painter = *view.painter();
     // The view decides the kind and strength (outdoors, forced or from the areas).
@@ -949,11 +952,11 @@ void WorldOverlays::_weather_step(WorldView& view, int64_t now) {
     }
     if (light.unlit_mask(_mask_image)) _mask->update(_mask_image, 0, 0);
     const engine::Vec2 origin = painter.view_origin();
-    _weather->draw_tint(*_tint_item, {origin.x, origin.y, WorldView::DRAW_PX.x, WorldView::DRAW_PX.y},
-                        *_mask);
+    _weather->draw_tint(*_tint_item,
+                        {origin.x, origin.y, WorldSight::DRAW_PX.x, WorldSight::DRAW_PX.y}, *_mask);
     const engine::Vec2 offset = painter.draw_offset();
-    _weather->draw(*_weather_item, {offset.x, offset.y, WorldView::VISIBLE_PX.x, WorldView::VISIBLE_PX.y},
-                   now);
+    _weather->draw(*_weather_item,
+                   {offset.x, offset.y, WorldSight::VISIBLE_PX.x, WorldSight::VISIBLE_PX.y}, now);
 }
 
 const engine::Texture* WorldOverlays::_mark(const std::string& name) {
@@ -991,7 +994,7 @@ std::string shield_name(Creature::Shield shield) {
 
 }  // namespace
 
-void WorldOverlays::_names_step(WorldView& view, int64_t now) {
+void WorldOverlays::_names_step(WorldSight& view, int64_t now) {
     if (!_names_item) return;
     const WorldPainter& painter = *view.painter();
     const engine::RectF map_rect = {0, 0, view.rect().w, view.rect().h};

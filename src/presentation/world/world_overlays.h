@@ -47,7 +47,7 @@
 #include "presentation/world/world_effects.h"
 
 class LightMap;
-class WorldView;
+class WorldSight;
 
 class WorldOverlays {
 public:
@@ -78,15 +78,15 @@ public:
     WorldOverlays& operator=(const WorldOverlays&) = delete;
 
     // Makes the overlay items in the view's picture (the view must be set up).
-    void setup(WorldView& view);
+    void setup(WorldSight& view);
     // Raises the creatures that wear a lifting aura (right after the painter's `begin`): the
     // lift rises over the first fifth of the aura and comes down over its last 22 %, and the
     // creature turns once around over the aura's time.
-    void lift_step(WorldView& view, int64_t now);
+    void lift_step(WorldSight& view, int64_t now);
     // Ends and starts rolls, leaps and charge runs (right before the painter's `begin`, which
     // carries their figures).
-    void carry_step(WorldView& view, int64_t now) { _carriers.begin(view, now); }
-    void effects_step(WorldView& view, int64_t now);
+    void carry_step(WorldSight& view, int64_t now) { _carriers.begin(view, now); }
+    void effects_step(WorldSight& view, int64_t now);
     // The character used an item on the creature now: the reading plays its gesture (a rune's).
     void item_used_on(uint32_t creature_id) {
         _reading.add_use(creature_id, _clock ? _clock() : 0);
@@ -118,15 +118,15 @@ public:
     // A first blow or first shot holds the looks waiting on its target tile: they start no
     // sooner than `until` (the striker's release, or its missile's landing).
     void delay_waiting(const Position& tile, int64_t until);
-    void overlay_step(WorldView& view, int64_t now);
+    void overlay_step(WorldSight& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
     bool lights_due() const {
         return _lights_now || _lights_before || (_content.looks && _content.looks->plays());
     }
-    void add_lights(LightMap& light_map, int z, engine::Vec2 to_view, const WorldView& view);
+    void add_lights(LightMap& light_map, int z, engine::Vec2 to_view, const WorldSight& view);
 
     // The world px offset of the shown area's corner within the draw area.
-    static engine::Vec2 view_offset_of(const WorldView& view);
+    static engine::Vec2 view_offset_of(const WorldSight& view);
 
     WorldEffects& effects() { return _effects; }
     AnimatedTexts& texts() { return _texts; }
@@ -208,17 +208,17 @@ private:
     void _aura_shown(const CreaturePtr& creature, CreatureAura::Kind kind, int64_t msec);
     std::vector<WorldEffects::Flown> _flown;      // missiles shot since the last step
     std::vector<WorldEffects::Arrived> _arrived;  // effects shown since the last step
-    void _looks_step(WorldView& view, int64_t now);
+    void _looks_step(WorldSight& view, int64_t now);
     // The blink's looks queued since the last frame, played with their landing found.
-    void _play_flashes(WorldView& view, int64_t now);
+    void _play_flashes(WorldSight& view, int64_t now);
     // The mage standing on a blink's landing is not drawn until `until`.
-    void _hide_landed(WorldView& view, const Position& tile, int64_t until);
+    void _hide_landed(WorldSight& view, const Position& tile, int64_t until);
     std::optional<FlashLooks::Mage> _mage_at(const Position& tile) const;
     engine::Vec2 _wound_at(const Position& tile, uint32_t pick) const;
-    void _draw_effects(WorldView& view, int64_t now);
-    void _cover_step(WorldView& view, int64_t now);
-    void _weather_step(WorldView& view, int64_t now);
-    void _names_step(WorldView& view, int64_t now);
+    void _draw_effects(WorldSight& view, int64_t now);
+    void _cover_step(WorldSight& view, int64_t now);
+    void _weather_step(WorldSight& view, int64_t now);
+    void _names_step(WorldSight& view, int64_t now);
     // A plate's mark picture ("skull_red", "shield_blue", "talk"); null when it cannot be read.
     const engine::Texture* _mark(const std::string& name);
 

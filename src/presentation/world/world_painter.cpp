@@ -9,7 +9,7 @@
 #include "presentation/world/light_map.h"
 #include "presentation/world/outfit_figures.h"
 #include "presentation/world/wall_stage.h"
-#include "presentation/world/world_view.h"
+#include "presentation/world/world_sight.h"
 
 namespace {
 
@@ -578,7 +578,7 @@ bool WorldPainter::_paint_lying(const Item& item, const Position& position, engi
     const engine::Texture* picture = figures ? figures->texture() : nullptr;
     if (!picture || !outfits || !item.fallen || item.fallen->look_type <= 0) return false;
     const int look = outfits->look_type_of(*item.fallen);
-    if (!WorldView::falls_as_model(outfits, figures, look)) return false;
+    if (!WorldSight::falls_as_model(outfits, figures, look)) return false;
     const OutfitModel* model = outfits->model_of(look);
     auto it = _lying.find(&item);
     if (it == _lying.end()) {

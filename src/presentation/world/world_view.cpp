@@ -22,20 +22,6 @@ int round_half_away(double v) {
 
 }  // namespace
 
-bool WorldView::falls_as_model(OutfitCatalog* outfits, const FigureStage* figures, int look_type) {
-    if (!outfits || !figures || look_type <= 0) return false;
-    const OutfitModel* model = outfits->model_of(look_type);
-    return model && model->death_msec() > 0 && figures->shows(look_type);
-}
-
-int64_t WorldView::fall_msec_of(OutfitCatalog* outfits, const FigureStage* figures, int look_type) {
-    if (!outfits || look_type <= 0) return 0;
-    if (falls_as_model(outfits, figures, look_type))
-        return outfits->model_of(look_type)->death_msec();
-    OutfitSheet* sheet = outfits->sheet_of(look_type);
-    return sheet ? sheet->dead_sheet().death_msec() : 0;
-}
-
 void WorldView::on_item_used_on(uint32_t creature_id) {
     if (overlays) overlays->item_used_on(creature_id);
 }

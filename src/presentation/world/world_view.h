@@ -34,6 +34,7 @@
 #include "presentation/world/visible_floors.h"
 #include "presentation/world/world_canvas.h"
 #include "presentation/world/world_painter.h"
+#include "presentation/world/world_sight.h"
 
 class FigureStage;
 class WallStage;
@@ -42,7 +43,7 @@ namespace engine {
 class Renderer3D;
 }
 
-class WorldView {
+class WorldView final : public WorldSight {
 public:
     static constexpr int TILE = WorldPainter::TILE;
     static constexpr engine::Vec2 SEEN_PER_WORLD_PX = {1.0f, float(WorldPainter::DEPTH_SCALE)};
@@ -50,10 +51,6 @@ public:
     static constexpr std::array<double, 6> ZOOMS = {1.0, 1.25, 1.5, 2.0, 2.5, 3.0};
     static constexpr int MAX_RENDER_SCALE = 4;
     static constexpr double PINCH_STEP = 0.15;
-    static constexpr int NAMES_DRAW_INDEX = 1;
-    static constexpr int FLOATING_DRAW_INDEX = 2;
-    static constexpr engine::Vec2 VISIBLE_PX = {544, 416};
-    static constexpr engine::Vec2 DRAW_PX = {640, 512};
     static constexpr engine::Vec2 VIEW_ORIGIN = {32, 32};
     static constexpr const char* LANCZOS_PASS = "lanczos_pass";
     static const char* const LANCZOS_BODY;  // one axis of a Lanczos-3 resampling
@@ -64,25 +61,8 @@ public:
     static constexpr float VIGNETTE_DEPTH = 0.12f;
     static constexpr float VIGNETTE_FROM = 0.55f;
 
-    // The layout of one view size and zoom (all in the view's own px unless said).
-    struct Layout {
-        engine::Vec2 size;         // the view's size
-        engine::Vec2 shown;        // world px shown
-        engine::Vec2 crop_corner;  // world px of the visible area
-        engine::Vec2 view_scale;   // screen px per world px
-        int render_scale = 1;
-        engine::Vec2 picture_size;  // MapPicture px
-        engine::RectF shown_rect;   // in MapPicture px
-        engine::Vec2 step;          // MapPicture px per screen px
-        bool operator==(const Layout&) const = default;
-    };
+    using Layout = WorldLayout;
     static Layout layout_for(engine::Vec2 view_size, double zoom);
-    // Whether a creature of the look type (as the outfits map it) falls as its 3D figure: the
-    // look's model has a death clip longer than 0 ms and the figure stage shows the look.
-    static bool falls_as_model(OutfitCatalog* outfits, const FigureStage* figures, int look_type);
-    // How long a creature of the look type takes to fall when it dies: the model's death clip
-    // when it falls as a model, else its 2D sheet's death time, else 0.
-    static int64_t fall_msec_of(OutfitCatalog* outfits, const FigureStage* figures, int look_type);
     int64_t fall_msec(int look_type) const { return fall_msec_of(outfits, figures, look_type); }
 
     WorldView();
@@ -99,8 +79,9 @@ public:
     // Item type id to the element of a wand of that type (the spell table's), read every frame
     // for the wand auras; empty: no wand auras.
     std::map<int, std::string> wand_elements;
+    const std::map<int, std::string>& wand_elements_shown() const override { return wand_elements; }
     // The creature's tiles are painted again this frame (called before the invalidation).
-    void touch(uint32_t creature_id) { _touch(creature_id); }
+    void touch(uint32_t creature_id) override { _touch(creature_id); }
     // The character used an item on a creature, now (the use-with action's notice): the strike
     // reading notes it, so the character's figure plays the item's gesture.
     void on_item_used_on(uint32_t creature_id);
@@ -156,7 +137,7 @@ public:
     void use_walls(WallStage* stage, std::function<int64_t()> now);
     WallStage* walls() const { return _walls; }
     void set_rect(const engine::RectF& rect);  // on screen
-    const engine::RectF& rect() const { return _rect; }
+    const engine::RectF& rect() const override { return _rect; }
     void update(int64_t now_msec);
     bool on_input(const engine::InputEvent& event);  // true when consumed (wheel, pinch)
 
@@ -164,27 +145,27 @@ public:
     int zoom_step() const { return _zoom_step; }
     void zoom_by(int steps);
     Position position_at(engine::Vec2 point) const;
-    const Creature* creature_at(const Position& position) const;
+    const Creature* creature_at(const Position& position) const override;
     const Creature* creature_under(engine::Vec2 point) const;
 
     // For the session, tests and benchmarks.
-    WorldPainter* painter() { return _painter.get(); }
-    WorldCanvas* world_canvas() { return _canvas.get(); }
-    LightMap& light_map() { return _light; }
+    WorldPainter* painter() override { return _painter.get(); }
+    WorldCanvas* world_canvas() override { return _canvas.get(); }
+    LightMap& light_map() override { return _light; }
     engine::RenderTarget* map_picture() { return _map_picture.get(); }
-    engine::CanvasItem* world_root() { return _world_root; }  // world px, follows the camera
-    engine::CanvasItem* map_area() { return _map_area; }      // screen px of the view
-    const Layout& layout() const { return _layout; }
-    bool lights_on() const { return _lights_on; }
-    int first_visible() const { return _first_visible; }
-    int first_drawn() const { return _first_drawn; }
-    int last_visible() const { return _last_visible; }
-    const std::vector<int>& shown_floors() const { return _shown; }
+    engine::CanvasItem* world_root() override { return _world_root; }
+    engine::CanvasItem* map_area() override { return _map_area; }
+    const Layout& layout() const override { return _layout; }
+    bool lights_on() const override { return _lights_on; }
+    int first_visible() const override { return _first_visible; }
+    int first_drawn() const override { return _first_drawn; }
+    int last_visible() const override { return _last_visible; }
+    const std::vector<int>& shown_floors() const override { return _shown; }
     bool changed_last_frame() const { return _changed; }
     // The weather of this frame: outdoors the forced kind at full strength, else the table's
     // kind at the camera and its strength now; indoors, under a roof or underground none.
-    WeatherAreas::Kind weather_kind() const { return _weather_kind; }
-    double weather_strength() const { return _weather_strength; }
+    WeatherAreas::Kind weather_kind() const override { return _weather_kind; }
+    double weather_strength() const override { return _weather_strength; }
     void free_items();
 
 private:

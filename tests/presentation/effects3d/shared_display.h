@@ -67,7 +67,8 @@ inline void lay_over(engine::Image& out, const engine::Image& layer, int x0, int
 // hundred may stray past 24 in a channel. GAME_WRITE_GOLDEN writes the golden instead.
 inline void expect_like_golden(const engine::Image& image, const std::string& name,
                                const std::string& folder = "effects_golden") {
-    test_display::expect_like_golden_at(image, "tests/presentation/effects3d/" + folder + "/" + name, {24, false, 100});
+    test_display::expect_like_golden_at(
+        image, "tests/presentation/effects3d/" + folder + "/" + name, {24, false, 0.01});
 }
 
 namespace display_test {

@@ -42,7 +42,7 @@ void expect_like_golden(const engine::Image& image, const std::string& name) {
     for (int y = 0; y < golden->height(); ++y)
         for (int x = 0; x < golden->width(); ++x) covered += golden->pixel(x, y).a > 0;
     EXPECT_GT(covered, 500) << name;
-    EXPECT_LE(test_display::pixels_off(image, *golden, {24, true, 100}), covered / 8) << name;
+    EXPECT_LE(test_display::pixels_off(image, *golden, {24, true, 0.01}), covered / 8) << name;
 }
 
 }  // namespace

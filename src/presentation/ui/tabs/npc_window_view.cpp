@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/key_names.h"
 #include "engine/resize.h"
 #include "presentation/ui/window_chrome.h"
 
@@ -18,12 +19,6 @@ namespace {
 
 bool inside(const RectF& r, Vec2 p) {
     return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
-}
-
-int digit_of(const std::string& key) {
-    if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return key[0] - '0';
-    if (key.size() == 4 && key.rfind("Kp ", 0) == 0 && key[3] >= '0' && key[3] <= '9') return key[3] - '0';
-    return -1;
 }
 
 }  // namespace
@@ -216,7 +211,8 @@ bool NpcWindowView::handle(const InputEvent& event) {
             else if (key == "Up") select_by_key(-1);
             else if (key == "Down") select_by_key(1);
             else if (key == "Backspace" && counting()) set_count(_count / 10);
-            else if (const int d = digit_of(key); d >= 0) type_digit(d);
+            else if (const int d = engine::KeyNames::digit_of(key); d >= 0)
+                type_digit(d);
             return true;
         }
         case InputType::KEY_UP:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/key_names.h"
 #include "engine/resize.h"
 #include "presentation/frame_painter.h"
 
@@ -18,13 +19,6 @@ namespace {
 
 bool inside(const RectF& r, Vec2 p) {
     return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h;
-}
-
-int digit_of(const std::string& key) {
-    if (key.size() == 1 && key[0] >= '0' && key[0] <= '9') return key[0] - '0';
-    if (key.size() == 4 && key.rfind("Kp ", 0) == 0 && key[3] >= '0' && key[3] <= '9')
-        return key[3] - '0';
-    return -1;
 }
 
 Color faded(Color c, double share) {
@@ -265,7 +259,7 @@ bool TradeWindowView::key(const InputEvent& event) {
             set_amount((_focused == Field::GOLD ? _typed_gold : _typed_bank) / 10);
         return true;
     }
-    const int digit = digit_of(k);
+    const int digit = engine::KeyNames::digit_of(k);
     if (digit < 0 || !offer || _confirming) return false;
     const int64_t amount = _focused == Field::GOLD ? _typed_gold : _typed_bank;
     const int64_t top = most();

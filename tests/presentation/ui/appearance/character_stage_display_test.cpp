@@ -22,7 +22,8 @@ std::unique_ptr<engine::VideoDisplay> open_offscreen(int w = 64, int h = 64) {
 // Compares with tests/presentation/ui/appearance/appearance_golden/<name>, or writes it there
 // when GAME_WRITE_GOLDEN is set.
 void expect_like_golden(const engine::Image& image, const std::string& name) {
-    test_display::expect_like_golden_at(image, "tests/presentation/ui/appearance/appearance_golden/" + name, {24, true, 100});
+    test_display::expect_like_golden_at(
+        image, "tests/presentation/ui/appearance/appearance_golden/" + name, {24, true, 0.01});
 }
 
 struct Light {

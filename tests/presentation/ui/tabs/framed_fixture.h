@@ -23,6 +23,20 @@ using engine::InputEvent;
 using engine::InputType;
 using engine::MouseButton;
 
+// The frame's inputs from the shipped content: its theme, texts and item pictures, with the
+// layout, icons and state of the test.
+inline GameFrame::Inputs shipped_inputs(FrameLayout& layout, const HudIcons* icons,
+                                        GameState& state) {
+    GameFrame::Inputs in;
+    in.theme = tab_fixture::content().theme.get();
+    in.layout = &layout;
+    in.icons = icons;
+    in.state = &state;
+    in.texts = &frame_test::texts();
+    in.pictures = tab_fixture::content().pictures.get();
+    return in;
+}
+
 struct Framed {
     engine::Canvas canvas{1280, 720};
     GameState state;
@@ -43,13 +57,7 @@ struct Framed {
             EXPECT_TRUE(frame.add(std::make_unique<WalkPadHud>(), GameFrame::Layer::WALK_PAD));
         }
         EXPECT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
-        GameFrame::Inputs in;
-        in.theme = tab_fixture::content().theme.get();
-        in.layout = &layout;
-        in.icons = icons.get();
-        in.state = &state;
-        in.texts = &frame_test::texts();
-        in.pictures = tab_fixture::content().pictures.get();
+        GameFrame::Inputs in = shipped_inputs(layout, icons.get(), state);
         EXPECT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
         EXPECT_TRUE(frame.setup(in, window));
         EXPECT_TRUE(frame.add(std::make_unique<FrameMenusHud>(), GameFrame::Layer::WORLD));

@@ -5,19 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include "../../../actions/recording_protocol.h"
 #include "../../../engine/display_fixture.h"
+#include "../frame/frame_fixture.h"
+#include "framed_fixture.h"
+#include "presentation/ui/hud_icons.h"
+#include "presentation/ui/hud_texts.h"
+#include "presentation/ui/tabs/death_window_view.h"
+#include "presentation/ui/tabs/group_card_view.h"
+#include "presentation/ui/tabs/look_card_view.h"
+#include "presentation/ui/tabs/map_window.h"
 #include "presentation/ui/tabs/minimap_view.h"
 #include "presentation/ui/tabs/npc_window_view.h"
-#include "presentation/ui/tabs/look_card_view.h"
 #include "presentation/ui/tabs/tab_panel_view.h"
 #include "presentation/ui/tabs/tab_views.h"
-#include "presentation/ui/tabs/map_window.h"
-#include "../frame/frame_fixture.h"
-#include "presentation/ui/hud_icons.h"
-#include "presentation/ui/tabs/group_card_view.h"
-#include "presentation/ui/tabs/death_window_view.h"
-#include "../../../actions/recording_protocol.h"
-#include "presentation/ui/hud_texts.h"
 #include "tab_fixture.h"
 
 namespace {
@@ -204,13 +205,7 @@ TEST(FrameDisplay, TheFrameWithItsTabsAndMinimap) {
     TabsContent content;
     ASSERT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
     auto icons = HudIcons::load_from(tab_fixture::paths());
-    GameFrame::Inputs in;
-    in.theme = tab_fixture::content().theme.get();
-    in.layout = &layout;
-    in.icons = icons.get();
-    in.state = &state;
-    in.texts = &frame_test::texts();
-    in.pictures = tab_fixture::content().pictures.get();
+    GameFrame::Inputs in = framed_test::shipped_inputs(layout, icons.get(), state);
     in.spells = content.spell_looks();
     ASSERT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
     ASSERT_TRUE(frame.setup(in, {1280, 720}));

@@ -10,6 +10,7 @@
 #include "../frame/frame_fixture.h"
 #include "content/outfit_catalog.h"
 #include "engine/png.h"
+#include "framed_fixture.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/ui/hud_icons.h"
 #include "presentation/ui/hud_texts.h"
@@ -192,13 +193,7 @@ TEST(TasksDisplay, TheQuestsTabInTheFrame) {
     TabsContent content;
     ASSERT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
     auto icons = HudIcons::load_from(tab_fixture::paths());
-    GameFrame::Inputs in;
-    in.theme = tab_fixture::content().theme.get();
-    in.layout = &layout;
-    in.icons = icons.get();
-    in.state = &state;
-    in.texts = &frame_test::texts();
-    in.pictures = tab_fixture::content().pictures.get();
+    GameFrame::Inputs in = framed_test::shipped_inputs(layout, icons.get(), state);
     ASSERT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
     ASSERT_TRUE(frame.setup(in, {1280, 720}));
     state.player.id = 1;
@@ -230,13 +225,7 @@ TEST(TasksDisplay, ATaskCardShowsItsCreature) {
         GameFrame frame(display->canvas().root());
         TabsContent content;
         ASSERT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
-        GameFrame::Inputs in;
-        in.theme = tab_fixture::content().theme.get();
-        in.layout = &layout;
-        in.icons = icons.get();
-        in.state = &state;
-        in.texts = &frame_test::texts();
-        in.pictures = tab_fixture::content().pictures.get();
+        GameFrame::Inputs in = framed_test::shipped_inputs(layout, icons.get(), state);
         in.outfits = with_outfits ? outfits.get() : nullptr;
         ASSERT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
         ASSERT_TRUE(frame.setup(in, {1280, 720}));

@@ -1,0 +1,171 @@
+// The ways out: an entering that failed, a connection that ended, the end window that leads to a
+// new game, the waiting list, the logout and the program's leaving; and how a game ends, by a
+// reload of the main screen (a new game, with what the next one keeps) or by a quit.
+
+#include <optional>
+
+#include "engine/log.h"
+#include "engine/text.h"
+#include "session/game_session.h"
+#include "session/session_login.h"
+#include "session/session_views.h"
+
+using engine::Log;
+using engine::Text;
+
+// ---- a game that ends ----
+
+void GameSession::enter_failed(GameProtocol::Failure failure, const std::string& message) {
+    _game_connections.clear();
+    _retired_games.push_back(std::move(_game));
+    show_failure(failure_text(GameProtocol::failure_name(failure), message), "session over: ");
+}
+
+void GameSession::connection_ended(GameProtocol::Failure failure, const std::string& message) {
+    if (leaving()) {
+        quit(0);
+        return;
+    }
+    if (_views) _views->connection_ended();
+    const std::string text = failure_text(GameProtocol::failure_name(failure), message);
+    if (_on_screen && _screen) {
+        Log::progress("Session: the connection ended: " + text);
+        if (!entered()) {  // still entering: the wait ends with the text
+            _game_connections.clear();
+            _retired_games.push_back(std::move(_game));
+            _screen->fail(text);
+            return;
+        }
+        if (show_end_window(text)) return;
+        // Without an end window: back at the list, which shows why the game ended.
+        _kept.after_logout_error = text;
+        new_game(std::nullopt);
+        return;
+    }
+    // With --end-window the game is over and the end window shows the connection-lost or the
+    // death card; without it (or without such a window) the run ends here.
+    if (entered() && !_options.end_window.empty()) {
+        Log::progress("Session: the connection ended: " + text);
+        if (show_end_window(text)) return;
+    }
+    _over = true;
+    fatal("session over: " + text);
+}
+
+// The game is over: the end window leads to a new game, entering the same character again or
+// showing the character list. A living character (or one whose creature is not known) gets the
+// connection-lost card at once; a fallen one is laid down and gets the death card after its fall.
+bool GameSession::show_end_window(const std::string& why) {
+    if (!_views || !_views->has_end_window()) return false;
+    _over = true;
+    if (_on_screen && _screen) _screen->close();
+    const std::optional<CharacterEntry> again = _entry;
+    _views->respawn_chosen = [this, again] { new_game(again); };
+    _views->characters_chosen = [this, why] {
+        _kept.after_logout_error = why;  // the list shows why the game ended
+        new_game(std::nullopt);
+    };
+    const CreaturePtr own = _state.get_creature(_state.player.id);
+    if (_state.player.stats.health > 0 && (!own || !own->is_dead())) {
+        _views->show_end_window(false, _setup.loop->clock().now_msec());
+        Log::progress("Session: the connection's window");
+        end_window_shown();
+        return true;
+    }
+    int64_t fall = own ? _views->fall_msec(*own) : 0;
+    if (fall <= 0) fall = FALL_MSEC;
+    _state.player_fell();
+    _fall_timer = _setup.loop->after(fall, [this, fall] {
+        _views->show_end_window(true, _setup.loop->clock().now_msec());
+        Log::progress(
+            Text::format("Session: the death's window, %d ms after the fall began", fall));
+        end_window_shown();
+    });
+    return true;
+}
+
+void GameSession::waiting_list(const std::string& message, int retry_seconds) {
+    // The connection is closed already: the wait ends as a failure with the server's text and
+    // the seconds to come back after, on the login screen or, unattended, as the run's end.
+    _game_connections.clear();
+    _retired_games.push_back(std::move(_game));
+    const std::string words =
+        _content && _content->texts ? _content->texts->text("waiting_list") : std::string();
+    if (_on_screen && _screen) {
+        _screen->fail(words.empty() ? Text::format("%s (%d s)", message, retry_seconds)
+                                    : Text::fill(words, {message, retry_seconds}));
+        Log::progress(Text::format("Session: waiting list, back in %d s", retry_seconds));
+        return;
+    }
+    fatal(Text::format("session over: %s (the waiting list asks to come back in %d s)", message,
+                       retry_seconds));
+}
+
+void GameSession::logged_out() {
+    if (leaving()) {
+        quit(0);
+        return;
+    }
+    new_game(std::nullopt);
+}
+// ---- leaving ----
+
+void GameSession::request_logout() {
+    if (_game && entered()) _game->logout();
+}
+
+void GameSession::leave() {
+    if (_ended) return;
+    if (!_game || !entered() || _over) {
+        quit(0);
+        return;
+    }
+    if (_leaving_since >= 0) return;
+    _leaving_since = _setup.loop->clock().now_msec();
+    _game->logout();
+}
+// ---- ending ----
+
+void GameSession::new_game(std::optional<CharacterEntry> enter_again) {
+    end_game();
+    _kept.after_logout = _characters ? *_characters : CharacterList();
+    _kept.after_logout_account = _account;
+    _kept.after_logout_password = _password;
+    _kept.enter_after_logout = std::move(enter_again);
+    _ended = true;
+    _setup.loop->reload();
+}
+
+void GameSession::end_game() {
+    if (_actions) _actions->finish();
+    if (!_game) return;
+    // The views' sections (the chat line's; the minimap view's joins here as it lands).
+    if (_views) {
+        const std::string path = settings_path();
+        const std::string problem = _views->save_sections(path);
+        if (!problem.empty())
+            Log::error(Text::format("Session: cannot write the settings %s (%s)", path, problem));
+    }
+    if (_actions && entered()) {
+        const std::string path = settings_path();
+        const std::string problem = _actions->save_hotkeys(path);
+        if (!problem.empty()) {
+            Log::error(Text::format("Session: cannot write the settings %s (%s)", path, problem));
+        }
+    }
+}
+
+void GameSession::quit(int exit_code) {
+    if (_ended) return;
+    end_game();
+    _kept.forget_password();
+    _password.clear();
+    _ended = true;
+    _setup.loop->quit(exit_code);
+}
+
+void GameSession::fatal(const std::string& problem) {
+    if (_ended) return;
+    Log::error("Session: " + problem);
+    quit(FAILURE_EXIT_CODE);
+}
