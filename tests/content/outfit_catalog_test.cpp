@@ -103,6 +103,40 @@ TEST(OutfitCatalogShipped, UnusedSheetsLeaveTheAtlas) {
     EXPECT_FALSE(atlas.has_piece(int64_t(picture.owner_id()), first));
 }
 
+// A sheet's whole picture is let go a few seconds after its last piece was cut; its pieces stay
+// and are drawn without reading it again, and a new piece reads it once more.
+TEST(OutfitCatalogShipped, ASheetsPixelsGoSoonAfterItsPiecesWereCut) {
+    const engine::Paths source(GAME_SOURCE_DIR, GAME_SOURCE_DIR);
+    engine::FakeClock clock(5000);
+    Atlas atlas;
+    auto catalog = OutfitCatalog::load_from(source, OutfitCatalog::DEFAULT_PATH, &clock);
+    catalog->use_atlas(&atlas);
+    OutfitSheet* rat = catalog->sheet_of(21);
+    ASSERT_NE(rat, nullptr);
+    OutfitSheet::Picture& picture = rat->picture_for(1.0);
+    const auto first = rat->quads(atlas, picture, Outfit{}, CreatureMotion(), {0, 0}, 5000);
+    ASSERT_FALSE(first.empty());
+    EXPECT_TRUE(picture.has_pixels());
+    // Drawn every frame from the atlas: the pixels go all the same.
+    for (int64_t at = 5000; at <= 5000 + OutfitCatalog::PIXELS_KEPT_MSEC + OutfitCatalog::SWEEP_MSEC;
+         at += 500) {
+        clock.set_msec(at);
+        catalog->sheet_of(21);
+        const auto again = rat->quads(atlas, picture, Outfit{}, CreatureMotion(), {0, 0}, at);
+        ASSERT_EQ(again.size(), first.size());
+        EXPECT_EQ(again[0].piece, first[0].piece);
+    }
+    EXPECT_FALSE(picture.has_pixels());
+    EXPECT_TRUE(picture.is_loaded());
+    EXPECT_GT(picture.clamped(engine::Rect{0, 0, 1 << 20, 8}).w, 0);  // the size is kept
+    EXPECT_FALSE(picture.has_pixels());
+    // A piece the atlas no longer holds is cut from the picture read again.
+    atlas.release(int64_t(picture.owner_id()));
+    EXPECT_FALSE(rat->quads(atlas, picture, Outfit{}, CreatureMotion(), {0, 0}, clock.now_msec())
+                     .empty());
+    EXPECT_TRUE(picture.has_pixels());
+}
+
 TEST_F(OutfitCatalogTest, TableProblems) {
     const std::pair<std::string, std::string> cases[] = {
         {"[1]", "data/outfits.json is not a JSON object"},

@@ -13,7 +13,9 @@
 
 class AtlasPages {
 public:
-    static constexpr int SIDE = 4096;
+    // A page is a texture and its CPU picture, 16 MiB each at this side: larger pages stood
+    // mostly empty, and a page is never closed.
+    static constexpr int SIDE = 2048;
     static constexpr int PADDING = 2;
     static constexpr double MAX_COVERAGE = 0.35;
 

@@ -25,8 +25,8 @@ TEST(AtlasPages, FitsUpToThirtyFivePercentOfAPage) {
     struct Case {
         int w, h;
         bool fits;
-    } cases[] = {{2419, 2419, true}, {2420, 2420, false}, {4092, 10, true},
-                 {4093, 10, false},  {0, 5, true},        {-4, 5, false},
+    } cases[] = {{1207, 1207, true}, {1208, 1208, false}, {2044, 10, true},
+                 {2045, 10, false},  {0, 5, true},        {-4, 5, false},
                  {1, 1, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(AtlasPages::fits(c.w, c.h), c.fits) << c.w << " x " << c.h;
@@ -39,8 +39,8 @@ TEST(AtlasPages, SplitsTheChosenRectangleAndPicksTheSmallestThatHolds) {
     EXPECT_EQ(first.page, 0);
     EXPECT_EQ(first.rect, (Rect{2, 2, 10, 10}));
     ASSERT_EQ(pages.free_list().size(), 2u);
-    EXPECT_EQ(pages.free_list()[0].rect, (Rect{14, 0, 4082, 14}));
-    EXPECT_EQ(pages.free_list()[1].rect, (Rect{0, 14, 4096, 4082}));
+    EXPECT_EQ(pages.free_list()[0].rect, (Rect{14, 0, 2034, 14}));
+    EXPECT_EQ(pages.free_list()[1].rect, (Rect{0, 14, 2048, 2034}));
     EXPECT_EQ(pages.take(10, 10).rect, (Rect{16, 2, 10, 10}));
     // A picture taller than the first shelf goes below it.
     EXPECT_EQ(pages.take(10, 20).rect, (Rect{2, 16, 10, 20}));
@@ -67,10 +67,10 @@ TEST(AtlasPages, ReusesAGivenBackSlotOnlyForItsExactSize) {
 
 TEST(AtlasPages, OpensANewPageWhenNoFreeRectangleHolds) {
     AtlasPages pages;
-    pages.take(2400, 2400);
-    const AtlasPages::Slot second = pages.take(2400, 2400);
+    pages.take(1200, 1200);
+    const AtlasPages::Slot second = pages.take(1200, 1200);
     EXPECT_EQ(second.page, 1);
-    EXPECT_EQ(second.rect, (Rect{2, 2, 2400, 2400}));
+    EXPECT_EQ(second.rect, (Rect{2, 2, 1200, 1200}));
     EXPECT_EQ(pages.page_count(), 2);
 }
 
@@ -137,7 +137,7 @@ TEST_F(AtlasTest, APictureTooLargeForAPageGetsATextureOfItsOwn) {
     struct Case {
         int w, h;
         bool own;
-    } cases[] = {{2419, 2419, false}, {2420, 2420, true}, {4093, 4, true}};
+    } cases[] = {{1207, 1207, false}, {1208, 1208, true}, {2045, 4, true}};
     for (const Case& c : cases) {
         SpriteAtlas::Piece p =
             atlas.piece(atlas.new_owner(), Rect{0, 0, c.w, c.h}, reader(picture(c.w, c.h)));
