@@ -13,9 +13,9 @@
 
 class AtlasPages {
 public:
-    // A page is a texture and its CPU picture, 16 MiB each at this side: larger pages stood
-    // mostly empty, and a page is never closed.
-    static constexpr int SIDE = 2048;
+    // A page is a texture and its CPU picture, 4 MiB each at this side: pages open as content
+    // comes (a page is never closed), so larger ones stood mostly empty.
+    static constexpr int SIDE = 1024;
     static constexpr int PADDING = 2;
     static constexpr double MAX_COVERAGE = 0.35;
 
