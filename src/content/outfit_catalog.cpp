@@ -50,7 +50,8 @@ OutfitCatalog::OutfitCatalog(const engine::Paths& paths, const engine::Clock* cl
     : _files(paths),
       _clock(clock ? clock : &engine::Clock::system()),
       _release_hook(std::make_shared<OutfitSheet::ReleaseHook>()),
-      _options(std::make_shared<Json>(Json::object())) {}
+      _options(std::make_shared<Json>(Json::object())) {
+}
 
 std::unique_ptr<OutfitCatalog> OutfitCatalog::load_from(const engine::Paths& paths,
                                                         std::string_view path,
@@ -107,10 +108,12 @@ std::string OutfitCatalog::_load(const Json& root, const std::string& where) {
     }
     if (!has_models) models.set("means", Json::object());
     if (const Json* grow = models.find("grow");
-        grow && (!numbers(*grow, 2) || !(grow->at(0).as_real() > 0) || !(grow->at(1).as_real() > 0))) {
+        grow &&
+        (!numbers(*grow, 2) || !(grow->at(0).as_real() > 0) || !(grow->at(1).as_real() > 0))) {
         return "the models' grow is the head's and the torso's scale, above 0";
     }
-    if (models.has("looks")) _options = std::make_shared<Json>(OutfitModel::character_options(_files));
+    if (models.has("looks"))
+        _options = std::make_shared<Json>(OutfitModel::character_options(_files));
     _model_data = models;
 
     std::vector<std::string> outfit_names;
@@ -123,7 +126,8 @@ std::string OutfitCatalog::_load(const Json& root, const std::string& where) {
     for (const Json& mount : root["mounts"].elements()) {
         const std::string& name = mount.as_string();
         if (std::find(outfit_names.begin(), outfit_names.end(), name) == outfit_names.end()) {
-            return Text::format("mount %s is no look type's outfit", mount.is_string() ? name : mount.dump());
+            return Text::format("mount %s is no look type's outfit",
+                                mount.is_string() ? name : mount.dump());
         }
         _mounts.push_back(name);
     }
@@ -151,9 +155,10 @@ std::string OutfitCatalog::_load(const Json& root, const std::string& where) {
             std::optional<engine::Image> palette =
                 read_picture(_files.path(Text::format(OutfitModel::PALETTE, piece, item)));
             if (!palette || palette->width() < PALETTE_LEAST || palette->height() < PALETTE_LEAST) {
-                return Text::format("the palette of the item %d on %s is not a picture of at least "
-                                    "%d x %d",
-                                    item, piece, PALETTE_LEAST, PALETTE_LEAST);
+                return Text::format(
+                    "the palette of the item %d on %s is not a picture of at least "
+                    "%d x %d",
+                    item, piece, PALETTE_LEAST, PALETTE_LEAST);
             }
             _palettes[int(item)] = std::move(palette);
             _equipment[int(item)] = piece;
@@ -190,8 +195,8 @@ std::string OutfitCatalog::_load(const Json& root, const std::string& where) {
                 if (strikes.size() == 0) continue;
                 for (const auto& [word, clip] : table.members()) {
                     if (!strikes.has(word)) {
-                        return Text::format("outfit %s: it strikes and has no %s gesture",
-                                            rig_name, word);
+                        return Text::format("outfit %s: it strikes and has no %s gesture", rig_name,
+                                            word);
                     }
                 }
             }
@@ -271,9 +276,12 @@ std::string OutfitCatalog::_load_look_type(int look_type, const std::string& nam
         model = OutfitModel::creature(name, whites, contrasts, *rig, grow);
     }
     if (model) {
-        model->covers = std::make_shared<Json>(models.has("covers") ? models["covers"] : Json::object());
-        model->under = std::make_shared<Json>(models.has("under") ? models["under"] : Json::object());
-        model->shoots = std::make_shared<Json>(models.has("shoots") ? models["shoots"] : Json::object());
+        model->covers =
+            std::make_shared<Json>(models.has("covers") ? models["covers"] : Json::object());
+        model->under =
+            std::make_shared<Json>(models.has("under") ? models["under"] : Json::object());
+        model->shoots =
+            std::make_shared<Json>(models.has("shoots") ? models["shoots"] : Json::object());
         _models[look_type] = std::move(model);
     }
     return "";
@@ -282,7 +290,9 @@ std::string OutfitCatalog::_load_look_type(int look_type, const std::string& nam
 // ---------------------------------------------------------------------------------------------
 // Names, mounts, seats, equipment
 
-std::vector<int> OutfitCatalog::look_types() const { return _order; }
+std::vector<int> OutfitCatalog::look_types() const {
+    return _order;
+}
 
 int OutfitCatalog::base_of(int look_type) const {
     auto it = _made_of.find(look_type);
@@ -313,7 +323,9 @@ const engine::Image* OutfitCatalog::equipment_palette_of(int item_type_id) {
     const std::string piece = equipment_of(item_type_id);
     if (piece.empty()) return nullptr;
     auto [it, added] = _palettes.try_emplace(item_type_id);
-    if (added) it->second = read_picture(_files.path(Text::format(OutfitModel::PALETTE, piece, item_type_id)));
+    if (added)
+        it->second =
+            read_picture(_files.path(Text::format(OutfitModel::PALETTE, piece, item_type_id)));
     return it->second ? &*it->second : nullptr;
 }
 
@@ -324,14 +336,18 @@ void OutfitCatalog::_sweep(int64_t now_msec) {
     if (now_msec - _swept_msec < SWEEP_MSEC) return;
     _swept_msec = now_msec;
     for (auto& [look_type, sheet] : _sheets) {
-        if (sheet) sheet->release_drawn_before(now_msec - UNUSED_MSEC);
+        if (!sheet) continue;
+        sheet->release_drawn_before(now_msec - UNUSED_MSEC);
+        sheet->drop_pixels_unread_before(now_msec - PIXELS_KEPT_MSEC);
     }
 }
 
 void OutfitCatalog::release_unused(int64_t now_msec) {
     _swept_msec = now_msec;
     for (auto& [look_type, sheet] : _sheets) {
-        if (sheet) sheet->release_drawn_before(now_msec - UNUSED_MSEC);
+        if (!sheet) continue;
+        sheet->release_drawn_before(now_msec - UNUSED_MSEC);
+        sheet->drop_pixels_unread_before(now_msec - PIXELS_KEPT_MSEC);
     }
 }
 
@@ -434,7 +450,8 @@ int OutfitCatalog::look_type_of(const Outfit& outfit) {
     int answer = outfit.look_type;
     std::optional<CharacterLook> own = look_of(outfit.look_type);
     if (own) {
-        std::optional<CharacterLook> carried = CharacterLook::of_outfit(outfit, own->body, _options);
+        std::optional<CharacterLook> carried =
+            CharacterLook::of_outfit(outfit, own->body, _options);
         if (carried && carried->key() != own->key()) {
             const std::string made_key = Text::format("%d %s", outfit.look_type, carried->key());
             auto made = _made.find(made_key);

@@ -39,11 +39,14 @@ public:
     static constexpr std::string_view DENSE_SHEETS = "assets/outfits/%s_x%d.png";
     static constexpr int64_t UNUSED_MSEC = 60000;
     static constexpr int64_t SWEEP_MSEC = 2000;
+    // A sheet's pixels (a picture of the whole sheet, many MiB) are let go this long after the
+    // last piece was cut from them; its pieces stay on the atlas until UNUSED_MSEC.
+    static constexpr int64_t PIXELS_KEPT_MSEC = 4000;
     static constexpr int MADE = 1 << 20;
     static constexpr int NO_SEAT = -1;
-    static constexpr size_t MOST_MADE = 256;     // made look types kept at once
-    static constexpr size_t MOST_SHOWN = 4096;   // outfits whose shown look type is remembered
-    static constexpr int PALETTE_LEAST = 5;      // a palette picture's least side
+    static constexpr size_t MOST_MADE = 256;    // made look types kept at once
+    static constexpr size_t MOST_SHOWN = 4096;  // outfits whose shown look type is remembered
+    static constexpr int PALETTE_LEAST = 5;     // a palette picture's least side
     size_t shown_count() const { return _shown_as.size(); }
 
     std::string problem;

@@ -32,7 +32,9 @@ int64_t modulo(int64_t a, int64_t b) {  // never negative for b > 0
     return m < 0 ? m + b : m;
 }
 
-int sign(int v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+int sign(int v) {
+    return v > 0 ? 1 : (v < 0 ? -1 : 0);
+}
 
 OutfitSheet::Clip clip_of(const Json& c) {
     OutfitSheet::Clip clip;
@@ -91,14 +93,18 @@ OutfitSheet::Picture::Picture(const Size& size, int height, int least_width, Loa
       _loader(std::move(loader)),
       _clock(clock ? clock : &engine::Clock::system()),
       _on_release(std::move(on_release)),
-      _owner_id(next_owner_id.fetch_add(1)) {}
+      _owner_id(next_owner_id.fetch_add(1)) {
+}
 
 OutfitSheet::Picture::~Picture() = default;
 
-void OutfitSheet::Picture::touch() { _used_msec = _clock->now_msec(); }
+void OutfitSheet::Picture::touch() {
+    _used_msec = _clock->now_msec();
+}
 
 void OutfitSheet::Picture::release() {
-    const bool held = is_loaded();
+    const bool held = _held;
+    _held = false;
     _image = engine::Image();
     _mask.clear();
     _mask.shrink_to_fit();
@@ -106,14 +112,22 @@ void OutfitSheet::Picture::release() {
     if (held && _on_release && *_on_release) (*_on_release)(_owner_id);
 }
 
+void OutfitSheet::Picture::drop_pixels_unread_before(int64_t msec) {
+    if (!has_pixels() || _read_msec >= msec) return;
+    _image = engine::Image();
+    _mask.clear();
+    _mask.shrink_to_fit();
+}
+
 const engine::Image& OutfitSheet::Picture::image() {
     touch();
-    if (is_loaded() || !_loader) return _image;
+    _read_msec = _used_msec;
+    if (has_pixels() || !_loader) return _image;
     if (_failed_at != NOT_FAILED && _used_msec - _failed_at < RETRY_FAILED_MSEC) return _image;
     engine::Image read = _loader();
     if (read.empty()) {
-        engine::Log::error(Text::format("Outfit sheet: its picture at density %d cannot be read",
-                                        _size.density));
+        engine::Log::error(
+            Text::format("Outfit sheet: its picture at density %d cannot be read", _size.density));
     } else if (read.height() != _height) {
         // Regions are laid out by the entry's rows; a picture of another height would hand
         // out rectangles that belong to no band, so it is not drawn at all.
@@ -131,6 +145,8 @@ const engine::Image& OutfitSheet::Picture::image() {
                      ? std::move(read)
                      : read.converted(engine::PixelFormat::RGBA8);
         _failed_at = NOT_FAILED;
+        _held = true;
+        _width = _image.width();
         return _image;
     }
     _failed_at = _used_msec;
@@ -154,13 +170,17 @@ bool OutfitSheet::Picture::is_drawn(int x, int y) {
 }
 
 engine::Rect OutfitSheet::Picture::clamped(const engine::Rect& region) {
+    // The size is known from the first read on, so a region of a held picture is clamped
+    // without its pixels.
+    if (_held && _width > 0) return region.intersected(engine::Rect{0, 0, _width, _height});
     const engine::Image& img = image();
     return region.intersected(img.rect());
 }
 
 SpriteAtlas::Piece OutfitSheet::Picture::piece(const engine::Rect& region, SpriteAtlas& atlas) {
     touch();
-    // The region must lie in the picture: reading it is the only way to know its size.
+    // The region must lie in the picture: its size is known once it was read. The pixels are
+    // read only to cut a piece the atlas does not hold.
     const engine::Rect inside = clamped(region);
     if (inside.empty()) return nullptr;
     return atlas.piece(int64_t(_owner_id), inside, [this] { return image(); });
@@ -220,16 +240,16 @@ std::string OutfitSheet::problem_of(const Json& entry, const std::vector<Loader>
     }
     const int64_t bands = JsonNumbers::whole(entry["bands"], BANDS);
     if (bands != BANDS && bands != ALL_BANDS && bands != UNCOLOURED) {
-        return Text::format("has %d bands: %d, %d with emblem, wristbands and skin, or %d without "
-                            "colours",
-                            bands, BANDS, ALL_BANDS, UNCOLOURED);
+        return Text::format(
+            "has %d bands: %d, %d with emblem, wristbands and skin, or %d without "
+            "colours",
+            bands, BANDS, ALL_BANDS, UNCOLOURED);
     }
     const std::vector<Size> sizes = sizes_of(entry);
     int before = 0;
     for (size_t i = 0; i < sizes.size(); ++i) {
         if (sizes[i].density <= before) {
-            return Text::format("lists density %d after %d: they go up", sizes[i].density,
-                                before);
+            return Text::format("lists density %d after %d: they go up", sizes[i].density, before);
         }
         if (i >= sources.size() || !sources[i]) {
             return Text::format("lacks its picture at density %d", sizes[i].density);
@@ -311,8 +331,8 @@ std::unique_ptr<OutfitSheet> OutfitSheet::from(const Json& entry, std::vector<Lo
         const Size& size = sizes[i];
         const int height = sheet->_band_rows * size.cell * sheet->_bands;
         Loader loader = i < sources.size() ? std::move(sources[i]) : Loader();
-        sheet->_pictures.push_back(std::make_unique<Picture>(
-            size, height, widest * size.cell, std::move(loader), clock, on_release));
+        sheet->_pictures.push_back(std::make_unique<Picture>(size, height, widest * size.cell,
+                                                             std::move(loader), clock, on_release));
     }
     if (const Clip* always = sheet->clip(ALWAYS)) {
         sheet->_phase_ms = frame_ms(always->frames);
@@ -352,9 +372,8 @@ std::vector<OutfitSheet::Cell> OutfitSheet::_cells_at(Picture& picture, const Ou
     for (int b = 0; b < _bands; ++b) {
         const engine::Color tint = b == 0 ? engine::Color{255, 255, 255, 255}
                                           : OutfitPalette::colour(colours[size_t(b - 1)]);
-        cells.push_back(
-            Cell{rect, engine::Rect{frame * cell, (b * _band_rows + row) * cell, cell, cell},
-                 tint});
+        cells.push_back(Cell{
+            rect, engine::Rect{frame * cell, (b * _band_rows + row) * cell, cell, cell}, tint});
     }
     return cells;
 }
@@ -382,9 +401,9 @@ std::vector<OutfitSheet::Cell> OutfitSheet::cells(Picture& picture, const Outfit
     if (strike_at >= 0) {
         const Clip& played = *clip(played_clip(*strike));
         if (name == STAND || (name == WALK && played.walking)) {
-            const int block =
-                played.aims == AIMS ? aim_of(motion.position, motion.direction, strike->target) + 1
-                                    : 0;
+            const int block = played.aims == AIMS
+                                  ? aim_of(motion.position, motion.direction, strike->target) + 1
+                                  : 0;
             return _cells_at(picture, outfit, dest, played.row + DIRECTIONS * block + facing,
                              strike_at);
         }
@@ -400,8 +419,8 @@ std::vector<OutfitSheet::Cell> OutfitSheet::cells(Picture& picture, const Outfit
         const int walked =
             TILE - std::max(std::abs(motion.walk_offset.x), std::abs(motion.walk_offset.y));
         const int second = int(modulo(int64_t(motion.position.x) + motion.position.y, 2));
-        const int64_t at = int64_t(second) * chosen->per_step +
-                           int64_t(walked) * chosen->per_step / TILE;
+        const int64_t at =
+            int64_t(second) * chosen->per_step + int64_t(walked) * chosen->per_step / TILE;
         frame = int(modulo(at, chosen->frames));
     }
     return _cells_at(picture, outfit, dest, chosen->row + facing, frame);
@@ -409,8 +428,7 @@ std::vector<OutfitSheet::Cell> OutfitSheet::cells(Picture& picture, const Outfit
 
 std::vector<OutfitSheet::Cell> OutfitSheet::died_cells(Picture& picture, const Outfit& outfit,
                                                        Creature::Direction direction, Point dest,
-                                                       int64_t died_msec,
-                                                       int64_t now_msec) const {
+                                                       int64_t died_msec, int64_t now_msec) const {
     const Clip* death = clip(DEATH);
     if (!death) {
         CreatureMotion still;
@@ -508,4 +526,9 @@ void OutfitSheet::release_drawn_before(int64_t msec) {
         if (p->is_loaded() && p->used_msec() < msec) p->release();
     }
     if (_dying) _dying->release_drawn_before(msec);
+}
+
+void OutfitSheet::drop_pixels_unread_before(int64_t msec) {
+    for (auto& p : _pictures) p->drop_pixels_unread_before(msec);
+    if (_dying) _dying->drop_pixels_unread_before(msec);
 }

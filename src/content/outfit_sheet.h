@@ -71,8 +71,8 @@ public:
         }
     };
     struct Cell {
-        RectF dest;          // map px
-        engine::Rect region; // px of the picture
+        RectF dest;           // map px
+        engine::Rect region;  // px of the picture
         engine::Color tint;
     };
     struct Quad {  // a cell placed on the shared atlas
@@ -118,11 +118,16 @@ public:
         int64_t used_msec() const { return _used_msec; }
         uint64_t owner_id() const { return _owner_id; }  // unique for the process's run
 
-        bool is_loaded() const { return !_image.empty(); }
-        void release();                     // drops the picture and mask, tells the hook
-        const engine::Image& image();       // stamps the use; reads on first need; may be empty
-        void touch();                       // stamps the use (the atlas holds the piece)
-        bool is_drawn(int x, int y);        // alpha above DRAWN_ALPHA; false outside
+        // Read and not released since: its pixels, or pieces cut from them, are held.
+        bool is_loaded() const { return _held; }
+        bool has_pixels() const { return !_image.empty(); }
+        void release();                // drops the picture and mask, tells the hook
+        const engine::Image& image();  // stamps the use; reads on need; may be empty
+        void touch();                  // stamps the use (the atlas holds the piece)
+        // Lets go of the pixels and mask when nothing read them since `msec`; the pieces cut
+        // from them stay on the atlas, and the picture is read again when a new one is cut.
+        void drop_pixels_unread_before(int64_t msec);
+        bool is_drawn(int x, int y);                       // alpha above DRAWN_ALPHA; false outside
         engine::Rect clamped(const engine::Rect& region);  // the part inside the picture
         // The atlas piece of a region, clamped to the picture; nothing when unreadable.
         SpriteAtlas::Piece piece(const engine::Rect& region, SpriteAtlas& atlas);
@@ -136,6 +141,9 @@ public:
         std::shared_ptr<const ReleaseHook> _on_release;
         uint64_t _owner_id = 0;
         int64_t _used_msec = 0;
+        int64_t _read_msec = 0;  // when the pixels were last asked for
+        bool _held = false;
+        int _width = 0;  // known once read: a cached piece is found without the pixels
         engine::Image _image;
         std::vector<uint8_t> _mask;  // one byte a pixel: 1 drawn
         static constexpr int64_t NOT_FAILED = INT64_MIN;
@@ -143,8 +151,7 @@ public:
     };
 
     // --- building and checks
-    static std::unique_ptr<OutfitSheet> from(const engine::Json& entry,
-                                             std::vector<Loader> sources,
+    static std::unique_ptr<OutfitSheet> from(const engine::Json& entry, std::vector<Loader> sources,
                                              const engine::Clock* clock = nullptr,
                                              std::shared_ptr<const ReleaseHook> on_release = {});
     static std::vector<Size> sizes_of(const engine::Json& entry);
@@ -187,8 +194,8 @@ public:
     std::vector<Quad> died_quads(SpriteAtlas& atlas, Picture& picture, const Outfit& outfit,
                                  Creature::Direction direction, Point dest, int64_t died_msec,
                                  int64_t now_msec) const {
-        return on_atlas(picture,
-                        died_cells(picture, outfit, direction, dest, died_msec, now_msec), atlas);
+        return on_atlas(picture, died_cells(picture, outfit, direction, dest, died_msec, now_msec),
+                        atlas);
     }
     OutfitSheet& dead_sheet() { return _dying ? *_dying : *this; }
     int64_t death_msec() const;
@@ -208,6 +215,7 @@ public:
 
     // --- picture life
     void release_drawn_before(int64_t msec);
+    void drop_pixels_unread_before(int64_t msec);  // of every picture, the dying sheet's too
 
 private:
     OutfitSheet() = default;

@@ -260,7 +260,8 @@ void CanvasRenderer::set_material(Material& material, uint32_t program, Shader& 
         int loc = location(shader, program, p.name);
         if (loc < 0) continue;
         const size_t values = p.kind == Material::Kind::FLOAT ? p.floats.size() : p.ints.size();
-        set.note(loc, p.kind == Material::Kind::FLOAT, p.kind == Material::Kind::TEXTURE ? 1 : p.components,
+        set.note(loc, p.kind == Material::Kind::FLOAT,
+                 p.kind == Material::Kind::TEXTURE ? 1 : p.components,
                  int(values / size_t(std::max(p.components, 1))));
         switch (p.kind) {
             case Material::Kind::FLOAT: {
@@ -317,24 +318,25 @@ void CanvasRenderer::upload(const Texture& texture_const) {
         }
         return;
     }
-    const Image& image = texture.image();
-    bool grey = image.format() == PixelFormat::GREY8;
+    // Blocks the GL reads are sent as they are, without decoding the CPU copy.
+    const int tw = texture.width(), th = texture.height();
+    bool grey = texture.format() == PixelFormat::GREY8;
     GLenum format = grey ? GL_RED : GL_RGBA;
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (!gpu.texture || gpu.width != image.width() || gpu.height != image.height()) {
+    if (!gpu.texture || gpu.width != tw || gpu.height != th) {
         if (!gpu.texture) glGenTextures(1, &gpu.texture);
         gpu.garbage = _garbage;
         glBindTexture(GL_TEXTURE_2D, gpu.texture);
         const std::vector<uint8_t>& blocks = texture.blocks();
         if (_bptc && !blocks.empty()) {
-            glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_BPTC_UNORM, image.width(),
-                                   image.height(), 0, GLsizei(blocks.size()), blocks.data());
+            glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_BPTC_UNORM, tw, th, 0,
+                                   GLsizei(blocks.size()), blocks.data());
             GpuTally::hold_texture(gpu.texture_held, int64_t(blocks.size()));
         } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, grey ? GL_R8 : GL_RGBA8, image.width(), image.height(),
-                         0, format, GL_UNSIGNED_BYTE, image.data());
-            GpuTally::hold_texture(gpu.texture_held,
-                                   int64_t(image.width()) * image.height() * (grey ? 1 : 4));
+            const Image& image = texture.image();
+            glTexImage2D(GL_TEXTURE_2D, 0, grey ? GL_R8 : GL_RGBA8, tw, th, 0, format,
+                         GL_UNSIGNED_BYTE, image.data());
+            GpuTally::hold_texture(gpu.texture_held, int64_t(tw) * th * (grey ? 1 : 4));
         }
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         if (grey) {
@@ -343,13 +345,14 @@ void CanvasRenderer::upload(const Texture& texture_const) {
                                 coverage ? GL_ONE : GL_RED, coverage ? GL_RED : GL_ONE};
             glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
         }
-        gpu.width = image.width();
-        gpu.height = image.height();
+        gpu.width = tw;
+        gpu.height = th;
         texture.uploaded();
         return;
     }
-    Rect r = texture.pending_rect().intersected(image.rect());
+    Rect r = texture.pending_rect().intersected(Rect{0, 0, tw, th});
     if (r.empty()) return;
+    const Image& image = texture.image();
     glBindTexture(GL_TEXTURE_2D, gpu.texture);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, image.width());
     glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
@@ -423,9 +426,9 @@ namespace {
 bool waits_upload(const Texture& texture) {
     if (texture.target()) return false;
     const GpuObjects& gpu = const_cast<Texture&>(texture).gpu();
-    const Image& image = texture.image();
-    if (!gpu.texture || gpu.width != image.width() || gpu.height != image.height()) return true;
-    return !texture.pending_rect().intersected(image.rect()).empty();
+    const int w = texture.width(), h = texture.height();
+    if (!gpu.texture || gpu.width != w || gpu.height != h) return true;
+    return !texture.pending_rect().intersected(Rect{0, 0, w, h}).empty();
 }
 
 }  // namespace

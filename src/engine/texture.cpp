@@ -38,11 +38,21 @@ std::unique_ptr<Texture> Texture::from_blocks(std::vector<uint8_t> blocks, int w
     }
     auto t = from_image(std::move(picture));
     t->_blocks = std::move(blocks);
+    t->_image = Image();  // decoded again if read: the blocks are what the GPU takes
     return t;
+}
+
+const Image& Texture::image() const {
+    if (_image.empty() && !_blocks.empty()) {
+        _image = Bc7::decode(_blocks.data(), _blocks.size(), _width, _height, nullptr);
+        if (_image.empty()) _image = Image::make(_width, _height, PixelFormat::RGBA8);
+    }
+    return _image;
 }
 
 void Texture::update(const Image& part, int x, int y) {
     if (_target) return;
+    image();  // the picture the part goes into
     Rect changed = Rect{x, y, part.width(), part.height()}.intersected(_image.rect());
     if (changed.empty()) return;
     if (!_blocks.empty()) {

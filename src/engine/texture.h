@@ -1,10 +1,11 @@
 #pragma once
 // Textures for the canvas. A Texture keeps its picture on the CPU (an Image, which code may read
 // back at any time) and the renderer mirrors it on the GPU lazily: it is uploaded when first
-// drawn, and update() sends only the changed rectangle. A render target's texture has no CPU
-// picture; its pixels live on the GPU only (read them with RenderTarget::read_back). Sampling,
-// nearest or linear, is chosen per draw, not per texture. Textures may outlive or predecease
-// the renderer in either order.
+// drawn, and update() sends only the changed rectangle. A texture made from BPTC blocks keeps
+// the blocks and decodes its picture only when it is first read (the GL takes the blocks). A render
+// target's texture has no CPU picture; its pixels live on the GPU only (read them with
+// RenderTarget::read_back). Sampling, nearest or linear, is chosen per draw, not per texture.
+// Textures may outlive or predecease the renderer in either order.
 
 #include <cstdint>
 #include <memory>
@@ -48,16 +49,17 @@ class Texture {
 public:
     // An empty image gives a 1 x 1 transparent texture, so a texture is never without pixels.
     static std::unique_ptr<Texture> from_image(Image image, GreyAs grey = GreyAs::COLOR);
-    // A w x h texture from BPTC blocks (see Bc7): the picture is decoded for the CPU copy and
-    // the blocks are kept, so the renderer can upload them as they are where the GL reads
-    // BPTC. Null, with `problem` set, when the blocks do not decode.
+    // A w x h texture from BPTC blocks (see Bc7): the blocks are kept, so the renderer can
+    // upload them as they are where the GL reads BPTC, and the CPU copy is decoded from them
+    // when image() is first asked. Null, with `problem` set, when the blocks do not decode.
     static std::unique_ptr<Texture> from_blocks(std::vector<uint8_t> blocks, int w, int h,
                                                 std::string* problem);
 
     int width() const { return _width; }
     int height() const { return _height; }
-    const Image& image() const { return _image; }  // empty for a render target's texture
-    PixelFormat format() const { return _image.format(); }
+    const Image& image() const;  // empty for a render target's texture; main thread only
+    PixelFormat format() const { return _blocks.empty() ? _image.format() : PixelFormat::RGBA8; }
+    bool has_picture() const { return !_image.empty(); }  // the CPU copy is decoded
     GreyAs grey_as() const { return _grey; }
     bool premultiplied() const { return _target != nullptr; }  // render targets hold premultiplied
     RenderTarget* target() const { return _target; }           // the target that draws it, or null
@@ -85,7 +87,7 @@ public:
     explicit Texture(Private) {}
 
 private:
-    Image _image;
+    mutable Image _image;  // decoded from _blocks on first read while empty
     int _width = 0;
     int _height = 0;
     GreyAs _grey = GreyAs::COLOR;

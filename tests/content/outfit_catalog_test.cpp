@@ -29,7 +29,8 @@ protected:
     // A "models" section holding the equipment and lining every one needs, and `more`.
     static std::string models(const std::string& more) {
         return R"("models": {"means": {}, "equipment": {"cota": [300]},
-            "under": {"colour": [1, 1, 1], "parts": {"cota": ["body"]}}, )" + more + "}";
+            "under": {"colour": [1, 1, 1], "parts": {"cota": ["body"]}}, )" +
+               more + "}";
     }
     std::unique_ptr<OutfitCatalog> load(const std::string& table) {
         write("data/outfits.json", table);
@@ -68,7 +69,8 @@ TEST(OutfitCatalogShipped, SeatsAreItemTypesAndTheMountHasAFigure) {
     ASSERT_EQ(catalog->problem, "");
     std::unique_ptr<ItemCatalog> items = ItemCatalog::load_from(source);
     ASSERT_TRUE(items);
-    for (const auto& [id, facing] : {std::pair{551, Creature::Direction::SOUTH}, {558, Creature::Direction::EAST}}) {
+    for (const auto& [id, facing] :
+         {std::pair{551, Creature::Direction::SOUTH}, {558, Creature::Direction::EAST}}) {
         EXPECT_EQ(catalog->seat_facing(id), int(facing)) << id;
         EXPECT_NE(items->get_type(id), nullptr) << id;
     }
@@ -81,6 +83,8 @@ TEST(OutfitCatalogShipped, SeatsAreItemTypesAndTheMountHasAFigure) {
 }
 
 // Sheets drawn from the atlas let go of their pieces with their pictures, after a minute unused.
+// The whole picture (its pixels) goes a few seconds after the last piece was cut from it: the
+// pieces stay and are drawn without reading it again, and a new piece reads it once more.
 TEST(OutfitCatalogShipped, UnusedSheetsLeaveTheAtlas) {
     const engine::Paths source(GAME_SOURCE_DIR, GAME_SOURCE_DIR);
     engine::FakeClock clock(5000);
@@ -92,15 +96,38 @@ TEST(OutfitCatalogShipped, UnusedSheetsLeaveTheAtlas) {
     OutfitSheet::Picture& picture = rat->picture_for(1.0);
     const auto quads = rat->quads(atlas, picture, Outfit{}, CreatureMotion(), {0, 0}, 5000);
     ASSERT_FALSE(quads.empty());
-    const engine::Rect first = rat->cells(picture, Outfit{}, CreatureMotion(), {0, 0}, 5000)[0].region;
+    const engine::Rect first =
+        rat->cells(picture, Outfit{}, CreatureMotion(), {0, 0}, 5000)[0].region;
     EXPECT_TRUE(atlas.has_piece(int64_t(picture.owner_id()), first));
-    clock.set_msec(5000 + 30000);
+    EXPECT_TRUE(picture.has_pixels());
+    // Drawn every frame from the atlas: the pixels go all the same.
+    int64_t last = 5000;
+    for (int64_t at = 5000;
+         at <= 5000 + OutfitCatalog::PIXELS_KEPT_MSEC + OutfitCatalog::SWEEP_MSEC; at += 500) {
+        last = at;
+        clock.set_msec(at);
+        catalog->sheet_of(21);
+        const auto again = rat->quads(atlas, picture, Outfit{}, CreatureMotion(), {0, 0}, at);
+        ASSERT_EQ(again.size(), quads.size());
+        EXPECT_EQ(again[0].piece, quads[0].piece);
+    }
+    EXPECT_FALSE(picture.has_pixels());
+    EXPECT_TRUE(picture.is_loaded());
+    EXPECT_GT(picture.clamped(engine::Rect{0, 0, 1 << 20, 8}).w, 0);  // the size is kept
+    EXPECT_FALSE(picture.has_pixels());
+    clock.set_msec(last + 30000);
     catalog->sheet_of(21);
     EXPECT_TRUE(picture.is_loaded());
-    clock.set_msec(5000 + 60001);
+    EXPECT_TRUE(atlas.has_piece(int64_t(picture.owner_id()), first));
+    clock.set_msec(last + OutfitCatalog::UNUSED_MSEC + 1);
     catalog->sheet_of(21);
     EXPECT_FALSE(picture.is_loaded());
     EXPECT_FALSE(atlas.has_piece(int64_t(picture.owner_id()), first));
+    // Drawn again: the pieces are cut from the picture read once more.
+    EXPECT_FALSE(
+        rat->quads(atlas, picture, Outfit{}, CreatureMotion(), {0, 0}, clock.now_msec()).empty());
+    EXPECT_TRUE(picture.has_pixels());
+    EXPECT_TRUE(atlas.has_piece(int64_t(picture.owner_id()), first));
 }
 
 TEST_F(OutfitCatalogTest, TableProblems) {
@@ -108,10 +135,12 @@ TEST_F(OutfitCatalogTest, TableProblems) {
         {"[1]", "data/outfits.json is not a JSON object"},
         {R"({"look_types": {"x1": "rat"}})", "look type x1 has no outfit name"},
         {R"({"look_types": {"21": ""}})", "look type 21 has no outfit name"},
-        {R"({"look_types": {"21": "rat"}, "mounts": ["pony"]})", "mount pony is no look type's outfit"},
+        {R"({"look_types": {"21": "rat"}, "mounts": ["pony"]})",
+         "mount pony is no look type's outfit"},
         {R"({"look_types": {"21": "rat"}, )" + models(R"("seats": {"1650": "up"})") + "}",
          "seat 1650 faces up, not north, east, south or west"},
-        {R"({"look_types": {"21": "rat"}, )" + models(R"("seats": {"1650": "south", "1651": 2})") + "}",
+        {R"({"look_types": {"21": "rat"}, )" + models(R"("seats": {"1650": "south", "1651": 2})") +
+             "}",
          "seat 1651 faces 2, not north, east, south or west"},
         {R"({"look_types": {"21": "rat"}, )" + models(R"("seats": {"chair": "east"})") + "}",
          "seat chair faces east, not north, east, south or west"},
@@ -154,7 +183,8 @@ TEST_F(OutfitCatalogTest, PalettesAreCheckedAndTheOutfitMemoIsBounded) {
             engine::Image::make(4, 6, engine::PixelFormat::RGBA8, {120, 80, 40, 255}));
     auto small = load(R"({"look_types": {"21": "rat"}, "models": {"means": {},
         "equipment": {"cota": [300, 301]}, "under": {"colour": [1, 1, 1], "parts": {"cota": ["body"]}}}})");
-    EXPECT_EQ(small->problem, "the palette of the item 301 on cota is not a picture of at least 5 x 5");
+    EXPECT_EQ(small->problem,
+              "the palette of the item 301 on cota is not a picture of at least 5 x 5");
     auto catalog = load(R"({"look_types": {"21": "rat"}, )" + models("\"grow\": [1, 1]") + "}");
     ASSERT_EQ(catalog->problem, "");
     ASSERT_TRUE(catalog->equipment_palette_of(300));
@@ -179,8 +209,10 @@ TEST_F(OutfitCatalogTest, PalettesAreCheckedAndTheOutfitMemoIsBounded) {
 // A sheet whose picture path would climb out of the data root is never read; the look type then
 // keeps no sheet, logged once.
 TEST_F(OutfitCatalogTest, SheetNamesStayInsideTheDataRoot) {
-    picture("outside.png", engine::Image::make(16, 400, engine::PixelFormat::RGBA8, {9, 9, 9, 255}));
-    const std::string entry = R"({"cell": 4, "anchor": [2, 4], "on_tile": [0.5, 1.0], "band_rows": 20,
+    picture("outside.png",
+            engine::Image::make(16, 400, engine::PixelFormat::RGBA8, {9, 9, 9, 255}));
+    const std::string entry =
+        R"({"cell": 4, "anchor": [2, 4], "on_tile": [0.5, 1.0], "band_rows": 20,
         "animations": {"stand": {"row": 0, "frames": 1}, "walk": {"row": 4, "frames": 2}}})";
     auto catalog = load(R"({"look_types": {"21": "../../outside"}, "sheets": {"../../outside": )" +
                         entry + "}}");
@@ -206,7 +238,8 @@ TEST_F(OutfitCatalogTest, MadeLookTypesAreBoundedLeastRecentlyShownFirst) {
         "whites": [1, 1, 1, 1], "contrasts": [1, 1, 1, 1],
         "bodies": {"hero_male": {"head": "Head", "torso": "Chest", "body": "Body", "feet": "Feet",
                                  "body_width": 0.4}},
-        "looks": {"hero_male": {"skin": 0}})") + "}");
+        "looks": {"hero_male": {"skin": 0}})") +
+                        "}");
     ASSERT_EQ(catalog->problem, "");
     auto outfit_with_hair = [](int hair) {
         Outfit o;

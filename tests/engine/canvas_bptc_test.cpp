@@ -73,6 +73,9 @@ TEST(CanvasBptc, EveryShapeAndModeWeReadDecodesLikeTheGpu) {
     item.whole_texture(*tex, {0, 0, COLUMNS * 4.0f, ROWS * 4.0f}, Color{255, 255, 255, 255},
                        TextureFilter::NEAREST);
     Image shot = d->screenshot();
+    // The GL took the blocks: no CPU copy was decoded for the drawing; reading makes it.
+    EXPECT_FALSE(tex->has_picture());
+    ASSERT_EQ(tex->image().width(), COLUMNS * 4);
     int off = 0;
     for (int y = 0; y < ROWS * 4; ++y)
         for (int x = 0; x < COLUMNS * 4; ++x) {
@@ -85,9 +88,8 @@ TEST(CanvasBptc, EveryShapeAndModeWeReadDecodesLikeTheGpu) {
             };
             bool same = test_display::near(times_alpha(got), times_alpha(want), 1);
             if (!same && off++ < 4)
-                ADD_FAILURE() << "mode " << modes[y / 4] << " block " << x / 4 << " pixel "
-                              << x % 4 << "," << y % 4 << ": " << show(got) << " not "
-                              << show(want);
+                ADD_FAILURE() << "mode " << modes[y / 4] << " block " << x / 4 << " pixel " << x % 4
+                              << "," << y % 4 << ": " << show(got) << " not " << show(want);
         }
     EXPECT_EQ(off, 0);
     d->canvas().root().remove_children();

@@ -13,7 +13,9 @@
 
 class AtlasPages {
 public:
-    static constexpr int SIDE = 4096;
+    // A page is a texture and its CPU picture, 4 MiB each at this side: pages open as content
+    // comes (a page is never closed), so larger ones stood mostly empty.
+    static constexpr int SIDE = 1024;
     static constexpr int PADDING = 2;
     static constexpr double MAX_COVERAGE = 0.35;
 

@@ -93,10 +93,13 @@ void ReferenceMessagePipeline::_release(Held held) {
     _releases_left->fetch_add(1, std::memory_order_relaxed);
     // Announced once per drain (or by the next add): a wake-up per message costs the main thread
     // far more than letting the records go does.
-    _releases.push_back(_pool.add_unannounced([kept, left = _releases_left]() mutable {
-        kept.reset();
-        left->fetch_sub(1, std::memory_order_release);
-    }));
+    // The task holds the only reference: had this frame kept one, a worker that ran the task
+    // at once would leave the freeing to the main thread after all.
+    _releases.push_back(
+        _pool.add_unannounced([kept = std::move(kept), left = _releases_left]() mutable {
+            kept.reset();
+            left->fetch_sub(1, std::memory_order_release);
+        }));
 }
 
 void ReferenceMessagePipeline::_reap_releases(bool wait) {

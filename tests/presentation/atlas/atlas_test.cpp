@@ -25,9 +25,8 @@ TEST(AtlasPages, FitsUpToThirtyFivePercentOfAPage) {
     struct Case {
         int w, h;
         bool fits;
-    } cases[] = {{2419, 2419, true}, {2420, 2420, false}, {4092, 10, true},
-                 {4093, 10, false},  {0, 5, true},        {-4, 5, false},
-                 {1, 1, true}};
+    } cases[] = {{601, 601, true}, {602, 602, false}, {1020, 10, true}, {1021, 10, false},
+                 {0, 5, true},     {-4, 5, false},    {1, 1, true}};
     for (const Case& c : cases) {
         EXPECT_EQ(AtlasPages::fits(c.w, c.h), c.fits) << c.w << " x " << c.h;
     }
@@ -39,8 +38,8 @@ TEST(AtlasPages, SplitsTheChosenRectangleAndPicksTheSmallestThatHolds) {
     EXPECT_EQ(first.page, 0);
     EXPECT_EQ(first.rect, (Rect{2, 2, 10, 10}));
     ASSERT_EQ(pages.free_list().size(), 2u);
-    EXPECT_EQ(pages.free_list()[0].rect, (Rect{14, 0, 4082, 14}));
-    EXPECT_EQ(pages.free_list()[1].rect, (Rect{0, 14, 4096, 4082}));
+    EXPECT_EQ(pages.free_list()[0].rect, (Rect{14, 0, 1010, 14}));
+    EXPECT_EQ(pages.free_list()[1].rect, (Rect{0, 14, 1024, 1010}));
     EXPECT_EQ(pages.take(10, 10).rect, (Rect{16, 2, 10, 10}));
     // A picture taller than the first shelf goes below it.
     EXPECT_EQ(pages.take(10, 20).rect, (Rect{2, 16, 10, 20}));
@@ -67,10 +66,10 @@ TEST(AtlasPages, ReusesAGivenBackSlotOnlyForItsExactSize) {
 
 TEST(AtlasPages, OpensANewPageWhenNoFreeRectangleHolds) {
     AtlasPages pages;
-    pages.take(2400, 2400);
-    const AtlasPages::Slot second = pages.take(2400, 2400);
+    pages.take(600, 600);
+    const AtlasPages::Slot second = pages.take(600, 600);
     EXPECT_EQ(second.page, 1);
-    EXPECT_EQ(second.rect, (Rect{2, 2, 2400, 2400}));
+    EXPECT_EQ(second.rect, (Rect{2, 2, 600, 600}));
     EXPECT_EQ(pages.page_count(), 2);
 }
 
@@ -137,7 +136,7 @@ TEST_F(AtlasTest, APictureTooLargeForAPageGetsATextureOfItsOwn) {
     struct Case {
         int w, h;
         bool own;
-    } cases[] = {{2419, 2419, false}, {2420, 2420, true}, {4093, 4, true}};
+    } cases[] = {{601, 601, false}, {602, 602, true}, {1021, 4, true}};
     for (const Case& c : cases) {
         SpriteAtlas::Piece p =
             atlas.piece(atlas.new_owner(), Rect{0, 0, c.w, c.h}, reader(picture(c.w, c.h)));
@@ -164,7 +163,7 @@ TEST_F(AtlasTest, RefusesUnreadablePicturesRegionsOutsideThemAndOtherThreads) {
     worker.join();
     EXPECT_FALSE(off);
     EXPECT_EQ(reads, 1);  // only the region test read; the worker's request read nothing
-    EXPECT_TRUE(log.has_error_containing(
-        "Atlas: a piece is asked for off the main thread (owner 1)"));
+    EXPECT_TRUE(
+        log.has_error_containing("Atlas: a piece is asked for off the main thread (owner 1)"));
     EXPECT_EQ(atlas.page_count(), 0);
 }
