@@ -155,6 +155,11 @@ void report(benchmark::State& bench, Scene& scene) {
         benchmark::Counter(double(bench.iterations()), benchmark::Counter::kIsRate);
     if (!scene.display) return;
     bench.counters["batches"] = double(scene.canvas.stats().batches);
+    // How many drawings of every off-screen picture together a frame took.
+    int64_t drawings = 0;
+    for (engine::RenderTarget* t : scene.canvas.targets()) drawings += t->times_drawn();
+    bench.counters["pictures_drawn"] =
+        benchmark::Counter(double(drawings), benchmark::Counter::kAvgIterations);
     // The GPU time of each off-screen picture's last drawing, named by its size.
     for (engine::RenderTarget* t : scene.canvas.targets())
         if (t->render_usec() >= 0)
@@ -176,10 +181,41 @@ void BM_WorldFrameUnchanged(benchmark::State& bench) {
 }
 BENCHMARK(BM_WorldFrameUnchanged)->Unit(benchmark::kMicrosecond);
 
+// Standing: the tufts sway, nothing else moves.
 void BM_WorldFrameDrawnUnchanged(benchmark::State& bench) {
     unchanged(bench, true);
 }
 BENCHMARK(BM_WorldFrameDrawnUnchanged)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The character walks six tiles south and back, one step after another at 16 ms a frame, so
+// the map scrolls every frame and a row of tiles comes in at each step.
+void BM_WorldFrameDrawnWalking(benchmark::State& bench) {
+    Scene scene(false, true);
+    if (!scene.display) return bench.SkipWithError("no off-screen display");
+    CreaturePtr own = scene.state.get_creature(scene.state.player.id);
+    int64_t step_start = scene.now - STEP_MSEC;
+    int walked = 0;
+    for (auto _ : bench) {
+        if (scene.now - step_start >= STEP_MSEC) {
+            step_start = scene.now;
+            const Position from = scene.state.player.server_position;
+            const int way = (walked++ / 6) % 2 == 0 ? 1 : -1;
+            const Position to = {from.x, from.y + way, from.z};
+            scene.state.map.remove_creature(own);
+            own->position = to;
+            own->direction = way > 0 ? Creature::Direction::SOUTH : Creature::Direction::NORTH;
+            scene.state.map.add_thing(to, Thing(own));
+            scene.state.player.server_position = to;
+            scene.state.player.walk.server_step(from, to, scene.now);
+        }
+        scene.frame();
+    }
+    report(bench, scene);
+}
+BENCHMARK(BM_WorldFrameDrawnWalking)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
