@@ -16,7 +16,6 @@
 #include <set>
 #include <string>
 
-#include "offscreen_display.h"
 #include "content/art_catalog.h"
 #include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
@@ -31,6 +30,7 @@
 #include "engine/render_target.h"
 #include "game_server.h"
 #include "model/game_state.h"
+#include "offscreen_display.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/outfit_figures.h"
@@ -91,14 +91,15 @@ struct Scene {
     std::unique_ptr<FigureStage> stage;
     StillScreen screen;
 
-    explicit Scene(bool figures = false, bool drawn = false)
+    explicit Scene(bool figures = false, bool drawn = false, bool tufts = true)
         : display(drawn ? bench_display::open(WIDTH, HEIGHT) : nullptr),
           own_canvas(display ? nullptr : std::make_unique<engine::Canvas>(WIDTH, HEIGHT)),
           canvas(display ? display->canvas() : *own_canvas) {
         for (const auto& [position, stack] : content.world.tiles) {
             for (const GameWorld::Item& i : stack) {
                 const ItemType* type = content.items ? content.items->get_type(i.id) : nullptr;
-                if (type) state.map.add_thing(position, Thing(std::make_shared<Item>(*type, i.count)));
+                if (type)
+                    state.map.add_thing(position, Thing(std::make_shared<Item>(*type, i.count)));
             }
         }
         state.world_light_intensity = 255;
@@ -118,12 +119,14 @@ struct Scene {
         view.motion = &content.motion;
         view.flickering = &content.flickering;
         view.least_light = content.least_light;
+        view.draw_cover = tufts;
         if (figures && content.outfits) {
             models = std::make_unique<OutfitFigures>(content.paths);
             OutfitFigures* made = models.get();
             stage = std::make_unique<FigureStage>(
                 [made](const OutfitModel& m) { return made->figure(m); }, &canvas, 1, 1);
-            for (const auto& [look, model] : content.outfits->models()) stage->accept_measured(look, *model);
+            for (const auto& [look, model] : content.outfits->models())
+                stage->accept_measured(look, *model);
             view.figures = stage.get();
         }
         view.set_rect({0, 0, float(WIDTH), float(HEIGHT)});
@@ -160,6 +163,9 @@ void report(benchmark::State& bench, Scene& scene) {
     for (engine::RenderTarget* t : scene.canvas.targets()) drawings += t->times_drawn();
     bench.counters["pictures_drawn"] =
         benchmark::Counter(double(drawings), benchmark::Counter::kAvgIterations);
+    // Triangles the map picture draws each time (the world's part of the software GL's work).
+    if (engine::RenderTarget* map = scene.view.map_picture())
+        bench.counters["map_triangles"] = double(map->tree().vertices().size() / 3);
     // The GPU time of each off-screen picture's last drawing, named by its size.
     for (engine::RenderTarget* t : scene.canvas.targets())
         if (t->render_usec() >= 0)
@@ -167,8 +173,8 @@ void report(benchmark::State& bench, Scene& scene) {
                            "_gpu_us"] = double(t->render_usec());
 }
 
-void unchanged(benchmark::State& bench, bool drawn) {
-    Scene scene(false, drawn);
+void unchanged(benchmark::State& bench, bool drawn, bool tufts = true) {
+    Scene scene(false, drawn, tufts);
     if (drawn && !scene.display) return bench.SkipWithError("no off-screen display");
     for (auto _ : bench) {
         scene.frame();
@@ -186,6 +192,15 @@ void BM_WorldFrameDrawnUnchanged(benchmark::State& bench) {
     unchanged(bench, true);
 }
 BENCHMARK(BM_WorldFrameDrawnUnchanged)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Standing with the grass tufts off (a setting): most frames have nothing new in the world.
+void BM_WorldFrameDrawnUnchangedWithoutTufts(benchmark::State& bench) {
+    unchanged(bench, true, false);
+}
+BENCHMARK(BM_WorldFrameDrawnUnchangedWithoutTufts)
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
@@ -227,7 +242,8 @@ void twenty_walkers(benchmark::State& bench, bool figures, bool drawn = false) {
     std::vector<CreaturePtr> walkers;
     for (int i = 0; i < MOVERS; i++) {
         const Position at = {start.x - 8 + (i % 10) * 2, start.y - 5 + (i / 10) * 9, start.z};
-        walkers.push_back(scene.add_creature(0x40000000u + uint32_t(i), at, 21, Creature::Kind::MONSTER));
+        walkers.push_back(
+            scene.add_creature(0x40000000u + uint32_t(i), at, 21, Creature::Kind::MONSTER));
     }
     scene.state.map.take_changes();
     scene.frame();
@@ -254,7 +270,9 @@ void twenty_walkers(benchmark::State& bench, bool figures, bool drawn = false) {
     report(bench, scene);
 }
 
-void BM_WorldFrameTwentyWalkers(benchmark::State& bench) { twenty_walkers(bench, false); }
+void BM_WorldFrameTwentyWalkers(benchmark::State& bench) {
+    twenty_walkers(bench, false);
+}
 BENCHMARK(BM_WorldFrameTwentyWalkers)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldFrameDrawnTwentyWalkers(benchmark::State& bench) {
@@ -265,7 +283,9 @@ BENCHMARK(BM_WorldFrameDrawnTwentyWalkers)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-void BM_WorldFrameTwentyWalkingFigures(benchmark::State& bench) { twenty_walkers(bench, true); }
+void BM_WorldFrameTwentyWalkingFigures(benchmark::State& bench) {
+    twenty_walkers(bench, true);
+}
 BENCHMARK(BM_WorldFrameTwentyWalkingFigures)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldFrameUnchangedWithFigures(benchmark::State& bench) {
