@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "offscreen_display.h"
 #include "content/art_catalog.h"
 #include "content/item_pictures.h"
 #include "content/outfit_catalog.h"
@@ -30,7 +31,6 @@
 #include "engine/render_target.h"
 #include "game_server.h"
 #include "model/game_state.h"
-#include "offscreen_display.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/outfit_figures.h"
@@ -98,8 +98,7 @@ struct Scene {
         for (const auto& [position, stack] : content.world.tiles) {
             for (const GameWorld::Item& i : stack) {
                 const ItemType* type = content.items ? content.items->get_type(i.id) : nullptr;
-                if (type)
-                    state.map.add_thing(position, Thing(std::make_shared<Item>(*type, i.count)));
+                if (type) state.map.add_thing(position, Thing(std::make_shared<Item>(*type, i.count)));
             }
         }
         state.world_light_intensity = 255;
@@ -125,8 +124,7 @@ struct Scene {
             OutfitFigures* made = models.get();
             stage = std::make_unique<FigureStage>(
                 [made](const OutfitModel& m) { return made->figure(m); }, &canvas, 1, 1);
-            for (const auto& [look, model] : content.outfits->models())
-                stage->accept_measured(look, *model);
+            for (const auto& [look, model] : content.outfits->models()) stage->accept_measured(look, *model);
             view.figures = stage.get();
         }
         view.set_rect({0, 0, float(WIDTH), float(HEIGHT)});
@@ -242,8 +240,7 @@ void twenty_walkers(benchmark::State& bench, bool figures, bool drawn = false) {
     std::vector<CreaturePtr> walkers;
     for (int i = 0; i < MOVERS; i++) {
         const Position at = {start.x - 8 + (i % 10) * 2, start.y - 5 + (i / 10) * 9, start.z};
-        walkers.push_back(
-            scene.add_creature(0x40000000u + uint32_t(i), at, 21, Creature::Kind::MONSTER));
+        walkers.push_back(scene.add_creature(0x40000000u + uint32_t(i), at, 21, Creature::Kind::MONSTER));
     }
     scene.state.map.take_changes();
     scene.frame();
@@ -270,9 +267,7 @@ void twenty_walkers(benchmark::State& bench, bool figures, bool drawn = false) {
     report(bench, scene);
 }
 
-void BM_WorldFrameTwentyWalkers(benchmark::State& bench) {
-    twenty_walkers(bench, false);
-}
+void BM_WorldFrameTwentyWalkers(benchmark::State& bench) { twenty_walkers(bench, false); }
 BENCHMARK(BM_WorldFrameTwentyWalkers)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldFrameDrawnTwentyWalkers(benchmark::State& bench) {
@@ -283,9 +278,7 @@ BENCHMARK(BM_WorldFrameDrawnTwentyWalkers)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
-void BM_WorldFrameTwentyWalkingFigures(benchmark::State& bench) {
-    twenty_walkers(bench, true);
-}
+void BM_WorldFrameTwentyWalkingFigures(benchmark::State& bench) { twenty_walkers(bench, true); }
 BENCHMARK(BM_WorldFrameTwentyWalkingFigures)->Unit(benchmark::kMicrosecond);
 
 void BM_WorldFrameUnchangedWithFigures(benchmark::State& bench) {
