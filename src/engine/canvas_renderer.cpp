@@ -264,8 +264,7 @@ void CanvasRenderer::set_material(Material& material, uint32_t program, Shader& 
         int loc = location(shader, program, p.name);
         if (loc < 0) continue;
         const size_t values = p.kind == Material::Kind::FLOAT ? p.floats.size() : p.ints.size();
-        set.note(loc, p.kind == Material::Kind::FLOAT,
-                 p.kind == Material::Kind::TEXTURE ? 1 : p.components,
+        set.note(loc, p.kind == Material::Kind::FLOAT, p.kind == Material::Kind::TEXTURE ? 1 : p.components,
                  int(values / size_t(std::max(p.components, 1))));
         switch (p.kind) {
             case Material::Kind::FLOAT: {
