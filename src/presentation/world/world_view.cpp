@@ -41,16 +41,10 @@ void WorldView::on_item_used_on(uint32_t creature_id) {
 }
 
 // u_axis: (1, 0) across or (0, 1) down; u_step: source px per target px along it. The kernel
-// widens with the step when the picture is made smaller, so no source px is skipped. With a
-// u_depth, the pass also lays the vignette: the colour darkens by up to u_depth from u_from of
-// the way out to the corners of the view, whose part of the texture u_vignette gives (corner
-// and size in texture coordinates); the vignette costs no pass of its own.
+// widens with the step when the picture is made smaller, so no source px is skipped.
 const char* const WorldView::LANCZOS_BODY = R"(
 uniform vec2 u_axis;
 uniform float u_step;
-uniform float u_depth;
-uniform float u_from;
-uniform vec4 u_vignette;
 const float PI = 3.14159265;
 float lanczos3(float x) {
     x = abs(x);
@@ -106,12 +100,20 @@ void main() {
     vec4 c = total > 0.0 ? sum / total : vec4(0.0);
     c = clamp(c, 0.0, 1.0);
     c.rgb = min(c.rgb, vec3(c.a));
-    c *= v_color;
-    if (u_depth > 0.0) {
-        vec2 d = ((v_uv - u_vignette.xy) / u_vignette.zw - 0.5) * 2.0;
-        c.rgb *= 1.0 - u_depth * smoothstep(u_from, 1.4142136, length(d));
-    }
-    frag_color = c;
+    frag_color = c * v_color;
+}
+)";
+
+// Black at a strength that grows smoothly from u_from of the way out to the corners (the
+// rectangle spans the texture's one px, so v_uv runs 0 to 1 across the view).
+const char* const WorldView::VIGNETTE_BODY = R"(
+uniform float u_depth;
+uniform float u_from;
+void main() {
+    vec2 d = (v_uv - 0.5) * 2.0;
+    float r = length(d);
+    float a = u_depth * smoothstep(u_from, 1.4142136, r);
+    frag_color = vec4(0.0, 0.0, 0.0, a) * v_color.a;
 }
 )";
 
@@ -128,6 +130,7 @@ void WorldView::free_items() {
     if (_map_area && _map_area->parent()) _map_area->parent()->remove_child(*_map_area);
     _map_area = nullptr;
     _picture_item = nullptr;
+    _vignette_item = nullptr;
     _across_item = nullptr;
     _across.reset();
     _world_root = nullptr;
@@ -206,8 +209,9 @@ void WorldView::_relayout() {
                                 {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
     _down_pass->set("u_axis", engine::Vec2{0, 1});
     _down_pass->set("u_step", _layout.shown_rect.h / std::max(1.0f, _rect.h));
-    _down_pass->set("u_vignette", 0.0f, _layout.shown_rect.y / _layout.picture_size.y, 1.0f,
-                    _layout.shown_rect.h / _layout.picture_size.y);
+    _vignette_item->clear();
+    _vignette_item->texture_rect(*_white, {0, 0, _rect.w, _rect.h}, {0, 0, 1, 1},
+                                 {255, 255, 255, 255}, engine::TextureFilter::LINEAR);
     _map_area->set_clip({0, 0, _rect.w, _rect.h});
     _offset_drawn = {-1e9f, -1e9f};  // the root's transform follows the new scale
 }
@@ -267,11 +271,17 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _across_item->set_material(_across_pass.get());
     _picture_item = &_map_area->add_child();
     _picture_item->set_material(_down_pass.get());
-    _down_pass->set("u_depth", VIGNETTE_DEPTH);
-    _down_pass->set("u_from", VIGNETTE_FROM);
+    _vignette_shader = std::make_unique<engine::Shader>(VIDEO_VIGNETTE, VIGNETTE_BODY);
+    _vignette = std::make_unique<engine::Material>(*_vignette_shader);
+    _vignette->set("u_depth", VIGNETTE_DEPTH);
+    _vignette->set("u_from", VIGNETTE_FROM);
+    _white = engine::Texture::from_image(
+        engine::Image::make(1, 1, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
     // Both passes cover their whole picture with opaque colour: nothing under them shows.
     _across_item->set_blend(engine::BlendMode::REPLACE);
     _picture_item->set_blend(engine::BlendMode::REPLACE);
+    _vignette_item = &_picture_item->add_child();
+    _vignette_item->set_material(_vignette.get());
     _light_item = &_world_root->add_child(WorldCanvas::LIGHT_DRAW_INDEX);
     _light_item->set_blend(engine::BlendMode::MULTIPLY);
     _light_item->set_visible(false);
