@@ -91,7 +91,7 @@ struct Scene {
     std::unique_ptr<FigureStage> stage;
     StillScreen screen;
 
-    explicit Scene(bool figures = false, bool drawn = false)
+    explicit Scene(bool figures = false, bool drawn = false, bool tufts = true)
         : display(drawn ? bench_display::open(WIDTH, HEIGHT) : nullptr),
           own_canvas(display ? nullptr : std::make_unique<engine::Canvas>(WIDTH, HEIGHT)),
           canvas(display ? display->canvas() : *own_canvas) {
@@ -118,6 +118,7 @@ struct Scene {
         view.motion = &content.motion;
         view.flickering = &content.flickering;
         view.least_light = content.least_light;
+        view.draw_cover = tufts;
         if (figures && content.outfits) {
             models = std::make_unique<OutfitFigures>(content.paths);
             OutfitFigures* made = models.get();
@@ -155,6 +156,14 @@ void report(benchmark::State& bench, Scene& scene) {
         benchmark::Counter(double(bench.iterations()), benchmark::Counter::kIsRate);
     if (!scene.display) return;
     bench.counters["batches"] = double(scene.canvas.stats().batches);
+    // How many drawings of every off-screen picture together a frame took.
+    int64_t drawings = 0;
+    for (engine::RenderTarget* t : scene.canvas.targets()) drawings += t->times_drawn();
+    bench.counters["pictures_drawn"] =
+        benchmark::Counter(double(drawings), benchmark::Counter::kAvgIterations);
+    // Triangles the map picture draws each time (the world's part of the software GL's work).
+    if (engine::RenderTarget* map = scene.view.map_picture())
+        bench.counters["map_triangles"] = double(map->tree().vertices().size() / 3);
     // The GPU time of each off-screen picture's last drawing, named by its size.
     for (engine::RenderTarget* t : scene.canvas.targets())
         if (t->render_usec() >= 0)
@@ -162,8 +171,8 @@ void report(benchmark::State& bench, Scene& scene) {
                            "_gpu_us"] = double(t->render_usec());
 }
 
-void unchanged(benchmark::State& bench, bool drawn) {
-    Scene scene(false, drawn);
+void unchanged(benchmark::State& bench, bool drawn, bool tufts = true) {
+    Scene scene(false, drawn, tufts);
     if (drawn && !scene.display) return bench.SkipWithError("no off-screen display");
     for (auto _ : bench) {
         scene.frame();
@@ -171,8 +180,49 @@ void unchanged(benchmark::State& bench, bool drawn) {
     report(bench, scene);
 }
 
-[[maybe_unused]] const bool UNCHANGED = bench_display::plain_and_drawn(
-    "BM_WorldFrameUnchanged", "BM_WorldFrameDrawnUnchanged", unchanged);
+// Standing: the tufts sway, nothing else moves.
+[[maybe_unused]] const bool UNCHANGED =
+    bench_display::plain_and_drawn("BM_WorldFrameUnchanged", "BM_WorldFrameDrawnUnchanged",
+                                   [](benchmark::State& bench, bool drawn) { unchanged(bench, drawn); });
+
+// Standing with the grass tufts off (a setting): most frames have nothing new in the world.
+void BM_WorldFrameDrawnUnchangedWithoutTufts(benchmark::State& bench) {
+    unchanged(bench, true, false);
+}
+BENCHMARK(BM_WorldFrameDrawnUnchangedWithoutTufts)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The character walks six tiles south and back, one step after another at 16 ms a frame, so
+// the map scrolls every frame and a row of tiles comes in at each step.
+void BM_WorldFrameDrawnWalking(benchmark::State& bench) {
+    Scene scene(false, true);
+    if (!scene.display) return bench.SkipWithError("no off-screen display");
+    CreaturePtr own = scene.state.get_creature(scene.state.player.id);
+    int64_t step_start = scene.now - STEP_MSEC;
+    int walked = 0;
+    for (auto _ : bench) {
+        if (scene.now - step_start >= STEP_MSEC) {
+            step_start = scene.now;
+            const Position from = scene.state.player.server_position;
+            const int way = (walked++ / 6) % 2 == 0 ? 1 : -1;
+            const Position to = {from.x, from.y + way, from.z};
+            scene.state.map.remove_creature(own);
+            own->position = to;
+            own->direction = way > 0 ? Creature::Direction::SOUTH : Creature::Direction::NORTH;
+            scene.state.map.add_thing(to, Thing(own));
+            scene.state.player.server_position = to;
+            scene.state.player.walk.server_step(from, to, scene.now);
+        }
+        scene.frame();
+    }
+    report(bench, scene);
+}
+BENCHMARK(BM_WorldFrameDrawnWalking)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 void twenty_walkers(benchmark::State& bench, bool figures, bool drawn = false) {
     Scene scene(figures, drawn);

@@ -842,7 +842,9 @@ bool CanvasTree::prepare() {
         CanvasTree& layer = *e.item->_group;
         Rect before = layer._layer_rect;
         layer.prepare();
-        if (layer._needs_draw || layer._live) _needs_draw = true;
+        // A layer with live inputs (materials, sampled targets) draws again with its tree; that
+        // those changed is the renderer's to find (material versions, targets' drawings).
+        if (layer._needs_draw) _needs_draw = true;
         if (!(before == layer._layer_rect)) {
             bake_layer_quad(*e.item);
             write_slice(*e.item, false);

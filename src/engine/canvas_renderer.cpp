@@ -119,6 +119,11 @@ uint32_t compile(const std::string& fragment_body, std::string& problem,
 }
 
 void set_blend(BlendMode mode) {
+    // Replacing is drawing without blending: the software GL then never reads what is under.
+    if (mode == BlendMode::REPLACE) {
+        glDisable(GL_BLEND);
+        return;
+    }
     glEnable(GL_BLEND);
     switch (mode) {
         case BlendMode::ALPHA:
@@ -132,7 +137,6 @@ void set_blend(BlendMode mode) {
             glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
             break;
         case BlendMode::REPLACE:
-            glBlendFuncSeparate(GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
             break;
     }
 }
@@ -461,12 +465,23 @@ void CanvasRenderer::note_materials(const CanvasTree& tree) {
 
 bool CanvasRenderer::target_changes(RenderTarget& target) {
     if (!target.due()) return false;
-    if (target.update() != TargetUpdate::ALWAYS || target.times_drawn() == 0) return true;
+    const TargetUpdate mode = target.update();
+    if ((mode != TargetUpdate::ALWAYS && mode != TargetUpdate::CHANGED) ||
+        target.times_drawn() == 0)
+        return true;
     const GpuObjects& gpu = target.texture().gpu();
     if (!gpu.framebuffer || gpu.width != target.width() || gpu.height != target.height())
         return true;
     CanvasTree& tree = target.tree();
     return tree.needs_draw() || draws_anew(tree);
+}
+
+int64_t CanvasRenderer::inputs_drawn(RenderTarget& target) {
+    std::vector<RenderTarget*> inputs;
+    dependencies(target.tree(), inputs);
+    int64_t sum = 0;
+    for (RenderTarget* t : inputs) sum += t->times_drawn();
+    return sum;
 }
 
 // Changes with every drawing of any target (3D views draw theirs outside the canvas).
@@ -544,6 +559,12 @@ void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*
     dependencies(target.tree(), inner);
     for (RenderTarget* t : inner) draw_target(*t, path);
     path.pop_back();
+    // A kept picture stands while neither it nor what it samples changed.
+    const int64_t inputs = inputs_drawn(target);
+    if (target.update() == TargetUpdate::CHANGED && inputs == target.inputs_drawn &&
+        !target_changes(target))
+        return;
+    target.inputs_drawn = inputs;
 
     GpuObjects& gpu = target.texture().gpu();
     upload(target.texture());
@@ -585,7 +606,10 @@ void CanvasRenderer::draw_layers(CanvasTree& tree) {
         draw_layers(layer);  // inner groups first
         if (!layer.needs_draw() && !layer.uses_live_inputs()) continue;
         Rect r = layer.layer_rect();
-        if (r.empty()) continue;
+        if (r.empty()) {
+            layer.drawn();  // an empty layer is drawn by drawing nothing
+            continue;
+        }
         GpuObjects& gpu = layer.layer_gpu();
         if (gpu.width != r.w || gpu.height != r.h || !gpu.texture) {
             gpu.garbage = _garbage;

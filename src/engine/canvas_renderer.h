@@ -59,6 +59,7 @@ private:
     void dependencies(CanvasTree& tree, std::vector<RenderTarget*>& out);
     bool changed_since_drawn(Canvas& canvas, int w, int h);
     bool target_changes(RenderTarget& target);
+    int64_t inputs_drawn(RenderTarget& target);  // the drawings of the targets it samples
     static std::pair<size_t, int64_t> drawings_of_targets(Canvas& canvas);
     bool draws_anew(const CanvasTree& tree) const;
     void note_materials(const CanvasTree& tree);

@@ -32,6 +32,7 @@ void RenderTarget::set_update(TargetUpdate mode) {
 bool RenderTarget::due() const {
     switch (_update) {
         case TargetUpdate::ALWAYS:
+        case TargetUpdate::CHANGED:
             return true;
         case TargetUpdate::ONCE:
             return !_drawn_once;

@@ -1,7 +1,8 @@
 #pragma once
 // A 2D render target: its own canvas tree drawn into a transparent texture that other items
-// sample like any texture. It draws once (until asked again), every frame, or never. A target
-// whose tree samples other targets draws after them in the same frame (inner ones first).
+// sample like any texture. It draws once (until asked again), every frame, only in frames in
+// which what it draws changed, or never. A target whose tree samples other targets draws after
+// them in the same frame (inner ones first).
 // The renderer measures how long the GPU took for its last drawing.
 
 #include <cstdint>
@@ -13,7 +14,9 @@
 
 namespace engine {
 
-enum class TargetUpdate { ONCE, ALWAYS, NEVER };
+// CHANGED: in a drawn frame, only when its tree, a material or texture it draws with, its size
+// or a target it samples changed since its last drawing (a kept picture that mostly stands).
+enum class TargetUpdate { ONCE, ALWAYS, NEVER, CHANGED };
 
 class RenderTarget {
 public:
@@ -40,6 +43,9 @@ public:
         return _render_usec;
     }  // GPU time of the last drawing; -1 none yet
     int64_t times_drawn() const { return _times_drawn; }
+    // For the renderer: the drawings of the targets it samples, as they were at its last
+    // drawing (-1: none yet).
+    int64_t inputs_drawn = -1;
 
     // The texture's pixels, premultiplied RGBA8 rows top first, through the display's renderer
     // (drawing it first if it never was); empty without one (headless).

@@ -408,6 +408,18 @@ TEST(CanvasDraw, AFrameInWhichNothingChangedIssuesNoDraws) {
          20, 4, BLUE},
         {"a material's parameter", [&] { tinted.set("tint", BLUE); }, 28, 20, BLUE},
         {"the clear colour", [&] { canvas.clear_color = GREY; }, 28, 28, GREY},
+        // Groups that have nothing to draw, or draw through a material, stand like the rest.
+        {"a group with nothing in it", [&] { canvas.root().add_child().set_group(true); }, 28, 28,
+         GREY},
+        {"a group whose item draws through a material",
+         [&] {
+             CanvasItem& group = canvas.root().add_child();
+             group.set_group(true);
+             CanvasItem& inside = group.add_child();
+             inside.set_material(&tinted);
+             inside.rect({24, 24, 4, 4}, WHITE);
+         },
+         25, 25, BLUE},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);

@@ -242,7 +242,8 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _map_area->set_position(_rect.x, _rect.y);
     _map_picture = std::make_unique<engine::RenderTarget>(
         canvas, int(VISIBLE_PX.x), int(std::ceil(VISIBLE_PX.y * WorldPainter::DEPTH_SCALE)));
-    _map_picture->set_update(engine::TargetUpdate::ALWAYS);
+    // Drawn, and resampled, only in frames in which something in it changed.
+    _map_picture->set_update(engine::TargetUpdate::CHANGED);
     _map_picture->clear_color = {0, 0, 0, 255};
     _world_root = &_map_picture->root().add_child();
     _lanczos = std::make_unique<engine::Shader>(LANCZOS_PASS, LANCZOS_BODY);
@@ -250,7 +251,7 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _down_pass = std::make_unique<engine::Material>(*_lanczos);
     _across = std::make_unique<engine::RenderTarget>(canvas, int(VISIBLE_PX.x),
                                                      int(_map_picture->height()));
-    _across->set_update(engine::TargetUpdate::ALWAYS);
+    _across->set_update(engine::TargetUpdate::CHANGED);
     _across->clear_color = {0, 0, 0, 255};
     _across_item = &_across->root().add_child();
     _across_item->set_material(_across_pass.get());
@@ -262,6 +263,9 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _vignette->set("u_from", VIGNETTE_FROM);
     _white = engine::Texture::from_image(
         engine::Image::make(1, 1, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+    // Both passes cover their whole picture with opaque colour: nothing under them shows.
+    _across_item->set_blend(engine::BlendMode::REPLACE);
+    _picture_item->set_blend(engine::BlendMode::REPLACE);
     _vignette_item = &_picture_item->add_child();
     _vignette_item->set_material(_vignette.get());
     _light_item = &_world_root->add_child(WorldCanvas::LIGHT_DRAW_INDEX);

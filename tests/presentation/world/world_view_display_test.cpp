@@ -1,0 +1,178 @@
+// The world view's picture chain off screen on the software GL, in the test server's hamlet
+// with the shipped art and ground cover: the map picture and its resampling draw only in frames
+// in which something in the world changed, not in frames in which only the screen around the
+// view did.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "../../engine/display_fixture.h"
+#include "content/art_catalog.h"
+#include "content/item_pictures.h"
+#include "content/world_cover.h"
+#include "content/world_motion.h"
+#include "engine/display_video.h"
+#include "engine/files.h"
+#include "engine/png.h"
+#include "engine/render_target.h"
+#include "game_server.h"
+#include "model/game_state.h"
+#include "presentation/world/world_view.h"
+
+namespace {
+
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 360;
+constexpr int64_t START = 100000;
+constexpr int64_t FRAME = 16;
+
+struct Content {
+    engine::Paths paths{GAME_SOURCE_DIR, ::testing::TempDir()};
+    std::unique_ptr<ItemCatalog> items = GameServer::load_catalog();
+    std::unique_ptr<ArtCatalog> art;
+    std::unique_ptr<ItemPictures> pictures;
+    WorldCover cover;
+    WorldMotion motion;
+    GameWorld world;
+    bool ok = false;
+
+    Content() {
+        std::string problem;
+        ok = items &&
+             world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, &problem);
+        if (!ok) return;
+        art = ArtCatalog::load_world(*items, paths, {});
+        pictures = ItemPictures::load_from(*items, paths);
+        cover = WorldCover::load_from(paths);
+        motion = WorldMotion::load_from(paths);
+        ok = art && cover.problem.empty();
+    }
+};
+
+Content& content() {
+    static Content c;
+    return c;
+}
+
+// The hamlet around the character at the start.
+struct Hamlet {
+    std::unique_ptr<engine::VideoDisplay> display = test_display::open_offscreen(WIDTH, HEIGHT);
+    GameState state;
+    WorldView view;
+    int64_t now = START;
+
+    Hamlet() {
+        if (!display) return;
+        Content& c = content();
+        for (const auto& [position, stack] : c.world.tiles)
+            for (const GameWorld::Item& i : stack)
+                if (const ItemType* type = c.items->get_type(i.id))
+                    state.map.add_thing(position, Thing(std::make_shared<Item>(*type, i.count)));
+        state.world_light_intensity = 255;
+        state.world_light_color = 215;
+        state.player.id = 0x10000001;
+        state.player.server_position = c.world.start;
+        state.player.has_position = true;
+        CreaturePtr own = state.get_or_add_creature(state.player.id);
+        own->kind = Creature::Kind::PLAYER;
+        own->outfit.look_type = 302;
+        own->position = c.world.start;
+        own->is_on_map = true;
+        state.map.add_thing(c.world.start, Thing(own));
+        state.map.take_changes();
+        view.pictures = c.pictures.get();
+        view.cover = &c.cover;
+        view.motion = &c.motion;
+        // The view takes the left part of the screen; the rest is the screen's own.
+        view.set_rect({0, 0, float(WIDTH - 40), float(HEIGHT)});
+        view.setup(state, c.art.get(), display->canvas(), display->canvas().root());
+    }
+    engine::Image frame() {
+        view.update(now += FRAME);
+        return display->screenshot();
+    }
+};
+
+// The share of px whose channels differ by more than `by`.
+double share_off(const engine::Image& a, const engine::Image& b, int by) {
+    if (a.width() != b.width() || a.height() != b.height()) return 1.0;
+    int64_t off = 0;
+    for (int y = 0; y < a.height(); y++) {
+        for (int x = 0; x < a.width(); x++) {
+            const engine::Color p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(p.r - q.r) > by || std::abs(p.g - q.g) > by || std::abs(p.b - q.b) > by)
+                off++;
+        }
+    }
+    return double(off) / double(int64_t(a.width()) * a.height());
+}
+
+TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChanged) {
+    ASSERT_TRUE(content().ok);
+    Hamlet h;
+    ASSERT_TRUE(h.display);
+    engine::RenderTarget* map = h.view.map_picture();
+    ASSERT_TRUE(map);
+    h.frame();
+    const engine::Image first = h.frame();
+    // The map picture and the across pass: every off-screen picture of the view.
+    const auto drawings = [&] {
+        int64_t n = 0;
+        for (engine::RenderTarget* t : h.display->canvas().targets()) n += t->times_drawn();
+        return n;
+    };
+
+    // Each change, then how many of the view's pictures draw in the frame after it.
+    const Position start = content().world.start;
+    const Position beside = {start.x + 2, start.y, start.z};
+    const ItemType* was = h.state.map.find_tile(beside)->things.front().item->type;
+    ASSERT_TRUE(was->has(ItemType::GROUND));
+    const ItemType* other = nullptr;
+    for (const auto& [position, stack] : content().world.tiles)
+        for (const GameWorld::Item& i : stack)
+            if (const ItemType* t = content().items->get_type(i.id);
+                !other && t && t->has(ItemType::GROUND) && t != was)
+                other = t;
+    ASSERT_TRUE(other);
+    engine::CanvasItem& beside_view = h.display->canvas().root().add_child();
+    struct Change {
+        const char* what;
+        std::function<engine::Image()> make;
+        int64_t drawings;
+    };
+    const Change changes[] = {
+        {"nothing", [&] { return h.display->screenshot(); }, 0},
+        {"the screen beside the view",
+         [&] {
+             beside_view.rect({float(WIDTH - 30), 10, 20, 20}, {200, 40, 40, 255});
+             return h.display->screenshot();
+         },
+         0},
+        {"the view's frame: the tufts sway", [&] { return h.frame(); }, 2},
+        {"a tile of ground beside the character",
+         [&] {
+             h.state.map.remove_at(beside, 0);
+             h.state.map.add_thing(beside, Thing(std::make_shared<Item>(*other, 0)));
+             return h.frame();
+         },
+         2},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        const int64_t before = drawings();
+        const engine::Image shot = c.make();
+        EXPECT_EQ(drawings() - before, c.drawings);
+        // A picture that stands is still shown: the view is never left black.
+        EXPECT_LT(share_off(first, shot, 24), 0.2);
+    }
+    const engine::Image last = h.display->screenshot();
+    EXPECT_GT(share_off(first, last, 24), 0.001);  // the world moved on in the view
+    EXPECT_EQ(last.pixel(WIDTH - 20, 20), (engine::Color{200, 40, 40, 255}));
+}
+
+}  // namespace
