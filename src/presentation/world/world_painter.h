@@ -353,6 +353,9 @@ private:
     Position _camera;
     int64_t _now = 0;
     FightMemory _fights;  // who fought lately: their figures bear their weapons in hand
+    // Where each figure's held pieces were last told to be ("" in hand, "sheathed"), by creature.
+    mutable std::map<uint32_t, std::map<std::string, std::string>> _places_told;
+    void _tell_places(const Creature& creature) const;
     mutable std::map<const engine::Image*, int64_t> _picture_owners;  // atlas owner a picture
     std::map<uint32_t, CreatureMotion> _motions;
     CreatureMotion _player_motion;
