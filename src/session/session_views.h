@@ -17,6 +17,7 @@
 #include "platform/client_settings.h"
 #include "platform/launch_options.h"
 
+class DressedFigures;
 class PlayerActions;
 class SessionContent;
 
@@ -110,4 +111,7 @@ public:
     std::function<void(const ClientSettings&)> settings_changed;
     // Not empty when `set_up` failed (the views have logged why): the program ends with it.
     virtual std::string set_up_problem() const { return ""; }
+    // The outfits' 3D figures for the login screen's hero cards, once set up; none: the cards
+    // show portraits.
+    virtual DressedFigures* dressed_figures() { return nullptr; }
 };

@@ -155,15 +155,17 @@ bool CreatureFigure::draw(engine::CanvasItem& canvas, const engine::RectF& squar
 }
 
 void CreatureFigure::draw_dressed(engine::CanvasItem& canvas, const engine::RectF& square, const Outfit& outfit) {
-    if (_outfits && _outfits->atlas() &&
-        draw_sheet(canvas, square, outfit, still_motion(), false, 0))
-        return;
-    if (!sheet_of(outfit.look_type) && _dressed) {
+    // An outfit with a 3D figure stands as the world shows it; its sheet serves while the
+    // figure cannot be had.
+    if (_dressed) {
         if (const std::optional<DressedFigures::Shown> shown = _dressed->dressed(outfit)) {
             draw_model(canvas, square, *shown);
             return;
         }
     }
+    if (_outfits && _outfits->atlas() &&
+        draw_sheet(canvas, square, outfit, still_motion(), false, 0))
+        return;
     draw_face_or_body(canvas, square, outfit);
 }
 

@@ -51,7 +51,8 @@ public:
     void use_quality(const TextureQuality* quality) { _quality = quality; }
     // The densest sheet picture drawn now (1 to 3).
     int density_cap() const;
-    // Outfits without a sheet that have a 3D figure are dressed as that figure (none: portraits).
+    // Outfits that have a 3D figure are dressed as that figure, as the world shows them (none:
+    // their sheets, else portraits).
     void use_figures(DressedFigures* figures) { _dressed = figures; }
     // Where a standing figure's feet come in the BOX a dressed 3D figure is cut to, map px.
     static constexpr engine::Vec2 FIGURE_FEET = {32, 60};
@@ -60,7 +61,8 @@ public:
     // so the caller paints again next frame.
     bool draw(engine::CanvasItem& canvas, const engine::RectF& square, const Creature& creature,
               const GameState& state, int64_t now_msec);
-    // An outfit standing still, facing south (the first frame of the standing clip).
+    // An outfit standing still, facing south (the first frame of the standing clip): its 3D
+    // figure when one is given, else its sheet, portrait or the neutral body.
     void draw_dressed(engine::CanvasItem& canvas, const engine::RectF& square, const Outfit& outfit);
     // The parts of a sheet fitted into the square.
     std::vector<Part> parts(const engine::RectF& square, OutfitSheet& sheet, const Outfit& outfit,
