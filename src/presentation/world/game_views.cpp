@@ -67,6 +67,15 @@ GameViews::~GameViews() {
     if (_screen_item) _display.canvas().root().remove_child(*_screen_item);
 }
 
+void GameViews::add_content(SessionContent& content) {
+    content.add_part(std::make_unique<WorldTables>());
+    content.add_part(std::make_unique<HudContent>());
+    content.add_part(std::make_unique<FrameContent>());
+    content.add_part(std::make_unique<FrameArt>());
+    content.add_part(std::make_unique<TabsContent>());
+    content.add_part(std::make_unique<WorldContent>(content));
+}
+
 void GameViews::set_up(GameState& state, const SessionContent& content,
                        const LaunchOptions& options, const ClientSettings& settings) {
     _state = &state;

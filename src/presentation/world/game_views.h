@@ -47,6 +47,9 @@ public:
               const GraphicsQuality* graphics = nullptr,
               const TextureQuality* texture_quality = nullptr);
     ~GameViews() override;
+    // Adds every part of the content the views read: the world's tables and art, the HUD's, the
+    // frame's, its pictures and the tabs'.
+    static void add_content(SessionContent& content);
 
     void set_up(GameState& state, const SessionContent& content, const LaunchOptions& options,
                 const ClientSettings& settings) override;

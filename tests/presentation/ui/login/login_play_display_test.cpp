@@ -25,16 +25,11 @@
 #include "game_server.h"
 #include "login_server.h"
 #include "presentation/atlas/atlas.h"
-#include "presentation/ui/frame/frame_art.h"
-#include "presentation/ui/frame/frame_content.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/ui/login/login_views.h"
-#include "presentation/ui/tabs/tab_views.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/game_views.h"
 #include "presentation/world/stage_dressed_figures.h"
-#include "presentation/world/world_content.h"
-#include "presentation/world/world_tables.h"
 #include "session/main_screen.h"
 #include "session/reference_protocols.h"
 #include "site_server.h"
@@ -142,14 +137,7 @@ public:
             content.add_part(std::make_unique<HudContent>());
         };
         if (world) {
-            _setup.add_content = [](SessionContent& content) {
-                content.add_part(std::make_unique<WorldTables>());
-                content.add_part(std::make_unique<HudContent>());
-                content.add_part(std::make_unique<FrameContent>());
-                content.add_part(std::make_unique<FrameArt>());
-                content.add_part(std::make_unique<TabsContent>());
-                content.add_part(std::make_unique<WorldContent>(content));
-            };
+            _setup.add_content = GameViews::add_content;
             _setup.atlas = &_atlas;
             _setup.make_views = [this]() -> std::unique_ptr<SessionViews> {
                 auto made = std::make_unique<GameViews>(*video, _clock, _atlas);
