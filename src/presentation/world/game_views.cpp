@@ -473,12 +473,8 @@ void GameViews::frame(int64_t now_msec) {
     if (_frame) _frame->resize({whole.w, whole.h});
     else if (!(whole == _view.rect())) _view.set_rect(whole);
     if (_graphics) _view.figure_sharper = _graphics->figure_sharper();  // the options may change it
-    const bool stepped = _figures && _figures->measuring();  // the view's update steps the stage
     _view.update(now_msec);
-    if (_dressed) {
-        const bool entered = _state && _state->player.has_position;
-        _dressed->frame(_display.renderer3d(), stepped || entered, entered);
-    }
+    if (_dressed) _dressed->frame(_state && _state->player.has_position);
     if (_frame) _frame->frame(now_msec);
     if (_outfits && now_msec - _swept_msec >= OutfitCatalog::SWEEP_MSEC) {
         _swept_msec = now_msec;

@@ -72,13 +72,11 @@ bool StageDressedFigures::settled() const {
     return _kept.empty() || _drawn_since_posed >= 2;
 }
 
-void StageDressedFigures::frame(engine::Renderer3D* renderer, bool stepped, bool entered) {
+void StageDressedFigures::frame(bool entered) {
     if (entered && !_entered) {
         // The world's painter keeps only its own creatures from now on.
         _entered = true;
         _kept.clear();
     }
-    if (_entered || _kept.empty()) return;
-    if (!stepped) _stage.frame(renderer);
-    ++_drawn_since_posed;
+    if (!_entered && !_kept.empty()) ++_drawn_since_posed;
 }

@@ -2,15 +2,14 @@
 // The hero cards' figures from the world's figure stage: each outfit asked for stands in a slot
 // of the stage under a made creature id, facing south and still, until the world is entered
 // (the painter then keeps only the world's creatures). At most MOST outfits are kept; asking for
-// another lets the least recently asked go. While no world is drawn the stage is stepped here,
-// once a frame, as the world view does not. Main thread only.
+// another lets the least recently asked go. The display draws the stage's picture as a figure is
+// posed; a figure counts as drawn two frames later. Main thread only.
 
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "content/outfit_catalog.h"
-#include "engine/render3d.h"
 #include "engine/signal.h"
 #include "session/dressed_figures.h"
 
@@ -26,10 +25,8 @@ public:
     std::optional<Shown> dressed(const Outfit& outfit) override;
     bool settled() const override;
 
-    // Once a frame after the world view's update: `stepped` when that update already stepped
-    // the stage (measuring, or the world drawn); `entered` once the world is drawn, when the
-    // figures are let go.
-    void frame(engine::Renderer3D* renderer, bool stepped, bool entered);
+    // Once a frame; `entered` once the world is drawn, when the figures are let go.
+    void frame(bool entered);
     size_t kept() const { return _kept.size(); }
 
 private:
@@ -45,7 +42,7 @@ private:
     std::map<std::string, Kept> _kept;  // by outfit
     uint32_t _next_id = FIRST_ID;
     int64_t _asks = 0;
-    int _drawn_since_posed = 0;  // stage steps since a figure was posed anew
+    int _drawn_since_posed = 0;  // frames since a figure was posed anew
     bool _missed = false;        // an outfit with a model got nothing while the stage measures
     bool _entered = false;
     engine::ScopedConnection _measured;
