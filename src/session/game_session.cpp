@@ -234,6 +234,7 @@ void GameSession::start() {
             }));
         _game_connections.add(_state.body_asked.connect(
             [this](const Outfit&) { note_moment(LaunchOptions::SHOT_APPEARANCE); }));
+        if (_views) _views->pieces_moved = [this] { note_moment(LaunchOptions::SHOT_BORNE); };
         _game_connections.add(_state.text_animated.connect(
             [this](Position at, FloatingText::Kind kind, const std::string& text) {
                 const int64_t now = _setup.loop->clock().now_msec();

@@ -27,6 +27,8 @@ public:
 
     // Set by the session: the views' logout (the HUD's exit menu and logout keys).
     std::function<void()> logout_requested;
+    // Set by the session: a figure's held piece went to the hand or to its sheathed place.
+    std::function<void()> pieces_moved;
     // Set by the session: the player confirmed a new appearance (the outfit to send).
     std::function<void(const Outfit&)> body_made;
 

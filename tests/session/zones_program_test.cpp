@@ -31,17 +31,17 @@ TEST(GameProgramZones, TheZoneKeepsTheCharactersSwordSheathedWhileTheKnightsIsDr
     Peer peer(GameServer::Scenario::NORMAL, false, ZONES_WORLD);
     TempDir root;
     const std::string shot = root.file("zones.png");
-    const GameRun run = run_offscreen_as(
-        peer, root, "Tessaly%20Wren",
-        shot_args("1280x720", shot,
-                  {"--zoom=3", "--cover=off", "--attack=A Sparring Knight", "--screenshot-after=0",
-                   "--screenshot-on-text=physical", "--screenshot-text-wait=1200"}));
+    const GameRun run =
+        run_offscreen_as(peer, root, "Tessaly%20Wren",
+                         shot_args("1280x720", shot,
+                                   {"--zoom=3", "--cover=off", "--attack=A Sparring Knight",
+                                    "--screenshot-on=borne:3", "--screenshot-on-wait=600"}));
     peer.stop();
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
     EXPECT_FALSE(has(run.output, "FigureStage:")) << run.output;
     // The knight, calm at first, draws his sword once he is fought; the character's stays
-    // sheathed in the zone through every blow.
+    // sheathed in the zone through every blow. The picture waits for the third of these moves.
     EXPECT_TRUE(has(run.output, "World view: A Sparring Knight bears the espada_longa sheathed"))
         << run.output;
     EXPECT_TRUE(has(run.output, "World view: A Sparring Knight holds the espada_longa in hand"))

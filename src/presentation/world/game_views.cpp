@@ -53,6 +53,9 @@ GameViews::GameViews(engine::VideoDisplay& display, engine::Clock& clock, Sprite
     _view.set_rect({0, 0, float(_display.width()), float(_display.height())});
     _connections.add(
         _display.input().event.connect([this](const engine::InputEvent& e) { _on_event(e); }));
+    _connections.add(_view.pieces_moved.connect([this] {
+        if (pieces_moved) pieces_moved();
+    }));
 }
 
 GameViews::~GameViews() {

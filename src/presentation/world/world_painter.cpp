@@ -951,6 +951,7 @@ void WorldPainter::_tell_places(const Creature& creature) const {
                                                        ? "World view: %s bears the %s sheathed"
                                                        : "World view: %s holds the %s in hand",
                                                    creature.name, piece));
+        if (pieces_moved) pieces_moved();
     }
     told = std::move(places);
 }
