@@ -97,14 +97,7 @@ int main(int argc, char** argv) {
     setup.video = video;
     // The world's content loads only with a picture.
     if (video) {
-        setup.add_content = [](SessionContent& content) {
-            content.add_part(std::make_unique<WorldTables>());
-            content.add_part(std::make_unique<HudContent>());
-            content.add_part(std::make_unique<FrameContent>());
-            content.add_part(std::make_unique<FrameArt>());
-            content.add_part(std::make_unique<TabsContent>());
-            content.add_part(std::make_unique<WorldContent>(content));
-        };
+        setup.add_content = GameViews::add_content;
         setup.make_views = [video, &clock, &atlas, &graphics,
                             &texture_quality]() -> std::unique_ptr<SessionViews> {
             auto views =

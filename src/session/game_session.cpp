@@ -178,6 +178,7 @@ void GameSession::finish_start() {
         return;
     }
     if (_screen) {
+        _screen->use_figures(_views ? _views->dressed_figures() : nullptr);
         const std::string problem =
             _screen->set_up(*_content, _phone, !_content->accounts_site().empty());
         if (!problem.empty()) {

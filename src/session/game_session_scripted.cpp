@@ -107,6 +107,7 @@ void GameSession::connect_shot_moments() {
         _state.aura_shown.connect([this](const CreaturePtr&, CreatureAura::Kind, int64_t) {
             note_moment(LaunchOptions::SHOT_ANSWER);
         }));
+    if (_views) _views->pieces_moved = [this] { note_moment(LaunchOptions::SHOT_BORNE); };
     _game_connections.add(_state.body_asked.connect(
         [this](const Outfit&) { note_moment(LaunchOptions::SHOT_APPEARANCE); }));
     _game_connections.add(_state.text_animated.connect([this](Position at, FloatingText::Kind kind,

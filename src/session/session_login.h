@@ -12,6 +12,7 @@
 #include "engine/signal.h"
 #include "model/character_list.h"
 
+class DressedFigures;
 class SessionContent;
 
 class SessionLogin {
@@ -25,6 +26,8 @@ public:
 
     // --- the login screen
     // Sets the screen up over the loaded content; "" when it can be shown, else the problem.
+    // The outfits' 3D figures the hero cards show (before set_up); none: portraits.
+    virtual void use_figures(DressedFigures* figures) { (void)figures; }
     virtual std::string set_up(const SessionContent& content, bool phone, bool can_sign_up) = 0;
     virtual void open() = 0;
     virtual void open_signup() = 0;

@@ -17,6 +17,7 @@
 #include "platform/client_settings.h"
 #include "platform/launch_options.h"
 
+class DressedFigures;
 class PlayerActions;
 class SessionContent;
 
@@ -26,6 +27,8 @@ public:
 
     // Set by the session: the views' logout (the HUD's exit menu and logout keys).
     std::function<void()> logout_requested;
+    // Set by the session: a figure's held piece went to the hand or to its sheathed place.
+    std::function<void()> pieces_moved;
     // Set by the session: the player confirmed a new appearance (the outfit to send).
     std::function<void(const Outfit&)> body_made;
 
@@ -110,4 +113,7 @@ public:
     std::function<void(const ClientSettings&)> settings_changed;
     // Not empty when `set_up` failed (the views have logged why): the program ends with it.
     virtual std::string set_up_problem() const { return ""; }
+    // The outfits' 3D figures for the login screen's hero cards, once set up; none: the cards
+    // show portraits.
+    virtual DressedFigures* dressed_figures() { return nullptr; }
 };

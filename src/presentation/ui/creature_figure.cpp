@@ -25,6 +25,11 @@ Outfit default_outfit(int look_type) {
 // ---------------------------------------------------------------------------------------------
 // bounds and fitting
 
+int CreatureFigure::density_cap() const {
+    const int cap = _quality ? _quality->max_density() : _max_density;
+    return std::clamp(cap, TextureQuality::LOWEST, TextureQuality::HIGHEST);
+}
+
 OutfitSheet* CreatureFigure::sheet_of(int look_type) const {
     if (!_outfits || look_type <= 0) return nullptr;
     return _outfits->sheet_of(look_type);
@@ -88,7 +93,7 @@ std::vector<CreatureFigure::Part> CreatureFigure::parts(const engine::RectF& squ
     if (!atlas || !fit || square.w <= 0) return out;
     const double shrink = double(square.w) / fit->side;  // screen px per map px
     OutfitSheet::Picture& picture =
-        sheet.picture_for(std::max(1.0, std::ceil(shrink)), std::max(1, _max_density));
+        sheet.picture_for(std::max(1.0, std::ceil(shrink)), density_cap());
     for (OutfitSheet::Quad& q : sheet.quads(*atlas, picture, outfit, motion, fit->at, now_msec, riding)) {
         if (!q.piece || !q.piece->texture || q.dest.w <= 0 || q.dest.h <= 0) continue;
         const double x0 = std::max(q.dest.x, 0.0), y0 = std::max(q.dest.y, 0.0);
@@ -150,8 +155,40 @@ bool CreatureFigure::draw(engine::CanvasItem& canvas, const engine::RectF& squar
 }
 
 void CreatureFigure::draw_dressed(engine::CanvasItem& canvas, const engine::RectF& square, const Outfit& outfit) {
-    if (!_outfits || !_outfits->atlas() || !draw_sheet(canvas, square, outfit, still_motion(), false, 0))
-        draw_face_or_body(canvas, square, outfit);
+    // An outfit with a 3D figure stands as the world shows it; its sheet serves while the
+    // figure cannot be had.
+    if (_dressed) {
+        if (const std::optional<DressedFigures::Shown> shown = _dressed->dressed(outfit)) {
+            draw_model(canvas, square, *shown);
+            return;
+        }
+    }
+    if (_outfits && _outfits->atlas() &&
+        draw_sheet(canvas, square, outfit, still_motion(), false, 0))
+        return;
+    draw_face_or_body(canvas, square, outfit);
+}
+
+// The figure's BOX round its feet, cut from its region of the figures picture, fills the square.
+void CreatureFigure::draw_model(engine::CanvasItem& canvas, const engine::RectF& square,
+                                const DressedFigures::Shown& shown) {
+    if (!shown.picture || shown.size.x <= 0 || shown.size.y <= 0 || square.w <= 0) return;
+    const double x0 = std::max(0.0, double(shown.stands.x - FIGURE_FEET.x));
+    const double y0 = std::max(0.0, double(shown.stands.y - FIGURE_FEET.y));
+    const double x1 = std::min(double(shown.size.x), double(shown.stands.x - FIGURE_FEET.x + BOX));
+    const double y1 = std::min(double(shown.size.y), double(shown.stands.y - FIGURE_FEET.y + BOX));
+    if (x1 <= x0 || y1 <= y0) return;
+    const double per_x = shown.region.w / shown.size.x, per_y = shown.region.h / shown.size.y;
+    const double shrink = double(square.w) / BOX;  // screen px per map px
+    const double left = x0 - (shown.stands.x - FIGURE_FEET.x),
+                 top = y0 - (shown.stands.y - FIGURE_FEET.y);
+    const engine::RectF dest = {float(square.x + left * shrink), float(square.y + top * shrink),
+                                float((x1 - x0) * shrink), float((y1 - y0) * shrink)};
+    const engine::RectF source = {float(shown.region.x + x0 * per_x),
+                                  float(shown.region.y + y0 * per_y), float((x1 - x0) * per_x),
+                                  float((y1 - y0) * per_y)};
+    canvas.texture_rect(*shown.picture, dest, source, {255, 255, 255, 255},
+                        engine::TextureFilter::LINEAR);
 }
 
 void CreatureFigure::draw_item(engine::CanvasItem& canvas, const engine::RectF& square, const ItemType& type) {
@@ -213,7 +250,8 @@ std::optional<engine::Image> CreatureFigure::image_of(int look_type) {
     if (!sheet) return std::nullopt;
     const std::optional<Fit> fit = fit_of(*sheet);
     if (!fit) return std::nullopt;  // nothing visible: no picture of no area
-    OutfitSheet::Picture& picture = sheet->picture_for(double(std::max(1, _max_density)), std::max(1, _max_density));
+    const int cap = density_cap();
+    OutfitSheet::Picture& picture = sheet->picture_for(double(cap), cap);
     const engine::Image& source = picture.image();
     if (source.empty()) return std::nullopt;
     const int density = std::max(picture.density(), 1);

@@ -18,11 +18,13 @@
 #include "content/outfit_catalog.h"
 #include "content/outfit_sheet.h"
 #include "content/sprite_atlas.h"
+#include "content/texture_quality.h"
 #include "engine/canvas.h"
 #include "engine/image.h"
 #include "engine/texture.h"
 #include "model/creature.h"
 #include "model/game_state.h"
+#include "session/dressed_figures.h"
 
 class CreatureFigure {
 public:
@@ -39,15 +41,28 @@ public:
         engine::Color tint;
     };
 
-    // Either may be absent; each use then falls back (no sheet, no item picture).
-    CreatureFigure(OutfitCatalog* outfits, const ItemPictures* pictures, int max_density = 3)
+    // Either may be absent; each use then falls back (no sheet, no item picture). Without a
+    // texture quality (`use_quality`) the sheets are drawn no denser than `max_density`.
+    CreatureFigure(OutfitCatalog* outfits, const ItemPictures* pictures,
+                   int max_density = TextureQuality::HIGHEST)
         : _outfits(outfits), _pictures(pictures), _max_density(max_density) {}
+    // The process's picture density cap, read at every drawing and still picture: a change of
+    // the option is drawn at the next painting.
+    void use_quality(const TextureQuality* quality) { _quality = quality; }
+    // The densest sheet picture drawn now (1 to 3).
+    int density_cap() const;
+    // Outfits that have a 3D figure are dressed as that figure, as the world shows them (none:
+    // their sheets, else portraits).
+    void use_figures(DressedFigures* figures) { _dressed = figures; }
+    // Where a standing figure's feet come in the BOX a dressed 3D figure is cut to, map px.
+    static constexpr engine::Vec2 FIGURE_FEET = {32, 60};
 
     // Draws a creature of the model into the square (canvas px); true when the figure moves,
     // so the caller paints again next frame.
     bool draw(engine::CanvasItem& canvas, const engine::RectF& square, const Creature& creature,
               const GameState& state, int64_t now_msec);
-    // An outfit standing still, facing south (the first frame of the standing clip).
+    // An outfit standing still, facing south (the first frame of the standing clip): its 3D
+    // figure when one is given, else its sheet, portrait or the neutral body.
     void draw_dressed(engine::CanvasItem& canvas, const engine::RectF& square, const Outfit& outfit);
     // The parts of a sheet fitted into the square.
     std::vector<Part> parts(const engine::RectF& square, OutfitSheet& sheet, const Outfit& outfit,
@@ -81,11 +96,15 @@ private:
     void draw_face_or_body(engine::CanvasItem& canvas, const engine::RectF& square,
                            const Outfit& outfit);
     static void draw_body(engine::CanvasItem& canvas, const engine::RectF& square);
+    static void draw_model(engine::CanvasItem& canvas, const engine::RectF& square,
+                           const DressedFigures::Shown& shown);
     void hold(engine::CanvasItem& canvas, int64_t frame, std::vector<Part>& parts);
 
     OutfitCatalog* _outfits;
     const ItemPictures* _pictures;
     int _max_density;
+    const TextureQuality* _quality = nullptr;
+    DressedFigures* _dressed = nullptr;
     std::map<const OutfitSheet*, OutfitSheet::RectF> _bounds;
     std::map<int, std::unique_ptr<engine::Texture>> _items;  // null: no picture
     std::map<std::string, std::unique_ptr<engine::Texture>> _faces;

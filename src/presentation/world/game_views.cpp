@@ -7,9 +7,9 @@
 #include "engine/log.h"
 #include "engine/os.h"
 #include "engine/png.h"
+#include "engine/render3d.h"
 #include "engine/screenshot.h"
 #include "engine/text.h"
-#include "engine/render3d.h"
 #include "platform/graphics_quality.h"
 #include "presentation/ui/appearance/character_window_hud.h"
 #include "presentation/ui/frame/frame_art.h"
@@ -19,6 +19,7 @@
 #include "presentation/ui/tabs/tab_views.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/outfit_figures.h"
+#include "presentation/world/stage_dressed_figures.h"
 #include "presentation/world/world_content.h"
 #include "presentation/world/world_tables.h"
 #include "session/game_session.h"
@@ -52,6 +53,9 @@ GameViews::GameViews(engine::VideoDisplay& display, engine::Clock& clock, Sprite
     _view.set_rect({0, 0, float(_display.width()), float(_display.height())});
     _connections.add(
         _display.input().event.connect([this](const engine::InputEvent& e) { _on_event(e); }));
+    _connections.add(_view.pieces_moved.connect([this] {
+        if (pieces_moved) pieces_moved();
+    }));
 }
 
 GameViews::~GameViews() {
@@ -64,6 +68,15 @@ GameViews::~GameViews() {
         if (view) views.erase(std::remove(views.begin(), views.end(), view), views.end());
     }
     if (_screen_item) _display.canvas().root().remove_child(*_screen_item);
+}
+
+void GameViews::add_content(SessionContent& content) {
+    content.add_part(std::make_unique<WorldTables>());
+    content.add_part(std::make_unique<HudContent>());
+    content.add_part(std::make_unique<FrameContent>());
+    content.add_part(std::make_unique<FrameArt>());
+    content.add_part(std::make_unique<TabsContent>());
+    content.add_part(std::make_unique<WorldContent>(content));
 }
 
 void GameViews::set_up(GameState& state, const SessionContent& content,
@@ -127,6 +140,8 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         _figures->use_pieces(made);
         if (_figures->view()) _display.views3d.push_back(_figures->view());
         _view.figures = _figures.get();
+        if (_figures->view())
+            _dressed = std::make_unique<StageDressedFigures>(*_figures, *_outfits);
         if (_figures->view()) {
             // Models an earlier start saw reach the picture are not drawn to be measured again.
             _measure_record =
@@ -175,6 +190,7 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     in.outfits = _outfits;
     in.texts = hud->texts.get();
     in.paths = &content.paths();
+    in.texture_quality = _view.texture_quality;
     if (const WorldContent* world = content.part<WorldContent>()) in.pictures = world->pictures.get();
     // The tabs, the minimap and the windows, with the spell table's icons for the hotkey cells.
     if (const TabsContent* tabs = content.part<TabsContent>()) {
@@ -461,6 +477,7 @@ void GameViews::frame(int64_t now_msec) {
     else if (!(whole == _view.rect())) _view.set_rect(whole);
     if (_graphics) _view.figure_sharper = _graphics->figure_sharper();  // the options may change it
     _view.update(now_msec);
+    if (_dressed) _dressed->frame(_state && _state->player.has_position);
     if (_frame) _frame->frame(now_msec);
     if (_outfits && now_msec - _swept_msec >= OutfitCatalog::SWEEP_MSEC) {
         _swept_msec = now_msec;
@@ -471,6 +488,10 @@ void GameViews::frame(int64_t now_msec) {
     _input.buttons_held(in.button_held(engine::MouseButton::LEFT) ||
                         in.button_held(engine::MouseButton::RIGHT));
     _input.update(now_msec);
+}
+
+DressedFigures* GameViews::dressed_figures() {
+    return _dressed.get();
 }
 
 std::string GameViews::dump_layers(const std::string& folder, bool& none) {

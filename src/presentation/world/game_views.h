@@ -34,6 +34,7 @@ class FrameMenus;
 class GraphicsQuality;
 class OutfitFigures;
 class PlayerActions;
+class StageDressedFigures;
 class TabPanelView;
 class TabsContent;
 class TextureQuality;
@@ -46,6 +47,9 @@ public:
               const GraphicsQuality* graphics = nullptr,
               const TextureQuality* texture_quality = nullptr);
     ~GameViews() override;
+    // Adds every part of the content the views read: the world's tables and art, the HUD's, the
+    // frame's, its pictures and the tabs'.
+    static void add_content(SessionContent& content);
 
     void set_up(GameState& state, const SessionContent& content, const LaunchOptions& options,
                 const ClientSettings& settings) override;
@@ -70,6 +74,7 @@ public:
         return _frame && _frame->open_scripted(what);
     }
     std::string set_up_problem() const override { return _problem; }
+    DressedFigures* dressed_figures() override;
     bool show_spells(const std::string& group, int cell) override;
     bool has_end_window() const override;
     void show_end_window(bool dead, int64_t now_msec) override;
@@ -102,6 +107,7 @@ private:
     const GraphicsQuality* _graphics = nullptr;
     std::unique_ptr<OutfitFigures> _figure_models;
     std::unique_ptr<FigureStage> _figures;
+    std::unique_ptr<StageDressedFigures> _dressed;   // the hero cards'; goes before the stage
     std::unique_ptr<MeasureRecord> _measure_record;  // with a display only
     std::unique_ptr<CharacterStage> _character_stage;  // the appearance window's; outlives the frame
     OutfitCatalog* _outfits = nullptr;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log.h"
+#include "engine/text.h"
 #include "model/step_duration.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/ground_details.h"
@@ -129,6 +131,8 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
     _player_motion = CreatureMotion::of_player(_state, now_msec);
     std::erase_if(unseen, [now_msec](const auto& kv) { return kv.second <= now_msec; });
     if (strikes) _fights.note(strikes->strikes, _state, now_msec);
+    std::erase_if(_places_told,
+                  [this](const auto& kv) { return !_state.creatures.count(kv.first); });
     if (figures) {
         std::set<uint32_t> shown;
         for (const auto& [id, creature] : _state.creatures) shown.insert(id);
@@ -912,6 +916,7 @@ bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMoti
     }
     const FigureStage::Figure f = figures->figure_of(creature.id, look, *model, motion, _now, doing);
     if (!f.shown) return false;
+    if (!doing.held.empty()) _tell_places(creature);
     figures->paint(creature.id, OutfitFigures::colours_of(*model, creature.outfit, doing.held));
     const engine::Json& stance = FigureStage::run_stance(*model, doing.held, motion, doing.bearing);
     const engine::Vec2 corner = on_whole_px({a.x + float(f.placed.x), a.y + float(f.placed.y)},
@@ -931,6 +936,24 @@ bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMoti
         record.offer_phase(LIVE_CLIP_MS);
     }
     return true;
+}
+
+// Each move of a held piece between the hand and its sheathed place is logged once, so that a
+// run tells how its figures bore their weapons.
+void WorldPainter::_tell_places(const Creature& creature) const {
+    std::map<std::string, std::string> places = figures->places_of(creature.id);
+    std::map<std::string, std::string>& told = _places_told[creature.id];
+    if (places == told) return;
+    for (const auto& [piece, place] : places) {
+        auto it = told.find(piece);
+        if (it != told.end() && it->second == place) continue;
+        engine::Log::progress(engine::Text::format(place == FigureStage::SHEATHED_AT
+                                                       ? "World view: %s bears the %s sheathed"
+                                                       : "World view: %s holds the %s in hand",
+                                                   creature.name, piece));
+        if (pieces_moved) pieces_moved();
+    }
+    told = std::move(places);
 }
 
 FigureStage::Bearing WorldPainter::bearing_of(const Creature& creature) const {

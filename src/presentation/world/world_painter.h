@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -178,6 +179,8 @@ public:
     std::map<uint32_t, engine::Color> marks;  // creature id -> square colour
     int density = 1;
     int max_density = 3;               // the texture quality's cap on the 2D sheets' density
+    // Called at each move of a figure's held piece between the hand and its sheathed place.
+    std::function<void()> pieces_moved;
     OutfitCatalog* outfits = nullptr;  // the 2D sheets; none: grey figures
     SpriteAtlas* atlas = nullptr;      // where sheet cells are cut into; none: grey figures
     const ItemPictures* pictures = nullptr;  // stand in for items without art of their own
@@ -353,6 +356,9 @@ private:
     Position _camera;
     int64_t _now = 0;
     FightMemory _fights;  // who fought lately: their figures bear their weapons in hand
+    // Where each figure's held pieces were last told to be ("" in hand, "sheathed"), by creature.
+    mutable std::map<uint32_t, std::map<std::string, std::string>> _places_told;
+    void _tell_places(const Creature& creature) const;
     mutable std::map<const engine::Image*, int64_t> _picture_owners;  // atlas owner a picture
     std::map<uint32_t, CreatureMotion> _motions;
     CreatureMotion _player_motion;

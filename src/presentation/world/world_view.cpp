@@ -218,6 +218,7 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
         pages.push_back(_white_page.get());
     }
     _painter = std::make_unique<WorldPainter>(state, art);
+    _painter->pieces_moved = [this] { pieces_moved.emit(); };
     _painter->outfits = outfits;
     _painter->atlas = atlas;
     _painter->pictures = pictures;

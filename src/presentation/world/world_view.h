@@ -125,6 +125,8 @@ public:
 
     // Announced once the figure stage has no more 3D models queued for measuring.
     engine::Signal<> figures_measured;
+    // A figure's held piece went to the hand or to its sheathed place.
+    engine::Signal<> pieces_moved;
     bool measuring_figures() const;
 
     // The art may be null (item pictures and neutral drawings). The parent is the screen item

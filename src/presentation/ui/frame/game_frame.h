@@ -55,6 +55,7 @@ class GameState;
 class ItemPictures;
 class OutfitCatalog;
 class PlayerActions;
+class TextureQuality;
 
 class GameFrame {
 public:
@@ -101,6 +102,8 @@ public:
         GameState* state = nullptr;
         OutfitCatalog* outfits = nullptr;     // none: no portrait
         const ItemPictures* pictures = nullptr;  // none: hotkey items show no picture
+        // The HUD figures' density cap; none: the densest.
+        const TextureQuality* texture_quality = nullptr;
         SpellLooks spells;                   // none until a spell table exists
         const HudTexts* texts = nullptr;
         const engine::Paths* paths = nullptr;  // the battle list's pictures; none: not loaded

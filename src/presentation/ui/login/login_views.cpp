@@ -62,6 +62,10 @@ std::string LoginViews::set_up(const SessionContent& content, bool phone, bool c
     _background = picture(BACKGROUND);
     // A hero is always dressed in an outfit, never shown as an item: no item pictures needed.
     _figure = std::make_unique<CreatureFigure>(content.outfits.get(), nullptr);
+    // Outfits without a sheet stand as their 3D figures, painted again once their models are
+    // measured.
+    _figure->use_figures(_dressed);
+    if (_dressed) _links.add(_dressed->ready.connect([this] { screen.details_changed(); }));
 
     LoginScreen::Setup setup;
     if (const FrameContent* frame = content.part<FrameContent>(); frame && frame->layout) {

@@ -17,6 +17,7 @@
 #include "presentation/ui/creature_figure.h"
 #include "presentation/ui/login/loading_screen.h"
 #include "presentation/ui/login/login_screen.h"
+#include "session/dressed_figures.h"
 #include "session/session_login.h"
 
 class OutfitCatalog;
@@ -37,6 +38,7 @@ public:
     void loading_began() override;
     void loading_progress(double done, double next) override;
     void loading_ended() override;
+    void use_figures(DressedFigures* figures) override { _dressed = figures; }
     std::string set_up(const SessionContent& content, bool phone, bool can_sign_up) override;
     void open() override { screen.open(); }
     void open_signup() override { screen.open_signup(); }
@@ -48,8 +50,12 @@ public:
     void fail(const std::string& text) override { screen.fail(text); }
     void account_created() override { screen.account_created(); }
     void close() override;
-    // Drawn, and at the same size for a few frames (a picture then shows what was painted).
-    bool shown() const override { return screen.visible() && _painted && _steady_frames >= 2; }
+    // Drawn, at the same size for a few frames and with every hero's figure in its picture (a
+    // picture then shows what was painted).
+    bool shown() const override {
+        return screen.visible() && _painted && _steady_frames >= 2 &&
+               (!_dressed || _dressed->settled());
+    }
     void focus_changed(bool focused) override { screen.focus_changed(focused); }
     void frame(int64_t now_msec, int64_t delta_msec) override;
 
@@ -62,6 +68,7 @@ private:
     std::unique_ptr<engine::Texture> _background;
     std::unique_ptr<engine::Texture> _logo;
     std::unique_ptr<CreatureFigure> _figure;  // the hero cards' figures
+    DressedFigures* _dressed = nullptr;       // the outfits' 3D figures; none: portraits
 
     LoadingScreen _loading;
     engine::CanvasItem* _loading_item = nullptr;

@@ -229,6 +229,11 @@ void BattleListView::update(int64_t now_msec) {
         _seen_position = at;
         _list->refresh();
     }
+    if (_figure && _figure->density_cap() != _figure_cap) {
+        // The texture quality changed: the figures are drawn again at the new cap.
+        _figure_cap = _figure->density_cap();
+        _rows_due = true;
+    }
     if (_rows_due || _moving) paint_rows(now_msec);
 }
 

@@ -120,6 +120,7 @@ private:
     MenuView* _menu = nullptr;
     TooltipView* _tooltip = nullptr;
     CreatureFigure* _figure = nullptr;
+    int _figure_cap = 0;  // the density cap the rows were painted at
     AttackAction* _attack = nullptr;
     engine::CanvasItem* _panel_item = nullptr;
     engine::CanvasItem* _rows_item = nullptr;

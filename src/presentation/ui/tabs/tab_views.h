@@ -83,6 +83,7 @@ public:
             c.tasks_texts = _frame->texts("tasks");
             // The task cards' creatures: still pictures of their look types, made once each.
             _figure = std::make_unique<CreatureFigure>(_frame->inputs().outfits, _frame->inputs().pictures);
+            _figure->use_quality(_frame->inputs().texture_quality);
             c.figure_of = [this](int look_type) -> const engine::Image* {
                 auto it = _stills.find(look_type);
                 if (it == _stills.end()) it = _stills.emplace(look_type, _figure->image_of(look_type)).first;
@@ -238,6 +239,7 @@ public:
     bool setup(GameFrame& frame, engine::CanvasItem& item) override {
         _frame = &frame;
         _figure = std::make_unique<CreatureFigure>(frame.inputs().outfits, frame.inputs().pictures);
+        _figure->use_quality(frame.inputs().texture_quality);
         _view.setup(_state, _list, frame.theme(), frame.filter_icons(), frame.marks(), frame.texts("battle"),
                     frame.menu(), frame.tooltip(), *_figure, item);
         _connections.add(_view.hovered_changed.connect([this](uint32_t id) {

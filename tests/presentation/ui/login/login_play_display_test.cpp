@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "../../../engine/display_fixture.h"
 #include "../../../session/session_fakes.h"
 #include "engine/clock.h"
 #include "engine/display_video.h"
@@ -22,8 +24,12 @@
 #include "engine/png.h"
 #include "game_server.h"
 #include "login_server.h"
+#include "presentation/atlas/atlas.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/ui/login/login_views.h"
+#include "presentation/world/figure_stage.h"
+#include "presentation/world/game_views.h"
+#include "presentation/world/stage_dressed_figures.h"
 #include "session/main_screen.h"
 #include "session/reference_protocols.h"
 #include "site_server.h"
@@ -106,7 +112,9 @@ private:
 
 class Game {
 public:
-    explicit Game(Servers& servers) {
+    // `world`: the game's whole content and its world views beside the login screen, as the
+    // game program makes them.
+    explicit Game(Servers& servers, bool world = false) {
         make_data_root(_root.file("pkg"), server_cfg(servers.login->port(), servers.site->url()));
         std::string problem;
         engine::WindowOptions window;
@@ -128,6 +136,15 @@ public:
         _setup.add_content = [](SessionContent& content) {
             content.add_part(std::make_unique<HudContent>());
         };
+        if (world) {
+            _setup.add_content = GameViews::add_content;
+            _setup.atlas = &_atlas;
+            _setup.make_views = [this]() -> std::unique_ptr<SessionViews> {
+                auto made = std::make_unique<GameViews>(*video, _clock, _atlas);
+                world_views = made.get();
+                return made;
+            };
+        }
         _setup.make_login_screen = [this, paths]() -> std::unique_ptr<SessionLogin> {
             auto made = std::make_unique<LoginViews>(*video, paths);
             views = made.get();
@@ -209,12 +226,14 @@ public:
 
     engine::VideoDisplay* video = nullptr;
     LoginViews* views = nullptr;
+    GameViews* world_views = nullptr;
     MainScreen* main = nullptr;
     std::unique_ptr<engine::FrameLoop> loop;
 
 private:
     TempDir _root;
     engine::SystemClock _clock;
+    Atlas _atlas;
     SessionKept _kept;
     SessionSetup _setup;
 };
@@ -347,6 +366,77 @@ TEST(LoginPlay, FailuresShowTheirTexts) {
     const HudTextSection texts =
         HudTexts::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"))->section("login");
     EXPECT_EQ(game.screen().error, texts.text("connection_lost"));
+}
+
+// With the world's views beside it, as in the game, each hero card stands its hero's outfit as
+// the 3D figure the world's figure stage draws, as the world shows it (not its 2D sheet): the
+// hero holds a slot of the stage, and the well keeps its own ground round the figure.
+TEST(LoginPlay, TheHeroCardsStandEachHeroAsItsFigure) {
+    engine::LogCapture log;
+    Servers servers;
+    Game game(servers, true);
+    ASSERT_TRUE(game.until(
+        [&] { return game.screen().visible() && game.screen().step == Step::ENTER; }, 240));
+    game.log_in("100001", PASSWORD);
+    ASSERT_TRUE(game.on(Step::CHARACTERS)) << game.screen().error;
+    ASSERT_EQ(game.heroes(), 3);
+    // The site's details bring the outfits (Pim Quillby has none); the screen is shown once
+    // every figure is drawn.
+    ASSERT_TRUE(game.until(
+        [&] {
+            const auto& heroes = game.screen().characters->characters;
+            return std::any_of(heroes.begin(), heroes.end(),
+                               [](const CharacterEntry& e) { return e.outfit.look_type > 0; }) &&
+                   game.views->shown();
+        },
+        240))
+        << [&] {
+               std::string said;
+               for (const CharacterEntry& e : game.screen().characters->characters)
+                   said += e.name + " look " + std::to_string(e.outfit.look_type) + "; ";
+               DressedFigures* dressed =
+                   game.world_views ? game.world_views->dressed_figures() : nullptr;
+               return said + "shown " + std::to_string(game.views->shown()) + ", figures settled " +
+                      std::to_string(dressed && dressed->settled());
+           }();
+    ASSERT_NE(game.world_views, nullptr);
+    FigureStage* stage = game.world_views->figures();
+    ASSERT_NE(stage, nullptr);
+    EXPECT_GE(stage->slot_index(StageDressedFigures::FIRST_ID), 0) << "no hero stands on the stage";
+    game.frames(2);
+    const engine::Image shot = game.video->screenshot();
+    if (const char* folder = std::getenv("GAME_LOGIN_SHOTS"))
+        engine::Png::save(shot, std::string(folder) + "/heroes_figures.png");
+    for (int card = 0; card < 2; ++card) {  // Tessaly Wren and Orrin Vale
+        SCOPED_TRACE(card);
+        const engine::RectF c = LoginPage::card(card);
+        const engine::Vec2 a =
+            game.screen().point_of({c.x + LoginPage::PORTRAIT.x, c.y + LoginPage::PORTRAIT.y});
+        const engine::Vec2 b =
+            game.screen().point_of({c.x + LoginPage::PORTRAIT.x + LoginPage::PORTRAIT.w,
+                                    c.y + LoginPage::PORTRAIT.y + LoginPage::PORTRAIT.h});
+        const int w = int(b.x - a.x), h = int(b.y - a.y);
+        // The well's ground shows in its upper corners, the figure in its middle column.
+        const engine::Color ground = shot.pixel(int(a.x) + w / 8, int(a.y) + h / 8);
+        const auto off = [&](engine::Color p) {
+            return std::abs(p.r - ground.r) + std::abs(p.g - ground.g) + std::abs(p.b - ground.b) >
+                   60;
+        };
+        const engine::Color other = shot.pixel(int(a.x) + w - 1 - w / 8, int(a.y) + h / 8);
+        EXPECT_FALSE(off(other)) << "the well's corners differ: a portrait covers it";
+        int figure = 0, sides = 0;
+        for (int y = int(a.y) + h / 6; y < int(b.y) - h / 10; ++y) {
+            for (int x = int(a.x) + w * 3 / 8; x < int(a.x) + w * 5 / 8; ++x)
+                figure += off(shot.pixel(x, y));
+            for (int x = int(a.x) + w / 12; x < int(a.x) + w / 6; ++x)
+                sides += off(shot.pixel(x, y));
+        }
+        EXPECT_GT(figure, w * h / 12) << "no figure in the well's middle";
+        EXPECT_LT(sides, figure / 4) << "the well's sides are covered";
+    }
+    test_display::expect_like_golden_at(shot,
+                                        "tests/presentation/ui/login/golden/heroes_figures.png");
+    EXPECT_FALSE(log.has_error_containing("FigureStage"));
 }
 
 }  // namespace

@@ -133,3 +133,52 @@ TEST(BattleListDisplay, StillPicturesOfLookTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The figure reads the process's density cap at every drawing: a lowered texture quality
+// draws from the thinner sheet pictures at once, a raised one from the denser ones again. The
+// shipped sheets have one density only, so a sheet of 4 px cells at densities 1 and 2 serves.
+TEST(BattleListDisplay, FiguresFollowTheTextureQualityAsItChanges) {
+    auto display = test_display::open_offscreen(64, 64);
+    ASSERT_TRUE(display);
+    Atlas atlas;
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(tab_fixture::paths());
+    ASSERT_TRUE(outfits);
+    outfits->use_atlas(&atlas);  // the figure cuts its pieces there
+    std::string problem;
+    const std::optional<engine::Json> entry = engine::Json::parse(R"({
+      "cell": 4, "anchor": [2, 4], "on_tile": [0.5, 1.0], "band_rows": 20,
+      "animations": {"stand": {"row": 0, "frames": 1}, "walk": {"row": 4, "frames": 2, "clock": true}},
+      "densities": [{"density": 2, "cell": 8, "anchor": [4, 8]}]})", &problem);
+    ASSERT_TRUE(entry) << problem;
+    const auto picture = [](int density) {
+        return [density] {
+            return engine::Image::make(16 * density, 400 * density, engine::PixelFormat::RGBA8,
+                                       engine::Color{90, 60, 30, 255});
+        };
+    };
+    const std::vector<OutfitSheet::Loader> loaders{picture(1), picture(2)};
+    ASSERT_EQ(OutfitSheet::problem_of(*entry, loaders), "");
+    std::unique_ptr<OutfitSheet> sheet = OutfitSheet::from(*entry, loaders);
+    TextureQuality quality;
+    CreatureFigure figure(outfits.get(), nullptr);
+    figure.use_quality(&quality);
+    const OutfitSheet::RectF b = figure.bounds_of(*sheet);
+    ASSERT_GT(b.w, 0);
+    const float side = float(std::ceil(std::max(b.w, b.h))) * 3;  // 3 screen px a map px
+    const std::pair<int, int> cases[] = {{3, 2}, {1, 1}, {2, 2}, {3, 2}};  // cap, density drawn
+    for (const auto& [cap, density] : cases) {
+        SCOPED_TRACE(cap);
+        ASSERT_TRUE(quality.set_max_density(cap));
+        EXPECT_EQ(figure.density_cap(), cap);
+        const auto parts = figure.parts({0, 0, side, side}, *sheet, Outfit{}, CreatureMotion{}, false, 0);
+        ASSERT_FALSE(parts.empty());
+        for (const CreatureFigure::Part& p : parts)
+            EXPECT_NEAR(p.source.w / p.dest.w, double(density) / 3.0, 0.02);
+    }
+    // Without a texture quality the figure keeps the cap it was made with.
+    EXPECT_EQ(CreatureFigure(outfits.get(), nullptr, 2).density_cap(), 2);
+}
+
+}  // namespace
