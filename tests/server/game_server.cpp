@@ -200,8 +200,7 @@ constexpr const char* FIELD_WORDS = "ashk valla";
 struct FieldWall {
     int ahead, side, item;
 };
-constexpr FieldWall FIELD_WALLS[] = {
-    {2, -2, 1000}, {2, -1, 1002}, {2, 0, 1003}, {2, 1, 1004}, {2, 2, 1005}};
+constexpr FieldWall FIELD_WALLS[] = {{2, -2, 1000}, {2, -1, 1002}, {2, 0, 1003}, {2, 1, 1004}, {2, 2, 1005}};
 constexpr int S_ADD_THING = 106;
 // Words that link the speaker as a druid to the nearest townsperson within AURA_REACH tiles: the
 // link's aura on the speaker, then a tick of the link shot from the speaker to the ally.
@@ -329,9 +328,7 @@ bool number(const std::string& word, int64_t& out) {
 }
 
 // A slot code a character wears an item in besides its backpack.
-bool worn_slot(int64_t code) {
-    return code >= 1 && code <= 12 && code != BACKPACK_SLOT_CODE;
-}
+bool worn_slot(int64_t code) { return code >= 1 && code <= 12 && code != BACKPACK_SLOT_CODE; }
 
 // The slot codes of the worn-items message, in its order: head, necklace, armor, right hand,
 // left hand, legs, feet, gloves, cape.
@@ -482,8 +479,7 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             tiles[Position(int(n[3]), int(n[4]), int(n[1]))].push_back({int(n[2]), count, -1});
         } else if (c == "rare" && numbers(1, 5)) {
             if (n[5] > 4) return fail("the grade is not 0 (common) to 4 (legendary)");
-            tiles[Position(int(n[3]), int(n[4]), int(n[1]))].push_back(
-                {int(n[2]), 0, -1, int(n[5])});
+            tiles[Position(int(n[3]), int(n[4]), int(n[1]))].push_back({int(n[2]), 0, -1, int(n[5])});
         } else if (c == "says" && w.size() >= 3 && numbers(1, 1)) {
             npcs[uint32_t(n[1])].saying = w[2];
         } else if (c == "container" && w.size() >= 7 && numbers(1, 5)) {
@@ -507,8 +503,7 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             enters[w[1]] = Position(int(n[2]), int(n[3]), int(n[4]));
         } else if (c == "shows" && numbers(1, 3)) {
             bool found = false;
-            for (const Creature& creature : creatures)
-                found = found || creature.id == uint32_t(n[1]);
+            for (const Creature& creature : creatures) found = found || creature.id == uint32_t(n[1]);
             if (!found) return fail("shows of no creature");
             if (!shown_slot(n[2])) return fail("the slot is not one a creature shows");
             if (n[3] < 1 || n[3] > 65535) return fail("the item type is not 1 to 65535");
@@ -539,8 +534,7 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             looks[w[1]] = look;
         } else if (c == "stunts" && numbers(1, 1)) {
             bool found = false;
-            for (const Creature& creature : creatures)
-                found = found || creature.id == uint32_t(n[1]);
+            for (const Creature& creature : creatures) found = found || creature.id == uint32_t(n[1]);
             if (!found) return fail("stunts of no creature");
             stunts.insert(uint32_t(n[1]));
         } else if (c == "mortal" && numbers(1, 1)) {
@@ -559,8 +553,7 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             }
             if (!found) return fail("shield of no creature");
         } else if (c == "faces" && numbers(1, 2)) {
-            if (n[2] < 0 || n[2] > 3)
-                return fail("a creature faces north, east, south or west (0 to 3)");
+            if (n[2] < 0 || n[2] > 3) return fail("a creature faces north, east, south or west (0 to 3)");
             bool found = false;
             for (Creature& creature : creatures) {
                 if (creature.id == uint32_t(n[1])) {
@@ -739,7 +732,8 @@ void GameServer::close_all() {
 std::vector<uint8_t> GameServer::map_message(const Position& center) const {
     std::vector<GameWorld::Creature> walkers;
     for (const auto& s : _sessions) {
-        if (s->entered) walkers.push_back(_walker(*s));
+        if (s->entered)
+            walkers.push_back(_walker(*s));
     }
     OutputMessage out;
     out.add_u8(S_MAP);
@@ -802,10 +796,8 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     s.entered = true;
     s.creature_id = id;
     s.character = name;
-    if (auto own = _world.looks.find(name); own != _world.looks.end())
-        s.look = own->second;
-    else
-        s.look.look_type = PLAYER_LOOK;
+    if (auto own = _world.looks.find(name); own != _world.looks.end()) s.look = own->second;
+    else s.look.look_type = PLAYER_LOOK;
     auto entry = _world.enters.find(name);
     s.position = entry != _world.enters.end() ? entry->second : _world.start;
     s.last_ping_msec = _clock.now_msec();
@@ -919,7 +911,8 @@ void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blo
     s.position = to;
     std::vector<GameWorld::Creature> walkers;
     for (const auto& other : _sessions) {
-        if (other->entered) walkers.push_back(_walker(*other));
+        if (other->entered)
+            walkers.push_back(_walker(*other));
     }
     // The row or column that comes into view, one part per axis moved.
     Position c = from;
@@ -987,12 +980,12 @@ void GameServer::_send_trade(Session& s, int own_state) {
 void GameServer::_send_tasks(Session& s) {
     OutputMessage out;
     out.add_u8(S_TASKS_STATE);
-    out.add_u32(5 * 3600 + 125);                            // to the daily reset
-    out.add_u32(3 * 86400 + 4 * 3600);                      // to the weekly reset
-    out.add_u8(4);                                          // streak
-    out.add_u8(10);                                         // streak bonus
-    out.add_u8(1);                                          // shields
-    out.add_u32(12);                                        // seals
+    out.add_u32(5 * 3600 + 125);   // to the daily reset
+    out.add_u32(3 * 86400 + 4 * 3600);  // to the weekly reset
+    out.add_u8(4);  // streak
+    out.add_u8(10);  // streak bonus
+    out.add_u8(1);  // shields
+    out.add_u32(12);  // seals
     for (int day : {1, 3, 1, 2, 0, 0, 0}) out.add_u8(day);  // played, lost, played, today, ahead
     out.add_u8(40);
     out.add_string("Rebuild the mill bridge");
@@ -1042,8 +1035,7 @@ void GameServer::_send_tasks(Session& s) {
         int state;
         bool story;
     };
-    const Quest quests[] = {{1, "The miller's well", 3, 2, true},
-                            {2, "Lost satchel", 2, 1, false},
+    const Quest quests[] = {{1, "The miller's well", 3, 2, true}, {2, "Lost satchel", 2, 1, false},
                             {3, "Under the hamlet", 8, 0, false}};
     int listed = 0;
     for (const Quest& q : quests) listed += s.abandoned.count(q.id) ? 0 : 1;
@@ -1076,8 +1068,7 @@ void GameServer::_send_shield(Session& s, uint32_t creature_id, int shield) {
 }
 
 GameWorld::Creature GameServer::_walker(const Session& s) const {
-    GameWorld::Creature c{s.creature_id,    s.character, s.position, 100,
-                          s.look.look_type, s.direction, 220,        s.shield};
+    GameWorld::Creature c{s.creature_id, s.character, s.position, 100, s.look.look_type, s.direction, 220, s.shield};
     c.colours = s.look.colours;
     return c;
 }
@@ -1099,10 +1090,9 @@ void GameServer::_wear_outfit(Session& s, InputMessage& in) {
     for (int& part : look.colours) part = int(in.get_u8());
     if (in.has_error() || look.look_type == 0) return;
     s.look = look;
-    _log.push_back(engine::Text::format("Game server: %s wears look %d (%d %d %d %d %d %d %d)",
-                                        s.character, look.look_type, look.colours[0],
-                                        look.colours[1], look.colours[2], look.colours[3],
-                                        look.colours[4], look.colours[5], look.colours[6]));
+    _log.push_back(engine::Text::format("Game server: %s wears look %d (%d %d %d %d %d %d %d)", s.character,
+                                        look.look_type, look.colours[0], look.colours[1], look.colours[2],
+                                        look.colours[3], look.colours[4], look.colours[5], look.colours[6]));
     OutputMessage out;
     out.add_u8(S_CREATURE_OUTFIT);
     out.add_u32(s.creature_id);
@@ -1165,8 +1155,7 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         OutputMessage walls;
         for (const FieldWall& w : FIELD_WALLS) {
             const Position at = {s.position.x + ahead[0] * w.ahead + side[0] * w.side,
-                                 s.position.y + ahead[1] * w.ahead + side[1] * w.side,
-                                 s.position.z};
+                                 s.position.y + ahead[1] * w.ahead + side[1] * w.side, s.position.z};
             _world.tiles[at].push_back({w.item});
             walls.add_u8(S_ADD_THING);
             write_position(walls, at);
@@ -1200,10 +1189,8 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         const GameWorld::Creature* ally = nullptr;
         int nearest = AURA_REACH + 1;
         for (const GameWorld::Creature& c : _world.creatures) {
-            const int d = std::max(std::abs(c.position.x - s.position.x),
-                                   std::abs(c.position.y - s.position.y));
-            if (c.id >= NPC_IDS && c.position.z == s.position.z && d < nearest)
-                ally = &c, nearest = d;
+            const int d = std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y));
+            if (c.id >= NPC_IDS && c.position.z == s.position.z && d < nearest) ally = &c, nearest = d;
         }
         if (!ally) return;
         OutputMessage link;
@@ -1222,8 +1209,7 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         Position at;
         char rest = 0;
         const std::string aim = lower.substr(std::string(AIMED_RAIN_WORDS).size());
-        if (std::sscanf(aim.c_str(), "%d,%d,%d%c", &at.x, &at.y, &at.z, &rest) == 3 &&
-            at.z == s.position.z &&
+        if (std::sscanf(aim.c_str(), "%d,%d,%d%c", &at.x, &at.y, &at.z, &rest) == 3 && at.z == s.position.z &&
             std::max(std::abs(at.x - s.position.x), std::abs(at.y - s.position.y)) <= AIMED_REACH) {
             OutputMessage rain;
             rain.add_u8(S_MAGIC_EFFECT);
@@ -1238,8 +1224,8 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
     OutputMessage out;
     Position last = s.position;
     for (const auto& [a, b] : answer->tiles) {
-        last = {s.position.x + ahead[0] * a + side[0] * b,
-                s.position.y + ahead[1] * a + side[1] * b, s.position.z};
+        last = {s.position.x + ahead[0] * a + side[0] * b, s.position.y + ahead[1] * a + side[1] * b,
+                s.position.z};
     }
     if (answer->missile >= 0) {
         out.add_u8(S_MISSILE);
@@ -1272,8 +1258,8 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
     if (answer->aura >= 0 && !answer->aura_on_caster) {
         for (const GameWorld::Creature& c : _world.creatures) {
             if (c.id < MONSTER_IDS || c.id >= NPC_IDS || c.position.z != s.position.z ||
-                std::max(std::abs(c.position.x - s.position.x),
-                         std::abs(c.position.y - s.position.y)) > AURA_REACH) {
+                std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) >
+                    AURA_REACH) {
                 continue;
             }
             out.add_u8(S_CREATURE_AURA);
@@ -1290,8 +1276,7 @@ void GameServer::_rampart_blow(Session& s) {
     const GameWorld::Creature* foe = nullptr;
     for (const GameWorld::Creature& c : _world.creatures) {
         if (c.id < MONSTER_IDS || c.id >= NPC_IDS || c.position.z != s.position.z ||
-            std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) >
-                AURA_REACH) {
+            std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) > AURA_REACH) {
             continue;
         }
         foe = &c;
@@ -1301,26 +1286,24 @@ void GameServer::_rampart_blow(Session& s) {
     const uint32_t id = foe->id;
     const std::string character = s.character;
     _later.push_back({_clock.now_msec() + RAMPART_BLOW_MSEC, [this, id, character] {
-                          const GameWorld::Creature* shooter = nullptr;
-                          for (const GameWorld::Creature& c : _world.creatures) {
-                              if (c.id == id) shooter = &c;
-                          }
-                          for (const auto& session : _sessions) {
-                              if (!shooter || session->character != character ||
-                                  !session->entered || session->closing)
-                                  continue;
-                              OutputMessage out;
-                              out.add_u8(S_MISSILE);
-                              write_position(out, shooter->position);
-                              write_position(out, session->position);
-                              out.add_u8(ARROW_MISSILE);
-                              out.add_u8(S_MISSILE);
-                              write_position(out, session->position);
-                              write_position(out, shooter->position);
-                              out.add_u8(RAMPART_RETURN_MISSILE);
-                              _send(*session, out.get_bytes());
-                          }
-                      }});
+        const GameWorld::Creature* shooter = nullptr;
+        for (const GameWorld::Creature& c : _world.creatures) {
+            if (c.id == id) shooter = &c;
+        }
+        for (const auto& session : _sessions) {
+            if (!shooter || session->character != character || !session->entered || session->closing) continue;
+            OutputMessage out;
+            out.add_u8(S_MISSILE);
+            write_position(out, shooter->position);
+            write_position(out, session->position);
+            out.add_u8(ARROW_MISSILE);
+            out.add_u8(S_MISSILE);
+            write_position(out, session->position);
+            write_position(out, shooter->position);
+            out.add_u8(RAMPART_RETURN_MISSILE);
+            _send(*session, out.get_bytes());
+        }
+    }});
 }
 
 void GameServer::_hit(Session& s, int64_t now) {
@@ -1396,10 +1379,10 @@ constexpr const char* ROLL_WORDS = "kai rho";
 constexpr const char* CHARGE_WORDS = "dran hok";
 constexpr const char* LEAP_WORDS = "orun grom";  // the ground shakes where a leaper lands
 constexpr int EARTHQUAKE_EFFECT = 53;
-constexpr int STUNT_REACH = 8;  // tiles: the monsters in sight
+constexpr int STUNT_REACH = 8;                            // tiles: the monsters in sight
 constexpr int ROLL_TILES = 2, CHARGE_TILES = 4;
-constexpr int64_t ROLL_MOVE_MSEC = 100;  // the roller moves this long after
-constexpr int64_t ROLL_SHOT_MSEC = 250;  // and one that shows something shoots
+constexpr int64_t ROLL_MOVE_MSEC = 100;                   // the roller moves this long after
+constexpr int64_t ROLL_SHOT_MSEC = 250;                   // and one that shows something shoots
 constexpr int ROLL_SHOT_DAMAGE = 7;
 constexpr int64_t CHARGE_SET_OFF_MSEC = 100, CHARGE_TILE_MSEC = 120;  // as the charge look's
 
@@ -1450,8 +1433,7 @@ void GameServer::_move_monster(uint32_t id, const Position& to) {
 void GameServer::_stunt_back(Session& s, const std::string& text) {
     std::string lower;
     for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    const bool rolls = lower == ROLL_WORDS, charges = lower == CHARGE_WORDS,
-               leaps = lower == LEAP_WORDS;
+    const bool rolls = lower == ROLL_WORDS, charges = lower == CHARGE_WORDS, leaps = lower == LEAP_WORDS;
     if (!rolls && !charges && !leaps) return;
     const GameWorld::Creature* monster = nullptr;
     for (const GameWorld::Creature& c : _world.creatures) {
@@ -1459,8 +1441,7 @@ void GameServer::_stunt_back(Session& s, const std::string& text) {
             chebyshev(c.position, s.position) > STUNT_REACH) {
             continue;
         }
-        if (!monster ||
-            chebyshev(c.position, s.position) < chebyshev(monster->position, s.position)) {
+        if (!monster || chebyshev(c.position, s.position) < chebyshev(monster->position, s.position)) {
             monster = &c;
         }
     }
@@ -1511,12 +1492,12 @@ void GameServer::_stunt_back(Session& s, const std::string& text) {
     }
     const std::string character = s.character;
     _later.push_back({due, [this, character, show] {
-                          for (const auto& session : _sessions) {
-                              if (session->character != character || !session->entered) continue;
-                              show(session->position, CHARGE_HIT_EFFECT);
-                              show(session->position, BLOOD_EFFECT);
-                          }
-                      }});
+        for (const auto& session : _sessions) {
+            if (session->character != character || !session->entered) continue;
+            show(session->position, CHARGE_HIT_EFFECT);
+            show(session->position, BLOOD_EFFECT);
+        }
+    }});
     _log.push_back(engine::Text::format("Game server: %d charges", int64_t(id)));
 }
 
@@ -1553,23 +1534,22 @@ bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
         if (_world.shows.count(id)) {
             // The shot leaves from where the roll began, with its damage on the character.
             _later.push_back({now + ROLL_SHOT_MSEC, [this, from, character] {
-                                  for (const auto& session : _sessions) {
-                                      if (session->character != character || !session->entered ||
-                                          session->closing)
-                                          continue;
-                                      OutputMessage out;
-                                      out.add_u8(S_MISSILE);
-                                      write_position(out, from);
-                                      write_position(out, session->position);
-                                      out.add_u8(ARROW_MISSILE);
-                                      out.add_u8(S_ANIMATED_TEXT);
-                                      write_position(out, session->position);
-                                      out.add_u8(PHYSICAL_TEXT);
-                                      out.add_string(std::to_string(ROLL_SHOT_DAMAGE));
-                                      _send(*session, out.get_bytes());
-                                  }
-                                  _log.push_back("Game server: a roll shot at " + character);
-                              }});
+                for (const auto& session : _sessions) {
+                    if (session->character != character || !session->entered || session->closing)
+                        continue;
+                    OutputMessage out;
+                    out.add_u8(S_MISSILE);
+                    write_position(out, from);
+                    write_position(out, session->position);
+                    out.add_u8(ARROW_MISSILE);
+                    out.add_u8(S_ANIMATED_TEXT);
+                    write_position(out, session->position);
+                    out.add_u8(PHYSICAL_TEXT);
+                    out.add_string(std::to_string(ROLL_SHOT_DAMAGE));
+                    _send(*session, out.get_bytes());
+                }
+                _log.push_back("Game server: a roll shot at " + character);
+            }});
         }
         _rolled[id] = way_index;
         _log.push_back(engine::Text::format("Game server: %d rolls", int64_t(id)));
@@ -1881,10 +1861,8 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         } else if (request == TASKS_TRACK || request == TASKS_ABANDON) {
             const int64_t quest = in.get_u16();
             if (in.has_error()) return;
-            if (request == TASKS_TRACK)
-                s.tracked_quest = int(quest);
-            else
-                s.abandoned.insert(int(quest));
+            if (request == TASKS_TRACK) s.tracked_quest = int(quest);
+            else s.abandoned.insert(int(quest));
         } else if (request == TASKS_UNTRACK) {
             s.tracked_quest = 0;
         }

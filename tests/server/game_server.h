@@ -10,13 +10,13 @@
 // message a client sent in the world, one line each, and can play scripted scenarios against a
 // client. Polled on non-blocking sockets, without threads.
 
-#include <array>
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,11 +110,9 @@ public:
     int light_color = 215;
     int backpack = -1;      // the container worn in the backpack slot, -1: none
     int backpack_item = 0;  // its item type
-    std::map<int, int>
-        worn;  // what every character wears besides its backpack: slot code, item type
+    std::map<int, int> worn;  // what every character wears besides its backpack: slot code, item type
     std::map<std::string, Look> looks;  // by character name; the others wear the adventurer's
-    std::map<std::string, std::map<int, int>>
-        wields;                              // by character name: slot code, item type, over `worn`
+    std::map<std::string, std::map<int, int>> wields;  // by character name: slot code, item type, over `worn`
     std::map<std::string, Position> enters;  // by character name: where it enters (else start)
     // By creature id: slot code -> item type it shows; a roller that shows one shoots as it rolls.
     std::map<uint32_t, std::map<int, int>> shows;
@@ -247,7 +245,7 @@ private:
         int64_t due = 0;
         std::function<void()> run;
     };
-    std::vector<Later> _later;        // world changes waiting for their moment
+    std::vector<Later> _later;  // world changes waiting for their moment
     std::map<uint32_t, int> _rolled;  // a monster's last roll's way (index of the ways)
     std::vector<Received> _received;
     std::vector<std::string> _log;

@@ -16,16 +16,13 @@
 
 WorldOverlays::WorldOverlays(GameState& state, const Content& content,
                              std::function<int64_t()> clock)
-    : _state(state),
-      _content(content),
-      _clock(std::move(clock)),
+    : _state(state), _content(content), _clock(std::move(clock)),
       _carriers(state, content.effects, content.outfits, content.looks) {
     if (_content.effects) {
         _effect_painter = std::make_unique<EffectPainter>(*_content.effects);
         for (const EffectCatalog::WaveArt& art : _content.effects->wave_arts()) {
             if (art.sheet) _sprite_waves.push_back(art);
-            if (!art.sheet && !art.look.empty() && _content.looks)
-                _sprite_waves.push_back(art);  // looked
+            if (!art.sheet && !art.look.empty() && _content.looks) _sprite_waves.push_back(art);  // looked
         }
     }
     if (_content.blood) _splashes = std::make_unique<BloodSplashes>(*_content.blood);
@@ -35,7 +32,8 @@ WorldOverlays::WorldOverlays(GameState& state, const Content& content,
         _bars = std::make_unique<HealthBar>(*_content.theme);
         _rarity = std::make_unique<GroundRarity>(*_content.theme);
         _player_name = _content.theme->colour("text_creature_player");
-        _monster_name = _content.theme->colour("life_" + std::to_string(FramePainter::FILL_TONE));
+        _monster_name =
+            _content.theme->colour("life_" + std::to_string(FramePainter::FILL_TONE));
     }
     if (_content.font && _content.font->problem.empty()) {
         _names = std::make_unique<CreatureName>(*_content.font);
@@ -58,16 +56,16 @@ WorldOverlays::WorldOverlays(GameState& state, const Content& content,
                                                        b.creature->name, b.strike.clip));
         }
         if (_splashes) {
-            _splashes->take_blows(
-                blows, _content.outfits,
-                [this](const Position& tile, uint32_t pick) { return _wound_at(tile, pick); });
+            _splashes->take_blows(blows, _content.outfits, [this](const Position& tile, uint32_t pick) {
+                return _wound_at(tile, pick);
+            });
         }
     };
     hooks.time_blow = [this](Blow& blow) { _carriers.time_blow(blow); };
     hooks.began_series = [this](Blow& blow) {
-        _carriers.first_blow(
-            blow, _effects, _texts,
-            [this](const Position& tile, int64_t, int64_t until) { delay_waiting(tile, until); });
+        _carriers.first_blow(blow, _effects, _texts, [this](const Position& tile, int64_t, int64_t until) {
+            delay_waiting(tile, until);
+        });
     };
     hooks.runs = [this](uint32_t id) { return _carriers.runs(id); };
     _strikes.use_hooks(std::move(hooks));
@@ -84,17 +82,15 @@ void WorldOverlays::_connect() {
     _connections.add(_state.outfit_changed.connect([this](const CreaturePtr& c) {
         if (c && _painter && _painter->figures && _content.outfits) {
             FigureStage& stage = *_painter->figures;
-            _holds.changed(c->id, _content.outfits->look_type_of(c->outfit),
-                           stage.shown_look(c->id), stage.held_looks);
+            _holds.changed(c->id, _content.outfits->look_type_of(c->outfit), stage.shown_look(c->id), stage.held_looks);
         }
     }));
     _connections.add(_state.effect_shown.connect(
         [this](Position p, MagicEffect::Kind k) { _effect_shown(p, k); }));
     _connections.add(_state.missile_shot.connect(
         [this](Position from, Position to, Missile::Kind k) { _missile_shot(from, to, k); }));
-    _connections.add(
-        _state.aura_shown.connect([this](const CreaturePtr& c, CreatureAura::Kind kind,
-                                         int64_t msec) { _aura_shown(c, kind, msec); }));
+    _connections.add(_state.aura_shown.connect(
+        [this](const CreaturePtr& c, CreatureAura::Kind kind, int64_t msec) { _aura_shown(c, kind, msec); }));
     _connections.add(_state.message_added.connect([this](const GameMessage& m) {
         const int64_t now = _clock();
         if (_speech.add(m, now)) _speech_changed = true;
@@ -113,17 +109,15 @@ void WorldOverlays::_connect() {
             }
             _effects.add_spell(m.position, m.text);
             _reading.add_spell(m.position, now,
-                               _content.effects ? _content.effects->gesture_of(m.text) : "",
-                               m.text);
+                               _content.effects ? _content.effects->gesture_of(m.text) : "", m.text);
         }
     }));
     _connections.add(_state.text_animated.connect(
         [this](Position p, FloatingText::Kind kind, const std::string& text) {
             _texts.add(p, kind, text, _clock());
         }));
-    _connections.add(_state.creature_struck.connect([this](const CreaturePtr& c) {
-        if (c) _reading.add_struck(c, _clock());
-    }));
+    _connections.add(_state.creature_struck.connect(
+        [this](const CreaturePtr& c) { if (c) _reading.add_struck(c, _clock()); }));
     _connections.add(_state.creature_died.connect(
         [this](const CreaturePtr& c, Position p) { _creature_died(c, p); }));
     _connections.add(_state.item_added.connect([this](Position p, const ItemPtr& item) {
@@ -144,7 +138,7 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
     const EffectCatalog::EffectArt& art = _content.effects->effect_art(int(kind));
     _reading.add_effect(position, now, art.gesture, art.blow_of);
     _arrived.push_back({position, int(kind)});
-    EffectCue carried;                                                // a leap's way
+    EffectCue carried;  // a leap's way
     if (_carriers.take_effect(position, kind, carried, now)) return;  // the roll plays it
     const int cut = _content.effects->missile_cut_by(int(kind));
     if (cut >= 0 && _content.effects->missile_art(cut).look.empty()) {
@@ -172,8 +166,7 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
             return;
         }
         if (art.blow_of.empty()) {
-            if (std::optional<CreatureStrike> blow =
-                    _carriers.take_charge(position, art.look, now)) {
+            if (std::optional<CreatureStrike> blow = _carriers.take_charge(position, art.look, now)) {
                 _strikes.expect(_state.player.id, *blow);
             }
         }
@@ -185,8 +178,7 @@ void WorldOverlays::_effect_shown(const Position& position, MagicEffect::Kind ki
         _waiting.push_back({position, kind, now + lead, carried.way});
         return;
     }
-    const bool looked_later =
-        !art.look.empty() && _content.looks;  // taken from its record in the step
+    const bool looked_later = !art.look.empty() && _content.looks;  // taken from its record in the step
     if (!art.sheet && !bleeds && !looked_later) {
         if (!art.look.empty()) _log_unshown("the effect " + MagicEffect::name_of(kind));
         return;
@@ -205,8 +197,7 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
     const EffectCatalog::MissileArt& art = _content.effects->missile_art(int(kind));
     if (!art.look.empty() && _content.looks && !_content.effects->bursts_from(int(kind))) {
         const EffectCatalog::Px delta = {to.x - from.x, to.y - from.y};
-        if (delta.x == 0 && delta.y == 0)
-            return;  // a looked missile onto its own tile shows nothing
+        if (delta.x == 0 && delta.y == 0) return;  // a looked missile onto its own tile shows nothing
         EffectCue cue = EffectCue::on(to);
         cue.caster = {float(-delta.x * EffectPainter::TILE), float(-delta.y * EffectPainter::TILE)};
         const engine::Vec2 leaves = _leaving_point(from);
@@ -236,8 +227,7 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
     }
     // A looked missile that may burst flies as a 2D record until the effects step, which plays
     // its burst or its own look.
-    const bool may_burst =
-        !art.look.empty() && _content.looks && _content.effects->bursts_from(int(kind));
+    const bool may_burst = !art.look.empty() && _content.looks && _content.effects->bursts_from(int(kind));
     if (!art.sheet && art.drawn.empty() && !may_burst) {
         if (!art.look.empty()) _log_unshown("the missile " + Missile::name_of(kind));
         return;
@@ -247,8 +237,7 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
         return;
     }
     const double flight = art.flight_of({to.x - from.x, to.y - from.y});
-    if (const WorldEffects::ShotPtr shot =
-            _effects.add_missile(from, to, kind, now, flight, _leaving_point(from))) {
+    if (const WorldEffects::ShotPtr shot = _effects.add_missile(from, to, kind, now, flight, _leaving_point(from))) {
         _flown.push_back({to, int(kind), now + int64_t(std::lround(flight))});
         _carriers.shot_added(shot, to);
     }
@@ -294,10 +283,8 @@ engine::Vec2 WorldOverlays::_wound_at(const Position& tile, uint32_t pick) const
             const engine::Vec2 middle = _painter->origin_of(tile);
             const engine::Vec2 w =
                 _splashes->wound_on(*c, motion->direction, _content.outfits, pick, _figures());
-            return {drawn.x + float(motion->walk_offset.x) - middle.x - EffectPainter::TILE_MIDDLE +
-                        w.x,
-                    drawn.y + float(motion->walk_offset.y) - middle.y - EffectPainter::TILE_MIDDLE +
-                        w.y};
+            return {drawn.x + float(motion->walk_offset.x) - middle.x - EffectPainter::TILE_MIDDLE + w.x,
+                    drawn.y + float(motion->walk_offset.y) - middle.y - EffectPainter::TILE_MIDDLE + w.y};
         }
     }
     return {0, float(-BloodSplashPainter::TUNED_WOUND * BloodSplashPainter::LEAN.y)};
@@ -347,8 +334,7 @@ bool WorldOverlays::_play_look(const Position& tile, const std::string& look, Ef
     LookStage& looks = *_content.looks;
     if (!looks.has_look(look)) {
         if (_unshown_logged.insert(look).second) {
-            engine::Log::error("WorldView: the look " + look +
-                               " has no art to play; it is not shown");
+            engine::Log::error("WorldView: the look " + look + " has no art to play; it is not shown");
         }
         return false;
     }
@@ -360,9 +346,8 @@ EffectCue WorldOverlays::_shot_cue(const WorldEffects::Shot& shot, int64_t now) 
     cue.from = {shot.leaves.x - shot.delta.x, shot.leaves.y - shot.delta.y};
     cue.caster = {-shot.delta.x, -shot.delta.y};
     cue.flight_msec = int(std::max<int64_t>(0, shot.since + std::llround(shot.duration) - now));
-    cue.facing =
-        Creature::direction_of(Position{int(std::lround(shot.delta.x / EffectPainter::TILE)),
-                                        int(std::lround(shot.delta.y / EffectPainter::TILE)), 0});
+    cue.facing = Creature::direction_of(Position{int(std::lround(shot.delta.x / EffectPainter::TILE)),
+                                                 int(std::lround(shot.delta.y / EffectPainter::TILE)), 0});
     return cue;
 }
 
@@ -381,8 +366,8 @@ std::vector<std::string> WorldOverlays::_held_by(const Creature& creature) const
     using Slot = LocalPlayerBase::Slot;
     std::vector<std::string> pieces;
     if (!_content.outfits) return pieces;
-    for (Slot slot : {Slot::RIGHT_HAND, Slot::LEFT_HAND, Slot::HEAD, Slot::NECKLACE, Slot::ARMOR,
-                      Slot::LEGS, Slot::FEET, Slot::GLOVES, Slot::CAPE}) {
+    for (Slot slot : {Slot::RIGHT_HAND, Slot::LEFT_HAND, Slot::HEAD, Slot::NECKLACE, Slot::ARMOR, Slot::LEGS,
+                      Slot::FEET, Slot::GLOVES, Slot::CAPE}) {
         const auto worn = creature.worn.find(slot);
         if (worn == creature.worn.end() || !worn->second) continue;
         std::string piece = _content.outfits->equipment_of(worn->second->id);
@@ -421,24 +406,20 @@ std::vector<FigureStage::Held> WorldOverlays::_held_of(const Creature& creature)
     return held;
 }
 
-int64_t WorldOverlays::_lead(const Position& tile, const std::string& gesture,
-                             int64_t start) const {
+int64_t WorldOverlays::_lead(const Position& tile, const std::string& gesture, int64_t start) const {
     if (gesture.empty() || !_content.outfits) return 0;
     const CreaturePtr caster = _creature_at(tile);
     if (!caster) return 0;
     return LookCues::gesture_lead(_shown_model(*caster), _held_of(*caster), gesture, tile, start);
 }
 
-void WorldOverlays::_tell_caster(EffectCue& cue, const std::string& spell,
-                                 const Position& tile) const {
+void WorldOverlays::_tell_caster(EffectCue& cue, const std::string& spell, const Position& tile) const {
     if (spell.empty()) return;
     const std::optional<Position> caster = _effects.caster_of(spell, tile);
     if (!caster) return;
-    cue.caster = {float((caster->x - tile.x) * EffectPainter::TILE),
-                  float((caster->y - tile.y) * EffectPainter::TILE)};
+    cue.caster = {float((caster->x - tile.x) * EffectPainter::TILE), float((caster->y - tile.y) * EffectPainter::TILE)};
     if (const CreaturePtr c = _creature_at(*caster); c && _figures()) {
-        if (const OutfitModel* model = _shown_model(*c))
-            cue.staff_tip = LookCues::staff_tip(*_figures(), c->id, *model);
+        if (const OutfitModel* model = _shown_model(*c)) cue.staff_tip = LookCues::staff_tip(*_figures(), c->id, *model);
     }
 }
 
@@ -452,17 +433,15 @@ engine::Vec2 WorldOverlays::_leaving_point(const Position& from) const {
         if (!model) continue;
         const std::optional<FigureStage::Point> tip = figures->tip_of(c->id, *model);
         if (!tip) continue;
-        const engine::Vec2 drawn = _painter->origin_of(motion->position),
-                           own = _painter->origin_of(from);
-        return LookCues::leaving_point(
-            tip, {drawn.x + float(motion->walk_offset.x + motion->lift.x) - own.x,
-                  drawn.y + float(motion->walk_offset.y + motion->lift.y) - own.y});
+        const engine::Vec2 drawn = _painter->origin_of(motion->position), own = _painter->origin_of(from);
+        return LookCues::leaving_point(tip, {drawn.x + float(motion->walk_offset.x + motion->lift.x) - own.x,
+                                             drawn.y + float(motion->walk_offset.y + motion->lift.y) - own.y});
     }
     return {};
 }
 
-void WorldOverlays::_hit_rules(const Position& tile, const EffectCatalog::EffectArt& art,
-                               std::string& look, EffectCue& cue) const {
+void WorldOverlays::_hit_rules(const Position& tile, const EffectCatalog::EffectArt& art, std::string& look,
+                               EffectCue& cue) const {
     if (!art.shields.empty()) {
         if (const CreaturePtr bearer = _creature_at(tile)) {
             LookCues::shield_hit(art, bearer->direction, _held_by(*bearer), look, cue);
@@ -500,12 +479,10 @@ void WorldOverlays::_start_waiting() {
         cue.way = w.way;
         _tell_caster(cue, art.cast_by, w.tile);
         LookStage::Follow follow;
-        if (art.follows && standing)
-            follow = _follow(standing, INT64_MAX);  // a look that stays with its bearer
+        if (art.follows && standing) follow = _follow(standing, INT64_MAX);  // a look that stays with its bearer
         std::string look = art.look;
         // The armed look: the variant for the first piece the creature there shows.
-        if (standing && _content.outfits)
-            look = _content.looks->look_held(look, _held_by(*standing));
+        if (standing && _content.outfits) look = _content.looks->look_held(look, _held_by(*standing));
         _hit_rules(w.tile, art, look, cue);
         _play_look(w.tile, look, cue, std::move(follow), w.start_msec);
     }
@@ -519,22 +496,19 @@ void WorldOverlays::_start_waiting() {
         cue.facing = a.creature->direction;
         cue.lasts_msec = int(std::clamp<int64_t>(a.msec, 0, INT32_MAX));
         _tell_caster(cue, art.cast_by, a.creature->position);
-        _play_look(a.creature->position, art.look, cue,
-                   _follow(a.creature, a.start_msec + std::max<int64_t>(a.msec, 0)), a.start_msec);
+        _play_look(a.creature->position, art.look, cue, _follow(a.creature, a.start_msec + std::max<int64_t>(a.msec, 0)),
+                   a.start_msec);
     }
 }
 
 void WorldOverlays::start_looked_effects(int64_t now) {
     if (!_content.effects) return;  // no effect art: no looks of effects either
     EffectCatalog& catalog = *_content.effects;
-    const auto has_look = [&catalog](MagicEffect::Kind k) {
-        return !catalog.effect_art(int(k)).look.empty();
-    };
+    const auto has_look = [&catalog](MagicEffect::Kind k) { return !catalog.effect_art(int(k)).look.empty(); };
     for (const WorldEffects::EffectPtr& effect : _effects.take_looked_effects(has_look, now)) {
         if (!effect) continue;
         const EffectCatalog::EffectArt& art = catalog.effect_art(int(effect->kind));
-        if (_blight_tick(effect->position, effect->kind, effect->drawn_from))
-            continue;  // the storm's tick look
+        if (_blight_tick(effect->position, effect->kind, effect->drawn_from)) continue;  // the storm's tick look
         EffectCue cue = EffectCue::on(effect->position);
         std::string look = art.look;
         _hit_rules(effect->position, art, look, cue);
@@ -545,8 +519,7 @@ void WorldOverlays::start_looked_effects(int64_t now) {
 void WorldOverlays::_aura_shown(const CreaturePtr& c, CreatureAura::Kind kind, int64_t msec) {
     if (!c) return;
     const int64_t now = _clock();
-    if (_content.looks && kind == CreatureAura::Kind::VITAL_LINK)
-        _content.looks->linked(c->id, msec, now);
+    if (_content.looks && kind == CreatureAura::Kind::VITAL_LINK) _content.looks->linked(c->id, msec, now);
     if (_content.effects && _content.looks) {
         const EffectCatalog::AuraArt& art = _content.effects->aura_art(int(kind));
         const int length = int(std::clamp<int64_t>(msec, 0, INT32_MAX));
@@ -555,8 +528,7 @@ void WorldOverlays::_aura_shown(const CreaturePtr& c, CreatureAura::Kind kind, i
             return;
         }
         if (!art.look.empty()) {
-            if (!art.cast_by.empty()) {  // told its caster in the effects step, once the frame's
-                                         // spells are in
+            if (!art.cast_by.empty()) {  // told its caster in the effects step, once the frame's spells are in
                 _auras_waiting.push_back({c, kind, msec, now});
                 return;
             }
@@ -579,8 +551,7 @@ void WorldOverlays::start_looks(int64_t now) {
     EffectCatalog& catalog = *_content.effects;
     // Landings: a missile on the effect it brings to its landing tile.
     if (!catalog.landing_arts().empty()) {
-        for (const WorldEffects::Landing& l :
-             WorldEffects::landings(catalog.landing_arts(), _flown, _arrived)) {
+        for (const WorldEffects::Landing& l : WorldEffects::landings(catalog.landing_arts(), _flown, _arrived)) {
             EffectCue cue = EffectCue::on(l.tile);
             _play_look(l.tile, l.look, cue, {}, l.msec);
         }
@@ -596,15 +567,12 @@ void WorldOverlays::start_looks(int64_t now) {
             _play_look(b.position, b.art->look, cue);
         }
     }
-    const auto has_look = [&catalog](Missile::Kind k) {
-        return !catalog.missile_art(int(k)).look.empty();
-    };
+    const auto has_look = [&catalog](Missile::Kind k) { return !catalog.missile_art(int(k)).look.empty(); };
     for (const WorldEffects::ShotPtr& shot : _effects.take_looked_shots(has_look)) {
         if (!shot) continue;
         EffectCue cue = _shot_cue(*shot, now);
         _play_look(shot->lands_on(), catalog.missile_art(int(shot->kind)).look, cue);
-    }
-    _start_waiting();
+    }    _start_waiting();
 }
 
 bool WorldOverlays::_creature_on(const Position& tile) const {
@@ -622,8 +590,7 @@ bool WorldOverlays::_blight_tick(const Position& tile, MagicEffect::Kind kind, i
         if (!mark) continue;
         const std::string look = mark->art->tick_look;
         const auto crown = std::dynamic_pointer_cast<const CrownArt>(_content.looks->art_of(look));
-        const std::optional<int> among =
-            _blights.tick(c->id, kind, now, crown ? int(crown->marks.size()) : 1);
+        const std::optional<int> among = _blights.tick(c->id, kind, now, crown ? int(crown->marks.size()) : 1);
         if (!among) continue;
         EffectCue cue = EffectCue::on(c->id);
         cue.among = *among;
@@ -632,25 +599,21 @@ bool WorldOverlays::_blight_tick(const Position& tile, MagicEffect::Kind kind, i
     return false;
 }
 
-std::vector<BlightMarks::Target> WorldOverlays::blight_storm(const std::string& look,
-                                                             const Position& caster,
-                                                             const std::vector<Position>& tiles,
-                                                             int64_t start) {
+std::vector<BlightMarks::Target> WorldOverlays::blight_storm(const std::string& look, const Position& caster,
+                                                              const std::vector<Position>& tiles, int64_t start) {
     if (!_content.looks) return {};
     const auto art = std::dynamic_pointer_cast<const BlightStormArt>(_content.looks->art_of(look));
     if (!art) return {};
     std::vector<BlightMarks::Struck> struck;
     for (const auto& [id, c] : _state.creatures) {
         if (!c || !c->is_on_map) continue;
-        if (std::find(tiles.begin(), tiles.end(), c->position) != tiles.end())
-            struck.push_back({c->id, c->position});
+        if (std::find(tiles.begin(), tiles.end(), c->position) != tiles.end()) struck.push_back({c->id, c->position});
     }
     std::vector<BlightMarks::Target> targets = _blights.strike(art, caster, struck, start);
     for (BlightMarks::Target& t : targets) {
         const CreaturePtr c = _state.get_creature(t.creature_id);
         if (c && _content.looks->has_look(art->target_look)) {
-            _content.looks->play(t.tile, art->target_look, t.start_msec, &t.cue,
-                                 _follow(c, INT64_MAX));
+            _content.looks->play(t.tile, art->target_look, t.start_msec, &t.cue, _follow(c, INT64_MAX));
         }
     }
     return targets;
@@ -689,8 +652,7 @@ void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
             if (tile.z != z || !_content.looks->near_a_look(tile)) continue;
             LookStage::Body b{c->id, tile, {}};
             if (motion) {
-                b.offset = {float(motion->walk_offset.x + motion->lift.x),
-                            float(motion->walk_offset.y + motion->lift.y)};
+                b.offset = {float(motion->walk_offset.x + motion->lift.x), float(motion->walk_offset.y + motion->lift.y)};
             }
             // A creature shown as a 3D figure hides the looks behind its own posed body; the
             // stage stands a box in for any other.
@@ -704,8 +666,8 @@ void WorldOverlays::_looks_step(WorldView& view, int64_t now) {
         }
         _content.looks->set_bodies(bodies);
     }
-    _content.looks->step({corner.x, corner.y, WorldView::VISIBLE_PX.x, WorldView::VISIBLE_PX.y}, z,
-                         origin, now, canvas->waves_item(z), canvas->effects_item(z));
+    _content.looks->step({corner.x, corner.y, WorldView::VISIBLE_PX.x, WorldView::VISIBLE_PX.y}, z, origin,
+                         now, canvas->waves_item(z), canvas->effects_item(z));
 }
 
 std::optional<FlashLooks::Mage> WorldOverlays::_mage_at(const Position& tile) const {
@@ -734,8 +696,8 @@ void WorldOverlays::_play_flashes(WorldView& view, int64_t now) {
             if (f.tile == play.tile) cue = f.cue;
         }
         cue.facing = play.facing;
-        if (_content.looks->has_look(play.look) &&
-            _content.looks->play(play.tile, play.look, now, &cue) && play.hides) {
+        if (_content.looks->has_look(play.look) && _content.looks->play(play.tile, play.look, now, &cue) &&
+            play.hides) {
             _hide_landed(view, play.tile, now + FlashLooks::HIDDEN_MSEC);
         }
     }
@@ -831,9 +793,8 @@ void WorldOverlays::wave_step(int64_t now) {
         cue.spell = wave.art->spell;
         const std::vector<Position> covered = wave.art->tiles_from(wave.position, wave.direction);
         // A blight storm marks the creatures on its tiles and lays its vines on the others only.
-        const bool blights =
-            _content.looks && std::dynamic_pointer_cast<const BlightStormArt>(
-                                  _content.looks->art_of(wave.art->look)) != nullptr;
+        const bool blights = _content.looks && std::dynamic_pointer_cast<const BlightStormArt>(
+                                                   _content.looks->art_of(wave.art->look)) != nullptr;
         // It starts at the release of the gesture the caster's figure plays for it.
         const int64_t start = wave.since + _lead(wave.position, wave.art->gesture, wave.since);
         if (blights) blight_storm(wave.art->look, wave.position, covered, start);
@@ -843,18 +804,16 @@ void WorldOverlays::wave_step(int64_t now) {
         }
         const bool follows = wave.art->follows && wave.caster;
         // A shapeshift swaps bodies at its art's swap time: its caster shows the former until then.
-        if (const auto shape = std::dynamic_pointer_cast<const ShapeshiftArt>(
-                _content.looks->art_of(wave.art->look))) {
+        if (const auto shape = std::dynamic_pointer_cast<const ShapeshiftArt>(_content.looks->art_of(wave.art->look))) {
             _holds.swap_on(wave.position, start + std::llround(shape->swap_msec));
         }
-        _play_look(wave.position, wave.art->look, cue,
-                   follows ? _follow(wave.caster, now + WAVE_FOLLOW_MSEC) : nullptr, start);
+        _play_look(wave.position, wave.art->look, cue, follows ? _follow(wave.caster, now + WAVE_FOLLOW_MSEC) : nullptr,
+                   start);
     }
     start_looked_effects(now);
 }
 
-std::string WorldOverlays::_wand_element(const Creature& creature,
-                                         const std::map<int, std::string>& elements) const {
+std::string WorldOverlays::_wand_element(const Creature& creature, const std::map<int, std::string>& elements) const {
     if (elements.empty() || !_content.outfits || creature.outfit.look_type <= 0) return {};
     if (!_content.outfits->model_of(_content.outfits->look_type_of(creature.outfit))) return {};
     using Slot = LocalPlayerBase::Slot;
@@ -863,10 +822,8 @@ std::string WorldOverlays::_wand_element(const Creature& creature,
         int type_id = 0;
         if (player) {
             const auto it = _state.player.inventory.find(slot);
-            if (it != _state.player.inventory.end() && it->second && it->second->type)
-                type_id = it->second->type->id;
-        } else if (const auto it = creature.worn.find(slot);
-                   it != creature.worn.end() && it->second) {
+            if (it != _state.player.inventory.end() && it->second && it->second->type) type_id = it->second->type->id;
+        } else if (const auto it = creature.worn.find(slot); it != creature.worn.end() && it->second) {
             type_id = it->second->id;
         }
         if (const auto element = elements.find(type_id); type_id > 0 && element != elements.end()) {
@@ -881,8 +838,7 @@ void WorldOverlays::wand_aura_step(const std::map<int, std::string>& elements, i
     LookStage& looks = *_content.looks;
     for (auto it = _wands.begin(); it != _wands.end();) {
         const CreaturePtr c = _state.get_creature(it->first);
-        const bool stays = looks.playing(it->second.look) && c &&
-                           _wand_element(*c, elements) == it->second.element;
+        const bool stays = looks.playing(it->second.look) && c && _wand_element(*c, elements) == it->second.element;
         if (stays) {
             ++it;
             continue;
@@ -904,8 +860,7 @@ void WorldOverlays::wand_aura_step(const std::map<int, std::string>& elements, i
             return motion ? motion->direction : live->direction;
         };
         if (FigureStage* figures = _figures()) {
-            if (const OutfitModel* model =
-                    _content.outfits->model_of(_content.outfits->look_type_of(c->outfit))) {
+            if (const OutfitModel* model = _content.outfits->model_of(_content.outfits->look_type_of(c->outfit))) {
                 cue.staff_tip = LookCues::staff_tip(*figures, c->id, *model);
             }
         }
@@ -958,8 +913,7 @@ void WorldOverlays::_draw_effects(WorldView& view, int64_t now) {
         if (z < first || z > last) continue;
         _effect_painter->draw(canvas->waves_item(z), canvas->effects_item(z), z, _effects,
                               *view.painter(), now);
-        if (_splashes)
-            _blood_painter.draw(canvas->effects_item(z), z, *_splashes, *view.painter(), now);
+        if (_splashes) _blood_painter.draw(canvas->effects_item(z), z, *_splashes, *view.painter(), now);
     }
     _drawn_first = first;
     _drawn_last = last;
@@ -973,9 +927,8 @@ void WorldOverlays::add_lights(LightMap& light_map, int z, engine::Vec2 to_view,
     }
     if (_content.looks && _painter) {
         const WorldPainter& painter = *_painter;
-        _content.looks->add_lights(
-            light_map, z, [&painter](const Position& p) { return painter.origin_of(p); }, to_view,
-            painter.now_msec());
+        _content.looks->add_lights(light_map, z, [&painter](const Position& p) { return painter.origin_of(p); },
+                                   to_view, painter.now_msec());
     }
 }
 
@@ -995,8 +948,7 @@ void WorldOverlays::_weather_step(WorldView& view, int64_t now) {
     WeatherAreas::Kind kind = view.weather_kind();
     double strength = view.weather_strength();
     if (!_weather->has_look(kind)) strength = 0;
-    const double delta =
-        _last_frame < 0 ? 0.0 : std::clamp(double(now - _last_frame) / 1000.0, 0.0, 1.0);
+    const double delta = _last_frame < 0 ? 0.0 : std::clamp(double(now - _last_frame) / 1000.0, 0.0, 1.0);
     _weather->step(kind, strength, delta);
     if (!_weather->is_showing()) {
         if (_weather_shown) {
@@ -1010,16 +962,15 @@ void WorldOverlays::_weather_step(WorldView& view, int64_t now) {
     LightMap& light = view.light_map();
     if (!view.lights_on()) {
         light.clear();
-        if (WorldCanvas* canvas = view.world_canvas())
-            canvas->mark_unlit(light, view.shown_floors());
+        if (WorldCanvas* canvas = view.world_canvas()) canvas->mark_unlit(light, view.shown_floors());
     }
     if (light.unlit_mask(_mask_image)) _mask->update(_mask_image, 0, 0);
     const engine::Vec2 origin = painter.view_origin();
-    _weather->draw_tint(*_tint_item,
-                        {origin.x, origin.y, WorldView::DRAW_PX.x, WorldView::DRAW_PX.y}, *_mask);
+    _weather->draw_tint(*_tint_item, {origin.x, origin.y, WorldView::DRAW_PX.x, WorldView::DRAW_PX.y},
+                        *_mask);
     const engine::Vec2 offset = painter.draw_offset();
-    _weather->draw(*_weather_item,
-                   {offset.x, offset.y, WorldView::VISIBLE_PX.x, WorldView::VISIBLE_PX.y}, now);
+    _weather->draw(*_weather_item, {offset.x, offset.y, WorldView::VISIBLE_PX.x, WorldView::VISIBLE_PX.y},
+                   now);
 }
 
 const engine::Texture* WorldOverlays::_mark(const std::string& name) {
@@ -1032,8 +983,7 @@ const engine::Texture* WorldOverlays::_mark(const std::string& name) {
         if (read.ok()) {
             texture = engine::Texture::from_image(read.image);
         } else {
-            engine::Log::error("WorldView: the plate mark " + path +
-                               " cannot be read: " + read.error);
+            engine::Log::error("WorldView: the plate mark " + path + " cannot be read: " + read.error);
         }
     }
     return _marks_read.emplace(name, std::move(texture)).first->second.get();

@@ -35,10 +35,10 @@
 #include "presentation/world/creature_strikes.h"
 #include "presentation/world/effect_painter.h"
 #include "presentation/world/floating_texts.h"
-#include "presentation/world/ground_details.h"
-#include "presentation/world/ground_rarity.h"
 #include "presentation/world/look_cues.h"
 #include "presentation/world/look_stage.h"
+#include "presentation/world/ground_details.h"
+#include "presentation/world/ground_rarity.h"
 #include "presentation/world/name_plates.h"
 #include "presentation/world/outfit_holds.h"
 #include "presentation/world/speech_view.h"
@@ -52,8 +52,7 @@ class WorldView;
 class WorldOverlays {
 public:
     static constexpr int RARITY_DRAW_INDEX = 0;  // inside the names item
-    static constexpr int64_t ANSWER_MS =
-        50;  // how recent a 2D shot must be for a missile to answer it
+    static constexpr int64_t ANSWER_MS = 50;  // how recent a 2D shot must be for a missile to answer it
     static constexpr int64_t WAVE_FOLLOW_MSEC = 60000;  // a followed wave look's longest follow
     static constexpr int PLATES_DRAW_INDEX = 1;
     static constexpr int SPEECH_DRAW_INDEX = 2;
@@ -69,7 +68,7 @@ public:
         const engine::Paths* paths = nullptr;  // where the plates' mark pictures lie
         const WorldCover* cover = nullptr;     // footprints on soft ground; none: no footprints
         LookStage* looks = nullptr;            // plays 3D looks; none: looks are not shown
-        FigureStage* figures = nullptr;  // the 3D figures' gestures and points; none: the painter's
+        FigureStage* figures = nullptr;        // the 3D figures' gestures and points; none: the painter's
     };
     static constexpr std::string_view MARKS_DIR = "assets/ui/battle/";
 
@@ -151,8 +150,7 @@ public:
     // effect of its tick kind on a marked creature shows its tick look. Nothing without the
     // storm's art.
     std::vector<BlightMarks::Target> blight_storm(const std::string& look, const Position& caster,
-                                                  const std::vector<Position>& tiles,
-                                                  int64_t start);
+                                                  const std::vector<Position>& tiles, int64_t start);
 
 private:
     bool _blight_tick(const Position& tile, MagicEffect::Kind kind, int64_t now);
@@ -192,8 +190,7 @@ private:
     void _start_waiting();
     // The element of the first wand in the creature's right, then left hand; empty without one
     // or when its look has no 3D model.
-    std::string _wand_element(const Creature& creature,
-                              const std::map<int, std::string>& elements) const;
+    std::string _wand_element(const Creature& creature, const std::map<int, std::string>& elements) const;
     struct WandShown {  // a creature's wand aura: its element and the kept look
         std::string element;
         uint64_t look = 0;
@@ -256,7 +253,7 @@ private:
     std::unique_ptr<WeatherPainter> _weather;
     std::unique_ptr<Footprints> _footprints;
     std::set<std::string> _unshown_logged;
-    BlightMarks _blights;        // the creatures a blight storm marked
+    BlightMarks _blights;  // the creatures a blight storm marked
     std::set<uint32_t> _lifted;  // by an aura last frame
     struct QueuedFlash {
         Position tile;
