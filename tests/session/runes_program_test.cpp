@@ -27,7 +27,7 @@ TEST(GameProgramRunes, ARuneUsedOnTheRatPlaysTheRuneGesture) {
     peer.stop();
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
-    EXPECT_TRUE(has(run.output, "WorldView: Tessaly Wren began the cast_rune gesture"))
+    EXPECT_TRUE(has(run.output, "WorldStrikes: Tessaly Wren began the cast_rune gesture"))
         << run.output;
     EXPECT_FALSE(has(run.output, "FigureStage:")) << run.output;
     expect_none_of(run.output, LOOK_REFUSALS);

@@ -52,7 +52,7 @@ WorldOverlays::WorldOverlays(GameState& state, const Content& content,
     hooks.took_blows = [this](const std::vector<Blow>& blows) {
         for (const Blow& b : blows) {
             if (!OutfitSheet::is_gesture(b.strike.clip)) continue;
-            engine::Log::progress(engine::Text::format("WorldView: %s began the %s gesture",
+            engine::Log::progress(engine::Text::format("WorldStrikes: %s began the %s gesture",
                                                        b.creature->name, b.strike.clip));
         }
         if (_splashes) {
