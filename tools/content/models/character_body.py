@@ -52,19 +52,19 @@ def body_mesh(s):
     m.in_region(*CLOTHES)
     trousers, boots, shirt = "earth", "wood", "cloth_green"
     shapes.legs(m, b, colour(trousers, 3), colour(trousers, 2), colour(boots, 2), colour(boots, 1), LEGS, FEET,
-                tag="leg")
-    shapes.body(m, b, colour(shirt, 3), colour(shirt, 3), colour(shirt, 3), colour(shirt, 2), BODY)
+                tag="leg", fine=True)
+    shapes.body(m, b, colour(shirt, 3), colour(shirt, 3), colour(shirt, 3), colour(shirt, 2), BODY, fine=True)
     m.limb((0.0, 0.252, 0.0), (0.0, 0.27, 0.0), 0.069, 0.07, colour("wood", 2), sides=10, bone=b("hips"),
            custom=BODY, tag="belt", flat=0.66, caps=False)
     m.box((-0.012, 0.25, 0.043), (0.012, 0.272, 0.049), colour("gold", 3), b("hips"), BODY, "buckle")
     shapes.arms(m, b, colour(shirt, 3), colour(shirt, 2), BODY, fore=colour(SKIN_RAMP, 3),
-                fore_under=colour(SKIN_RAMP, 2), fore_region=SKIN)
+                fore_under=colour(SKIN_RAMP, 2), fore_region=SKIN, fine=True)
     m.box((-0.012, 0.472, 0.036), (0.012, 0.477, 0.043), colour("blood", 3), b("head"), HEAD, "mouth")
     m.box((-0.026, 0.514, 0.044), (-0.012, 0.519, 0.052), colour("earth", 1), b("head"), HEAD, "brow")
     m.box((0.012, 0.514, 0.044), (0.026, 0.519, 0.052), colour("earth", 1), b("head"), HEAD, "brow")
     m.in_region(*SKIN)
-    shapes.hands(m, b, colour(SKIN_RAMP, 3), colour(SKIN_RAMP, 2), BODY)
-    shapes.head(m, b, colour(SKIN_RAMP, 3), colour(SKIN_RAMP, 2), colour("cloth_blue", 0), HEAD,
+    shapes.hands(m, b, colour(SKIN_RAMP, 3), colour(SKIN_RAMP, 2), BODY, fine=True)
+    shapes.head(m, b, colour(SKIN_RAMP, 3), colour(SKIN_RAMP, 2), colour("cloth_blue", 0), HEAD, fine=True,
                 eye_region=CLOTHES)
     for side in (1, -1):
         m.ellipsoid((side * 0.052, 0.505, 0.0), (0.008, 0.014, 0.01), colour(SKIN_RAMP, 2), rings=3, segments=6,

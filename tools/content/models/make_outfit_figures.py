@@ -92,14 +92,13 @@ def human_body(s):
     # Trousers and boots, the tunic's body and sleeves, the hood: all take the outfit's tints.
     shapes.legs(m, b, cloth(2), cloth(1), cloth(2), cloth(1), LEGS, FEET)
     shapes.body(m, b, cloth(2), cloth(2), cloth(3), cloth(1), BODY)
-    m.limb((0.0, 0.43, 0.0), (0.0, 0.458, 0.0), 0.042, 0.03, cloth(1), sides=8, bone=b("chest"), custom=BODY,
-           tag="collar", flat=0.8)
     shapes.arms(m, b, cloth(3), cloth(2), BODY)
     shapes.cap(m, b, cloth(3), cloth(2), HEAD, tag="hood", low=0.47)
     m.in_region(*OWN)
     shapes.hands(m, b, colour(skin, 3), colour(skin, 2), BODY)
     shapes.head(m, b, colour(skin, 3), colour(skin, 2), colour("cloth_blue", 0), HEAD)
-    m.box((-0.015, 0.37, 0.045), (0.015, 0.43, 0.051), colour("gold", 3), b("chest"), BODY, "clasp")
+    m.quad(((-0.014, 0.37, 0.05), (0.014, 0.37, 0.05), (0.014, 0.43, 0.05), (-0.014, 0.43, 0.05)), (0, 0, 1),
+           colour("gold", 3), b("chest"), BODY, "clasp")
     m.add_shape("tuck", lambda p, tag: (-0.2 * p[0], 0.0, -0.2 * p[2]) if tag == "waist" else (0, 0, 0))
     return m
 

@@ -218,7 +218,8 @@ class MeshData:
     def limb(self, a, b, radius_a, radius_b, colour, sides=6, bone=None, custom=0.0, tag=None,
              under=None, flat=1.0, caps=True):
         """A tapered round limb from the point a (radius_a) to b (radius_b), `flat` squeezing it
-        front to back; its ends are closed by a domed point just beyond each."""
+        front to back; its ends are closed by a domed point just beyond each, or only those that
+        `caps` (a pair for a and b) asks for: an end hidden inside another part stays open."""
         d = tuple(bb - aa for aa, bb in zip(a, b))
         length = math.sqrt(sum(c * c for c in d))
         axis = tuple(c / length for c in d)
@@ -238,10 +239,9 @@ class MeshData:
                 out.append((p, n))
             return out
 
-        ends = (None, None)
-        if caps:
-            ends = ((tuple(a[k] - axis[k] * radius_a * 0.5 for k in range(3)), tuple(-c for c in axis)),
-                    (tuple(b[k] + axis[k] * radius_b * 0.5 for k in range(3)), axis))
+        first, last = caps if isinstance(caps, tuple) else (caps, caps)
+        ends = ((tuple(a[k] - axis[k] * radius_a * 0.5 for k in range(3)), tuple(-c for c in axis)) if first else None,
+                (tuple(b[k] + axis[k] * radius_b * 0.5 for k in range(3)), axis) if last else None)
         self._rings([ring(a, radius_a), ring(b, radius_b)], colour, bone, custom, tag, under, ends)
 
     # --- blend shapes ---------------------------------------------------------------------
