@@ -1306,6 +1306,29 @@ void GameServer::_rampart_blow(Session& s) {
     }});
 }
 
+namespace {
+
+// A blow from `from` on the tile `to`: the missile flying there (none on one's own tile), the
+// effect on it and the damage floating over it.
+void write_blow(OutputMessage& out, const Position& from, const Position& to, int missile,
+                int effect, const std::string& damage) {
+    if (!(to == from)) {
+        out.add_u8(S_MISSILE);
+        write_position(out, from);
+        write_position(out, to);
+        out.add_u8(missile);
+    }
+    out.add_u8(S_MAGIC_EFFECT);
+    write_position(out, to);
+    out.add_u8(effect);
+    out.add_u8(S_ANIMATED_TEXT);
+    write_position(out, to);
+    out.add_u8(PHYSICAL_TEXT);
+    out.add_string(damage);
+}
+
+}  // namespace
+
 void GameServer::_hit(Session& s, int64_t now) {
     GameWorld::Creature* target = nullptr;
     for (GameWorld::Creature& c : _world.creatures) {
@@ -1321,19 +1344,8 @@ void GameServer::_hit(Session& s, int64_t now) {
     target->health =
         dies ? 0 : std::max(GameWorld::LEAST_HEALTH, target->health - GameWorld::HIT_PERCENT);
     OutputMessage out;
-    if (!(target->position == s.position)) {
-        out.add_u8(S_MISSILE);
-        write_position(out, s.position);
-        write_position(out, target->position);
-        out.add_u8(ARROW_MISSILE);
-    }
-    out.add_u8(S_MAGIC_EFFECT);
-    write_position(out, target->position);
-    out.add_u8(BLOOD_EFFECT);
-    out.add_u8(S_ANIMATED_TEXT);
-    write_position(out, target->position);
-    out.add_u8(PHYSICAL_TEXT);
-    out.add_string(std::to_string(9 + (s.hits * 5) % 11));
+    write_blow(out, s.position, target->position, ARROW_MISSILE, BLOOD_EFFECT,
+               std::to_string(9 + (s.hits * 5) % 11));
     out.add_u8(S_CREATURE_HEALTH);
     out.add_u32(target->id);
     out.add_u8(target->health);
@@ -1626,17 +1638,7 @@ void GameServer::_use_on_creature(Session& s, const Position& place, int item_id
         return;
     }
     OutputMessage out;
-    out.add_u8(S_MISSILE);
-    write_position(out, s.position);
-    write_position(out, target->position);
-    out.add_u8(RUNE_MISSILE);
-    out.add_u8(S_MAGIC_EFFECT);
-    write_position(out, target->position);
-    out.add_u8(RUNE_HIT_EFFECT);
-    out.add_u8(S_ANIMATED_TEXT);
-    write_position(out, target->position);
-    out.add_u8(PHYSICAL_TEXT);
-    out.add_string("12");
+    write_blow(out, s.position, target->position, RUNE_MISSILE, RUNE_HIT_EFFECT, "12");
     _send(s, out.get_bytes());
     _log.push_back("Game server: " + s.character + " used a rune on " + target->name);
 }
