@@ -1308,6 +1308,15 @@ void GameServer::_rampart_blow(Session& s) {
 
 namespace {
 
+// The place of a thing a request names: x, y and floor (or a container's codes).
+Position read_place(InputMessage& in) {
+    Position p;
+    p.x = int(in.get_u16());
+    p.y = int(in.get_u16());
+    p.z = int(in.get_u8());
+    return p;
+}
+
 // A blow from `from` on the tile `to`: the missile flying there (none on one's own tile), the
 // effect on it and the damage floating over it.
 void write_blow(OutputMessage& out, const Position& from, const Position& to, int missile,
@@ -1745,10 +1754,7 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         return;
     }
     if (opcode == C_TRADE_OFFER) {
-        Position p;
-        p.x = int(in.get_u16());
-        p.y = int(in.get_u16());
-        p.z = int(in.get_u8());
+        const Position p = read_place(in);
         const int item_id = int(in.get_u16());
         in.get_u8();
         const GameWorld::Item* item = in.has_error() ? nullptr : _held_item(s, p, item_id);
@@ -1826,10 +1832,7 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         return;
     }
     if (opcode == C_USE_ON_CREATURE) {
-        Position p;
-        p.x = int(in.get_u16());
-        p.y = int(in.get_u16());
-        p.z = int(in.get_u8());
+        const Position p = read_place(in);
         const int item_id = int(in.get_u16());
         in.get_u8();
         const uint32_t id = uint32_t(in.get_u32());
