@@ -145,10 +145,11 @@ def human_clips():
     cast.rotate("arm_r", [(0.0, x(0)), (0.25, x(100)), (0.5, x(90)), (0.8, x(0))])
     cast.rotate("arm_l", [(0.0, x(0)), (0.25, x(100)), (0.5, x(90)), (0.8, x(0))])
     cast.rotate("head", [(0.0, x(0)), (0.25, x(-12)), (0.8, x(0))])
-    # A rune held up at the foe: the right hand lifts it high over the head, thrusts it forward
-    # with a turn of the chest, and comes down again.
+    # A rune held out at the foe: the right arm swings out to the side and up, thrusts the rune
+    # forward with a turn of the chest, and comes down again.
     cast_rune = Clip("cast_rune")
-    cast_rune.rotate("arm_r", [(0.0, x(0)), (0.2, x(-165)), (0.32, x(-120)), (0.6, x(0))])
+    cast_rune.rotate("arm_r", [(0.0, z(0)), (0.2, z(-100)), (0.32, quat.multiply(x(-55), z(-75))),
+                               (0.6, z(0))])
     cast_rune.rotate("arm_l", [(0.0, x(0)), (0.2, x(-15)), (0.32, x(-10)), (0.6, x(0))])
     cast_rune.rotate("chest", [(0.0, y(0)), (0.2, y(12)), (0.32, y(-14)), (0.6, y(0))])
     cast_rune.rotate("head", [(0.0, x(0)), (0.2, x(-6)), (0.32, x(4)), (0.6, x(0))])
