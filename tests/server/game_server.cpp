@@ -227,6 +227,9 @@ constexpr int C_LOGOUT = 20, C_AUTO_WALK = 100, C_TURN_FIRST = 111, C_TURN_LAST 
               C_CLOSE_CONTAINER = 135, C_LOOK = 140, C_TALK = 150, C_INVITE = 163, C_JOIN = 164,
               C_NPC_WINDOW = 240, C_TRADE_WITH = 243, C_TRADE_OFFER = 244, C_TRADE_ACCEPT = 247,
               C_TRADE_CLOSE = 249;
+constexpr int C_USE_ON_CREATURE = 132;
+// A rune used on a monster flies to it as the static rune's missile and strikes with its hit.
+constexpr int RUNE_MISSILE = 26, RUNE_HIT_EFFECT = 168, RUNE_REACH = 7;
 constexpr int LOOK_KIND = 22;  // message kind of a look answer
 constexpr int SHOP_WINDOW = 2;
 constexpr int TRADE_OFFERING = 1, TRADE_ACCEPTED = 2;
@@ -1284,6 +1287,38 @@ void GameServer::_rampart_blow(Session& s) {
     }});
 }
 
+namespace {
+
+// The place of a thing a request names: x, y and floor (or a container's codes).
+Position read_place(InputMessage& in) {
+    Position p;
+    p.x = int(in.get_u16());
+    p.y = int(in.get_u16());
+    p.z = int(in.get_u8());
+    return p;
+}
+
+// A blow from `from` on the tile `to`: the missile flying there (none on one's own tile), the
+// effect on it and the damage floating over it.
+void write_blow(OutputMessage& out, const Position& from, const Position& to, int missile,
+                int effect, const std::string& damage) {
+    if (!(to == from)) {
+        out.add_u8(S_MISSILE);
+        write_position(out, from);
+        write_position(out, to);
+        out.add_u8(missile);
+    }
+    out.add_u8(S_MAGIC_EFFECT);
+    write_position(out, to);
+    out.add_u8(effect);
+    out.add_u8(S_ANIMATED_TEXT);
+    write_position(out, to);
+    out.add_u8(PHYSICAL_TEXT);
+    out.add_string(damage);
+}
+
+}  // namespace
+
 void GameServer::_hit(Session& s, int64_t now) {
     GameWorld::Creature* target = nullptr;
     for (GameWorld::Creature& c : _world.creatures) {
@@ -1299,19 +1334,8 @@ void GameServer::_hit(Session& s, int64_t now) {
     target->health =
         dies ? 0 : std::max(GameWorld::LEAST_HEALTH, target->health - GameWorld::HIT_PERCENT);
     OutputMessage out;
-    if (!(target->position == s.position)) {
-        out.add_u8(S_MISSILE);
-        write_position(out, s.position);
-        write_position(out, target->position);
-        out.add_u8(ARROW_MISSILE);
-    }
-    out.add_u8(S_MAGIC_EFFECT);
-    write_position(out, target->position);
-    out.add_u8(BLOOD_EFFECT);
-    out.add_u8(S_ANIMATED_TEXT);
-    write_position(out, target->position);
-    out.add_u8(PHYSICAL_TEXT);
-    out.add_string(std::to_string(9 + (s.hits * 5) % 11));
+    write_blow(out, s.position, target->position, ARROW_MISSILE, BLOOD_EFFECT,
+               std::to_string(9 + (s.hits * 5) % 11));
     out.add_u8(S_CREATURE_HEALTH);
     out.add_u32(target->id);
     out.add_u8(target->health);
@@ -1589,6 +1613,26 @@ void GameServer::_open_shop(Session& s, uint32_t npc_id) {
 }
 
 // The item of an open window's cell that a client's reference names, or nothing.
+void GameServer::_use_on_creature(Session& s, const Position& place, int item_id, uint32_t id) {
+    const GameWorld::Item* item = _held_item(s, place, item_id);
+    const ItemType* type = item ? _catalog.get_type(item->id) : nullptr;
+    const GameWorld::Creature* target = nullptr;
+    for (const GameWorld::Creature& c : _world.creatures) {
+        if (c.id == id && id >= MONSTER_IDS && id < NPC_IDS) target = &c;  // monsters only
+    }
+    if (!type || !type->has(ItemType::RUNE) || !target || target->position.z != s.position.z ||
+        std::max(std::abs(target->position.x - s.position.x),
+                 std::abs(target->position.y - s.position.y)) > RUNE_REACH) {
+        _log.push_back(
+            engine::Text::format("Game server: no rune of %d to use on %u", item_id, id));
+        return;
+    }
+    OutputMessage out;
+    write_blow(out, s.position, target->position, RUNE_MISSILE, RUNE_HIT_EFFECT, "12");
+    _send(s, out.get_bytes());
+    _log.push_back("Game server: " + s.character + " used a rune on " + target->name);
+}
+
 const GameWorld::Item* GameServer::_held_item(Session& s, const Position& place,
                                               int item_id) const {
     if (place.x != OFF_MAP || (place.y & CONTAINER_FLAG) == 0) return nullptr;
@@ -1691,10 +1735,7 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         return;
     }
     if (opcode == C_TRADE_OFFER) {
-        Position p;
-        p.x = int(in.get_u16());
-        p.y = int(in.get_u16());
-        p.z = int(in.get_u8());
+        const Position p = read_place(in);
         const int item_id = int(in.get_u16());
         in.get_u8();
         const GameWorld::Item* item = in.has_error() ? nullptr : _held_item(s, p, item_id);
@@ -1769,6 +1810,14 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         out.add_u8(LOOK_KIND);
         out.add_string("You see " + seen + ".");
         _send(s, out.get_bytes());
+        return;
+    }
+    if (opcode == C_USE_ON_CREATURE) {
+        const Position p = read_place(in);
+        const int item_id = int(in.get_u16());
+        in.get_u8();
+        const uint32_t id = uint32_t(in.get_u32());
+        if (!in.has_error()) _use_on_creature(s, p, item_id, id);
         return;
     }
     if (opcode == C_CLOSE_CONTAINER) {

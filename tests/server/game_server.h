@@ -225,6 +225,8 @@ private:
     bool _free_tile(const Position& p) const;
     void _open_shop(Session& s, uint32_t npc_id);
     void _hit(Session& s, int64_t now);
+    // A rune of an open container used on a monster within reach flies to it and strikes it.
+    void _use_on_creature(Session& s, const Position& place, int item_id, uint32_t id);
     void _npcs_say(int64_t now);
     const GameWorld::Item* _held_item(Session& s, const Position& place, int item_id) const;
 

@@ -48,8 +48,15 @@ WorldOverlays::WorldOverlays(GameState& state, const Content& content,
     }
     if (_content.cover) _footprints = std::make_unique<Footprints>(*_content.cover);
     WorldStrikes::Hooks hooks;
-    hooks.plays_gesture = [](const Creature&, const std::string&) { return false; };
+    hooks.plays_gesture = [this](const Creature& striker, const std::string& word) {
+        return played(_content.outfits, _figures(), striker, word);
+    };
     hooks.took_blows = [this](const std::vector<Blow>& blows) {
+        for (const Blow& b : blows) {
+            if (!OutfitSheet::is_gesture(b.strike.clip)) continue;
+            engine::Log::progress(engine::Text::format("WorldStrikes: %s began the %s gesture",
+                                                       b.creature->name, b.strike.clip));
+        }
         if (_splashes) {
             _splashes->take_blows(blows, _content.outfits, [this](const Position& tile, uint32_t pick) {
                 return _wound_at(tile, pick);
@@ -369,6 +376,16 @@ std::vector<std::string> WorldOverlays::_held_by(const Creature& creature) const
         if (!piece.empty()) pieces.push_back(std::move(piece));
     }
     return pieces;
+}
+
+bool WorldOverlays::played(OutfitCatalog* outfits, const FigureStage* figures,
+                           const Creature& striker, const std::string& clip_word) {
+    if (!OutfitSheet::is_gesture(clip_word)) return true;
+    if (!outfits || !figures || striker.outfit.look_type <= 0) return false;
+    int look = figures->shown_look(striker.id);
+    if (look < 0) look = outfits->look_type_of(striker.outfit);
+    const OutfitModel* model = outfits->model_of(look);
+    return model && figures->shows(look) && model->strike_of(clip_word) != nullptr;
 }
 
 FigureStage* WorldOverlays::_figures() const {

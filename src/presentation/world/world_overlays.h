@@ -127,6 +127,11 @@ public:
 
     // The world px offset of the shown area's corner within the draw area.
     static engine::Vec2 view_offset_of(const WorldSight& view);
+    // Whether a blow of the clip word plays on the striker: a word other than a gesture always;
+    // a gesture only when the look type the figure stage shows for the striker has a 3D model
+    // that the stage shows and whose rig lists the word under "strikes".
+    static bool played(OutfitCatalog* outfits, const FigureStage* figures, const Creature& striker,
+                       const std::string& clip_word);
 
     WorldEffects& effects() { return _effects; }
     AnimatedTexts& texts() { return _texts; }

@@ -367,9 +367,10 @@ LOOKED_AS = {
     "rain_ice": {"look": "rain_ice", "cast_by": "Ice Rain"},
     "rain_energy": {"look": "rain_energy", "cast_by": "Energy Rain"},
     "rain_death": {"look": "rain_death", "cast_by": "Death Rain"},
-    # The hits of the sorcerer's runes and darts, and his quench and crumble.
-    "rune_static_hit": {"look": "sorc_static_hit"},
-    "rune_doom_hit": {"look": "sorc_doom_hit"},
+    # The hits of the sorcerer's runes and darts, and his quench and crumble. A rune's hit on a
+    # creature the character used it on plays the character's rune gesture.
+    "rune_static_hit": {"look": "sorc_static_hit", "gesture": "cast_rune"},
+    "rune_doom_hit": {"look": "sorc_doom_hit", "gesture": "cast_rune"},
     "light_dart_hit": {"look": "sorc_light_dart_hit"},
     "heavy_dart_hit": {"look": "sorc_heavy_dart_hit"},
     "cinder_hit": {"look": "sorc_cinder_hit"},

@@ -16,6 +16,7 @@ import json
 
 from lib import png
 from models.glb import Document
+from models import shapes
 from models.mesh import MeshData, colour, linear
 
 BODY_NAME = "corpo_male"
@@ -28,6 +29,7 @@ HEAD_AT = (0.0, 0.48, 0.0)  # the head bone's rest place: head pieces are built 
 CLOTHES = (0.0, 0.0, 0.49, 1.0)
 SKIN = (0.51, 0.0, 1.0, 1.0)
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
+SKIN_RAMP = "skin_light"
 
 HAIRS = ["", "cabelo_curto", "cabelo_longo", "cabelo_coque", "cabelo_rebelde"]
 BEARDS = ["", "barba_curta", "barba_longa", "bigode"]
@@ -49,42 +51,24 @@ def body_mesh(s):
     m = MeshData()
     m.in_region(*CLOTHES)
     trousers, boots, shirt = "earth", "wood", "cloth_green"
-    for side, thigh, foot in ((1, "thigh_l", "foot_l"), (-1, "thigh_r", "foot_r")):
-        x0, x1 = sorted((side * 0.008, side * 0.06))
-        m.box((x0, 0.07, -0.025), (x1, 0.235, 0.025), colour(trousers, 2), b(thigh), LEGS, "leg",
-              top=colour(trousers, 3))
-        m.box((x0 - 0.002, 0.0, -0.027), (x1 + 0.002, 0.075, 0.047), colour(boots, 1), b(foot), FEET,
-              "boot", top=colour(boots, 2))
-    m.box((-0.066, 0.215, -0.039), (0.066, 0.30, 0.039), colour(shirt, 2), b("hips"), BODY, "waist")
-    m.box((-0.068, 0.25, -0.041), (0.068, 0.268, 0.041), colour("wood", 1), b("hips"), BODY, "belt")
-    m.box((-0.012, 0.248, 0.041), (0.012, 0.27, 0.045), colour("gold", 3), b("hips"), BODY, "buckle")
-    m.box((-0.07, 0.30, -0.041), (0.07, 0.36, 0.041), colour(shirt, 2), b("spine"), BODY, "waist")
-    m.box((-0.082, 0.36, -0.045), (0.082, 0.45, 0.045), colour(shirt, 3), b("chest"), BODY, "chest",
-          top=colour(shirt, 3))
-    for side, arm in ((1, "arm_l"), (-1, "arm_r")):
-        x0, x1 = sorted((side * 0.082, side * 0.12))
-        m.box((x0, 0.39, -0.021), (x1, 0.452, 0.021), colour(shirt, 3), b(arm), BODY, "sleeve",
-              top=colour(shirt, 4))
-    m.box((-0.013, 0.508, 0.05), (0.013, 0.516, 0.056), colour("earth", 0), b("head"), HEAD, "brow")
-    m.box((-0.03, 0.492, 0.052), (-0.015, 0.503, 0.056), colour("cloth_blue", 0), b("head"), HEAD, "eye")
-    m.box((0.015, 0.492, 0.052), (0.03, 0.503, 0.056), colour("cloth_blue", 0), b("head"), HEAD, "eye")
-    m.box((-0.012, 0.466, 0.052), (0.012, 0.471, 0.055), colour("blood", 3), b("head"), HEAD, "mouth")
+    shapes.legs(m, b, colour(trousers, 3), colour(trousers, 2), colour(boots, 2), colour(boots, 1), LEGS, FEET,
+                tag="leg", fine=True)
+    shapes.body(m, b, colour(shirt, 3), colour(shirt, 3), colour(shirt, 3), colour(shirt, 2), BODY, fine=True)
+    m.limb((0.0, 0.252, 0.0), (0.0, 0.27, 0.0), 0.069, 0.07, colour("wood", 2), sides=10, bone=b("hips"),
+           custom=BODY, tag="belt", flat=0.66, caps=False)
+    m.box((-0.012, 0.25, 0.043), (0.012, 0.272, 0.049), colour("gold", 3), b("hips"), BODY, "buckle")
+    shapes.arms(m, b, colour(shirt, 3), colour(shirt, 2), BODY, fore=colour(SKIN_RAMP, 3),
+                fore_under=colour(SKIN_RAMP, 2), fore_region=SKIN, fine=True)
+    m.box((-0.012, 0.472, 0.036), (0.012, 0.477, 0.043), colour("blood", 3), b("head"), HEAD, "mouth")
+    m.box((-0.026, 0.514, 0.044), (-0.012, 0.519, 0.052), colour("earth", 1), b("head"), HEAD, "brow")
+    m.box((0.012, 0.514, 0.044), (0.026, 0.519, 0.052), colour("earth", 1), b("head"), HEAD, "brow")
     m.in_region(*SKIN)
-    skin = "skin_light"
-    for side, arm, hand in ((1, "arm_l", "hand_l"), (-1, "arm_r", "hand_r")):
-        x0, x1 = sorted((side * 0.085, side * 0.117))
-        m.box((x0, 0.33, -0.018), (x1, 0.39, 0.018), colour(skin, 2), b(arm), BODY, "forearm",
-              top=colour(skin, 3))
-        m.box((x0, 0.29, -0.018), (x1, 0.33, 0.018), colour(skin, 2), b(hand), BODY, "hand",
-              bottom=colour(skin, 1))
-    m.box((-0.026, 0.445, -0.026), (0.026, 0.46, 0.026), colour(skin, 1), b("head"), HEAD, "neck")
-    m.box((-0.052, 0.455, -0.05), (0.052, 0.56, 0.052), colour(skin, 2), b("head"), HEAD, "face",
-          top=colour(skin, 3))
-    m.box((-0.006, 0.478, 0.052), (0.006, 0.495, 0.062), colour(skin, 2), b("head"), HEAD, "nose",
-          top=colour(skin, 3))
+    shapes.hands(m, b, colour(SKIN_RAMP, 3), colour(SKIN_RAMP, 2), BODY, fine=True)
+    shapes.head(m, b, colour(SKIN_RAMP, 3), colour(SKIN_RAMP, 2), colour("cloth_blue", 0), HEAD, fine=True,
+                eye_region=CLOTHES)
     for side in (1, -1):
-        x0, x1 = sorted((side * 0.052, side * 0.06))
-        m.box((x0, 0.48, -0.01), (x1, 0.505, 0.012), colour(skin, 1), b("head"), HEAD, "ear")
+        m.ellipsoid((side * 0.052, 0.505, 0.0), (0.008, 0.014, 0.01), colour(SKIN_RAMP, 2), rings=3, segments=6,
+                    bone=b("head"), custom=HEAD, tag="ear")
     return m
 
 
@@ -92,64 +76,66 @@ def around_head(p):
     return tuple(c - h for c, h in zip(p, HEAD_AT))
 
 
-def head_box(m, lo, hi, tone=HAIR_MID, top=HAIR_LIGHT, bottom=HAIR_DARK):
-    m.box(around_head(lo), around_head(hi), tone, top=top, bottom=bottom)
+def head_round(m, centre, radii, tone=HAIR_MID, under=HAIR_DARK, rings=4, segments=10):
+    m.ellipsoid(around_head(centre), radii, tone, rings=rings, segments=segments, under=under)
 
 
 def cap(m, low=0.535):
-    head_box(m, (-0.057, low, -0.057), (0.057, 0.572, 0.054))   # crown
-    head_box(m, (-0.057, 0.49, -0.057), (0.057, low, -0.046))    # back
-    for side in (1, -1):
-        x0, x1 = sorted((side * 0.05, side * 0.058))
-        head_box(m, (x0, 0.505, -0.05), (x1, low, 0.02))         # temples
+    """Over the crown and down the back of the head to `low`, leaving the face."""
+    head_round(m, (0.0, 0.539, -0.01), (0.06, 0.049, 0.06), tone=HAIR_LIGHT, under=HAIR_MID)
+    head_round(m, (0.0, low - 0.01, -0.03), (0.056, 0.05, 0.034), rings=3, segments=8)
 
 
 def hair_cropped(m):
     cap(m)
-    head_box(m, (-0.05, 0.548, 0.05), (0.05, 0.562, 0.058))     # fringe
+    head_round(m, (0.0, 0.556, 0.035), (0.046, 0.018, 0.022), rings=3, segments=8)     # fringe
 
 
 def hair_long(m):
     cap(m, low=0.53)
-    head_box(m, (-0.06, 0.38, -0.066), (0.06, 0.53, -0.046))    # down the back
+    head_round(m, (0.0, 0.45, -0.05), (0.056, 0.085, 0.024), rings=4, segments=8)     # down the back
     for side in (1, -1):
-        x0, x1 = sorted((side * 0.052, side * 0.064))
-        head_box(m, (x0, 0.42, -0.046), (x1, 0.53, 0.03))        # locks beside the face
-    head_box(m, (-0.052, 0.54, 0.05), (0.052, 0.565, 0.06))
+        m.limb(around_head((side * 0.054, 0.53, -0.005)), around_head((side * 0.058, 0.42, -0.01)), 0.016,
+               0.011, HAIR_MID, sides=6, under=HAIR_DARK)                              # locks beside the face
+    head_round(m, (0.0, 0.558, 0.036), (0.05, 0.02, 0.024), rings=3, segments=8)
 
 
 def hair_topknot(m):
     cap(m, low=0.545)
-    m.sphere(around_head((0.0, 0.6, -0.02)), 0.03, HAIR_MID, rings=5, segments=8)
-    head_box(m, (-0.012, 0.565, -0.032), (0.012, 0.585, -0.008), HAIR_DARK)  # the tie
+    head_round(m, (0.0, 0.603, -0.02), (0.03, 0.028, 0.03), tone=HAIR_LIGHT, under=HAIR_MID, rings=4, segments=8)
+    head_round(m, (0.0, 0.578, -0.02), (0.014, 0.008, 0.014), tone=HAIR_DARK, under=HAIR_DARK, rings=3,
+               segments=6)                                                              # the tie
 
 
 def hair_wild(m):
     cap(m, low=0.53)
     for i, (x, z) in enumerate(((-0.04, 0.03), (0.0, 0.04), (0.04, 0.03), (-0.03, -0.03), (0.03, -0.03))):
-        h = 0.59 + 0.012 * (i % 2)
-        head_box(m, (x - 0.022, 0.56, z - 0.022), (x + 0.022, h, z + 0.022))
+        h = 0.6 + 0.012 * (i % 2)
+        m.limb(around_head((x * 0.8, 0.56, z * 0.8)), around_head((x * 1.2, h, z * 1.2)), 0.02, 0.006, HAIR_LIGHT,
+               sides=5, under=HAIR_MID)                                                 # tufts
 
 
 def beard_short(m):
-    head_box(m, (-0.05, 0.445, 0.034), (0.05, 0.466, 0.058))    # chin and jaw
+    head_round(m, (0.0, 0.462, 0.024), (0.047, 0.024, 0.034), rings=4, segments=10)  # chin and jaw
     for side in (1, -1):
-        x0, x1 = sorted((side * 0.044, side * 0.056))
-        head_box(m, (x0, 0.455, -0.01), (x1, 0.5, 0.05))         # sideburns
-    head_box(m, (-0.024, 0.472, 0.053), (0.024, 0.48, 0.06))    # moustache
+        m.limb(around_head((side * 0.05, 0.505, 0.0)), around_head((side * 0.044, 0.462, 0.02)), 0.01, 0.012,
+               HAIR_MID, sides=5, under=HAIR_DARK)                                      # sideburns
+    moustache(m, wide=0.024)
 
 
 def beard_long(m):
     beard_short(m)
-    head_box(m, (-0.042, 0.39, 0.03), (0.042, 0.446, 0.062))    # down the chest
-    head_box(m, (-0.026, 0.37, 0.034), (0.026, 0.39, 0.06))
+    m.limb(around_head((0.0, 0.448, 0.034)), around_head((0.0, 0.38, 0.05)), 0.036, 0.016, HAIR_MID, sides=8,
+           under=HAIR_DARK, flat=0.6)                                                   # down the chest
 
 
-def moustache(m):
-    head_box(m, (-0.03, 0.471, 0.053), (0.03, 0.481, 0.062))
-    for side in (1, -1):
-        x0, x1 = sorted((side * 0.02, side * 0.034))
-        head_box(m, (x0, 0.455, 0.054), (x1, 0.472, 0.061))
+def moustache(m, wide=0.03):
+    m.limb(around_head((-wide, 0.474, 0.046)), around_head((wide, 0.474, 0.046)), 0.007, 0.007, HAIR_MID, sides=5,
+           under=HAIR_DARK)
+    if wide >= 0.03:
+        for side in (1, -1):
+            m.limb(around_head((side * 0.026, 0.474, 0.046)), around_head((side * 0.03, 0.458, 0.042)), 0.006,
+                   0.004, HAIR_MID, sides=5, under=HAIR_DARK)
 
 
 PIECES = {

@@ -16,6 +16,7 @@ from models import quat
 from models.glb import Document
 from models.mesh import MeshData, colour
 from models.rig import Clip, Skeleton
+from models import shapes
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 
@@ -222,35 +223,30 @@ PEOPLE = {
 
 
 def person_body(s, look):
-    """One of the hamlet's people on the player's skeleton, in their own colours."""
+    """One of the hamlet's people on the player's skeleton, in their own colours, a step lighter
+    than their 2D ramps where the stage's light reaches little (the fronts)."""
     b = s.index
     coat, legs, hair, skin = look["coat"], look["legs"], look["hair"], look["skin"]
     m = MeshData()
-    for side, thigh, shin, foot in ((1, "thigh_l", "shin_l", "foot_l"), (-1, "thigh_r", "shin_r", "foot_r")):
-        x0, x1 = sorted((side * 0.01, side * 0.058))
-        m.box((x0, 0.12, -0.024), (x1, 0.23, 0.024), colour(legs, 1), b(thigh), LEGS, "leg", top=colour(legs, 2))
-        m.box((x0, 0.06, -0.023), (x1, 0.13, 0.023), colour(legs, 1), b(shin), LEGS, "leg")
-        m.box((x0, 0.0, -0.025), (x1, 0.06, 0.042), colour("wood", 1), b(foot), FEET, "shoe", top=colour("wood", 2))
+    shapes.legs(m, b, colour(legs, 2), colour(legs, 1), colour("wood", 2), colour("wood", 1), LEGS, FEET)
     if look["skirt"]:
-        m.box((-0.07, 0.1, -0.045), (0.07, 0.3, 0.045), colour(legs, 2), b("hips"), BODY, "skirt", top=colour(legs, 3))
-    m.box((-0.066, 0.22, -0.04), (0.066, 0.36, 0.04), colour(coat, 2), b("spine"), BODY, "coat")
-    m.box((-0.08, 0.36, -0.044), (0.08, 0.45, 0.044), colour(coat, 2), b("chest"), BODY, "coat", top=colour(coat, 3))
+        m.limb((0.0, 0.3, 0.0), (0.0, 0.1, 0.0), 0.066, 0.09, colour(legs, 3), sides=10, bone=b("hips"),
+               custom=BODY, tag="skirt", under=colour(legs, 2), flat=0.75)
+    shapes.body(m, b, colour(coat, 3), colour(coat, 3), colour(coat, 3), colour(coat, 2), BODY, chest_tag="coat",
+                waist_tag="coat")
     if look["apron"]:
-        m.box((-0.05, 0.2, 0.04), (0.05, 0.4, 0.048), colour(look["apron"], 3), b("spine"), BODY, "apron")
+        m.ellipsoid((0.0, 0.3, 0.037), (0.052, 0.1, 0.014), colour(look["apron"], 3), rings=3, segments=8,
+                    bone=b("spine"), custom=BODY, tag="apron", under=colour(look["apron"], 2))
     if look["pack"]:
-        m.box((-0.055, 0.3, -0.1), (0.055, 0.45, -0.044), colour(look["pack"], 2), b("chest"), BODY, "pack",
-              top=colour(look["pack"], 3))
-    for side, arm, fore, hand in ((1, "arm_l", "forearm_l", "hand_l"), (-1, "arm_r", "forearm_r", "hand_r")):
-        x0, x1 = sorted((side * 0.08, side * 0.114))
-        m.box((x0, 0.39, -0.019), (x1, 0.45, 0.019), colour(coat, 2), b(arm), BODY, "sleeve", top=colour(coat, 3))
-        m.box((x0, 0.33, -0.018), (x1, 0.4, 0.018), colour(coat, 1), b(fore), BODY, "sleeve")
-        m.box((x0, 0.29, -0.016), (x1, 0.33, 0.016), colour(skin, 2), b(hand), BODY, "hand")
-    m.box((-0.05, 0.45, -0.048), (0.05, 0.53, 0.05), colour(skin, 2), b("head"), HEAD, "face", top=colour(skin, 3))
-    m.box((-0.054, 0.51, -0.054), (0.054, 0.56, 0.05), colour(hair, 2), b("head"), HEAD, "hair", top=colour(hair, 3))
-    m.box((-0.054, 0.44, -0.054), (0.054, 0.51, -0.036), colour(hair, 1), b("head"), HEAD, "hair")
-    for side in (1, -1):
-        x0, x1 = sorted((side * 0.014, side * 0.028))
-        m.box((x0, 0.49, 0.05), (x1, 0.5, 0.054), colour("stone", 0), b("head"), HEAD, "eye")
+        m.ellipsoid((0.0, 0.39, -0.072), (0.056, 0.07, 0.03), colour(look["pack"], 3), rings=3, segments=8,
+                    bone=b("chest"), custom=BODY, tag="pack", under=colour(look["pack"], 2))
+    shapes.arms(m, b, colour(coat, 3), colour(coat, 2), BODY)
+    shapes.hands(m, b, colour(skin, 3), colour(skin, 2), BODY)
+    shapes.head(m, b, colour(skin, 3), colour(skin, 2), colour("stone", 0), HEAD)
+    shapes.cap(m, b, colour(hair, 3), colour(hair, 2), HEAD)
+    if look["skirt"]:  # long hair down the back
+        m.ellipsoid((0.0, 0.46, -0.045), (0.048, 0.07, 0.024), colour(hair, 2), rings=3, segments=8, bone=b("head"),
+                    custom=HEAD, tag="hair")
     return m
 
 

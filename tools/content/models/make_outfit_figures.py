@@ -15,8 +15,8 @@ and table(), the "models" section that make_outfits.py writes into data/outfits.
 
 Every figure carries the clips its rig names: "Walking", "stand", "run", "sit", "attack",
 "cast", "death"; the rat and the player's outfit also "roll" and "leap" (tumbles.py), the
-outfit also "guard" (standing with a drawn sword), "slash" (the sword's blow), "sheathe" and
-"draw". The pony, the mount, comes from pony.py; the "seats" table names the bench and the chair
+outfit also "guard" (standing with a drawn sword), "slash" (the sword's blow), "sheathe",
+"draw" and "cast_rune" (a rune held up at the foe). The pony, the mount, comes from pony.py; the "seats" table names the bench and the chair
 of data/item_properties.json with the way their sitters face (the player's outfit and the
 hamlet's people sit on them with "sit").
 
@@ -48,6 +48,7 @@ from models import creatures3d  # noqa: E402
 from models import worn_pieces  # noqa: E402
 from models import character_body  # noqa: E402
 from models import pony  # noqa: E402
+from models import shapes  # noqa: E402
 
 HEAD, BODY, LEGS, FEET = 0.0, 1.0, 2.0, 3.0
 # The parts mask is two px wide: the left one black (the surface keeps its own colour), the
@@ -89,31 +90,15 @@ def human_body(s):
     m = MeshData()
     m.in_region(*TINTED)
     # Trousers and boots, the tunic's body and sleeves, the hood: all take the outfit's tints.
-    for side, thigh, foot in ((1, "thigh_l", "foot_l"), (-1, "thigh_r", "foot_r")):
-        x0, x1 = sorted((side * 0.008, side * 0.062))
-        m.box((x0, 0.12, -0.026), (x1, 0.235, 0.026), cloth(2), b(thigh), LEGS, "leg")
-        m.box((x0, 0.065, -0.026), (x1, 0.13, 0.026), cloth(2), b(thigh.replace("thigh", "shin")), LEGS, "leg")
-        m.box((x0, 0.0, -0.026), (x1, 0.065, 0.045), cloth(1), b(foot), FEET, "foot", top=cloth(2))
-    m.box((-0.068, 0.215, -0.04), (0.068, 0.30, 0.04), cloth(2), b("hips"), BODY, "waist")
-    m.box((-0.072, 0.30, -0.042), (0.072, 0.36, 0.042), cloth(2), b("spine"), BODY, "waist")
-    m.box((-0.085, 0.36, -0.046), (0.085, 0.455, 0.046), cloth(3), b("chest"), BODY, "chest", top=cloth(3))
-    m.box((-0.035, 0.43, -0.048), (0.035, 0.455, 0.048), cloth(1), b("chest"), BODY, "collar")
-    for side, arm in ((1, "arm_l"), (-1, "arm_r")):
-        x0, x1 = sorted((side * 0.085, side * 0.122))
-        m.box((x0, 0.39, -0.021), (x1, 0.455, 0.021), cloth(2), b(arm), BODY, "sleeve", top=cloth(3))
-        m.box((x0, 0.33, -0.021), (x1, 0.40, 0.021), cloth(2), b(arm.replace("arm", "forearm")), BODY, "sleeve")
-    m.box((-0.062, 0.525, -0.064), (0.062, 0.595, 0.058), cloth(2), b("head"), HEAD, "hood", top=cloth(3))
-    m.box((-0.062, 0.47, -0.066), (0.062, 0.525, -0.05), cloth(1), b("head"), HEAD, "hood")
+    shapes.legs(m, b, cloth(2), cloth(1), cloth(2), cloth(1), LEGS, FEET)
+    shapes.body(m, b, cloth(2), cloth(2), cloth(3), cloth(1), BODY)
+    shapes.arms(m, b, cloth(3), cloth(2), BODY)
+    shapes.cap(m, b, cloth(3), cloth(2), HEAD, tag="hood", low=0.47)
     m.in_region(*OWN)
-    for side, hand in ((1, "hand_l"), (-1, "hand_r")):
-        x0, x1 = sorted((side * 0.087, side * 0.12))
-        m.box((x0, 0.285, -0.018), (x1, 0.33, 0.018), colour(skin, 2), b(hand), BODY, "hand")
-    m.box((-0.052, 0.455, -0.05), (0.052, 0.525, 0.052), colour(skin, 2), b("head"), HEAD, "face",
-          top=colour(skin, 3))
-    m.box((-0.028, 0.49, 0.052), (-0.014, 0.502, 0.056), colour("cloth_blue", 0), b("head"), HEAD, "eye")
-    m.box((0.014, 0.49, 0.052), (0.028, 0.502, 0.056), colour("cloth_blue", 0), b("head"), HEAD, "eye")
-    m.box((-0.016, 0.508, 0.05), (0.016, 0.52, 0.058), colour(skin, 1), b("head"), HEAD, "brow")
-    m.box((-0.02, 0.36, 0.046), (0.02, 0.44, 0.05), colour("gold", 3), b("chest"), BODY, "clasp")
+    shapes.hands(m, b, colour(skin, 3), colour(skin, 2), BODY)
+    shapes.head(m, b, colour(skin, 3), colour(skin, 2), colour("cloth_blue", 0), HEAD)
+    m.quad(((-0.014, 0.37, 0.05), (0.014, 0.37, 0.05), (0.014, 0.43, 0.05), (-0.014, 0.43, 0.05)), (0, 0, 1),
+           colour("gold", 3), b("chest"), BODY, "clasp")
     m.add_shape("tuck", lambda p, tag: (-0.2 * p[0], 0.0, -0.2 * p[2]) if tag == "waist" else (0, 0, 0))
     return m
 
@@ -160,6 +145,14 @@ def human_clips():
     cast.rotate("arm_r", [(0.0, x(0)), (0.25, x(100)), (0.5, x(90)), (0.8, x(0))])
     cast.rotate("arm_l", [(0.0, x(0)), (0.25, x(100)), (0.5, x(90)), (0.8, x(0))])
     cast.rotate("head", [(0.0, x(0)), (0.25, x(-12)), (0.8, x(0))])
+    # A rune held out at the foe: the right arm swings out to the side and up, thrusts the rune
+    # forward with a turn of the chest, and comes down again.
+    cast_rune = Clip("cast_rune")
+    cast_rune.rotate("arm_r", [(0.0, z(0)), (0.2, z(-100)), (0.32, quat.multiply(x(-55), z(-75))),
+                               (0.6, z(0))])
+    cast_rune.rotate("arm_l", [(0.0, x(0)), (0.2, x(-15)), (0.32, x(-10)), (0.6, x(0))])
+    cast_rune.rotate("chest", [(0.0, y(0)), (0.2, y(12)), (0.32, y(-14)), (0.6, y(0))])
+    cast_rune.rotate("head", [(0.0, x(0)), (0.2, x(-6)), (0.32, x(4)), (0.6, x(0))])
     death = Clip("death")
     death.rotate("hips", [(0.0, x(0)), (0.5, x(-60)), (1.0, x(-90))])
     death.move("hips", [(0.0, (0, 0.25, 0)), (0.5, (0, 0.14, -0.08)), (1.0, (0, 0.05, -0.22))])
@@ -181,7 +174,7 @@ def human_clips():
     draw = Clip("draw")
     draw.rotate("arm_r", [(0.0, x(0)), (0.2, quat.multiply(z(40), x(-20))), (0.4, x(-40))])
     draw.rotate("chest", [(0.0, y(0)), (0.2, y(25)), (0.4, y(0))])
-    return ([walking, stand, run, sit, attack, cast, death, guard, slash, sheathe, draw] + kiting.clips() +
+    return ([walking, stand, run, sit, attack, cast, cast_rune, death, guard, slash, sheathe, draw] + kiting.clips() +
             two_hands.clips(human_skeleton()) + bow.figure_clips(human_skeleton()))
 
 
@@ -322,26 +315,36 @@ def rat_skeleton():
 
 
 def rat_body(s):
+    """A pear of a body (wide haunches, a narrower chest), a pointed head with round ears and a
+    long bare tail: from ahead its ears and haunches stand out to the sides, from the side its
+    snout and tail."""
     b = s.index
-    fur, belly = "stone", "bone"
+    fur, belly, bare = "stone", "bone", "skin_light"
     m = MeshData()
-    m.box((-0.042, 0.035, -0.09), (0.042, 0.095, 0.0), colour(fur, 2), b("body"), BODY, "haunch", top=colour(fur, 3))
-    m.box((-0.036, 0.04, 0.0), (0.036, 0.09, 0.06), colour(fur, 2), b("chest"), BODY, "chest", top=colour(fur, 3))
-    m.box((-0.03, 0.04, 0.055), (0.03, 0.085, 0.105), colour(fur, 2), b("head"), HEAD, "head", top=colour(fur, 3))
-    m.box((-0.014, 0.045, 0.105), (0.014, 0.07, 0.13), colour(fur, 3), b("head"), HEAD, "snout")
-    m.box((-0.006, 0.055, 0.13), (0.006, 0.066, 0.136), colour("cloth_red", 3), b("head"), HEAD, "nose")
+    m.ellipsoid((0.0, 0.066, -0.05), (0.05, 0.036, 0.058), colour(fur, 3), rings=5, segments=10, bone=b("body"),
+                custom=BODY, tag="haunch", under=colour(belly, 3))
+    m.ellipsoid((0.0, 0.066, 0.022), (0.038, 0.031, 0.042), colour(fur, 3), rings=4, segments=8, bone=b("chest"),
+                custom=BODY, tag="chest", under=colour(belly, 3))
+    m.ellipsoid((0.0, 0.072, 0.08), (0.03, 0.027, 0.034), colour(fur, 3), rings=4, segments=8, bone=b("head"),
+                custom=HEAD, tag="head", under=colour(fur, 2))
+    m.limb((0.0, 0.068, 0.098), (0.0, 0.058, 0.138), 0.02, 0.006, colour(fur, 3), bone=b("head"), custom=HEAD,
+           tag="snout", under=colour(fur, 2))
+    m.ellipsoid((0.0, 0.059, 0.14), (0.007, 0.006, 0.006), colour("cloth_red", 3), rings=3, segments=6,
+                bone=b("head"), custom=HEAD, tag="nose")
     for side in (1, -1):
-        x0, x1 = sorted((side * 0.012, side * 0.026))
-        m.box((x0, 0.068, 0.098), (x1, 0.078, 0.106), colour("blood", 0), b("head"), HEAD, "eye")
-        e0, e1 = sorted((side * 0.016, side * 0.04))
-        m.box((e0, 0.082, 0.06), (e1, 0.108, 0.07), colour("skin_light", 2), b("head"), HEAD, "ear")
-    m.box((-0.03, 0.034, -0.06), (0.03, 0.04, 0.05), colour(belly, 3), b("body"), BODY, "belly")
-    m.box((-0.008, 0.055, -0.17), (0.008, 0.068, -0.09), colour("skin_light", 1), b("tail"), BODY, "tail")
-    m.box((-0.005, 0.045, -0.25), (0.005, 0.056, -0.17), colour("skin_light", 1), b("tail_tip"), BODY, "tail")
-    for name, x, z in (("fl", 0.03, 0.03), ("fr", -0.03, 0.03), ("bl", 0.035, -0.06), ("br", -0.035, -0.06)):
-        m.box((x - 0.01, 0.012, z - 0.012), (x + 0.01, 0.045, z + 0.012), colour(fur, 1), b("leg_" + name), LEGS, "leg")
-        m.box((x - 0.012, 0.0, z - 0.008), (x + 0.012, 0.012, z + 0.026), colour("skin_light", 2), b("paw_" + name),
-              FEET, "paw")
+        x0, x1 = sorted((side * 0.014, side * 0.026))
+        m.box((x0, 0.077, 0.096), (x1, 0.086, 0.104), colour("blood", 0), b("head"), HEAD, "eye")
+        m.ellipsoid((side * 0.026, 0.098, 0.066), (0.015, 0.016, 0.005), colour(bare, 2), rings=3, segments=8,
+                    bone=b("head"), custom=HEAD, tag="ear", under=colour(bare, 1))
+    m.limb((0.0, 0.06, -0.095), (0.0, 0.056, -0.17), 0.009, 0.006, colour(bare, 2), bone=b("tail"), custom=BODY,
+           tag="tail", under=colour(bare, 1))
+    m.limb((0.0, 0.056, -0.17), (0.0, 0.048, -0.25), 0.006, 0.002, colour(bare, 2), bone=b("tail_tip"),
+           custom=BODY, tag="tail", under=colour(bare, 1))
+    for name, x, z in (("fl", 0.03, 0.03), ("fr", -0.03, 0.03), ("bl", 0.038, -0.06), ("br", -0.038, -0.06)):
+        m.limb((x, 0.05, z), (x, 0.012, z), 0.012, 0.008, colour(fur, 2), bone=b("leg_" + name), custom=LEGS,
+               tag="leg", under=colour(fur, 1))
+        m.ellipsoid((x, 0.006, z + 0.008), (0.011, 0.006, 0.016), colour(bare, 2), rings=3, segments=6,
+                    bone=b("paw_" + name), custom=FEET, tag="paw", under=colour(bare, 1))
     return m
 
 
@@ -437,6 +440,7 @@ def table():
                 "walk_stride": kiting.LOCO_STRIDE, "run_stride": kiting.RUN_STRIDE, "kite": kiting.kite(),
                 "bare": {"stance": human_stance},
                 "strikes": {"attack": strike("attack", 0.6, 600, 0.35), "cast": strike("cast", 0.8, 800, 0.5),
+                            "cast_rune": strike("cast_rune", 0.6, 600, 0.32),
                             "roll": tumbles.roll_strike(), "leap": tumbles.leap_strike()},
                 "death": {"clip": "death", "to": 1.0, "ms": 700},
                 "wears": {"tunic": "tunic", worn_pieces.PIECE: worn_pieces.PIECE},
@@ -462,7 +466,7 @@ def table():
             pony.NAME: pony.rig(),
             **{name: creatures3d.person_rig(name) for name in creatures3d.PEOPLE},
         },
-        "gestures": dict(tumbles.GESTURES),
+        "gestures": dict(tumbles.GESTURES, cast_rune="cast_rune"),
         "equipment": dict({"tunic": [903, 904], worn_pieces.PIECE: [worn_pieces.ITEM]}, **PIECE_ITEMS),
         "covers": dict(worn_pieces.COVERS),
         "under": {"colour": [96, 72, 56], "parts": {"tunic": ["body"]}},

@@ -1,8 +1,9 @@
 """MeshData: the vertices and triangles of one surface, built from simple solids.
 
 Each solid gets one vertex colour (linear 0..1 from a palette colour), an optional bone (every
-vertex weighted 1 to it) and a value of the custom channel. Faces are flat (split corners) so
-that boxes keep their hard edges. Blend shapes are added afterwards as offsets per vertex.
+vertex weighted 1 to it) and a value of the custom channel. Boxes, cylinders and spheres have
+flat faces (split corners) and keep their hard edges; ellipsoids and limbs share their corners
+so that the light runs smoothly round heads, bodies and limbs. Blend shapes are added afterwards as offsets per vertex.
 """
 
 import math
@@ -16,6 +17,22 @@ def linear(colour, alpha=1.0):
         c = c / 255.0
         return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
     return (one(colour[0]), one(colour[1]), one(colour[2]), alpha)
+
+
+def _unit(v):
+    n = math.sqrt(sum(c * c for c in v)) or 1.0
+    return tuple(c / n for c in v)
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
+def _turned(q, v):
+    x, y, z, w = q
+    vx, vy, vz = v
+    tx, ty, tz = 2 * (y * vz - z * vy), 2 * (z * vx - x * vz), 2 * (x * vy - y * vx)
+    return (vx + w * tx + (y * tz - z * ty), vy + w * ty + (z * tx - x * tz), vz + w * tz + (x * ty - y * tx))
 
 
 def colour(ramp, step):
@@ -152,6 +169,80 @@ class MeshData:
                 mid = point(r + 0.5, s + 0.5)
                 n = tuple((mid[k] - centre[k]) / radius for k in range(3))
                 self.quad((a, b, c, d), n, colour, bone, custom, tag)
+
+    # --- rounded solids: shared corners, so the light runs smoothly over them ----------------
+
+    def _rings(self, rings, colour, bone, custom, tag, under=None, ends=(None, None)):
+        """Joins rings of (point, normal) pairs, each of the same count and closed round, with
+        shared corners; `ends` closes the first and last ring with a point each (point, normal),
+        or leaves it open. Corners whose normal points down more than a little take `under`."""
+        def pick(n):
+            return under if under is not None and n[1] < -0.35 else colour
+        count = len(rings[0])
+        rows = []
+        for r, ring in enumerate(rings):
+            v = r / max(1, len(rings) - 1)
+            # Each ring repeats its first corner so that the picture's u runs 0 to 1 round it.
+            rows.append([self._vertex(p, n, (i / count, v), pick(n), bone, custom, tag)
+                         for i, (p, n) in enumerate(ring + ring[:1])])
+        for a, b in zip(rows, rows[1:]):
+            for i in range(count):
+                self.indices += [a[i], b[i], b[i + 1], a[i], b[i + 1], a[i + 1]]
+        for end, row, first in ((ends[0], rows[0], True), (ends[1], rows[-1], False)):
+            if end is None:
+                continue
+            centre = self._vertex(end[0], end[1], (0.5, 0.0 if first else 1.0), pick(end[1]), bone, custom, tag)
+            for i in range(count):
+                self.indices += [centre, row[i], row[i + 1]] if first else [centre, row[i + 1], row[i]]
+
+    def ellipsoid(self, centre, radii, colour, rings=5, segments=8, bone=None, custom=0.0, tag=None,
+                  under=None, turn=None):
+        """A smooth ellipsoid of `radii` (x, y, z) round `centre`, turned by the quaternion
+        `turn`."""
+        cx, cy, cz = centre
+        rx, ry, rz = radii
+        q = turn or (0.0, 0.0, 0.0, 1.0)
+
+        def at(phi, theta):
+            sx, sy, sz = math.sin(phi) * math.sin(theta), math.cos(phi), math.sin(phi) * math.cos(theta)
+            p = _turned(q, (rx * sx, ry * sy, rz * sz))
+            n = _unit(_turned(q, (sx / rx, sy / ry, sz / rz)))
+            return (cx + p[0], cy + p[1], cz + p[2]), n
+
+        ring_list = [[at(math.pi * r / rings, 2 * math.pi * s / segments) for s in range(segments)]
+                     for r in range(1, rings)]
+        top = at(0.0, 0.0)
+        bottom = at(math.pi, 0.0)
+        self._rings(ring_list, colour, bone, custom, tag, under, ends=(top, bottom))
+
+    def limb(self, a, b, radius_a, radius_b, colour, sides=6, bone=None, custom=0.0, tag=None,
+             under=None, flat=1.0, caps=True):
+        """A tapered round limb from the point a (radius_a) to b (radius_b), `flat` squeezing it
+        front to back; its ends are closed by a domed point just beyond each, or only those that
+        `caps` (a pair for a and b) asks for: an end hidden inside another part stays open."""
+        d = tuple(bb - aa for aa, bb in zip(a, b))
+        length = math.sqrt(sum(c * c for c in d))
+        axis = tuple(c / length for c in d)
+        # Two ways across the limb: `side` level where it can be, `front` the third.
+        helper = (0.0, 0.0, 1.0) if abs(axis[2]) < 0.9 else (0.0, 1.0, 0.0)
+        side = _unit(_cross(helper, axis))
+        front = _cross(axis, side)
+        slope = (radius_a - radius_b) / length
+
+        def ring(centre, r):
+            out = []
+            for i in range(sides):
+                t = -2 * math.pi * i / sides  # the same way round as an ellipsoid's rings
+                c, s = math.cos(t), math.sin(t)
+                p = tuple(centre[k] + r * (c * side[k] + flat * s * front[k]) for k in range(3))
+                n = _unit(tuple(c * side[k] + s * front[k] / max(flat, 0.2) + slope * axis[k] for k in range(3)))
+                out.append((p, n))
+            return out
+
+        first, last = caps if isinstance(caps, tuple) else (caps, caps)
+        ends = ((tuple(a[k] - axis[k] * radius_a * 0.5 for k in range(3)), tuple(-c for c in axis)) if first else None,
+                (tuple(b[k] + axis[k] * radius_b * 0.5 for k in range(3)), axis) if last else None)
+        self._rings([ring(a, radius_a), ring(b, radius_b)], colour, bone, custom, tag, under, ends)
 
     # --- blend shapes ---------------------------------------------------------------------
 

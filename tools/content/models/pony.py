@@ -37,49 +37,53 @@ def skeleton():
 
 
 def body(s):
+    """A round barrel and chest, a tapering neck carrying a long head with ears and a pale muzzle,
+    a mane and tail in the darker hair, legs tapering to dark hooves: long from the side, and
+    from ahead its head over the wide chest between its legs."""
     b = s.index
     coat, mane, hoof, cloth = "earth", "wood", "stone", "cloth_blue"
     m = MeshData()
-    # The barrel and the chest, darker underneath; the croup a step lighter on top.
-    m.box((-0.066, 0.19, -0.18), (0.066, 0.31, 0.09), colour(coat, 2), b("body"), BODY, "barrel",
-          top=colour(coat, 3), bottom=colour(coat, 1))
-    m.box((-0.062, 0.2, 0.06), (0.062, 0.315, 0.165), colour(coat, 2), b("chest"), BODY, "chest",
-          top=colour(coat, 3), bottom=colour(coat, 1))
-    # The saddle cloth with a gold edge, the mark of a mount.
-    m.box((-0.07, 0.25, -0.07), (0.07, 0.318, 0.03), colour(cloth, 2), b("body"), BODY, "saddle",
-          top=colour(cloth, 3))
-    m.box((-0.072, 0.245, -0.074), (0.072, 0.256, 0.034), colour("gold", 2), b("body"), BODY, "saddle")
-    # The neck rising ahead, its mane along the top, the head with a pale muzzle.
-    m.box((-0.036, 0.27, 0.13), (0.036, 0.41, 0.205), colour(coat, 2), b("neck"), BODY, "neck",
-          top=colour(coat, 3))
-    m.box((-0.014, 0.31, 0.118), (0.014, 0.43, 0.19), colour(mane, 1), b("neck"), HEAD, "mane",
-          top=colour(mane, 2))
-    m.box((-0.037, 0.375, 0.185), (0.037, 0.44, 0.265), colour(coat, 2), b("head"), HEAD, "head",
-          top=colour(coat, 3))
-    m.box((-0.029, 0.36, 0.26), (0.029, 0.41, 0.31), colour("bone", 2), b("head"), HEAD, "muzzle",
-          top=colour("bone", 3))
-    m.box((-0.01, 0.38, 0.309), (0.01, 0.392, 0.313), colour(hoof, 0), b("head"), HEAD, "nostril")
+    m.ellipsoid((0.0, 0.258, -0.045), (0.078, 0.066, 0.15), colour(coat, 3), rings=5, segments=10, bone=b("body"),
+                custom=BODY, tag="barrel", under=colour(coat, 2))
+    m.ellipsoid((0.0, 0.27, -0.15), (0.072, 0.062, 0.065), colour(coat, 3), rings=4, segments=10, bone=b("body"),
+                custom=BODY, tag="croup", under=colour(coat, 2))
+    m.ellipsoid((0.0, 0.268, 0.105), (0.072, 0.068, 0.066), colour(coat, 3), rings=4, segments=10, bone=b("chest"),
+                custom=BODY, tag="chest", under=colour(coat, 2))
+    # The saddle cloth, the mark of a mount, draped over the back.
+    m.ellipsoid((0.0, 0.27, -0.035), (0.082, 0.06, 0.062), colour(cloth, 3), rings=4, segments=10, bone=b("body"),
+                custom=BODY, tag="saddle", under=colour("gold", 3))
+    # The neck rising ahead, its mane along the top; the head with a pale muzzle.
+    m.limb((0.0, 0.285, 0.125), (0.0, 0.405, 0.2), 0.046, 0.031, colour(coat, 3), sides=8, bone=b("neck"),
+           custom=BODY, tag="neck", under=colour(coat, 2), flat=0.8)
+    m.limb((0.0, 0.32, 0.1), (0.0, 0.44, 0.182), 0.016, 0.012, colour(mane, 2), bone=b("neck"), custom=HEAD,
+           tag="mane", under=colour(mane, 1))
+    m.limb((0.0, 0.43, 0.2), (0.0, 0.378, 0.292), 0.035, 0.026, colour(coat, 3), sides=8, bone=b("head"),
+           custom=HEAD, tag="head", under=colour(coat, 2))
+    m.ellipsoid((0.0, 0.372, 0.296), (0.028, 0.026, 0.024), colour("bone", 3), rings=4, segments=8, bone=b("head"),
+                custom=HEAD, tag="muzzle", under=colour("bone", 2))
     for side in (1, -1):
-        x0, x1 = sorted((side * 0.037, side * 0.041))
-        m.box((x0, 0.41, 0.225), (x1, 0.424, 0.24), colour(hoof, 0), b("head"), HEAD, "eye")
-        e0, e1 = sorted((side * 0.012, side * 0.032))
-        m.box((e0, 0.44, 0.195), (e1, 0.475, 0.21), colour(coat, 2), b("head"), HEAD, "ear",
-              top=colour(coat, 3))
-    m.box((-0.012, 0.43, 0.175), (0.012, 0.45, 0.215), colour(mane, 1), b("head"), HEAD, "forelock")
+        x0, x1 = sorted((side * 0.008, side * 0.016))
+        m.box((x0, 0.372, 0.316), (x1, 0.382, 0.322), colour(hoof, 0), b("head"), HEAD, "nostril")
+        x0, x1 = sorted((side * 0.028, side * 0.036))
+        m.box((x0, 0.41, 0.225), (x1, 0.422, 0.24), colour(hoof, 0), b("head"), HEAD, "eye")
+        m.limb((side * 0.016, 0.448, 0.2), (side * 0.026, 0.492, 0.194), 0.011, 0.003, colour(coat, 3), sides=5,
+               bone=b("head"), custom=HEAD, tag="ear", under=colour(coat, 2))
+    m.ellipsoid((0.0, 0.452, 0.212), (0.014, 0.012, 0.02), colour(mane, 2), rings=3, segments=6, bone=b("head"),
+                custom=HEAD, tag="forelock")
     # The tail hangs from the croup.
-    m.box((-0.016, 0.13, -0.215), (0.016, 0.3, -0.17), colour(mane, 1), b("tail"), BODY, "tail",
-          top=colour(mane, 2))
+    m.limb((0.0, 0.3, -0.2), (0.0, 0.13, -0.238), 0.02, 0.012, colour(mane, 2), bone=b("tail"), custom=BODY,
+           tag="tail", under=colour(mane, 1))
     # The legs: upper leg and cannon in the coat, dark hooves.
     for leg, _, _, _ in LEGS_OF:
         hip, _ = s.global_rest("leg_" + leg)
-        x, z = hip[0], hip[2]
+        x, z = hip[0] * 1.1, hip[2]
         knee_y = hip[1] - UPPER
-        m.box((x - 0.02, knee_y - 0.01, z - 0.022), (x + 0.02, hip[1] + 0.02, z + 0.022), colour(coat, 2),
-              b("leg_" + leg), LEGS, "leg", top=colour(coat, 3))
-        m.box((x - 0.015, 0.03, z - 0.016), (x + 0.015, knee_y + 0.005, z + 0.018), colour(coat, 1),
-              b("knee_" + leg), LEGS, "leg")
-        m.box((x - 0.018, 0.0, z - 0.018), (x + 0.018, 0.03, z + 0.024), colour(hoof, 1), b("knee_" + leg),
-              FEET, "hoof", top=colour(hoof, 2))
+        m.limb((x, hip[1] + 0.015, z), (x, knee_y, z), 0.027, 0.017, colour(coat, 3), bone=b("leg_" + leg),
+               custom=LEGS, tag="leg", under=colour(coat, 2))
+        m.limb((x, knee_y + 0.005, z), (x, 0.03, z), 0.016, 0.013, colour(coat, 2), bone=b("knee_" + leg),
+               custom=LEGS, tag="leg", under=colour(coat, 1))
+        m.limb((x, 0.034, z + 0.002), (x, 0.002, z + 0.004), 0.017, 0.02, colour(hoof, 1), bone=b("knee_" + leg),
+               custom=FEET, tag="hoof", under=colour(hoof, 0))
     return m
 
 
