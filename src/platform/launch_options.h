@@ -45,7 +45,7 @@ struct LaunchOptions {
     // missile or aura shown (the server's answer), the appearance window asked for, a --clicks
     // click made.
     static constexpr std::string_view SHOT_EVENT_NAMES[] = {
-        "drawn", "cast", "typed", "stood", "answer", "appearance", "clicked"};
+        "drawn", "cast", "typed", "stood", "answer", "appearance", "clicked", "fell"};
     enum ShotEvent {
         SHOT_DRAWN,
         SHOT_CAST,
@@ -53,7 +53,8 @@ struct LaunchOptions {
         SHOT_STOOD,
         SHOT_ANSWER,
         SHOT_APPEARANCE,
-        SHOT_CLICKED
+        SHOT_CLICKED,
+        SHOT_FELL
     };
 
     struct Size {

@@ -770,6 +770,7 @@ bool GameSession::show_end_window(const std::string& why) {
     int64_t fall = own ? _views->fall_msec(*own) : 0;
     if (fall <= 0) fall = FALL_MSEC;
     _state.player_fell();
+    note_moment(LaunchOptions::SHOT_FELL);
     _fall_timer = _setup.loop->after(fall, [this, fall] {
         _views->show_end_window(true, _setup.loop->clock().now_msec());
         Log::progress(Text::format("Session: the death's window, %d ms after the fall began", fall));
@@ -956,7 +957,11 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     write_memory_line(time);
     write_frame_time();
     if (!_game) return;
-    if (_over) return;  // seam: screenshots: only the due picture is still taken
+    if (_over) {  // seam: screenshots: only the due picture is still taken
+        // and, while the character falls before the death's window, one whose moment came
+        if (_fall_timer.active()) step_screenshot(_setup.loop->clock().now_msec());
+        return;
+    }
     if (_models_wait_since >= 0) {
         if (_game.get() != _models_wait_game) {  // the entering was left behind meanwhile
             _models_wait_since = -1;

@@ -16,6 +16,8 @@ namespace {
 constexpr const char* FALLS_WORLD = "tests/server/world/falls.world";
 // Where the rat lies on a 1280 x 720 screen at zoom step 3, west of the character.
 constexpr engine::Rect RAT_AT = {255, 205, 130, 60};
+// Where the character falls on an 800 x 600 screen at zoom step 3.
+constexpr engine::Rect CHARACTER_AT = {345, 55, 75, 105};
 
 TEST(FallsWorld, ItsRatIsMortalAndAMortalLineNeedsItsCreature) {
     GameWorld world;
@@ -89,3 +91,36 @@ TEST(GameProgramFalls, TheCharacterFallsForItsModelsDeathClip) {
 }
 
 }  // namespace
+
+// The picture of the character's own fall, taken at the logged start of the fall and before the
+// death's window veils the world: the character goes down as its 3D figure with its shade.
+TEST(GameProgramFalls, TheCharacterFallsAsItsFigureBeforeTheDeathsWindow) {
+    if (SANITIZED)
+        GTEST_SKIP() << "the sanitizer build's first drawing comes too late for the typed death";
+    Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD);
+    TempDir root;
+    const std::string shot = root.file("falling.png");
+    const GameRun run = run_offscreen_as(
+        peer, root, "Tessaly%20Wren",
+        shot_args("800x600", shot,
+                  {"--screenshot-after=0", "--cover=off", "--type=farewell%0A",
+                   "--end-window=respawn", "--screenshot-on=fell", "--screenshot-on-wait=450", "--zoom=3"}));
+    peer.stop();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: screenshot moment 1 of 1: fell (1)")) << run.output;
+    EXPECT_FALSE(has(run.output, "Session: the death's window")) << run.output;
+    EXPECT_FALSE(has(run.output, "FigureStage:")) << run.output;
+    keep_if_asked(shot, "GAME_CHARACTER_FALL_SHOT");  // GAME_CHARACTER_FALL_SHOT=path keeps it
+    const engine::PngResult got = load_shot(shot, 800, 600);
+    const engine::PngResult want = golden("character_fall_offscreen.png");
+    ASSERT_TRUE(got.ok() && want.ok());
+    // The world round the character and its shade (the rat, west, left out).
+    constexpr int X0 = 290, Y0 = 40, X1 = 520, Y1 = 240;
+    const int far = far_pixels(got.image, want.image, X0, Y0, X1, Y1);
+    EXPECT_LT(double(far) / double((X1 - X0) * (Y1 - Y0)), 0.06)
+        << far << " px differ from the golden picture";
+    // The figure itself, going down on its tile: no grass green there.
+    const auto figure = [](engine::Color c) { return !(c.g > c.r + 12 && c.g > c.b + 12); };
+    EXPECT_GT(pixels_in(got.image, CHARACTER_AT, figure), 1500) << "no figure where it falls";
+}
