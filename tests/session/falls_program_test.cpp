@@ -16,6 +16,8 @@ namespace {
 constexpr const char* FALLS_WORLD = "tests/server/world/falls.world";
 // Where the rat lies on a 1280 x 720 screen at zoom step 3, west of the character.
 constexpr engine::Rect RAT_AT = {255, 205, 130, 60};
+// Where the rat stands and bleeds when hit, at the same size and zoom.
+constexpr engine::Rect BLEEDS_AT = {230, 150, 180, 130};
 // Where the character falls on an 800 x 600 screen at zoom step 3.
 constexpr engine::Rect CHARACTER_AT = {345, 55, 75, 105};
 
@@ -68,6 +70,36 @@ TEST(GameProgramFalls, TheRatFallsAndLiesAsItsFigure) {
     // The lying body is there, long and low: its fur is no grass green.
     const auto fur = [](engine::Color c) { return !(c.g > c.r + 12 && c.g > c.b + 12); };
     EXPECT_GT(pixels_in(got.image, RAT_AT, fur), 1200) << "no body where the rat lies";
+}
+
+// The rat's one hit, a moment after its damage text floated: blood leaves the rat's figure from
+// its wound bone (its spine, the flank of the blood table) as it begins to fall.
+TEST(GameProgramFalls, TheHitRatBleedsFromItsFiguresWoundBone) {
+    if (SANITIZED) GTEST_SKIP() << "the blood's moment falls between the sanitizer build's frames";
+    Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD);
+    TempDir root;
+    const std::string shot = root.file("bleeds.png");
+    const GameRun run = run_offscreen_as(
+        peer, root, "Tessaly%20Wren",
+        shot_args("1280x720", shot,
+                  {"--zoom=3", "--screenshot-after=0", "--cover=off", "--attack=A Field Rat",
+                   "--screenshot-on-text=physical", "--screenshot-text-wait=120"}));
+    peer.stop();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    expect_none_of(run.output, {"BloodSplashes:", "FigureStage:"});
+    keep_if_asked(shot, "GAME_BLEED_SHOT");  // GAME_BLEED_SHOT=path keeps the picture
+    const engine::PngResult got = load_shot(shot, 1280, 720);
+    const engine::PngResult want = golden("bleed_offscreen.png");
+    ASSERT_TRUE(got.ok() && want.ok());
+    // The world round the rat (the character and what the hit throws left out).
+    constexpr int X0 = 225, Y0 = 140, X1 = 480, Y1 = 310;
+    const int far = far_pixels(got.image, want.image, X0, Y0, X1, Y1);
+    EXPECT_LT(double(far) / double((X1 - X0) * (Y1 - Y0)), 0.06)
+        << far << " px differ from the golden picture";
+    // The blood's red on and round the rat (not the damage number's orange).
+    const auto blood = [](engine::Color c) { return c.r >= 90 && c.g < 50 && c.b < 55; };
+    EXPECT_GT(pixels_in(got.image, BLEEDS_AT, blood), 40) << "no blood on the rat";
 }
 
 // The character says "farewell" and dies: it falls for its model's death clip (700 ms; its 2D
