@@ -21,6 +21,17 @@ constexpr engine::Rect BLEEDS_AT = {230, 150, 180, 130};
 // Where the character falls on an 800 x 600 screen at zoom step 3.
 constexpr engine::Rect CHARACTER_AT = {345, 55, 75, 105};
 
+// The run's picture is close to the golden picture `name` of tests/session/golden/ in the
+// rectangle `part` (at most 6 px in 100 far off).
+void expect_near_golden(const engine::Image& got, const char* name, const engine::Rect& part) {
+    const engine::PngResult want = golden(name);
+    ASSERT_TRUE(want.ok()) << name;
+    ASSERT_TRUE(got.width() == want.image.width() && got.height() == want.image.height()) << name;
+    const int far = far_pixels(got, want.image, part.x, part.y, part.x + part.w, part.y + part.h);
+    EXPECT_LT(double(far) / double(part.w * part.h), 0.06)
+        << far << " px differ from the golden picture " << name;
+}
+
 TEST(FallsWorld, ItsRatIsMortalAndAMortalLineNeedsItsCreature) {
     GameWorld world;
     std::string problem;
@@ -90,13 +101,9 @@ TEST(GameProgramFalls, TheHitRatBleedsFromItsFiguresWoundBone) {
     expect_none_of(run.output, {"BloodSplashes:", "FigureStage:"});
     keep_if_asked(shot, "GAME_BLEED_SHOT");  // GAME_BLEED_SHOT=path keeps the picture
     const engine::PngResult got = load_shot(shot, 1280, 720);
-    const engine::PngResult want = golden("bleed_offscreen.png");
-    ASSERT_TRUE(got.ok() && want.ok());
+    ASSERT_TRUE(got.ok());
     // The world round the rat (the character and what the hit throws left out).
-    constexpr int X0 = 225, Y0 = 140, X1 = 480, Y1 = 310;
-    const int far = far_pixels(got.image, want.image, X0, Y0, X1, Y1);
-    EXPECT_LT(double(far) / double((X1 - X0) * (Y1 - Y0)), 0.06)
-        << far << " px differ from the golden picture";
+    expect_near_golden(got.image, "bleed_offscreen.png", {225, 140, 255, 170});
     // The blood's red on and round the rat (not the damage number's orange).
     const auto blood = [](engine::Color c) { return c.r >= 90 && c.g < 50 && c.b < 55; };
     EXPECT_GT(pixels_in(got.image, BLEEDS_AT, blood), 40) << "no blood on the rat";
@@ -122,8 +129,6 @@ TEST(GameProgramFalls, TheCharacterFallsForItsModelsDeathClip) {
         << run.output;
 }
 
-}  // namespace
-
 // The picture of the character's own fall, taken at the logged start of the fall and before the
 // death's window veils the world: the character goes down as its 3D figure with its shade.
 TEST(GameProgramFalls, TheCharacterFallsAsItsFigureBeforeTheDeathsWindow) {
@@ -132,11 +137,12 @@ TEST(GameProgramFalls, TheCharacterFallsAsItsFigureBeforeTheDeathsWindow) {
     Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD);
     TempDir root;
     const std::string shot = root.file("falling.png");
-    const GameRun run = run_offscreen_as(
-        peer, root, "Tessaly%20Wren",
-        shot_args("800x600", shot,
-                  {"--screenshot-after=0", "--cover=off", "--type=farewell%0A",
-                   "--end-window=respawn", "--screenshot-on=fell", "--screenshot-on-wait=450", "--zoom=3"}));
+    const GameRun run =
+        run_offscreen_as(peer, root, "Tessaly%20Wren",
+                         shot_args("800x600", shot,
+                                   {"--screenshot-after=0", "--cover=off", "--type=farewell%0A",
+                                    "--end-window=respawn", "--screenshot-on=fell",
+                                    "--screenshot-on-wait=450", "--zoom=3"}));
     peer.stop();
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
@@ -145,14 +151,12 @@ TEST(GameProgramFalls, TheCharacterFallsAsItsFigureBeforeTheDeathsWindow) {
     EXPECT_FALSE(has(run.output, "FigureStage:")) << run.output;
     keep_if_asked(shot, "GAME_CHARACTER_FALL_SHOT");  // GAME_CHARACTER_FALL_SHOT=path keeps it
     const engine::PngResult got = load_shot(shot, 800, 600);
-    const engine::PngResult want = golden("character_fall_offscreen.png");
-    ASSERT_TRUE(got.ok() && want.ok());
+    ASSERT_TRUE(got.ok());
     // The world round the character and its shade (the rat, west, left out).
-    constexpr int X0 = 290, Y0 = 40, X1 = 520, Y1 = 240;
-    const int far = far_pixels(got.image, want.image, X0, Y0, X1, Y1);
-    EXPECT_LT(double(far) / double((X1 - X0) * (Y1 - Y0)), 0.06)
-        << far << " px differ from the golden picture";
+    expect_near_golden(got.image, "character_fall_offscreen.png", {290, 40, 230, 200});
     // The figure itself, going down on its tile: no grass green there.
     const auto figure = [](engine::Color c) { return !(c.g > c.r + 12 && c.g > c.b + 12); };
     EXPECT_GT(pixels_in(got.image, CHARACTER_AT, figure), 1500) << "no figure where it falls";
 }
+
+}  // namespace
