@@ -1,9 +1,9 @@
 // The built game off screen against the test server: a look that plays just behind a big 3D
-// figure (the ring of a column of healing light at the feet of a character standing one tile
-// north of a marsh troll) is hidden by the figure's own posed body, not by a box: where the
-// troll's outline stands the troll shows, and beside the outline, inside the troll's box
-// (between its arms and legs), the look shows. Pictures of the green with and without the troll,
-// each with and without the spell, give the outline and the look's own pixels.
+// figure (a fire ball bursting one tile north of a marsh troll, in the air over the world's
+// picture) is hidden by the figure's own posed body, not by a box standing in for it: where the
+// troll's outline stands the troll shows, and beside the outline, inside the troll's box (over
+// its shoulders, beside its head), the look shows. Pictures of the green with and without the
+// troll, each with and without the spell, give the outline and the look's own pixels.
 
 #include <algorithm>
 #include <vector>
@@ -21,16 +21,16 @@ constexpr int W = 800, H = 600;
 // battle list left out).
 constexpr engine::Rect AROUND = {250, 12, 270, 256};
 
-// The run's picture at zoom step 3: with `spell` once the ring of the column of light has spread
-// past the troll's legs, else once the world has been drawn a while.
+// The run's picture at zoom step 3: with `spell` once the fire ball has burst, else once the world
+// has been drawn a while.
 engine::Image picture(const char* world, bool spell, const char* name) {
     Peer peer(GameServer::Scenario::NORMAL, false, world);
     TempDir root;
     const std::string shot = root.file("behind.png");
     std::vector<std::string> more = {"--screenshot-after=0", "--cover=off", "--zoom=3"};
     if (spell) {
-        more.insert(more.end(), {"--type=vael sa dor\n", "--screenshot-on=typed,answer",
-                                 "--screenshot-on-wait=500"});
+        more.insert(more.end(), {"--type=ashk lorren\n", "--screenshot-on=typed,answer",
+                                 "--screenshot-on-wait=450"});
     } else {
         more.insert(more.end(), {"--screenshot-on=drawn", "--screenshot-on-wait=1500"});
     }
@@ -100,8 +100,8 @@ TEST(GameProgramFigures, ALookBehindABigFigureIsHiddenByTheFiguresOwnOutline) {
     const std::vector<bool> alone = differs(look, plain, 48);
     const std::vector<bool> behind = differs(both, troll, 48);
     const std::vector<bool> inside = grown(outline, -2), outside = grown(outline, 3);
-    // The two runs with the spell take their pictures a frame or so apart in the ring's spread:
-    // beside the outline the ring of the one run is looked for a few px round the other's.
+    // The two runs with the spell take their pictures a frame or so apart in the burst: beside
+    // the outline the burst of the one run is looked for a few px round the other's.
     const std::vector<bool> near_behind = grown(behind, 4);
     int under = 0, hidden_shown = 0, beside = 0, beside_shown = 0;
     for (int y = y0; y <= y1; y++)
