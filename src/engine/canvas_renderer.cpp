@@ -313,6 +313,7 @@ void CanvasRenderer::collect_garbage() {
 void CanvasRenderer::upload(const Texture& texture_const) {
     Texture& texture = const_cast<Texture&>(texture_const);  // the GPU mirror is not its value
     GpuObjects& gpu = texture.gpu();
+    taken_from_another(gpu, _garbage);  // a texture kept from another display is sent anew
     if (texture.target()) {
         if (gpu.width != texture.width() || gpu.height != texture.height() || !gpu.texture) {
             gpu.garbage = _garbage;
@@ -426,10 +427,12 @@ void CanvasRenderer::dependencies(CanvasTree& tree, std::vector<RenderTarget*>& 
 
 namespace {
 
-// A texture whose pixels the GPU does not have yet (targets are drawn, never sent).
-bool waits_upload(const Texture& texture) {
+// A texture whose pixels the GPU does not have yet (targets are drawn, never sent), under this
+// context's names.
+bool waits_upload(const Texture& texture, const std::shared_ptr<GlGarbage>& mine) {
     if (texture.target()) return false;
     const GpuObjects& gpu = const_cast<Texture&>(texture).gpu();
+    if (!made_under(gpu, mine)) return true;
     const int w = texture.width(), h = texture.height();
     if (!gpu.texture || gpu.width != w || gpu.height != h) return true;
     return !texture.pending_rect().intersected(Rect{0, 0, w, h}).empty();
@@ -447,11 +450,12 @@ bool CanvasRenderer::draws_anew(const CanvasTree& tree) const {
             if (drawn == _material_versions.end() || drawn->second != b.material->version())
                 return true;
             for (const Material::Param& p : b.material->params())
-                if (p.kind == Material::Kind::TEXTURE && p.texture && waits_upload(*p.texture))
+                if (p.kind == Material::Kind::TEXTURE && p.texture &&
+                    waits_upload(*p.texture, _garbage))
                     return true;
         }
         if (b.layer && (b.layer->needs_draw() || draws_anew(*b.layer))) return true;
-        if (b.texture && waits_upload(*b.texture)) return true;
+        if (b.texture && waits_upload(*b.texture, _garbage)) return true;
     }
     return false;
 }

@@ -28,6 +28,8 @@ public:
     bool ok() const { return _program != 0; }
     const std::string& problem() const { return _problem; }
     std::string gl_renderer() const;  // the GL_RENDERER string
+    // The bin of this context's GL names, for the other renderers of the context to share.
+    const std::shared_ptr<GlGarbage>& garbage() const { return _garbage; }
     // Whether textures with BPTC blocks go to the GPU compressed (else they are sent as RGBA8).
     bool reads_bptc() const { return _bptc; }
     // The program interface of canvas shader materials: the vertex stage, and the prelude

@@ -69,7 +69,7 @@ VideoDisplay::~VideoDisplay() {
 
 Renderer3D* VideoDisplay::renderer3d() {
     if (!_renderer) return nullptr;
-    if (!_renderer3d) _renderer3d = std::make_unique<Renderer3D>();
+    if (!_renderer3d) _renderer3d = std::make_unique<Renderer3D>(_renderer->garbage());
     return _renderer3d->ok() ? _renderer3d.get() : nullptr;
 }
 

@@ -49,11 +49,15 @@ void UniformsSet::reset_unset() {
     now.clear();
 }
 
+bool made_under(const GpuObjects& gpu, const std::shared_ptr<GlGarbage>& mine) {
+    if (!gpu.garbage.owner_before(mine) && !mine.owner_before(gpu.garbage)) return true;
+    return !gpu.texture && !gpu.framebuffer && !gpu.vertex_array && !gpu.buffer && !gpu.program &&
+           !gpu.query;
+}
+
 bool taken_from_another(GpuObjects& gpu, const std::shared_ptr<GlGarbage>& mine) {
+    if (made_under(gpu, mine)) return false;
     const std::shared_ptr<GlGarbage> maker = gpu.garbage.lock();
-    if (maker == mine) return false;
-    if (!gpu.texture && !gpu.framebuffer && !gpu.vertex_array && !gpu.buffer && !gpu.program && !gpu.query)
-        return false;
     const auto give = [&maker](uint32_t& name, std::vector<uint32_t> GlGarbage::*bin) {
         if (name && maker) ((*maker).*bin).push_back(name);
         name = 0;

@@ -41,6 +41,10 @@ struct UniformsSet {
     void reset_unset();  // the program must be in use
 };
 
+// Whether the objects hold no GL names of a renderer other than the one of `mine` (no lock taken:
+// cheap enough for every texture of every frame).
+bool made_under(const GpuObjects& gpu, const std::shared_ptr<GlGarbage>& mine);
+
 // GL names made by another renderer (another display's context, maybe gone) mean nothing under
 // `mine`: they go back to their maker while it lives and are cleared, for the caller to make
 // anew. True when the objects were another's (objects of the run, kept across displays).

@@ -257,7 +257,8 @@ struct Renderer3D::Cached {
     bool one_joint_failed = false;
 };
 
-Renderer3D::Renderer3D() : _garbage(std::make_shared<GlGarbage>()) {
+Renderer3D::Renderer3D(std::shared_ptr<GlGarbage> context_bin)
+    : _garbage(context_bin ? std::move(context_bin) : std::make_shared<GlGarbage>()) {
     std::string problem;
     _program = build(SCENE_VERTEX, std::string(SCENE_PRELUDE) + STANDARD_BODY, problem);
     _copy = _program ? build_pass(COPY_BODY, problem) : 0;
@@ -579,7 +580,8 @@ void Renderer3D::upload(Surface& surface) {
 
 void Renderer3D::upload(Texture& texture) {
     GpuObjects& gpu = texture.gpu();
-    if (texture.target()) return;  // drawn on the GPU by its target
+    taken_from_another(gpu, _garbage);  // a texture kept from another display is sent anew
+    if (texture.target()) return;       // drawn on the GPU by its target
     const Image& image = texture.image();
     if (gpu.texture && gpu.width == image.width() && gpu.height == image.height() && texture.pending_rect().empty())
         return;
@@ -1029,6 +1031,7 @@ bool Renderer3D::ready_output(View3D& view, int w, int h) {
     RenderTarget& out = view.target();
     if (out.width() != w || out.height() != h) out.set_size(w, h);
     GpuObjects& og = out.texture().gpu();
+    taken_from_another(og, _garbage);
     if (og.texture && og.width == out.width() && og.height == out.height()) return false;
     og.garbage = _garbage;
     make_texture(og.texture, out.width(), out.height(), false);

@@ -131,8 +131,10 @@ class Renderer3D {
 public:
     static constexpr int MAX_JOINTS = 128;
 
-    // The GL context (a display's) must be current here and for every call.
-    Renderer3D();
+    // The GL context (a display's) must be current here and for every call. `context_bin` is
+    // the bin of the context's canvas renderer: textures that both draw are then owned once per
+    // context, and a texture kept from another display is made anew (none: a bin of its own).
+    explicit Renderer3D(std::shared_ptr<GlGarbage> context_bin = nullptr);
     ~Renderer3D();
     Renderer3D(const Renderer3D&) = delete;
     Renderer3D& operator=(const Renderer3D&) = delete;

@@ -43,9 +43,10 @@ struct LaunchOptions {
     // The moments --screenshot-on waits for: the world first drawn, a scripted cast asked, the
     // last key of --type pressed, the character standing on the last --clicks tile, an effect,
     // missile or aura shown (the server's answer), the appearance window asked for, a --clicks
-    // click made, a figure's held piece borne to the hand or to its sheathed place.
+    // click made, a figure's held piece borne to the hand or to its sheathed place, the start of
+    // the character's fall.
     static constexpr std::string_view SHOT_EVENT_NAMES[] = {
-        "drawn", "cast", "typed", "stood", "answer", "appearance", "clicked", "borne"};
+        "drawn", "cast", "typed", "stood", "answer", "appearance", "clicked", "borne", "fell"};
     enum ShotEvent {
         SHOT_DRAWN,
         SHOT_CAST,
@@ -54,7 +55,8 @@ struct LaunchOptions {
         SHOT_ANSWER,
         SHOT_APPEARANCE,
         SHOT_CLICKED,
-        SHOT_BORNE  // a figure's held piece went to the hand or to its sheathed place
+        SHOT_BORNE,  // a figure's held piece went to the hand or to its sheathed place
+        SHOT_FELL    // the character's fall began
     };
 
     struct Size {

@@ -578,7 +578,11 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     write_memory_line(time);
     write_frame_time();
     if (!_game) return;
-    if (_over) return;  // seam: screenshots: only the due picture is still taken
+    if (_over) {  // seam: screenshots: only the due picture is still taken
+        // and, while the character falls before the death's window, one whose moment came
+        if (_fall_timer.active()) step_screenshot(_setup.loop->clock().now_msec());
+        return;
+    }
     if (_models_wait_since >= 0) {
         if (_game.get() != _models_wait_game) {  // the entering was left behind meanwhile
             _models_wait_since = -1;

@@ -75,6 +75,7 @@ bool GameSession::show_end_window(const std::string& why) {
     int64_t fall = own ? _views->fall_msec(*own) : 0;
     if (fall <= 0) fall = FALL_MSEC;
     _state.player_fell();
+    note_moment(LaunchOptions::SHOT_FELL);
     _fall_timer = _setup.loop->after(fall, [this, fall] {
         _views->show_end_window(true, _setup.loop->clock().now_msec());
         Log::progress(

@@ -571,3 +571,40 @@ TEST(Render3D, AViewDrawnBetweenFramesDrawsTheCanvasAgain) {
     const Color centre = st.display->screenshot().pixel(32, 32);
     EXPECT_GT(centre.r + centre.g + centre.b, 30) << test_display::show(centre);
 }
+
+// A texture kept for the run (as the atlas and the models' pictures are) is drawn by the canvas
+// and by the 3D renderer of one display, then of a later one: each display's GL context gets its
+// own copy, so the second display draws it as the first did, in 2D and in 3D. Each display makes
+// a texture of its own first, so that names of the first context would show another picture.
+TEST(Render3D, ATextureKeptForTheRunDrawsAlikeOnALaterDisplay) {
+    constexpr Color ORANGE = {255, 128, 0, 255};
+    const std::shared_ptr<Texture> kept =
+        Texture::from_image(Image::make(8, 8, PixelFormat::RGBA8, ORANGE));
+    auto paint = std::make_shared<StandardMaterial>();
+    paint->albedo = kept;
+    paint->unshaded = true;
+    paint->filter = TextureFilter::NEAREST;
+    const std::shared_ptr<Mesh> plate = MeshBuilder::mesh_of(MeshBuilder::quad(0.6f, 0.6f), paint);
+    for (int display = 0; display < 2; ++display) {
+        SCOPED_TRACE(display);
+        Stage st;
+        ASSERT_TRUE(st.ready());
+        const std::unique_ptr<Texture> own =
+            Texture::from_image(Image::make(8, 8, PixelFormat::RGBA8, {0, 0, 255, 255}));
+        auto& node = st.scene.add(std::make_unique<MeshInstance3D>("plate", plate));
+        node.set_transform({{0, 0.3f, 0}, Quat::euler_degrees(-54, 0, 0), {1, 1, 1}});
+        auto view = st.view(32, 64);
+        Canvas& canvas = st.display->canvas();
+        canvas.clear_color = {0, 0, 0, 255};
+        canvas.root().add_child().whole_texture(*own, {0, 0, 4, 4});
+        canvas.root().add_child().whole_texture(*kept, {0, 8, 32, 56});
+        canvas.root().add_child().whole_texture(view->texture(), {32, 0, 32, 64});
+        st.display->views3d.push_back(view.get());
+        const Image screen = st.display->screenshot();
+        st.display->views3d.clear();
+        canvas.root().remove_children();
+        EXPECT_PIXEL(screen, 2, 2, (Color{0, 0, 255, 255}));
+        EXPECT_PIXEL(screen, 16, 32, ORANGE);  // the canvas's copy
+        EXPECT_PIXEL(screen, 48, 32, ORANGE);  // the 3D renderer's
+    }
+}

@@ -16,6 +16,22 @@ namespace {
 constexpr const char* FALLS_WORLD = "tests/server/world/falls.world";
 // Where the rat lies on a 1280 x 720 screen at zoom step 3, west of the character.
 constexpr engine::Rect RAT_AT = {255, 205, 130, 60};
+// Where the rat stands and bleeds when hit, at the same size and zoom.
+constexpr engine::Rect BLEEDS_AT = {230, 150, 180, 130};
+// Where the character falls on an 800 x 600 screen at zoom step 3.
+constexpr engine::Rect CHARACTER_AT = {345, 55, 75, 105};
+
+// The run's picture is close to the golden picture `name` of tests/session/golden/ in the
+// rectangle `part` (at most `share` of its px far off).
+void expect_near_golden(const engine::Image& got, const char* name, const engine::Rect& part,
+                        double share = 0.06) {
+    const engine::PngResult want = golden(name);
+    ASSERT_TRUE(want.ok()) << name;
+    ASSERT_TRUE(got.width() == want.image.width() && got.height() == want.image.height()) << name;
+    const int far = far_pixels(got, want.image, part.x, part.y, part.x + part.w, part.y + part.h);
+    EXPECT_LT(double(far) / double(part.w * part.h), share)
+        << far << " px differ from the golden picture " << name;
+}
 
 TEST(FallsWorld, ItsRatIsMortalAndAMortalLineNeedsItsCreature) {
     GameWorld world;
@@ -61,6 +77,34 @@ TEST(GameProgramFalls, TheRatFallsAndLiesAsItsFigure) {
     EXPECT_GT(pixels_in(got.image, RAT_AT, fur), 1200) << "no body where the rat lies";
 }
 
+// The rat's one hit, a moment after its damage text floated: blood leaves the rat's figure from
+// its wound bone (its spine, the flank of the blood table) as it begins to fall.
+TEST(GameProgramFalls, TheHitRatBleedsFromItsFiguresWoundBone) {
+    if (SANITIZED) GTEST_SKIP() << "the blood's moment falls between the sanitizer build's frames";
+    Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD);
+    TempDir root;
+    const std::string shot = root.file("bleeds.png");
+    const GameRun run = run_offscreen_as(
+        peer, root, "Tessaly%20Wren",
+        shot_args("1280x720", shot,
+                  {"--zoom=3", "--screenshot-after=0", "--cover=off", "--attack=A Field Rat",
+                   "--screenshot-on-text=physical", "--screenshot-text-wait=60"}));
+    peer.stop();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    expect_none_of(run.output, {"BloodSplashes:", "FigureStage:"});
+    keep_if_asked(shot, "GAME_BLEED_SHOT");  // GAME_BLEED_SHOT=path keeps the picture
+    const engine::PngResult got = load_shot(shot, 1280, 720);
+    ASSERT_TRUE(got.ok());
+    // The world round the rat's head and flank (the character and what the hit throws, which
+    // lands by the hit's time, left out). The spray moves fast: on a loaded machine the picture
+    // lands a frame or so off the golden one's, so more of it may differ than in a still one.
+    expect_near_golden(got.image, "bleed_offscreen.png", {225, 150, 140, 140}, 0.15);
+    // The blood's red on and round the rat (not the damage number's orange).
+    const auto blood = [](engine::Color c) { return c.r >= 90 && c.g < 50 && c.b < 55; };
+    EXPECT_GT(pixels_in(got.image, BLEEDS_AT, blood), 25) << "no blood on the rat";
+}
+
 // The character says "farewell" and dies: it falls for its model's death clip (700 ms; its 2D
 // dying sheet would take 600) before the death window opens.
 TEST(GameProgramFalls, TheCharacterFallsForItsModelsDeathClip) {
@@ -79,6 +123,36 @@ TEST(GameProgramFalls, TheCharacterFallsForItsModelsDeathClip) {
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(has(run.output, "Session: the death's window, 700 ms after the fall began"))
         << run.output;
+}
+
+// The picture of the character's own fall, taken at the logged start of the fall and before the
+// death's window veils the world: the character goes down as its 3D figure with its shade.
+TEST(GameProgramFalls, TheCharacterFallsAsItsFigureBeforeTheDeathsWindow) {
+    if (SANITIZED)
+        GTEST_SKIP() << "the sanitizer build's first drawing comes too late for the typed death";
+    Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD);
+    TempDir root;
+    const std::string shot = root.file("falling.png");
+    const GameRun run =
+        run_offscreen_as(peer, root, "Tessaly%20Wren",
+                         shot_args("800x600", shot,
+                                   {"--screenshot-after=0", "--cover=off", "--type=farewell%0A",
+                                    "--end-window=respawn", "--screenshot-on=fell",
+                                    "--screenshot-on-wait=450", "--zoom=3"}));
+    peer.stop();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: screenshot moment 1 of 1: fell (1)")) << run.output;
+    EXPECT_FALSE(has(run.output, "Session: the death's window")) << run.output;
+    EXPECT_FALSE(has(run.output, "FigureStage:")) << run.output;
+    keep_if_asked(shot, "GAME_CHARACTER_FALL_SHOT");  // GAME_CHARACTER_FALL_SHOT=path keeps it
+    const engine::PngResult got = load_shot(shot, 800, 600);
+    ASSERT_TRUE(got.ok());
+    // The world round the character and its shade (the rat, west, left out).
+    expect_near_golden(got.image, "character_fall_offscreen.png", {290, 40, 230, 200});
+    // The figure itself, going down on its tile: no grass green there.
+    const auto figure = [](engine::Color c) { return !(c.g > c.r + 12 && c.g > c.b + 12); };
+    EXPECT_GT(pixels_in(got.image, CHARACTER_AT, figure), 1500) << "no figure where it falls";
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ struct Case {
 const Check NONE;
 const std::string SHOT_ON_PROBLEM =
     "--screenshot-on takes moments of [\"drawn\", \"cast\", \"typed\", \"stood\", \"answer\", "
-    "\"appearance\", \"clicked\", \"borne\"], "
+    "\"appearance\", \"clicked\", \"borne\", \"fell\"], "
     "each with an optional :<count>, apart by commas,";
 
 // Every option of the table with a good and (where it has one) a bad value, and every rule

@@ -32,6 +32,8 @@ namespace {
 
 constexpr Position CAMERA = {100, 100, 7};
 constexpr int RAT = 21;     // a look type of data/outfits.json with a 3D model
+constexpr int TROLL = 15;   // a big one, in an eight-tile slot
+constexpr int CAVE_SPIDER = 38;
 constexpr int WOLF = 27;    // one with only a sheet
 constexpr int PONY = 371;   // the mount, with a 3D model
 constexpr int CITIZEN = 136;  // one whose rig sits
@@ -381,9 +383,10 @@ TEST(WorldFigures, AFigureInAProtectionZoneBearsItsPiecesSheathed) {
     EXPECT_EQ(s.painter.bearing_of(*own), FigureStage::Bearing::BATTLE);
 }
 
-// A creature shown as a 3D figure bleeds from its model's wound bone where the figure holds it
-// (the rat's table part names no rig entry: its torso); drawn from its sheet it bleeds from the
-// table's 2D points.
+// A creature shown as a 3D figure bleeds from its model's wound bone where the figure holds it:
+// the rig names a bone of its own skeleton for the table's wound part (the rat's flank is its
+// spine, the pony's neck its neck, a person's or troll's chest its chest); drawn from its sheet
+// it bleeds from the table's 2D points.
 TEST(WorldFiguresOffscreen, AFigureBleedsFromItsWoundBone) {
     Scene s;
     ASSERT_TRUE(s.display && s.outfits && s.outfits->problem.empty());
@@ -392,24 +395,36 @@ TEST(WorldFiguresOffscreen, AFigureBleedsFromItsWoundBone) {
     const BloodSplashTable table = BloodSplashTable::load_from(s.paths);
     ASSERT_TRUE(table.problem.empty()) << table.problem;
     BloodSplashes splashes(table);
-    const Position rat_at = {101, 100, 7};
-    CreaturePtr rat = s.add(40, rat_at, RAT);
-    s.paint(rat_at, 5000);
-    const engine::Vec2 sheet =
-        splashes.wound_on(*rat, Creature::Direction::SOUTH, s.outfits.get(), 0, s.stage.get());
-    EXPECT_EQ(sheet, splashes.wound_on(*rat, Creature::Direction::SOUTH, s.outfits.get(),
-                                       0));  // not shown yet
-    s.measure(renderer);
-    ASSERT_TRUE(s.paint(rat_at, 5016)->casts.size() == 1u);
-    const OutfitModel* model = s.outfits->model_of(RAT);
-    ASSERT_TRUE(model);
-    const std::string bone = splashes.wound_bone_of(*model, "rat");
-    EXPECT_EQ(bone, model->rig()["torso"].as_string());
-    const std::optional<FigureStage::Point> at = s.stage->bone_at(40, bone);
-    ASSERT_TRUE(at);
-    const engine::Vec2 wound =
-        splashes.wound_on(*rat, Creature::Direction::SOUTH, s.outfits.get(), 0, s.stage.get());
-    EXPECT_NEAR(wound.x, at->x, 1e-3);
-    EXPECT_NEAR(wound.y, at->y, 1e-3);
-    EXPECT_NE(wound, sheet);
+    const struct {
+        int look;
+        const char* bone;
+    } cases[] = {{RAT, "spine"},   {PONY, "neck"},     {CAVE_SPIDER, "abdomen"},
+                 {TROLL, "chest"}, {CITIZEN, "chest"}, {ADVENTURER, "chest"}};
+    uint32_t id = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.look);
+        const Position at_tile = {101, 100, 7};
+        CreaturePtr creature = s.add(++id, at_tile, c.look);
+        s.paint(at_tile, 5000);
+        const engine::Vec2 sheet = splashes.wound_on(*creature, Creature::Direction::SOUTH,
+                                                     s.outfits.get(), 0, s.stage.get());
+        EXPECT_EQ(sheet, splashes.wound_on(*creature, Creature::Direction::SOUTH, s.outfits.get(),
+                                           0));  // not shown yet
+        s.measure(renderer);
+        const std::optional<TileDraw> drawn = s.paint(at_tile, 5016);
+        ASSERT_TRUE(drawn && drawn->casts.size() == 1u);
+        const OutfitModel* model = s.outfits->model_of(c.look);
+        ASSERT_TRUE(model);
+        const std::string bone = splashes.wound_bone_of(*model, s.outfits->name_of(c.look));
+        EXPECT_EQ(bone, c.bone);
+        const std::optional<FigureStage::Point> at = s.stage->bone_at(id, bone);
+        ASSERT_TRUE(at);
+        const engine::Vec2 wound = splashes.wound_on(*creature, Creature::Direction::SOUTH,
+                                                     s.outfits.get(), 0, s.stage.get());
+        EXPECT_NEAR(wound.x, at->x, 1e-3);
+        EXPECT_NEAR(wound.y, at->y, 1e-3);
+        EXPECT_NE(wound, sheet);
+        s.state.forget_creature(id);
+        s.painter.begin(CAMERA, 5048);
+    }
 }

@@ -38,6 +38,7 @@ from lib import committed  # noqa: E402
 from lib import png  # noqa: E402
 from models import quat  # noqa: E402
 from models.glb import Document  # noqa: E402
+from models import wound_bones  # noqa: E402
 from models.mesh import MeshData, colour, linear  # noqa: E402
 from models.rig import Clip, Skeleton  # noqa: E402
 from models import tumbles  # noqa: E402
@@ -505,6 +506,7 @@ for _piece, _items in PIECE_ITEMS.items():
     for _i, _item in enumerate(_items):
         FILES["assets/outfits/equipment/palettes/%s/%d.png" % (_piece, _item)] = PIECE_PALETTES[_piece][_i]
 table = character_body.joined(FILES, table, globals())
+table = wound_bones.named(table)
 
 
 def main(argv):
