@@ -22,15 +22,10 @@ constexpr engine::Rect BLEEDS_AT = {230, 150, 180, 130};
 constexpr engine::Rect CHARACTER_AT = {345, 55, 75, 105};
 
 // The run's picture is close to the golden picture `name` of tests/session/golden/ in the
-// rectangle `part` (at most `share` of its px far off).
+// rectangle `part` (less than `share` of its px far off).
 void expect_near_golden(const engine::Image& got, const char* name, const engine::Rect& part,
                         double share = 0.06) {
-    const engine::PngResult want = golden(name);
-    ASSERT_TRUE(want.ok()) << name;
-    ASSERT_TRUE(got.width() == want.image.width() && got.height() == want.image.height()) << name;
-    const int far = far_pixels(got, want.image, part.x, part.y, part.x + part.w, part.y + part.h);
-    EXPECT_LT(double(far) / double(part.w * part.h), share)
-        << far << " px differ from the golden picture " << name;
+    expect_like_golden(got, name, share, part);
 }
 
 TEST(FallsWorld, ItsRatIsMortalAndAMortalLineNeedsItsCreature) {

@@ -37,13 +37,9 @@ TEST(GameProgramRunes, ARuneUsedOnTheRatPlaysTheRuneGesture) {
               served.end());
     keep_if_asked(shot, "GAME_RUNE_SHOT");  // GAME_RUNE_SHOT=path keeps the picture
     const engine::PngResult got = load_shot(shot, 1280, 720);
-    const engine::PngResult want = golden("rune_offscreen.png");
-    ASSERT_TRUE(got.ok() && want.ok());
+    ASSERT_TRUE(got.ok()) << got.error;
     // The character and the rat, where the gesture and the hit show.
-    constexpr int X0 = 500, Y0 = 200, X1 = 900, Y1 = 480;
-    const int far = far_pixels(got.image, want.image, X0, Y0, X1, Y1);
-    EXPECT_LT(double(far) / double((X1 - X0) * (Y1 - Y0)), 0.08)
-        << far << " px differ from the golden picture";
+    expect_like_golden(got.image, "rune_offscreen.png", 0.08, engine::Rect{500, 200, 400, 280});
 }
 
 }  // namespace

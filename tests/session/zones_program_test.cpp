@@ -52,9 +52,8 @@ TEST(GameProgramZones, TheZoneKeepsTheCharactersSwordSheathedWhileTheKnightsIsDr
         << run.output;
     keep_if_asked(shot, "GAME_ZONES_SHOT");  // GAME_ZONES_SHOT=path keeps the picture
     const engine::PngResult got = load_shot(shot, 1280, 720);
-    const engine::PngResult want = golden("zones_offscreen.png");
-    ASSERT_TRUE(got.ok() && want.ok());
-    EXPECT_LT(far_share(got.image, want.image), 0.06);
+    ASSERT_TRUE(got.ok()) << got.error;
+    expect_like_golden(got.image, "zones_offscreen.png", 0.06);
 }
 
 }  // namespace
