@@ -36,6 +36,10 @@ struct LaunchOptions {
     static constexpr std::string_view HOTKEY_PICK_SPELL = "spell";
     static constexpr std::string_view HOTKEY_PICK_ITEM = "item";
     static constexpr int64_t DEFAULT_SCREENSHOT_TEXT_WAIT_MSEC = 250;
+    // The most a scripted picture's run moves its clock from one frame to the next: about what
+    // a quiet machine's frames take off screen, so a loaded one shows the same moments.
+    static constexpr int64_t DEFAULT_FRAME_STEP_MSEC = 50;
+    static constexpr int64_t MAX_FRAME_STEP_MSEC = 1000;
     // The names of --weather in the weather kinds' order, and of --graphics in quality order.
     static constexpr std::string_view WEATHER_NAMES[] = {"none", "rain", "snow", "fog"};
     static constexpr std::string_view GRAPHICS_NAMES[] = {"low", "medium", "high"};
@@ -43,9 +47,10 @@ struct LaunchOptions {
     // The moments --screenshot-on waits for: the world first drawn, a scripted cast asked, the
     // last key of --type pressed, the character standing on the last --clicks tile, an effect,
     // missile or aura shown (the server's answer), the appearance window asked for, a --clicks
-    // click made.
+    // click made, a window the server opens (a trade's as it stands, the bank's), a missile
+    // shown flying at the character.
     static constexpr std::string_view SHOT_EVENT_NAMES[] = {
-        "drawn", "cast", "typed", "stood", "answer", "appearance", "clicked"};
+        "drawn", "cast", "typed", "stood", "answer", "appearance", "clicked", "opened", "targeted"};
     enum ShotEvent {
         SHOT_DRAWN,
         SHOT_CAST,
@@ -53,7 +58,9 @@ struct LaunchOptions {
         SHOT_STOOD,
         SHOT_ANSWER,
         SHOT_APPEARANCE,
-        SHOT_CLICKED
+        SHOT_CLICKED,
+        SHOT_OPENED,
+        SHOT_TARGETED
     };
 
     struct Size {
@@ -145,12 +152,19 @@ struct LaunchOptions {
     int fps_seconds = DEFAULT_FPS_SECONDS;
     bool mem_log = false;
     std::string frame_times;
+    int64_t frame_step_msec = DEFAULT_FRAME_STEP_MSEC;
 
     bool account_given = false;
     bool character_given = false;
 
     static LaunchOptions read(const std::vector<std::string>& arguments);
     bool asks_on_screen() const { return !account_given && !character_given; }
+    // A run that takes a scripted picture and measures nothing: off screen its frames step the
+    // clock (frame_step_msec at most), so the picture does not hang on the machine's speed.
+    // A measuring run keeps the real time: that is what it measures.
+    bool steps_frames() const {
+        return !screenshot.empty() && fps_log.empty() && frame_times.empty();
+    }
 
     // Value rules shared with the session.
     static bool is_whole(std::string_view text);  // an optional sign and decimal digits

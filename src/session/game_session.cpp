@@ -56,6 +56,7 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--fps-seconds",
     "--mem-log",
     "--frame-times",
+    "--frame-step-msec",
     "--equip",
     "--use",
     "--cast",
@@ -225,8 +226,9 @@ void GameSession::start() {
         _game_connections.add(_state.effect_shown.connect(
             [this](Position, MagicEffect::Kind) { note_moment(LaunchOptions::SHOT_ANSWER); }));
         _game_connections.add(
-            _state.missile_shot.connect([this](Position, Position, Missile::Kind) {
+            _state.missile_shot.connect([this](Position, Position to, Missile::Kind) {
                 note_moment(LaunchOptions::SHOT_ANSWER);
+                if (to == _state.player.server_position) note_moment(LaunchOptions::SHOT_TARGETED);
             }));
         _game_connections.add(
             _state.aura_shown.connect([this](const CreaturePtr&, CreatureAura::Kind, int64_t) {
@@ -234,6 +236,8 @@ void GameSession::start() {
             }));
         _game_connections.add(_state.body_asked.connect(
             [this](const Outfit&) { note_moment(LaunchOptions::SHOT_APPEARANCE); }));
+        _game_connections.add(_state.trade_changed.connect(
+            [this](const Trade&) { note_moment(LaunchOptions::SHOT_OPENED); }));
         _game_connections.add(_state.text_animated.connect(
             [this](Position at, FloatingText::Kind kind, const std::string& text) {
                 const int64_t now = _setup.loop->clock().now_msec();
@@ -453,7 +457,7 @@ void GameSession::ask_site(
         _site_connections.clear();
         _retired_sites.push_back(std::move(_site));
     }
-    _site = std::make_unique<SiteAccount>(_setup.loop->clock());
+    _site = std::make_unique<SiteAccount>(_setup.loop->real_clock());
     _site_connections.add(
         _site->answered.connect([this, creates](int64_t n) { site_answered(creates, n); }));
     _site_connections.add(_site->failed.connect(
@@ -488,7 +492,7 @@ void GameSession::log_in(const std::string& account, const std::string& password
     if (is_account_number(account) || site.empty()) {
         ask_login_server(account);
         if (_on_screen && !site.empty()) {
-            _details_lookup = std::make_unique<SiteAccount>(_setup.loop->clock());
+            _details_lookup = std::make_unique<SiteAccount>(_setup.loop->real_clock());
             _details_connections.add(
                 _details_lookup->answered.connect([this](int64_t) { details_found(); }));
             _details_connections.add(
@@ -500,7 +504,7 @@ void GameSession::log_in(const std::string& account, const std::string& password
         }
         return;
     }
-    _site = std::make_unique<SiteAccount>(_setup.loop->clock());
+    _site = std::make_unique<SiteAccount>(_setup.loop->real_clock());
     _site_connections.add(_site->answered.connect([this](int64_t n) { account_found(n); }));
     _site_connections.add(_site->failed.connect(
         [this](LoginProtocol::Failure f, const std::string& m) { site_failed(f, m); }));
@@ -526,7 +530,7 @@ void GameSession::ask_login_server(const std::string& account) {
     _login_connections.add(_login->motd_received.connect([this](int64_t, const std::string& m) {
         if (_on_screen && _screen) _screen->show_motd(m);
     }));
-    _login_asked_msec = _setup.loop->clock().now_msec();
+    _login_asked_msec = _setup.loop->real_clock().now_msec();
     _login->login(_content->login_host(), _content->login_port(), account, _password);
 }
 
@@ -636,7 +640,7 @@ void GameSession::enter_character(const CharacterEntry& entry) {
 void GameSession::ask_to_enter() {
     if (!_game || !_entry) return;
     const CharacterEntry& entry = *_entry;
-    _enter_asked_msec = _setup.loop->clock().now_msec();
+    _enter_asked_msec = _setup.loop->real_clock().now_msec();
     _game->enter_world(entry.world_host, entry.world_port, _account, _password, entry.name);
 }
 
@@ -673,6 +677,8 @@ void GameSession::make_actions() {
     if (_views && _views->hotkey_cells() > 0) setup.hotkey_cells = _views->hotkey_cells();
     setup.hotkey_files = {_setup.paths.data(HotkeyAction::DEFAULTS_PATH), settings_path()};
     _actions = std::make_unique<PlayerActions>(setup);
+    _game_connections.add(
+        _actions->bank.opened.connect([this] { note_moment(LaunchOptions::SHOT_OPENED); }));
     // The actions are handed to the HUD frame, the world input and the use-with input here
     // (use_combat, use_containers, use_auto_walk, use_talk, use_spells, use_tasks,
     // use_hotkeys, use_npc, use_ride, use_group, use_trade, use_bank), and the scripted map and
@@ -838,7 +844,7 @@ void GameSession::leave() {
         return;
     }
     if (_leaving_since >= 0) return;
-    _leaving_since = _setup.loop->clock().now_msec();
+    _leaving_since = _setup.loop->real_clock().now_msec();
     _game->logout();
 }
 
@@ -945,7 +951,7 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     }
     if (_login) _login->poll();
     if (_ended) return;
-    login_overdue(_setup.loop->clock().now_msec());
+    login_overdue(_setup.loop->real_clock().now_msec());
     if (_ended) return;
     if (_site) _site->poll();
     if (_ended) return;
@@ -974,7 +980,7 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     }
     _game->poll();
     if (_ended || !_game) return;
-    if (entering_overdue(_setup.loop->clock().now_msec())) return;
+    if (entering_overdue(_setup.loop->real_clock().now_msec())) return;
     // What the poll just applied is judged at the time after it, the time entering was noted at.
     const int64_t now_msec = _setup.loop->clock().now_msec();
     if (_actions) _actions->update_walking(now_msec);
@@ -985,7 +991,7 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     if (_ended) return;
     count_fps_frame(time.now_msec);
     if (_ended) return;
-    if (_leaving_since >= 0 && time.now_msec - _leaving_since > LOGOUT_WAIT_MSEC) {
+    if (_leaving_since >= 0 && _setup.loop->real_clock().now_msec() - _leaving_since > LOGOUT_WAIT_MSEC) {
         Log::error("Session: the server did not answer the logout");
         quit(0);
     }

@@ -83,13 +83,13 @@ TEST(LauncherProgram, InstallsAReleaseAndTheInstalledGameRuns) {
                               "--screenshot=" + shot, "--screenshot-when=ready"});
     ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(first.exit_code, 0) << first.output;  // it started its new copy and left
-    // The restarted launcher fetches the rest and takes the picture.
-    for (int i = 0; i < 600 && !Files::exists(shot); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The restarted launcher fetches the rest, takes the picture and ends. It writes to the
+    // output it inherited, which ends only once every writer has ended: so its picture's line is
+    // there, and it has left, when the run returns.
     serving = false;
     serve.join();
+    ASSERT_TRUE(has(first.output, "Launcher: screenshot " + shot)) << first.output;
     ASSERT_TRUE(Files::exists(shot)) << first.output;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const std::string folder = root.file("xdg/mirelands-launcher");
     for (const char* file : {"mirelands", "mirelands-game", "mirelands-game.pck"})
         EXPECT_EQ(Files::size(Files::join(folder, file)), Files::size(Files::join(site, file)))
