@@ -8,7 +8,7 @@ void RunClock::set_step_usec(int64_t usec) {
     const int64_t now = now_usec();  // the time goes on from where it is, with no jump
     _real_seen_usec = _real.now_usec();
     _usec.store(now, std::memory_order_relaxed);
-    _step.store(std::max<int64_t>(0, usec), std::memory_order_relaxed);
+    _step.store(std::max<int64_t>(0, usec), std::memory_order_release);  // the time is set first
 }
 
 void RunClock::frame_begins() {

@@ -17,7 +17,7 @@ public:
     explicit RunClock(const Clock& real) : _real(real) {}
 
     void set_step_usec(int64_t usec);  // 0: the real clock's time; from now on, from its time
-    int64_t step_usec() const { return _step.load(std::memory_order_relaxed); }
+    int64_t step_usec() const { return _step.load(std::memory_order_acquire); }
     void frame_begins();  // the frame loop's call: the time moves here, when it steps
     const Clock& real() const { return _real; }
 

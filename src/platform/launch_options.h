@@ -47,10 +47,10 @@ struct LaunchOptions {
     // The moments --screenshot-on waits for: the world first drawn, a scripted cast asked, the
     // last key of --type pressed, the character standing on the last --clicks tile, an effect,
     // missile or aura shown (the server's answer), the appearance window asked for, a --clicks
-    // click made, a window the server opens (a trade's as it stands, the bank's), a missile
-    // shown flying at the character.
+    // click made, a window the server opens (a trade's as it stands, the bank's), a creature's
+    // roll shown.
     static constexpr std::string_view SHOT_EVENT_NAMES[] = {
-        "drawn", "cast", "typed", "stood", "answer", "appearance", "clicked", "opened", "targeted"};
+        "drawn", "cast", "typed", "stood", "answer", "appearance", "clicked", "opened", "rolled"};
     enum ShotEvent {
         SHOT_DRAWN,
         SHOT_CAST,
@@ -60,7 +60,7 @@ struct LaunchOptions {
         SHOT_APPEARANCE,
         SHOT_CLICKED,
         SHOT_OPENED,
-        SHOT_TARGETED
+        SHOT_ROLLED
     };
 
     struct Size {

@@ -224,11 +224,13 @@ void GameSession::start() {
     if (!_options.screenshot.empty()) {
         // The server's answers and asks, moments --screenshot-on may wait for.
         _game_connections.add(_state.effect_shown.connect(
-            [this](Position, MagicEffect::Kind) { note_moment(LaunchOptions::SHOT_ANSWER); }));
-        _game_connections.add(
-            _state.missile_shot.connect([this](Position, Position to, Missile::Kind) {
+            [this](Position, MagicEffect::Kind kind) {
                 note_moment(LaunchOptions::SHOT_ANSWER);
-                if (to == _state.player.server_position) note_moment(LaunchOptions::SHOT_TARGETED);
+                if (kind == MagicEffect::Kind::ROLL) note_moment(LaunchOptions::SHOT_ROLLED);
+            }));
+        _game_connections.add(
+            _state.missile_shot.connect([this](Position, Position, Missile::Kind) {
+                note_moment(LaunchOptions::SHOT_ANSWER);
             }));
         _game_connections.add(
             _state.aura_shown.connect([this](const CreaturePtr&, CreatureAura::Kind, int64_t) {
@@ -991,7 +993,8 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     if (_ended) return;
     count_fps_frame(time.now_msec);
     if (_ended) return;
-    if (_leaving_since >= 0 && _setup.loop->real_clock().now_msec() - _leaving_since > LOGOUT_WAIT_MSEC) {
+    if (_leaving_since >= 0 &&
+        _setup.loop->real_clock().now_msec() - _leaving_since > LOGOUT_WAIT_MSEC) {
         Log::error("Session: the server did not answer the logout");
         quit(0);
     }

@@ -121,13 +121,13 @@ TEST(GameProgramArcher, TheFirstShotOfTheBowLeavesAtItsReleaseOffscreen) {
 }
 
 // The poacher, hit from afar, rolls aside 900 ms later and shoots back a quarter second into his
-// roll (each hit makes him roll, east first, then back): the picture, taken a quarter second
-// after the second roll's shot came, shows him late in his roll west with the roll shot's
-// missile in flight from where he stood.
+// roll (each hit makes him roll, east first, then back): the picture, taken half a second into
+// his second roll, shows him late in his roll west with the roll shot's missile in flight from
+// where he stood.
 TEST(GameProgramArcher, ThePoacherShootsBackAsHeRollsOffscreen) {
     const Shot s = run_archer("roll_shot", {"--attack=A Poacher", "--screenshot-after=0",
-                                            "--screenshot-on=targeted:2", "--screenshot-on-wait=250"});
-    EXPECT_TRUE(has(s.run.output, "Session: screenshot moment 1 of 1: targeted (2)"))
+                                            "--screenshot-on=rolled:2", "--screenshot-on-wait=500"});
+    EXPECT_TRUE(has(s.run.output, "Session: screenshot moment 1 of 1: rolled (2)"))
         << s.run.output;
     EXPECT_TRUE(logged(s.server, "rolls")) << s.run.output;
     EXPECT_TRUE(logged(s.server, "a roll shot at Brask Holloway")) << s.run.output;

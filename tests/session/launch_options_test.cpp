@@ -20,7 +20,7 @@ struct Case {
 const Check NONE;
 const std::string SHOT_ON_PROBLEM =
     "--screenshot-on takes moments of [\"drawn\", \"cast\", \"typed\", \"stood\", \"answer\", "
-    "\"appearance\", \"clicked\", \"opened\", \"targeted\"], "
+    "\"appearance\", \"clicked\", \"opened\", \"rolled\"], "
     "each with an optional :<count>, apart by commas,";
 
 // Every option of the table with a good and (where it has one) a bad value, and every rule
@@ -199,7 +199,7 @@ const std::vector<Case> CASES = {
      "--screenshot-on-text takes a kind of text (physical, experience...), not 'loud'",
      NONE},
     {{"--screenshot-text-wait=-1"}, "--screenshot-text-wait takes milliseconds, not '-1'", NONE},
-    {{"--screenshot-on=cast:10,answer,stood:2,drawn,typed,appearance,clicked:5,opened:2,targeted",
+    {{"--screenshot-on=cast:10,answer,stood:2,drawn,typed,appearance,clicked:5,opened:2,rolled",
       "--screenshot-on-wait=120"},
      "",
      [](const LaunchOptions& o) {
@@ -209,7 +209,7 @@ const std::vector<Case> CASES = {
                                           {L::SHOT_STOOD, 2}, {L::SHOT_DRAWN, 1},
                                           {L::SHOT_TYPED, 1}, {L::SHOT_APPEARANCE, 1},
                                           {L::SHOT_CLICKED, 5}, {L::SHOT_OPENED, 2},
-                                          {L::SHOT_TARGETED, 1}} &&
+                                          {L::SHOT_ROLLED, 1}} &&
                 o.screenshot_on_wait_msec == 120;
      }},
     // A bad step leaves no moment to wait for.

@@ -110,9 +110,11 @@ private:
 // runs; looked at only after stop().
 class Peer {
 public:
-    // `world_file` is a world file's path from the repository's root.
+    // `world_file` is a world file's path from the repository's root. Without `sayings` the NPCs
+    // say nothing aloud unasked: what they say comes by the server's real clock, which the
+    // frames of a scripted picture do not follow, so it would stand in some pictures only.
     explicit Peer(GameServer::Scenario scenario, bool deaf = false,
-                  const std::string& world_file = GameWorld::DEFAULT_PATH) {
+                  const std::string& world_file = GameWorld::DEFAULT_PATH, bool sayings = true) {
         std::string problem;
         _key = LoginServer::load_private_key(
             std::string(GAME_SOURCE_DIR) + "/" + LoginServer::KEY_PATH, &problem);
@@ -123,6 +125,8 @@ public:
             ADD_FAILURE() << "test peer: " << problem;
             return;
         }
+        if (!sayings)
+            for (auto& [id, npc] : world.npcs) npc.saying.clear();
         login = std::make_unique<LoginServer>(*_key);
         game = std::make_unique<GameServer>(*_key, *_catalog, std::move(world));
         game->set_scenario(scenario);
