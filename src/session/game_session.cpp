@@ -223,11 +223,10 @@ void GameSession::start() {
     _moment = _kept.shot_moment.get();
     if (!_options.screenshot.empty()) {
         // The server's answers and asks, moments --screenshot-on may wait for.
-        _game_connections.add(_state.effect_shown.connect(
-            [this](Position, MagicEffect::Kind kind) {
-                note_moment(LaunchOptions::SHOT_ANSWER);
-                if (kind == MagicEffect::Kind::ROLL) note_moment(LaunchOptions::SHOT_ROLLED);
-            }));
+        _game_connections.add(_state.effect_shown.connect([this](Position, MagicEffect::Kind kind) {
+            note_moment(LaunchOptions::SHOT_ANSWER);
+            if (kind == MagicEffect::Kind::ROLL) note_moment(LaunchOptions::SHOT_ROLLED);
+        }));
         _game_connections.add(
             _state.missile_shot.connect([this](Position, Position, Missile::Kind) {
                 note_moment(LaunchOptions::SHOT_ANSWER);

@@ -205,11 +205,10 @@ const std::vector<Case> CASES = {
      [](const LaunchOptions& o) {
          using L = LaunchOptions;
          return o.screenshot_on ==
-                    std::vector<ShotStep>{{L::SHOT_CAST, 10}, {L::SHOT_ANSWER, 1},
-                                          {L::SHOT_STOOD, 2}, {L::SHOT_DRAWN, 1},
-                                          {L::SHOT_TYPED, 1}, {L::SHOT_APPEARANCE, 1},
-                                          {L::SHOT_CLICKED, 5}, {L::SHOT_OPENED, 2},
-                                          {L::SHOT_ROLLED, 1}} &&
+                    std::vector<ShotStep>{
+                        {L::SHOT_CAST, 10},   {L::SHOT_ANSWER, 1}, {L::SHOT_STOOD, 2},
+                        {L::SHOT_DRAWN, 1},   {L::SHOT_TYPED, 1},  {L::SHOT_APPEARANCE, 1},
+                        {L::SHOT_CLICKED, 5}, {L::SHOT_OPENED, 2}, {L::SHOT_ROLLED, 1}} &&
                 o.screenshot_on_wait_msec == 120;
      }},
     // A bad step leaves no moment to wait for.

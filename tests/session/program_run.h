@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -110,11 +111,11 @@ private:
 // runs; looked at only after stop().
 class Peer {
 public:
-    // `world_file` is a world file's path from the repository's root. Without `sayings` the NPCs
-    // say nothing aloud unasked: what they say comes by the server's real clock, which the
-    // frames of a scripted picture do not follow, so it would stand in some pictures only.
+    // `world_file` is a world file's path from the repository's root; `edit` changes the world
+    // read from it before the server starts.
     explicit Peer(GameServer::Scenario scenario, bool deaf = false,
-                  const std::string& world_file = GameWorld::DEFAULT_PATH, bool sayings = true) {
+                  const std::string& world_file = GameWorld::DEFAULT_PATH,
+                  const std::function<void(GameWorld&)>& edit = {}) {
         std::string problem;
         _key = LoginServer::load_private_key(
             std::string(GAME_SOURCE_DIR) + "/" + LoginServer::KEY_PATH, &problem);
@@ -125,8 +126,7 @@ public:
             ADD_FAILURE() << "test peer: " << problem;
             return;
         }
-        if (!sayings)
-            for (auto& [id, npc] : world.npcs) npc.saying.clear();
+        if (edit) edit(world);
         login = std::make_unique<LoginServer>(*_key);
         game = std::make_unique<GameServer>(*_key, *_catalog, std::move(world));
         game->set_scenario(scenario);
@@ -168,6 +168,15 @@ private:
     std::atomic<bool> _stop{false};
     std::thread _thread;
 };
+
+// What comes by the server's real clock alone stands in a scripted picture at a moment its
+// frames do not follow: these world edits take it out where a picture must not hang on it.
+inline void no_sayings(GameWorld& world) {  // the NPCs say nothing aloud unasked
+    for (auto& [id, npc] : world.npcs) npc.saying.clear();
+}
+inline void no_stunts(GameWorld& world) {  // no creature rolls or charges after a hit
+    world.stunts.clear();
+}
 
 struct GameRun {
     int exit_code = -1;

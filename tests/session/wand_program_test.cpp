@@ -34,8 +34,7 @@ int orange_in(const engine::Image& picture, const engine::Rect& r) {
 // no pixel of the world round him is so bright an orange.
 TEST(GameProgram, AHeldWandPlaysItsAuraAtTheWandsTip) {
     if (SANITIZED) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
-    // The miller nearby says nothing: his saying would stand in the part by the server's clock.
-    Peer peer(GameServer::Scenario::NORMAL, false, GameWorld::DEFAULT_PATH, false);
+    Peer peer(GameServer::Scenario::NORMAL, false, GameWorld::DEFAULT_PATH, no_sayings);
     TempDir root;
     const std::string shot = root.file("wand.png");
     const GameRun run =
