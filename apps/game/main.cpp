@@ -1,7 +1,8 @@
 // The game: reads the engine's options (before "--"), opens the display (a window by default,
 // the same drawing off screen with --offscreen, none with --headless), makes the process-wide
 // objects once and runs the frame loop over the main screen until the session quits; its exit
-// code is the program's.
+// code is the program's. A scripted picture off screen steps the frames' clock (RunClock): the
+// world, its looks and the session's script read that; the connections keep the real time.
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "engine/frame_loop.h"
 #include "engine/log.h"
 #include "engine/os.h"
+#include "engine/text.h"
 #include "engine/worker_pool.h"
 #include "platform/graphics_quality.h"
 #include "platform/launch_options.h"
@@ -59,15 +61,14 @@ int main(int argc, char** argv) {
     setup.texture_quality = &texture_quality;
     setup.atlas = &atlas;
     setup.arguments = options.user_args;
-    setup.started_msec = clock.now_msec();
     setup.make_login = ReferenceProtocols::login();
-    setup.make_game = ReferenceProtocols::game(&pool, paths.data_root());
     setup.add_content = [](SessionContent& content) {
         content.add_part(std::make_unique<WorldTables>());
         content.add_part(std::make_unique<HudContent>());
     };
 
     // The display: headless keeps the run without any picture, as before.
+    const LaunchOptions launch = LaunchOptions::read(options.user_args);
     const engine::DisplayMode mode = engine::VideoDisplay::mode_for(options);
     std::unique_ptr<engine::Display> display;
     engine::VideoDisplay* video = nullptr;
@@ -78,7 +79,6 @@ int main(int argc, char** argv) {
         window.title = "Mirelands";
         // The display starts at the asked size: an off-screen picture keeps the size it was
         // made with. The session lays the game out for no less than 800 x 600.
-        const LaunchOptions launch = LaunchOptions::read(options.user_args);
         if (launch.window_size.width > 0 && launch.window_size.height > 0) {
             window.width = std::max(launch.window_size.width, 800);
             window.height = std::max(launch.window_size.height, 600);
@@ -95,13 +95,25 @@ int main(int argc, char** argv) {
         graphics.use_renderer(video->gl_renderer());  // before the settings set the preset
     }
     setup.video = video;
+    engine::FrameLoop loop(clock, std::move(display));
+    loop.use_worker_pool(&pool);
+    setup.loop = &loop;
+    if (mode == engine::DisplayMode::OFFSCREEN && launch.steps_frames()) {
+        loop.set_frame_step_usec(launch.frame_step_msec * 1000);
+        engine::Log::progress(engine::Text::format(
+            "Session: a scripted picture: the clock moves at most %d ms a frame",
+            int(launch.frame_step_msec)));
+    }
+    engine::Clock& frames_clock = loop.clock();
+    setup.started_msec = frames_clock.now_msec();
+    setup.make_game = ReferenceProtocols::game(&pool, paths.data_root(), frames_clock, &clock);
     // The world's content loads only with a picture.
     if (video) {
         setup.add_content = GameViews::add_content;
-        setup.make_views = [video, &clock, &atlas, &graphics,
+        setup.make_views = [video, &frames_clock, &atlas, &graphics,
                             &texture_quality]() -> std::unique_ptr<SessionViews> {
-            auto views =
-                std::make_unique<GameViews>(*video, clock, atlas, &graphics, &texture_quality);
+            auto views = std::make_unique<GameViews>(*video, frames_clock, atlas, &graphics,
+                                                     &texture_quality);
             views->make_looks = [video, &graphics]() -> std::unique_ptr<LookStage> {
                 auto looks = std::make_unique<WorldLookStage>(video);
                 looks->quality_of = [&graphics] {
@@ -124,9 +136,6 @@ int main(int argc, char** argv) {
             return std::make_unique<LoginViews>(*video, paths);
         };
     }
-    engine::FrameLoop loop(clock, std::move(display));
-    loop.use_worker_pool(&pool);
-    setup.loop = &loop;
     loop.set_screen_factory(MainScreen::factory(setup, kept));
     return loop.run();
 }

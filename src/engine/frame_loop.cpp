@@ -18,7 +18,7 @@ bool LoopHandle::active() const {
 }
 
 FrameLoop::FrameLoop(Clock& clock, std::unique_ptr<Display> display, Sleeper sleeper)
-    : _clock(clock), _display(std::move(display)), _sleeper(std::move(sleeper)) {
+    : _clock(clock), _run(clock), _display(std::move(display)), _sleeper(std::move(sleeper)) {
     if (!_display) _display = std::make_unique<HeadlessDisplay>();
     if (!_sleeper) {
         _sleeper = [](int64_t usec) {
@@ -61,21 +61,21 @@ void FrameLoop::next_frame(Call call) {
 
 LoopHandle FrameLoop::after(int64_t msec, Call call) {
     auto state = std::make_shared<LoopHandle::State>();
-    _timers.push_back({state, _clock.now_msec() + std::max<int64_t>(0, msec), 0, std::move(call)});
+    _timers.push_back({state, _run.now_msec() + std::max<int64_t>(0, msec), 0, std::move(call)});
     return LoopHandle(state);
 }
 
 LoopHandle FrameLoop::every(int64_t msec, Call call) {
     auto state = std::make_shared<LoopHandle::State>();
     int64_t period = std::max<int64_t>(1, msec);  // at most once a frame in any case
-    _timers.push_back({state, _clock.now_msec() + period, period, std::move(call)});
+    _timers.push_back({state, _run.now_msec() + period, period, std::move(call)});
     return LoopHandle(state);
 }
 
 LoopHandle FrameLoop::tween(double from, double to, int64_t msec, std::function<void(double)> each,
                             Call done) {
     auto state = std::make_shared<LoopHandle::State>();
-    _tweens.push_back({state, from, to, _clock.now_msec(), std::max<int64_t>(0, msec),
+    _tweens.push_back({state, from, to, _run.now_msec(), std::max<int64_t>(0, msec),
                        std::move(each), std::move(done)});
     return LoopHandle(state);
 }
@@ -105,8 +105,9 @@ int FrameLoop::run_frames(int count) {
 
 bool FrameLoop::step() {
     if (_quit) return false;
-    int64_t start_usec = _clock.now_usec();
-    int64_t now = _clock.now_msec();
+    _run.frame_begins();
+    const int64_t start_usec = _clock.now_usec();
+    const int64_t now = _run.now_msec();
     _time.delta_msec = _started ? now - _time.now_msec : 0;
     _time.now_msec = now;
     if (_started) _time.frame++;

@@ -6,6 +6,10 @@
 // screen that goes). quit() ends the loop after the current frame. Time comes from the Clock
 // and waiting from a Sleeper, so tests drive frames with a FakeClock. Main thread only.
 //
+// The loop's clock() is the time its frames, timers and tweens read: the real clock, or with a
+// frame step a clock that moves at most the step a frame (RunClock). The frame cap paces by the
+// real clock.
+//
 // Order within one frame: the display's events (input, focus), the calls queued for the start
 // of this frame, the main-thread posts of the worker pool, due timers, tweens, the screen's
 // update, drawing, the calls deferred to the end of this frame; then the quit check, the frame
@@ -18,6 +22,7 @@
 #include <vector>
 
 #include "engine/clock.h"
+#include "engine/run_clock.h"
 #include "engine/signal.h"
 
 namespace engine {
@@ -112,7 +117,11 @@ public:
 
     Screen* screen() { return _screen.get(); }
     Display& display() { return *_display; }
-    Clock& clock() { return _clock; }
+    // The most the clock moves from one frame to the next, us; 0 (the start): the real time.
+    void set_frame_step_usec(int64_t usec) { _run.set_step_usec(usec); }
+    int64_t frame_step_usec() const { return _run.step_usec(); }
+    Clock& clock() { return _run; }         // the frames' time
+    Clock& real_clock() { return _clock; }  // the time that really passes, for deadlines
     const FrameTime& time() const { return _time; }
 
 private:
@@ -138,6 +147,7 @@ private:
     void drop_scheduled();
 
     Clock& _clock;
+    RunClock _run;
     std::unique_ptr<Display> _display;
     Sleeper _sleeper;
     ScreenFactory _factory;

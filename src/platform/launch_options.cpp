@@ -409,6 +409,12 @@ const Option OPTIONS[] = {
      }},
     {"--mem-log", Shape::FLAG, nullptr, &L::mem_log},
     {"--frame-times", Shape::TEXT, &L::frame_times},
+    {"--frame-step-msec", Shape::OTHER, nullptr, nullptr,
+     [](L& o, std::string_view, std::string_view v) -> std::string {
+         o.frame_step_msec = L::DEFAULT_FRAME_STEP_MSEC;
+         if (whole_in(v, 1, L::MAX_FRAME_STEP_MSEC, o.frame_step_msec)) return "";
+         return bad("--frame-step-msec takes milliseconds from 1 to 1000, not '%s'", v);
+     }},
 };
 
 // An unknown argument is echoed whole, unless its name looks like a password's (a mistyped

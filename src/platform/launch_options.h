@@ -36,6 +36,10 @@ struct LaunchOptions {
     static constexpr std::string_view HOTKEY_PICK_SPELL = "spell";
     static constexpr std::string_view HOTKEY_PICK_ITEM = "item";
     static constexpr int64_t DEFAULT_SCREENSHOT_TEXT_WAIT_MSEC = 250;
+    // The most a scripted picture's run moves its clock from one frame to the next: about what
+    // a quiet machine's frames take off screen, so a loaded one shows the same moments.
+    static constexpr int64_t DEFAULT_FRAME_STEP_MSEC = 50;
+    static constexpr int64_t MAX_FRAME_STEP_MSEC = 1000;
     // The names of --weather in the weather kinds' order, and of --graphics in quality order.
     static constexpr std::string_view WEATHER_NAMES[] = {"none", "rain", "snow", "fog"};
     static constexpr std::string_view GRAPHICS_NAMES[] = {"low", "medium", "high"};
@@ -44,9 +48,11 @@ struct LaunchOptions {
     // last key of --type pressed, the character standing on the last --clicks tile, an effect,
     // missile or aura shown (the server's answer), the appearance window asked for, a --clicks
     // click made, a figure's held piece borne to the hand or to its sheathed place, the start of
-    // the character's fall.
+    // the character's fall, a window the server opens (a trade's as it stands, the bank's), a
+    // creature's roll shown.
     static constexpr std::string_view SHOT_EVENT_NAMES[] = {
-        "drawn", "cast", "typed", "stood", "answer", "appearance", "clicked", "borne", "fell"};
+        "drawn",   "cast",  "typed", "stood", "answer", "appearance",
+        "clicked", "borne", "fell",  "opened", "rolled"};
     enum ShotEvent {
         SHOT_DRAWN,
         SHOT_CAST,
@@ -56,7 +62,9 @@ struct LaunchOptions {
         SHOT_APPEARANCE,
         SHOT_CLICKED,
         SHOT_BORNE,  // a figure's held piece went to the hand or to its sheathed place
-        SHOT_FELL    // the character's fall began
+        SHOT_FELL,   // the character's fall began
+        SHOT_OPENED,
+        SHOT_ROLLED
     };
 
     struct Size {
@@ -148,12 +156,19 @@ struct LaunchOptions {
     int fps_seconds = DEFAULT_FPS_SECONDS;
     bool mem_log = false;
     std::string frame_times;
+    int64_t frame_step_msec = DEFAULT_FRAME_STEP_MSEC;
 
     bool account_given = false;
     bool character_given = false;
 
     static LaunchOptions read(const std::vector<std::string>& arguments);
     bool asks_on_screen() const { return !account_given && !character_given; }
+    // A run that takes a scripted picture and measures nothing: off screen its frames step the
+    // clock (frame_step_msec at most), so the picture does not hang on the machine's speed.
+    // A measuring run keeps the real time: that is what it measures.
+    bool steps_frames() const {
+        return !screenshot.empty() && fps_log.empty() && frame_times.empty();
+    }
 
     // Value rules shared with the session.
     static bool is_whole(std::string_view text);  // an optional sign and decimal digits

@@ -306,7 +306,7 @@ void GameSession::ask_site(
         _site_connections.clear();
         _retired_sites.push_back(std::move(_site));
     }
-    _site = std::make_unique<SiteAccount>(_setup.loop->clock());
+    _site = std::make_unique<SiteAccount>(_setup.loop->real_clock());
     _site_connections.add(
         _site->answered.connect([this, creates](int64_t n) { site_answered(creates, n); }));
     _site_connections.add(_site->failed.connect(
@@ -340,7 +340,7 @@ void GameSession::log_in(const std::string& account, const std::string& password
     if (is_account_number(account) || site.empty()) {
         ask_login_server(account);
         if (_on_screen && !site.empty()) {
-            _details_lookup = std::make_unique<SiteAccount>(_setup.loop->clock());
+            _details_lookup = std::make_unique<SiteAccount>(_setup.loop->real_clock());
             _details_connections.add(
                 _details_lookup->answered.connect([this](int64_t) { details_found(); }));
             _details_connections.add(
@@ -352,7 +352,7 @@ void GameSession::log_in(const std::string& account, const std::string& password
         }
         return;
     }
-    _site = std::make_unique<SiteAccount>(_setup.loop->clock());
+    _site = std::make_unique<SiteAccount>(_setup.loop->real_clock());
     _site_connections.add(_site->answered.connect([this](int64_t n) { account_found(n); }));
     _site_connections.add(_site->failed.connect(
         [this](LoginProtocol::Failure f, const std::string& m) { site_failed(f, m); }));
@@ -378,7 +378,7 @@ void GameSession::ask_login_server(const std::string& account) {
     _login_connections.add(_login->motd_received.connect([this](int64_t, const std::string& m) {
         if (_on_screen && _screen) _screen->show_motd(m);
     }));
-    _login_asked_msec = _setup.loop->clock().now_msec();
+    _login_asked_msec = _setup.loop->real_clock().now_msec();
     _login->login(_content->login_host(), _content->login_port(), account, _password);
 }
 
@@ -488,7 +488,7 @@ void GameSession::enter_character(const CharacterEntry& entry) {
 void GameSession::ask_to_enter() {
     if (!_game || !_entry) return;
     const CharacterEntry& entry = *_entry;
-    _enter_asked_msec = _setup.loop->clock().now_msec();
+    _enter_asked_msec = _setup.loop->real_clock().now_msec();
     _game->enter_world(entry.world_host, entry.world_port, _account, _password, entry.name);
 }
 
@@ -525,6 +525,8 @@ void GameSession::make_actions() {
     if (_views && _views->hotkey_cells() > 0) setup.hotkey_cells = _views->hotkey_cells();
     setup.hotkey_files = {_setup.paths.data(HotkeyAction::DEFAULTS_PATH), settings_path()};
     _actions = std::make_unique<PlayerActions>(setup);
+    _game_connections.add(
+        _actions->bank.opened.connect([this] { note_moment(LaunchOptions::SHOT_OPENED); }));
     // The actions are handed to the HUD frame, the world input and the use-with input here
     // (use_combat, use_containers, use_auto_walk, use_talk, use_spells, use_tasks,
     // use_hotkeys, use_npc, use_ride, use_group, use_trade, use_bank), and the scripted map and
@@ -567,7 +569,7 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     }
     if (_login) _login->poll();
     if (_ended) return;
-    login_overdue(_setup.loop->clock().now_msec());
+    login_overdue(_setup.loop->real_clock().now_msec());
     if (_ended) return;
     if (_site) _site->poll();
     if (_ended) return;
@@ -601,7 +603,7 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     }
     _game->poll();
     if (_ended || !_game) return;
-    if (entering_overdue(_setup.loop->clock().now_msec())) return;
+    if (entering_overdue(_setup.loop->real_clock().now_msec())) return;
     // What the poll just applied is judged at the time after it, the time entering was noted at.
     const int64_t now_msec = _setup.loop->clock().now_msec();
     if (_actions) _actions->update_walking(now_msec);
@@ -612,7 +614,8 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     if (_ended) return;
     count_fps_frame(time.now_msec);
     if (_ended) return;
-    if (_leaving_since >= 0 && time.now_msec - _leaving_since > LOGOUT_WAIT_MSEC) {
+    if (_leaving_since >= 0 &&
+        _setup.loop->real_clock().now_msec() - _leaving_since > LOGOUT_WAIT_MSEC) {
         Log::error("Session: the server did not answer the logout");
         quit(0);
     }

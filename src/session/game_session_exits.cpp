@@ -122,7 +122,7 @@ void GameSession::leave() {
         return;
     }
     if (_leaving_since >= 0) return;
-    _leaving_since = _setup.loop->clock().now_msec();
+    _leaving_since = _setup.loop->real_clock().now_msec();
     _game->logout();
 }
 // ---- ending ----

@@ -99,8 +99,12 @@ void GameSession::open_scripted_views() {
 // The server's answers and asks, moments --screenshot-on may wait for, and the floated texts
 // --screenshot-on-text waits for.
 void GameSession::connect_shot_moments() {
-    _game_connections.add(_state.effect_shown.connect(
-        [this](Position, MagicEffect::Kind) { note_moment(LaunchOptions::SHOT_ANSWER); }));
+    _game_connections.add(_state.effect_shown.connect([this](Position, MagicEffect::Kind kind) {
+        note_moment(LaunchOptions::SHOT_ANSWER);
+        if (kind == MagicEffect::Kind::ROLL) note_moment(LaunchOptions::SHOT_ROLLED);
+    }));
+    _game_connections.add(_state.trade_changed.connect(
+        [this](const Trade&) { note_moment(LaunchOptions::SHOT_OPENED); }));
     _game_connections.add(_state.missile_shot.connect(
         [this](Position, Position, Missile::Kind) { note_moment(LaunchOptions::SHOT_ANSWER); }));
     _game_connections.add(

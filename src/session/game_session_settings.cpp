@@ -31,6 +31,7 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--fps-seconds",
     "--mem-log",
     "--frame-times",
+    "--frame-step-msec",
     "--equip",
     "--use",
     "--cast",

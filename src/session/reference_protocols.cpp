@@ -10,13 +10,15 @@ SessionSetup::LoginFactory ReferenceProtocols::login(engine::Clock& clock) {
 }
 
 SessionSetup::GameFactory ReferenceProtocols::game(engine::WorkerPool* pool, std::string data_root,
-                                                   engine::Clock& clock) {
-    return [pool, data_root, &clock](const SessionContent& content,
-                                     GameState& state) -> std::unique_ptr<GameProtocol> {
+                                                   engine::Clock& clock,
+                                                   engine::Clock* network_clock) {
+    return [pool, data_root, &clock, network_clock](
+               const SessionContent& content, GameState& state) -> std::unique_ptr<GameProtocol> {
         ReferenceGameProtocol::Setup setup;
         setup.pool = pool;
         setup.data_root = data_root;
         setup.clock = &clock;
+        setup.network_clock = network_clock;
         return std::make_unique<ReferenceGameProtocol>(*content.protocol_data, *content.items,
                                                        state, setup);
     };

@@ -265,3 +265,74 @@ TEST(FrameLoop, WorkerPostsRunOnTheLoopEachFrame) {
     r.loop.step();
     EXPECT_EQ(got, 1);
 }
+
+// With a frame step the loop's clock moves by the real time between frames, but never by more
+// than the step: a slow frame (a loaded machine) moves it one step, so the frames' timers, tweens
+// and times follow the frames drawn. The real clock and the cap's pacing keep the real time.
+TEST(FrameLoop, AFrameStepHoldsTheClockToOneStepAFrame) {
+    Rig r;
+    r.loop.step();  // real 1000
+    r.loop.set_frame_step_usec(50'000);
+    EXPECT_EQ(r.loop.frame_step_usec(), 50'000);
+    EXPECT_EQ(r.loop.clock().now_msec(), 1000);  // no jump where stepping starts
+    int64_t tween_value = -1;
+    r.loop.tween(0, 1000, 1000, [&](double v) { tween_value = int64_t(v); });
+    int fired = 0;
+    r.loop.after(120, [&] { fired++; });
+
+    struct Frame {
+        int64_t real_msec;   // the real time the frame before took
+        int64_t clock_msec;  // the loop's clock at this frame
+        int64_t delta_msec;
+    };
+    const Frame frames[] = {
+        {20, 1020, 20},     // quicker than the step: the real time
+        {1500, 1070, 50},   // a loaded machine's frame: one step
+        {50, 1120, 50},     // exactly a step
+        {0, 1120, 0},       // no time at all
+        {30000, 1170, 50},  // a frame stuck for half a minute still moves one step
+    };
+    int64_t real = 1000;
+    for (const Frame& f : frames) {
+        r.clock.advance_msec(f.real_msec);
+        real += f.real_msec;
+        r.loop.step();
+        const FrameTime& t = r.screen().times.back();
+        EXPECT_EQ(t.now_msec, f.clock_msec) << "after a frame of " << f.real_msec << " ms";
+        EXPECT_EQ(t.delta_msec, f.delta_msec) << "after a frame of " << f.real_msec << " ms";
+        EXPECT_EQ(r.loop.clock().now_msec(), f.clock_msec);  // still within the frame
+        EXPECT_EQ(r.loop.real_clock().now_msec(), real);
+    }
+    EXPECT_EQ(fired, 1);  // due at 1120 on the frames' clock, though 31 s really went by
+    EXPECT_EQ(tween_value, 170);
+
+    // The cap paces by the real time: a frame of 5 ms waits the rest of 20 ms.
+    r.loop.set_fps_cap(50);
+    r.screen().work_msec = 5;
+    r.loop.run_frames(2);
+    r.sleeps.clear();
+    r.loop.run_frames(1);
+    EXPECT_EQ(r.sleeps, (std::vector<int64_t>{15000}));
+
+    // Without a step the clock is the real one again, read live.
+    r.loop.set_frame_step_usec(0);
+    r.clock.advance_msec(7);
+    EXPECT_EQ(r.loop.clock().now_msec(), r.clock.now_msec());
+}
+
+// The clock a worker thread reads while the main thread steps it is the frame's time.
+TEST(RunClock, StepsOnlyWhenAFrameBeginsAndReadsTheRealTimeWithoutAStep) {
+    FakeClock real{5000};
+    engine::RunClock run(real);
+    real.advance_msec(3);
+    EXPECT_EQ(run.now_msec(), 5003);  // no step: live
+    run.set_step_usec(16'000);
+    real.advance_msec(100);
+    EXPECT_EQ(run.now_msec(), 5003);  // between frames it stands
+    run.frame_begins();
+    EXPECT_EQ(run.now_usec(), 5'019'000);
+    EXPECT_EQ(run.unix_sec(), real.unix_sec());
+    run.set_step_usec(-5);  // no step
+    EXPECT_EQ(run.step_usec(), 0);
+    EXPECT_EQ(run.now_msec(), real.now_msec());
+}

@@ -27,8 +27,9 @@ struct Shot {
 
 // A run as Brask that takes its picture as `more` says. His attack waits for the world's first
 // drawing, which a loaded machine can hold back by seconds while the fight would go on unseen.
-Shot run_archer(const std::string& name, const std::vector<std::string>& more) {
-    Peer peer(GameServer::Scenario::NORMAL);
+Shot run_archer(const std::string& name, const std::vector<std::string>& more,
+                const std::function<void(GameWorld&)>& edit = {}) {
+    Peer peer(GameServer::Scenario::NORMAL, false, GameWorld::DEFAULT_PATH, edit);
     TempDir root;
     const std::string shot = root.file(name + ".png");
     std::vector<std::string> args = shot_args("1280x720", shot, {"--act-after=0"});
@@ -82,11 +83,13 @@ void expect_part_like_golden(const engine::Image& got, const std::string& name, 
 
 // Brask's first shot at the poacher: a quarter second after the hit came, the arrow has just left
 // the drawn bow (its shot plays two and a half times faster) and the blood and the damage number
-// on the poacher wait for it to land.
+// on the poacher wait for it to land. The poacher does no stunts: his roll comes 900 ms after the
+// hit by the server's clock, which a loaded machine's frames would bring into the picture.
 TEST(GameProgramArcher, TheFirstShotOfTheBowLeavesAtItsReleaseOffscreen) {
-    const Shot s =
-        run_archer("first_shot", {"--attack=A Poacher", "--screenshot-after=0",
-                                  "--screenshot-on-text=physical", "--screenshot-text-wait=250"});
+    const Shot s = run_archer("first_shot",
+                              {"--attack=A Poacher", "--screenshot-after=0",
+                               "--screenshot-on-text=physical", "--screenshot-text-wait=250"},
+                              no_stunts);
     ASSERT_TRUE(s.picture.ok());
     ASSERT_EQ(s.picture.image.width(), 1280);
     // Runs differ from the golden one by 0.02-0.1% this way (2-6.6% px for px, the tufts' sway);
@@ -95,12 +98,14 @@ TEST(GameProgramArcher, TheFirstShotOfTheBowLeavesAtItsReleaseOffscreen) {
 }
 
 // The poacher, hit from afar, rolls aside 900 ms later and shoots back a quarter second into his
-// roll: the picture, taken on the second hit's clock (once the start's loading is over), shows
-// him late in his roll with the roll shot's missile in flight from where he stood.
+// roll (each hit makes him roll, east first, then back): the picture, taken half a second into
+// his second roll, shows him late in his roll west with the roll shot's missile in flight from
+// where he stood.
 TEST(GameProgramArcher, ThePoacherShootsBackAsHeRollsOffscreen) {
     const Shot s =
-        run_archer("roll_shot", {"--attack=A Poacher", "--screenshot-after=1000",
-                                 "--screenshot-on-text=physical", "--screenshot-text-wait=1400"});
+        run_archer("roll_shot", {"--attack=A Poacher", "--screenshot-after=0",
+                                 "--screenshot-on=rolled:2", "--screenshot-on-wait=500"});
+    EXPECT_TRUE(has(s.run.output, "Session: screenshot moment 1 of 1: rolled (2)")) << s.run.output;
     EXPECT_TRUE(logged(s.server, "rolls")) << s.run.output;
     EXPECT_TRUE(logged(s.server, "a roll shot at Brask Holloway")) << s.run.output;
     ASSERT_TRUE(s.picture.ok());

@@ -57,7 +57,7 @@ int fiery_in(const engine::Image& picture, const engine::Rect& r) {
 // charges light many; the part round him stays close to its golden picture.
 TEST(GameProgram, ASkyRainsChargeGlowsAtItsCastersWandTip) {
     if (SANITIZED) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
-    Peer peer(GameServer::Scenario::NORMAL);
+    Peer peer(GameServer::Scenario::NORMAL, false, GameWorld::DEFAULT_PATH, no_sayings);
     TempDir root;
     const std::string shot = root.file("rain.png");
     const GameRun run = run_orrin(peer, root, shot, RAIN_WAIT_MSEC);

@@ -268,19 +268,25 @@ private:
 // A login server, or a game server while entering, that trickles its answer holds the run no
 // longer than the deadline: the real protocols over real sockets, frames a second apart. The
 // deadline lies past the connection's silence timeout, which the trickle keeps from firing.
+// Frames that step the clock (a scripted picture's) leave the deadline on the real time.
 TEST(GameSession, ATricklingServerCannotStretchTheLoginOrTheEntering) {
     constexpr int64_t DEADLINE = 45000;
     static_assert(DEADLINE > Transport::TIMEOUT_MSEC + DrippingServer::DRIP_MSEC);
-    for (const bool entering : {false, true}) {
-        SCOPED_TRACE(entering ? "entering" : "login");
+    const struct {
+        bool entering, stepped;
+    } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const auto& [entering, stepped] : cases) {
+        SCOPED_TRACE(std::string(entering ? "entering" : "login") + (stepped ? ", stepped" : ""));
         engine::LogCapture log;
         DrippingServer server;
         Harness h(unattended(), "", entering ? 7300 : server.port());
         h.setup.login_deadline_msec = DEADLINE;
         h.setup.enter_deadline_msec = DEADLINE;
         if (!entering) h.setup.make_login = ReferenceProtocols::login(h.clock);
-        h.setup.make_game = ReferenceProtocols::game(nullptr, h.data.path(), h.clock);
+        h.setup.make_game =
+            ReferenceProtocols::game(nullptr, h.data.path(), h.loop.clock(), &h.loop.real_clock());
         h.frames(LOADED);
+        if (stepped) h.loop.set_frame_step_usec(50'000);  // a twentieth of each frame's second
         if (entering) {
             ASSERT_TRUE(h.login);
             CharacterList list;

@@ -173,12 +173,13 @@ TEST(HudProgram, TheQuestsTabAndTheBankWindowOffscreen) {
     ASSERT_EQ(plain.exit_code, 0) << plain.output;
     const GameRun tasks = run_shot(root, quests, {"--tab=quests"});
     ASSERT_EQ(tasks.exit_code, 0) << tasks.output;
-    // The click comes 200 ms after the world's first drawing, the picture 4500 ms after it, when
-    // the window has long opened (the character may walk to the locker first).
+    // The click comes 200 ms after the world's first drawing (the character may walk to the
+    // locker first); the picture 500 ms after the server opened the bank.
     const GameRun locker = run_shot(root, bank,
                                     {"--clicks=right,5,-6,200", "--screenshot-after=0",
-                                     "--screenshot-on=drawn", "--screenshot-on-wait=4500"});
+                                     "--screenshot-on=opened", "--screenshot-on-wait=500"});
     ASSERT_EQ(locker.exit_code, 0) << locker.output;
+    EXPECT_TRUE(has(locker.output, "Session: screenshot moment 1 of 1: opened")) << locker.output;
     const engine::PngResult a = engine::Png::load(bag), q = engine::Png::load(quests), b = engine::Png::load(bank);
     ASSERT_TRUE(a.ok() && q.ok() && b.ok());
     EXPECT_GT(differing(a.image, q.image, 640, 200, 800, 420), 2000);

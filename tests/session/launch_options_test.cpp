@@ -20,7 +20,7 @@ struct Case {
 const Check NONE;
 const std::string SHOT_ON_PROBLEM =
     "--screenshot-on takes moments of [\"drawn\", \"cast\", \"typed\", \"stood\", \"answer\", "
-    "\"appearance\", \"clicked\", \"borne\", \"fell\"], "
+    "\"appearance\", \"clicked\", \"borne\", \"fell\", \"opened\", \"rolled\"], "
     "each with an optional :<count>, apart by commas,";
 
 // Every option of the table with a good and (where it has one) a bad value, and every rule
@@ -199,16 +199,18 @@ const std::vector<Case> CASES = {
      "--screenshot-on-text takes a kind of text (physical, experience...), not 'loud'",
      NONE},
     {{"--screenshot-text-wait=-1"}, "--screenshot-text-wait takes milliseconds, not '-1'", NONE},
-    {{"--screenshot-on=cast:10,answer,stood:2,drawn,typed,appearance,clicked:5,borne:3",
+    {{"--screenshot-on=cast:10,answer,stood:2,drawn,typed,appearance,clicked:5,borne:3,fell,opened:2,"
+      "rolled",
       "--screenshot-on-wait=120"},
      "",
      [](const LaunchOptions& o) {
          using L = LaunchOptions;
          return o.screenshot_on ==
-                    std::vector<ShotStep>{{L::SHOT_CAST, 10},   {L::SHOT_ANSWER, 1},
-                                          {L::SHOT_STOOD, 2},   {L::SHOT_DRAWN, 1},
-                                          {L::SHOT_TYPED, 1},   {L::SHOT_APPEARANCE, 1},
-                                          {L::SHOT_CLICKED, 5}, {L::SHOT_BORNE, 3}} &&
+                    std::vector<ShotStep>{
+                        {L::SHOT_CAST, 10},   {L::SHOT_ANSWER, 1}, {L::SHOT_STOOD, 2},
+                        {L::SHOT_DRAWN, 1},   {L::SHOT_TYPED, 1},  {L::SHOT_APPEARANCE, 1},
+                        {L::SHOT_CLICKED, 5}, {L::SHOT_BORNE, 3},  {L::SHOT_FELL, 1},
+                        {L::SHOT_OPENED, 2},  {L::SHOT_ROLLED, 1}} &&
                 o.screenshot_on_wait_msec == 120;
      }},
     // A bad step leaves no moment to wait for.
@@ -227,6 +229,26 @@ const std::vector<Case> CASES = {
          return o.fps_log == "f.csv" && o.fps_seconds == 1 && o.frame_times == "t.txt";
      }},
     {{"--fps-seconds=0"}, "--fps-seconds takes a number of seconds, not '0'", NONE},
+    // A scripted picture steps the frames' clock; a measuring run keeps the real time.
+    {{"--screenshot=s.png", "--frame-step-msec=20"},
+     "",
+     [](const LaunchOptions& o) { return o.steps_frames() && o.frame_step_msec == 20; }},
+    {{"--screenshot=s.png"},
+     "",
+     [](const LaunchOptions& o) {
+         return o.steps_frames() && o.frame_step_msec == LaunchOptions::DEFAULT_FRAME_STEP_MSEC;
+     }},
+    {{"--screenshot=s.png", "--fps-log=f.csv"},
+     "",
+     [](const LaunchOptions& o) { return !o.steps_frames(); }},
+    {{"--screenshot=s.png", "--frame-times=t.txt"},
+     "",
+     [](const LaunchOptions& o) { return !o.steps_frames(); }},
+    {{"--frame-step-msec=5"}, "", [](const LaunchOptions& o) { return !o.steps_frames(); }},
+    {{"--frame-step-msec=0"}, "--frame-step-msec takes milliseconds from 1 to 1000, not '0'", NONE},
+    {{"--frame-step-msec=1001"},
+     "--frame-step-msec takes milliseconds from 1 to 1000, not '1001'",
+     NONE},
     // Unknown arguments; a mistyped password option keeps its value out of the text.
     {{"--speed=3"}, "unknown argument --speed=3", NONE},
     {{"account=1"}, "unknown argument account=1", NONE},

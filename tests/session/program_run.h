@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,9 +113,11 @@ private:
 // runs; looked at only after stop().
 class Peer {
 public:
-    // `world_file` is a world file's path from the repository's root.
+    // `world_file` is a world file's path from the repository's root; `edit` changes the world
+    // read from it before the server starts.
     explicit Peer(GameServer::Scenario scenario, bool deaf = false,
-                  const std::string& world_file = GameWorld::DEFAULT_PATH) {
+                  const std::string& world_file = GameWorld::DEFAULT_PATH,
+                  const std::function<void(GameWorld&)>& edit = {}) {
         std::string problem;
         _key = LoginServer::load_private_key(
             std::string(GAME_SOURCE_DIR) + "/" + LoginServer::KEY_PATH, &problem);
@@ -125,6 +128,7 @@ public:
             ADD_FAILURE() << "test peer: " << problem;
             return;
         }
+        if (edit) edit(world);
         login = std::make_unique<LoginServer>(*_key);
         game = std::make_unique<GameServer>(*_key, *_catalog, std::move(world));
         game->set_scenario(scenario);
@@ -166,6 +170,15 @@ private:
     std::atomic<bool> _stop{false};
     std::thread _thread;
 };
+
+// What comes by the server's real clock alone stands in a scripted picture at a moment its
+// frames do not follow: these world edits take it out where a picture must not hang on it.
+inline void no_sayings(GameWorld& world) {  // the NPCs say nothing aloud unasked
+    for (auto& [id, npc] : world.npcs) npc.saying.clear();
+}
+inline void no_stunts(GameWorld& world) {  // no creature rolls or charges after a hit
+    world.stunts.clear();
+}
 
 struct GameRun {
     int exit_code = -1;

@@ -139,13 +139,16 @@ TEST(GameProgram, AnOffscreenRunDrawsTheWorldCloseToItsGoldenPicture) {
 }
 
 // A trade against the test server: the trade window stands over the world with the offered
-// coins in its first cell, drawn in the page card's colour.
+// coins in its first cell, drawn in the page card's colour. The picture comes a few frames after
+// the server's trade arrived.
 TEST(GameProgram, AnOffscreenTradeShowsTheTradeWindow) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("trade.png");
-    const GameRun run = run_offscreen(peer, root, "1024x768", shot,
-                                      {"--trade=Wenna%20Thistle", "--offer=650"});
+    const GameRun run =
+        run_offscreen(peer, root, "1024x768", shot,
+                      {"--trade=Wenna%20Thistle", "--offer=650", "--screenshot-after=0",
+                       "--screenshot-on=opened", "--screenshot-on-wait=300"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
     ASSERT_TRUE(has(run.output, "Session: offered item 650 of container 0")) << run.output;
     ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;

@@ -34,7 +34,7 @@ int orange_in(const engine::Image& picture, const engine::Rect& r) {
 // no pixel of the world round him is so bright an orange.
 TEST(GameProgram, AHeldWandPlaysItsAuraAtTheWandsTip) {
     if (SANITIZED) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
-    Peer peer(GameServer::Scenario::NORMAL);
+    Peer peer(GameServer::Scenario::NORMAL, false, GameWorld::DEFAULT_PATH, no_sayings);
     TempDir root;
     const std::string shot = root.file("wand.png");
     const GameRun run =

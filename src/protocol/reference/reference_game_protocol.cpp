@@ -48,6 +48,7 @@ ReferenceGameProtocol::ReferenceGameProtocol(const ReferenceProtocolData& data,
       _state(state),
       _pool(setup.pool ? *setup.pool : *engine::WorkerPool::synchronous()),
       _clock(setup.clock ? *setup.clock : engine::Clock::system()),
+      _network_clock(setup.network_clock ? *setup.network_clock : _clock),
       _data_root(setup.data_root) {
     // A table that does not load is logged by its loader; the protocol then knows no spell.
     if (auto words = ReferenceSpellWords::load_from(
@@ -101,7 +102,7 @@ void ReferenceGameProtocol::enter_world(std::string_view host, int port, std::st
     _deferred_close.reset();
     _phase = Phase::ENTERING;
 
-    _transport = std::make_unique<Transport>(_clock);
+    _transport = std::make_unique<Transport>(_network_clock);
     Transport& t = *_transport;
     t.connected.connect([this] { _on_connected(); });
     t.message_received.connect([this](const std::vector<uint8_t>& body) { _on_body(body); });

@@ -32,9 +32,10 @@ public:
     using Slot = GameProtocol::Slot;
     // Where the protocol takes its threads, its time and its tables from.
     struct Setup {
-        engine::WorkerPool* pool = nullptr;  // null: the synchronous pool (decodes inline)
-        engine::Clock* clock = nullptr;      // null: the system clock
-        std::string data_root;               // "": the tables' default paths as they stand
+        engine::WorkerPool* pool = nullptr;      // null: the synchronous pool (decodes inline)
+        engine::Clock* clock = nullptr;          // null: the system clock
+        engine::Clock* network_clock = nullptr;  // the connection's timeouts; null: `clock`
+        std::string data_root;                   // "": the tables' default paths as they stand
     };
 
     // The data, the catalog, the model and the pool must outlive the protocol.
@@ -156,6 +157,7 @@ private:
     GameState& _state;
     engine::WorkerPool& _pool;
     engine::Clock& _clock;
+    engine::Clock& _network_clock;
     std::string _data_root;
     std::unique_ptr<Transport> _transport;
     std::unique_ptr<ReferenceMessagePipeline> _pipeline;
