@@ -146,11 +146,13 @@ def human_clips():
     cast.rotate("arm_r", [(0.0, x(0)), (0.25, x(100)), (0.5, x(90)), (0.8, x(0))])
     cast.rotate("arm_l", [(0.0, x(0)), (0.25, x(100)), (0.5, x(90)), (0.8, x(0))])
     cast.rotate("head", [(0.0, x(0)), (0.25, x(-12)), (0.8, x(0))])
-    # A rune held out at the foe: the right arm swings out to the side and up, thrusts the rune
-    # forward with a turn of the chest, and comes down again.
+    # A rune held out at the foe: the right arm rises forward (about -x), a little out to the
+    # side, thrusts the rune straight at the foe with a turn of the chest, and comes down again;
+    # seen from the side, as a figure facing a foe east or west of it is, the arm shows ahead
+    # of the body.
     cast_rune = Clip("cast_rune")
-    cast_rune.rotate("arm_r", [(0.0, z(0)), (0.2, z(-100)), (0.32, quat.multiply(x(-55), z(-75))),
-                               (0.6, z(0))])
+    cast_rune.rotate("arm_r", [(0.0, z(0)), (0.2, quat.multiply(x(-120), z(-25))),
+                               (0.32, quat.multiply(x(-90), z(-10))), (0.6, z(0))])
     cast_rune.rotate("arm_l", [(0.0, x(0)), (0.2, x(-15)), (0.32, x(-10)), (0.6, x(0))])
     cast_rune.rotate("chest", [(0.0, y(0)), (0.2, y(12)), (0.32, y(-14)), (0.6, y(0))])
     cast_rune.rotate("head", [(0.0, x(0)), (0.2, x(-6)), (0.32, x(4)), (0.6, x(0))])
