@@ -157,13 +157,11 @@ int CanvasRenderer::location(Shader& shader, uint32_t program, const std::string
 void CanvasRenderer::set_material(Material& material, uint32_t program, Shader& shader) {
     int unit = 1;
     UniformsSet& set = _set_by[program];
-    set_gl_params(
-        material.params(), set, unit, 1 + Material::MAX_TEXTURES, _samplers,
-        [&](const std::string& name) { return location(shader, program, name); },
-        [&](const Texture& texture) {
-            upload(texture);
-            return const_cast<Texture&>(texture).gpu().texture;
-        });
+    set_gl_params(material.params(), set, unit, 1 + Material::MAX_TEXTURES, _samplers,
+                  shader.locations, program, [this](const Texture& texture) {
+                      upload(texture);
+                      return const_cast<Texture&>(texture).gpu().texture;
+                  });
     set.reset_unset();
 }
 

@@ -72,10 +72,10 @@ int cached_location(std::vector<std::pair<std::string, int>>& cache, uint32_t pr
 
 void set_gl_params(const std::vector<Material::Param>& params, UniformsSet& set, int& unit,
                    int end_unit, const uint32_t (&samplers)[2],
-                   const std::function<int(const std::string&)>& locate,
+                   std::vector<std::pair<std::string, int>>& cache, uint32_t program,
                    const std::function<uint32_t(const Texture&)>& texture_name) {
     for (const Material::Param& p : params) {
-        int loc = locate(p.name);
+        int loc = cached_location(cache, program, p.name);
         if (loc < 0) continue;
         const size_t values = p.kind == Material::Kind::FLOAT ? p.floats.size() : p.ints.size();
         set.note(loc, p.kind == Material::Kind::FLOAT,

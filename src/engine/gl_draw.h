@@ -24,13 +24,13 @@ uint32_t build_gl_program(const std::string& vertex, const std::string& fragment
 int cached_location(std::vector<std::pair<std::string, int>>& cache, uint32_t program,
                     const std::string& name);
 
-// Sets parameters as uniforms of the program in use and notes each in `set`. Texture
-// parameters take the units from `unit` up to, not including, `end_unit`: `texture_name`
-// sends one and gives its GL name (0: left out), bound with `samplers[0]` (nearest) or
-// `samplers[1]` (linear).
+// Sets parameters as uniforms of `program`, which is in use (its locations kept in `cache`), and
+// notes each in `set`. Texture parameters take the units from `unit` up to, not including,
+// `end_unit`: `texture_name` sends one and gives its GL name (0: left out), bound with
+// `samplers[0]` (nearest) or `samplers[1]` (linear).
 void set_gl_params(const std::vector<Material::Param>& params, UniformsSet& set, int& unit,
                    int end_unit, const uint32_t (&samplers)[2],
-                   const std::function<int(const std::string&)>& locate,
+                   std::vector<std::pair<std::string, int>>& cache, uint32_t program,
                    const std::function<uint32_t(const Texture&)>& texture_name);
 
 // The blending of a mode, for premultiplied colours (replacing draws without blending).

@@ -547,14 +547,12 @@ struct Renderer3D::Item {
 };
 
 void Renderer3D::set_params(Program& p, const std::vector<Material::Param>& params, int& unit) {
-    set_gl_params(
-        params, p.set, unit, 3 + Material::MAX_TEXTURES, _samplers,
-        [&](const std::string& name) { return p.at(name); },
-        [&](const Texture& texture) {
-            Texture& t = const_cast<Texture&>(texture);
-            upload(t);
-            return t.gpu().texture;
-        });
+    set_gl_params(params, p.set, unit, 3 + Material::MAX_TEXTURES, _samplers, p.locations, p.id,
+                  [this](const Texture& texture) {
+                      Texture& t = const_cast<Texture&>(texture);
+                      upload(t);
+                      return t.gpu().texture;
+                  });
 }
 
 void Renderer3D::draw_item(const Item& item, Shader* shader, const Mat4& view_proj, View3D& view) {

@@ -619,12 +619,14 @@ TEST(Render3D, TextureParametersReachTheirOwnUnitsOnBothRenderers) {
     for (int i = 0; i < N; ++i) body += "uniform sampler2D t" + std::to_string(i) + ";\n";
     body += "void main() {\n    frag_color = vec4(0.0, 0.0, 0.0, 1.0);\n";
     for (int i = 0; i < N; ++i)
-        body += "    if (pick == " + std::to_string(i) + ") frag_color = texture(t" + std::to_string(i) +
-                ", vec2(0.5));\n";
+        body += "    if (pick == " + std::to_string(i) + ") frag_color = texture(t" +
+                std::to_string(i) + ", vec2(0.5));\n";
     body += "}\n";
     Shader shader("units", body);
     std::vector<std::unique_ptr<Texture>> textures;
-    auto colour = [](int i) { return Color{uint8_t(20 + 28 * i), uint8_t(230 - 25 * i), uint8_t(9 * i), 255}; };
+    auto colour = [](int i) {
+        return Color{uint8_t(20 + 28 * i), uint8_t(230 - 25 * i), uint8_t(9 * i), 255};
+    };
     Material material(shader);
     for (int i = 0; i < N; ++i) {
         textures.push_back(Texture::from_image(Image::make(1, 1, PixelFormat::RGBA8, colour(i))));
