@@ -13,22 +13,6 @@ namespace engine {
 
 namespace {
 
-const char* VERTEX_SOURCE = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_color;
-uniform vec4 u_view;
-out vec2 v_uv;
-out vec4 v_color;
-out vec2 v_pos;
-void main() {
-    v_uv = a_uv;
-    v_color = a_color;
-    v_pos = a_pos;
-    gl_Position = vec4(a_pos * u_view.xy + u_view.zw, 0.0, 1.0);
-}
-)";
-
 const char* VERTEX_PRELUDE = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
@@ -42,6 +26,21 @@ vec4 canvas_position(vec2 pos) {
 }
 #line 1
 )";
+
+// The vertex body of programs whose shader has none.
+const char* PLAIN_VERTEX_BODY = R"(
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_pos = a_pos;
+    gl_Position = canvas_position(a_pos);
+}
+)";
+
+const std::string& plain_vertex_source() {
+    static const std::string source = std::string(VERTEX_PRELUDE) + PLAIN_VERTEX_BODY;
+    return source;
+}
 
 const char* FRAGMENT_PRELUDE = R"(#version 330 core
 in vec2 v_uv;
@@ -67,7 +66,7 @@ void main() {
 uint32_t compile(const std::string& fragment_body, std::string& problem,
                  const std::string& vertex_body = "") {
     const std::string vertex =
-        vertex_body.empty() ? std::string(VERTEX_SOURCE) : VERTEX_PRELUDE + vertex_body;
+        vertex_body.empty() ? plain_vertex_source() : VERTEX_PRELUDE + vertex_body;
     uint32_t p = build_gl_program(vertex, std::string(FRAGMENT_PRELUDE) + fragment_body, problem);
     if (!p) return 0;
     glUseProgram(p);
@@ -86,7 +85,7 @@ void make_color_storage(GpuObjects& gpu, int w, int h) {
 }  // namespace
 
 const char* CanvasRenderer::vertex_source() {
-    return VERTEX_SOURCE;
+    return plain_vertex_source().c_str();
 }
 const char* CanvasRenderer::fragment_prelude() {
     return FRAGMENT_PRELUDE;

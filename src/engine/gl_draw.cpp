@@ -34,6 +34,23 @@ uint32_t compile_stage(GLenum kind, const std::string& source, std::string& prob
     return s;
 }
 
+template <class T>
+using UniformSetter = void (*)(GLint, GLsizei, const T*);
+
+constexpr UniformSetter<float> FLOAT_SETTERS[4] = {glUniform1fv, glUniform2fv, glUniform3fv,
+                                                   glUniform4fv};
+constexpr UniformSetter<int32_t> INT_SETTERS[4] = {glUniform1iv, glUniform2iv, glUniform3iv,
+                                                   glUniform4iv};
+
+// An array of `components`-wide values (1..4) at `location`; nothing when there are none.
+template <class T>
+void set_uniform_array(int location, const std::vector<T>& values, int components,
+                       const UniformSetter<T> (&setters)[4]) {
+    if (components < 1 || components > 4) return;
+    const GLsizei n = GLsizei(values.size() / size_t(components));
+    if (n > 0) setters[components - 1](location, n, values.data());
+}
+
 }  // namespace
 
 uint32_t build_gl_program(const std::string& vertex, const std::string& fragment,
@@ -82,26 +99,12 @@ void set_gl_params(const std::vector<Material::Param>& params, UniformsSet& set,
                  p.kind == Material::Kind::TEXTURE ? 1 : p.components,
                  int(values / size_t(std::max(p.components, 1))));
         switch (p.kind) {
-            case Material::Kind::FLOAT: {
-                GLsizei n = GLsizei(p.floats.size() / size_t(p.components));
-                if (n == 0) break;
-                const float* f = p.floats.data();
-                if (p.components == 1) glUniform1fv(loc, n, f);
-                if (p.components == 2) glUniform2fv(loc, n, f);
-                if (p.components == 3) glUniform3fv(loc, n, f);
-                if (p.components == 4) glUniform4fv(loc, n, f);
+            case Material::Kind::FLOAT:
+                set_uniform_array(loc, p.floats, p.components, FLOAT_SETTERS);
                 break;
-            }
-            case Material::Kind::INT: {
-                GLsizei n = GLsizei(p.ints.size() / size_t(p.components));
-                if (n == 0) break;
-                const int32_t* v = p.ints.data();
-                if (p.components == 1) glUniform1iv(loc, n, v);
-                if (p.components == 2) glUniform2iv(loc, n, v);
-                if (p.components == 3) glUniform3iv(loc, n, v);
-                if (p.components == 4) glUniform4iv(loc, n, v);
+            case Material::Kind::INT:
+                set_uniform_array(loc, p.ints, p.components, INT_SETTERS);
                 break;
-            }
             case Material::Kind::TEXTURE: {
                 if (!p.texture || unit >= end_unit) break;
                 const uint32_t name = texture_name(*p.texture);
