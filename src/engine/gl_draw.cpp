@@ -19,19 +19,23 @@ std::string info_log(uint32_t id, bool program) {
     return log;
 }
 
+// Whether the shader compiled (the program linked); if not, its log is the problem and it is
+// deleted.
+bool built(uint32_t id, bool program, std::string& problem) {
+    int ok = 0;
+    program ? glGetProgramiv(id, GL_LINK_STATUS, &ok) : glGetShaderiv(id, GL_COMPILE_STATUS, &ok);
+    if (ok) return true;
+    problem = info_log(id, program);
+    program ? glDeleteProgram(id) : glDeleteShader(id);
+    return false;
+}
+
 uint32_t compile_stage(GLenum kind, const std::string& source, std::string& problem) {
     uint32_t s = glCreateShader(kind);
     const char* text = source.c_str();
     glShaderSource(s, 1, &text, nullptr);
     glCompileShader(s);
-    int ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        problem = info_log(s, false);
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    return built(s, false, problem) ? s : 0;
 }
 
 template <class T>
@@ -68,14 +72,7 @@ uint32_t build_gl_program(const std::string& vertex, const std::string& fragment
     glLinkProgram(p);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        problem = info_log(p, true);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    return built(p, true, problem) ? p : 0;
 }
 
 int cached_location(std::vector<std::pair<std::string, int>>& cache, uint32_t program,
