@@ -1,9 +1,9 @@
 #include "engine/canvas_renderer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/gl_calls.h"
+#include "engine/gl_draw.h"
 #include "engine/gpu_tally.h"
 #include "engine/log.h"
 
@@ -12,22 +12,6 @@
 namespace engine {
 
 namespace {
-
-const char* VERTEX_SOURCE = R"(#version 330 core
-layout(location = 0) in vec2 a_pos;
-layout(location = 1) in vec2 a_uv;
-layout(location = 2) in vec4 a_color;
-uniform vec4 u_view;
-out vec2 v_uv;
-out vec4 v_color;
-out vec2 v_pos;
-void main() {
-    v_uv = a_uv;
-    v_color = a_color;
-    v_pos = a_pos;
-    gl_Position = vec4(a_pos * u_view.xy + u_view.zw, 0.0, 1.0);
-}
-)";
 
 const char* VERTEX_PRELUDE = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
@@ -42,6 +26,21 @@ vec4 canvas_position(vec2 pos) {
 }
 #line 1
 )";
+
+// The vertex body of programs whose shader has none.
+const char* PLAIN_VERTEX_BODY = R"(
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_pos = a_pos;
+    gl_Position = canvas_position(a_pos);
+}
+)";
+
+const std::string& plain_vertex_source() {
+    static const std::string source = std::string(VERTEX_PRELUDE) + PLAIN_VERTEX_BODY;
+    return source;
+}
 
 const char* FRAGMENT_PRELUDE = R"(#version 330 core
 in vec2 v_uv;
@@ -64,116 +63,29 @@ void main() {
 }
 )";
 
-std::string shader_log(uint32_t id, bool program) {
-    int len = 0;
-    program ? glGetProgramiv(id, GL_INFO_LOG_LENGTH, &len)
-            : glGetShaderiv(id, GL_INFO_LOG_LENGTH, &len);
-    std::string log(size_t(std::clamp(len, 0, 1 << 16)), '\0');
-    if (!log.empty())
-        program ? glGetProgramInfoLog(id, GLsizei(log.size()), nullptr, log.data())
-                : glGetShaderInfoLog(id, GLsizei(log.size()), nullptr, log.data());
-    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-    return log;
-}
-
 uint32_t compile(const std::string& fragment_body, std::string& problem,
                  const std::string& vertex_body = "") {
-    auto stage = [&](GLenum kind, const std::string& src) -> uint32_t {
-        uint32_t s = glCreateShader(kind);
-        const char* text = src.c_str();
-        glShaderSource(s, 1, &text, nullptr);
-        glCompileShader(s);
-        int ok = 0;
-        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            problem = shader_log(s, false);
-            glDeleteShader(s);
-            return 0;
-        }
-        return s;
-    };
-    uint32_t vs = stage(GL_VERTEX_SHADER, vertex_body.empty() ? std::string(VERTEX_SOURCE)
-                                                              : VERTEX_PRELUDE + vertex_body);
-    if (!vs) return 0;
-    uint32_t fs = stage(GL_FRAGMENT_SHADER, std::string(FRAGMENT_PRELUDE) + fragment_body);
-    if (!fs) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    uint32_t p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        problem = shader_log(p, true);
-        glDeleteProgram(p);
-        return 0;
-    }
+    const std::string vertex =
+        vertex_body.empty() ? plain_vertex_source() : VERTEX_PRELUDE + vertex_body;
+    uint32_t p = build_gl_program(vertex, std::string(FRAGMENT_PRELUDE) + fragment_body, problem);
+    if (!p) return 0;
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "u_texture"), 0);
     return p;
 }
 
-void set_blend(BlendMode mode) {
-    // Replacing is drawing without blending: the software GL then never reads what is under.
-    if (mode == BlendMode::REPLACE) {
-        glDisable(GL_BLEND);
-        return;
-    }
-    glEnable(GL_BLEND);
-    switch (mode) {
-        case BlendMode::ALPHA:
-        case BlendMode::PREMULTIPLIED:
-            glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-        case BlendMode::ADD:
-            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
-            break;
-        case BlendMode::MULTIPLY:
-            glBlendFuncSeparate(GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-            break;
-        case BlendMode::REPLACE:
-            break;
-    }
-}
-
 void make_color_storage(GpuObjects& gpu, int w, int h) {
-    if (!gpu.texture) glGenTextures(1, &gpu.texture);
-    glBindTexture(GL_TEXTURE_2D, gpu.texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    if (!gpu.framebuffer) glGenFramebuffers(1, &gpu.framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, gpu.texture, 0);
+    make_gl_texture(gpu.texture, w, h, false);
+    attach_gl_texture(gpu.framebuffer, gpu.texture);
     gpu.width = w;
     gpu.height = h;
     GpuTally::hold_texture(gpu.texture_held, int64_t(w) * h * 4);
 }
 
-Image read_pixels(int w, int h, bool flip) {
-    Image image = Image::make(w, h);
-    if (image.empty()) return image;
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
-    if (flip) {
-        std::vector<uint8_t> row(image.stride());
-        for (int y = 0; y < h / 2; ++y) {
-            std::memcpy(row.data(), image.row(y), row.size());
-            std::memcpy(image.row(y), image.row(h - 1 - y), row.size());
-            std::memcpy(image.row(h - 1 - y), row.data(), row.size());
-        }
-    }
-    return image;
-}
-
 }  // namespace
 
 const char* CanvasRenderer::vertex_source() {
-    return VERTEX_SOURCE;
+    return plain_vertex_source().c_str();
 }
 const char* CanvasRenderer::fragment_prelude() {
     return FRAGMENT_PRELUDE;
@@ -190,19 +102,7 @@ CanvasRenderer::CanvasRenderer() : _garbage(std::make_shared<GlGarbage>()) {
     _loc_view = glGetUniformLocation(_program, "u_view");
     _loc_premultiplied = glGetUniformLocation(_program, "u_premultiplied");
     _loc_texture_size = glGetUniformLocation(_program, "u_texture_size");
-    glGenTextures(1, &_white);
-    glBindTexture(GL_TEXTURE_2D, _white);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glGenSamplers(2, _samplers);
-    for (int i = 0; i < 2; ++i) {
-        GLint f = i == 0 ? GL_NEAREST : GL_LINEAR;
-        glSamplerParameteri(_samplers[i], GL_TEXTURE_MIN_FILTER, f);
-        glSamplerParameteri(_samplers[i], GL_TEXTURE_MAG_FILTER, f);
-        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    make_gl_white_and_samplers(_white, _samplers);
     // BPTC is core from GL 4.2; older contexts may still offer the extension.
     GLint major = 0, minor = 0, extensions = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
@@ -250,57 +150,17 @@ uint32_t CanvasRenderer::program_for(Shader* shader) {
 }
 
 int CanvasRenderer::location(Shader& shader, uint32_t program, const std::string& name) {
-    for (auto& [n, loc] : shader.locations)
-        if (n == name) return loc;
-    int loc = glGetUniformLocation(program, name.c_str());
-    shader.locations.emplace_back(name, loc);
-    return loc;
+    return cached_location(shader.locations, program, name);
 }
 
 void CanvasRenderer::set_material(Material& material, uint32_t program, Shader& shader) {
     int unit = 1;
     UniformsSet& set = _set_by[program];
-    for (const Material::Param& p : material.params()) {
-        int loc = location(shader, program, p.name);
-        if (loc < 0) continue;
-        const size_t values = p.kind == Material::Kind::FLOAT ? p.floats.size() : p.ints.size();
-        set.note(loc, p.kind == Material::Kind::FLOAT,
-                 p.kind == Material::Kind::TEXTURE ? 1 : p.components,
-                 int(values / size_t(std::max(p.components, 1))));
-        switch (p.kind) {
-            case Material::Kind::FLOAT: {
-                GLsizei n = GLsizei(p.floats.size() / size_t(p.components));
-                if (n == 0) break;
-                const float* f = p.floats.data();
-                if (p.components == 1) glUniform1fv(loc, n, f);
-                if (p.components == 2) glUniform2fv(loc, n, f);
-                if (p.components == 3) glUniform3fv(loc, n, f);
-                if (p.components == 4) glUniform4fv(loc, n, f);
-                break;
-            }
-            case Material::Kind::INT: {
-                GLsizei n = GLsizei(p.ints.size() / size_t(p.components));
-                if (n == 0) break;
-                const int32_t* v = p.ints.data();
-                if (p.components == 1) glUniform1iv(loc, n, v);
-                if (p.components == 2) glUniform2iv(loc, n, v);
-                if (p.components == 3) glUniform3iv(loc, n, v);
-                if (p.components == 4) glUniform4iv(loc, n, v);
-                break;
-            }
-            case Material::Kind::TEXTURE: {
-                if (!p.texture || unit > Material::MAX_TEXTURES) break;
-                upload(*p.texture);
-                glActiveTexture(GL_TEXTURE0 + GLenum(unit));
-                glBindTexture(GL_TEXTURE_2D, p.texture->gpu().texture);
-                glBindSampler(GLuint(unit), _samplers[p.filter == TextureFilter::LINEAR ? 1 : 0]);
-                glUniform1i(loc, unit);
-                glActiveTexture(GL_TEXTURE0);
-                unit++;
-                break;
-            }
-        }
-    }
+    set_gl_params(material.params(), set, unit, 1 + Material::MAX_TEXTURES, _samplers,
+                  shader.locations, program, [this](const Texture& texture) {
+                      upload(texture);
+                      return const_cast<Texture&>(texture).gpu().texture;
+                  });
     set.reset_unset();
 }
 
@@ -379,14 +239,7 @@ void CanvasRenderer::sync(CanvasTree& tree) {
         glGenBuffers(1, &gpu.buffer);
         glBindVertexArray(gpu.vertex_array);
         glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D),
-                              reinterpret_cast<void*>(offsetof(Vertex2D, u)));
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
-                              reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+        point_gl_vertex2d();
         gpu.buffer_bytes = 0;
     }
     glBindBuffer(GL_ARRAY_BUFFER, gpu.buffer);
@@ -535,13 +388,9 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
     }
 
     draw_layers(canvas.tree());
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, w, h);
-    glDisable(GL_SCISSOR_TEST);
+    start_gl_picture(0, w, h);
     Color c = canvas.clear_color;
-    glClearColor(c.r / 255.0f * c.a / 255.0f, c.g / 255.0f * c.a / 255.0f,
-                 c.b / 255.0f * c.a / 255.0f, c.a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    clear_gl_color(c);
     draw_batches(canvas.tree(), w, h, 0, 0, true);
     canvas.tree().drawn();
     _drawn_canvas = &canvas;
@@ -575,27 +424,11 @@ void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*
     gpu.drawn_frame = _frame;
 
     // The last measurement, if the GPU has it by now.
-    int64_t measured = -1;
-    if (gpu.query) {
-        GLint ready = 0;
-        glGetQueryObjectiv(gpu.query, GL_QUERY_RESULT_AVAILABLE, &ready);
-        if (ready) {
-            GLuint64 ns = 0;
-            glGetQueryObjectui64v(gpu.query, GL_QUERY_RESULT, &ns);
-            measured = int64_t(ns / 1000);
-        }
-    } else {
-        glGenQueries(1, &gpu.query);
-    }
+    const int64_t measured = gl_elapsed_usec(gpu.query);
     draw_layers(target.tree());
     glBeginQuery(GL_TIME_ELAPSED, gpu.query);
-    glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
-    glViewport(0, 0, target.width(), target.height());
-    glDisable(GL_SCISSOR_TEST);
-    Color c = target.clear_color;
-    glClearColor(c.r / 255.0f * c.a / 255.0f, c.g / 255.0f * c.a / 255.0f,
-                 c.b / 255.0f * c.a / 255.0f, c.a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    start_gl_picture(gpu.framebuffer, target.width(), target.height());
+    clear_gl_color(target.clear_color);
     draw_batches(target.tree(), target.width(), target.height(), 0, 0, false);
     glEndQuery(GL_TIME_ELAPSED);
     target.tree().drawn();
@@ -619,11 +452,8 @@ void CanvasRenderer::draw_layers(CanvasTree& tree) {
             gpu.garbage = _garbage;
             make_color_storage(gpu, r.w, r.h);
         }
-        glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
-        glViewport(0, 0, r.w, r.h);
-        glDisable(GL_SCISSOR_TEST);
-        glClearColor(0, 0, 0, 0);
-        glClear(GL_COLOR_BUFFER_BIT);
+        start_gl_picture(gpu.framebuffer, r.w, r.h);
+        clear_gl_color({0, 0, 0, 0});
         draw_batches(layer, r.w, r.h, r.x, r.y, false);
         layer.drawn();
         if (_canvas) _canvas->stats().layers_drawn++;
@@ -674,8 +504,8 @@ void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, 
         glUniform1i(loc_pre, premultiplied ? 1 : 0);
         glUniform2f(loc_size, float(tw), float(th));
         if (custom) set_material(*b.material, program, *shader);
-        set_blend(b.layer ? (b.blend == BlendMode::ALPHA ? BlendMode::PREMULTIPLIED : b.blend)
-                          : b.blend);
+        set_gl_blend(b.layer ? (b.blend == BlendMode::ALPHA ? BlendMode::PREMULTIPLIED : b.blend)
+                             : b.blend);
         if (b.clipped) {
             Rect c = b.clip;
             c.x -= origin_x;
@@ -703,7 +533,7 @@ void CanvasRenderer::finish() {
 
 Image CanvasRenderer::read_screen(int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    Image image = read_pixels(w, h, true);
+    Image image = read_gl_pixels({0, 0, w, h}, true);
     image.unpremultiply();
     return image;
 }
@@ -719,7 +549,7 @@ Image CanvasRenderer::read_target(RenderTarget& target) {
     }
     if (!gpu.framebuffer) return {};
     glBindFramebuffer(GL_FRAMEBUFFER, gpu.framebuffer);
-    Image image = read_pixels(gpu.width, gpu.height, false);
+    Image image = read_gl_pixels({0, 0, gpu.width, gpu.height}, false);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return image;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/canvas_renderer.h"
 #include "engine/gl_calls.h"
+#include "engine/gl_draw.h"
 #include "engine/gpu_tally.h"
 #include "engine/log.h"
 
@@ -158,17 +159,6 @@ void main() {
 }
 )";
 
-std::string shader_log(uint32_t id, bool program) {
-    int len = 0;
-    program ? glGetProgramiv(id, GL_INFO_LOG_LENGTH, &len) : glGetShaderiv(id, GL_INFO_LOG_LENGTH, &len);
-    std::string log(size_t(std::clamp(len, 0, 1 << 16)), '\0');
-    if (!log.empty())
-        program ? glGetProgramInfoLog(id, GLsizei(log.size()), nullptr, log.data())
-                : glGetShaderInfoLog(id, GLsizei(log.size()), nullptr, log.data());
-    while (!log.empty() && (log.back() == '\0' || log.back() == '\n')) log.pop_back();
-    return log;
-}
-
 // The scene's vertex shader with a shader's own vertex body, which defines
 // `bool vertex_dropped()` in place of the one that drops nothing. For surfaces whose every
 // vertex follows its first joint alone (the other weights 0) the skinning takes that joint only:
@@ -186,49 +176,11 @@ std::string scene_vertex(const std::string& body, bool one_joint = false) {
     return source.replace(source.find(plain), plain.size(), body);
 }
 
-uint32_t build(const char* vertex, const std::string& fragment, std::string& problem) {
-    auto stage = [&](GLenum kind, const std::string& src) -> uint32_t {
-        uint32_t s = glCreateShader(kind);
-        const char* text = src.c_str();
-        glShaderSource(s, 1, &text, nullptr);
-        glCompileShader(s);
-        int ok = 0;
-        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            problem = shader_log(s, false);
-            glDeleteShader(s);
-            return 0;
-        }
-        return s;
-    };
-    uint32_t vs = stage(GL_VERTEX_SHADER, vertex);
-    if (!vs) return 0;
-    uint32_t fs = stage(GL_FRAGMENT_SHADER, fragment);
-    if (!fs) {
-        glDeleteShader(vs);
-        return 0;
-    }
-    uint32_t p = glCreateProgram();
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    int ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        problem = shader_log(p, true);
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
-}
-
 // A 2D pass: a shader body after the canvas's own program interface, so canvas shader
 // materials serve as passes.
 uint32_t build_pass(const std::string& body, std::string& problem) {
-    return build(CanvasRenderer::vertex_source(), CanvasRenderer::fragment_prelude() + body,
-                 problem);
+    return build_gl_program(CanvasRenderer::vertex_source(),
+                            CanvasRenderer::fragment_prelude() + body, problem);
 }
 
 }  // namespace
@@ -240,13 +192,7 @@ struct Renderer3D::Program {
     uint32_t id = 0;
     std::vector<std::pair<std::string, int>> locations;
     UniformsSet set;  // what its last draw and this one set from parameters
-    int at(const std::string& name) {
-        for (auto& [n, loc] : locations)
-            if (n == name) return loc;
-        int loc = glGetUniformLocation(id, name.c_str());
-        locations.emplace_back(name, loc);
-        return loc;
-    }
+    int at(const std::string& name) { return cached_location(locations, id, name); }
 };
 
 struct Renderer3D::Cached {
@@ -260,7 +206,7 @@ struct Renderer3D::Cached {
 Renderer3D::Renderer3D(std::shared_ptr<GlGarbage> context_bin)
     : _garbage(context_bin ? std::move(context_bin) : std::make_shared<GlGarbage>()) {
     std::string problem;
-    _program = build(SCENE_VERTEX, std::string(SCENE_PRELUDE) + STANDARD_BODY, problem);
+    _program = build_gl_program(SCENE_VERTEX, std::string(SCENE_PRELUDE) + STANDARD_BODY, problem);
     _copy = _program ? build_pass(COPY_BODY, problem) : 0;
     _encode = _copy ? build_pass(ENCODE_BODY, problem) : 0;
     _clear = _encode ? build_pass(CLEAR_BODY, problem) : 0;
@@ -276,19 +222,7 @@ Renderer3D::Renderer3D(std::shared_ptr<GlGarbage> context_bin)
     _copy_program = std::make_unique<Program>(Program{_copy, {}});
     _encode_program = std::make_unique<Program>(Program{_encode, {}});
     _clear_program = std::make_unique<Program>(Program{_clear, {}});
-    glGenTextures(1, &_white);
-    glBindTexture(GL_TEXTURE_2D, _white);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-    glGenSamplers(2, _samplers);
-    for (int i = 0; i < 2; ++i) {
-        GLint f = i == 0 ? GL_NEAREST : GL_LINEAR;
-        glSamplerParameteri(_samplers[i], GL_TEXTURE_MIN_FILTER, f);
-        glSamplerParameteri(_samplers[i], GL_TEXTURE_MAG_FILTER, f);
-        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glSamplerParameteri(_samplers[i], GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
+    make_gl_white_and_samplers(_white, _samplers);
     // The full-picture quad of the passes: unit square, scaled by u_view.
     const Vertex2D quad[6] = {{0, 0, 0, 0, {255, 255, 255, 255}}, {1, 0, 1, 0, {255, 255, 255, 255}},
                               {1, 1, 1, 1, {255, 255, 255, 255}}, {0, 0, 0, 0, {255, 255, 255, 255}},
@@ -300,13 +234,7 @@ Renderer3D::Renderer3D(std::shared_ptr<GlGarbage> context_bin)
         glBindVertexArray(*vao);
         glBindBuffer(GL_ARRAY_BUFFER, *buffer);
         if (*vao == _quad_vao) glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), nullptr);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), reinterpret_cast<void*>(offsetof(Vertex2D, u)));
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex2D),
-                              reinterpret_cast<void*>(offsetof(Vertex2D, color)));
+        point_gl_vertex2d();
     }
     glBindVertexArray(0);
 }
@@ -358,8 +286,9 @@ Renderer3D::Program* Renderer3D::scene_program(Shader* shader, bool one_joint) {
     if (!one_joint || made->one_joint_failed) return &made->program;
     if (!made->one_joint.id) {
         std::string problem;
-        made->one_joint.id = build(scene_vertex(shader ? shader->vertex_body() : "", true).c_str(),
-                                   std::string(SCENE_PRELUDE) + (shader ? shader->body() : STANDARD_BODY), problem);
+        made->one_joint.id = build_gl_program(
+            scene_vertex(shader ? shader->vertex_body() : "", true),
+            std::string(SCENE_PRELUDE) + (shader ? shader->body() : STANDARD_BODY), problem);
         made->one_joint_failed = !made->one_joint.id;  // the blending one draws the same
     }
     return made->one_joint.id ? &made->one_joint : &made->program;
@@ -376,7 +305,8 @@ Renderer3D::Cached* Renderer3D::scene_programs_of(Shader& shader) {
         slot = std::make_unique<Cached>();
         slot->serial = shader.serial();
         std::string problem;
-        slot->program.id = build(scene_vertex(shader.vertex_body()).c_str(), std::string(SCENE_PRELUDE) + shader.body(), problem);
+        slot->program.id = build_gl_program(scene_vertex(shader.vertex_body()),
+                                            std::string(SCENE_PRELUDE) + shader.body(), problem);
         if (!slot->program.id) {
             slot->failed = true;
             Log::error("Renderer3D: the shader \"" + shader.name() + "\" does not build: " + problem);
@@ -617,47 +547,12 @@ struct Renderer3D::Item {
 };
 
 void Renderer3D::set_params(Program& p, const std::vector<Material::Param>& params, int& unit) {
-    for (const Material::Param& m : params) {
-        int loc = p.at(m.name);
-        if (loc < 0) continue;
-        const size_t values = m.kind == Material::Kind::FLOAT ? m.floats.size() : m.ints.size();
-        p.set.note(loc, m.kind == Material::Kind::FLOAT, m.kind == Material::Kind::TEXTURE ? 1 : m.components,
-                   int(values / size_t(std::max(m.components, 1))));
-        switch (m.kind) {
-            case Material::Kind::FLOAT: {
-                GLsizei n = GLsizei(m.floats.size() / size_t(m.components));
-                if (n == 0) break;
-                const float* f = m.floats.data();
-                if (m.components == 1) glUniform1fv(loc, n, f);
-                if (m.components == 2) glUniform2fv(loc, n, f);
-                if (m.components == 3) glUniform3fv(loc, n, f);
-                if (m.components == 4) glUniform4fv(loc, n, f);
-                break;
-            }
-            case Material::Kind::INT: {
-                GLsizei n = GLsizei(m.ints.size() / size_t(m.components));
-                if (n == 0) break;
-                const int32_t* v = m.ints.data();
-                if (m.components == 1) glUniform1iv(loc, n, v);
-                if (m.components == 2) glUniform2iv(loc, n, v);
-                if (m.components == 3) glUniform3iv(loc, n, v);
-                if (m.components == 4) glUniform4iv(loc, n, v);
-                break;
-            }
-            case Material::Kind::TEXTURE: {
-                if (!m.texture || unit >= 3 + Material::MAX_TEXTURES) break;
-                upload(*m.texture);
-                if (!m.texture->gpu().texture) break;
-                glActiveTexture(GL_TEXTURE0 + GLenum(unit));
-                glBindTexture(GL_TEXTURE_2D, m.texture->gpu().texture);
-                glBindSampler(GLuint(unit), _samplers[m.filter == TextureFilter::LINEAR ? 1 : 0]);
-                glUniform1i(loc, unit);
-                glActiveTexture(GL_TEXTURE0);
-                unit++;
-                break;
-            }
-        }
-    }
+    set_gl_params(params, p.set, unit, 3 + Material::MAX_TEXTURES, _samplers, p.locations, p.id,
+                  [this](const Texture& texture) {
+                      Texture& t = const_cast<Texture&>(texture);
+                      upload(t);
+                      return t.gpu().texture;
+                  });
 }
 
 void Renderer3D::draw_item(const Item& item, Shader* shader, const Mat4& view_proj, View3D& view) {
@@ -824,24 +719,6 @@ void Renderer3D::draw_parts(const Item& item, const MeshArrays& a, int instances
 
 namespace {
 
-void make_texture(uint32_t& tex, int w, int h, bool hdr) {
-    if (!tex) glGenTextures(1, &tex);
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, hdr ? GL_RGBA16F : GL_RGBA8, w, h, 0, GL_RGBA, hdr ? GL_FLOAT : GL_UNSIGNED_BYTE,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-}
-
-void attach(uint32_t& fbo, uint32_t tex) {
-    if (!fbo) glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, tex, 0);
-}
-
-}  // namespace
-
-namespace {
-
 // A rectangle of a picture of w x h px that is `out_w` x `out_h` px at the output, rounded outward
 // and kept inside the picture.
 Rect scaled_rect(const Rect& r, int w, int h, int out_w, int out_h) {
@@ -875,7 +752,7 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, view.width(), view.height());
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, g.scene_color);
         } else {
-            make_texture(g.scene_color, view.width(), view.height(), view.hdr);
+            make_gl_texture(g.scene_color, view.width(), view.height(), view.hdr);
             glBindFramebuffer(GL_FRAMEBUFFER, g.scene_fbo);
             glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, g.scene_color, 0);
         }
@@ -887,8 +764,8 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, view.width(), view.height());
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, g.scene_depth);
         if (samples) {
-            make_texture(g.resolve_color, view.width(), view.height(), view.hdr);
-            attach(g.resolve_fbo, g.resolve_color);
+            make_gl_texture(g.resolve_color, view.width(), view.height(), view.hdr);
+            attach_gl_texture(g.resolve_fbo, g.resolve_color);
         }
         g.w = view.width(), g.h = view.height(), g.samples = samples, g.hdr = view.hdr, g.direct = direct;
         partial = false;  // a picture made anew is drawn whole
@@ -911,9 +788,7 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
             partial = false;  // an output made anew is drawn whole
         }
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, g.scene_fbo);
-    glViewport(0, 0, g.w, g.h);
-    glDisable(GL_SCISSOR_TEST);
+    start_gl_picture(g.scene_fbo, g.w, g.h);
     glClearColor(0, 0, 0, 0);
     glDepthMask(GL_TRUE);
     // The scene's rectangles of the regions; whole, one rectangle over everything.
@@ -929,8 +804,7 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     if (partial) {  // the rectangles cleared by one draw of their quads
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
+        set_gl_flat();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_ALWAYS);
         glUseProgram(_clear);
@@ -999,15 +873,14 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
             if (rects[k].w <= 0 || rects[k].h <= 0) continue;
             glScissor(rects[k].x, rects[k].y, rects[k].w, rects[k].h);
         }
-        glDisable(GL_BLEND);
+        set_gl_blend(BlendMode::REPLACE);
         glDepthMask(GL_TRUE);
         for (size_t i = 0; i < solid.size(); ++i) {
             if (want >= 0 && solid_in[i] != want) continue;
             const Item& it = solid[i];
             draw_item(it, it.material ? &it.material->shader() : nullptr, view_proj, view);
         }
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        set_gl_blend(BlendMode::PREMULTIPLIED);
         glDepthMask(GL_FALSE);
         for (size_t i : order) {
             if (want >= 0 && blended_in[i] != want) continue;
@@ -1017,9 +890,7 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
     }
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
+    set_gl_flat();
     glFrontFace(GL_CCW);
     return partial;
 }
@@ -1034,8 +905,8 @@ bool Renderer3D::ready_output(View3D& view, int w, int h) {
     taken_from_another(og, _garbage);
     if (og.texture && og.width == out.width() && og.height == out.height()) return false;
     og.garbage = _garbage;
-    make_texture(og.texture, out.width(), out.height(), false);
-    attach(og.framebuffer, og.texture);
+    make_gl_texture(og.texture, out.width(), out.height(), false);
+    attach_gl_texture(og.framebuffer, og.texture);
     og.width = out.width(), og.height = out.height();
     GpuTally::hold_texture(og.texture_held, int64_t(og.width) * og.height * 4);
     return true;
@@ -1087,9 +958,7 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
     RenderTarget& out = view.target();
     GpuObjects& og = out.texture().gpu();
 
-    glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
+    set_gl_flat();
     // A plain copy of the scene's picture into the output is a block copy (a drawn quad costs a
     // software GL a shaded pass over every pixel).
     if (steps.size() == 1 && steps[0].program == _copy_program.get()) {
@@ -1124,8 +993,8 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
             if (g.pictures.size() <= i) g.pictures.resize(i + 1);
             View3D::Gpu::Picture& pic = g.pictures[i];
             if (pic.w != st.w || pic.h != st.h || !pic.color) {
-                make_texture(pic.color, st.w, st.h, false);
-                attach(pic.fbo, pic.color);
+                make_gl_texture(pic.color, st.w, st.h, false);
+                attach_gl_texture(pic.fbo, pic.color);
                 pic.w = st.w, pic.h = st.h;
                 GpuTally::hold_texture(pic.held, int64_t(pic.w) * pic.h * 4);
                 made = true;
@@ -1190,17 +1059,7 @@ bool Renderer3D::render_now(View3D& view) {
     _garbage->collect();
     _stats = {};
     View3D::Gpu& g = *view._gpu;
-    if (g.query) {
-        GLint ready = 0;
-        glGetQueryObjectiv(g.query, GL_QUERY_RESULT_AVAILABLE, &ready);
-        if (ready) {
-            GLuint64 ns = 0;
-            glGetQueryObjectui64v(g.query, GL_QUERY_RESULT, &ns);
-            view._gpu_usec = int64_t(ns / 1000);
-        }
-    } else {
-        glGenQueries(1, &g.query);
-    }
+    if (const int64_t measured = gl_elapsed_usec(g.query); measured >= 0) view._gpu_usec = measured;
     glBeginQuery(GL_TIME_ELAPSED, g.query);
     // Regions only once the view was drawn whole at its size (what it keeps is its own then).
     const bool partial = !view.regions.empty() && view._times_drawn > 0;
@@ -1233,12 +1092,9 @@ Image Renderer3D::read_back(View3D& view, const Rect& region) {
     if (!og.framebuffer) return {};
     Rect r = region.intersected({0, 0, og.width, og.height});
     if (r.empty()) return {};
-    Image image = Image::make(r.w, r.h);
-    if (image.empty()) return image;
     glBindFramebuffer(GL_FRAMEBUFFER, og.framebuffer);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
     // Row 0 of the output is its top, so GL's rows are the picture's rows as they are.
-    glReadPixels(r.x, r.y, r.w, r.h, GL_RGBA, GL_UNSIGNED_BYTE, image.data());
+    Image image = read_gl_pixels(r, false);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     image.unpremultiply();
     return image;

@@ -608,3 +608,46 @@ TEST(Render3D, ATextureKeptForTheRunDrawsAlikeOnALaterDisplay) {
         EXPECT_PIXEL(screen, 48, 32, ORANGE);  // the 3D renderer's
     }
 }
+
+// A material's texture parameters each reach a unit of their own, in a canvas item's material
+// and in a 3D view's pass alike; on the canvas one past the most a material takes is left out.
+TEST(Render3D, TextureParametersReachTheirOwnUnitsOnBothRenderers) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    constexpr int N = Material::MAX_TEXTURES + 1;
+    std::string body = "uniform int pick;\n";
+    for (int i = 0; i < N; ++i) body += "uniform sampler2D t" + std::to_string(i) + ";\n";
+    body += "void main() {\n    frag_color = vec4(0.0, 0.0, 0.0, 1.0);\n";
+    for (int i = 0; i < N; ++i)
+        body += "    if (pick == " + std::to_string(i) + ") frag_color = texture(t" +
+                std::to_string(i) + ", vec2(0.5));\n";
+    body += "}\n";
+    Shader shader("units", body);
+    std::vector<std::unique_ptr<Texture>> textures;
+    auto colour = [](int i) {
+        return Color{uint8_t(20 + 28 * i), uint8_t(230 - 25 * i), uint8_t(9 * i), 255};
+    };
+    Material material(shader);
+    for (int i = 0; i < N; ++i) {
+        textures.push_back(Texture::from_image(Image::make(1, 1, PixelFormat::RGBA8, colour(i))));
+        material.set("t" + std::to_string(i), *textures.back(), TextureFilter::NEAREST);
+    }
+    CanvasItem& item = st.display->canvas().root().add_child();
+    item.rect({0, 0, 8, 8}, Color{255, 255, 255, 255});
+    item.set_material(&material);
+    auto view = st.view(8, 8);
+    view->passes = {{&material}};
+    for (int pick = 0; pick < N; ++pick) {
+        material.set("pick", int32_t(pick));
+        st.renderer->render_now(*view);
+        const Image pass = st.renderer->read_back(*view);
+        const Image screen = st.display->screenshot();
+        ASSERT_FALSE(pass.empty());
+        if (pick < Material::MAX_TEXTURES) {
+            EXPECT_PIXEL(screen, 4, 4, colour(pick)) << "canvas, texture " << pick;
+            EXPECT_PIXEL(pass, 4, 4, colour(pick)) << "pass, texture " << pick;
+        } else {
+            EXPECT_FALSE(test_display::near(screen.pixel(4, 4), colour(pick))) << "canvas";
+        }
+    }
+}
