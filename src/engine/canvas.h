@@ -118,6 +118,9 @@ public:
     // 3D surfaces drawn with this shader are blended after the solid ones, without depth
     // writes (effects); otherwise they are solid. Canvas items ignore it.
     bool transparent = false;
+    // 3D surfaces drawn with this shader show their front faces only, unless their own material
+    // is double-sided; otherwise both faces of every surface are drawn.
+    bool one_sided = false;
     bool failed = false;                                 // for the renderer
     std::string problem;                                 // the compile or link log, when failed
     std::vector<std::pair<std::string, int>> locations;  // for the renderer: uniform cache

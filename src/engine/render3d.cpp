@@ -633,7 +633,14 @@ void Renderer3D::draw_item(const Item& item, Shader* shader, const Mat4& view_pr
         if (s->double_sided) glDisable(GL_CULL_FACE);
         else glEnable(GL_CULL_FACE);
     }
-    if (item.material) glDisable(GL_CULL_FACE);
+    if (item.material) {
+        // Back faces of a closed one-sided surface lie behind its front faces: drawing them
+        // would only shade px that the front faces shade again.
+        if (shader && shader->one_sided && !(item.standard && item.standard->double_sided))
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+    }
     // The node's own parameters last, over the material's.
     set_params(p, item.node->instance_params.params(), unit);
     p.set.reset_unset();

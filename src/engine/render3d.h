@@ -28,8 +28,10 @@
 //   vec4 finish(vec4 linear_straight);   // tone maps, encodes and premultiplies for frag_color
 // Their parameters, then the node's instance parameters, are set by name; texture parameters
 // take units from 3 on. Surfaces of a shader marked `transparent`, and standard materials
-// that blend, are drawn after the solid ones, back to front by render priority then depth. A shader that does not build is logged once and its surfaces are drawn
-// with the standard material.
+// that blend, are drawn after the solid ones, back to front by render priority then depth.
+// Surfaces of a shader draw both faces unless it is marked `one_sided` (then only a double-sided
+// surface's own material shows its back faces). A shader that does not build is logged once and
+// its surfaces are drawn with the standard material.
 //
 // Passes are canvas shader materials drawn over a full-picture quad: u_texture is the picture
 // so far (premultiplied, u_premultiplied set), u_texture_size its size, v_uv 0..1 with v = 0 the

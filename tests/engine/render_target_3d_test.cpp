@@ -651,3 +651,38 @@ TEST(Render3D, TextureParametersReachTheirOwnUnitsOnBothRenderers) {
         }
     }
 }
+
+// A shader marked one-sided draws a surface's front faces only, unless the surface's own
+// material is double-sided; an unmarked shader draws both faces. The front is the face a
+// standard single-sided material draws.
+TEST(Render3D, AOneSidedShaderHidesBackFacesUnlessTheMaterialIsDoubleSided) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    Shader tinted_shader("tinted_sides", TINTED);
+    auto tinted = std::make_shared<Material>(tinted_shader);
+    auto mesh = MeshBuilder::mesh_of(MeshBuilder::quad(0.2f, 0.2f));
+    auto own = std::make_shared<StandardMaterial>();
+    mesh->surface(0).material = own;
+    auto& plate = st.scene.add(std::make_unique<MeshInstance3D>("plate", mesh));
+    auto view = st.view(80, 80);
+    // Whether the plate shows, turned toward the camera or away from it.
+    auto shows = [&](bool turned) {
+        const Quat face = Quat::euler_degrees(-54, 0, 0) * Quat::axis_angle({1, 0, 0}, turned ? radians(180.0f) : 0.0f);
+        plate.set_transform({Vec3{0, 0.3f, 0}, face, {1, 1, 1}});
+        st.renderer->render_now(*view);
+        return st.renderer->read_back(*view).pixel(40, 40).a > 0;
+    };
+    plate.set_surface_override(0, nullptr);
+    const bool front_turned = shows(true);  // the standard single-sided material: the front only
+    ASSERT_NE(shows(false), front_turned);
+    plate.set_surface_override(0, tinted);
+    struct Case {
+        bool one_sided, double_sided, back_shows;
+    };
+    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{true, true, true}}) {
+        tinted_shader.one_sided = c.one_sided;
+        own->double_sided = c.double_sided;
+        EXPECT_TRUE(shows(front_turned)) << c.one_sided << c.double_sided;
+        EXPECT_EQ(shows(!front_turned), c.back_shows) << c.one_sided << c.double_sided;
+    }
+}

@@ -98,7 +98,9 @@ OutfitFigures::OutfitFigures(const engine::Paths& paths)
     : _files(paths),
       _shader(std::make_unique<engine::Shader>("outfit_model", OUTFIT_MODEL)),
       _white(plain({255, 255, 255, 255})),
-      _black(plain({0, 0, 0, 255})) {}
+      _black(plain({0, 0, 0, 255})) {
+    _shader->one_sided = true;  // the figures' meshes are closed: their back faces never show
+}
 
 OutfitFigures::~OutfitFigures() = default;
 
