@@ -158,10 +158,10 @@ TEST(OutfitCatalogShipped, ADrawnSheetHoldsOnlyTheRowsOfItsCells) {
     ASSERT_NE(tallest, 0);
     OutfitSheet& sheet = *catalog->sheet_of(tallest);
     OutfitSheet::Picture& picture = sheet.picture_for(1.0);
-    const engine::Image whole = engine::Png::load(source.data(engine::Text::format(
-                                                      OutfitCatalog::SHEETS,
-                                                      catalog->name_of(tallest))))
-                                    .image;
+    const engine::Image whole =
+        engine::Png::load(
+            source.data(engine::Text::format(OutfitCatalog::SHEETS, catalog->name_of(tallest))))
+            .image;
     ASSERT_GT(whole.height(), 10000);
     CreatureMotion walking;
     walking.walking = true;
