@@ -93,14 +93,19 @@ void BM_ReadTheOutfitTable(benchmark::State& bench) {
 }
 BENCHMARK(BM_ReadTheOutfitTable)->Unit(benchmark::kMillisecond);
 
-// Every sheet of the outfit table checked and read, as the first frame that draws each does.
+// Every sheet of the outfit table checked and its standing cells cut onto the atlas, as the
+// first frame that draws each does.
 void BM_ReadEveryOutfitSheet(benchmark::State& bench) {
     const engine::Paths paths = data_paths();
+    Atlas atlas;
     for (auto _ : bench) {
         auto outfits = OutfitCatalog::load_from(paths);
+        outfits->use_atlas(&atlas);
         for (int look : outfits->look_types()) {
             if (OutfitSheet* sheet = outfits->sheet_of(look)) {
-                benchmark::DoNotOptimize(sheet->picture_for(1.0).image().width());
+                OutfitSheet::Picture& picture = sheet->picture_for(1.0);
+                benchmark::DoNotOptimize(
+                    sheet->quads(atlas, picture, Outfit{}, CreatureMotion(), {0, 0}, 0).size());
             }
         }
     }

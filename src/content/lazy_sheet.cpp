@@ -17,21 +17,20 @@ LazySheet::~LazySheet() { _atlas->release(_owner); }
 
 std::unique_ptr<LazySheet> LazySheet::open(SpriteAtlas& atlas, const std::string& path,
                                            std::string* problem, const engine::Clock& clock) {
-    engine::PngResult read = engine::Png::load(path);
+    const engine::PngRows read = engine::Png::load_rows(path, {});
     if (!read.ok()) {
         if (problem) *problem = read.error;
         return nullptr;
     }
-    return std::make_unique<LazySheet>(atlas, path, read.image.width(), read.image.height(),
-                                       clock);
+    return std::make_unique<LazySheet>(atlas, path, read.width, read.height, clock);
 }
 
-engine::Image LazySheet::held_picture() {
+const engine::Image* LazySheet::held_picture() {
     if (_picture.empty()) {
         engine::PngResult read = engine::Png::load(_path);
         if (!read.ok()) {
             engine::Log::error(engine::Text::format("LazySheet: %s can no longer be read", _path));
-            return {};
+            return nullptr;
         }
         // The frames were checked against the picture it was made from: one of another size
         // now would hand out frames that are not there.
@@ -39,16 +38,19 @@ engine::Image LazySheet::held_picture() {
             engine::Log::error(engine::Text::format(
                 "LazySheet: %s is now %d x %d px, not the %d x %d it was made from", _path,
                 read.image.width(), read.image.height(), _width, _height));
-            return {};
+            return nullptr;
         }
         _picture = std::move(read.image);
     }
-    return _picture;
+    return &_picture;
 }
 
 SpriteAtlas::Piece LazySheet::piece(const engine::Rect& frame) {
     _used_msec = _clock->now_msec();
-    return _atlas->piece(_owner, frame, [this] { return held_picture(); });
+    return _atlas->piece(_owner, frame, [this](const engine::Rect& cut) {
+        const engine::Image* picture = held_picture();
+        return picture ? picture->cropped(cut) : engine::Image();
+    });
 }
 
 void LazySheet::release_if_unused(int64_t before_msec) {

@@ -23,7 +23,8 @@ public:
     LazySheet(const LazySheet&) = delete;
     LazySheet& operator=(const LazySheet&) = delete;
 
-    // Reads the picture once to learn its size; nothing (and *problem set) when it does not load.
+    // Reads the picture's header to learn its size; nothing (and *problem set) when it does not
+    // load.
     static std::unique_ptr<LazySheet> open(SpriteAtlas& atlas, const std::string& path,
                                            std::string* problem,
                                            const engine::Clock& clock = engine::Clock::system());
@@ -42,7 +43,7 @@ public:
     int64_t owner() const { return _owner; }
 
 private:
-    engine::Image held_picture();
+    const engine::Image* held_picture();  // null when it cannot be read
 
     SpriteAtlas* _atlas;
     const engine::Clock* _clock;

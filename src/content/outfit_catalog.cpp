@@ -363,9 +363,8 @@ std::unique_ptr<OutfitSheet> OutfitCatalog::_read_sheet(int look_type, const std
             continue;
         }
         const std::string path = _files.path(relative);
-        sources.emplace_back([path] {
-            engine::PngResult read = engine::Png::load(path);
-            return read.ok() ? std::move(read.image) : engine::Image();
+        sources.emplace_back([path](const std::vector<engine::PngBand>& bands) {
+            return engine::Png::load_rows(path, bands);
         });
     }
     const std::string p = OutfitSheet::problem_of(entry, sources);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 
 #include "content/json_numbers.h"
 #include "content/outfit_palette.h"
@@ -98,97 +99,179 @@ OutfitSheet::Picture::Picture(const Size& size, int height, int least_width, Loa
 
 OutfitSheet::Picture::~Picture() = default;
 
+OutfitSheet::Loader OutfitSheet::whole(std::function<engine::Image()> read) {
+    return [read = std::move(read)](const std::vector<engine::PngBand>& bands) {
+        engine::PngRows rows;
+        const engine::Image picture = read ? read() : engine::Image();
+        if (picture.empty()) {
+            rows.error = "the picture cannot be read";
+            return rows;
+        }
+        rows.width = picture.width();
+        rows.height = picture.height();
+        for (const engine::PngBand& band : bands) {
+            rows.bands.push_back(picture.cropped({0, band.first, picture.width(), band.count})
+                                     .converted(engine::PixelFormat::RGBA8));
+        }
+        return rows;
+    };
+}
+
 void OutfitSheet::Picture::touch() {
     _used_msec = _clock->now_msec();
+}
+
+void OutfitSheet::Picture::_drop_rows() {
+    _rows.clear();
+    _rows.shrink_to_fit();
+    _held_bytes = 0;
 }
 
 void OutfitSheet::Picture::release() {
     const bool held = _held;
     _held = false;
-    _image = engine::Image();
-    _mask.clear();
-    _mask.shrink_to_fit();
+    _drop_rows();
     _failed_at = NOT_FAILED;
     if (held && _on_release && *_on_release) (*_on_release)(_owner_id);
 }
 
 void OutfitSheet::Picture::drop_pixels_unread_before(int64_t msec) {
     if (!has_pixels() || _read_msec >= msec) return;
-    _image = engine::Image();
-    _mask.clear();
-    _mask.shrink_to_fit();
+    _drop_rows();
 }
 
-const engine::Image& OutfitSheet::Picture::image() {
-    touch();
-    _read_msec = _used_msec;
-    if (has_pixels() || !_loader) return _image;
-    if (_failed_at != NOT_FAILED && _used_msec - _failed_at < RETRY_FAILED_MSEC) return _image;
-    engine::Image read = _loader();
-    if (read.empty()) {
+bool OutfitSheet::Picture::_check(const engine::PngRows& read) {
+    if (!read.ok()) {
         engine::Log::error(
             Text::format("Outfit sheet: its picture at density %d cannot be read", _size.density));
-    } else if (read.height() != _height) {
+    } else if (read.height != _height) {
         // Regions are laid out by the entry's rows; a picture of another height would hand
         // out rectangles that belong to no band, so it is not drawn at all.
         engine::Log::error(Text::format(
             "Outfit sheet: its picture at density %d is %d px tall, its bands' rows of %d px "
             "make %d",
-            _size.density, read.height(), _size.cell, _height));
-    } else if (read.width() < _least_width) {
+            _size.density, read.height, _size.cell, _height));
+    } else if (read.width < _least_width) {
         engine::Log::error(
             Text::format("Outfit sheet: its picture at density %d is %d px wide, its widest clip "
                          "needs %d",
-                         _size.density, read.width(), _least_width));
+                         _size.density, read.width, _least_width));
+    } else if (_held && read.width != _width) {
+        // Changed since it was first read: the rows held and the pieces cut were of another.
+        engine::Log::error(Text::format(
+            "Outfit sheet: its picture at density %d is now %d px wide, not the %d it was read at",
+            _size.density, read.width, _width));
     } else {
-        _image = read.format() == engine::PixelFormat::RGBA8
-                     ? std::move(read)
-                     : read.converted(engine::PixelFormat::RGBA8);
         _failed_at = NOT_FAILED;
         _held = true;
-        _width = _image.width();
-        return _image;
+        _width = read.width;
+        return true;
     }
-    _failed_at = _used_msec;
-    return _image;
+    _failed_at = _clock->now_msec();
+    return false;
+}
+
+bool OutfitSheet::Picture::_may_read() const {
+    return _loader &&
+           (_failed_at == NOT_FAILED || _clock->now_msec() - _failed_at >= RETRY_FAILED_MSEC);
+}
+
+bool OutfitSheet::Picture::readable() {
+    if (_held) return true;
+    return _may_read() && _check(_loader({}));
+}
+
+void OutfitSheet::Picture::hold(const std::vector<engine::Rect>& regions) {
+    touch();
+    _read_msec = _used_msec;
+    if (!_held && !_may_read()) return;
+    const int cell = std::max(_size.cell, 1);
+    _rows.resize(size_t((_height + cell - 1) / cell));
+    // Before the first read the width is not known: the rows are read with the size.
+    const engine::Rect all{0, 0, _held ? _width : engine::Image::MAX_SIDE, _height};
+    std::vector<int> missing;
+    for (const engine::Rect& region : regions) {
+        const engine::Rect inside = region.intersected(all);
+        if (inside.empty()) continue;
+        for (int r = inside.y / cell; r <= (inside.bottom() - 1) / cell; ++r) {
+            if (_rows[size_t(r)].empty()) missing.push_back(r);
+        }
+    }
+    if (missing.empty() || !_may_read()) {
+        readable();
+        return;
+    }
+    std::sort(missing.begin(), missing.end());
+    missing.erase(std::unique(missing.begin(), missing.end()), missing.end());
+    std::vector<engine::PngBand> bands;
+    for (int r : missing) bands.push_back(engine::PngBand{r * cell, cell});
+    engine::PngRows read = _loader(bands);
+    if (!_check(read) || read.bands.size() != bands.size()) return;
+    for (size_t i = 0; i < bands.size(); ++i) {
+        engine::Image& rows = read.bands[i];
+        const int expected = std::min(cell, _height - bands[i].first);
+        if (rows.width() != _width || rows.height() != expected ||
+            rows.format() != engine::PixelFormat::RGBA8) {
+            continue;
+        }
+        _held_bytes += rows.size_bytes();
+        _rows[size_t(missing[i])] = std::move(rows);
+    }
+}
+
+engine::Image OutfitSheet::Picture::pixels(const engine::Rect& region) {
+    hold({region});
+    if (!_held) return {};
+    const engine::Rect inside = region.intersected(engine::Rect{0, 0, _width, _height});
+    if (inside.empty()) return {};
+    const int cell = std::max(_size.cell, 1);
+    engine::Image out = engine::Image::make_for_overwrite(inside.w, inside.h);
+    for (int y = inside.y; y < inside.bottom(); ++y) {
+        const engine::Image& rows = _rows[size_t(y / cell)];
+        if (rows.empty()) return {};  // not readable now
+        std::memcpy(out.row(y - inside.y), rows.row(y % cell) + size_t(inside.x) * 4,
+                    size_t(inside.w) * 4);
+    }
+    return out;
 }
 
 bool OutfitSheet::Picture::is_drawn(int x, int y) {
-    const engine::Image& img = image();
-    if (img.empty() || x < 0 || y < 0 || x >= img.width() || y >= img.height()) return false;
-    if (_mask.empty()) {
-        const int least = int(DRAWN_ALPHA * 255.0);  // alpha above a tenth
-        _mask.resize(size_t(img.width()) * size_t(img.height()));
-        for (int py = 0; py < img.height(); ++py) {
-            const uint8_t* row = img.row(py);
-            for (int px = 0; px < img.width(); ++px) {
-                _mask[size_t(py) * size_t(img.width()) + size_t(px)] = row[px * 4 + 3] > least;
-            }
-        }
-    }
-    return _mask[size_t(y) * size_t(img.width()) + size_t(x)] != 0;
+    hold({engine::Rect{x, y, 1, 1}});
+    if (!_held || x < 0 || y < 0 || x >= _width || y >= _height) return false;
+    const int cell = std::max(_size.cell, 1);
+    const engine::Image& rows = _rows[size_t(y / cell)];
+    const int least = int(DRAWN_ALPHA * 255.0);  // alpha above a tenth
+    return !rows.empty() && rows.row(y % cell)[x * 4 + 3] > least;
 }
 
 engine::Rect OutfitSheet::Picture::clamped(const engine::Rect& region) {
-    // The size is known from the first read on, so a region of a held picture is clamped
-    // without its pixels.
-    if (_held && _width > 0) return region.intersected(engine::Rect{0, 0, _width, _height});
-    const engine::Image& img = image();
-    return region.intersected(img.rect());
+    // The size is known from the first read on, so a region is clamped without the pixels.
+    if (!readable()) return {};
+    return region.intersected(engine::Rect{0, 0, _width, _height});
 }
 
 SpriteAtlas::Piece OutfitSheet::Picture::piece(const engine::Rect& region, SpriteAtlas& atlas) {
     touch();
-    // The region must lie in the picture: its size is known once it was read. The pixels are
+    // The region must lie in the picture: its size is known once it was read. The rows are
     // read only to cut a piece the atlas does not hold.
     const engine::Rect inside = clamped(region);
     if (inside.empty()) return nullptr;
-    return atlas.piece(int64_t(_owner_id), inside, [this] { return image(); });
+    return atlas.piece(int64_t(_owner_id), inside,
+                       [this](const engine::Rect& cut) { return pixels(cut); });
 }
 
 std::vector<OutfitSheet::Quad> OutfitSheet::on_atlas(Picture& picture,
                                                      const std::vector<Cell>& cells,
                                                      SpriteAtlas& atlas) {
+    // The rows of every cell the atlas lacks are read in one pass.
+    std::vector<engine::Rect> new_cuts;
+    for (const Cell& cell : cells) {
+        const engine::Rect inside = picture.clamped(cell.region);
+        if (!inside.empty() && !atlas.has_piece(int64_t(picture.owner_id()), inside)) {
+            new_cuts.push_back(inside);
+        }
+    }
+    if (!new_cuts.empty()) picture.hold(new_cuts);
     std::vector<Quad> quads;
     quads.reserve(cells.size());
     for (const Cell& cell : cells) {

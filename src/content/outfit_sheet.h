@@ -7,7 +7,9 @@
 //
 // Pictures are read on first use through their loaders and must measure what the entry says
 // (height exactly, width enough for the widest clip); a picture of another size is refused and
-// not drawn, and every region handed out lies inside its band. Main thread only.
+// not drawn, and every region handed out lies inside its band. A picture holds only the rows of
+// cells it was asked for (a whole sheet is many MiB, a creature drawn needs a few rows of it),
+// read from its file in one pass for all the cells of a drawing. Main thread only.
 //
 // Sections: constants and records; building and checks; cells; clocks; hit test; picture life.
 
@@ -25,6 +27,7 @@
 #include "engine/clock.h"
 #include "engine/image.h"
 #include "engine/json.h"
+#include "engine/png.h"
 #include "model/outfit.h"
 
 class OutfitSheet {
@@ -97,8 +100,10 @@ public:
         int cell = 0;
         Point anchor;
     };
-    // Reads one density's picture; an empty picture when it cannot be read.
-    using Loader = std::function<engine::Image()>;
+    // Reads bands of rows of one density's picture, and its size; not ok when it cannot be read.
+    using Loader = std::function<engine::PngRows(const std::vector<engine::PngBand>& bands)>;
+    // A loader of a picture read whole (made in memory); an empty picture when unreadable.
+    static Loader whole(std::function<engine::Image()> read);
     // Told the owner id of a picture that lets go of its pixels, so the atlas forgets its pieces.
     using ReleaseHook = std::function<void(uint64_t owner_id)>;
 
@@ -118,14 +123,22 @@ public:
         int64_t used_msec() const { return _used_msec; }
         uint64_t owner_id() const { return _owner_id; }  // unique for the process's run
 
-        // Read and not released since: its pixels, or pieces cut from them, are held.
+        // Read and not released since: its size is known, and rows or pieces cut from them may
+        // be held.
         bool is_loaded() const { return _held; }
-        bool has_pixels() const { return !_image.empty(); }
-        void release();                // drops the picture and mask, tells the hook
-        const engine::Image& image();  // stamps the use; reads on need; may be empty
-        void touch();                  // stamps the use (the atlas holds the piece)
-        // Lets go of the pixels and mask when nothing read them since `msec`; the pieces cut
-        // from them stay on the atlas, and the picture is read again when a new one is cut.
+        bool has_pixels() const { return _held_bytes > 0; }
+        size_t held_bytes() const { return _held_bytes; }  // of the rows held
+        void release();                                    // drops the rows, tells the hook
+        // Its size read and found right (read on need; a failed read is tried again later).
+        bool readable();
+        // The pixels of a region, clamped to the picture; empty when unreadable. Stamps the use
+        // and reads the rows on need.
+        engine::Image pixels(const engine::Rect& region);
+        // Reads the rows of the regions not held yet, all in one pass.
+        void hold(const std::vector<engine::Rect>& regions);
+        void touch();  // stamps the use (the atlas holds the piece)
+        // Lets go of the rows when nothing read them since `msec`; the pieces cut from them stay
+        // on the atlas, and rows are read again when a new piece is cut.
         void drop_pixels_unread_before(int64_t msec);
         bool is_drawn(int x, int y);                       // alpha above DRAWN_ALPHA; false outside
         engine::Rect clamped(const engine::Rect& region);  // the part inside the picture
@@ -144,10 +157,15 @@ public:
         int64_t _read_msec = 0;  // when the pixels were last asked for
         bool _held = false;
         int _width = 0;  // known once read: a cached piece is found without the pixels
-        engine::Image _image;
-        std::vector<uint8_t> _mask;  // one byte a pixel: 1 drawn
+        // The rows of each row of cells (cell px tall); empty where not held.
+        std::vector<engine::Image> _rows;
+        size_t _held_bytes = 0;
         static constexpr int64_t NOT_FAILED = INT64_MIN;
         int64_t _failed_at = NOT_FAILED;  // when the last read failed
+
+        bool _check(const engine::PngRows& read);  // the size is what the entry says
+        bool _may_read() const;                    // a loader, and no read failed just now
+        void _drop_rows();
     };
 
     // --- building and checks

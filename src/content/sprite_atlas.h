@@ -31,7 +31,9 @@ struct AtlasPiece {
 class SpriteAtlas {
 public:
     using Piece = std::shared_ptr<const AtlasPiece>;
-    using Read = std::function<engine::Image()>;  // the whole source picture; empty: unreadable
+    // The pixels of a region of the source picture, cut by its holder (so no copy of the whole
+    // picture is made for a piece); empty when unreadable, smaller when the region leaves it.
+    using Read = std::function<engine::Image(const engine::Rect& region)>;
 
     virtual ~SpriteAtlas() = default;
     // The cached piece of (owner, region), or a new one cut from what `read` gives; nothing

@@ -4,6 +4,8 @@
 #include "content/outfit_catalog.h"
 #include "content_fixture.h"
 #include "engine/log.h"
+#include "engine/png.h"
+#include "engine/text.h"
 #include "presentation/atlas/atlas.h"
 
 namespace {
@@ -52,7 +54,14 @@ TEST(OutfitCatalogShipped, EveryLookTypeHasAGoodSheet) {
             EXPECT_TRUE(sheet->has_clip(clip)) << catalog->name_of(look) << " " << clip;
         }
         EXPECT_NE(sheet->dying(), nullptr) << catalog->name_of(look);
-        EXPECT_FALSE(sheet->picture_for(1.0).image().empty()) << catalog->name_of(look);
+        // Read row by row, the whole picture is the one read at once.
+        const engine::Image whole = sheet->picture_for(1.0).pixels(
+            {0, 0, engine::Image::MAX_SIDE, engine::Image::MAX_SIDE});
+        EXPECT_FALSE(whole.empty()) << catalog->name_of(look);
+        EXPECT_EQ(whole, engine::Png::load(source.data(engine::Text::format(
+                                               OutfitCatalog::SHEETS, catalog->name_of(look))))
+                             .image)
+            << catalog->name_of(look);
     }
     EXPECT_TRUE(catalog->is_mount(371));
     EXPECT_FALSE(catalog->is_mount(21));
@@ -128,6 +137,48 @@ TEST(OutfitCatalogShipped, UnusedSheetsLeaveTheAtlas) {
         rat->quads(atlas, picture, Outfit{}, CreatureMotion(), {0, 0}, clock.now_msec()).empty());
     EXPECT_TRUE(picture.has_pixels());
     EXPECT_TRUE(atlas.has_piece(int64_t(picture.owner_id()), first));
+}
+
+// A sheet drawn holds the rows of the cells it was asked for, not its whole picture: the
+// tallest shipped sheet, drawn standing and walking, holds a few rows of cells, and the pieces
+// are those of the picture read whole.
+TEST(OutfitCatalogShipped, ADrawnSheetHoldsOnlyTheRowsOfItsCells) {
+    const engine::Paths source(GAME_SOURCE_DIR, GAME_SOURCE_DIR);
+    Atlas atlas;
+    auto catalog = OutfitCatalog::load_from(source);
+    catalog->use_atlas(&atlas);
+    int tallest = 0;
+    for (int look : catalog->look_types()) {
+        OutfitSheet* sheet = catalog->sheet_of(look);
+        if (sheet && (!tallest || sheet->picture_for(1.0).height() >
+                                      catalog->sheet_of(tallest)->picture_for(1.0).height())) {
+            tallest = look;
+        }
+    }
+    ASSERT_NE(tallest, 0);
+    OutfitSheet& sheet = *catalog->sheet_of(tallest);
+    OutfitSheet::Picture& picture = sheet.picture_for(1.0);
+    const engine::Image whole =
+        engine::Png::load(
+            source.data(engine::Text::format(OutfitCatalog::SHEETS, catalog->name_of(tallest))))
+            .image;
+    ASSERT_GT(whole.height(), 10000);
+    CreatureMotion walking;
+    walking.walking = true;
+    walking.step_msec = 100;
+    size_t cells = 0;
+    for (const CreatureMotion& motion : {CreatureMotion(), walking}) {
+        const auto quads = sheet.quads(atlas, picture, Outfit{}, motion, {0, 0}, 50);
+        ASSERT_FALSE(quads.empty());
+        for (const OutfitSheet::Cell& cell : sheet.cells(picture, Outfit{}, motion, {0, 0}, 50)) {
+            EXPECT_EQ(picture.pixels(cell.region), whole.cropped(cell.region));
+            ++cells;
+        }
+    }
+    const size_t row_bytes = size_t(whole.width()) * size_t(picture.cell()) * 4;
+    EXPECT_GT(picture.held_bytes(), 0u);
+    EXPECT_LE(picture.held_bytes(), cells * row_bytes);
+    EXPECT_LT(picture.held_bytes() * 10, whole.size_bytes());
 }
 
 TEST_F(OutfitCatalogTest, TableProblems) {

@@ -38,11 +38,11 @@ struct Source {
     int reads = 0;
     bool clear = false;
     Sheet::Loader loader() {
-        return [this] {
+        return Sheet::whole([this] {
             ++reads;
             return engine::Image::make(width, height, engine::PixelFormat::RGBA8,
                                        clear ? engine::Color{} : engine::Color{9, 9, 9, 255});
-        };
+        });
     }
 };
 
@@ -213,7 +213,7 @@ TEST(OutfitSheet, PictureForScaleAndQuality) {
 }
 
 TEST(OutfitSheet, EntryProblems) {
-    std::vector<Sheet::Loader> one{[] { return engine::Image(); }};
+    std::vector<Sheet::Loader> one{Sheet::whole([] { return engine::Image(); })};
     struct Case {
         const char* change;  // a JSON object merged into the entry
         const char* problem;
@@ -271,20 +271,20 @@ TEST(OutfitSheet, WrongSizedPicturesAreRefused) {
     engine::FakeClock clock;
     auto sheet = sheet_of(parse(ENTRY), tall, &clock);
     Sheet::Picture& picture = *sheet->pictures()[0];
-    EXPECT_TRUE(picture.image().empty());
+    EXPECT_FALSE(picture.readable());
     EXPECT_FALSE(picture.is_loaded());
     EXPECT_TRUE(log.has_error_containing(
         "Outfit sheet: its picture at density 1 is 404 px tall, its bands' rows of 4 px make 400"));
     // Not read again every frame: only once the retry time has passed.
-    picture.image();
+    EXPECT_TRUE(picture.pixels({0, 0, 4, 4}).empty());
     EXPECT_EQ(tall.reads, 1);
     clock.advance_msec(2000);
-    picture.image();
+    EXPECT_FALSE(picture.readable());
     EXPECT_EQ(tall.reads, 2);
 
     Source narrow{8, 400};
     auto thin = sheet_of(parse(ENTRY), narrow, &clock);
-    EXPECT_TRUE(thin->pictures()[0]->image().empty());
+    EXPECT_FALSE(thin->pictures()[0]->readable());
     EXPECT_TRUE(log.has_error_containing("is 8 px wide, its widest clip needs 16"));
     // Nothing of a refused picture is hit.
     const auto cells = thin->cells(*thin->pictures()[0], Outfit{}, CreatureMotion(), {}, 0);
@@ -326,7 +326,7 @@ TEST(OutfitSheet, HitTestWithTwoPxSlack) {
         "bands": 1, "animations": {"stand": {"row": 0, "frames": 1}, "walk": {"row": 4, "frames": 1}}})";
     engine::Image img = engine::Image::make(32, 256);
     img.set_pixel(10, 2 * 32 + 10, {0, 0, 0, 255});
-    std::vector<Sheet::Loader> sources{[img] { return img; }};
+    std::vector<Sheet::Loader> sources{Sheet::whole([img] { return img; })};
     auto sheet = Sheet::from(parse(entry), sources);
     Sheet::Picture& picture = *sheet->pictures()[0];
     const auto cells = sheet->cells(picture, Outfit{}, CreatureMotion(), {100, 200}, 0);
@@ -350,7 +350,7 @@ TEST(OutfitSheet, PicturesComeAndGoWithUse) {
     std::vector<Sheet::Loader> sources{source.loader()};
     sheet = Sheet::from(parse(ENTRY), sources, &clock, hook);
     Sheet::Picture& picture = *sheet->pictures()[0];
-    picture.image();  // drawn at 0
+    picture.pixels({0, 0, 4, 4});  // drawn at 0
     clock.set_msec(60000);
     sheet->release_drawn_before(clock.now_msec() - 60000);
     EXPECT_TRUE(picture.is_loaded());
@@ -358,7 +358,7 @@ TEST(OutfitSheet, PicturesComeAndGoWithUse) {
     sheet->release_drawn_before(clock.now_msec() - 60000);
     EXPECT_FALSE(picture.is_loaded());
     EXPECT_EQ(released, std::vector<uint64_t>{picture.owner_id()});
-    picture.image();
+    picture.pixels({0, 0, 4, 4});
     EXPECT_TRUE(picture.is_loaded());
     EXPECT_EQ(source.reads, 2);
 }

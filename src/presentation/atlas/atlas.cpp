@@ -58,8 +58,8 @@ SpriteAtlas::Piece Atlas::piece(int64_t owner, const engine::Rect& region, const
     auto found = owned.find(key_of(region));
     if (found != owned.end()) return found->second;
 
-    engine::Image source = read ? read() : engine::Image();
-    if (source.empty()) {
+    engine::Image cut = read && !region.empty() ? read(region) : engine::Image();
+    if (cut.empty() && !region.empty()) {
         engine::Log::error(
             engine::Text::format("Atlas: the image of owner %d cannot be read", owner));
         if (owned.empty()) _cache.erase(owner);
@@ -67,15 +67,15 @@ SpriteAtlas::Piece Atlas::piece(int64_t owner, const engine::Rect& region, const
     }
     // A region that leaves the picture would cut less than asked; refuse it rather than hand
     // out a piece of the wrong size.
-    if (region.empty() || region.x < 0 || region.y < 0 || region.right() > source.width() ||
-        region.bottom() > source.height()) {
-        engine::Log::error(engine::Text::format(
-            "Atlas: the image of owner %d (%d x %d) holds no region (%d, %d, %d, %d)", owner,
-            source.width(), source.height(), region.x, region.y, region.w, region.h));
+    if (region.empty() || region.x < 0 || region.y < 0 || cut.width() != region.w ||
+        cut.height() != region.h) {
+        engine::Log::error(
+            engine::Text::format("Atlas: the image of owner %d holds no region (%d, %d, %d, %d)",
+                                 owner, region.x, region.y, region.w, region.h));
         if (owned.empty()) _cache.erase(owner);
         return nullptr;
     }
-    engine::Image cut = source.cropped(region).converted(engine::PixelFormat::RGBA8);
+    if (cut.format() != engine::PixelFormat::RGBA8) cut = cut.converted(engine::PixelFormat::RGBA8);
 
     auto made = std::make_shared<AtlasPiece>();
     if (AtlasPages::fits(region.w, region.h)) {

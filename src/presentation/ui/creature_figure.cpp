@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "content/creature_motion.h"
 #include "engine/text.h"
@@ -18,6 +19,13 @@ Outfit default_outfit(int look_type) {
     Outfit o;
     o.look_type = look_type;
     return o;
+}
+
+// The rows of every cell read in one pass.
+void hold_cells(OutfitSheet::Picture& picture, const std::vector<OutfitSheet::Cell>& cells) {
+    std::vector<engine::Rect> regions;
+    for (const OutfitSheet::Cell& cell : cells) regions.push_back(cell.region);
+    picture.hold(regions);
 }
 
 }  // namespace
@@ -40,17 +48,18 @@ OutfitSheet::RectF CreatureFigure::bounds_of(OutfitSheet& sheet) {
     OutfitSheet::RectF out{};
     if (!sheet.pictures().empty()) {
         OutfitSheet::Picture& picture = *sheet.pictures().front();
-        const engine::Image& image = picture.image();
         const double density = double(std::max(picture.density(), 1));
         bool any = false;
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         const auto cells = sheet.cells(picture, default_outfit(0), still_motion(), {0, 0}, 0);
+        hold_cells(picture, cells);
         for (const OutfitSheet::Cell& cell : cells) {
             const engine::Rect r = picture.clamped(cell.region);
+            const engine::Image image = picture.pixels(r);
             int left = r.w, top = r.h, right = -1, bottom = -1;
             for (int y = 0; y < r.h && !image.empty(); ++y)
                 for (int x = 0; x < r.w; ++x)
-                    if (image.pixel(r.x + x, r.y + y).a > 0) {
+                    if (image.pixel(x, y).a > 0) {
                         left = std::min(left, x);
                         top = std::min(top, y);
                         right = std::max(right, x);
@@ -252,14 +261,15 @@ std::optional<engine::Image> CreatureFigure::image_of(int look_type) {
     if (!fit) return std::nullopt;  // nothing visible: no picture of no area
     const int cap = density_cap();
     OutfitSheet::Picture& picture = sheet->picture_for(double(cap), cap);
-    const engine::Image& source = picture.image();
-    if (source.empty()) return std::nullopt;
+    if (!picture.readable()) return std::nullopt;
     const int density = std::max(picture.density(), 1);
     const int side = int(fit->side) * density;
     engine::Image out = engine::Image::make(side, side);
-    for (const OutfitSheet::Cell& cell :
-         sheet->cells(picture, default_outfit(look_type), still_motion(), fit->at, 0)) {
+    const auto cells = sheet->cells(picture, default_outfit(look_type), still_motion(), fit->at, 0);
+    hold_cells(picture, cells);
+    for (const OutfitSheet::Cell& cell : cells) {
         const engine::Rect r = picture.clamped(cell.region);
+        const engine::Image source = picture.pixels(r);
         const int ox = int(std::floor(cell.dest.x * density)) + (r.x - cell.region.x);
         const int oy = int(std::floor(cell.dest.y * density)) + (r.y - cell.region.y);
         const bool white = cell.tint.r == 255 && cell.tint.g == 255 && cell.tint.b == 255 && cell.tint.a == 255;
@@ -267,7 +277,7 @@ std::optional<engine::Image> CreatureFigure::image_of(int look_type) {
             for (int x = 0; x < r.w; ++x) {
                 const int tx = ox + x, ty = oy + y;
                 if (tx < 0 || ty < 0 || tx >= side || ty >= side) continue;
-                engine::Color c = source.pixel(r.x + x, r.y + y);
+                engine::Color c = source.pixel(x, y);
                 if (!white) {
                     c.r = uint8_t(c.r * cell.tint.r / 255), c.g = uint8_t(c.g * cell.tint.g / 255);
                     c.b = uint8_t(c.b * cell.tint.b / 255), c.a = uint8_t(c.a * cell.tint.a / 255);

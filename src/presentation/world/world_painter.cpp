@@ -521,8 +521,9 @@ bool WorldPainter::_paint_picture(const Item& item, engine::Vec2 at, std::vector
     if (!picture || picture->empty()) return false;
     auto [owner, fresh] = _picture_owners.try_emplace(picture, 0);
     if (fresh) owner->second = atlas->new_owner();
-    SpriteAtlas::Piece piece = atlas->piece(owner->second, {0, 0, picture->width(), picture->height()},
-                                            [picture]() { return *picture; });
+    SpriteAtlas::Piece piece =
+        atlas->piece(owner->second, {0, 0, picture->width(), picture->height()},
+                     [picture](const engine::Rect& cut) { return picture->cropped(cut); });
     if (!piece || !piece->texture) return false;
     // Drawn to fill the item's tiles, its bottom-right corner on the tile's.
     const engine::RectF target = {at.x, at.y, float(type.size.x * TILE),

@@ -79,9 +79,9 @@ protected:
     Atlas atlas;
     int reads = 0;
     SpriteAtlas::Read reader(Image image) {
-        return [this, image] {
+        return [this, image](const Rect& region) {
             reads++;
-            return image;
+            return image.cropped(region);
         };
     }
 };
@@ -152,7 +152,7 @@ TEST_F(AtlasTest, APictureTooLargeForAPageGetsATextureOfItsOwn) {
 TEST_F(AtlasTest, RefusesUnreadablePicturesRegionsOutsideThemAndOtherThreads) {
     engine::LogCapture log;
     const int64_t owner = atlas.new_owner();
-    EXPECT_FALSE(atlas.piece(owner, Rect{0, 0, 8, 8}, [] { return Image(); }));
+    EXPECT_FALSE(atlas.piece(owner, Rect{0, 0, 8, 8}, [](const Rect&) { return Image(); }));
     EXPECT_TRUE(log.has_error_containing("Atlas: the image of owner 1 cannot be read"));
     EXPECT_FALSE(atlas.piece(owner, Rect{4, 4, 8, 8}, reader(picture(8, 8))));
     EXPECT_TRUE(log.has_error_containing("holds no region (4, 4, 8, 8)"));

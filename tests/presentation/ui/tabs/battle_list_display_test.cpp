@@ -153,10 +153,10 @@ TEST(BattleListDisplay, FiguresFollowTheTextureQualityAsItChanges) {
       "densities": [{"density": 2, "cell": 8, "anchor": [4, 8]}]})", &problem);
     ASSERT_TRUE(entry) << problem;
     const auto picture = [](int density) {
-        return [density] {
+        return OutfitSheet::whole([density] {
             return engine::Image::make(16 * density, 400 * density, engine::PixelFormat::RGBA8,
                                        engine::Color{90, 60, 30, 255});
-        };
+        });
     };
     const std::vector<OutfitSheet::Loader> loaders{picture(1), picture(2)};
     ASSERT_EQ(OutfitSheet::problem_of(*entry, loaders), "");
