@@ -120,7 +120,7 @@ CanvasRenderer::CanvasRenderer() : _garbage(std::make_shared<GlGarbage>()) {
 }
 
 bool CanvasRenderer::is_software_gl(std::string_view renderer) {
-    for (std::string_view name : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    for (std::string_view name : {"llvmpipe", "softpipe", "Software Rasterizer"})
         if (renderer.find(name) != std::string_view::npos) return true;
     return false;
 }

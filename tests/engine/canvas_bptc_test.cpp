@@ -108,6 +108,23 @@ TEST(CanvasBptc, EveryShapeAndModeWeReadDecodesLikeTheGpu) {
     d->canvas().root().remove_children();
 }
 
+TEST(CanvasBptc, SoftwareGlsAreToldByTheirRendererName) {
+    const struct {
+        const char* renderer;
+        bool software;
+    } cases[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49, 6.1.0)", false},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"NVIDIA GeForce RTX 3060/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CanvasRenderer::is_software_gl(c.renderer), c.software) << c.renderer;
+}
+
 TEST(CanvasBptc, BlocksThatDoNotDecodeMakeNoTexture) {
     std::string problem;
     EXPECT_FALSE(Texture::from_blocks(std::vector<uint8_t>(15), 4, 4, &problem));
