@@ -70,9 +70,9 @@ uint64_t Shader::next_serial() {
 }
 
 Material::Param& Material::slot(std::string_view name) {
-    _version++;
     for (Param& p : _params)
         if (p.name == name) return p;
+    _version++;  // a new parameter
     _params.push_back(Param{std::string(name)});
     return _params.back();
 }
@@ -104,6 +104,8 @@ void Material::set(std::string_view name, Color c) {
 
 void Material::set(std::string_view name, Texture& texture, TextureFilter f) {
     Param& p = slot(name);
+    if (p.kind == Kind::TEXTURE && p.texture == &texture && p.filter == f) return;
+    _version++;
     p.kind = Kind::TEXTURE;
     p.texture = &texture;
     p.filter = f;
@@ -113,18 +115,28 @@ void Material::set_floats(std::string_view name, std::span<const float> values, 
     components = std::clamp(components, 1, 4);
     size_t n = std::min(values.size() / size_t(components), MAX_ARRAY);
     Param& p = slot(name);
+    const auto end = values.begin() + long(n * size_t(components));
+    if (p.kind == Kind::FLOAT && p.components == components &&
+        std::equal(values.begin(), end, p.floats.begin(), p.floats.end()))
+        return;  // the same value keeps the version, so nothing is drawn again for it
+    _version++;
     p.kind = Kind::FLOAT;
     p.components = components;
-    p.floats.assign(values.begin(), values.begin() + long(n * size_t(components)));
+    p.floats.assign(values.begin(), end);
 }
 
 void Material::set_ints(std::string_view name, std::span<const int32_t> values, int components) {
     components = std::clamp(components, 1, 4);
     size_t n = std::min(values.size() / size_t(components), MAX_ARRAY);
     Param& p = slot(name);
+    const auto end = values.begin() + long(n * size_t(components));
+    if (p.kind == Kind::INT && p.components == components &&
+        std::equal(values.begin(), end, p.ints.begin(), p.ints.end()))
+        return;
+    _version++;
     p.kind = Kind::INT;
     p.components = components;
-    p.ints.assign(values.begin(), values.begin() + long(n * size_t(components)));
+    p.ints.assign(values.begin(), end);
 }
 
 // --- items: tree and state ---------------------------------------------------------------

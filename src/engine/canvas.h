@@ -167,7 +167,7 @@ public:
     void set_ints(std::string_view name, std::span<const int32_t> values, int components);
     const std::vector<Param>& params() const { return _params; }
     const Param* find(std::string_view name) const;
-    uint64_t version() const { return _version; }  // changes with every set
+    uint64_t version() const { return _version; }  // changes when a set changes a value
 
 private:
     Param& slot(std::string_view name);

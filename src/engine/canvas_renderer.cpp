@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/bc7.h"
 #include "engine/gl_calls.h"
 #include "engine/gl_draw.h"
 #include "engine/gpu_tally.h"
@@ -113,6 +114,19 @@ CanvasRenderer::CanvasRenderer() : _garbage(std::make_shared<GlGarbage>()) {
         const char* name = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, GLuint(i)));
         _bptc = name && std::string(name) == "GL_ARB_texture_compression_bptc";
     }
+    // A software GL decodes a block on every texel it fetches: decoded once here, the ground
+    // pictures cost a plain read each.
+    _send_blocks = _bptc && !is_software_gl(gl_renderer());
+}
+
+bool CanvasRenderer::is_software_gl(std::string_view renderer) {
+    for (std::string_view name : {"llvmpipe", "softpipe", "Software Rasterizer"})
+        if (renderer.find(name) != std::string_view::npos) return true;
+    return false;
+}
+
+void CanvasRenderer::send_bptc_blocks(bool on) {
+    _send_blocks = on && _bptc;
 }
 
 CanvasRenderer::~CanvasRenderer() {
@@ -193,12 +207,23 @@ void CanvasRenderer::upload(const Texture& texture_const) {
         gpu.garbage = _garbage;
         glBindTexture(GL_TEXTURE_2D, gpu.texture);
         const std::vector<uint8_t>& blocks = texture.blocks();
-        if (_bptc && !blocks.empty()) {
+        if (!blocks.empty() && !_told_bptc) {
+            Log::progress(_send_blocks ? "Canvas: BPTC textures are sent as blocks"
+                                       : "Canvas: BPTC textures are sent decoded to RGBA8 (" +
+                                             gl_renderer() + ")");
+            _told_bptc = true;
+        }
+        if (_send_blocks && !blocks.empty()) {
             glCompressedTexImage2D(GL_TEXTURE_2D, 0, GL_COMPRESSED_RGBA_BPTC_UNORM, tw, th, 0,
                                    GLsizei(blocks.size()), blocks.data());
             GpuTally::hold_texture(gpu.texture_held, int64_t(blocks.size()));
         } else {
-            const Image& image = texture.image();
+            // Blocks the GL is not given are decoded for the upload only: the texture keeps
+            // its blocks, not a CPU copy of the picture.
+            Image decoded;
+            if (!blocks.empty() && !texture.has_picture())
+                decoded = Bc7::decode(blocks.data(), blocks.size(), tw, th, nullptr);
+            const Image& image = decoded.empty() ? texture.image() : decoded;
             glTexImage2D(GL_TEXTURE_2D, 0, grey ? GL_R8 : GL_RGBA8, tw, th, 0, format,
                          GL_UNSIGNED_BYTE, image.data());
             GpuTally::hold_texture(gpu.texture_held, int64_t(tw) * th * (grey ? 1 : 4));

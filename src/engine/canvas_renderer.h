@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -30,8 +31,13 @@ public:
     std::string gl_renderer() const;  // the GL_RENDERER string
     // The bin of this context's GL names, for the other renderers of the context to share.
     const std::shared_ptr<GlGarbage>& garbage() const { return _garbage; }
-    // Whether textures with BPTC blocks go to the GPU compressed (else they are sent as RGBA8).
+    // Whether the GL reads BPTC blocks, and whether textures with blocks go to it compressed
+    // (else they are decoded for the upload and sent as RGBA8). A software GL is sent decoded
+    // pictures: it would decode a block at every texel it samples.
     bool reads_bptc() const { return _bptc; }
+    bool sends_bptc_blocks() const { return _send_blocks; }
+    void send_bptc_blocks(bool on);  // for textures sent from now on; only if the GL reads BPTC
+    static bool is_software_gl(std::string_view gl_renderer);
     // The program interface of canvas shader materials: the vertex stage, and the prelude
     // that every shader body follows (other renderers that run canvas shaders build on these).
     static const char* vertex_source();
@@ -68,7 +74,7 @@ private:
 
     std::shared_ptr<GlGarbage> _garbage;
     std::string _problem;
-    uint32_t _program = 0;  // the plain canvas program
+    uint32_t _program = 0;                              // the plain canvas program
     std::unordered_map<uint32_t, UniformsSet> _set_by;  // by material programs
     int _loc_view = -1, _loc_premultiplied = -1, _loc_texture_size = -1;
     uint32_t _white = 0;
@@ -81,6 +87,8 @@ private:
     std::pair<size_t, int64_t> _drawn_targets;  // targets and their drawings at that frame
     std::unordered_map<const Material*, uint64_t> _material_versions;  // as drawn then
     bool _bptc = false;
+    bool _send_blocks = false;
+    bool _told_bptc = false;  // which way BPTC textures go is logged once
 };
 
 }  // namespace engine

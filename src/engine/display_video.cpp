@@ -7,9 +7,9 @@
 
 #include "engine/canvas_renderer.h"
 #include "engine/gpu_tally.h"
-#include "engine/render3d.h"
 #include "engine/input_sdl.h"
 #include "engine/log.h"
+#include "engine/render3d.h"
 
 namespace engine {
 
@@ -144,7 +144,15 @@ std::string VideoDisplay::name() const {
     return "headless";
 }
 
-bool VideoDisplay::reads_bptc() const { return _renderer && _renderer->reads_bptc(); }
+bool VideoDisplay::reads_bptc() const {
+    return _renderer && _renderer->reads_bptc();
+}
+bool VideoDisplay::sends_bptc_blocks() const {
+    return _renderer && _renderer->sends_bptc_blocks();
+}
+void VideoDisplay::send_bptc_blocks(bool on) {
+    if (_renderer) _renderer->send_bptc_blocks(on);
+}
 
 std::string VideoDisplay::gl_renderer() const {
     return _renderer ? _renderer->gl_renderer() : "";

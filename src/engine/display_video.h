@@ -71,7 +71,11 @@ public:
     // take one out of the list before it goes.
     Renderer3D* renderer3d();
     std::vector<View3D*> views3d;
-    bool reads_bptc() const;          // textures with BPTC blocks are sent compressed
+    bool reads_bptc() const;  // the GL reads BPTC blocks
+    // Textures with BPTC blocks are sent compressed (by default only to a GL that reads them
+    // and is not a software one); a change holds for textures sent from then on.
+    bool sends_bptc_blocks() const;
+    void send_bptc_blocks(bool on);
 
     // Window. Sizes are in pixels of the drawn picture.
     int width() const { return _width; }

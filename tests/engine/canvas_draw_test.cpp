@@ -292,13 +292,15 @@ void main() {
     material.set("shift", 12.0f);
     CanvasItem& it = d->canvas().root().add_child();
     it.set_material(&material);
-    const std::vector<Vertex2D> corners = {{4, 4, 0, 0, {255, 0, 0, 255}}, {12, 4, 1, 0, {255, 0, 0, 255}},
-                                           {12, 28, 1, 1, {0, 0, 0, 255}}, {4, 28, 0, 1, {0, 0, 0, 255}}};
+    const std::vector<Vertex2D> corners = {{4, 4, 0, 0, {255, 0, 0, 255}},
+                                           {12, 4, 1, 0, {255, 0, 0, 255}},
+                                           {12, 28, 1, 1, {0, 0, 0, 255}},
+                                           {4, 28, 0, 1, {0, 0, 0, 255}}};
     const std::vector<uint32_t> quad = {0, 1, 2, 0, 2, 3};
     it.triangles(nullptr, corners, quad);
     Image shot = d->screenshot();
-    EXPECT_PIXEL(shot, 8, 26, BLUE);   // the foot stays
-    EXPECT_PIXEL(shot, 20, 6, BLUE);   // the top moved right
+    EXPECT_PIXEL(shot, 8, 26, BLUE);  // the foot stays
+    EXPECT_PIXEL(shot, 20, 6, BLUE);  // the top moved right
     EXPECT_PIXEL(shot, 6, 6, BLACK);
     EXPECT_FALSE(lean.failed) << lean.problem;
 }
@@ -434,6 +436,38 @@ TEST(CanvasDraw, AFrameInWhichNothingChangedIssuesNoDraws) {
         Image shot = d->screenshot();
         EXPECT_PIXEL(shot, c.x, c.y, c.expected);
         d->end_frame(screen);  // the screenshot's picture is shown; nothing to draw again
+        EXPECT_EQ(canvas.stats().batches, 0);
+    }
+    // Setting a parameter to the value it holds is no change; a new value of the same one is.
+    tinted.set("spin", int32_t(3));
+    tinted.set("sheet", *texture, TextureFilter::NEAREST);
+    tinted.set_floats("tint_table", std::vector<float>{0.5f, 0.25f}, 2);
+    d->end_frame(screen);
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        bool draws;
+    } sets[] = {
+        {"the same colour", [&] { tinted.set("tint", BLUE); }, false},
+        {"the same int", [&] { tinted.set("spin", int32_t(3)); }, false},
+        {"the same texture", [&] { tinted.set("sheet", *texture, TextureFilter::NEAREST); }, false},
+        {"the same array",
+         [&] {
+             tinted.set_floats("tint_table", std::vector<float>{0.5f, 0.25f}, 2);
+         },
+         false},
+        {"another int", [&] { tinted.set("spin", int32_t(4)); }, true},
+        {"another filter", [&] { tinted.set("sheet", *texture, TextureFilter::LINEAR); }, true},
+        {"a shorter array", [&] { tinted.set_floats("tint_table", std::vector<float>{0.5f}, 1); },
+         true},
+        {"the same value as another kind", [&] { tinted.set("spin", 4.0f); }, true},
+    };
+    for (const auto& s : sets) {
+        SCOPED_TRACE(s.name);
+        s.set();
+        d->end_frame(screen);
+        EXPECT_EQ(canvas.stats().batches > 0, s.draws);
+        d->end_frame(screen);
         EXPECT_EQ(canvas.stats().batches, 0);
     }
 }

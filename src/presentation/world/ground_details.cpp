@@ -41,9 +41,27 @@ std::optional<FloorPictures::Placed> FloorPictures::placed(int item_type, int64_
     return Placed{it->second.first.get(), it->second.second};
 }
 
+// ---- the wind's clock ----
+
+int64_t SwayClock::step_msec(double px_per_second) {
+    if (!(px_per_second > 0)) return LONGEST_STEP_MSEC;
+    const double step = STEP_PX * 1000.0 / px_per_second;
+    return std::clamp(int64_t(std::min(step, 1e9)), int64_t(1), LONGEST_STEP_MSEC);
+}
+
+int64_t SwayClock::shown_msec(int64_t now_msec, int64_t step_msec) {
+    step_msec = std::max(step_msec, int64_t(1));
+    const int64_t q = now_msec / step_msec - (now_msec % step_msec < 0 ? 1 : 0);
+    return q * step_msec;
+}
+
 // ---- ground tufts ----
 
 namespace {
+
+// The tufts' wind (TUFT_VERTEX) changes by at most 0.7 * 1.7 + 0.3 * 2.9 a second; a tip moves
+// that many times its row's sway.
+constexpr double TUFT_WIND_RATE = 0.7 * 1.7 + 0.3 * 2.9;
 
 // The tufts lean with the wind, their tips most, each place a little out of step with the next;
 // within a row's reach of a foot they bend away from it and bow a little.
@@ -98,6 +116,7 @@ GroundTufts::GroundTufts(const WorldCover& cover)
     for (size_t row = 0; row < size_t(MAX_ROWS) && row < cover.growing.size(); row++) {
         if (const WorldCover::Tufts* t = cover.growing[row].get()) {
             sway[row] = t->sway_px;
+            _largest_sway = std::max(_largest_sway, std::abs(t->sway_px));
             bend[row] = t->bend_px;
             reach[row] = t->bend_reach_tiles;
         }
@@ -139,6 +158,10 @@ void GroundTufts::tick(int64_t now_msec) {
     _material.set("seconds", float(double(now_msec % 3600000) / 1000.0));
 }
 
+double GroundTufts::tip_speed() const {
+    return TUFT_WIND_RATE * double(_largest_sway) * std::abs(double(_scale.x));
+}
+
 void GroundTufts::add(engine::CanvasItem& item, const std::vector<float>& tufts) const {
     const engine::Texture* texture = _cover.tuft_texture.get();
     if (tufts.empty() || !texture || texture->width() <= 0 || texture->height() <= 0) return;
@@ -167,6 +190,9 @@ void GroundTufts::add(engine::CanvasItem& item, const std::vector<float>& tufts)
 // ---- swaying pieces ----
 
 namespace {
+
+// The pieces' lean (SWAY_VERTEX) changes by at most 0.75 * 1.3 + 0.25 * 2.3 a second.
+constexpr double PIECE_WIND_RATE = 0.75 * 1.3 + 0.25 * 2.3;
 
 constexpr const char* SWAY_VERTEX = R"(
 uniform float seconds;
@@ -215,6 +241,15 @@ void WorldSway::view(engine::Vec2 scale) {
 
 void WorldSway::tick(int64_t now_msec) {
     _material.set("seconds", float(double(now_msec % 3600000) / 1000.0));
+}
+
+void WorldSway::holds(float sway_px) {
+    // The shader reads the sway from a colour byte of sway / SWAY_SCALE.
+    _largest_sway = std::max(_largest_sway, std::clamp(sway_px, 0.0f, SWAY_SCALE));
+}
+
+double WorldSway::tip_speed() const {
+    return PIECE_WIND_RATE * double(_largest_sway) * std::abs(double(_scale.x));
 }
 
 // ---- footprints ----

@@ -4,7 +4,8 @@
 //   GroundTufts    draws the grass tufts with a material that sways them in the wind and bends
 //                  them away from the feet nearby;
 //   Footprints     a ring of fading footprints that creatures leave on soft ground;
-//   WorldSway      the wind's material for swaying 3D pieces and their per-vertex wind data.
+//   WorldSway      the wind's material for swaying 3D pieces and their per-vertex wind data;
+//   SwayClock      the time both are given, in steps that move no tip by a whole picture px.
 // Main thread only.
 
 #include <array>
@@ -46,6 +47,19 @@ private:
         _fitted;
 };
 
+// The wind's time as the swaying shaders see it: the run's time cut down to whole steps, each
+// short enough that no tip moves by more than STEP_PX picture px from one to the next. Between
+// steps the materials keep their values, so a picture in which nothing else moved stands.
+class SwayClock {
+public:
+    static constexpr double STEP_PX = 0.5;
+    static constexpr int64_t LONGEST_STEP_MSEC = 1000;  // also when nothing sways
+    // The step for tips that move at most `px_per_second` picture px a second (at least 1 ms).
+    static int64_t step_msec(double px_per_second);
+    // `now_msec` cut down to a whole step.
+    static int64_t shown_msec(int64_t now_msec, int64_t step_msec);
+};
+
 class GroundTufts {
 public:
     static constexpr int MAX_FIGURES = 16;
@@ -65,6 +79,8 @@ public:
     // The world picture's mapping (target px = (world px - offset) x scale) and the time.
     void view(engine::Vec2 scale, engine::Vec2 offset);
     void tick(int64_t now_msec);
+    // How fast the tips move at most in the wind, picture px a second, at the mapping viewed.
+    double tip_speed() const;
     // Draws tufts (four floats each: foot x and y in world px, cell column, cell row) into an
     // item as one triangle list. Red is 1 at a tuft's tips and 0 at its foot, green 0 on its
     // left and 1 on its right, blue its material row / 255.
@@ -76,6 +92,7 @@ private:
     engine::Material _material;
     std::vector<engine::Vec2> _followed;
     engine::Vec2 _scale{0, 0}, _offset{0, 0};
+    float _largest_sway = 0;  // world px, of every row
 };
 
 class WorldSway {
@@ -92,11 +109,14 @@ public:
     static std::vector<engine::Color> colours_of(const WorldPiece& piece, engine::Vec2 corner);
     void view(engine::Vec2 scale);  // target px per world px
     void tick(int64_t now_msec);
+    void holds(float sway_px);  // a piece of that sway is laid (the tip speed follows the largest)
+    double tip_speed() const;   // picture px a second at most, at the scale viewed
 
 private:
     engine::Shader _shader;
     engine::Material _material;
     engine::Vec2 _scale{0, 0};
+    float _largest_sway = 0;
 };
 
 class Footprints {

@@ -388,8 +388,12 @@ void WorldCanvas::_add_quads(engine::CanvasItem& item, const std::vector<float>&
         const float* f = &quads[q * STRIDE];
         if (page < 0) {
             if (!piece) continue;
-            if (sways) run.add_swaying(*piece, {f[0], f[1]});
-            else run.add(*piece, {f[0], f[1]}, false);
+            if (sways) {
+                run.add_swaying(*piece, {f[0], f[1]});
+                _sway.holds(piece->sway_px);
+            } else {
+                run.add(*piece, {f[0], f[1]}, false);
+            }
             continue;
         }
         const engine::Texture* texture = _texture_of(page);

@@ -27,10 +27,16 @@ void WorldView::on_item_used_on(uint32_t creature_id) {
 }
 
 // u_axis: (1, 0) across or (0, 1) down; u_step: source px per target px along it. The kernel
-// widens with the step when the picture is made smaller, so no source px is skipped.
+// widens with the step when the picture is made smaller, so no source px is skipped. Taps are
+// read at whole texel coordinates, clamped to the picture's edge as the sampler would. With
+// u_shade over 0 the pass also lays the vignette: black of a strength that grows smoothly from
+// u_shade_from of the way out to the corners of u_shade_region (the source px the view spans).
 const char* const WorldView::LANCZOS_BODY = R"(
 uniform vec2 u_axis;
 uniform float u_step;
+uniform float u_shade;
+uniform float u_shade_from;
+uniform vec4 u_shade_region;
 const float PI = 3.14159265;
 float lanczos3(float x) {
     x = abs(x);
@@ -39,67 +45,67 @@ float lanczos3(float x) {
     float px = PI * x;
     return 3.0 * sin(px) * sin(px / 3.0) / (px * px);
 }
-vec4 texel_at(vec2 other, float t) {
-    return canvas_texel((other + u_axis * (t + 0.5)) / u_texture_size);
+ivec2 g_along;
+ivec2 g_fixed;
+int g_last;
+vec4 texel_at(int t) {
+    vec4 c = texelFetch(u_texture, g_fixed + g_along * clamp(t, 0, g_last), 0);
+    return u_premultiplied ? c : vec4(c.rgb * c.a, c.a);
 }
 void main() {
     vec2 src = v_uv * u_texture_size;
+    ivec2 size = ivec2(u_texture_size);
+    g_along = u_axis.x > 0.5 ? ivec2(1, 0) : ivec2(0, 1);
+    g_last = (u_axis.x > 0.5 ? size.x : size.y) - 1;
+    g_fixed = clamp(ivec2(floor(src)), ivec2(0), size - 1) * (ivec2(1) - g_along);
     float centre = dot(src, u_axis) - 0.5;
-    vec2 other = src * (vec2(1.0) - u_axis);
     float base = floor(centre);
-    vec4 sum = vec4(0.0);
-    float total = 0.0;
+    int b = int(base);
+    vec4 c;
     if (u_step <= 1.0) {
-        // Enlarging: six taps at x = d - i; sin(pi x) and sin(pi x / 3) come from one sine
-        // and one sine and cosine pair by the angle sums, so each tap costs no trigonometry.
+        // Enlarging: six taps at x = d - i, i = -2..3. sin(pi x) is (-1)^i sin(pi d), a factor
+        // every weight shares, so it is left out with the 3 / pi^2 (the sum is divided by the
+        // weights' total); sin(pi x / 3) comes from one sine and cosine pair by the angle sums.
         float d = centre - base;
-        float s1 = sin(PI * d);
-        float s3 = sin(PI * d / 3.0);
-        float c3 = cos(PI * d / 3.0);
-        const float H = 0.8660254;
-        float cos_i[6] = float[6](-0.5, 0.5, 1.0, 0.5, -0.5, -1.0);
-        float sin_i[6] = float[6](-H, -H, 0.0, H, H, 0.0);
-        for (int k = 0; k < 6; k++) {
-            int i = k - 2;
-            float x = d - float(i);
-            float w;
-            if (abs(x) < 1e-4) {
-                w = 1.0;
-            } else {
-                float a = ((i & 1) == 0 ? s1 : -s1);
-                float b = s3 * cos_i[k] - c3 * sin_i[k];
-                w = 3.0 * a * b / (PI * PI * x * x);
-            }
-            sum += w * texel_at(other, base + float(i));
-            total += w;
+        if (d < 1e-4) {
+            c = texel_at(b);
+        } else if (d > 1.0 - 1e-4) {
+            c = texel_at(b + 1);
+        } else {
+            float s = sin(PI * d / 3.0);
+            float k = cos(PI * d / 3.0);
+            const float H = 0.8660254;
+            float e0 = d + 2.0, e1 = d + 1.0, e3 = d - 1.0, e4 = d - 2.0, e5 = d - 3.0;
+            float w0 = (H * k - 0.5 * s) / (e0 * e0);
+            float w1 = -(H * k + 0.5 * s) / (e1 * e1);
+            float w2 = s / (d * d);
+            float w3 = (H * k - 0.5 * s) / (e3 * e3);
+            float w4 = -(H * k + 0.5 * s) / (e4 * e4);
+            float w5 = s / (e5 * e5);
+            vec4 sum = w0 * texel_at(b - 2) + w1 * texel_at(b - 1) + w2 * texel_at(b) +
+                       w3 * texel_at(b + 1) + w4 * texel_at(b + 2) + w5 * texel_at(b + 3);
+            c = sum / (w0 + w1 + w2 + w3 + w4 + w5);
         }
     } else {
         // Making smaller: the kernel widens with the step, so no source px is skipped.
+        vec4 sum = vec4(0.0);
+        float total = 0.0;
         int radius = int(ceil(3.0 * u_step));
         for (int i = 1 - radius; i <= radius; i++) {
-            float t = base + float(i);
-            float w = lanczos3((centre - t) / u_step);
-            sum += w * texel_at(other, t);
+            float w = lanczos3((centre - base - float(i)) / u_step);
+            sum += w * texel_at(b + i);
             total += w;
         }
+        c = total > 0.0 ? sum / total : vec4(0.0);
     }
-    vec4 c = total > 0.0 ? sum / total : vec4(0.0);
     c = clamp(c, 0.0, 1.0);
     c.rgb = min(c.rgb, vec3(c.a));
-    frag_color = c * v_color;
-}
-)";
-
-// Black at a strength that grows smoothly from u_from of the way out to the corners (the
-// rectangle spans the texture's one px, so v_uv runs 0 to 1 across the view).
-const char* const WorldView::VIGNETTE_BODY = R"(
-uniform float u_depth;
-uniform float u_from;
-void main() {
-    vec2 d = (v_uv - 0.5) * 2.0;
-    float r = length(d);
-    float a = u_depth * smoothstep(u_from, 1.4142136, r);
-    frag_color = vec4(0.0, 0.0, 0.0, a) * v_color.a;
+    c *= v_color;
+    if (u_shade > 0.0) {
+        vec2 d = ((src - u_shade_region.xy) / u_shade_region.zw - 0.5) * 2.0;
+        c *= 1.0 - u_shade * smoothstep(u_shade_from, 1.4142136, length(d));
+    }
+    frag_color = c;
 }
 )";
 
@@ -116,7 +122,6 @@ void WorldView::free_items() {
     if (_map_area && _map_area->parent()) _map_area->parent()->remove_child(*_map_area);
     _map_area = nullptr;
     _picture_item = nullptr;
-    _vignette_item = nullptr;
     _across_item = nullptr;
     _across.reset();
     _world_root = nullptr;
@@ -195,9 +200,8 @@ void WorldView::_relayout() {
                                 {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
     _down_pass->set("u_axis", engine::Vec2{0, 1});
     _down_pass->set("u_step", _layout.shown_rect.h / std::max(1.0f, _rect.h));
-    _vignette_item->clear();
-    _vignette_item->texture_rect(*_white, {0, 0, _rect.w, _rect.h}, {0, 0, 1, 1},
-                                 {255, 255, 255, 255}, engine::TextureFilter::LINEAR);
+    _down_pass->set("u_shade_region", 0.0f, _layout.shown_rect.y, float(across_w),
+                    _layout.shown_rect.h);
     _map_area->set_clip({0, 0, _rect.w, _rect.h});
     _offset_drawn = {-1e9f, -1e9f};  // the root's transform follows the new scale
 }
@@ -258,17 +262,12 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _across_item->set_material(_across_pass.get());
     _picture_item = &_map_area->add_child();
     _picture_item->set_material(_down_pass.get());
-    _vignette_shader = std::make_unique<engine::Shader>(VIDEO_VIGNETTE, VIGNETTE_BODY);
-    _vignette = std::make_unique<engine::Material>(*_vignette_shader);
-    _vignette->set("u_depth", VIGNETTE_DEPTH);
-    _vignette->set("u_from", VIGNETTE_FROM);
-    _white = engine::Texture::from_image(
-        engine::Image::make(1, 1, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+    // The pass down to the screen lays the vignette as it writes each px.
+    _down_pass->set("u_shade", VIGNETTE_DEPTH);
+    _down_pass->set("u_shade_from", VIGNETTE_FROM);
     // Both passes cover their whole picture with opaque colour: nothing under them shows.
     _across_item->set_blend(engine::BlendMode::REPLACE);
     _picture_item->set_blend(engine::BlendMode::REPLACE);
-    _vignette_item = &_picture_item->add_child();
-    _vignette_item->set_material(_vignette.get());
     _light_item = &_world_root->add_child(WorldCanvas::LIGHT_DRAW_INDEX);
     _light_item->set_blend(engine::BlendMode::MULTIPLY);
     _light_item->set_visible(false);
@@ -618,9 +617,13 @@ void WorldView::update(int64_t now_msec) {
         if (_tufts) _tufts->view({sx, sy}, offset);
         _canvas->sway().view({sx, sy});
     }
-    _canvas->sway().tick(now_msec);
+    // One wind clock for tufts and pieces, stepped for the faster tips: a standing picture is
+    // drawn again a few times a second, when a tip may have moved by a part of a px.
+    const double tips = std::max(_canvas->sway().tip_speed(), _tufts ? _tufts->tip_speed() : 0.0);
+    const int64_t wind_msec = SwayClock::shown_msec(now_msec, SwayClock::step_msec(tips));
+    _canvas->sway().tick(wind_msec);
     if (_tufts) {
-        _tufts->tick(now_msec);
+        _tufts->tick(wind_msec);
         _tufts->follow(_painter->feet());
     }
     if (overlays) overlays->effects_step(*this, now_msec);

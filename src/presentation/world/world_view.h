@@ -54,10 +54,9 @@ public:
     static constexpr engine::Vec2 VIEW_ORIGIN = {32, 32};
     static constexpr const char* LANCZOS_PASS = "lanczos_pass";
     static const char* const LANCZOS_BODY;  // one axis of a Lanczos-3 resampling
-    // The vignette over the whole view: the picture darkens softly toward its corners, by at
-    // most VIGNETTE_DEPTH, from VIGNETTE_FROM of the way from the middle to a side.
-    static constexpr const char* VIDEO_VIGNETTE = "video_vignette";
-    static const char* const VIGNETTE_BODY;
+    // The vignette over the whole view, laid by the resampling pass down to the screen: the
+    // picture darkens softly toward its corners, by at most VIGNETTE_DEPTH, from VIGNETTE_FROM
+    // of the way from the middle to a side.
     static constexpr float VIGNETTE_DEPTH = 0.12f;
     static constexpr float VIGNETTE_FROM = 0.55f;
 
@@ -198,10 +197,6 @@ private:
     std::unique_ptr<engine::Shader> _lanczos;
     std::unique_ptr<engine::Material> _across_pass;
     std::unique_ptr<engine::Material> _down_pass;
-    std::unique_ptr<engine::Shader> _vignette_shader;
-    std::unique_ptr<engine::Material> _vignette;
-    std::unique_ptr<engine::Texture> _white;  // one white px the vignette's rectangle spans
-    engine::CanvasItem* _vignette_item = nullptr;
     std::unique_ptr<engine::RenderTarget> _across;
     engine::CanvasItem* _across_item = nullptr;
     engine::CanvasItem* _world_root = nullptr;

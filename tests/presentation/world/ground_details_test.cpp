@@ -1,4 +1,4 @@
-// Item pictures fitted into a tile, the tufts' vertex data and followed feet, and footprints: which steps leave one, on which side and
+// Item pictures fitted into a tile, the tufts' vertex data and followed feet, the wind's clock, and footprints: which steps leave one, on which side and
 // turned which way, the ring that keeps them and how they fade.
 
 #include "presentation/world/ground_details.h"
@@ -78,6 +78,55 @@ TEST(GroundTufts, TuftsCarryTheirTipsSidesAndRowAndFollowSixteenFeet) {
     EXPECT_EQ(tufts.material().version(), version);
     tufts.follow({});
     EXPECT_EQ(tufts.material().find("figure_count")->ints.at(0), 0);
+}
+
+// The wind's clock steps so that no tip moves by more than half a px between two readings: the
+// tufts' fastest tip at one picture px a world px (1.8 world px of sway) and at four, and the
+// readings fall on whole steps, before the run's start too.
+TEST(SwayClock, StepsMoveNoTipByMoreThanHalfAPx) {
+    WorldCover cover;
+    auto grass = std::make_shared<WorldCover::Tufts>();
+    grass->sway_px = 1.8f;
+    auto moss = std::make_shared<WorldCover::Tufts>();
+    moss->sway_px = 0.8f;
+    cover.growing = {moss, grass};
+    GroundTufts tufts(cover);
+    const struct {
+        float scale;
+        double speed;  // px a second
+    } views[] = {{1, 3.708}, {4, 14.83}};
+    for (const auto& v : views) {
+        tufts.view({v.scale, v.scale}, {0, 0});
+        EXPECT_NEAR(tufts.tip_speed(), v.speed, 0.01) << v.scale;
+        const int64_t step = SwayClock::step_msec(tufts.tip_speed());
+        EXPECT_LE(double(step) / 1000.0 * tufts.tip_speed(), SwayClock::STEP_PX) << v.scale;
+        EXPECT_GT(double(step + 1) / 1000.0 * tufts.tip_speed(), SwayClock::STEP_PX) << v.scale;
+    }
+    const struct {
+        double speed;
+        int64_t step;
+    } steps[] = {{0, SwayClock::LONGEST_STEP_MSEC},
+                 {0.1, SwayClock::LONGEST_STEP_MSEC},
+                 {5, 100},
+                 {1e9, 1},
+                 {-3, SwayClock::LONGEST_STEP_MSEC}};
+    for (const auto& c : steps) EXPECT_EQ(SwayClock::step_msec(c.speed), c.step) << c.speed;
+    const struct {
+        int64_t now, step, shown;
+    } readings[] = {{0, 135, 0},     {134, 135, 0},     {135, 135, 135}, {1000, 135, 945},
+                    {-1, 135, -135}, {-135, 135, -135}, {7, 0, 7},       {7, 1, 7}};
+    for (const auto& c : readings)
+        EXPECT_EQ(SwayClock::shown_msec(c.now, c.step), c.shown) << c.now << " by " << c.step;
+
+    // Pieces: the largest laid sway sets the speed, cut to what the shader can carry.
+    WorldSway sway;
+    sway.view({2, 2});
+    EXPECT_EQ(sway.tip_speed(), 0);
+    sway.holds(0.6f);
+    sway.holds(0.4f);
+    EXPECT_NEAR(sway.tip_speed(), 1.55 * 0.6 * 2, 1e-4);
+    sway.holds(100);
+    EXPECT_NEAR(sway.tip_speed(), 1.55 * WorldSway::SWAY_SCALE * 2, 1e-4);
 }
 
 TEST(Footprints, OneTileStepsLeaveTurnedPrintsFootAfterFoot) {

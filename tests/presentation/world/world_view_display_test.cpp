@@ -153,7 +153,12 @@ TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChange
              return h.display->screenshot();
          },
          0},
-        {"the view's frame: the tufts sway", [&] { return h.frame(); }, 2},
+        {"the view's frame a second later: the tufts sway",
+         [&] {
+             h.now += 1000;
+             return h.frame();
+         },
+         2},
         {"a tile of ground beside the character",
          [&] {
              h.state.map.remove_at(beside, 0);
@@ -170,6 +175,13 @@ TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChange
         // A picture that stands is still shown: the view is never left black.
         EXPECT_LT(share_off(first, shot, 24), 0.2);
     }
+    // Standing, the swaying tufts draw the pictures again only when a tip may have moved by
+    // half a px, not at every frame: at this view's two picture px a world px, 1.8 world px of
+    // sway, about 15 times a second against 62 frames.
+    const int64_t before = drawings();
+    for (const int64_t from = h.now; h.now - from < 1000;) h.frame();
+    EXPECT_GE(drawings() - before, 2 * 4);
+    EXPECT_LE(drawings() - before, 2 * 16);
     const engine::Image last = h.display->screenshot();
     EXPECT_GT(share_off(first, last, 24), 0.001);  // the world moved on in the view
     EXPECT_EQ(last.pixel(WIDTH - 20, 20), (engine::Color{200, 40, 40, 255}));
