@@ -1,5 +1,7 @@
 #include "platform/settings_file.h"
 
+#include <optional>
+
 #include "engine/files.h"
 #include "engine/log.h"
 #include "engine/text.h"
@@ -10,7 +12,7 @@ namespace {
 // section line that reads. Gives the number of lines left out.
 int salvage(std::string_view text, engine::KeyFile& out) {
     out.clear();
-    std::string header;  // the last whole section line; "" before any and after a broken one
+    std::optional<std::string> section;  // the last whole section line's; none after a broken one
     int left_out = 0;
     for (size_t start = 0; start < text.size();) {
         size_t end = text.find('\n', start);
@@ -21,18 +23,20 @@ int salvage(std::string_view text, engine::KeyFile& out) {
         if (bare.empty() || bare[0] == ';' || bare[0] == '#') continue;
         engine::KeyFile one;
         if (bare[0] == '[') {
-            const bool whole = one.parse(line).empty() && one.section_names().size() == 1;
-            header = whole ? line : "";
-            left_out += !whole;
+            section.reset();
+            if (one.parse(line).empty() && one.section_names().size() == 1)
+                section = one.section_names().front();
+            left_out += !section;
             continue;
         }
-        if (header.empty() || !one.parse(header + "\n" + line).empty()) {
+        // Each entry is read under a short stand-in section line, so no line costs more than
+        // its own length.
+        if (!section || !one.parse("[s]\n" + line).empty()) {
             left_out++;
             continue;
         }
-        for (const std::string& section : one.section_names())
-            for (const std::string& key : one.section_keys(section))
-                out.set(section, key, *one.get(section, key));
+        for (const std::string& key : one.section_keys("s"))
+            out.set(*section, key, *one.get("s", key));
     }
     return left_out;
 }
