@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/files.h"
 #include "engine/frame_loop.h"
 #include "engine/key_file.h"
 #include "engine/log.h"
@@ -48,8 +49,17 @@ const std::vector<ClientSettings::Key>& ClientSettings::kept() {
 
 ClientSettings ClientSettings::load_from(const std::string& path) {
     ClientSettings settings;
+    if (!engine::Files::exists(path)) return settings;  // no file: the defaults, silently
     engine::KeyFile file;
-    if (!file.load(path).empty()) return settings;  // unreadable: the defaults, silently
+    int left_out = 0;
+    const std::string reason = SettingsFile::read(path, file, &left_out);
+    if (!reason.empty() && file.empty() && left_out == 0) return settings;  // unreadable
+    // A file that does not parse: the options that still read count, the others keep their
+    // defaults.
+    if (!reason.empty())
+        engine::Log::error(engine::Text::format(
+            "Client settings: %s cannot be read whole (%s); lines left out: %d", path, reason,
+            left_out));
     for (const Key& key : kept()) {
         const engine::KeyValue* value = file.get(SECTION, key.name);
         if (!value) continue;

@@ -23,6 +23,7 @@
 #include "engine/os.h"
 #include "engine/text.h"
 #include "model/minimap.h"
+#include "platform/settings_file.h"
 #include "protocol/reference/reference_code_tables.h"
 #include "protocol/site/site_account.h"
 #include "session/session_login.h"
@@ -103,6 +104,12 @@ void GameSession::start() {
     if (_first_game) warn_unsupported_options();
 
     _settings = ClientSettings::load_from(settings_path());
+    // A damaged file is set aside and written anew with what still reads before anyone else
+    // reads it: the hotkeys, the chat line and the minimap then find their own sections, and the
+    // options read now are not lost to the first writer at the end of the game.
+    if (const std::string problem = SettingsFile::repair(settings_path()); !problem.empty())
+        Log::error(
+            Text::format("Session: cannot write the settings %s (%s)", settings_path(), problem));
     _settings.override_with(_options, _setup.arguments);
     _settings.apply_to_engine(_setup.loop->focused(), settings_targets());
 

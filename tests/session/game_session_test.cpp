@@ -5,6 +5,7 @@
 #include "engine/clock.h"
 #include "engine/files.h"
 #include "engine/frame_loop.h"
+#include "engine/key_file.h"
 #include "engine/log.h"
 #include "engine/tcp_server.h"
 #include "net/transport.h"
@@ -443,6 +444,39 @@ TEST(GameSession, TheSettingsCapThePictureDensity) {
     EXPECT_EQ(quality.max_density(), 1);
 }
 
+// A settings file damaged by one line (a hand edit, a torn write) keeps every option and section
+// that still reads: the session reads them, sets the damaged file aside and writes a whole one
+// before the hotkeys are read at the entering, so neither the options nor the cells are lost.
+TEST(GameSession, ADamagedSettingsFileKeepsWhatStillReads) {
+    Harness h(unattended());
+    const std::string path = h.user.file("settings.cfg");
+    const std::string damaged =
+        "[options]\nsmart_walk = true\nfps_limit = sixty\nlights = false\n"
+        "[hotkeys]\ncells = [{\"key\": \"F1\", \"spell\": \"Light\"}]\n";
+    ASSERT_EQ(Files::write_atomic(path, damaged), "");
+    engine::LogCapture log;
+    h.enter();
+    ASSERT_NE(h.session().actions(), nullptr);
+    const ClientSettings& settings = h.session().settings();
+    EXPECT_TRUE(settings.smart_walk);
+    EXPECT_FALSE(settings.lights);
+    EXPECT_EQ(settings.fps_limit, ClientSettings::DEFAULT_FPS);
+    EXPECT_EQ(h.session().actions()->hotkeys.spell_in(0), "Light");
+    EXPECT_EQ(Files::read_all(path + ".bad").bytes, damaged);
+    engine::KeyFile file;
+    ASSERT_EQ(file.load(path), "");
+    bool lights = true;
+    EXPECT_TRUE(file.get_bool("options", "lights", lights));
+    EXPECT_FALSE(lights);
+    EXPECT_TRUE(file.has_key("hotkeys", "cells"));
+    const std::vector<std::string> errors = log.errors();
+    ASSERT_GE(errors.size(), 2u);
+    EXPECT_EQ(errors[0], "Client settings: " + path +
+                             " cannot be read whole (line 3: \"sixty\" is not a value (texts go in "
+                             "double quotes)); lines left out: 1");
+    EXPECT_NE(errors[1].find("kept as " + path + ".bad"), std::string::npos) << errors[1];
+}
+
 TEST(GameSession, WindowMode) {
     EXPECT_EQ(GameSession::opening_window_mode(false, false), GameSession::WindowMode::MAXIMISED);
     EXPECT_EQ(GameSession::opening_window_mode(true, false), GameSession::WindowMode::FULLSCREEN);
@@ -499,10 +533,13 @@ public:
     explicit HudLikeViews(std::vector<std::string>& seen) : calls(seen) {}
     std::vector<std::string>& calls;  // outlives the views, which go with their main screen
     int cells = 8;
-    void set_up(GameState&, const SessionContent&, const LaunchOptions&, const ClientSettings&) override {
+    void set_up(GameState&, const SessionContent&, const LaunchOptions&,
+                const ClientSettings&) override {
         calls.push_back("set_up");
     }
-    void entered(PlayerActions&, const ClientSettings&, bool) override { calls.push_back("entered"); }
+    void entered(PlayerActions&, const ClientSettings&, bool) override {
+        calls.push_back("entered");
+    }
     void connection_ended() override {}
     void focus_changed(bool) override {}
     void frame(int64_t) override {}
@@ -522,7 +559,9 @@ public:
         calls.push_back("save_sections");
         return "";
     }
-    void show_vocation(const std::string& vocation) override { calls.push_back("vocation " + vocation); }
+    void show_vocation(const std::string& vocation) override {
+        calls.push_back("vocation " + vocation);
+    }
     bool open_scripted(std::string_view what) override {
         calls.push_back("open " + std::string(what));
         return true;
@@ -530,7 +569,8 @@ public:
     bool has_end_window() const override { return true; }
     void show_end_window(bool is_dead, int64_t now_msec) override {
         dead = is_dead;
-        calls.push_back(std::string(is_dead ? "death card at " : "lost card at ") + std::to_string(now_msec));
+        calls.push_back(std::string(is_dead ? "death card at " : "lost card at ") +
+                        std::to_string(now_msec));
     }
     void press_end_window() override {
         calls.push_back("press");
@@ -570,8 +610,9 @@ TEST(GameSession, TheEndWindowAfterALostConnectionOrADeath) {
         }
         h.frames(170, 16);  // past the fall and the end window's picture
         const std::string card = fallen ? "death card at " : "lost card at ";
-        const auto shown = std::find_if(calls.begin(), calls.end(),
-                                        [&](const std::string& c) { return c.rfind(card, 0) == 0; });
+        const auto shown = std::find_if(calls.begin(), calls.end(), [&](const std::string& c) {
+            return c.rfind(card, 0) == 0;
+        });
         ASSERT_NE(shown, calls.end());
         const int64_t at = std::stoll(shown->substr(card.size()));
         EXPECT_GE(at - ended, fallen ? 800 : 0);
@@ -582,10 +623,11 @@ TEST(GameSession, TheEndWindowAfterALostConnectionOrADeath) {
                                         : "Session: the connection's window";
         EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end());
         // The choice starts a new game; this run has no login screen, so it ends there.
-        EXPECT_NE(std::find(lines.begin(), lines.end(),
-                            "Session: back at the character list, which needs the login screen; this run "
-                            "has none, so the session ends"),
-                  lines.end());
+        EXPECT_NE(
+            std::find(lines.begin(), lines.end(),
+                      "Session: back at the character list, which needs the login screen; this run "
+                      "has none, so the session ends"),
+            lines.end());
         EXPECT_EQ(h.loop.exit_code(), 0);
         EXPECT_TRUE(log.errors().empty()) << log.errors().front();
     }
@@ -605,7 +647,9 @@ TEST(GameSession, TheViewsSizeTheHotkeysOpenScriptedViewsAndKeepTheirSettings) {
     ASSERT_TRUE(h.session().actions());
     EXPECT_EQ(h.session().actions()->hotkeys.cell_count(), 8);
     h.frames(3);
-    auto seen = [&](const std::string& call) { return std::count(calls.begin(), calls.end(), call); };
+    auto seen = [&](const std::string& call) {
+        return std::count(calls.begin(), calls.end(), call);
+    };
     EXPECT_EQ(seen("entered"), 1);
     EXPECT_EQ(seen("load_sections"), 1);
     EXPECT_EQ(seen("vocation "), 1);

@@ -225,4 +225,28 @@ TEST(HudProgram, ADeathShowsTheDeathWindowAndTheWayBack) {
     EXPECT_GT(golden, 1500);
 }
 
+// The graphics preset changed in the options window (the Graphics tab, its Low pill) reaches
+// the effects and the figures at once, not only at the next start, and is saved; the next start
+// takes it from the file. Clicks as above: the Low pill stands where the texture quality's lowest
+// pill does, in the first row.
+TEST(HudProgram, TheGraphicsPresetTakesEffectAtOnceAndAfterARestart) {
+    TempDir root;
+    const GameRun run =
+        run_shot(root, root.file("preset.png"),
+                 {"--options-window", "--clicks=left,-0.438,5.023,100;left,1.378,6.372,250",
+                  "--screenshot-on=clicked:2", "--screenshot-on-wait=500"});
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    for (const char* line : {"Options: graphics = 1", "World view: at most 2 rows of big figures",
+                             "World view: effects drawn at scale 0.50, particle share 0.35"})
+        EXPECT_TRUE(has(run.output, line)) << line << "\n" << run.output;
+    const engine::FileRead saved = engine::Files::read_all(root.file("user/settings.cfg"));
+    ASSERT_TRUE(saved.ok);
+    EXPECT_TRUE(has(std::string(saved.bytes.begin(), saved.bytes.end()), "graphics = 1"));
+    // The next start sets the saved preset before the views are made: nothing follows later.
+    const GameRun again = run_shot(root, root.file("again.png"), {});
+    ASSERT_EQ(again.exit_code, 0) << again.output;
+    EXPECT_FALSE(has(again.output, "rows of big figures")) << again.output;
+    EXPECT_FALSE(has(again.output, "World view: effects drawn at")) << again.output;
+}
+
 }  // namespace

@@ -138,6 +138,41 @@ TEST(SettingsFile, DamagedFileIsSetAsideNotOverwritten) {
     EXPECT_TRUE(file.has_key("options", "graphics"));
 }
 
+// What still reads of a file that does not parse: each line on its own, under the last section
+// line that reads; a broken section line loses the lines under it, not those of the next one.
+TEST(SettingsFile, ADamagedFileKeepsTheLinesThatStillRead) {
+    struct Case {
+        const char* text;
+        const char* kept;  // the salvage as written back
+        int left_out;
+    };
+    const Case cases[] = {
+        {"[options]\nvsync = true\nlights = dim\nmap_walk = false\n",
+         "[options]\nvsync = true\nmap_walk = false\n", 1},
+        {"[options\nvsync = true\n[minimap]\nzoom = 2\n", "[minimap]\nzoom = 2\n", 2},
+        {"stray = 1\n; a note\n[minimap]\nzoom = 2\nzoom = [\n", "[minimap]\nzoom = 2\n", 2},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = dir.file("settings.cfg");
+        Files::write_atomic(path, c.text);
+        engine::KeyFile file;
+        int left_out = 0;
+        EXPECT_NE(SettingsFile::read(path, file, &left_out), "") << c.text;
+        EXPECT_EQ(file.text(), c.kept) << c.text;
+        EXPECT_EQ(left_out, c.left_out) << c.text;
+        engine::LogCapture log;
+        ASSERT_EQ(SettingsFile::repair(path), "");
+        EXPECT_EQ(Files::read_all(path + ".bad").bytes, c.text);
+        EXPECT_EQ(Files::read_all(path).bytes, c.kept);
+    }
+    // A whole file is left as it is.
+    TempDir dir;
+    Files::write_atomic(dir.file("settings.cfg"), "[minimap]\nzoom = 2\n");
+    EXPECT_EQ(SettingsFile::repair(dir.file("settings.cfg")), "");
+    EXPECT_FALSE(Files::exists(dir.file("settings.cfg.bad")));
+}
+
 TEST(SettingsFile, MissingFileIsEmptyAndFailuresGiveTheSystemsText) {
     TempDir dir;
     engine::KeyFile file;
@@ -257,10 +292,13 @@ TEST(GraphicsQuality, SoftwareRenderersDrawEffectsWithoutTheCostlyParts) {
     // A presets file without the list, or with a damaged one, knows no software renderer.
     TempDir dir;
     Files::make_dirs(dir.file("data"));
-    const std::string whole = R"({"effects_scale": 1, "particle_density": 1, "big_figure_rows": 8, "figure_sharper": 2})";
-    for (const std::string list : {"", R"("software_renderers": "llvmpipe",)", R"("software_renderers": [3, ""],)"}) {
-        Files::write_atomic(dir.file("data/graphics_presets.json"),
-                            "{\"format_version\": 1, " + list + "\"presets\": {\"high\": " + whole + "}}");
+    const std::string whole =
+        R"({"effects_scale": 1, "particle_density": 1, "big_figure_rows": 8, "figure_sharper": 2})";
+    for (const std::string list :
+         {"", R"("software_renderers": "llvmpipe",)", R"("software_renderers": [3, ""],)"}) {
+        Files::write_atomic(
+            dir.file("data/graphics_presets.json"),
+            "{\"format_version\": 1, " + list + "\"presets\": {\"high\": " + whole + "}}");
         GraphicsQuality q(engine::Paths(dir.path(), dir.path()));
         q.use_renderer("llvmpipe");
         q.set_preset(ClientSettings::HIGH);

@@ -56,8 +56,11 @@ public:
     }
     const VitalLinkOverlay& links() const { return _links; }
 
-    // Asked at every set-up: the graphics preset's effect values.
+    // Asked at every set-up and whenever the preset changes: the graphics preset's effect values.
     std::function<EffectStage::Quality()> quality_of;
+    void quality_changed() override {
+        if (quality_of) _stage.set_quality(quality_of());
+    }
 
     EffectStage& stage() { return _stage; }
     const EffectLooks& looks() const { return _looks; }

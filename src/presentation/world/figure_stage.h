@@ -16,6 +16,7 @@
 //
 // Sections: constants and types; set-up and sizes; slots and figures; measuring; points.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -135,6 +136,10 @@ public:
 
     void set_density(int scale);
     void set_sharper(int times);
+    // The most rows of big figures creatures are given (1 to 8); figures already in a row above
+    // keep it until their creatures go.
+    void set_big_figure_rows(int rows) { _big_figure_rows = std::clamp(rows, 1, BIG_ROWS); }
+    int big_figure_rows() const { return _big_figure_rows; }
     int density() const { return _density; }
     int sharper() const { return _sharper; }          // in use (the chain may lower it)
     int rows() const { return _rows; }                // big rows shown

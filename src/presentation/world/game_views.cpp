@@ -273,6 +273,28 @@ void GameViews::_apply_options() {
     if (settings_changed) settings_changed(_settings);
 }
 
+// The graphics preset the options set: the figures' sharpness and big rows and the effects'
+// values take the preset as it is now, so a change in the options window shows at once.
+void GameViews::_follow_preset() {
+    _view.figure_sharper = _graphics->figure_sharper();
+    if (_figures && _figures->big_figure_rows() != _graphics->big_figure_rows()) {
+        _figures->set_big_figure_rows(_graphics->big_figure_rows());
+        engine::Log::progress(Text::format("World view: at most %d rows of big figures",
+                                           _figures->big_figure_rows()));
+    }
+    const std::tuple<double, double, bool, bool> effects = {
+        _graphics->effects_scale(), _graphics->particle_density(), _graphics->effects_multisample(),
+        _graphics->effects_float_buffer()};
+    if (effects == _effects_seen) return;
+    const bool first = std::get<0>(_effects_seen) < 0;
+    _effects_seen = effects;
+    if (!_looks || first) return;  // the looks' set-up asked for the values itself
+    _looks->quality_changed();
+    engine::Log::progress(
+        Text::format("World view: effects drawn at scale %.2f, particle share %.2f",
+                     std::get<0>(effects), std::get<1>(effects)));
+}
+
 // The tab panel's menus and the drops out of it (hotkey cells, the world), and drags from the
 // world into its bag cells and equipment slots.
 void GameViews::_wire_tab_panel(TabPanelView& panel, FrameMenus& menus) {
@@ -475,7 +497,7 @@ void GameViews::frame(int64_t now_msec) {
     const engine::RectF whole = {0, 0, float(_display.width()), float(_display.height())};
     if (_frame) _frame->resize({whole.w, whole.h});
     else if (!(whole == _view.rect())) _view.set_rect(whole);
-    if (_graphics) _view.figure_sharper = _graphics->figure_sharper();  // the options may change it
+    if (_graphics) _follow_preset();  // the options may change it
     _view.update(now_msec);
     if (_dressed) _dressed->frame(_state && _state->player.has_position);
     if (_frame) _frame->frame(now_msec);

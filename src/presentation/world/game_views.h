@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include "engine/display_video.h"
 #include "engine/frame_loop.h"
@@ -100,6 +101,7 @@ private:
     void _wire_menus(FrameMenus& menus);  // the world input's menus and drags
     void _wire_tab_panel(TabPanelView& panel, FrameMenus& menus);  // the tab panel's menus and drags
     void _apply_options();  // the options window changed the settings: what the views read
+    void _follow_preset();  // every frame: what the graphics preset sets, as it is now
 
     engine::VideoDisplay& _display;
     engine::Clock& _clock;
@@ -133,5 +135,7 @@ private:
     PlayerActions* _actions = nullptr;
     ClientSettings _settings;         // what the options window edits
     ClientSettings _applied;          // the settings the views last took
+    // The preset's effect values the looks were last given (scale, particle share, costly parts).
+    std::tuple<double, double, bool, bool> _effects_seen{-1.0, -1.0, false, false};
     std::string _problem;
 };

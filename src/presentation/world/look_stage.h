@@ -71,6 +71,9 @@ public:
     virtual void set_bodies(const std::vector<Body>& bodies) = 0;
 
     virtual void set_density(int density) = 0;
+    // The graphics preset changed: the effects' scale, particle share and costly parts are
+    // asked for again.
+    virtual void quality_changed() {}
     // Expires, places and poses the looks of floor z in the view rectangle (map px) and draws
     // their pictures into that floor's ground and air items.
     virtual void step(const engine::RectF& view, int z, const OriginOf& origin, int64_t now,

@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "actions/small_actions.h"
+#include "engine/log.h"
+#include "engine/text.h"
 #include "platform/settings_file.h"
 
 using engine::InputEvent;
@@ -59,7 +61,14 @@ std::string ChatInput::load_settings(const std::string& path) {
     std::string problem = file.load(path);
     if (!problem.empty()) return problem;
     bool wasd = false;
-    file.get_bool(SETTINGS_SECTION, SETTINGS_WASD, wasd);
+    const engine::KeyValue* stored = file.get(SETTINGS_SECTION, SETTINGS_WASD);
+    if (stored && stored->is_bool()) {
+        wasd = stored->as_bool();
+    } else if (stored) {  // a value that is no switch: the chat starts on, and the log says why
+        engine::Log::error(
+            engine::Text::format("Chat line: %s holds %s = %s, not one of [true, false]", path,
+                                 SETTINGS_WASD, stored->write()));
+    }
     switch_to(!wasd);
     return "";
 }

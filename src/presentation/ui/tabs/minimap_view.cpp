@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log.h"
+#include "engine/text.h"
 #include "platform/settings_file.h"
 #include "presentation/ui/tabs/tab_kit.h"
 
@@ -126,9 +128,16 @@ bool MinimapView::floor_down() {
 void MinimapView::load_settings(const std::string& path) {
     engine::KeyFile file;
     if (!file.load(path).empty()) return;
-    int64_t level = _zoom;
-    if (file.get_int(SETTINGS_SECTION, SETTINGS_ZOOM, level) && level >= MIN_ZOOM && level <= MAX_ZOOM)
-        set_zoom(int(level));
+    const engine::KeyValue* stored = file.get(SETTINGS_SECTION, SETTINGS_ZOOM);
+    if (!stored) return;
+    if (stored->is_int() && stored->as_int() >= MIN_ZOOM && stored->as_int() <= MAX_ZOOM) {
+        set_zoom(int(stored->as_int()));
+        return;
+    }
+    // A value the view cannot take keeps the zoom, and says so.
+    engine::Log::error(
+        engine::Text::format("Minimap: %s holds %s = %s, not a whole number from %d to %d", path,
+                             SETTINGS_ZOOM, stored->write(), MIN_ZOOM, MAX_ZOOM));
 }
 
 std::string MinimapView::save_settings(const std::string& path) const {

@@ -5,6 +5,7 @@
 
 #include "../../../engine/temp_dir.h"
 #include "engine/key_file.h"
+#include "engine/log.h"
 #include "frame_fixture.h"
 #include "presentation/ui/frame/chat_input.h"
 #include "presentation/ui/frame/chat_view.h"
@@ -168,6 +169,16 @@ TEST(ChatLine, SettingsKeepTheOtherSections) {
     EXPECT_NE(fresh.load_settings(dir.file("none.cfg")), "");
     EXPECT_TRUE(fresh.chat_on);
     EXPECT_EQ(announced, 0);
+
+    // A switch stored as anything but true or false starts the chat on and is logged.
+    ASSERT_EQ(engine::Files::write_atomic(path, "[game_console]\nwasdMode = 1\n"), "");
+    engine::LogCapture log;
+    fresh.switch_to(false);
+    EXPECT_EQ(fresh.load_settings(path), "");
+    EXPECT_TRUE(fresh.chat_on);
+    ASSERT_EQ(log.errors().size(), 1u);
+    EXPECT_EQ(log.errors()[0],
+              "Chat line: " + path + " holds wasdMode = 1, not one of [true, false]");
 
     // An unreadable file is set aside before the section is written, never erased.
     ASSERT_EQ(engine::Files::write_atomic(path, "[options\nbroken"), "");

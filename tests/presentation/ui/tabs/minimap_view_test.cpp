@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "../../../engine/temp_dir.h"
+#include "engine/files.h"
+#include "engine/log.h"
 #include "tab_fixture.h"
 
 namespace {
@@ -135,9 +137,22 @@ TEST(MinimapView, ZoomInTheSettings) {
     Map again;
     again.view.load_settings(path);
     EXPECT_EQ(again.view.zoom(), 3);
-    ASSERT_EQ(engine::Files::write_atomic(path, "[minimap]\nzoom = 9\n"), "");
-    again.view.load_settings(path);
-    EXPECT_EQ(again.view.zoom(), 3);
+    // A value the view cannot take keeps the zoom and names itself in the log.
+    const struct {
+        const char* stored;
+        const char* logged;
+    } bad[] = {{"9", "9"}, {"\"far\"", "\"far\""}, {"1.5", "1.5"}};
+    for (const auto& c : bad) {
+        ASSERT_EQ(
+            engine::Files::write_atomic(path, std::string("[minimap]\nzoom = ") + c.stored + "\n"),
+            "");
+        engine::LogCapture log;
+        again.view.load_settings(path);
+        EXPECT_EQ(again.view.zoom(), 3) << c.stored;
+        ASSERT_EQ(log.errors().size(), 1u) << c.stored;
+        EXPECT_EQ(log.errors()[0], "Minimap: " + path + " holds zoom = " + c.logged +
+                                       ", not a whole number from -5 to 5");
+    }
 }
 
 TEST(MinimapView, DrawsTheBlocksOfTheShippedMap) {
