@@ -48,7 +48,7 @@ struct LaunchOptions {
     // last key of --type pressed, the character standing on the last --clicks tile, an effect,
     // missile or aura shown (the server's answer), the appearance window asked for, a --clicks
     // click made, a figure's held piece borne to the hand or to its sheathed place, the start of
-    // the character's fall, a window the server opens (a trade's as it stands, the bank's), a
+    // the character's fall, a window the server opens (a trade's as it stands, an NPC's, the bank's), a
     // creature's roll shown.
     static constexpr std::string_view SHOT_EVENT_NAMES[] = {
         "drawn",   "cast",  "typed", "stood", "answer", "appearance",

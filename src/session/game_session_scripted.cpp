@@ -105,6 +105,8 @@ void GameSession::connect_shot_moments() {
     }));
     _game_connections.add(_state.trade_changed.connect(
         [this](const Trade&) { note_moment(LaunchOptions::SHOT_OPENED); }));
+    _game_connections.add(_state.npc_window_opened.connect(
+        [this](const NpcWindow&) { note_moment(LaunchOptions::SHOT_OPENED); }));
     _game_connections.add(_state.missile_shot.connect(
         [this](Position, Position, Missile::Kind) { note_moment(LaunchOptions::SHOT_ANSWER); }));
     _game_connections.add(

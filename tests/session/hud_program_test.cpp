@@ -190,6 +190,24 @@ TEST(HudProgram, TheQuestsTabAndTheBankWindowOffscreen) {
 #endif
 }
 
+// The shop window that the peddler's server sends stays open over the screen: the window
+// view keeps the window it was shown, not the announcement's passing copy of it.
+TEST(HudProgram, AnNpcsShopWindowStaysOpen) {
+    TempDir root;
+    const std::string plain_shot = root.file("plain.png"), shop_shot = root.file("shop.png");
+    const GameRun plain = run_shot(root, plain_shot, {});
+    ASSERT_EQ(plain.exit_code, 0) << plain.output;
+    const GameRun shop = run_shot(root, shop_shot,
+                                  {"--npc-window", "--screenshot-after=0", "--screenshot-on=opened",
+                                   "--screenshot-on-wait=500"});
+    ASSERT_EQ(shop.exit_code, 0) << shop.output;
+    EXPECT_TRUE(has(shop.output, "Session: screenshot moment 1 of 1: opened")) << shop.output;
+    const engine::PngResult a = engine::Png::load(plain_shot), b = engine::Png::load(shop_shot);
+    ASSERT_TRUE(a.ok() && b.ok());
+    // The window's lower half stands over the chat, which is the same in both pictures.
+    EXPECT_GT(differing(a.image, b.image, 290, 290, 510, 390), 15000);
+}
+
 // The character says "farewell" and dies: the death window's picture is written, its button
 // enters the character again (without saying it again) and that game's picture ends the run.
 TEST(HudProgram, ADeathShowsTheDeathWindowAndTheWayBack) {

@@ -397,7 +397,10 @@ void GameViews::focus_changed(bool) {
 }
 
 void GameViews::show_vocation(const std::string& vocation) {
-    if (_frame) _frame->show_vocation(vocation);
+    if (!_frame) return;
+    _frame->show_vocation(vocation);
+    // The spells tab lists the vocation's spells; the frame itself tells only the hotkey bar.
+    if (TabPanelHud* tabs = _frame->find<TabPanelHud>()) tabs->show_vocation(vocation);
 }
 
 std::string GameViews::load_sections(const std::string& path) {

@@ -61,7 +61,8 @@ bool NpcWindowView::choosable() const {
 
 void NpcWindowView::open(const NpcWindow& window) {
     const bool refresh = _open && _window && _window->npc_id == window.npc_id;
-    _window = &window;
+    _shown_window = window;
+    _window = &*_shown_window;
     if (!refresh) {
         _pictures_cache.clear();
         _page = 0;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "actions/npc_trade_actions.h"
@@ -85,7 +86,9 @@ private:
     HudTextSection _texts;
     engine::CanvasItem* _item = nullptr;
     NpcAction* _npc = nullptr;
-    const NpcWindow* _window = nullptr;
+    // The window as announced, kept whole: the announcement's window may not outlive it.
+    std::optional<NpcWindow> _shown_window;
+    const NpcWindow* _window = nullptr;  // the kept window; null before the first
     bool _open = false;
     int _page = 0;
     int _scroll = 0;

@@ -27,6 +27,7 @@
 #include "presentation/atlas/atlas.h"
 #include "presentation/ui/hud_content.h"
 #include "presentation/ui/login/login_views.h"
+#include "presentation/ui/tabs/tab_views.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/game_views.h"
 #include "presentation/world/stage_dressed_figures.h"
@@ -437,6 +438,20 @@ TEST(LoginPlay, TheHeroCardsStandEachHeroAsItsFigure) {
     test_display::expect_like_golden_at(shot,
                                         "tests/presentation/ui/login/golden/heroes_figures.png");
     EXPECT_FALSE(log.has_error_containing("FigureStage"));
+
+    // Into the world with the first hero: the spells tab lists her vocation's spells, which the
+    // site's details gave.
+    game.click(LoginPage::cta(3, true));
+    ASSERT_EQ(game.screen().step, Step::WORLDS);
+    game.key("Enter");
+    ASSERT_TRUE(game.until([&] { return game.main->session().entered(); }, 240));
+    ASSERT_NE(game.world_views->frame(), nullptr);
+    TabPanelHud* tabs = game.world_views->frame()->find<TabPanelHud>();
+    ASSERT_NE(tabs, nullptr);
+    const std::vector<const Spell*>& listed = tabs->panel().spells_panel().listed();
+    EXPECT_FALSE(listed.empty()) << "the spells tab lists nothing for a knight";
+    for (const Spell* spell : listed)
+        EXPECT_TRUE(SpellsArt::is_for(*spell, "knight")) << spell->name;
 }
 
 }  // namespace

@@ -105,6 +105,19 @@ TEST(NpcWindow, ShopCountsTypedFromTheirFirstDigit) {
     EXPECT_EQ(n.view.selected(), 0);
 }
 
+// The model announces a window by a copy that is gone after the call: the view keeps its own.
+TEST(NpcWindow, KeepsTheWindowItWasShown) {
+    Npc n(Kind::SHOP);
+    NpcWindow passing = *n.state.npc_window;
+    n.view.open(passing);
+    passing = NpcWindow(77, Kind::TRAVEL, "", 0, 0);  // the announcement's storage, used again
+    n.view.update();
+    EXPECT_TRUE(n.view.is_open());
+    EXPECT_EQ(n.view.button_label(), "Buy");
+    n.key("Down");
+    EXPECT_EQ(n.view.selected(), 0);
+}
+
 TEST(NpcWindow, BankCountsToTheMoneyOrTheBalance) {
     Npc n(Kind::BANK);
     EXPECT_EQ(n.view.count(), 0);

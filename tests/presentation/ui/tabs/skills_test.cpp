@@ -6,6 +6,8 @@
 
 #include "../../../engine/temp_dir.h"
 #include "engine/png.h"
+#include "presentation/ui/frame/frame_layout.h"
+#include "presentation/ui/hud_texts.h"
 #include "tab_fixture.h"
 
 namespace {
@@ -44,6 +46,35 @@ TEST(SkillsArt, ShippedRowsAndTheirLevels) {
     EXPECT_EQ(SkillsArt::level_of(sword, player), 41);
     SkillsArt::Row plain{"note", {}, ""};
     EXPECT_EQ(SkillsArt::level_of(plain, player), -1);
+}
+
+// On the shipped layouts, desktop and phone, small and large windows, a row's level label and
+// a three-digit level end inside the row's slab.
+TEST(SkillsArt, ShippedLevelsEndInsideTheirRows) {
+    FrameLayout layout(
+        *Json::load_file(tab_fixture::paths().data("data/ui/frame_layout.json"), nullptr));
+    FramePainter painter(*tab_fixture::content().theme);
+    const auto texts = HudTexts::load_from(tab_fixture::paths());
+    const std::string label = texts->section("skills").text("level");
+    struct Case {
+        bool phone;
+        engine::Vec2 size;
+    };
+    const Case cases[] = {{false, {1280, 720}}, {false, {800, 600}}, {false, {1920, 1080}},
+                          {true, {1280, 720}},  {true, {844, 390}}};
+    for (const Case& c : cases) {
+        layout.phone = c.phone;
+        const Json placed = c.phone ? layout.at_phone(c.size) : layout.at(c.size);
+        const Json& skills = placed["skills"];
+        const engine::RectF row = SkillsArt::row_rect(skills, 0, 8);
+        ASSERT_GT(row.w, 0) << c.phone << " " << c.size.x;
+        const double end = row.x + skills["level_x"].as_real() +
+                           painter.text_extent(label, SkillsPainter::ROLE) +
+                           skills["label_gap"].as_real() +
+                           painter.text_extent("100", SkillsPainter::ROLE);
+        EXPECT_LE(end, row.x + row.w - skills["corner"].as_real())
+            << (c.phone ? "phone " : "desktop ") << c.size.x << "x" << c.size.y;
+    }
 }
 
 TEST(SkillsArt, Problems) {
