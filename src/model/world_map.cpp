@@ -355,13 +355,13 @@ uint64_t WorldMap::_describe(AreaLayout& layout, std::vector<TilePtr>& removed) 
                 const int y0 = std::max(floor.top, corner.y) - corner.y;
                 const int y1 = std::min(floor.top + grid.height, corner.y + CHUNK_SIDE) - corner.y;
                 int used = chunk->used;
-                // Column by column, as the layout lists its tiles. A slot that held a tile holds
-                // at least its described-before entry afterwards, so only an empty slot that
-                // gains a tile changes the chunk's use count.
-                for (int sx = x0; sx < x1; sx++) {
-                    uint32_t index = uint32_t(y0 * CHUNK_SIDE + sx);
+                // Row by row, as the layout lists its tiles. A slot that held a tile holds at
+                // least its described-before entry afterwards, so only an empty slot that gains
+                // a tile changes the chunk's use count.
+                for (int sy = y0; sy < y1; sy++) {
+                    uint32_t index = uint32_t(sy * CHUNK_SIDE + x0);
                     Slot* slot = &chunk->slots[index];
-                    for (int sy = y0; sy < y1; sy++, index += CHUNK_SIDE, slot += CHUNK_SIDE) {
+                    for (int sx = x0; sx < x1; sx++, index++, slot++) {
                         TilePtr& tile = slot->tile;
                         if (tile) {
                             count--;

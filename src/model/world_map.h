@@ -104,7 +104,7 @@ public:
         int x = 0, y = 0, width = 0, height = 0;
         std::vector<int> floors, offsets;
         AreaGrid grid;
-        std::vector<Laid> laid;           // piece after piece, each in column order
+        std::vector<Laid> laid;           // piece after piece, each row by row
         std::vector<uint32_t> piece_end;  // per piece (see AreaGrid), its end in `laid`
         std::vector<uint32_t> left;       // entries without a ready tile, for the caller
         uint32_t entries = 0;
@@ -231,14 +231,14 @@ WorldMap::AreaLayout WorldMap::lay_out(int x, int y, int width, int height,
     layout.y = y;
     layout.width = width;
     layout.height = height;
-    // Counted per piece first, then placed: a floor's entries come column by column, so each
-    // piece's run keeps their order.
+    // Counted per row of each piece first, then placed: a floor's entries come column by
+    // column, so each row's run lists them west to east and each piece row by row.
     struct Place {
-        uint32_t piece, slot;
+        uint32_t row, slot;
     };
     std::vector<Place> places;
     places.reserve(size_t(last - first));
-    std::vector<uint32_t> counts(grid.pieces + 1, 0);
+    std::vector<uint32_t> counts(grid.pieces * CHUNK_SIDE + 1, 0);
     for (It it = first; it != last; ++it) {
         const Position& p = it->position;
         size_t f = 0;
@@ -247,8 +247,9 @@ WorldMap::AreaLayout WorldMap::lay_out(int x, int y, int width, int height,
         uint32_t slot = 0;
         if (f == floors.size() || !grid.locate(f, p, piece, slot)) return layout;
         if (it->tile && !(it->tile->position == p)) return layout;
-        places.push_back({uint32_t(piece), slot});
-        if (it->tile) counts[piece + 1]++;
+        const uint32_t row = uint32_t(piece * CHUNK_SIDE) + (slot >> CHUNK_SHIFT);
+        places.push_back({row, slot});
+        if (it->tile) counts[row + 1]++;
     }
     for (size_t i = 1; i < counts.size(); i++) counts[i] += counts[i - 1];
     layout.laid.resize(counts.back());
@@ -259,13 +260,15 @@ WorldMap::AreaLayout WorldMap::lay_out(int x, int y, int width, int height,
             continue;
         }
         const Place& place = places[rank];
-        AreaLayout::Laid& laid = layout.laid[counts[place.piece]++];
+        AreaLayout::Laid& laid = layout.laid[counts[place.row]++];
         laid.tile = it->tile;
         laid.rank = rank;
         laid.slot = place.slot;
     }
-    // counts[i] now ends piece i.
-    layout.piece_end.assign(counts.begin(), counts.end() - 1);
+    // counts[i] now ends row i: a piece ends with its last row.
+    layout.piece_end.resize(grid.pieces);
+    for (size_t piece = 0; piece < grid.pieces; piece++)
+        layout.piece_end[piece] = counts[piece * CHUNK_SIDE + CHUNK_SIDE - 1];
     layout.entries = rank;
     layout.floors = floors;
     layout.offsets = offsets;
