@@ -111,8 +111,9 @@ public:
     };
     // Lays out the entries of an area (anything with `position` and `tile`; a null tile is left to
     // the caller) without changing them: each ready tile is shared, never moved. Not ready when a
-    // floor is listed twice, the area is empty or too large, or an entry lies outside it. Safe on
-    // any thread: it reads no map.
+    // floor is listed twice, the area is empty or too large, an entry lies outside it, or a
+    // floor's entries are not listed column by column as an area is read. Safe on any thread:
+    // it reads no map.
     template <typename It>
     static AreaLayout lay_out(int x, int y, int width, int height, const std::vector<int>& floors,
                               const std::vector<int>& offsets, It first, It last);
@@ -265,7 +266,13 @@ WorldMap::AreaLayout WorldMap::lay_out(int x, int y, int width, int height,
         laid.rank = rank;
         laid.slot = place.slot;
     }
-    // counts[i] now ends row i: a piece ends with its last row.
+    // counts[i] now ends row i: a piece ends with its last row. Entries that did not come west
+    // to east in a row (or came twice) are left to the plain way.
+    for (size_t row = 0, begin = 0; row + 1 < counts.size(); begin = counts[row++]) {
+        for (size_t i = begin + 1; i < counts[row]; i++) {
+            if (layout.laid[i].slot <= layout.laid[i - 1].slot) return AreaLayout();
+        }
+    }
     layout.piece_end.resize(grid.pieces);
     for (size_t piece = 0; piece < grid.pieces; piece++)
         layout.piece_end[piece] = counts[piece * CHUNK_SIDE + CHUNK_SIDE - 1];

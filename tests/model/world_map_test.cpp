@@ -868,5 +868,13 @@ TEST_F(WorldMapTest, ADescribedAreaKeepsWhatItTookAsTheRecordsOwnUntilTheNextOne
     EXPECT_FALSE(WorldMap::lay_out(0, 0, 0, 3, {7}, {0}, none.begin(), none.end()).ready);
     std::vector<ItemTileEntry> out{{Position(5, 0, 7), tile_of(Position(5, 0, 7), {})}};
     EXPECT_FALSE(WorldMap::lay_out(0, 0, 3, 3, {7}, {0}, out.begin(), out.end()).ready);
+    // A row listed east to west, or a position twice, is not laid out either.
+    const Position a(0, 1, 7), b(1, 1, 7);
+    std::vector<ItemTileEntry> west{{b, tile_of(b, {})}, {a, tile_of(a, {})}};
+    EXPECT_FALSE(WorldMap::lay_out(0, 0, 3, 3, {7}, {0}, west.begin(), west.end()).ready);
+    std::vector<ItemTileEntry> twice{{a, tile_of(a, {})}, {a, tile_of(a, {})}};
+    EXPECT_FALSE(WorldMap::lay_out(0, 0, 3, 3, {7}, {0}, twice.begin(), twice.end()).ready);
+    std::reverse(west.begin(), west.end());
+    EXPECT_TRUE(WorldMap::lay_out(0, 0, 3, 3, {7}, {0}, west.begin(), west.end()).ready);
 }
 }  // namespace
