@@ -1,6 +1,7 @@
 #include "model/minimap.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 
 #include "engine/compression.h"
@@ -72,6 +73,41 @@ void Minimap::Writes::add(const Position& position, int entry) {
     by_block[corner_of(position)].emplace_back(byte_of(position), entry);
 }
 
+void Minimap::Writes::pack() {
+    for (auto& [corner, pairs] : by_block) {
+        std::stable_sort(pairs.begin(), pairs.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        Packed block;
+        block.corner = corner;
+        block.bytes.reserve(pairs.size() * TILE_BYTES);
+        for (size_t i = 0; i < pairs.size(); i++) {
+            const auto& [offset, entry] = pairs[i];
+            if (i + 1 < pairs.size() && pairs[i + 1].first == offset) continue;  // written again
+            if (offset < 0 || offset > BLOCK_BYTES - TILE_BYTES) continue;
+            Run* run = block.runs.empty() ? nullptr : &block.runs.back();
+            if (!run || run->offset + run->count * TILE_BYTES != offset) {
+                block.runs.push_back({offset, 0, block.bytes.size()});
+                run = &block.runs.back();
+            }
+            run->count++;
+            block.bytes.push_back(uint8_t(entry & 0xFF));
+            block.bytes.push_back(uint8_t((entry >> 8) & 0xFF));
+            block.bytes.push_back(uint8_t((entry >> 16) & 0xFF));
+        }
+        packed.push_back(std::move(block));
+    }
+    by_block.clear();
+}
+
+size_t Minimap::Writes::size() const {
+    size_t n = 0;
+    for (const auto& [corner, pairs] : by_block) n += pairs.size();
+    for (const Packed& p : packed) {
+        for (const Run& r : p.runs) n += size_t(r.count);
+    }
+    return n;
+}
+
 Position Minimap::corner_of(const Position& position) {
     return {position.x - floor_mod(position.x, BLOCK_SIZE),
             position.y - floor_mod(position.y, BLOCK_SIZE), position.z};
@@ -126,7 +162,29 @@ void Minimap::update_tile(const Position& position, const Tile* tile) {
     put(one);
 }
 
+bool Minimap::_put_packed(Block& block, const Writes::Packed& packed) {
+    bool changed = false;
+    uint8_t* const data = block.tiles.data();
+    const size_t size = packed.bytes.size();
+    for (const Writes::Run& run : packed.runs) {
+        const size_t bytes = size_t(run.count) * TILE_BYTES;
+        if (run.offset < 0 || run.count <= 0 || size_t(run.offset) + bytes > size_t(BLOCK_BYTES) ||
+            run.at > size || bytes > size - run.at)
+            continue;
+        uint8_t* const at = data + run.offset;
+        const uint8_t* const from = packed.bytes.data() + run.at;
+        for (size_t i = 1; i < bytes; i += TILE_BYTES) changed |= at[i] != from[i];
+        std::memcpy(at, from, bytes);
+    }
+    block.was_seen = true;
+    if (changed) block.revision++;
+    return changed;
+}
+
 void Minimap::put(const Writes& writes) {
+    for (const Writes::Packed& packed : writes.packed) {
+        if (_put_packed(_block(packed.corner), packed)) revision++;
+    }
     for (const auto& [corner, pairs] : writes.by_block) {
         if (_block(corner).put(pairs)) revision++;
     }

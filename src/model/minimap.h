@@ -56,10 +56,25 @@ public:
         bool put(const std::vector<std::pair<int, int>>& pairs);
     };
 
-    // A batch of writes, grouped by block corner, each list in the order added.
+    // A batch of writes, grouped by block corner, each list in the order added. pack (on a
+    // worker) turns the lists into runs of entries as the block lays them out, so that putting
+    // them copies bytes.
     struct Writes {
+        struct Run {
+            int offset = 0;  // in the block
+            int count = 0;   // entries, TILE_BYTES each
+            size_t at = 0;   // in `bytes`
+        };
+        struct Packed {
+            Position corner;
+            std::vector<Run> runs;  // by offset, none overlapping
+            std::vector<uint8_t> bytes;
+        };
         std::map<Position, std::vector<std::pair<int, int>>> by_block;
+        std::vector<Packed> packed;
         void add(const Position& position, int entry);  // the unseen entry is never recorded
+        void pack();          // by_block into packed; of two writes to one entry the later stays
+        size_t size() const;  // the entries written, in either form
     };
 
     // What reading or writing a file came to. `text` is the system's error text or a sentence.
@@ -92,7 +107,8 @@ public:
     FileResult save_file(const std::string& path) const;  // every seen block, atomically
 
 private:
-    Block& _block(const Position& corner);  // made when missing
+    Block& _block(const Position& corner);                                // made when missing
+    static bool _put_packed(Block& block, const Writes::Packed& packed);  // as Block::put
 
     std::map<Position, std::unique_ptr<Block>> _blocks;  // by corner
 };

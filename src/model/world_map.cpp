@@ -1,6 +1,8 @@
 #include "model/world_map.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 
 // ---------------------------------------------------------------------------------------------
 // Awareness
@@ -263,6 +265,156 @@ void WorldMap::clean_area(int x, int y, int width, int height, const std::vector
     for (const TilePtr& tile : taken) _take(tile, removed);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Described areas
+
+WorldMap::AreaGrid WorldMap::AreaGrid::of(int x, int y, int width, int height,
+                                          const std::vector<int>& floors,
+                                          const std::vector<int>& offsets) {
+    // Far beyond any described area; keeps every sum below in range.
+    constexpr int MAX_SIDE = 1024;
+    constexpr int MAX_COORDINATE = 1 << 24;
+    AreaGrid grid;
+    if (width <= 0 || height <= 0 || width > MAX_SIDE || height > MAX_SIDE || floors.empty() ||
+        floors.size() != offsets.size() || floors.size() > size_t(MAX_Z) + 1 ||
+        std::abs(x) > MAX_COORDINATE || std::abs(y) > MAX_COORDINATE)
+        return grid;
+    grid.width = width;
+    grid.height = height;
+    size_t pieces = 0;
+    for (size_t i = 0; i < floors.size(); i++) {
+        if (std::find(floors.begin(), floors.begin() + std::ptrdiff_t(i), floors[i]) !=
+                floors.begin() + std::ptrdiff_t(i) ||
+            std::abs(offsets[i]) > MAX_SIDE)
+            return {};
+        Floor f;
+        f.left = x + offsets[i];
+        f.top = y + offsets[i];
+        f.chunk_x = f.left >> CHUNK_SHIFT;
+        f.chunk_y = f.top >> CHUNK_SHIFT;
+        f.columns = ((f.left + width - 1) >> CHUNK_SHIFT) - f.chunk_x + 1;
+        f.rows = ((f.top + height - 1) >> CHUNK_SHIFT) - f.chunk_y + 1;
+        f.first = pieces;
+        pieces += size_t(f.columns) * size_t(f.rows);
+        grid.floors.push_back(f);
+    }
+    grid.pieces = pieces;
+    return grid;
+}
+
+bool WorldMap::AreaGrid::locate(size_t f, const Position& p, size_t& piece, uint32_t& slot) const {
+    if (f >= floors.size()) return false;
+    const Floor& floor = floors[f];
+    if (p.x < floor.left || p.y < floor.top || p.x - floor.left >= width ||
+        p.y - floor.top >= height)
+        return false;
+    piece = floor.first + size_t((p.y >> CHUNK_SHIFT) - floor.chunk_y) * size_t(floor.columns) +
+            size_t((p.x >> CHUNK_SHIFT) - floor.chunk_x);
+    slot = uint32_t(_index_of(p));
+    return true;
+}
+
+void WorldMap::take_let_go(std::vector<TilePtr>& out) {
+    if (_dropped.empty()) return;
+    if (out.empty()) {
+        out.swap(_dropped);
+        return;
+    }
+    out.insert(out.end(), std::make_move_iterator(_dropped.begin()),
+               std::make_move_iterator(_dropped.end()));
+    _dropped.clear();
+}
+
+uint64_t WorldMap::_describe(AreaLayout& layout, std::vector<TilePtr>& removed) {
+    assert(layout.ready && layout.piece_end.size() == layout.grid.pieces);
+    take_let_go(removed);
+    const AreaGrid& grid = layout.grid;
+    const int64_t area_positions = int64_t(grid.width) * grid.height * int64_t(grid.floors.size());
+    // Creatures leave in the order a plain cleaning takes their tiles: by when their positions
+    // entered the map when the area holds more positions than the map tiles, else column by
+    // column.
+    const bool by_order = int64_t(_tile_count) <= area_positions;
+    const uint64_t base = _next_order;
+    size_t count = _tile_count;
+    _leaving.clear();
+    AreaLayout::Laid* const laid = layout.laid.data();
+    size_t piece = 0;
+    for (size_t f = 0; f < grid.floors.size(); f++) {
+        const AreaGrid::Floor& floor = grid.floors[f];
+        const int z = layout.floors[f];
+        for (int row = 0; row < floor.rows; row++) {
+            for (int column = 0; column < floor.columns; column++, piece++) {
+                AreaLayout::Laid* next = laid + (piece ? layout.piece_end[piece - 1] : 0);
+                const AreaLayout::Laid* const end = laid + layout.piece_end[piece];
+                const Position corner((floor.chunk_x + column) << CHUNK_SHIFT,
+                                      (floor.chunk_y + row) << CHUNK_SHIFT, z);
+                Chunk* chunk = _chunk(corner, next != end);
+                if (!chunk) continue;  // nothing stored and nothing to lay
+                const int x0 = std::max(floor.left, corner.x) - corner.x;
+                const int x1 = std::min(floor.left + grid.width, corner.x + CHUNK_SIDE) - corner.x;
+                const int y0 = std::max(floor.top, corner.y) - corner.y;
+                const int y1 = std::min(floor.top + grid.height, corner.y + CHUNK_SIDE) - corner.y;
+                int used = chunk->used;
+                // Row by row, as the layout lists its tiles. A slot that held a tile holds at
+                // least its described-before entry afterwards, so only an empty slot that gains
+                // a tile changes the chunk's use count.
+                for (int sy = y0; sy < y1; sy++) {
+                    uint32_t index = uint32_t(sy * CHUNK_SIDE + x0);
+                    Slot* slot = &chunk->slots[index];
+                    for (int sx = x0; sx < x1; sx++, index++, slot++) {
+                        TilePtr& tile = slot->tile;
+                        if (tile) {
+                            count--;
+                            if (slot->may_hold_creatures) {
+                                slot->may_hold_creatures = false;
+                                const uint64_t key = by_order
+                                                         ? slot->order
+                                                         : (uint64_t(f) * uint64_t(grid.width) +
+                                                            uint64_t(corner.x + sx - floor.left)) *
+                                                                   uint64_t(grid.height) +
+                                                               uint64_t(corner.y + sy - floor.top);
+                                for (const Thing& t : tile->things) {
+                                    if (t.creature) _leaving.emplace_back(key, t.creature);
+                                }
+                            }
+                            if (!slot->before) {
+                                slot->before.swap(tile);  // the record's own from now on
+                            } else {
+                                if (removed.size() == removed.capacity())
+                                    removed.reserve(removed.size() + size_t(area_positions));
+                                removed.emplace_back().swap(tile);
+                            }
+                        }
+                        if (next != end && next->slot == index) {
+                            if (!slot->before) used++;
+                            tile.swap(next->tile);  // the slot is empty here
+                            slot->order = base + next->rank;
+                            count++;
+                            ++next;
+                        }
+                    }
+                }
+                chunk->used = used;
+                if (used == 0) _drop_chunk_if_unused(corner);
+            }
+        }
+    }
+    _tile_count = count;
+    _changed_areas.push_back({layout.x, layout.y, layout.width, layout.height,
+                              std::move(layout.floors), std::move(layout.offsets)});
+    if (!_leaving.empty()) {
+        // Announced once the map is consistent again; a listener may describe another area.
+        std::vector<std::pair<uint64_t, CreaturePtr>> leaving;
+        leaving.swap(_leaving);
+        std::stable_sort(leaving.begin(), leaving.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [key, creature] : leaving) _release(creature);
+        leaving.clear();
+        if (_leaving.capacity() < leaving.capacity()) _leaving.swap(leaving);
+    }
+    return base;
+}
+
 void WorldMap::add_thing(const Position& position, Thing thing, int stack_pos) {
     if (!thing) return;
     if (thing.creature && thing.creature->is_on_map) remove_creature(thing.creature);
@@ -363,6 +515,9 @@ std::vector<Position> WorldMap::take_described_changes() {
                     Chunk* chunk = _chunk(_corner_of(p), false);
                     Slot* slot = chunk ? &chunk->slots[_index_of(p)] : nullptr;
                     if (!slot || !slot->before) continue;
+                    // It may hold the only reference: let go with the next described area, on
+                    // a worker.
+                    _dropped.push_back(std::move(slot->before));
                     slot->before = nullptr;
                     if (!slot->tile) {
                         chunk->used--;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -653,5 +654,227 @@ TEST_F(WorldMapTest, RandomChangesMatchThePlainRules) {
         }
         for (const CreaturePtr& c : creatures) EXPECT_EQ(c->is_on_map, ref.creatures[c->id].on_map);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Described areas laid out by chunk
+
+// One entry of a described area: items only (ready) or with a creature (applied one by one).
+struct AreaEntry {
+    Position position;
+    TilePtr tile;  // null: the things below are applied in order
+    std::vector<Thing> things;
+};
+
+// A stack as item type ids and creature ids (negated), bottom first.
+std::vector<int64_t> stack_of(const Tile& tile) {
+    std::vector<int64_t> out;
+    for (const Thing& t : tile.things)
+        out.push_back(t.item ? int64_t(t.item->type->id) : -int64_t(t.creature->id));
+    return out;
+}
+
+// Two maps fed the same changes, one describing areas the plain way (clean_area, runs of ready
+// tiles, the other entries applied in between) and one through a layout.
+struct TwinMaps {
+    struct Side {
+        WorldMap map;
+        std::vector<std::tuple<uint32_t, bool, Position>> moves;
+        std::vector<CreaturePtr> creatures;
+        std::vector<TilePtr> removed;
+        engine::ScopedConnection listen;
+    };
+    Side plain, laid;
+    TwinMaps() {
+        for (Side* side : {&plain, &laid}) {
+            side->listen = side->map.creature_moved.connect([side](const CreaturePtr& c) {
+                side->moves.emplace_back(c->id, c->is_on_map, c->position);
+            });
+            for (uint32_t id = 1; id <= 4; id++) side->creatures.push_back(creature_of(id));
+        }
+    }
+    static void apply_entry(Side& side, AreaEntry& entry) {
+        side.map.clean_tile(entry.position);
+        for (size_t i = 0; i < entry.things.size(); i++) {
+            Thing& t = entry.things[i];
+            if (t.item) {
+                side.map.get_or_create_tile(entry.position)->things.push_back(t);
+            } else {
+                side.map.add_thing(entry.position, t, int(i));
+            }
+        }
+    }
+    // `make(side)` gives the side's own entries; a side's tiles and creatures are its own.
+    void describe(int x, int y, int width, int height, const std::vector<int>& floors,
+                  const std::vector<int>& offsets,
+                  const std::function<std::vector<AreaEntry>(Side&)>& make) {
+        std::vector<AreaEntry> entries = make(plain);
+        plain.map.clean_area(x, y, width, height, floors, offsets, plain.removed);
+        for (auto it = entries.begin(); it != entries.end();) {
+            auto end = std::find_if(it, entries.end(), [](const AreaEntry& e) { return !e.tile; });
+            plain.map.put_item_tiles(it, end);
+            if (end == entries.end()) break;
+            apply_entry(plain, *end);
+            it = end + 1;
+        }
+        entries = make(laid);
+        WorldMap::AreaLayout layout =
+            WorldMap::lay_out(x, y, width, height, floors, offsets, entries.begin(), entries.end());
+        ASSERT_TRUE(layout.ready);
+        laid.map.describe_area(layout, laid.removed,
+                               [&](size_t k) { apply_entry(laid, entries[layout.left[k]]); });
+    }
+};
+
+TEST(DescribedArea, ALaidOutAreaChangesTheMapAsCleaningAndPuttingItDoes) {
+    WorldTypes types;
+    const ItemType* kinds[] = {&types.ground, &types.border, &types.common, &types.splash};
+    for (uint64_t seed : {3u, 11u, 2024u}) {
+        engine::SeededRandom random(seed);
+        TwinMaps twins;
+        using Side = TwinMaps::Side;
+        for (int step = 0; step < 300; step++) {
+            const std::string label =
+                "seed " + std::to_string(seed) + " step " + std::to_string(step);
+            const int op = random.next_int(0, 9);
+            if (op <= 4) {
+                // Across the chunk edges at 16 and 32, on up to three floors in either order.
+                const int x = random.next_int(4, 30), y = random.next_int(4, 30);
+                const int width = random.next_int(1, 20), height = random.next_int(1, 15);
+                std::vector<int> floors, offsets;
+                for (int z : {7, 6, 5}) {
+                    if (random.next_int(0, 2) == 0) continue;
+                    floors.push_back(z);
+                    offsets.push_back(random.next_int(-1, 2));
+                }
+                if (floors.empty()) floors = {7}, offsets = {0};
+                if (random.next_int(0, 1)) std::reverse(floors.begin(), floors.end());
+                // What each position holds, drawn once for both sides.
+                struct Plan {
+                    Position p;
+                    std::vector<int> kinds;
+                    int creature;  // -1: none
+                };
+                std::vector<Plan> plans;
+                for (size_t f = 0; f < floors.size(); f++)
+                    for (int nx = 0; nx < width; nx++)
+                        for (int ny = 0; ny < height; ny++) {
+                            if (random.next_int(0, 3) == 0) continue;  // an empty position
+                            Plan plan{
+                                {x + nx + offsets[f], y + ny + offsets[f], floors[f]}, {}, -1};
+                            for (int i = random.next_int(1, 3); i > 0; i--)
+                                plan.kinds.push_back(random.next_int(0, 3));
+                            if (random.next_int(0, 11) == 0) plan.creature = random.next_int(0, 3);
+                            plans.push_back(plan);
+                        }
+                twins.describe(x, y, width, height, floors, offsets, [&](Side& side) {
+                    std::vector<AreaEntry> entries;
+                    for (const Plan& plan : plans) {
+                        AreaEntry e{plan.p, nullptr, {}};
+                        for (int k : plan.kinds) e.things.push_back(item_of(*kinds[k]));
+                        if (plan.creature >= 0) {
+                            e.things.push_back(side.creatures[size_t(plan.creature)]);
+                        } else {
+                            e.tile = tile_of(plan.p, e.things);
+                            e.things.clear();
+                        }
+                        entries.push_back(std::move(e));
+                    }
+                    return entries;
+                });
+                if (::testing::Test::HasFatalFailure()) return;
+            } else if (op <= 6) {
+                // A creature steps onto a known or new position.
+                const Position p(random.next_int(4, 40), random.next_int(4, 40),
+                                 random.next_int(5, 7));
+                const size_t c = size_t(random.next_int(0, 3));
+                for (Side* side : {&twins.plain, &twins.laid})
+                    side->map.add_thing(p, side->creatures[c]);
+            } else if (op == 7) {
+                ASSERT_EQ(twins.laid.map.take_described_changes(),
+                          twins.plain.map.take_described_changes())
+                    << label;
+            } else if (op == 8) {
+                ASSERT_EQ(twins.laid.map.take_changes(), twins.plain.map.take_changes()) << label;
+            } else {
+                twins.plain.removed.clear();
+                twins.laid.removed.clear();
+            }
+            ASSERT_EQ(twins.laid.moves, twins.plain.moves) << label;
+            ASSERT_EQ(twins.laid.map.tile_count(), twins.plain.map.tile_count()) << label;
+            const std::vector<TilePtr> a = twins.laid.map.get_tiles(),
+                                       b = twins.plain.map.get_tiles();
+            ASSERT_EQ(positions_of(a), positions_of(b)) << label;
+            for (size_t i = 0; i < a.size(); i++)
+                ASSERT_EQ(stack_of(*a[i]), stack_of(*b[i])) << label;
+        }
+        for (size_t c = 0; c < 4; c++) {
+            EXPECT_EQ(twins.laid.creatures[c]->is_on_map, twins.plain.creatures[c]->is_on_map);
+            EXPECT_EQ(twins.laid.creatures[c]->position, twins.plain.creatures[c]->position);
+        }
+    }
+}
+
+TEST(DescribedArea, CreaturesLeaveInTheOrderAPlainCleaningTakesTheirTiles) {
+    // The later-entered position lies west: entry order and column order differ. Many tiles
+    // elsewhere make a plain cleaning walk the area column by column instead of by entry.
+    WorldTypes types;
+    for (int filler : {0, 40}) {
+        TwinMaps twins;
+        for (TwinMaps::Side* side : {&twins.plain, &twins.laid}) {
+            for (int i = 0; i < filler; i++)
+                side->map.add_thing(Position(200 + i, 0, 7), item_of(types.ground));
+            side->map.add_thing(Position(33, 17, 7), side->creatures[1]);
+            side->map.add_thing(Position(14, 18, 7), side->creatures[2]);
+            side->map.add_thing(Position(14, 18, 6), side->creatures[3]);
+            side->map.add_thing(Position(15, 16, 7), side->creatures[0]);
+            side->moves.clear();
+        }
+        twins.describe(12, 15, 24, 4, {6, 7}, {0, 0},
+                       [](TwinMaps::Side&) { return std::vector<AreaEntry>{}; });
+        EXPECT_EQ(twins.plain.moves.size(), 4u) << "filler " << filler;
+        EXPECT_EQ(twins.laid.moves, twins.plain.moves) << "filler " << filler;
+        EXPECT_EQ(twins.laid.map.tile_count(), size_t(filler)) << "filler " << filler;
+    }
+}
+
+TEST_F(WorldMapTest, ADescribedAreaKeepsWhatItTookAsTheRecordsOwnUntilTheNextOne) {
+    WorldMap m;
+    const Position p(20, 20, 7);
+    auto describe = [&](std::vector<TilePtr>& removed) {
+        std::vector<ItemTileEntry> entries{{p, tile_of(p, {item_of(types.ground)})}};
+        WorldMap::AreaLayout layout =
+            WorldMap::lay_out(19, 19, 3, 3, {7}, {0}, entries.begin(), entries.end());
+        ASSERT_TRUE(layout.ready);
+        entries.clear();  // the layout holds the only reference now
+        m.describe_area(layout, removed, [](size_t) {});
+    };
+    std::vector<TilePtr> removed;
+    describe(removed);
+    const std::weak_ptr<Tile> first = m.get_tile(p);
+    describe(removed);
+    EXPECT_TRUE(removed.empty());
+    EXPECT_EQ(first.use_count(), 1);  // the described-before record's alone
+    EXPECT_EQ(m.take_described_changes(), std::vector<Position>{});  // the same stack
+    EXPECT_EQ(first.use_count(), 1);                                 // kept to be let go elsewhere
+    describe(removed);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0], first.lock());
+    removed.clear();
+    EXPECT_TRUE(first.expired());
+    // Areas that cannot be laid out: a floor listed twice, nothing to cover, an entry outside.
+    std::vector<ItemTileEntry> none;
+    EXPECT_FALSE(WorldMap::lay_out(0, 0, 3, 3, {7, 7}, {0, 1}, none.begin(), none.end()).ready);
+    EXPECT_FALSE(WorldMap::lay_out(0, 0, 0, 3, {7}, {0}, none.begin(), none.end()).ready);
+    std::vector<ItemTileEntry> out{{Position(5, 0, 7), tile_of(Position(5, 0, 7), {})}};
+    EXPECT_FALSE(WorldMap::lay_out(0, 0, 3, 3, {7}, {0}, out.begin(), out.end()).ready);
+    // A row listed east to west, or a position twice, is not laid out either.
+    const Position a(0, 1, 7), b(1, 1, 7);
+    std::vector<ItemTileEntry> west{{b, tile_of(b, {})}, {a, tile_of(a, {})}};
+    EXPECT_FALSE(WorldMap::lay_out(0, 0, 3, 3, {7}, {0}, west.begin(), west.end()).ready);
+    std::vector<ItemTileEntry> twice{{a, tile_of(a, {})}, {a, tile_of(a, {})}};
+    EXPECT_FALSE(WorldMap::lay_out(0, 0, 3, 3, {7}, {0}, twice.begin(), twice.end()).ready);
+    std::reverse(west.begin(), west.end());
+    EXPECT_TRUE(WorldMap::lay_out(0, 0, 3, 3, {7}, {0}, west.begin(), west.end()).ready);
 }
 }  // namespace

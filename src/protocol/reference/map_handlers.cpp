@@ -124,6 +124,14 @@ bool ReferenceMapHandlers::_check_area(const MapArea& area, ParserFields& fields
             return false;
         }
     }
+    if (area.layout.ready && area.tiles_checked) {
+        // Only the entries left out of the layout hold things that were not checked on reading.
+        for (uint32_t k : area.layout.left) {
+            if (k >= area.tiles.size() || !_check_things(area.tiles[k].things, fields))
+                return false;
+        }
+        return true;
+    }
     for (const AreaTile& entry : area.tiles) {
         if (!area.tiles_checked && !_check_placement(entry, fields)) return false;
         if (!entry.tile && !_check_things(entry.things, fields)) return false;
@@ -169,6 +177,16 @@ void ReferenceMapHandlers::_apply_floor_change(IncomingOp& op, Outcome& outcome)
 }
 
 void ReferenceMapHandlers::_apply_area(MapArea& area, Outcome& outcome) {
+    if (area.layout.ready) {
+        // The ready tiles swap in by chunk; the entries with creatures are applied in between.
+        _state.map.describe_area(area.layout, outcome.left_the_model, [&](size_t k) {
+            AreaTile& entry = area.tiles[area.layout.left[k]];
+            _apply_tile(entry.position, entry.things);
+        });
+        _state.map.minimap.put(area.minimap);
+        return;
+    }
+    _state.map.take_let_go(outcome.left_the_model);
     _state.map.clean_area(area.x, area.y, area.width, area.height, area.floors, area.offsets,
                           outcome.left_the_model);
     // Runs of ready tiles are stored in one go; a tile with creatures is applied on its own.

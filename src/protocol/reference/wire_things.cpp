@@ -301,6 +301,11 @@ MapArea ReferenceThingReader::read_floors(int x, int y, int width, int height,
         i += 1 + skip;
     }
     area.tiles_checked = on_map;
+    area.minimap.pack();
+    if (on_map && !message.has_error()) {
+        area.layout = WorldMap::lay_out(area.x, area.y, area.width, area.height, area.floors,
+                                        area.offsets, area.tiles.begin(), area.tiles.end());
+    }
     return area;
 }
 

@@ -18,6 +18,7 @@
 #include "model/outfit.h"
 #include "model/position.h"
 #include "model/tile.h"
+#include "model/world_map.h"
 #include "net/input_message.h"
 
 // A creature as the server describes it; the main thread makes the model's Creature of it.
@@ -83,6 +84,9 @@ struct MapArea {
     // The reader found every entry's position on the map (and built each ready tile as above),
     // so that the main thread need not look at the tiles again.
     bool tiles_checked = false;
+    // The ready tiles laid out by chunk (shared with `tiles`, which stays as read), made beside
+    // the checks above; not ready when the area cannot be laid out.
+    WorldMap::AreaLayout layout;
 };
 
 class ReferenceThingReader {

@@ -73,8 +73,7 @@ std::string area_text(const MapArea& a) {
         }
         return pos_text(t.position) + " things" + list_text(t.things, thing_text);
     });
-    size_t writes = 0;
-    for (const auto& [corner, pairs] : a.minimap.by_block) writes += pairs.size();
+    const size_t writes = a.minimap.size();
     return out + Text::format(" minimap %d", int64_t(writes));
 }
 

@@ -264,8 +264,7 @@ TEST(IncomingMap, MapDescriptionFloorsAndSkips) {
     // Floor 6, index 3: column 0, row 3, shifted by one.
     EXPECT_EQ(area.tiles[2].position, Position(92, 97, 6));
     // One minimap write per tile; the creature tile's entry comes from its first ten items.
-    size_t writes = 0;
-    for (const auto& [corner, pairs] : area.minimap.by_block) writes += pairs.size();
+    const size_t writes = area.minimap.size();
     EXPECT_EQ(writes, 3u);
     Minimap minimap;
     minimap.put(area.minimap);

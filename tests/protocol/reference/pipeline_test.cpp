@@ -121,16 +121,28 @@ TEST_P(PipelineTest, TilesThatLeftTheModelAndTheRemainsOfLargeMessagesAreLetGoOn
     ASSERT_TRUE(world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, nullptr));
     GameServer server(*t.private_key, *t.catalog, world);
     pipeline->push(server.map_message(Position(1010, 1010, 7)));
-    pipeline->push(server.map_message(Position(1004, 1004, 8)));  // replaces the whole view
     pipeline->drain(true);
-    ASSERT_EQ(problems, (std::vector<std::string>{"", ""}));
-    EXPECT_EQ(tiles_seen, (std::vector<size_t>{0, 0}));  // listeners never see the list
-    // A task for what each map message left behind, one for the tiles the second replaced.
+    const std::weak_ptr<Tile> first = state.map.get_tile(Position(1010, 1010, 7));
+    ASSERT_FALSE(first.expired());
+    pipeline->push(server.map_message(Position(1004, 1004, 8)));  // overlaps the view
+    pipeline->push(server.map_message(Position(1010, 1010, 7)));  // and back
+    pipeline->drain(true);
+    ASSERT_EQ(problems, (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(tiles_seen, (std::vector<size_t>{0, 0, 0}));  // listeners never see the list
+    // A task for what each of the two left behind, one for the tiles the third replaced where
+    // the described-before record held one already; the rest are the record's own.
     EXPECT_EQ(pipeline->running_releases(), 3);
+    EXPECT_FALSE(first.expired());
+    EXPECT_FALSE(state.map.take_described_changes().empty());  // as a frame does
+    EXPECT_FALSE(first.expired());                             // not let go on the main thread
+    pipeline->push(server.map_message(Position(1004, 1004, 8)));
+    pipeline->drain(true);  // the record's tiles go with this view's
+    EXPECT_EQ(pipeline->running_releases(), 2);
     pipeline->push(text_body(10, 'x'));  // a small message is let go where it was applied
-    EXPECT_EQ(pipeline->running_releases(), 3);
+    EXPECT_EQ(pipeline->running_releases(), 2);
     pipeline->drain(true);
     EXPECT_EQ(pipeline->running_releases(), 0);
+    EXPECT_TRUE(first.expired());
 }
 
 TEST_P(PipelineTest, ABodyThatDoesNotOpenIsAProblem) {
