@@ -138,7 +138,8 @@ void main() {
         a = pow(max(1.0 - r, 0.0), 2.0);
         heat = 0.4 * a;
     } else if (kind == 2) {  // flash
-        a = pow(max(1.0 - r, 0.0), 1.4) * 1.4;
+        float q = max(1.0 - r, 0.0);  // q to the power 1.4 within 0.003, with no log or exp
+        a = (0.16 * q + 0.84 * q * sqrt(q)) * 1.4;
         heat = ramp(0.5, 0.0, r);
     } else if (kind == 3) {  // ring
         a = ramp(0.22, 0.0, abs(r - 0.72));
