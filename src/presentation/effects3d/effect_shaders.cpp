@@ -8,16 +8,19 @@
 
 namespace {
 
-// What every effect shader has, with the sight test or without it: finish() with the sRGB
-// curve's power read from three square roots (within a quarter of a step of 255 of the power):
-// the power costs a third of a big glow's time on the software GL.
-const char* FINISH_QUICK = R"(
-// smoothstep with the span's inverse taken once: the software GL divides at every pixel in
-// the built-in, while constant edges fold the inverse into a constant here.
+// smoothstep with the span's inverse taken once: the software GL divides at every pixel in the
+// built-in, while constant edges fold the inverse into a constant here.
+const char* RAMP = R"(
 float ramp(float e0, float e1, float x) {
     float t = clamp((x - e0) * (1.0 / (e1 - e0)), 0.0, 1.0);
     return t * t * (3.0 - 2.0 * t);
 }
+)";
+
+// What every effect shader has, with the sight test or without it: the ramp, and finish() with
+// the sRGB curve's power read from three square roots (within a quarter of a step of 255 of the
+// power): the power costs a third of a big glow's time on the software GL.
+const std::string FINISH_QUICK = std::string(RAMP) + R"(
 vec4 finish_quick(vec4 c) {
     if (!u_encode) return finish(c);
     float a = clamp(c.a, 0.0, 1.0);
@@ -30,7 +33,7 @@ vec4 finish_quick(vec4 c) {
 }
 )";
 
-const std::string SIGHT = std::string(FINISH_QUICK) + R"(
+const std::string SIGHT = FINISH_QUICK + R"(
 uniform int sight_clips;
 uniform vec3 sight_at;
 uniform ivec4 sight_low;
@@ -64,7 +67,7 @@ bool out_of_sight() {
 )";
 
 // In the sightless twins: nothing is out of sight, and no sight value is read.
-const std::string NO_SIGHT = std::string(FINISH_QUICK) + R"(
+const std::string NO_SIGHT = FINISH_QUICK + R"(
 bool tile_out_of_sight(vec2 d) { return false; }
 bool out_of_sight() { return false; }
 )";
@@ -390,4 +393,7 @@ std::shared_ptr<engine::Material> EffectShaders::sightless(const std::shared_ptr
 }
 
 std::string_view EffectShaders::sight_source() { return SIGHT; }
+std::string_view EffectShaders::ramp_source() {
+    return RAMP;
+}
 std::string_view EffectShaders::piece_source() { return PIECE; }

@@ -15,6 +15,7 @@
 #include "model/world_map.h"
 #include "presentation/effects3d/effect_meshes.h"
 #include "presentation/effects3d/effect_particles.h"
+#include "presentation/effects3d/effect_shaders.h"
 #include "presentation/effects3d/effect_stage.h"
 #include "presentation/world/video_camera.h"
 
@@ -36,10 +37,6 @@ uniform vec3 origin;
 uniform float raised;
 uniform float clock;
 uniform float pulse;  // 0 to 1, from the clock on the CPU
-float ramp(float e0, float e1, float x) {
-    float t = clamp((x - e0) * (1.0 / (e1 - e0)), 0.0, 1.0);
-    return t * t * (3.0 - 2.0 * t);
-}
 void main() {
     vec3 p = v_world - origin;
     if (v_color.r > 0.5) {
@@ -79,10 +76,6 @@ void main() {
 // record's colours (in linear light) are constants of the source; the age is a uniform.
 const char* VINES = R"(
 uniform float age;
-float ramp(float e0, float e1, float x) {
-    float t = clamp((x - e0) * (1.0 / (e1 - e0)), 0.0, 1.0);
-    return t * t * (3.0 - 2.0 * t);
-}
 void main() {
     float along = clamp(v_uv.y, 0.0, 1.0);
     float share = v_instance_custom.w;
@@ -151,13 +144,15 @@ engine::Shader& force_shader(const FieldWallArt::Wall& wall) {
                          {{"half_width", wall.width_tiles * S::TILE * S::UNIT_PER_PX / 2},
                           {"height", wall.height_tiles * S::TILE * S::UNIT_PER_PX},
                           {"runes_period", wall.runes_msec / 1000.0}});
-    return shader_of("field_wall_force", constants + FORCE, true);
+    return shader_of("field_wall_force",
+                     constants + std::string(EffectShaders::ramp_source()) + FORCE, true);
 }
 
 engine::Shader& vine_shader(const FieldWallArt::Wall& wall) {
     const std::string constants = record_constants(wall, {"bark", "tip", "venom", "dry"},
                                                    {{"venom_strength", FieldWallStage::VINE_GLOW}});
-    return shader_of("field_wall_vines", constants + VINES, false);
+    return shader_of("field_wall_vines",
+                     constants + std::string(EffectShaders::ramp_source()) + VINES, false);
 }
 
 // Appends a mesh's arrays turned by a matrix.
