@@ -810,7 +810,11 @@ bool Renderer3D::draw_scene(View3D& view, bool partial) {
     } else {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
-    if (partial) {  // the rectangles cleared by one draw of their quads
+    int64_t region_px = 0;
+    for (const Rect& r : rects) region_px += int64_t(std::max(0, r.w)) * std::max(0, r.h);
+    if (partial && view.clear_beyond_regions && region_px * 4 >= int64_t(g.w) * g.h) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (partial) {  // the rectangles cleared by one draw of their quads
         set_gl_flat();
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_ALWAYS);

@@ -92,6 +92,11 @@ public:
     bool hdr = false;  // a float colour buffer for the scene
     std::vector<PicturePass> passes;
     std::vector<ViewRegion> regions;  // empty: the whole picture; emptied by each drawing
+    // The caller's promise that outside the regions the picture is clear and nothing of the
+    // scene lies there (the regions hold whatever was drawn and whatever is drawn now): regions
+    // covering much of it are then cleared by one block clear of the whole picture, which costs a
+    // software GL less than drawing them clear.
+    bool clear_beyond_regions = false;
 
     int width() const { return _width; }  // of the scene
     int height() const { return _height; }

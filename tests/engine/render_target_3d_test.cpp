@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "display_fixture.h"
@@ -472,6 +473,64 @@ TEST(Render3D, RegionsDrawOnlyTheirRectanglesFromTheirSubtrees) {
         view->regions = {{east, nullptr}};
         st.renderer->render_now(*view);
         EXPECT_TRUE(same_in(st.renderer->read_back(*view), want, {0, 0, 128, 64}));
+    }
+}
+
+// A view whose picture is clear beyond its regions (a figure moved, the region round where it
+// stood and where it stands) comes out as a whole drawing, whether the region is large (one block
+// clear of the picture) or small (the region drawn clear), straight into the output or
+// multisampled.
+TEST(Render3D, AViewClearBeyondItsRegionsMatchesTheWholeDrawing) {
+    Stage st;
+    ASSERT_TRUE(st.ready());
+    auto model = load("figure.glb");
+    ASSERT_TRUE(model);
+    st.camera->size = 1.6f;
+    Node3D& figure = st.scene.add_child("figure");
+    figure.add(model->instantiate());
+    // The box round what either picture shows, 2 px wider on each side.
+    const auto bounds = [](const Image& a, const Image& b) {
+        int x0 = a.width(), y0 = a.height(), x1 = -1, y1 = -1;
+        for (const Image* im : {&a, &b})
+            for (int y = 0; y < im->height(); ++y)
+                for (int x = 0; x < im->width(); ++x)
+                    if (im->pixel(x, y).a > 0)
+                        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x),
+                        y1 = std::max(y1, y);
+        const int l = std::max(0, x0 - 2), t = std::max(0, y0 - 2);
+        return Rect{l, t, std::min(a.width(), x1 + 3) - l, std::min(a.height(), y1 + 3) - t};
+    };
+    struct Case {
+        const char* name;
+        float scale, from_x, to_x;
+        int msaa;
+        bool large;  // the region covers a quarter of the picture or more
+    };
+    for (const Case& c :
+         {Case{"large", 2.0f, -0.45f, 0.45f, 0, true}, Case{"small", 0.25f, -0.1f, 0.05f, 0, false},
+          Case{"large, multisampled", 2.0f, -0.45f, 0.45f, 4, true},
+          Case{"small, multisampled", 0.25f, -0.1f, 0.05f, 4, false}}) {
+        SCOPED_TRACE(c.name);
+        figure.set_scale({c.scale, c.scale, c.scale});
+        figure.set_position({c.from_x, 0, 0});
+        auto view = st.view(128, 64);
+        view->msaa = c.msaa;
+        view->clear_beyond_regions = true;
+        const Image before = st.renderer->read_back(*view);
+        figure.set_position({c.to_x, 0, 0});
+        auto fresh = st.view(128, 64);
+        fresh->msaa = c.msaa;
+        const Image want = st.renderer->read_back(*fresh);
+        const Rect region = bounds(before, want);
+        ASSERT_GT(region.w, 0);
+        EXPECT_EQ(int64_t(region.w) * region.h * 4 >= 128 * 64, c.large);
+        view->regions = {{region, nullptr}};
+        st.renderer->render_now(*view);
+        const Image drawn = st.renderer->read_back(*view);
+        int differ = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 128; ++x) differ += !(drawn.pixel(x, y) == want.pixel(x, y));
+        EXPECT_EQ(differ, 0);
     }
 }
 

@@ -275,14 +275,14 @@ uniform float age;
 void main() {
     if (out_of_sight()) discard;
     float h = v_uv.y;
-    float risen = smoothstep(times.x, max(times.y, times.x + 0.001), age);
-    float left = 1.0 - smoothstep(times.z, max(times.w, times.z + 0.001), age);
+    float risen = ramp(times.x, max(times.y, times.x + 0.001), age);
+    float left = 1.0 - ramp(times.z, max(times.w, times.z + 0.001), age);
     if (h > risen || left <= 0.0) discard;
     vec3 n = normalize(v_normal);
     float rim = abs(n.x);
     float streaks = 0.75 + 0.25 * sin(v_uv.x * 6.2832 * 5.0 + h * 7.0 - age * 9.0);
-    float top = 1.0 - smoothstep(max(risen - 0.25, 0.0), risen + 0.0001, h);
-    float foot = smoothstep(0.0, 0.08, h);
+    float top = 1.0 - ramp(max(risen - 0.25, 0.0), risen + 0.0001, h);
+    float foot = ramp(0.0, 0.08, h);
     float a = (0.25 + 0.75 * rim * rim) * streaks * top * foot * left;
     vec3 rgb = mix(srgb_to_linear(heart.rgb), srgb_to_linear(color.rgb), rim) * strength;
     a = clamp(a * color.a, 0.0, 1.0);

@@ -60,12 +60,13 @@ void main() {
     if (d >= 1.0) discard;
     float along = u * extent;
     float pulse = 0.7 + 0.3 * sin((along - age * flow) * 38.0);
-    float front = smoothstep(0.12, 0.0, reach - u) * (1.0 - step(1.0, reach));
-    float body = pow(1.0 - d, 1.6) * min(strength, 4.0) * 0.5 * pulse;
-    float hot = core > 0.0 ? smoothstep(core, 0.0, d) : 0.0;
+    float front = ramp(0.12, 0.0, reach - u) * (1.0 - step(1.0, reach));
+    float q = 1.0 - d;  // q to the power 1.6 within 0.002, with no log or exp
+    float body = (0.77 * q * sqrt(q) + 0.23 * q * q) * min(strength, 4.0) * 0.5 * pulse;
+    float hot = core > 0.0 ? ramp(core, 0.0, d) : 0.0;
     vec3 rgb = mix(body_color.rgb, core_color.rgb, clamp(hot + front * 0.6, 0.0, 1.0));
     float a = clamp(body + hot + front * 0.5, 0.0, 1.0) * left * body_color.a;
-    float start = smoothstep(0.0, 0.04, u);
+    float start = ramp(0.0, 0.04, u);
     a *= start;
     if (a <= 0.002) discard;
     vec4 c = finish_quick(vec4(rgb, a));

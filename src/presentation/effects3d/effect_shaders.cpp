@@ -8,10 +8,19 @@
 
 namespace {
 
-// What every effect shader has, with the sight test or without it: finish() with the sRGB
-// curve's power read from three square roots (within a quarter of a step of 255 of the power):
-// the power costs a third of a big glow's time on the software GL.
-const char* FINISH_QUICK = R"(
+// smoothstep with the span's inverse taken once: the software GL divides at every pixel in the
+// built-in, while constant edges fold the inverse into a constant here.
+const char* RAMP = R"(
+float ramp(float e0, float e1, float x) {
+    float t = clamp((x - e0) * (1.0 / (e1 - e0)), 0.0, 1.0);
+    return t * t * (3.0 - 2.0 * t);
+}
+)";
+
+// What every effect shader has, with the sight test or without it: the ramp, and finish() with
+// the sRGB curve's power read from three square roots (within a quarter of a step of 255 of the
+// power): the power costs a third of a big glow's time on the software GL.
+const std::string FINISH_QUICK = std::string(RAMP) + R"(
 vec4 finish_quick(vec4 c) {
     if (!u_encode) return finish(c);
     float a = clamp(c.a, 0.0, 1.0);
@@ -24,7 +33,7 @@ vec4 finish_quick(vec4 c) {
 }
 )";
 
-const std::string SIGHT = std::string(FINISH_QUICK) + R"(
+const std::string SIGHT = FINISH_QUICK + R"(
 uniform int sight_clips;
 uniform vec3 sight_at;
 uniform ivec4 sight_low;
@@ -58,7 +67,7 @@ bool out_of_sight() {
 )";
 
 // In the sightless twins: nothing is out of sight, and no sight value is read.
-const std::string NO_SIGHT = std::string(FINISH_QUICK) + R"(
+const std::string NO_SIGHT = FINISH_QUICK + R"(
 bool tile_out_of_sight(vec2 d) { return false; }
 bool out_of_sight() { return false; }
 )";
@@ -126,39 +135,40 @@ void main() {
     float a = 0.0;
     float heat = 0.0;
     if (kind == 0) {         // fire: a soft tongue, white-hot inside while young
-        a = smoothstep(1.0, 0.2, r + 0.3 * max(p.y, 0.0)) * 0.8;
-        heat = smoothstep(0.4, 0.0, r) * (1.0 - life) * 0.6;
+        a = ramp(1.0, 0.2, r + 0.3 * max(p.y, 0.0)) * 0.8;
+        heat = ramp(0.4, 0.0, r) * (1.0 - life) * 0.6;
     } else if (kind == 1) {  // glow
         a = pow(max(1.0 - r, 0.0), 2.0);
         heat = 0.4 * a;
     } else if (kind == 2) {  // flash
-        a = pow(max(1.0 - r, 0.0), 1.4) * 1.4;
-        heat = smoothstep(0.5, 0.0, r);
+        float q = max(1.0 - r, 0.0);  // q to the power 1.4 within 0.003, with no log or exp
+        a = (0.16 * q + 0.84 * q * sqrt(q)) * 1.4;
+        heat = ramp(0.5, 0.0, r);
     } else if (kind == 3) {  // ring
-        a = smoothstep(0.22, 0.0, abs(r - 0.72));
+        a = ramp(0.22, 0.0, abs(r - 0.72));
     } else if (kind == 4) {  // ember
-        a = smoothstep(0.6, 0.15, r);
-        heat = smoothstep(0.3, 0.0, r);
+        a = ramp(0.6, 0.15, r);
+        heat = ramp(0.3, 0.0, r);
     } else if (kind == 5) {  // mark: a diamond, its quad turned to hold just the diamond
         float d = max(abs(p.x), abs(p.y));
-        a = smoothstep(1.0, 0.75, d) * (0.55 + 0.45 * smoothstep(0.75, 0.2, d));
+        a = ramp(1.0, 0.75, d) * (0.55 + 0.45 * ramp(0.75, 0.2, d));
     } else if (kind == 6) {  // star: four rays and a core
         float d = min(abs(p.x), abs(p.y));
-        a = smoothstep(0.22, 0.0, d) * (1.0 - r) + smoothstep(0.45, 0.0, r);
-        heat = smoothstep(0.3, 0.0, r);
+        a = ramp(0.22, 0.0, d) * (1.0 - r) + ramp(0.45, 0.0, r);
+        heat = ramp(0.3, 0.0, r);
     } else if (kind == 7) {  // note: a head and a stem
-        float head = smoothstep(0.42, 0.3, length((p - vec2(-0.2, -0.45)) * vec2(1.0, 1.4)));
+        float head = ramp(0.42, 0.3, length((p - vec2(-0.2, -0.45)) * vec2(1.0, 1.4)));
         float stem = step(abs(p.x - 0.12), 0.08) * step(-0.45, p.y) * step(p.y, 0.8);
         a = max(head, stem);
     } else {                 // arc: a stretched streak
-        a = smoothstep(1.0, 0.0, abs(p.y)) * smoothstep(1.0, 0.6, abs(p.x));
+        a = ramp(1.0, 0.0, abs(p.y)) * ramp(1.0, 0.6, abs(p.x));
         heat = 0.5 * a;
     }
     a = kept_alpha(a);
     vec3 rgb = mix(tint, core, clamp(heat, 0.0, 1.0));
     float cover = 0.7;
     if (kind == 0) {  // flames redden and cover more toward their edge, so they read as fire
-        rgb = mix(rgb * vec3(1.0, 0.5, 0.25), rgb, smoothstep(0.9, 0.25, r));
+        rgb = mix(rgb * vec3(1.0, 0.5, 0.25), rgb, ramp(0.9, 0.25, r));
         cover = 0.9;
     }
     vec4 c = finish_quick(vec4(rgb, a));
@@ -181,13 +191,13 @@ void main() {
     vec3 rgb = tint;
     if (kind == 9) {          // smoke: a lumpy soft puff, lit from above
         float lumps = 0.15 * sin(atan(p.y, p.x) * 5.0 + seed * 6.283);
-        a = smoothstep(1.0, 0.35, r + lumps) * 0.8;
+        a = ramp(1.0, 0.35, r + lumps) * 0.8;
         rgb = tint * (0.75 + 0.35 * clamp(-p.y, 0.0, 1.0));
     } else if (kind == 10 && lava.a > 0.0) {  // debris with a second colour: a leaf and its vein
         vec2 q = vec2(p.x * 0.8 + p.y * 0.6, p.y * 0.8 - p.x * 0.6);
         float w = 0.42 * (1.0 - q.x * q.x);
-        a = step(abs(q.x), 0.95) * smoothstep(w, w - 0.12, abs(q.y));
-        float vein = smoothstep(0.07, 0.0, abs(q.y)) * step(abs(q.x), 0.8);
+        a = step(abs(q.x), 0.95) * ramp(w, w - 0.12, abs(q.y));
+        float vein = ramp(0.07, 0.0, abs(q.y)) * step(abs(q.x), 0.8);
         rgb = mix(tint * (0.75 + 0.35 * clamp(-q.y * 2.0, 0.0, 1.0)), lava.rgb, vein);
         if (abs(q.y) > w - 0.08) rgb *= 0.55;
     } else if (kind == 10) {  // debris: a shaded chip with a dark rim
@@ -195,16 +205,16 @@ void main() {
         a = step(d, 0.75);
         rgb = tint * (d > 0.55 ? 0.45 : 0.8 + 0.3 * clamp(-p.y, 0.0, 1.0));
     } else if (kind == 11) {  // scorch: a dark mark, ragged at its edge
-        a = smoothstep(1.0, 0.45, r + 0.25 * grain(floor(p * 6.0) + seed)) * 0.85;
-        if (lava.a > 0.0) rgb = mix(tint, lava.rgb, smoothstep(0.35, 0.0, r) * (1.0 - life));
+        a = ramp(1.0, 0.45, r + 0.25 * grain(floor(p * 6.0) + seed)) * 0.85;
+        if (lava.a > 0.0) rgb = mix(tint, lava.rgb, ramp(0.35, 0.0, r) * (1.0 - life));
     } else if (kind == 12) {  // dark star
         float d = min(abs(p.x), abs(p.y));
-        a = max(smoothstep(0.25, 0.0, d) * (1.0 - r), smoothstep(0.45, 0.2, r));
+        a = max(ramp(0.25, 0.0, d) * (1.0 - r), ramp(0.45, 0.2, r));
     } else if (kind == 13) {  // shockwave: a ring that thins as it grows
-        a = smoothstep(0.18, 0.0, abs(r - (0.35 + 0.6 * life))) * (1.0 - life);
+        a = ramp(0.18, 0.0, abs(r - (0.35 + 0.6 * life))) * (1.0 - life);
     } else {                  // impact: a ring round a dark hit
-        a = max(smoothstep(0.15, 0.0, abs(r - (0.3 + 0.65 * life))) * (1.0 - life),
-                smoothstep(0.5, 0.1, r) * 0.7);
+        a = max(ramp(0.15, 0.0, abs(r - (0.3 + 0.65 * life))) * (1.0 - life),
+                ramp(0.5, 0.1, r) * 0.7);
         rgb = r < 0.5 ? tint * 0.4 : tint;
     }
     a = kept_alpha(a);
@@ -383,4 +393,7 @@ std::shared_ptr<engine::Material> EffectShaders::sightless(const std::shared_ptr
 }
 
 std::string_view EffectShaders::sight_source() { return SIGHT; }
+std::string_view EffectShaders::ramp_source() {
+    return RAMP;
+}
 std::string_view EffectShaders::piece_source() { return PIECE; }

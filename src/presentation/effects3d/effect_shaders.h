@@ -22,6 +22,9 @@ public:
     static engine::Shader& flipbook_solid_packed();  // "effect_flipbook_solid_packed"
     // The GLSL every effect shader starts with: the sight parameters and `out_of_sight()`.
     static std::string_view sight_source();
+    // `ramp(e0, e1, x)`: smoothstep without a division at every pixel (with constant edges);
+    // part of the sight source, for the other 3D shaders of the effects.
+    static std::string_view ramp_source();
     // The twin of an effect shader that starts with the sight source, without the sight test
     // (`out_of_sight()` and `tile_out_of_sight()` are false), made once for the run; null for
     // any other shader. The software GL runs every branch of a shader at every pixel, so a sight

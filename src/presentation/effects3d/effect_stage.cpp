@@ -277,6 +277,7 @@ EffectStage::EffectStage(engine::Canvas* canvas) : classes(built_look_classes())
             view->ambient_color = {1, 1, 1};
             view->ambient_energy = AMBIENT;
             view->set_update(engine::TargetUpdate::NEVER);
+            view->clear_beyond_regions = true;  // each show's region holds what was and is drawn
         }
         set_quality(quality);
     }

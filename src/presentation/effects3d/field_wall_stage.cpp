@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <map>
+#include <string>
 #include <random>
 
 #include "engine/display_video.h"
@@ -11,6 +15,7 @@
 #include "model/world_map.h"
 #include "presentation/effects3d/effect_meshes.h"
 #include "presentation/effects3d/effect_particles.h"
+#include "presentation/effects3d/effect_shaders.h"
 #include "presentation/effects3d/effect_stage.h"
 #include "presentation/world/video_camera.h"
 
@@ -24,26 +29,20 @@ namespace {
 
 // The force box: a see-through core that pulses, bright edges, runes climbing its faces and a
 // glow on the ground about its foot (the ground square is told apart by its red vertex colour).
-// The colours come in linear light (turned once on the CPU, not for every pixel).
+// The record's sizes, periods and colours (in linear light, turned once on the CPU) are
+// constants of the source (see `record_constants`); only the slot's place, its clock, its pulse
+// and its rise are uniforms.
 const char* FORCE = R"(
 uniform vec3 origin;
-uniform float half_width;
-uniform float height;
 uniform float raised;
 uniform float clock;
-uniform float pulse_period;
-uniform float runes_period;
-uniform vec4 core;
-uniform vec4 edge;
-uniform vec4 rune;
-uniform vec4 ground;
+uniform float pulse;  // 0 to 1, from the clock on the CPU
 void main() {
     vec3 p = v_world - origin;
-    float pulse = 0.5 + 0.5 * sin(6.2831853 * clock / max(pulse_period, 0.001));
     if (v_color.r > 0.5) {
-        float d = max(abs(p.x), abs(p.z)) / (1.2 * half_width);
-        float glow = ground.a * (1.0 - smoothstep(0.45, 1.0, d)) * (0.55 + 0.45 * pulse) * raised;
-        float ring = smoothstep(0.08, 0.0, abs(d - 0.86)) * raised;
+        float d = max(abs(p.x), abs(p.z)) * (1.0 / (1.2 * half_width));
+        float glow = ground.a * (1.0 - ramp(0.45, 1.0, d)) * (0.55 + 0.45 * pulse) * raised;
+        float ring = ramp(0.08, 0.0, abs(d - 0.86)) * raised;
         float a = clamp(glow + ring * 0.6, 0.0, 1.0);
         if (a <= 0.003) discard;
         frag_color = finish(vec4(mix(ground.rgb, edge.rgb, ring), a));
@@ -54,14 +53,14 @@ void main() {
     vec3 n = normalize(v_normal);
     bool top = abs(n.y) > 0.5;
     float u = abs(n.x) > 0.5 ? p.z : p.x;
-    float side = abs(u) / half_width;
-    float rim = top ? smoothstep(0.78, 1.0, max(abs(p.x), abs(p.z)) / half_width)
-                    : max(smoothstep(0.8, 1.0, side), smoothstep(0.92, 1.0, y));
-    float climb = fract(y * 3.0 - clock / max(runes_period, 0.001));
-    vec2 cell = vec2(fract(u / half_width * 1.5 + 0.5), climb);
+    float side = abs(u) * (1.0 / half_width);
+    float rim = top ? ramp(0.78, 1.0, max(abs(p.x), abs(p.z)) * (1.0 / half_width))
+                    : max(ramp(0.8, 1.0, side), ramp(0.92, 1.0, y));
+    float climb = fract(y * 3.0 - clock * (1.0 / max(runes_period, 0.001)));
+    vec2 cell = vec2(fract(u * (1.5 / half_width) + 0.5), climb);
     float mark = step(abs(cell.x - 0.5), 0.13) * step(abs(cell.y - 0.5), 0.24);
     mark *= 1.0 - step(abs(cell.x - 0.5), 0.05) * step(abs(cell.y - 0.5), 0.1);
-    mark *= top ? 0.0 : smoothstep(0.0, 0.15, y) * smoothstep(1.0, 0.8, y);
+    mark *= top ? 0.0 : ramp(0.0, 0.15, y) * ramp(1.0, 0.8, y);
     vec3 rgb = core.rgb * (0.75 + 0.35 * pulse);
     float a = core.a * (0.32 + 0.18 * pulse) * (1.0 - 0.45 * y);
     rgb = mix(rgb, edge.rgb, rim);
@@ -74,19 +73,13 @@ void main() {
 
 // Thorny vines: bark toward a fresh tip along each vine (v_uv.y runs along it), lit, with a
 // faint venom glow that throbs; instance custom: born, grows, sinks (seconds), share. The
-// colours come in linear light.
+// record's colours (in linear light) are constants of the source; the age is a uniform.
 const char* VINES = R"(
-uniform vec4 bark;
-uniform vec4 tip;
-uniform vec4 venom;
-uniform vec4 dry;
-uniform float venom_strength;
-uniform float sway_swing;
 uniform float age;
 void main() {
     float along = clamp(v_uv.y, 0.0, 1.0);
     float share = v_instance_custom.w;
-    vec3 albedo = mix(bark.rgb, tip.rgb, smoothstep(0.35, 1.0, along));
+    vec3 albedo = mix(bark.rgb, tip.rgb, ramp(0.35, 1.0, along));
     albedo = mix(albedo, dry.rgb, 0.35 * fract(share * 7.31));
     vec3 rgb = lit(albedo, normalize(v_normal)) + albedo * 0.35;
     float throb = 0.5 + 0.5 * sin(age * 3.1 + share * 6.2831853);
@@ -94,20 +87,6 @@ void main() {
     frag_color = finish(vec4(rgb, 1.0));
 }
 )";
-
-engine::Shader& force_shader() {
-    static auto s = [] {
-        auto shader = std::make_unique<engine::Shader>("field_wall_force", FORCE);
-        shader->transparent = true;
-        return shader;
-    }();
-    return *s;
-}
-
-engine::Shader& vine_shader() {
-    static auto s = std::make_unique<engine::Shader>("field_wall_vines", VINES);
-    return *s;
-}
 
 Vec4 color_of(const FieldWallArt::Wall& wall, const char* name) {
     const auto it = wall.colors.find(name);
@@ -117,7 +96,63 @@ Vec4 color_of(const FieldWallArt::Wall& wall, const char* name) {
 // A wall colour in linear light, its alpha as it is.
 Vec4 linear_color_of(const FieldWallArt::Wall& wall, const char* name) {
     const Vec4 c = color_of(wall, name);
-    return {engine::srgb_to_linear(c.x), engine::srgb_to_linear(c.y), engine::srgb_to_linear(c.z), c.w};
+    return {engine::srgb_to_linear(c.x), engine::srgb_to_linear(c.y), engine::srgb_to_linear(c.z),
+            c.w};
+}
+
+// A real as a GLSL float literal.
+std::string glsl_float(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", std::isfinite(v) ? v : 0.0);
+    std::string out = text;
+    if (out.find_first_of(".e") == std::string::npos) out += ".0";
+    return out;
+}
+
+// The GLSL constants of a wall record: its colours (linear light) and the named reals. The
+// software GL reads each uniform at every pixel as a gather of its lanes, so what stays the same
+// for every slot of a record is written into the shader instead.
+std::string record_constants(const FieldWallArt::Wall& wall,
+                             std::initializer_list<const char*> colors,
+                             std::initializer_list<std::pair<const char*, double>> reals) {
+    std::string out;
+    for (const char* name : colors) {
+        const Vec4 c = linear_color_of(wall, name);
+        out += std::string("const vec4 ") + name + " = vec4(" + glsl_float(c.x) + ", " +
+               glsl_float(c.y) + ", " + glsl_float(c.z) + ", " + glsl_float(c.w) + ");\n";
+    }
+    for (const auto& [name, value] : reals)
+        out += std::string("const float ") + name + " = " + glsl_float(value) + ";\n";
+    return out;
+}
+
+// The shader of one source, made once for the run (records with like values share it).
+engine::Shader& shader_of(const char* name, const std::string& source, bool transparent) {
+    static std::map<std::string, std::unique_ptr<engine::Shader>> made;
+    std::unique_ptr<engine::Shader>& s = made[source];
+    if (!s) {
+        s = std::make_unique<engine::Shader>(name, source);
+        s->transparent = transparent;
+    }
+    return *s;
+}
+
+engine::Shader& force_shader(const FieldWallArt::Wall& wall) {
+    using S = FieldWallStage;
+    const std::string constants =
+        record_constants(wall, {"core", "edge", "rune", "ground"},
+                         {{"half_width", wall.width_tiles * S::TILE * S::UNIT_PER_PX / 2},
+                          {"height", wall.height_tiles * S::TILE * S::UNIT_PER_PX},
+                          {"runes_period", wall.runes_msec / 1000.0}});
+    return shader_of("field_wall_force",
+                     constants + std::string(EffectShaders::ramp_source()) + FORCE, true);
+}
+
+engine::Shader& vine_shader(const FieldWallArt::Wall& wall) {
+    const std::string constants = record_constants(wall, {"bark", "tip", "venom", "dry"},
+                                                   {{"venom_strength", FieldWallStage::VINE_GLOW}});
+    return shader_of("field_wall_vines",
+                     constants + std::string(EffectShaders::ramp_source()) + VINES, false);
 }
 
 // Appends a mesh's arrays turned by a matrix.
@@ -491,30 +526,14 @@ void FieldWallStage::_build(Slot& slot, int64_t) {
             _looks ? std::dynamic_pointer_cast<const FlipbookArt>(_looks->art_of(wall.look)) : nullptr;
         if (art) slot.frames = &slot.pivot->add(std::make_unique<FlipbookFrames>(art));
     } else if (wall.kind == "force") {
-        slot.material = std::make_shared<engine::Material>(force_shader());
-        engine::Material& m = *slot.material;
+        slot.material = std::make_shared<engine::Material>(force_shader(wall));
         const Vec3 o = slot.pivot->transform().position;
-        m.set("origin", o.x, o.y, o.z);
-        m.set("half_width", float(wall.width_tiles * TILE * UNIT_PER_PX / 2));
-        m.set("height", float(wall.height_tiles * TILE * UNIT_PER_PX));
-        m.set("pulse_period", float(wall.pulse_msec / 1000.0));
-        m.set("runes_period", float(wall.runes_msec / 1000.0));
-        for (const char* name : {"core", "edge", "rune", "ground"}) {
-            const Vec4 c = linear_color_of(wall, name);
-            m.set(name, c.x, c.y, c.z, c.w);
-        }
+        slot.material->set("origin", o.x, o.y, o.z);
         auto box = std::make_unique<engine::MeshInstance3D>("force", _force_mesh(wall));
         box->set_surface_override(0, slot.material);
         slot.box = &slot.pivot->add(std::move(box));
     } else if (wall.kind == "vines") {
-        slot.material = std::make_shared<engine::Material>(vine_shader());
-        engine::Material& m = *slot.material;
-        for (const char* name : {"bark", "tip", "venom", "dry"}) {
-            const Vec4 c = linear_color_of(wall, name);
-            m.set(name, c.x, c.y, c.z, c.w);
-        }
-        m.set("venom_strength", VINE_GLOW);
-        m.set("sway_swing", 0.0f);
+        slot.material = std::make_shared<engine::Material>(vine_shader(wall));
         slot.grown = vines_of(wall, slot.position);
         auto many = std::make_unique<engine::InstancedMesh3D>("vines", vine_mesh());
         many->material = slot.material;
@@ -533,7 +552,10 @@ void FieldWallStage::_pose(Slot& slot, int64_t now) {
         // Risen, the pulse and runes move on in steps; rising, every frame.
         const double raised = raised_at(wall, age);
         const int64_t clock = raised < 1.0 ? now : step_start(now, FORCE_STEP_MSEC, phase);
-        slot.material->set("clock", float(double(((clock % 3600000) + 3600000) % 3600000) / 1000.0));
+        const double seconds = double(((clock % 3600000) + 3600000) % 3600000) / 1000.0;
+        slot.material->set("clock", float(seconds));
+        slot.material->set("pulse", float(0.5 + 0.5 * std::sin(2 * engine::PI * seconds /
+                                                                std::max(wall.pulse_msec / 1000.0, 0.001))));
         slot.material->set("raised", float(raised));
         // The box rises: its height scaled (the ground glow lies flat at the foot).
         slot.box->set_scale({1, float(std::max(raised, 0.001)), 1});

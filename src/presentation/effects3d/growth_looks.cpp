@@ -26,8 +26,8 @@ void main() {
     if (out_of_sight()) discard;
     float along = clamp(v_uv.y, 0.0, 1.0);
     float wither = clamp(v_instance_custom.x, 0.0, 1.0);
-    vec3 c = mix(bark.rgb, tip.rgb, smoothstep(0.35, 1.0, along));
-    c = mix(c, venom.rgb, smoothstep(0.8, 1.0, along) * 0.7 * (1.0 - wither));
+    vec3 c = mix(bark.rgb, tip.rgb, ramp(0.35, 1.0, along));
+    c = mix(c, venom.rgb, ramp(0.8, 1.0, along) * 0.7 * (1.0 - wither));
     c = mix(c, dry.rgb, wither);
     c = srgb_to_linear(c);
     frag_color = finish_quick(vec4(lit(c, v_normal), 1.0));
