@@ -193,12 +193,16 @@ private:
     // The picture chain.
     engine::CanvasItem* _map_area = nullptr;
     std::unique_ptr<engine::RenderTarget> _map_picture;
-    // The resampling: across into `_across` (view width x picture height), then down on screen.
+    // The resampling: across into `_across` (view width x picture height), then down into
+    // `_down` (the view's size), which the screen shows px for px: a frame in which only what
+    // lies over the world changed resamples nothing.
     std::unique_ptr<engine::Shader> _lanczos;
     std::unique_ptr<engine::Material> _across_pass;
     std::unique_ptr<engine::Material> _down_pass;
     std::unique_ptr<engine::RenderTarget> _across;
+    std::unique_ptr<engine::RenderTarget> _down;
     engine::CanvasItem* _across_item = nullptr;
+    engine::CanvasItem* _down_item = nullptr;
     engine::CanvasItem* _world_root = nullptr;
     engine::CanvasItem* _picture_item = nullptr;
     engine::CanvasItem* _light_item = nullptr;

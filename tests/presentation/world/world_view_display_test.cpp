@@ -120,7 +120,9 @@ TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChange
     ASSERT_TRUE(map);
     h.frame();
     const engine::Image first = h.frame();
-    // The map picture and the across pass: every off-screen picture of the view.
+    // The map picture, the across pass and the pass down to the view's size: every off-screen
+    // picture of the view. The screen shows the last of them px for px.
+    constexpr int64_t PICTURES = 3;
     const auto drawings = [&] {
         int64_t n = 0;
         for (engine::RenderTarget* t : h.display->canvas().targets()) n += t->times_drawn();
@@ -158,14 +160,14 @@ TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChange
              h.now += 1000;
              return h.frame();
          },
-         2},
+         PICTURES},
         {"a tile of ground beside the character",
          [&] {
              h.state.map.remove_at(beside, 0);
              h.state.map.add_thing(beside, Thing(std::make_shared<Item>(*other, 0)));
              return h.frame();
          },
-         2},
+         PICTURES},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
@@ -180,8 +182,8 @@ TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChange
     // sway, about 15 times a second against 62 frames.
     const int64_t before = drawings();
     for (const int64_t from = h.now; h.now - from < 1000;) h.frame();
-    EXPECT_GE(drawings() - before, 2 * 4);
-    EXPECT_LE(drawings() - before, 2 * 16);
+    EXPECT_GE(drawings() - before, PICTURES * 4);
+    EXPECT_LE(drawings() - before, PICTURES * 16);
     const engine::Image last = h.display->screenshot();
     EXPECT_GT(share_off(first, last, 24), 0.001);  // the world moved on in the view
     EXPECT_EQ(last.pixel(WIDTH - 20, 20), (engine::Color{200, 40, 40, 255}));
