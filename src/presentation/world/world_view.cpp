@@ -206,12 +206,29 @@ void WorldView::_relayout() {
     _down_pass->set("u_step", _layout.shown_rect.h / float(down_h));
     _down_pass->set("u_shade_region", 0.0f, _layout.shown_rect.y, float(across_w),
                     _layout.shown_rect.h);
-    _picture_item->clear();
-    _picture_item->texture_rect(_down->texture(), {0, 0, _rect.w, _rect.h},
-                                {0, 0, float(across_w), float(down_h)}, {255, 255, 255, 255},
-                                engine::TextureFilter::NEAREST);
+    _lay_shown_picture();
     _map_area->set_clip({0, 0, _rect.w, _rect.h});
     _offset_drawn = {-1e9f, -1e9f};  // the root's transform follows the new scale
+}
+
+// The same px either way: the pass down over the view's rectangle, or its kept picture px for
+// px. The kept picture is drawn only while it is shown.
+void WorldView::_lay_shown_picture() {
+    _picture_item->clear();
+    if (_down_kept) {
+        _picture_item->set_material(nullptr);
+        _picture_item->texture_rect(_down->texture(), {0, 0, _rect.w, _rect.h},
+                                    {0, 0, float(_down->width()), float(_down->height())},
+                                    {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+        _down->set_update(engine::TargetUpdate::CHANGED);
+    } else {
+        _picture_item->set_material(_down_pass.get());
+        _picture_item->texture_rect(_across->texture(), {0, 0, _rect.w, _rect.h},
+                                    {0, _layout.shown_rect.y, float(_across->width()),
+                                     _layout.shown_rect.h},
+                                    {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+        _down->set_update(engine::TargetUpdate::NEVER);
+    }
 }
 
 // ---- setup ----
@@ -270,10 +287,12 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _across_item->set_material(_across_pass.get());
     _down = std::make_unique<engine::RenderTarget>(canvas, std::max(1, int(std::lround(_rect.w))),
                                                    std::max(1, int(std::lround(_rect.h))));
-    _down->set_update(engine::TargetUpdate::CHANGED);
+    _down->set_update(engine::TargetUpdate::NEVER);
     _down->clear_color = {0, 0, 0, 255};
     _down_item = &_down->root().add_child();
     _down_item->set_material(_down_pass.get());
+    _down_kept = false;
+    _map_drawings = -1;
     _picture_item = &_map_area->add_child();
     // The pass down lays the vignette as it writes each px.
     _down_pass->set("u_shade", VIGNETTE_DEPTH);
@@ -581,6 +600,15 @@ void WorldView::update(int64_t now_msec) {
     }
     if (overlays) overlays->lift_step(*this, now_msec);
 
+    // A map picture drawn in the last frame is taken to change again: the pass down goes to the
+    // screen, and a kept copy would cost one more pass a frame. One that stood is kept.
+    const int64_t map_drawings = _map_picture->times_drawn();
+    const bool kept = map_drawings == _map_drawings;
+    _map_drawings = map_drawings;
+    if (kept != _down_kept) {
+        _down_kept = kept;
+        _lay_shown_picture();
+    }
     bool laid = false;
     if (!(_laid_size == engine::Vec2{_rect.w, _rect.h}) || _laid_zoom != _zoom_step) {
         _relayout();
