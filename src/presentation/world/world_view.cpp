@@ -223,10 +223,10 @@ void WorldView::_lay_shown_picture() {
         _down->set_update(engine::TargetUpdate::CHANGED);
     } else {
         _picture_item->set_material(_down_pass.get());
-        _picture_item->texture_rect(_across->texture(), {0, 0, _rect.w, _rect.h},
-                                    {0, _layout.shown_rect.y, float(_across->width()),
-                                     _layout.shown_rect.h},
-                                    {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+        _picture_item->texture_rect(
+            _across->texture(), {0, 0, _rect.w, _rect.h},
+            {0, _layout.shown_rect.y, float(_across->width()), _layout.shown_rect.h},
+            {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
         _down->set_update(engine::TargetUpdate::NEVER);
     }
 }

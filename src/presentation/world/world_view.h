@@ -206,8 +206,8 @@ private:
     std::unique_ptr<engine::RenderTarget> _down;
     engine::CanvasItem* _across_item = nullptr;
     engine::CanvasItem* _down_item = nullptr;
-    bool _down_kept = false;       // the screen shows `_down`
-    int64_t _map_drawings = -1;    // the map picture's drawings at the last update
+    bool _down_kept = false;     // the screen shows `_down`
+    int64_t _map_drawings = -1;  // the map picture's drawings at the last update
     engine::CanvasItem* _world_root = nullptr;
     engine::CanvasItem* _picture_item = nullptr;
     engine::CanvasItem* _light_item = nullptr;

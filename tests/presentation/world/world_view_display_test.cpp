@@ -216,8 +216,8 @@ TEST(WorldViewOffscreen, AStandingWorldIsShownFromItsKeptPictureWithoutResamplin
     const auto still_frame = [&](bool change_world) {
         if (change_world) {
             h.state.map.remove_at(beside, 0);
-            h.state.map.add_thing(beside, turn % 2 ? ground
-                                                   : Thing(std::make_shared<Item>(*other, 0)));
+            h.state.map.add_thing(beside,
+                                  turn % 2 ? ground : Thing(std::make_shared<Item>(*other, 0)));
         }
         mark.clear();
         mark.rect({float(WIDTH - 30), float(10 + turn++ % 20), 20, 20}, {200, 40, 40, 255});
