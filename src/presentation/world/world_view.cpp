@@ -123,6 +123,8 @@ void WorldView::free_items() {
     _map_area = nullptr;
     _picture_item = nullptr;
     _across_item = nullptr;
+    _down_item = nullptr;
+    _down.reset();
     _across.reset();
     _world_root = nullptr;
     _light_item = nullptr;
@@ -185,7 +187,9 @@ void WorldView::_relayout() {
     _map_picture->set_size(int(_layout.picture_size.x), int(_layout.picture_size.y));
     // Two one-dimensional passes from the picture's shown part to the view's exact size.
     const int across_w = std::max(1, int(std::lround(_rect.w)));
+    const int down_h = std::max(1, int(std::lround(_rect.h)));
     _across->set_size(across_w, int(_layout.picture_size.y));
+    _down->set_size(across_w, down_h);
     _across_item->clear();
     _across_item->texture_rect(_map_picture->texture(),
                                {0, 0, float(across_w), _layout.picture_size.y},
@@ -194,16 +198,37 @@ void WorldView::_relayout() {
                                {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
     _across_pass->set("u_axis", engine::Vec2{1, 0});
     _across_pass->set("u_step", _layout.shown_rect.w / float(across_w));
-    _picture_item->clear();
-    _picture_item->texture_rect(_across->texture(), {0, 0, _rect.w, _rect.h},
-                                {0, _layout.shown_rect.y, float(across_w), _layout.shown_rect.h},
-                                {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+    _down_item->clear();
+    _down_item->texture_rect(_across->texture(), {0, 0, float(across_w), float(down_h)},
+                             {0, _layout.shown_rect.y, float(across_w), _layout.shown_rect.h},
+                             {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
     _down_pass->set("u_axis", engine::Vec2{0, 1});
-    _down_pass->set("u_step", _layout.shown_rect.h / std::max(1.0f, _rect.h));
+    _down_pass->set("u_step", _layout.shown_rect.h / float(down_h));
     _down_pass->set("u_shade_region", 0.0f, _layout.shown_rect.y, float(across_w),
                     _layout.shown_rect.h);
+    _lay_shown_picture();
     _map_area->set_clip({0, 0, _rect.w, _rect.h});
     _offset_drawn = {-1e9f, -1e9f};  // the root's transform follows the new scale
+}
+
+// The same px either way: the pass down over the view's rectangle, or its kept picture px for
+// px. The kept picture is drawn only while it is shown.
+void WorldView::_lay_shown_picture() {
+    _picture_item->clear();
+    if (_down_kept) {
+        _picture_item->set_material(nullptr);
+        _picture_item->texture_rect(_down->texture(), {0, 0, _rect.w, _rect.h},
+                                    {0, 0, float(_down->width()), float(_down->height())},
+                                    {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+        _down->set_update(engine::TargetUpdate::CHANGED);
+    } else {
+        _picture_item->set_material(_down_pass.get());
+        _picture_item->texture_rect(
+            _across->texture(), {0, 0, _rect.w, _rect.h},
+            {0, _layout.shown_rect.y, float(_across->width()), _layout.shown_rect.h},
+            {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+        _down->set_update(engine::TargetUpdate::NEVER);
+    }
 }
 
 // ---- setup ----
@@ -260,13 +285,22 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _across->clear_color = {0, 0, 0, 255};
     _across_item = &_across->root().add_child();
     _across_item->set_material(_across_pass.get());
+    _down = std::make_unique<engine::RenderTarget>(canvas, std::max(1, int(std::lround(_rect.w))),
+                                                   std::max(1, int(std::lround(_rect.h))));
+    _down->set_update(engine::TargetUpdate::NEVER);
+    _down->clear_color = {0, 0, 0, 255};
+    _down_item = &_down->root().add_child();
+    _down_item->set_material(_down_pass.get());
+    _down_kept = false;
+    _map_drawings = -1;
     _picture_item = &_map_area->add_child();
-    _picture_item->set_material(_down_pass.get());
-    // The pass down to the screen lays the vignette as it writes each px.
+    // The pass down lays the vignette as it writes each px.
     _down_pass->set("u_shade", VIGNETTE_DEPTH);
     _down_pass->set("u_shade_from", VIGNETTE_FROM);
-    // Both passes cover their whole picture with opaque colour: nothing under them shows.
+    // Both passes and the picture shown cover their whole picture with opaque colour: nothing
+    // under them shows.
     _across_item->set_blend(engine::BlendMode::REPLACE);
+    _down_item->set_blend(engine::BlendMode::REPLACE);
     _picture_item->set_blend(engine::BlendMode::REPLACE);
     _light_item = &_world_root->add_child(WorldCanvas::LIGHT_DRAW_INDEX);
     _light_item->set_blend(engine::BlendMode::MULTIPLY);
@@ -566,6 +600,15 @@ void WorldView::update(int64_t now_msec) {
     }
     if (overlays) overlays->lift_step(*this, now_msec);
 
+    // A map picture drawn in the last frame is taken to change again: the pass down goes to the
+    // screen, and a kept copy would cost one more pass a frame. One that stood is kept.
+    const int64_t map_drawings = _map_picture->times_drawn();
+    const bool kept = map_drawings == _map_drawings;
+    _map_drawings = map_drawings;
+    if (kept != _down_kept) {
+        _down_kept = kept;
+        _lay_shown_picture();
+    }
     bool laid = false;
     if (!(_laid_size == engine::Vec2{_rect.w, _rect.h}) || _laid_zoom != _zoom_step) {
         _relayout();

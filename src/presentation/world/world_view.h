@@ -154,6 +154,7 @@ public:
     WorldCanvas* world_canvas() override { return _canvas.get(); }
     LightMap& light_map() override { return _light; }
     engine::RenderTarget* map_picture() { return _map_picture.get(); }
+    engine::RenderTarget* kept_view_picture() { return _down.get(); }  // the pass down's
     engine::CanvasItem* world_root() override { return _world_root; }
     engine::CanvasItem* map_area() override { return _map_area; }
     const Layout& layout() const override { return _layout; }
@@ -171,6 +172,7 @@ public:
 
 private:
     void _relayout();
+    void _lay_shown_picture();
     void _set_floors(const Position& camera, int64_t now_msec);
     bool _invalidate(const std::vector<Position>& moving);
     void _apply_fade(int64_t now_msec);
@@ -193,12 +195,19 @@ private:
     // The picture chain.
     engine::CanvasItem* _map_area = nullptr;
     std::unique_ptr<engine::RenderTarget> _map_picture;
-    // The resampling: across into `_across` (view width x picture height), then down on screen.
+    // The resampling: across into `_across` (view width x picture height), then down. While the
+    // map picture keeps changing the pass down writes to the screen; once it stood for a frame
+    // it writes into `_down` (the view's size), which the screen shows px for px, so a frame in
+    // which only what lies over the world changed resamples nothing.
     std::unique_ptr<engine::Shader> _lanczos;
     std::unique_ptr<engine::Material> _across_pass;
     std::unique_ptr<engine::Material> _down_pass;
     std::unique_ptr<engine::RenderTarget> _across;
+    std::unique_ptr<engine::RenderTarget> _down;
     engine::CanvasItem* _across_item = nullptr;
+    engine::CanvasItem* _down_item = nullptr;
+    bool _down_kept = false;     // the screen shows `_down`
+    int64_t _map_drawings = -1;  // the map picture's drawings at the last update
     engine::CanvasItem* _world_root = nullptr;
     engine::CanvasItem* _picture_item = nullptr;
     engine::CanvasItem* _light_item = nullptr;

@@ -120,10 +120,13 @@ TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChange
     ASSERT_TRUE(map);
     h.frame();
     const engine::Image first = h.frame();
-    // The map picture and the across pass: every off-screen picture of the view.
+    // The map picture and the across pass (the pass down's kept picture is followed apart).
+    constexpr int64_t PICTURES = 2;
+    const engine::RenderTarget* kept = h.view.kept_view_picture();
     const auto drawings = [&] {
         int64_t n = 0;
-        for (engine::RenderTarget* t : h.display->canvas().targets()) n += t->times_drawn();
+        for (engine::RenderTarget* t : h.display->canvas().targets())
+            if (t != kept) n += t->times_drawn();
         return n;
     };
 
@@ -158,14 +161,14 @@ TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChange
              h.now += 1000;
              return h.frame();
          },
-         2},
+         PICTURES},
         {"a tile of ground beside the character",
          [&] {
              h.state.map.remove_at(beside, 0);
              h.state.map.add_thing(beside, Thing(std::make_shared<Item>(*other, 0)));
              return h.frame();
          },
-         2},
+         PICTURES},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.what);
@@ -180,11 +183,82 @@ TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChange
     // sway, about 15 times a second against 62 frames.
     const int64_t before = drawings();
     for (const int64_t from = h.now; h.now - from < 1000;) h.frame();
-    EXPECT_GE(drawings() - before, 2 * 4);
-    EXPECT_LE(drawings() - before, 2 * 16);
+    EXPECT_GE(drawings() - before, PICTURES * 4);
+    EXPECT_LE(drawings() - before, PICTURES * 16);
     const engine::Image last = h.display->screenshot();
     EXPECT_GT(share_off(first, last, 24), 0.001);  // the world moved on in the view
     EXPECT_EQ(last.pixel(WIDTH - 20, 20), (engine::Color{200, 40, 40, 255}));
+}
+
+// While the world's picture changes from frame to frame the pass down goes to the screen; once
+// it stood for a frame the pass is drawn once more into a kept picture, which the screen then
+// shows px for px, the same px, while only what lies beside or over the world changes.
+TEST(WorldViewOffscreen, AStandingWorldIsShownFromItsKeptPictureWithoutResamplingAgain) {
+    ASSERT_TRUE(content().ok);
+    Hamlet h;
+    ASSERT_TRUE(h.display);
+    engine::RenderTarget* kept = h.view.kept_view_picture();
+    ASSERT_TRUE(kept);
+    const Position start = content().world.start;
+    const Position beside = {start.x + 2, start.y, start.z};
+    const Thing ground = h.state.map.find_tile(beside)->things.front();
+    const ItemType* other = nullptr;
+    for (const auto& [position, stack] : content().world.tiles)
+        for (const GameWorld::Item& i : stack)
+            if (const ItemType* t = content().items->get_type(i.id);
+                !other && t && t->has(ItemType::GROUND) && t != ground.item->type)
+                other = t;
+    ASSERT_TRUE(other);
+    engine::CanvasItem& mark = h.display->canvas().root().add_child();
+    int turn = 0;
+    // A frame at the same clock moment (nothing sways) in which the mark beside the view moves,
+    // and the ground beside the character changes or not.
+    const auto still_frame = [&](bool change_world) {
+        if (change_world) {
+            h.state.map.remove_at(beside, 0);
+            h.state.map.add_thing(beside,
+                                  turn % 2 ? ground : Thing(std::make_shared<Item>(*other, 0)));
+        }
+        mark.clear();
+        mark.rect({float(WIDTH - 30), float(10 + turn++ % 20), 20, 20}, {200, 40, 40, 255});
+        h.view.update(h.now);
+        return h.display->screenshot();
+    };
+    h.frame();
+    struct Step {
+        const char* what;
+        bool change_world;
+        int64_t kept_drawings;  // -1: not asked
+    };
+    const Step steps[] = {
+        {"the world changes", true, -1},
+        {"again, after a frame that changed", true, 0},
+        {"and again", true, 0},
+        {"it stands, after a frame that changed", false, 0},
+        {"it stood for a frame", false, 1},
+        {"it still stands", false, 0},
+        {"and stands", false, 0},
+        {"it changes after a frame that stood", true, 1},
+        {"it changes after a frame that changed", true, 0},
+    };
+    engine::Image direct, shown;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        const int64_t before = kept->times_drawn();
+        const engine::Image shot = still_frame(step.change_world);
+        if (step.kept_drawings >= 0) {
+            EXPECT_EQ(kept->times_drawn() - before, step.kept_drawings);
+        }
+        if (&step == &steps[3]) direct = shot;
+        if (&step == &steps[6]) shown = shot;
+    }
+    // The world's px are the same through the kept picture (the mark aside), but for the
+    // rounding of a few px.
+    ASSERT_FALSE(direct.empty());
+    ASSERT_FALSE(shown.empty());
+    const engine::Rect view = {0, 0, WIDTH - 40, HEIGHT};
+    EXPECT_EQ(share_off(direct.cropped(view), shown.cropped(view), 8), 0.0);
+    EXPECT_LT(share_off(direct.cropped(view), shown.cropped(view), 0), 0.01);
 }
 
 }  // namespace
