@@ -7,14 +7,18 @@ using engine::CanvasItem;
 using engine::Color;
 using engine::RectF;
 
-int ScreenPen::px(double length) const { return int(std::lround(length * scale)); }
+int ScreenPen::px(double length) const {
+    return int(std::lround(length * scale));
+}
 
 RectF ScreenPen::rect(double x, double y, double width, double height) const {
     const int left = px(x), top = px(y);
     return {float(left), float(top), float(px(x + width) - left), float(px(y + height) - top)};
 }
 
-int ScreenPen::line_width() const { return std::max(1, int(std::lround(scale))); }
+int ScreenPen::line_width() const {
+    return std::max(1, int(std::lround(scale)));
+}
 
 int ScreenPen::font_size(std::string_view role) const {
     return int(std::lround(_theme->constant(FrameTheme::font_tenths(role)) * scale / 10.0));
@@ -72,7 +76,7 @@ void ScreenPen::box(CanvasItem& item, const RectF& area, std::string_view fill,
 
 void ScreenPen::groove(CanvasItem& item, double x, double y, double width, double height) const {
     const std::string_view names[] = {"groove_gold", "groove_dark", "groove_light"};
-    for (int k = 1; k <= 3; ++k)
+    for (int k = 1; k <= GROOVE; ++k)
         frame(item, rect(x - k, y - k, width + 2 * k, height + 2 * k), colour(names[k - 1]),
               line_width());
 }
@@ -81,8 +85,8 @@ void ScreenPen::panel(CanvasItem& item, double x, double y, double width, double
     groove(item, x, y, width, height);
     const RectF r = rect(x, y, width, height);
     const Color top = colour("panel_top"), bottom = colour("panel_bottom");
-    const engine::Vec2 points[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h},
-                                    {r.x, r.y + r.h}};
+    const engine::Vec2 points[4] = {
+        {r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
     const Color colours[4] = {top, top, bottom, bottom};
     item.polygon(points, colours);
 }
@@ -114,8 +118,9 @@ std::string ScreenPen::thousands(uint64_t number) {
 
 void ScreenPen::diamond(CanvasItem& item, engine::Vec2 centre, double half, Color ink) {
     const float h = float(half);
-    const engine::Vec2 points[4] = {
-        {centre.x, centre.y - h}, {centre.x + h, centre.y}, {centre.x, centre.y + h},
-        {centre.x - h, centre.y}};
+    const engine::Vec2 points[4] = {{centre.x, centre.y - h},
+                                    {centre.x + h, centre.y},
+                                    {centre.x, centre.y + h},
+                                    {centre.x - h, centre.y}};
     item.polygon(points, std::span<const Color>(&ink, 1));
 }

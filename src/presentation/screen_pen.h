@@ -15,7 +15,8 @@
 
 class ScreenPen {
 public:
-    double scale = 1.0;  // screen px per interface px
+    double scale = 1.0;               // screen px per interface px
+    static constexpr int GROOVE = 3;  // interface px of a groove's lines, outside its area
 
     explicit ScreenPen(const Theme& theme) : _theme(&theme) {}
     const Theme& theme() const { return *_theme; }

@@ -60,13 +60,17 @@ bool GameSession::show_end_window(const std::string& why) {
     _over = true;
     if (_on_screen && _screen) _screen->close();
     const std::optional<CharacterEntry> again = _entry;
+    const CreaturePtr own = _state.get_creature(_state.player.id);
+    const bool living = _state.player.stats.health > 0 && (!own || !own->is_dead());
     _views->respawn_chosen = [this, again] { new_game(again); };
-    _views->characters_chosen = [this, why] {
-        _kept.after_logout_error = why;  // the list shows why the game ended
+    // Back at the list from the connection-lost card, the list tells why the game ended; from
+    // the death card (its countdown ran out) the lost connection was the death's own and the
+    // list is shown as it is.
+    _views->characters_chosen = [this, why, living] {
+        if (living) _kept.after_logout_error = why;
         new_game(std::nullopt);
     };
-    const CreaturePtr own = _state.get_creature(_state.player.id);
-    if (_state.player.stats.health > 0 && (!own || !own->is_dead())) {
+    if (living) {
         _views->show_end_window(false, _setup.loop->clock().now_msec());
         Log::progress("Session: the connection's window");
         end_window_shown();

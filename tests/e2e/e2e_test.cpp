@@ -219,6 +219,33 @@ TEST(EndToEnd, ALogoutAfterWhichTheConnectionTimesOutIsALogout) {
     EXPECT_EQ(h.events, (Events{"entered_world", "teleported", "logged_out"}));
 }
 
+// The character that fights is in a fight while the blows go on, and out of it once a quiet
+// while has passed without one.
+TEST(EndToEnd, AttackingPutsTheCharacterInAFightUntilAQuietWhilePasses) {
+    engine::FakeClock clock(1000);
+    game_fixture::Harness h(nullptr, &clock);
+    ASSERT_TRUE(h.enter_and_wait());
+    const auto fighting = [&] {
+        return (h.state.player.conditions() & LocalPlayer::IN_FIGHT) != 0;
+    };
+    EXPECT_FALSE(fighting());
+    h.protocol->attack(1073741825u);  // the field rat
+    ASSERT_TRUE(h.poll_until(fighting));
+    const size_t before = h.server->received().size();
+    h.protocol->attack(0);
+    ASSERT_TRUE(h.wait_received(before));  // the server has stopped the blows
+    // Stepped, so that the pings keep the connection from falling silent.
+    constexpr int64_t STEP_MSEC = 5000;
+    for (int64_t waited = 0; waited + STEP_MSEC < GameWorld::IN_FIGHT_MSEC; waited += STEP_MSEC) {
+        clock.advance_msec(STEP_MSEC);
+        h.poll_until([] { return false; }, 10);
+        ASSERT_TRUE(fighting()) << waited + STEP_MSEC << " ms after the last blow";
+    }
+    clock.advance_msec(STEP_MSEC);
+    EXPECT_TRUE(h.poll_until([&] { return !fighting(); }));
+    EXPECT_TRUE(h.protocol->is_in_world());
+}
+
 }  // namespace
 
 // Pim wears a body with a chosen look; "mirror" makes the server ask for the appearance with the

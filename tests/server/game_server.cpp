@@ -19,6 +19,7 @@ constexpr int OP_ENTER_GAME = 10;
 constexpr int S_MAGIC_EFFECT = 131, S_ANIMATED_TEXT = 132, S_MISSILE = 133, S_CREATURE_HEALTH = 140;
 constexpr int BLOOD_EFFECT = 1, ARROW_MISSILE = 3, PHYSICAL_TEXT = 180;  // data/reference codes
 constexpr int S_CREATURE_AURA = 246, S_CREATURE_WORN = 252;
+constexpr int S_CONDITIONS = 162, IN_FIGHT_BIT = 128;  // the conditions byte's in-fight bit
 
 // What a spell's words bring back: effects (by data/reference code) on tiles ahead of the caster
 // ((ahead, side) in tiles, (0, 0) its own tile), a missile to the farthest of them, and an
@@ -1283,6 +1284,7 @@ void GameServer::_rampart_blow(Session& s) {
             write_position(out, shooter->position);
             out.add_u8(RAMPART_RETURN_MISSILE);
             _send(*session, out.get_bytes());
+            _fought(*session, _clock.now_msec());
         }
     }});
 }
@@ -1319,6 +1321,11 @@ void write_blow(OutputMessage& out, const Position& from, const Position& to, in
 
 }  // namespace
 
+void GameServer::_fought(Session& s, int64_t now) {
+    if (s.fought_until_msec < 0) _send(s, {uint8_t(S_CONDITIONS), uint8_t(IN_FIGHT_BIT)});
+    s.fought_until_msec = now + GameWorld::IN_FIGHT_MSEC;
+}
+
 void GameServer::_hit(Session& s, int64_t now) {
     GameWorld::Creature* target = nullptr;
     for (GameWorld::Creature& c : _world.creatures) {
@@ -1330,6 +1337,7 @@ void GameServer::_hit(Session& s, int64_t now) {
     }
     s.next_hit_msec = now + GameWorld::HIT_EVERY_MSEC;
     s.hits++;
+    _fought(s, now);
     const bool dies = _world.mortals.count(target->id) > 0;
     target->health =
         dies ? 0 : std::max(GameWorld::LEAST_HEALTH, target->health - GameWorld::HIT_PERCENT);
@@ -1498,6 +1506,7 @@ void GameServer::_stunt_back(Session& s, const std::string& text) {
             if (session->character != character || !session->entered) continue;
             show(session->position, CHARGE_HIT_EFFECT);
             show(session->position, BLOOD_EFFECT);
+            if (!session->closing) _fought(*session, _clock.now_msec());
         }
     }});
     _log.push_back(engine::Text::format("Game server: %d charges", int64_t(id)));
@@ -1549,6 +1558,7 @@ bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
                     out.add_u8(PHYSICAL_TEXT);
                     out.add_string(std::to_string(ROLL_SHOT_DAMAGE));
                     _send(*session, out.get_bytes());
+                    _fought(*session, _clock.now_msec());
                 }
                 _log.push_back("Game server: a roll shot at " + character);
             }});
@@ -1630,6 +1640,7 @@ void GameServer::_use_on_creature(Session& s, const Position& place, int item_id
     OutputMessage out;
     write_blow(out, s.position, target->position, RUNE_MISSILE, RUNE_HIT_EFFECT, "12");
     _send(s, out.get_bytes());
+    _fought(s, _clock.now_msec());
     _log.push_back("Game server: " + s.character + " used a rune on " + target->name);
 }
 
@@ -1908,6 +1919,11 @@ void GameServer::poll() {
         if (keep && s.entered && !s.closing && s.attacking && _scenario != Scenario::SILENT &&
             now >= s.next_hit_msec) {
             _hit(s, now);
+        }
+        if (keep && s.entered && !s.closing && s.fought_until_msec >= 0 &&
+            now >= s.fought_until_msec) {
+            s.fought_until_msec = -1;
+            _send(s, {uint8_t(S_CONDITIONS), 0});
         }
         if (keep && s.entered && !s.closing && _scenario != Scenario::SILENT &&
             now - s.last_ping_msec >= PING_EVERY_MSEC) {

@@ -5,8 +5,9 @@
 // refuses steps and auto-walks, turns, echoes speech, answers looks, opens containers (a locker's
 // chest too), lets NPCs greet and show their shop windows, carries a trade with a player who
 // accepts whatever is offered, forms a group, serves the tasks tab (claims, tracking and
-// abandoning change it), lets a character die when it says "farewell" (entering again brings it
-// back whole) and closes the connection on a logout. It logs every
+// abandoning change it), keeps a character that hits or is hit in a fight (the in-fight
+// condition, cleared after a quiet while), lets a character die when it says "farewell"
+// (entering again brings it back whole) and closes the connection on a logout. It logs every
 // message a client sent in the world, one line each, and can play scripted scenarios against a
 // client. Polled on non-blocking sockets, without threads.
 
@@ -89,6 +90,9 @@ public:
     static constexpr int64_t HIT_EVERY_MSEC = 1500;
     static constexpr int HIT_PERCENT = 7;
     static constexpr int LEAST_HEALTH = 10;
+    // A character that hits or is hit is in a fight (the in-fight condition is sent) until
+    // IN_FIGHT_MSEC pass without a blow (the condition is cleared).
+    static constexpr int64_t IN_FIGHT_MSEC = 60000;
     struct Stair {
         Position from;
         Position to;
@@ -186,6 +190,7 @@ private:
         GameWorld::Look look;    // what the character wears (set at entering, changed by 211)
         uint32_t attacking = 0;  // the attacked creature's id, 0 for none
         int64_t next_hit_msec = 0;
+        int64_t fought_until_msec = -1;  // in a fight until then; -1: not in a fight
         int hits = 0;
         bool daily_claimed = false;  // the tasks tab's ready hunt was claimed
         int tracked_quest = 1;
@@ -225,6 +230,8 @@ private:
     bool _free_tile(const Position& p) const;
     void _open_shop(Session& s, uint32_t npc_id);
     void _hit(Session& s, int64_t now);
+    // A blow by or at the character: in a fight from now on, for IN_FIGHT_MSEC more.
+    void _fought(Session& s, int64_t now);
     // A rune of an open container used on a monster within reach flies to it and strikes it.
     void _use_on_creature(Session& s, const Position& place, int item_id, uint32_t id);
     void _npcs_say(int64_t now);

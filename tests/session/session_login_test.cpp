@@ -6,6 +6,7 @@
 #include "engine/clock.h"
 #include "engine/frame_loop.h"
 #include "engine/text.h"
+#include "hud_like_views.h"
 #include "platform/graphics_quality.h"
 #include "session/game_session.h"
 #include "session/login_texts.h"
@@ -151,6 +152,48 @@ TEST(SessionLogin, RequestsAreCarriedOutAndAnswered) {
     run.login->login_failed.emit(LoginProtocol::Failure::SERVER_REFUSED, "No such account.");
     EXPECT_EQ(run.screen().last(), "fail No such account.");
     EXPECT_FALSE(run.loop.quitting());
+}
+
+// A game that ends in the world goes back to the character list through the end window: from
+// the connection-lost card the list tells that the connection was lost; after a death, whose
+// card leads to the list when its countdown runs out, the list shows no such failure.
+TEST(SessionLogin, BackAtTheListAfterTheEndWindow) {
+    for (const bool fallen : {false, true}) {
+        SCOPED_TRACE(fallen ? "fallen" : "living");
+        std::vector<std::string> calls;
+        HudLikeViews* views = nullptr;
+        Screens run;
+        run.setup.make_views = [&calls, &views]() -> std::unique_ptr<SessionViews> {
+            auto made = std::make_unique<HudLikeViews>(calls);
+            views = made.get();
+            return made;
+        };
+        run.frames(40);
+        run.screen().login_requested.emit("100001", "pw");
+        CharacterList list;
+        list.characters.emplace_back("Tessaly Wren", "Emberfall", "127.0.0.1", 7301);
+        run.login->character_list_received.emit(list);
+        run.screen().character_chosen.emit(list.characters[0]);
+        run.game->entered_world.emit();
+        GameState& state = static_cast<MainScreen*>(run.loop.screen())->session().state();
+        state.player.id = 5;
+        CreaturePtr own = state.get_or_add_creature(5);
+        own->health_percent = 100;
+        state.add_thing({100, 100, 7}, own);
+        state.player.stats.health = fallen ? 0 : 80;
+        run.game->connection_ended.emit(GameProtocol::Failure::CONNECTION_LOST, "");
+        run.frames(60);  // past the fall
+        ASSERT_TRUE(views);
+        ASSERT_EQ(views->dead, fallen);
+        ASSERT_EQ(run.screens.size(), 1u);
+        // The connection-lost card's button, or the death card's countdown running out.
+        ASSERT_TRUE(views->characters_chosen);
+        views->characters_chosen();
+        run.frames(3);
+        ASSERT_EQ(run.screens.size(), 2u);
+        const std::string lost = LoginTexts::load_from(run.setup.paths)->text("connection_lost");
+        EXPECT_EQ(run.screen().calls.back(), "return 1 " + (fallen ? std::string() : lost));
+    }
 }
 
 }  // namespace

@@ -251,6 +251,10 @@ bool GameViews::_set_up_frame(GameState& state, const SessionContent& content, b
     _connections.add(_input.pointed.connect([this](WorldInput::Click click, const Creature* creature) {
         if (_frame) _frame->point_at(click_of(click), creature ? creature->id : 0);
     }));
+    // The pointing names what a click would do only where the world lies open under the HUD.
+    _input.covered = [this](engine::Vec2 point) {
+        return _frame && !_frame->part_at(point).world();
+    };
     return true;
 }
 

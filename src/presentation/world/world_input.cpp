@@ -297,7 +297,7 @@ void WorldInput::update(int64_t now_msec) {
     if (_actions.walk_keys) _actions.walk_keys->update(now_msec, _keys.modifiers == 0);
     Click kind = Click::NONE;
     const Creature* creature = nullptr;
-    const Position at = _view->position_at(_pointer);
+    const Position at = covered && covered(_pointer) ? NOWHERE : _view->position_at(_pointer);
     if (!(at == NOWHERE)) {
         creature = _creature_for(_pointer, at);
         kind = click_kind(at, creature, false);
@@ -312,4 +312,3 @@ void WorldInput::update(int64_t now_msec) {
         pointed.emit(kind, creature);
     }
 }
-

@@ -7,6 +7,7 @@
 // input. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/canvas.h"
@@ -56,6 +57,10 @@ public:
     void apply_settings(const ClientSettings& settings);
     void on_chat_switched(bool chat_on) { _chat_on = chat_on; }
     void stop() { _stopped = true; }  // the connection ended: no more input is taken
+
+    // Whether a HUD part lies over the world at a screen point: there a click never reaches the
+    // world, so the pointing names nothing. Unset: the world lies open everywhere.
+    std::function<bool(engine::Vec2)> covered;
 
     bool on_phone = false;
     bool attack_on_click = false;
@@ -116,4 +121,3 @@ private:
     Click _pointed = Click::NONE;
     uint32_t _pointed_id = 0;
 };
-

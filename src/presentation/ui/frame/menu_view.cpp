@@ -57,8 +57,10 @@ void MenuView::open(Entries new_entries, engine::Vec2 point, engine::Vec2 screen
         std::max(_m.least_width, widest / k + 2 * _m.pad + (has_checks() ? _m.check_room : 0));
     double x = point.x / k, y = point.y / k;
     if (from_right) x -= width;
-    x = std::clamp(x, 0.0, std::max(0.0, screen.x / k - width));
-    y = std::clamp(y, 0.0, std::max(0.0, screen.y / k - height));
+    // The groove drawn around the area belongs to the menu too: all of it stays on the screen.
+    const double g = ScreenPen::GROOVE;
+    x = std::clamp(x, g, std::max(g, screen.x / k - width - g));
+    y = std::clamp(y, g, std::max(g, screen.y / k - height - g));
     _box = {float(x), float(y), float(width), float(height)};
     _hovered = _pressed = -1;
     _open = true;
@@ -124,7 +126,8 @@ bool MenuView::pointer(const InputEvent& event, bool any_button_held) {
             }
             return true;
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -196,6 +197,26 @@ TEST(FrameViews, AWantedChoiceOpensTheChoicePicker) {
     f.actions->hotkeys.choice_wanted.emit(0);
     EXPECT_TRUE(picker.visible());
     EXPECT_EQ(picker.title(), "Choose a form");
+}
+
+// The exit button stands in the frame's bottom right corner: the exit menu opened there lies
+// wholly inside the window, the groove drawn around it too, at every window size.
+TEST(FrameViews, TheExitMenuLiesWhollyInsideTheWindow) {
+    Framed f;
+    f.enter();
+    for (const Vec2 window : {Vec2{1280, 720}, Vec2{800, 600}, Vec2{1920, 1080}, Vec2{1366, 768}}) {
+        SCOPED_TRACE(testing::Message() << window.x << "x" << window.y);
+        ASSERT_TRUE(f.frame.resize(window));
+        ASSERT_TRUE(f.frame.open_scripted("exit_menu"));
+        // The groove's outer line, in interface px, rounded to the screen as the pen does.
+        const engine::RectF b = f.frame.menu().box();
+        const double g = ScreenPen::GROOVE, k = f.frame.frame_scale;
+        EXPECT_GE(std::round((b.x - g) * k), 0);
+        EXPECT_GE(std::round((b.y - g) * k), 0);
+        EXPECT_LE(std::round((b.x + b.w + g) * k), window.x);
+        EXPECT_LE(std::round((b.y + b.h + g) * k), window.y);
+        f.frame.menu().close();
+    }
 }
 
 }  // namespace

@@ -23,32 +23,38 @@ struct Menu_ : ::testing::Test {
         menu.setup(frame_test::theme(), m);
     }
     MenuView::Option option(const std::string& label, int check = MenuView::NO_CHECK) {
-        return MenuView::Option(label, [this, label] { ran.push_back(label); }, "", check);
+        return MenuView::Option(
+            label, [this, label] { ran.push_back(label); }, "", check);
     }
     MenuView::Entries three() {  // option, separator, option: bands 4..24, 24..32, 32..52
         return {option("Look"), std::nullopt, option("Use")};
     }
 };
 
+// The whole menu stays on the screen, the groove drawn around its area too.
 TEST_F(Menu_, StaysOnTheScreen) {
     const engine::Vec2 screen{800, 600};
+    const float g = ScreenPen::GROOVE;
     menu.open(three(), {799, 599}, screen, 1.0);
     const engine::RectF a = menu.area();
-    EXPECT_FLOAT_EQ(a.x + a.w, 800);
-    EXPECT_FLOAT_EQ(a.y + a.h, 600);
+    EXPECT_FLOAT_EQ(a.x + a.w + g, 800);
+    EXPECT_FLOAT_EQ(a.y + a.h + g, 600);
     EXPECT_FLOAT_EQ(a.h, 2 * 4 + 20 + 8 + 20);
     EXPECT_GE(a.w, 80);
-    // From the right near the left edge: clamped to 0.
+    // From the right near the left edge: clamped to the groove's width.
     menu.open(three(), {5, 100}, screen, 1.0, true);
-    EXPECT_FLOAT_EQ(menu.area().x, 0);
-    // Larger than the screen: starts at 0.
+    EXPECT_FLOAT_EQ(menu.area().x, g);
+    // Larger than the screen: starts at the groove's width.
     menu.open(three(), {50, 30}, {40, 30}, 1.0);
-    EXPECT_FLOAT_EQ(menu.area().x, 0);
-    EXPECT_FLOAT_EQ(menu.area().y, 0);
-    // At a scale the point is taken in interface px.
+    EXPECT_FLOAT_EQ(menu.area().x, g);
+    EXPECT_FLOAT_EQ(menu.area().y, g);
+    // At a scale the point is taken in interface px, and so is the groove.
     menu.open(three(), {100, 100}, screen, 2.0);
     EXPECT_FLOAT_EQ(menu.box().x, 50);
     EXPECT_FLOAT_EQ(menu.area().x, 100);
+    menu.open(three(), {799, 599}, screen, 2.0);
+    EXPECT_FLOAT_EQ(menu.area().x + menu.area().w + 2 * g, 800);
+    EXPECT_FLOAT_EQ(menu.area().y + menu.area().h + 2 * g, 600);
 }
 
 TEST_F(Menu_, EntriesUnderThePoint) {

@@ -454,4 +454,55 @@ TEST(LoginPlay, TheHeroCardsStandEachHeroAsItsFigure) {
         EXPECT_TRUE(SpellsArt::is_for(*spell, "knight")) << spell->name;
 }
 
+// The action text names what a click at the pointer would do only where the world lies open:
+// while an NPC's window or the map window covers the screen, or the exit menu is open, the
+// pointer over the world's place names nothing, and once it is gone the hint comes back.
+TEST(LoginPlay, ThePointerHintNamesTheWorldOnlyWhereItLiesOpen) {
+    Servers servers;
+    Game game(servers, true);
+    ASSERT_TRUE(game.until(
+        [&] { return game.screen().visible() && game.screen().step == Step::ENTER; }, 240));
+    game.log_in("100001", PASSWORD);
+    ASSERT_TRUE(game.on(Step::CHARACTERS)) << game.screen().error;
+    game.key("Enter");
+    game.key("Enter");
+    ASSERT_TRUE(game.until([&] { return game.main->session().entered(); }, 240));
+    GameFrame* frame = game.world_views->frame();
+    ASSERT_NE(frame, nullptr);
+    const std::string walk = frame->texts("action_text").text("walk");
+    const engine::RectF world = frame->shown();
+    engine::InputEvent motion;
+    motion.type = engine::InputType::MOUSE_MOTION;
+    motion.x = world.x + world.w / 4;  // beside the character, on an empty tile
+    motion.y = world.y + world.h / 2;
+    auto hint = [&] {
+        const ActionSpans& shown = frame->action_text().shown();
+        return shown.empty() ? std::string() : shown[0].text;
+    };
+    game.inject(motion);
+    ASSERT_TRUE(game.until([&] { return hint() == walk; })) << hint();
+
+    GameState& state = game.main->session().state();
+    const std::vector<std::pair<std::string, std::function<void()>>> covers = {
+        {"NPC window",
+         [&] {
+             state.npc_window_opened.emit(NpcWindow(0, NpcWindow::Kind::TRAVEL, "Ferry", 0, 0));
+         }},
+        {"map window", [&] { EXPECT_TRUE(game.world_views->open_scripted("map_window")); }},
+        {"exit menu", [&] { EXPECT_TRUE(game.world_views->open_scripted("exit_menu")); }},
+    };
+    for (const auto& [name, open] : covers) {
+        SCOPED_TRACE(name);
+        open();
+        game.frames(2);
+        ASSERT_FALSE(frame->part_at({motion.x, motion.y}).world());
+        game.inject(motion);
+        EXPECT_TRUE(game.until([&] { return hint().empty(); })) << hint();
+        game.key("Escape");  // closes it
+        ASSERT_TRUE(frame->part_at({motion.x, motion.y}).world());
+        game.inject(motion);
+        EXPECT_TRUE(game.until([&] { return hint() == walk; })) << hint();
+    }
+}
+
 }  // namespace
