@@ -1,12 +1,14 @@
 // A whole map view (eight floors of ground, items and stacks) through the decode pipeline: its
 // decoding alone, and the main thread's share when the pipeline decodes it on the worker pool
 // (the push, and the drain that applies it). The counter main_us is that share per message in
-// wall time, main_cpu_us the main thread's CPU time for it (steadier on a loaded machine; its
-// ratio to decode_only's CPU time is the main thread's share).
+// wall time, main_cpu_us the main thread's CPU time for it (steadier on a loaded machine), and
+// share its ratio to the CPU time of decoding the message (decode_us).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 
@@ -61,6 +63,41 @@ int64_t thread_cpu_ns() {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// What a counted window costs with nothing in it: the thread clock is a system call, and half of
+// each of its reads falls inside the window it bounds. The least mean over a few rounds, so
+// that a round the machine's load preempted does not count.
+struct Floor {
+    int64_t wall_ns = 0;
+    int64_t cpu_ns = 0;
+};
+
+Floor empty_window() {
+    Floor least{INT64_MAX, INT64_MAX};
+    constexpr int ROUNDS = 5;
+    constexpr int WINDOWS = 2000;
+    for (int round = 0; round < ROUNDS; round++) {
+        int64_t wall = 0;
+        int64_t cpu = 0;
+        for (int i = 0; i < WINDOWS; i++) {
+            const auto t0 = Clock::now();
+            const int64_t c0 = thread_cpu_ns();
+            const int64_t c1 = thread_cpu_ns();
+            wall += (Clock::now() - t0).count();
+            cpu += c1 - c0;
+        }
+        least.wall_ns = std::min(least.wall_ns, wall / WINDOWS);
+        least.cpu_ns = std::min(least.cpu_ns, cpu / WINDOWS);
+    }
+    return least;
+}
+
+// The main thread's share: its CPU time per message against the CPU time that decoding the
+// message takes (measured here too, as decode_us, so that the ratio comes from one run). Only
+// the push and the drain that applies are counted (polls that find the batch still running are
+// not), and the thread clock is read inside the wall clock's window, with the empty window's
+// cost taken off both.
 void main_thread_share(benchmark::State& state) {
     engine::WorkerPool pool(2);
     GameState model;
@@ -68,30 +105,56 @@ void main_thread_share(benchmark::State& state) {
     setup.data_root = GAME_SOURCE_DIR;  // the reference tables the handlers read
     ReferenceMessagePipeline pipeline(model, catalog(), pool, setup);
     const std::vector<uint8_t> views[2] = {map_view(1010), map_view(1040)};
+
+    int64_t decode_cpu_ns = INT64_MAX;
+    for (int round = 0; round < 5; round++) {
+        constexpr int DECODES = 10;
+        const int64_t c0 = thread_cpu_ns();
+        for (int i = 0; i < DECODES; i++) {
+            ReferenceMessageReader::DecodeContext context;
+            benchmark::DoNotOptimize(
+                ReferenceMessageReader::read(views[i % 2], catalog(), context));
+        }
+        decode_cpu_ns = std::min(decode_cpu_ns, (thread_cpu_ns() - c0) / DECODES);
+    }
+    const Floor floor = empty_window();
+
     int64_t main_ns = 0;
     int64_t main_cpu_ns = 0;
+    int windows = 0;
     int n = 0;
     for (auto _ : state) {
-        using Clock = std::chrono::steady_clock;
         const auto t0 = Clock::now();
         const int64_t c0 = thread_cpu_ns();
         pipeline.push(views[n % 2]);
+        const int64_t c1 = thread_cpu_ns();
         main_ns += (Clock::now() - t0).count();
-        main_cpu_ns += thread_cpu_ns() - c0;
+        main_cpu_ns += c1 - c0;
+        windows++;
         while (pipeline.pending() > 0) {
-            const auto t1 = Clock::now();
-            const int64_t c1 = thread_cpu_ns();
+            const auto t2 = Clock::now();
+            const int64_t c2 = thread_cpu_ns();
             pipeline.drain();
+            const int64_t c3 = thread_cpu_ns();
+            const auto t3 = Clock::now();
             if (pipeline.pending() == 0) {
-                main_ns += (Clock::now() - t1).count();
-                main_cpu_ns += thread_cpu_ns() - c1;
+                main_ns += (t3 - t2).count();
+                main_cpu_ns += c3 - c2;
+                windows++;
             }
         }
         n++;
     }
     pipeline.drain(true);
-    state.counters["main_us"] = double(main_ns) / 1000.0 / double(std::max(n, 1));
-    state.counters["main_cpu_us"] = double(main_cpu_ns) / 1000.0 / double(std::max(n, 1));
+    const double messages = double(std::max(n, 1));
+    const double cpu_us =
+        double(std::max<int64_t>(0, main_cpu_ns - floor.cpu_ns * windows)) / 1000.0 / messages;
+    state.counters["main_us"] =
+        double(std::max<int64_t>(0, main_ns - floor.wall_ns * windows)) / 1000.0 / messages;
+    state.counters["main_cpu_us"] = cpu_us;
+    state.counters["decode_us"] = double(decode_cpu_ns) / 1000.0;
+    state.counters["share"] = cpu_us * 1000.0 / double(std::max<int64_t>(decode_cpu_ns, 1));
+    state.counters["floor_cpu_us"] = double(floor.cpu_ns) / 1000.0;
 }
 
 }  // namespace

@@ -65,17 +65,18 @@ void WorkerPool::announce() {
 }
 
 void WorkerPool::_announce_locked(std::unique_lock<std::mutex>& lock) {
-    const int count = _unannounced.load(std::memory_order_relaxed);
-    // Workers that were awake may have taken the queued tasks already: then nobody needs waking.
-    const bool work_left = !_queue.empty();
+    // One wake-up per queued task, no more than there are workers asleep: workers that are awake
+    // look at the queue again before they sleep, so they take their share without a call.
+    const int wanted = std::min(int(_queue.size()), _sleeping);
+    const bool everyone = wanted >= int(_threads.size());
     _unannounced = 0;
     lock.unlock();
-    if (!work_left || count == 0) return;
-    if (count == 1) {
-        _wake.notify_one();
-    } else {
-        _wake.notify_all();
+    if (wanted <= 0) return;
+    if (everyone) {
+        _wake.notify_all();  // one call wakes them all
+        return;
     }
+    for (int i = 0; i < wanted; i++) _wake.notify_one();
 }
 
 bool WorkerPool::is_complete(TaskId id) const {
@@ -122,7 +123,11 @@ void WorkerPool::worker_loop() {
         std::pair<TaskId, Task> job;
         {
             std::unique_lock<std::mutex> lock(_mutex);
-            _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
+            if (!_stopping && _queue.empty()) {
+                _sleeping++;
+                _wake.wait(lock, [&] { return _stopping || !_queue.empty(); });
+                _sleeping--;
+            }
             if (_queue.empty()) return;  // stopping with nothing left
             job = std::move(_queue.front());
             _queue.pop_front();

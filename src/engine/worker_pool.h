@@ -31,7 +31,9 @@ public:
 
     TaskId add(Task task);              // queues a task; its handle is never 0
     TaskId add_unannounced(Task task);  // queues a task without waking a worker
-    void announce();  // wakes workers for the tasks queued unannounced; no lock when there are none
+    // Wakes a sleeping worker for each task queued unannounced (all of them with one call when
+    // the tasks are as many as the workers); takes no lock when nothing was queued.
+    void announce();
     bool is_complete(TaskId id) const;  // true once the task has run (or for an unknown id)
     void wait(TaskId id);               // blocks until the task has run
     void wait_all();                    // blocks until every queued task has run
@@ -56,6 +58,7 @@ private:
     TaskId _next_id = 1;
     std::atomic<int> _unannounced = 0;  // tasks queued since the last wake-up; written locked
     bool _stopping = false;
+    int _sleeping = 0;  // workers waiting for a wake-up; written locked
     std::vector<std::thread> _threads;
 
     std::mutex _posts_mutex;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -116,6 +117,37 @@ TEST(WorkerPool, UnannouncedTasksRunOnceAnnouncedOrWithTheNextAdd) {
     }
     pool.announce();  // with nothing queued it does nothing
     pool.wait_all();
+}
+
+// Tasks that can only finish together: one announce must wake a worker for each of them.
+TEST(WorkerPool, OneAnnounceWakesAWorkerForEachTask) {
+    struct Case {
+        int threads;
+        int tasks;
+    };
+    for (Case c : {Case{3, 3}, Case{4, 2}, Case{2, 2}, Case{4, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.threads << " workers, " << c.tasks << " tasks");
+        WorkerPool pool(c.threads);
+        for (int round = 0; round < 10; round++) {
+            std::atomic<int> arrived{0};
+            std::atomic<bool> give_up{false};
+            for (int i = 0; i < c.tasks; i++) {
+                pool.add_unannounced([&] {
+                    arrived++;
+                    while (arrived.load() < c.tasks && !give_up.load()) std::this_thread::yield();
+                });
+            }
+            pool.announce();
+            // A generous ceiling, so that a fault fails the test instead of hanging it (waiting
+            // would announce the rest and hide the fault).
+            const auto ceiling = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (arrived.load() < c.tasks && std::chrono::steady_clock::now() < ceiling)
+                std::this_thread::yield();
+            EXPECT_EQ(arrived.load(), c.tasks);
+            give_up = true;
+            pool.wait_all();
+        }
+    }
 }
 
 TEST(WorkerPool, WaitingForAnUnannouncedTaskRunsIt) {

@@ -29,7 +29,10 @@ void ReferenceMessagePipeline::push(std::vector<uint8_t> body) {
         return;
     }
     _waiting.push_back(std::move(body));
-    if (!_batch) _start_batch();
+    if (_batch) return;
+    _start_batch();
+    // One wake-up for the batch and for what earlier messages left to let go.
+    _pool.announce();
 }
 
 void ReferenceMessagePipeline::_start_batch() {
@@ -39,16 +42,18 @@ void ReferenceMessagePipeline::_start_batch() {
     _batch = std::make_unique<Batch>(std::move(bodies), _key, _catalog, _context.copy());
     Batch* batch = _batch.get();  // lives until its task has said it is done with it
     _batch_done->store(false, std::memory_order_relaxed);
-    _batch_task = _pool.add([batch, done = _batch_done] {
+    _batch_task = _pool.add_unannounced([batch, done = _batch_done] {
         batch->run();
         done->store(true, std::memory_order_release);
     });
 }
 
 void ReferenceMessagePipeline::drain(bool wait) {
-    engine::WorkerPool& pool = _pool;  // outlives the pipeline, which a listener may destroy
+    // What an earlier drain left to let go is woken for now, unless a push woke for it already;
+    // what this drain leaves waits for the next push or drain, so that a message costs one
+    // wake-up.
+    _pool.announce();
     _drain(wait);
-    pool.announce();
 }
 
 void ReferenceMessagePipeline::_drain(bool wait) {
@@ -69,6 +74,7 @@ void ReferenceMessagePipeline::_drain(bool wait) {
         }
         if (!*alive) return;
         _start_batch();
+        _pool.announce();
     }
 }
 
@@ -91,10 +97,10 @@ template <typename Held>
 void ReferenceMessagePipeline::_release(Held held) {
     auto kept = std::make_shared<Held>(std::move(held));
     _releases_left->fetch_add(1, std::memory_order_relaxed);
-    // Announced once per drain (or by the next add): a wake-up per message costs the main thread
-    // far more than letting the records go does.
-    // The task holds the only reference: had this frame kept one, a worker that ran the task
-    // at once would leave the freeing to the main thread after all.
+    // Announced with the next batch or at the next drain: a wake-up of its own costs the main
+    // thread far more than letting the records go does. The task holds the only reference: had this
+    // frame kept one, a worker that ran the task at once would leave the freeing to the main thread
+    // after all.
     _releases.push_back(
         _pool.add_unannounced([kept = std::move(kept), left = _releases_left]() mutable {
             kept.reset();

@@ -3,8 +3,8 @@
 // body with nothing ahead of it is opened, decoded and applied at once; the rest are decoded on
 // the worker pool, one batch at a time, and applied on the main thread in arrival order. Tiles
 // that left the model, and what applying leaves of each decoded message, are let go on worker
-// tasks, woken once per drain. The main thread's polls read flags that the tasks set and take
-// none of the pool's locks. Listeners of
+// tasks, woken with the next batch or at the next drain, so that a message costs one wake-up. The
+// main thread's polls read flags that the tasks set and take none of the pool's locks. Listeners of
 // message_applied may clear or destroy the pipeline: nothing of it is touched after an emit that
 // did so.
 
