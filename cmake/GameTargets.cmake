@@ -22,11 +22,14 @@ function(game_packaged_program target)
 endfunction()
 
 # game_tests(<name> [DEPS libs...] [SOURCES files...] [EXCLUDE files...] [ONLY_SOURCES]
-#            [LABEL label] [ENVIRONMENT VAR=value...])
+#            [LABEL label] [ENVIRONMENT VAR=value...] [ASAN_OPTIONS_ADDED options])
 # Builds every .cpp of the calling folder (less EXCLUDE, or only SOURCES with ONLY_SOURCES) into
 # the test program test_<name>, labelled <name> (or LABEL), run with ENVIRONMENT set.
+# ASAN_OPTIONS_ADDED ("a=1:b=0") goes after the run's own ASAN_OPTIONS, which stay in force
+# for every option it does not name.
 function(game_tests name)
-  cmake_parse_arguments(ARG "ONLY_SOURCES" "LABEL" "DEPS;SOURCES;EXCLUDE;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "ONLY_SOURCES" "LABEL;ASAN_OPTIONS_ADDED" "DEPS;SOURCES;EXCLUDE;ENVIRONMENT"
+                        ${ARGN})
   set(srcs "")
   if(NOT ARG_ONLY_SOURCES)
     file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -49,6 +52,9 @@ function(game_tests name)
   set(props LABELS ${ARG_LABEL})
   if(ARG_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${ARG_ENVIRONMENT}")
+  endif()
+  if(ARG_ASAN_OPTIONS_ADDED)
+    list(APPEND props ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::${ARG_ASAN_OPTIONS_ADDED}")
   endif()
   gtest_discover_tests(${exe} PROPERTIES ${props} DISCOVERY_TIMEOUT 60
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})

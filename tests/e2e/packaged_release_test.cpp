@@ -98,7 +98,8 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
     const Setting home_set("HOME", home), data_set("XDG_DATA_HOME", data_home),
         cache_set("XDG_CACHE_HOME", Files::join(home, ".cache")),
         video("SDL_VIDEODRIVER", "offscreen"), audio("SDL_AUDIODRIVER", "dummy"),
-        leaks("ASAN_OPTIONS", "detect_leaks=0");  // the GL driver's own allocations at exit
+        leaks("ASAN_OPTIONS", Setting::now("ASAN_OPTIONS") +
+                                  ":detect_leaks=0");  // the GL driver's own allocations at exit
     ::unsetenv("LOCALAPPDATA");
     ::unsetenv("XDG_DESKTOP_DIR");
     LoginMemory memory;
