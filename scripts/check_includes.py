@@ -53,8 +53,9 @@ POSIX_HEADERS = re.compile(
     r"|^(sys|netinet|arpa)/[a-z_]+\.h$"
 )
 
-# Folders that targets add to the include path besides src/: the test peer and the kit view scene.
-INCLUDE_DIRS = ["src", "tests/server", "tools/kit_view"]
+# Folders that targets add to the include path besides src/: the test peer, the kit view scene
+# and the picture tools' frame.
+INCLUDE_DIRS = ["src", "tests/server", "tools/kit_view", "tools/picture_tool"]
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
 SOURCE_ENDINGS = (".h", ".hpp", ".cpp", ".cc")
