@@ -20,15 +20,8 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-template <typename T>
-void put(std::string& out, T v) {
-    char raw[sizeof(T)];
-    std::memcpy(raw, &v, sizeof(T));
-    out.append(raw, sizeof(T));
-}
-
 void put_le64(std::string& out, int64_t v) {
-    put<int64_t>(out, v);
+    copy_put<int64_t>(out, v);
 }
 
 std::string stem_of(const std::string& path) {
@@ -181,8 +174,8 @@ bool ContentCopy::write_block(const std::string& file, int format, std::string_v
     std::string block;
     const size_t head = block_head_bytes(key.size());
     block.reserve(head + content.size());
-    put<uint32_t>(block, uint32_t(format));
-    put<uint32_t>(block, uint32_t(key.size()));
+    copy_put<uint32_t>(block, uint32_t(format));
+    copy_put<uint32_t>(block, uint32_t(key.size()));
     block += key;
     block.resize(head, '\0');
     block += content;

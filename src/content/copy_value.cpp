@@ -132,15 +132,8 @@ namespace {
 
 constexpr int MAX_DEPTH = 32;
 
-template <typename T>
-void put(std::string& out, T v) {
-    char raw[sizeof(T)];
-    std::memcpy(raw, &v, sizeof(T));
-    out.append(raw, sizeof(T));
-}
-
 void put_count(std::string& out, size_t n) {
-    put<uint64_t>(out, uint64_t(n));
+    copy_put<uint64_t>(out, uint64_t(n));
 }
 
 void encode_into(const CopyValue& v, std::string& out) {
@@ -150,10 +143,10 @@ void encode_into(const CopyValue& v, std::string& out) {
         case K::NONE:
             break;
         case K::INT:
-            put<int64_t>(out, v.as_int());
+            copy_put<int64_t>(out, v.as_int());
             break;
         case K::REAL:
-            put<double>(out, v.as_real());
+            copy_put<double>(out, v.as_real());
             break;
         case K::TEXT:
         case K::BYTES:
@@ -174,23 +167,23 @@ void encode_into(const CopyValue& v, std::string& out) {
             break;
         case K::RECT: {
             const engine::RectF& r = v.as_rect();
-            for (float f : {r.x, r.y, r.w, r.h}) put<double>(out, double(f));
+            for (float f : {r.x, r.y, r.w, r.h}) copy_put<double>(out, double(f));
             break;
         }
         case K::IRECT: {
             const engine::Rect& r = v.as_irect();
-            for (int i : {r.x, r.y, r.w, r.h}) put<int32_t>(out, int32_t(i));
+            for (int i : {r.x, r.y, r.w, r.h}) copy_put<int32_t>(out, int32_t(i));
             break;
         }
         case K::PAIR:
-            put<int32_t>(out, int32_t(v.as_pair().first));
-            put<int32_t>(out, int32_t(v.as_pair().second));
+            copy_put<int32_t>(out, int32_t(v.as_pair().first));
+            copy_put<int32_t>(out, int32_t(v.as_pair().second));
             break;
         case K::POINTS:
             put_count(out, v.as_points().size());
             for (const engine::Vec2& p : v.as_points()) {
-                put<float>(out, p.x);
-                put<float>(out, p.y);
+                copy_put<float>(out, p.x);
+                copy_put<float>(out, p.y);
             }
             break;
         case K::INTS:

@@ -4,6 +4,7 @@
 // decode reads it back, trusting nothing it reads.
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,3 +103,12 @@ private:
 // written in, so a forged count of tiny values would otherwise ask for ~200 times the record).
 inline constexpr size_t COPY_MEMORY_PER_BYTE = 32;
 inline constexpr size_t COPY_MEMORY_FLOOR = size_t(1) << 20;
+
+// Appends the bytes of a number as memory holds it: little-endian, the only order the caches are
+// built for (copy_value.cpp checks it).
+template <typename T>
+inline void copy_put(std::string& out, T v) {
+    char raw[sizeof(T)];
+    std::memcpy(raw, &v, sizeof(T));
+    out.append(raw, sizeof(T));
+}
