@@ -104,15 +104,7 @@ public:
     // game program makes them.
     explicit Game(Servers& servers, bool world = false) {
         make_data_root(_root.file("pkg"), server_cfg(servers.login->port(), servers.site->url()));
-        std::string problem;
-        engine::WindowOptions window;
-        window.width = 1024;
-        window.height = 640;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::unique_ptr<engine::VideoDisplay> opened =
-            engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, window, &problem);
-        EXPECT_TRUE(opened) << problem;
+        std::unique_ptr<engine::VideoDisplay> opened = test_display::open_offscreen(1024, 640);
         video = opened.get();
         const engine::Paths paths(_root.file("pkg"), _root.file("user"));
         engine::Files::make_dirs(_root.file("user"));
