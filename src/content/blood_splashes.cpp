@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "content/colour_text.h"
 #include "content/json_numbers.h"
 #include "engine/json.h"
 #include "engine/text.h"
@@ -11,13 +12,6 @@ using engine::Json;
 using engine::Text;
 
 namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // A decimal whole number as written in a key, up to the largest item id.
 bool item_key(const std::string& key, int& out) {
@@ -28,11 +22,12 @@ bool item_key(const std::string& key, int& out) {
     return out <= 65535;
 }
 
-std::string shown(const Json& v) { return v.is_string() ? v.as_string() : v.dump(); }
+std::string shown(const Json& v) {
+    return v.is_string() ? v.as_string() : v.dump();
+}
 
 // One profile entry by the profile rules; "" when sound, else the reason.
-std::string read_profile(const std::string& name, const Json& entry,
-                         BloodSplashTable::Profile& p) {
+std::string read_profile(const std::string& name, const Json& entry, BloodSplashTable::Profile& p) {
     if (!entry.is_object()) return Text::format("profile %s is no table", name);
     p.name = name;
     const Json& draw = entry["draw"];
@@ -47,8 +42,9 @@ std::string read_profile(const std::string& name, const Json& entry,
                                           std::end(BloodSplashTable::PROFILE_NUMBERS));
     for (std::string_view extra : BloodSplashTable::draw_numbers(p.draw)) numbers.push_back(extra);
     const std::pair<std::string_view, double*> reals[] = {
-        {"spread", &p.spread},         {"across", &p.across},         {"stains", &p.stains},
-        {"sweep", &p.sweep},           {"stretch", &p.stretch},       {"slash_half", &p.slash_half},
+        {"spread", &p.spread},         {"across", &p.across},
+        {"stains", &p.stains},         {"sweep", &p.sweep},
+        {"stretch", &p.stretch},       {"slash_half", &p.slash_half},
         {"slash_fall", &p.slash_fall}, {"slash_width", &p.slash_width},
         {"jet_length", &p.jet_length}, {"jet_width", &p.jet_width}};
     for (std::string_view key : numbers) {
@@ -95,21 +91,9 @@ std::vector<std::string_view> BloodSplashTable::draw_numbers(Draw draw) {
 }
 
 bool BloodSplashTable::parse_colour(std::string_view text, engine::Color& out) {
-    if (!text.empty() && text[0] == '#') text.remove_prefix(1);
-    const size_t n = text.size();
-    if (n != 3 && n != 4 && n != 6 && n != 8) return false;
-    const size_t digits = n <= 4 ? 1 : 2;  // digits per channel
-    uint8_t channels[4] = {0, 0, 0, 255};
-    for (size_t i = 0; i * digits < n; ++i) {
-        int value = 0;
-        for (size_t d = 0; d < digits; ++d) {
-            const int h = hex_digit(text[i * digits + d]);
-            if (h < 0) return false;
-            value = value * 16 + h;
-        }
-        channels[i] = uint8_t(digits == 1 ? value * 17 : value);
-    }
-    out = {channels[0], channels[1], channels[2], channels[3]};
+    const std::optional<ColourText::Channels> c = ColourText::channels(text);
+    if (!c) return false;
+    out = {(*c)[0], (*c)[1], (*c)[2], (*c)[3]};
     return true;
 }
 
@@ -121,8 +105,8 @@ BloodSplashTable BloodSplashTable::load_from(const engine::Paths& paths, std::st
     const std::optional<Json> wounds_file = Json::load_file(paths.data(wounds_path), &ignored);
     if (!main || !main->is_object() || !(*main)["format"].is_number() ||
         (*main)["format"].as_real() != FORMAT_VERSION) {
-        t.problem = Text::format("%s is not a blood splash table of format %d", path,
-                                 FORMAT_VERSION);
+        t.problem =
+            Text::format("%s is not a blood splash table of format %d", path, FORMAT_VERSION);
         return t;
     }
     if (!wounds_file || !wounds_file->is_object() || !(*wounds_file)["format"].is_number() ||
@@ -133,8 +117,8 @@ BloodSplashTable BloodSplashTable::load_from(const engine::Paths& paths, std::st
         return t;
     }
     const Json& root = *main;
-    for (std::string_view key : {"bleeds", "profiles", "missiles", "families", "items",
-                                 "creatures", "unarmed", "wounds"}) {
+    for (std::string_view key : {"bleeds", "profiles", "missiles", "families", "items", "creatures",
+                                 "unarmed", "wounds"}) {
         if (!root[key].is_object()) {
             t.problem = Text::format("%s has no \"%s\" table", path, key);
             return t;
@@ -144,17 +128,20 @@ BloodSplashTable BloodSplashTable::load_from(const engine::Paths& paths, std::st
         t.problem = Text::format("%s: %s", path, reason);
         return t;
     };
-    const auto known = [&](const Json& v) { return v.is_string() && t._profiles.count(v.as_string()); };
+    const auto known = [&](const Json& v) {
+        return v.is_string() && t._profiles.count(v.as_string());
+    };
 
     for (const Json::Member& m : root["bleeds"].members()) {
         const int kind = MagicEffect::kind_named(m.first);
         if (kind < 0 || !m.second.is_object())
-            return fail(Text::format("bleed %s is not {outline, core, edge, shine} of an effect",
-                                     m.first));
+            return fail(
+                Text::format("bleed %s is not {outline, core, edge, shine} of an effect", m.first));
         Bleed bleed;
-        const std::pair<std::string_view, engine::Color*> colours[] = {
-            {"outline", &bleed.outline}, {"core", &bleed.core}, {"edge", &bleed.edge},
-            {"shine", &bleed.shine}};
+        const std::pair<std::string_view, engine::Color*> colours[] = {{"outline", &bleed.outline},
+                                                                       {"core", &bleed.core},
+                                                                       {"edge", &bleed.edge},
+                                                                       {"shine", &bleed.shine}};
         for (const auto& [key, colour] : colours) {
             const Json& v = m.second[key];
             if (!v.is_string() || !parse_colour(v.as_string(), *colour))

@@ -38,16 +38,6 @@ std::optional<std::vector<std::vector<double>>> rows_of(const Json& v, size_t wi
     return out;
 }
 
-bool point(const Json& v, engine::Vec3& out) {
-    if (!v.is_array() || v.size() != 3) return false;
-    for (const Json& e : v.elements()) {
-        if (!e.is_number()) return false;
-    }
-    out = {float(JsonNumbers::real(v.at(0))), float(JsonNumbers::real(v.at(1))),
-           float(JsonNumbers::real(v.at(2)))};
-    return true;
-}
-
 }  // namespace
 
 // --- roots -----------------------------------------------------------------------------------
@@ -75,10 +65,12 @@ std::shared_ptr<const RootsArt> RootsArt::from_entry(const Json& entry, LookFile
     }
     for (const Json::Member& m : cracks.members()) {
         const size_t bar = m.first.find('_');
-        const std::optional<int> far = bar == std::string::npos ? std::nullopt
-                                                                : digits(std::string_view(m.first).substr(0, bar));
-        const std::optional<int> near = bar == std::string::npos ? std::nullopt
-                                                                 : digits(std::string_view(m.first).substr(bar + 1));
+        const std::optional<int> far = bar == std::string::npos
+                                           ? std::nullopt
+                                           : digits(std::string_view(m.first).substr(0, bar));
+        const std::optional<int> near = bar == std::string::npos
+                                            ? std::nullopt
+                                            : digits(std::string_view(m.first).substr(bar + 1));
         if (!far || !near || *far < std::max(1, *near)) {
             return LookEntry::refused<Self>("the crack " + m.first + " is no two tiles away");
         }
@@ -89,7 +81,8 @@ std::shared_ptr<const RootsArt> RootsArt::from_entry(const Json& entry, LookFile
     for (const Json::Member& m : held.members()) {
         const std::optional<int> msec = digits(m.first);
         auto book = msec && *msec >= 1 ? FlipbookArt::from_entry(m.second, files) : nullptr;
-        if (!book) return LookEntry::refused<Self>("the hold " + m.first + " is no msec and flipbook");
+        if (!book)
+            return LookEntry::refused<Self>("the hold " + m.first + " is no msec and flipbook");
         art->held[*msec] = std::move(book);
     }
     return art;
@@ -102,29 +95,39 @@ std::shared_ptr<const SproutArt> SproutArt::from_entry(const Json& entry, LookFi
     if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<SproutArt>();
     SproutArt& a = *art;
-    std::string p = LookEntry::counts(entry, {{"tiles", &a.tiles}, {"tile_msec", &a.tile_msec},
-                                              {"sway_msec", &a.sway_msec}, {"sink_msec", &a.sink_msec},
-                                              {"ends_msec", &a.ends_msec}, {"dust", &a.dust},
-                                              {"clods", &a.clods}, {"chips", &a.chips},
+    std::string p = LookEntry::counts(entry, {{"tiles", &a.tiles},
+                                              {"tile_msec", &a.tile_msec},
+                                              {"sway_msec", &a.sway_msec},
+                                              {"sink_msec", &a.sink_msec},
+                                              {"ends_msec", &a.ends_msec},
+                                              {"dust", &a.dust},
+                                              {"clods", &a.clods},
+                                              {"chips", &a.chips},
                                               {"motes", &a.motes}});
-    const std::pair<std::string_view, LookSpan*> spans[] = {
-        {"sprouts", &a.sprouts}, {"length_tiles", &a.length_tiles}, {"tilt_degrees", &a.tilt_degrees},
-        {"grow_msec", &a.grow_msec}, {"recede_msec", &a.recede_msec}};
+    const std::pair<std::string_view, LookSpan*> spans[] = {{"sprouts", &a.sprouts},
+                                                            {"length_tiles", &a.length_tiles},
+                                                            {"tilt_degrees", &a.tilt_degrees},
+                                                            {"grow_msec", &a.grow_msec},
+                                                            {"recede_msec", &a.recede_msec}};
     for (const auto& [name, span] : spans) {
         if (p.empty()) p = LookEntry::span(entry, name, *span);
     }
     if (p.empty()) p = LookEntry::lengths(entry, {{"spread_tiles", &a.spread_tiles}});
     if (p.empty()) {
-        p = LookEntry::colors(entry, {COLOR_NAMES[0], COLOR_NAMES[1], COLOR_NAMES[2], COLOR_NAMES[3],
-                                      COLOR_NAMES[4], COLOR_NAMES[5], COLOR_NAMES[6]},
+        p = LookEntry::colors(entry,
+                              {COLOR_NAMES[0], COLOR_NAMES[1], COLOR_NAMES[2], COLOR_NAMES[3],
+                               COLOR_NAMES[4], COLOR_NAMES[5], COLOR_NAMES[6]},
                               a.colors);
     }
     if (!p.empty()) return LookEntry::refused<Self>(p);
-    if (a.sprouts.smallest < 1 || a.sprouts.biggest > MOST_SPROUTS || a.tiles < 1 || a.tiles > MOST_TILES) {
+    if (a.sprouts.smallest < 1 || a.sprouts.biggest > MOST_SPROUTS || a.tiles < 1 ||
+        a.tiles > MOST_TILES) {
         return LookEntry::refused<Self>("not between 1 and " + std::to_string(MOST_SPROUTS) +
-                            " sprouts a tile, or not between 1 and " + std::to_string(MOST_TILES) + " tiles");
+                                        " sprouts a tile, or not between 1 and " +
+                                        std::to_string(MOST_TILES) + " tiles");
     }
-    if (a.spread_tiles > MOST_SPREAD + SLACK || a.tilt_degrees.biggest >= 90 || !(a.length_tiles.smallest > 0)) {
+    if (a.spread_tiles > MOST_SPREAD + SLACK || a.tilt_degrees.biggest >= 90 ||
+        !(a.length_tiles.smallest > 0)) {
         return LookEntry::refused<Self>("feet off their tile, sprouts lying flat or of no length");
     }
     if (double(a.tiles) * a.tile_msec + a.grow_msec.biggest > a.recede_msec.smallest + SLACK ||
@@ -144,7 +147,8 @@ engine::Vec2 ShapeshiftArt::gait_for(double pace) const {
     return gaits.empty() ? engine::Vec2{1, 1} : gaits[best];
 }
 
-std::shared_ptr<const ShapeshiftArt> ShapeshiftArt::from_entry(const Json& entry, LookFiles& files) {
+std::shared_ptr<const ShapeshiftArt> ShapeshiftArt::from_entry(const Json& entry,
+                                                               LookFiles& files) {
     using Self = ShapeshiftArt;
     if (!entry.is_object()) return LookEntry::refused<Self>("not a table");
     auto art = std::make_shared<ShapeshiftArt>();
@@ -156,7 +160,8 @@ std::shared_ptr<const ShapeshiftArt> ShapeshiftArt::from_entry(const Json& entry
     const auto gaits = rows_of(entry["gaits"], 2);
     if (gaits) {
         for (const auto& g : *gaits) {
-            if (!(g[0] > 0) || !(g[1] > 0)) return LookEntry::refused<Self>("a gait that never walks");
+            if (!(g[0] > 0) || !(g[1] > 0))
+                return LookEntry::refused<Self>("a gait that never walks");
             art->gaits.push_back({float(g[0]), float(g[1])});
         }
     }
@@ -166,7 +171,8 @@ std::shared_ptr<const ShapeshiftArt> ShapeshiftArt::from_entry(const Json& entry
     if (!wisps || wisps->empty() || !leaves || leaves->empty()) {
         return LookEntry::refused<Self>("no wisps or no leaves of their numbers");
     }
-    for (const auto& w : *wisps) art->wisps.push_back({float(w[0]), float(w[1]), float(w[2]), float(w[3])});
+    for (const auto& w : *wisps)
+        art->wisps.push_back({float(w[0]), float(w[1]), float(w[2]), float(w[3])});
     for (const auto& l : *leaves) {
         art->leaves.push_back({float(l[0]), float(l[1]), float(l[2]), float(l[3])});
         art->leaf_colors.push_back({float(l[4]), float(l[5]), float(l[6]), 1.0f});
@@ -174,7 +180,7 @@ std::shared_ptr<const ShapeshiftArt> ShapeshiftArt::from_entry(const Json& entry
     const Json& colors = entry["colors"];
     for (std::string_view name : COLOR_NAMES) {
         engine::Vec3 c;
-        if (!colors.is_object() || !point(colors[name], c)) {
+        if (!colors.is_object() || !JsonNumbers::point(colors[name], c)) {
             return LookEntry::refused<Self>("no colour " + std::string(name) + " [r, g, b]");
         }
         art->colors[std::string(name)] = {c.x, c.y, c.z, 1.0f};
@@ -190,16 +196,19 @@ engine::Vec3 SoulThreadArt::tip_of(Creature::Direction facing) const {
     return it == tips.end() ? engine::Vec3{} : it->second;
 }
 
-std::shared_ptr<const SoulThreadArt> SoulThreadArt::from_entry(const Json& entry, LookFiles& files) {
+std::shared_ptr<const SoulThreadArt> SoulThreadArt::from_entry(const Json& entry,
+                                                               LookFiles& files) {
     using Self = SoulThreadArt;
-    if (!entry.is_object() || !entry["tips"].is_object()) return LookEntry::refused<Self>("no tips");
+    if (!entry.is_object() || !entry["tips"].is_object())
+        return LookEntry::refused<Self>("no tips");
     auto art = std::make_shared<SoulThreadArt>();
     art->thread = FlipbookArt::from_entry(entry["thread"], files);
     if (!art->thread) return LookEntry::refused<Self>("a thread that is no flipbook");
     for (const FlipbookArt::Aim& way : FlipbookArt::AIMS) {
         engine::Vec3 tip;
-        if (!point(entry["tips"][way.name], tip)) {
-            return LookEntry::refused<Self>("the " + std::string(way.name) + "'s tip is not [x, y, z]");
+        if (!JsonNumbers::point(entry["tips"][way.name], tip)) {
+            return LookEntry::refused<Self>("the " + std::string(way.name) +
+                                            "'s tip is not [x, y, z]");
         }
         art->tips[way.direction] = tip;
     }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/json.h"
+#include "engine/math3d.h"
 
 class JsonNumbers {
 public:
@@ -25,6 +26,20 @@ public:
         const double d = v.as_real();
         if (std::isnan(d)) return fallback;
         return std::clamp(d, -LIMIT, LIMIT);
+    }
+    // True for an array of exactly `n` numbers.
+    static bool numbers(const engine::Json& v, size_t n) {
+        if (!v.is_array() || v.size() != n) return false;
+        for (const engine::Json& e : v.elements()) {
+            if (!e.is_number()) return false;
+        }
+        return true;
+    }
+    // A point [x, y, z] into `out`; false, leaving `out` as it was, for anything else.
+    static bool point(const engine::Json& v, engine::Vec3& out) {
+        if (!numbers(v, 3)) return false;
+        out = {float(real(v.at(0))), float(real(v.at(1))), float(real(v.at(2)))};
+        return true;
     }
     // True for an array of exactly two numbers.
     static bool is_pair(const engine::Json& v) {

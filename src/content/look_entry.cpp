@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "content/colour_text.h"
 #include "content/json_numbers.h"
 #include "engine/log.h"
 
@@ -89,40 +90,16 @@ std::optional<LookLight> LookEntry::light(const Json& entry, std::string_view fi
     return LookLight{int(JsonNumbers::whole(intensity)), int(JsonNumbers::whole(color))};
 }
 
-namespace {
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::optional<LookColor> LookEntry::color(const Json& value) {
     if (!value.is_string()) return std::nullopt;
     return color(std::string_view(value.as_string()));
 }
 
 std::optional<LookColor> LookEntry::color(std::string_view text) {
-    if (!text.empty() && text.front() == '#') text.remove_prefix(1);
-    const size_t n = text.size();
-    if (n != 3 && n != 4 && n != 6 && n != 8) return std::nullopt;
-    const size_t width = n <= 4 ? 1 : 2;  // digits a channel
-    const size_t channels = n / width;
-    float out[4] = {0, 0, 0, 1};
-    for (size_t c = 0; c < channels; c++) {
-        int v = 0;
-        for (size_t d = 0; d < width; d++) {
-            const int digit = hex_digit(text[c * width + d]);
-            if (digit < 0) return std::nullopt;
-            v = v * 16 + digit;
-        }
-        if (width == 1) v *= 17;  // one digit stands for itself twice
-        out[c] = float(v) / 255.0f;
-    }
-    return LookColor{out[0], out[1], out[2], out[3]};
+    const std::optional<ColourText::Channels> c = ColourText::channels(text);
+    if (!c) return std::nullopt;
+    return LookColor{float((*c)[0]) / 255.0f, float((*c)[1]) / 255.0f, float((*c)[2]) / 255.0f,
+                     float((*c)[3]) / 255.0f};
 }
 
 void LookEntry::refuse(std::string_view form, std::string_view reason) {
@@ -150,6 +127,7 @@ std::optional<engine::Vec3> LookEntry::point(const engine::Json& value) {
     for (size_t i = 0; i < 3; i++) {
         if (!value.at(i).is_number()) return std::nullopt;
     }
-    return engine::Vec3{float(JsonNumbers::real(value.at(0))), float(JsonNumbers::real(value.at(1))),
+    return engine::Vec3{float(JsonNumbers::real(value.at(0))),
+                        float(JsonNumbers::real(value.at(1))),
                         float(JsonNumbers::real(value.at(2)))};
 }

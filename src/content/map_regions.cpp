@@ -14,13 +14,9 @@ using engine::Text;
 
 namespace {
 
-bool numbers(const Json& v, size_t count) {
-    return v.is_array() && v.size() == count &&
-           std::all_of(v.elements().begin(), v.elements().end(),
-                       [](const Json& e) { return e.is_number(); });
+int whole(const Json& v) {
+    return int(JsonNumbers::whole(v));
 }
-
-int whole(const Json& v) { return int(JsonNumbers::whole(v)); }
 
 }  // namespace
 
@@ -30,8 +26,8 @@ std::unique_ptr<MapRegions> MapRegions::load_from(const engine::Paths& paths,
     const std::optional<Json> root = Json::load_file(paths.data(path), &ignored);
     if (!root || !root->is_object() || !(*root)["format"].is_number() ||
         (*root)["format"].as_real() != FORMAT_VERSION || !(*root)["regions"].is_array()) {
-        engine::Log::error(Text::format("Map regions: %s is not map regions format %d", path,
-                                        FORMAT_VERSION));
+        engine::Log::error(
+            Text::format("Map regions: %s is not map regions format %d", path, FORMAT_VERSION));
         return nullptr;
     }
     auto table = std::make_unique<MapRegions>();
@@ -40,7 +36,7 @@ std::unique_ptr<MapRegions> MapRegions::load_from(const engine::Paths& paths,
             entry.is_object() && entry["name"].is_string() && entry["kind"].is_string() &&
             std::find(std::begin(KINDS), std::end(KINDS), entry["kind"].as_string()) !=
                 std::end(KINDS) &&
-            numbers(entry["at"], 3) && numbers(entry["box"], 4);
+            JsonNumbers::numbers(entry["at"], 3) && JsonNumbers::numbers(entry["box"], 4);
         if (!sound) {
             engine::Log::error(
                 Text::format("Map regions: bad region %s in %s", entry.dump(), path));
@@ -57,9 +53,9 @@ std::unique_ptr<MapRegions> MapRegions::load_from(const engine::Paths& paths,
         region.y0 = whole(box.at(2));
         region.y1 = whole(box.at(3));
         if (region.x1 < region.x0 || region.y1 < region.y0 || !region.covers(region.at)) {
-            engine::Log::error(Text::format(
-                "Map regions: the box of %s in %s is empty or leaves out its name", region.name,
-                path));
+            engine::Log::error(
+                Text::format("Map regions: the box of %s in %s is empty or leaves out its name",
+                             region.name, path));
             return nullptr;
         }
         table->regions.push_back(std::move(region));

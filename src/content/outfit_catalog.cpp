@@ -13,14 +13,6 @@ using engine::Text;
 
 namespace {
 
-bool numbers(const Json& v, size_t n) {
-    if (!v.is_array() || v.size() != n) return false;
-    for (const Json& e : v.elements()) {
-        if (!e.is_number()) return false;
-    }
-    return true;
-}
-
 // A decimal key of the table ("123"), or -1.
 int id_of(const std::string& key) {
     if (key.empty() || key.size() > 9) return -1;
@@ -108,8 +100,8 @@ std::string OutfitCatalog::_load(const Json& root, const std::string& where) {
     }
     if (!has_models) models.set("means", Json::object());
     if (const Json* grow = models.find("grow");
-        grow &&
-        (!numbers(*grow, 2) || !(grow->at(0).as_real() > 0) || !(grow->at(1).as_real() > 0))) {
+        grow && (!JsonNumbers::numbers(*grow, 2) || !(grow->at(0).as_real() > 0) ||
+                 !(grow->at(1).as_real() > 0))) {
         return "the models' grow is the head's and the torso's scale, above 0";
     }
     if (models.has("looks"))
@@ -237,7 +229,7 @@ std::string OutfitCatalog::_load_look_type(int look_type, const std::string& nam
     }();
     const Json& grow = models.has("grow") ? models["grow"] : default_grow;
     auto paint_problem = [&]() -> std::string {
-        if (!numbers(whites, 4) || !numbers(contrasts, 4)) {
+        if (!JsonNumbers::numbers(whites, 4) || !JsonNumbers::numbers(contrasts, 4)) {
             return "the paint needs four whites and four contrasts";
         }
         return "";
@@ -414,7 +406,7 @@ std::optional<CharacterLook> OutfitCatalog::chosen_of(const Outfit& outfit) cons
 std::unique_ptr<OutfitModel> OutfitCatalog::body_as(const CharacterLook& chosen) const {
     const Json& models = _model_data;
     Json grow = models["grow"];
-    if (!numbers(grow, 2)) {
+    if (!JsonNumbers::numbers(grow, 2)) {
         grow = Json::array();
         grow.push(Json::real(1.0));
         grow.push(Json::real(1.0));

@@ -11,14 +11,6 @@ using engine::Text;
 
 namespace {
 
-bool numbers(const Json& v, size_t n) {
-    if (!v.is_array() || v.size() != n) return false;
-    for (const Json& e : v.elements()) {
-        if (!e.is_number()) return false;
-    }
-    return true;
-}
-
 const char* missing_of(const Json& obj, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         if (!obj.has(key)) return key;
@@ -26,7 +18,9 @@ const char* missing_of(const Json& obj, std::initializer_list<const char*> keys)
     return nullptr;
 }
 
-double num(const Json& v) { return JsonNumbers::real(v); }
+double num(const Json& v) {
+    return JsonNumbers::real(v);
+}
 
 std::string list_text(std::initializer_list<std::string_view> words) {
     std::string out = "[";
@@ -74,15 +68,18 @@ std::string strike_problem(const std::string& name, const std::string& word, con
     if (!s.is_object() || missing_of(s, {"clip", "from", "to", "ms", "hit"}) ||
         !s["from"].is_number() || !s["to"].is_number() || !s["hit"].is_number() ||
         !s["ms"].is_number() || num(s["ms"]) < 1) {
-        return Text::format("outfit %s: its %s strike needs clip, from, to, ms and hit", name, word);
+        return Text::format("outfit %s: its %s strike needs clip, from, to, ms and hit", name,
+                            word);
     }
     const double hit = num(s["hit"]);
     if (hit < num(s["from"]) || hit >= num(s["to"])) {
         return Text::format("outfit %s: its %s strike lands outside what it plays", name, word);
     }
-    if ((s.has("blended") && !s["blended"].is_bool()) || (s.has("hand") && !s["hand"].is_string())) {
+    if ((s.has("blended") && !s["blended"].is_bool()) ||
+        (s.has("hand") && !s["hand"].is_string())) {
         return Text::format(
-            "outfit %s: its %s strike's blended is not true or false, or its hand not a bone's name",
+            "outfit %s: its %s strike's blended is not true or false, or its hand not a bone's "
+            "name",
             name, word);
     }
     if (const Json* ground = s.find("ground")) {
@@ -94,9 +91,10 @@ std::string strike_problem(const std::string& name, const std::string& word, con
             before = num(share);
         }
         if (!good) {
-            return Text::format("outfit %s: its %s strike's ground is not two shares or more from 0 "
-                                "to 1, none less than the one before",
-                                name, word);
+            return Text::format(
+                "outfit %s: its %s strike's ground is not two shares or more from 0 "
+                "to 1, none less than the one before",
+                name, word);
         }
     }
     return "";
@@ -134,13 +132,13 @@ std::string slot_problem(const std::string& name, const Json& rig) {
     const int64_t n = JsonNumbers::whole(tiles);
     if (!slot->is_object() || !tiles.is_number() || double(n) != num(tiles) ||
         (n != OutfitModel::SLOT_TILES && n != OutfitModel::BIG_SLOT_TILES)) {
-        return Text::format("%s: its slot's tiles is one of [%d, %d]", name, OutfitModel::SLOT_TILES,
-                            OutfitModel::BIG_SLOT_TILES);
+        return Text::format("%s: its slot's tiles is one of [%d, %d]", name,
+                            OutfitModel::SLOT_TILES, OutfitModel::BIG_SLOT_TILES);
     }
     const int side = int(n) * 32;
     const Json& at = (*slot)["stands_at"];
-    if (!numbers(at, 2) || num(at.at(0)) <= 0 || num(at.at(0)) >= side || num(at.at(1)) <= 0 ||
-        num(at.at(1)) >= side) {
+    if (!JsonNumbers::numbers(at, 2) || num(at.at(0)) <= 0 || num(at.at(0)) >= side ||
+        num(at.at(1)) <= 0 || num(at.at(1)) >= side) {
         return Text::format("%s: its slot stands the figure at two map px inside its %d", name,
                             side);
     }
@@ -150,17 +148,20 @@ std::string slot_problem(const std::string& name, const Json& rig) {
 // Strides divide the distance walked into leg cycles: one of 0 would never end a cycle.
 std::string stride_problem(const std::string& name, const Json& rig) {
     for (const char* key : {"run_stride", "walk_stride"}) {
-        if (const Json* stride = rig.find(key); stride && (!stride->is_number() || num(*stride) <= 0)) {
-            return Text::format("outfit %s: its %s is the tiles one cycle covers, above 0", name, key);
+        if (const Json* stride = rig.find(key);
+            stride && (!stride->is_number() || num(*stride) <= 0)) {
+            return Text::format("outfit %s: its %s is the tiles one cycle covers, above 0", name,
+                                key);
         }
     }
     const Json& kite = rig["kite"];
     for (const char* table : {"walk", "run"}) {
         for (const auto& [clip, entry] : kite[table].members()) {
-            if (!numbers(entry, 2) || num(entry.at(1)) <= 0) {
-                return Text::format("outfit %s: its kite %s clip %s needs a bearing and a stride "
-                                    "above 0",
-                                    name, table, clip);
+            if (!JsonNumbers::numbers(entry, 2) || num(entry.at(1)) <= 0) {
+                return Text::format(
+                    "outfit %s: its kite %s clip %s needs a bearing and a stride "
+                    "above 0",
+                    name, table, clip);
             }
         }
     }
@@ -174,7 +175,7 @@ std::string shape_problem(const std::string& name, const Json& rig) {
         return Text::format("outfit %s: its body_width is the body's scale, above 0", name);
     }
     const Json& grow = rig["grow"];
-    if (numbers(grow, 2) && (!(num(grow.at(0)) > 0) || !(num(grow.at(1)) > 0))) {
+    if (JsonNumbers::numbers(grow, 2) && (!(num(grow.at(0)) > 0) || !(num(grow.at(1)) > 0))) {
         return Text::format("outfit %s: its grow scales the head and the torso, above 0", name);
     }
     return "";
@@ -216,9 +217,10 @@ std::string holds_problem(const std::string& name, const Json& rig, const DataFi
                 good = good && piece_clip.is_string();
             }
             if (!good) {
-                return Text::format("outfit %s: %s clips needs its clip, and a clip's name for each "
-                                    "figure's clip",
-                                    name, piece);
+                return Text::format(
+                    "outfit %s: %s clips needs its clip, and a clip's name for each "
+                    "figure's clip",
+                    name, piece);
             }
         }
         for (const auto& [partner, with] : hold["with"].members()) {
@@ -240,9 +242,10 @@ std::string holds_problem(const std::string& name, const Json& rig, const DataFi
         for (const Json* stance : stances) {
             std::string bad;
             if (!stance_words_only(*stance, bad)) {
-                return Text::format("outfit %s: holding %s, its stances have stand, walk and run, "
-                                    "not %s",
-                                    name, piece, bad);
+                return Text::format(
+                    "outfit %s: holding %s, its stances have stand, walk and run, "
+                    "not %s",
+                    name, piece, bad);
             }
         }
     }
@@ -270,14 +273,16 @@ std::string wears_problem(const std::string& name, const Json& rig, const DataFi
     }
     if (const Json* over = rig.find("over")) {
         if (!over->is_object()) {
-            return Text::format("%s: its over maps each worn piece to the file it wears over each "
-                                "other",
-                                name);
+            return Text::format(
+                "%s: its over maps each worn piece to the file it wears over each "
+                "other",
+                name);
         }
         const Json& wears = rig["wears"];
         for (const auto& [piece, others] : over->members()) {
             if (!wears.has(piece) || !others.is_object()) {
-                return Text::format("%s: it wears %s over others, and does not wear it", name, piece);
+                return Text::format("%s: it wears %s over others, and does not wear it", name,
+                                    piece);
             }
             for (const auto& [other, file] : others.members()) {
                 if (!wears.has(other)) {
@@ -308,9 +313,10 @@ std::string tucks_problem(const std::string& name, const Json& rig) {
         for (const Json& piece : pieces.elements()) {
             const std::string& p = piece.as_string();
             if (!rig["wears"].has(p) && !rig["holds"].has(p)) {
-                return Text::format("%s: its shape %s tucks it under %s, which it neither wears nor "
-                                    "holds",
-                                    name, shape, p);
+                return Text::format(
+                    "%s: its shape %s tucks it under %s, which it neither wears nor "
+                    "holds",
+                    name, shape, p);
             }
         }
     }
@@ -318,8 +324,8 @@ std::string tucks_problem(const std::string& name, const Json& rig) {
 }
 
 std::array<double, 2> grow_of(const Json& rig, const Json& models_grow) {
-    const Json& g = numbers(rig["grow"], 2) ? rig["grow"] : models_grow;
-    if (!numbers(g, 2)) return {1.0, 1.0};
+    const Json& g = JsonNumbers::numbers(rig["grow"], 2) ? rig["grow"] : models_grow;
+    if (!JsonNumbers::numbers(g, 2)) return {1.0, 1.0};
     return {num(g.at(0)), num(g.at(1))};
 }
 
@@ -363,22 +369,22 @@ std::string OutfitModel::file_of(std::string_view templ, std::string_view a, std
 std::string OutfitModel::problem_of(const std::string& name, const Json& means, const Json& whites,
                                     const Json& contrasts, const Json& rig, const Json& grow,
                                     const DataFiles& files) {
-    if (!numbers(whites, 4) || !numbers(contrasts, 4)) {
+    if (!JsonNumbers::numbers(whites, 4) || !JsonNumbers::numbers(contrasts, 4)) {
         return "the paint needs four whites and four contrasts";
     }
-    if (!numbers(grow, 2) || !(num(grow.at(0)) > 0) || !(num(grow.at(1)) > 0)) {
+    if (!JsonNumbers::numbers(grow, 2) || !(num(grow.at(0)) > 0) || !(num(grow.at(1)) > 0)) {
         return "the models' grow is the head's and the torso's scale, above 0";
     }
-    if (rig.has("grow") && !numbers(rig["grow"], 2)) {
+    if (rig.has("grow") && !JsonNumbers::numbers(rig["grow"], 2)) {
         return Text::format("outfit %s: its own grow is the head's and the torso's scale", name);
     }
     if (const char* key = missing_of(rig, {"head", "torso", "body", "feet", "body_width"})) {
         return Text::format("outfit %s: its rig lacks %s", name, key);
     }
-    for (std::string p : {strikes_problem(name, rig), death_problem(name, rig),
-                          holds_problem(name, rig, files), wears_problem(name, rig, files),
-                          tucks_problem(name, rig), slot_problem(name, rig),
-                          stride_problem(name, rig), shape_problem(name, rig)}) {
+    for (std::string p :
+         {strikes_problem(name, rig), death_problem(name, rig), holds_problem(name, rig, files),
+          wears_problem(name, rig, files), tucks_problem(name, rig), slot_problem(name, rig),
+          stride_problem(name, rig), shape_problem(name, rig)}) {
         if (!p.empty()) return p;
     }
     for (std::string_view pose : POSE_FILES) {
@@ -387,7 +393,7 @@ std::string OutfitModel::problem_of(const std::string& name, const Json& means, 
         if (!files.exists(scene) || !files.exists(mask)) {
             return Text::format("outfit %s lacks its %s model (%s, %s)", name, pose, scene, mask);
         }
-        if (!numbers(means[pose], 4)) {
+        if (!JsonNumbers::numbers(means[pose], 4)) {
             return Text::format("outfit %s: its %s model needs four means (head, body, legs, feet)",
                                 name, pose);
         }
@@ -400,15 +406,15 @@ std::string OutfitModel::body_problem_of(const std::string& name, const Json& ri
     if (const char* key = missing_of(rig, {"head", "torso", "body", "feet", "body_width"})) {
         return Text::format("body %s: its rig lacks %s", name, key);
     }
-    if (rig.has("grow") && !numbers(rig["grow"], 2)) {
+    if (rig.has("grow") && !JsonNumbers::numbers(rig["grow"], 2)) {
         return Text::format("body %s: its own grow is the head's and the torso's scale", name);
     }
     const std::string model = Text::format(BODIES, name);
     if (!files.exists(model)) return Text::format("body %s: no model %s", name, model);
-    for (std::string p : {slot_problem(name, rig), death_problem(name, rig),
-                          wears_problem(name, rig, files), holds_problem(name, rig, files),
-                          strikes_problem(name, rig), stride_problem(name, rig),
-                          shape_problem(name, rig)}) {
+    for (std::string p :
+         {slot_problem(name, rig), death_problem(name, rig), wears_problem(name, rig, files),
+          holds_problem(name, rig, files), strikes_problem(name, rig), stride_problem(name, rig),
+          shape_problem(name, rig)}) {
         if (!p.empty()) return p;
     }
     return "";
@@ -424,9 +430,9 @@ std::string OutfitModel::creature_problem_of(const std::string& name, const Json
     if (!files.exists(Text::format(CREATURES, model))) {
         return Text::format("creature %s: no model %s", name, model);
     }
-    for (std::string p : {slot_problem(name, rig), death_problem(name, rig),
-                          strikes_problem(name, rig), stride_problem(name, rig),
-                          shape_problem(name, rig)}) {
+    for (std::string p :
+         {slot_problem(name, rig), death_problem(name, rig), strikes_problem(name, rig),
+          stride_problem(name, rig), shape_problem(name, rig)}) {
         if (!p.empty()) return p;
     }
     return "";
@@ -452,7 +458,7 @@ std::string OutfitModel::under_problem_of(const Json& under, const Json& pieces)
     if (!under.is_object() || under.size() == 0) {
         return "under is the lining's \"colour\" and, per equipment model, the \"parts\" it covers";
     }
-    if (!numbers(under["colour"], 3)) return "under: the lining's colour is [r, g, b]";
+    if (!JsonNumbers::numbers(under["colour"], 3)) return "under: the lining's colour is [r, g, b]";
     const Json& parts = under["parts"];
     if (!parts.is_object() || parts.size() == 0) return "under: no piece covers a part";
     const std::string part_list = list_text({"head", "body", "legs", "feet"});
@@ -470,7 +476,8 @@ std::string OutfitModel::under_problem_of(const Json& under, const Json& pieces)
     }
     const Json* skin = under.find("skin");
     if (!skin) return "";
-    if (!skin->is_object()) return "under: skin is, per equipment model, the zones of skin it covers";
+    if (!skin->is_object())
+        return "under: skin is, per equipment model, the zones of skin it covers";
     for (const auto& [piece, zones] : skin->members()) {
         if (!pieces.has(piece)) return Text::format("under: no equipment model %s", piece);
         if (!zones.is_array() || zones.size() == 0) {
@@ -489,7 +496,8 @@ std::string OutfitModel::under_problem_of(const Json& under, const Json& pieces)
 
 std::string OutfitModel::shoots_problem_of(const Json& shoots, const Json& pieces,
                                            const Json& holders) {
-    if (!shoots.is_object()) return "shoots is, per equipment model, the missiles its shot flies as";
+    if (!shoots.is_object())
+        return "shoots is, per equipment model, the missiles its shot flies as";
     for (const auto& [piece, kinds] : shoots.members()) {
         if (!pieces.has(piece)) return Text::format("shoots: no equipment model %s", piece);
         if (!kinds.is_array() || kinds.size() == 0) {
@@ -506,9 +514,10 @@ std::string OutfitModel::shoots_problem_of(const Json& shoots, const Json& piece
         for (const auto& [rig_name, rig] : rigs->members()) {
             for (const auto& [piece, hold] : rig["holds"].members()) {
                 if (hold["strikes"].has("cast") && !shoots.has(piece)) {
-                    return Text::format("shoots: %s casts with a strike of its own and shoots no "
-                                        "missile",
-                                        piece);
+                    return Text::format(
+                        "shoots: %s casts with a strike of its own and shoots no "
+                        "missile",
+                        piece);
                 }
             }
         }
@@ -532,8 +541,7 @@ std::string OutfitModel::look_problem_of(const std::string& name, const std::str
     for (std::string_view choice : HEAD_CHOICES) {
         const Json* piece = look.find(choice);
         if (!piece) continue;
-        if (!piece->is_string() ||
-            !files.exists(Text::format(HEAD_PIECES, piece->as_string()))) {
+        if (!piece->is_string() || !files.exists(Text::format(HEAD_PIECES, piece->as_string()))) {
             return Text::format("look %s: no %s %s", name, choice,
                                 piece->is_string() ? piece->as_string() : piece->dump());
         }
@@ -580,7 +588,8 @@ Json OutfitModel::dressed_look(const Json& look, const Json& options) {
     if (!look.is_object() || look.size() == 0) return look;
     auto colour_at = [](const Json& list, const Json& index) {
         const int64_t i = index.is_number() ? JsonNumbers::whole(index) : -1;
-        if (i >= 0 && i < int64_t(list.size()) && numbers(list.at(size_t(i)), 3)) return list.at(size_t(i));
+        if (i >= 0 && i < int64_t(list.size()) && JsonNumbers::numbers(list.at(size_t(i)), 3))
+            return list.at(size_t(i));
         Json white = Json::array();
         for (int k = 0; k < 3; ++k) white.push(Json::real(1.0));
         return white;
@@ -591,15 +600,16 @@ Json OutfitModel::dressed_look(const Json& look, const Json& options) {
     const Json& colours = options["hair_colours"];
     if (look.has("hair")) out.set("hair_colour", colour_at(colours, look["hair_colour"]));
     if (look.has("beard")) {
-        out.set("beard_colour",
-                colour_at(colours, look.has("beard_colour") ? look["beard_colour"] : look["hair_colour"]));
+        out.set("beard_colour", colour_at(colours, look.has("beard_colour") ? look["beard_colour"]
+                                                                            : look["hair_colour"]));
     }
     return out;
 }
 
 std::unique_ptr<OutfitModel> OutfitModel::body(const std::string& name, const Json& whites,
                                                const Json& contrasts, const Json& rig,
-                                               const Json& grow, const Json& look, const Json& options) {
+                                               const Json& grow, const Json& look,
+                                               const Json& options) {
     auto model = std::make_unique<OutfitModel>();
     model->name = name;
     model->whole = Text::format(BODIES, name);

@@ -21,22 +21,20 @@ std::string upper(std::string_view text) {
     return out;
 }
 
-bool numbers(const Json& v, size_t n) {
-    if (!v.is_array() || v.size() != n) return false;
-    for (const Json& e : v.elements()) {
-        if (!e.is_number()) return false;
-    }
-    return true;
+float real(const Json& v) {
+    return float(JsonNumbers::real(v));
 }
-
-float real(const Json& v) { return float(JsonNumbers::real(v)); }
 
 ImpactArt::Parameter reals(std::vector<float> values, int components) {
     return {std::move(values), components, false};
 }
 
-ImpactArt::Parameter color4(const LookColor& c) { return reals({c.r, c.g, c.b, c.a}, 4); }
-ImpactArt::Parameter color3(const LookColor& c) { return reals({c.r, c.g, c.b}, 3); }
+ImpactArt::Parameter color4(const LookColor& c) {
+    return reals({c.r, c.g, c.b, c.a}, 4);
+}
+ImpactArt::Parameter color3(const LookColor& c) {
+    return reals({c.r, c.g, c.b}, 3);
+}
 
 // An object whose listed keys are numbers and whose colour keys are colours.
 bool part(const Json& v, std::initializer_list<std::string_view> number_keys,
@@ -55,7 +53,7 @@ bool part(const Json& v, std::initializer_list<std::string_view> number_keys,
 bool rows_of(const Json& v, size_t rows, size_t width, std::vector<float>& out) {
     if (!v.is_array() || v.size() != rows) return false;
     for (const Json& row : v.elements()) {
-        if (!numbers(row, width)) return false;
+        if (!JsonNumbers::numbers(row, width)) return false;
         for (const Json& e : row.elements()) out.push_back(real(e));
     }
     return true;
@@ -83,7 +81,7 @@ ImpactArt::Parameters ImpactArt::parameters_of(const Json& entry) {
     Parameters out;
 
     const Json& ring = entry["ring"];
-    if (!numbers(ring, 4) || real(ring.at(0)) < 0 || real(ring.at(1)) <= 0 ||
+    if (!JsonNumbers::numbers(ring, 4) || real(ring.at(0)) < 0 || real(ring.at(1)) <= 0 ||
         real(ring.at(2)) <= 0 || real(ring.at(3)) <= 0) {
         return refuse_impact("no ring [R0, R1, E, W]");
     }
@@ -106,12 +104,12 @@ ImpactArt::Parameters ImpactArt::parameters_of(const Json& entry) {
         std::vector<float> marks;
         for (size_t r = 0; r < rows; r++) {
             const Json& row = layout->at(r);
-            if (!numbers(row, size_t(form->numbers))) {
-                return refuse_impact("a " + std::string(form->name) +
-                                     " mark's layout not of " + std::to_string(form->numbers) +
-                                     " numbers each");
+            if (!JsonNumbers::numbers(row, size_t(form->numbers))) {
+                return refuse_impact("a " + std::string(form->name) + " mark's layout not of " +
+                                     std::to_string(form->numbers) + " numbers each");
             }
-            for (int i = 0; i < 4; i++) marks.push_back(i < form->numbers ? real(row.at(size_t(i))) : 0);
+            for (int i = 0; i < 4; i++)
+                marks.push_back(i < form->numbers ? real(row.at(size_t(i))) : 0);
         }
         out["impact_mark_form"] = {{float(form->number)}, 1, true};
         out["impact_mark_color"] = color4(*color);
@@ -213,9 +211,9 @@ std::string read_spray(const Json& entry, ParticleLookArt::Spray& s) {
 
     std::string reason = LookEntry::counts(entry, {{"count", &s.count}});
     const std::pair<const char*, LookSpan*> spans[] = {
-        {"birth_msec", &s.birth_msec}, {"life_msec", &s.life_msec},
+        {"birth_msec", &s.birth_msec},     {"life_msec", &s.life_msec},
         {"height_tiles", &s.height_tiles}, {"spread_tiles", &s.spread_tiles},
-        {"out_tiles", &s.out_tiles}, {"up_tiles", &s.up_tiles}};
+        {"out_tiles", &s.out_tiles},       {"up_tiles", &s.up_tiles}};
     for (auto [name, span] : spans) {
         if (reason.empty()) reason = LookEntry::span(entry, name, *span);
     }
@@ -238,7 +236,8 @@ std::string read_spray(const Json& entry, ParticleLookArt::Spray& s) {
         const Json& aim = entry["aim"];
         const Json& fan = entry["fan_turns"];
         bool named = false;
-        for (const Art::Aim& a : Art::AIMS) named = named || (aim.is_string() && aim.as_string() == a.name);
+        for (const Art::Aim& a : Art::AIMS)
+            named = named || (aim.is_string() && aim.as_string() == a.name);
         if (!named || !fan.is_number() || fan.as_real() <= 0 || fan.as_real() >= 1 || s.orbit > 0) {
             return "a spray aimed at no side, or in no fan_turns between 0 and 1, or orbiting";
         }
@@ -292,7 +291,8 @@ std::shared_ptr<const ParticleLookArt> ParticleLookArt::from_entry(const Json& e
 std::shared_ptr<const ParticleLookArt> ParticleLookArt::from_entry(const Json& entry) {
     if (!entry.is_object()) return refuse("not a table");
     auto art = std::make_shared<ParticleLookArt>();
-    if (std::string r = LookEntry::counts(entry, {{"msec", &art->msec}}); !r.empty()) return refuse(r);
+    if (std::string r = LookEntry::counts(entry, {{"msec", &art->msec}}); !r.empty())
+        return refuse(r);
     const std::pair<const char*, LookColor*> heats[] = {{"hot", &art->hot}, {"lava", &art->lava}};
     for (auto [name, color] : heats) {
         if (!entry.has(name)) continue;

@@ -4,20 +4,6 @@
 
 using engine::Json;
 
-namespace {
-
-bool point(const Json& v, engine::Vec3& out) {
-    if (!v.is_array() || v.size() != 3) return false;
-    for (const Json& e : v.elements()) {
-        if (!e.is_number()) return false;
-    }
-    out = {float(JsonNumbers::real(v.at(0))), float(JsonNumbers::real(v.at(1))),
-           float(JsonNumbers::real(v.at(2)))};
-    return true;
-}
-
-}  // namespace
-
 // --- the roll --------------------------------------------------------------------------------
 
 const FlipbookArt& RollArt::card_for(engine::Vec2 way) const {
@@ -74,8 +60,9 @@ std::shared_ptr<const RollShotArt> RollShotArt::from_entry(const Json& entry, Lo
         Shot shot;
         bool good = s.is_object();
         if (good) {
-            for (auto [name, book] : {std::pair{"missile", &shot.missile}, std::pair{"mouth", &shot.mouth},
-                                      std::pair{"hit", &shot.hit}}) {
+            for (auto [name, book] :
+                 {std::pair{"missile", &shot.missile}, std::pair{"mouth", &shot.mouth},
+                  std::pair{"hit", &shot.hit}}) {
                 *book = FlipbookArt::from_entry(s[name], files);
                 if (!*book) {
                     good = false;
@@ -83,7 +70,7 @@ std::shared_ptr<const RollShotArt> RollShotArt::from_entry(const Json& entry, Lo
                 }
             }
         }
-        good = good && point(s["mouth_south"], shot.mouth_south) &&
+        good = good && JsonNumbers::point(s["mouth_south"], shot.mouth_south) &&
                s["progress_per_frame"].is_number() && s["final_progress"].is_number();
         if (good) {
             shot.progress_per_frame = JsonNumbers::real(s["progress_per_frame"]);

@@ -1,17 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "../engine/json_text.h"
 #include "content/character_look.h"
 
 namespace {
 
 using engine::Json;
 
-Json parse(const std::string& text) {
-    std::string problem;
-    auto json = Json::parse(text, &problem);
-    EXPECT_TRUE(json) << problem << " in " << text;
-    return json ? *json : Json();
-}
+using json_text::parse;
 
 // Five hairs (the first standing for none), no beards for women, three colours, three tones.
 std::shared_ptr<const Json> options() {
@@ -26,7 +22,8 @@ std::shared_ptr<const Json> options() {
 TEST(CharacterLook, ReadsAndWritesLookEntries) {
     const auto opts = options();
     CharacterLook own = CharacterLook::of(parse(R"({"body": "x_male", "own_skin": true, "skin": 2,
-        "hair": "braid", "hair_colour": 1})"), opts);
+        "hair": "braid", "hair_colour": 1})"),
+                                          opts);
     EXPECT_EQ(own.skin, CharacterLook::OWN_SKIN);
     EXPECT_EQ(own.beard_colour, 1);  // no beard colour: the hair's
     EXPECT_EQ(own.as_look()["skin"].as_real(), 0);
@@ -34,7 +31,8 @@ TEST(CharacterLook, ReadsAndWritesLookEntries) {
     EXPECT_EQ(own.key(), "x_male:2:0:1:1:0");
 
     CharacterLook toned = CharacterLook::of(parse(R"({"body": "x_male", "skin": 2, "beard": "full",
-        "hair_colour": 2})"), opts);
+        "hair_colour": 2})"),
+                                            opts);
     EXPECT_EQ(toned.skin, 3);
     EXPECT_EQ(toned.as_look()["skin"].as_real(), 2);
     EXPECT_EQ(toned.beard_colour, 2);
@@ -76,15 +74,17 @@ TEST(CharacterLook, OutfitsCarryLooksAndTurnsWrapAround) {
 }
 
 TEST(CorpseLooks, ListedCorpsesAndTheirShades) {
-    auto table = CorpseLooks::from_json(parse(R"({"format": 1, "corpses": {"300": [45, 5], "301": [21, 0]}})"),
-                                        "data/corpses.json");
+    auto table = CorpseLooks::from_json(
+        parse(R"({"format": 1, "corpses": {"300": [45, 5], "301": [21, 0]}})"),
+        "data/corpses.json");
     EXPECT_EQ(table->problem, "");
     EXPECT_EQ(table->look_of(300), (CorpseLooks::Look{45, 5}));
     EXPECT_DOUBLE_EQ(CorpseLooks::shade_of(table->look_of(300).stage), 0.4);
     EXPECT_DOUBLE_EQ(CorpseLooks::shade_of(0), 0.85);
     EXPECT_EQ(table->look_of(302), (CorpseLooks::Look{0, 0}));
 
-    auto wrong = CorpseLooks::from_json(parse(R"({"format": 2, "corpses": {}})"), "data/corpses.json");
+    auto wrong =
+        CorpseLooks::from_json(parse(R"({"format": 2, "corpses": {}})"), "data/corpses.json");
     EXPECT_EQ(wrong->problem, "data/corpses.json is not a corpse table of format 1");
     auto bad_key = CorpseLooks::from_json(
         parse(R"({"format": 1, "corpses": {"300": [45, 1], "12a": [21, 0], "302": [21, 1]}})"),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../engine/json_text.h"
 #include "content/effect_catalog.h"
 #include "content_fixture.h"
 #include "engine/log.h"
@@ -11,12 +12,7 @@ using engine::Json;
 using Px = EffectCatalog::Px;
 using Dir = Creature::Direction;
 
-Json parse(const std::string& text) {
-    std::string problem;
-    auto json = Json::parse(text, &problem);
-    EXPECT_TRUE(json) << problem << " in " << text;
-    return json ? *json : Json();
-}
+using json_text::parse;
 
 class EffectCatalogTest : public ContentFixture {
 protected:
@@ -25,10 +21,14 @@ protected:
 
     void SetUp() override {
         const engine::Color drawn{200, 90, 30, 255};
-        picture("assets/effects/spark.png", engine::Image::make(64, 32, engine::PixelFormat::RGBA8, drawn));
-        picture("assets/effects/glint.png", engine::Image::make(96, 32, engine::PixelFormat::RGBA8, drawn));
-        picture("assets/missiles/bolt.png", engine::Image::make(96, 96, engine::PixelFormat::RGBA8, drawn));
-        picture("assets/missiles/spin.png", engine::Image::make(128, 288, engine::PixelFormat::RGBA8, drawn));
+        picture("assets/effects/spark.png",
+                engine::Image::make(64, 32, engine::PixelFormat::RGBA8, drawn));
+        picture("assets/effects/glint.png",
+                engine::Image::make(96, 32, engine::PixelFormat::RGBA8, drawn));
+        picture("assets/missiles/bolt.png",
+                engine::Image::make(96, 96, engine::PixelFormat::RGBA8, drawn));
+        picture("assets/missiles/spin.png",
+                engine::Image::make(128, 288, engine::PixelFormat::RGBA8, drawn));
     }
 
     // Every kind with a good entry: effects on a two-frame sheet, missiles on a way grid,
@@ -122,7 +122,8 @@ TEST_F(EffectCatalogTest, BadEntriesStopTheLoadWithTheirOwnLine) {
         {R"({"look": "x", "facing": "northeast"})", "has a bad look for the effect"},
         {R"({"look": "x", "colour": 3})", "has a bad look for the effect"},
         {R"({"look": "x", "gesture": "attack"})", "has a bad gesture for the effect"},
-        {R"({"sheet": "spark", "phases": 2, "gesture": "cast"})", "has a bad gesture for the effect"},
+        {R"({"sheet": "spark", "phases": 2, "gesture": "cast"})",
+         "has a bad gesture for the effect"},
         {R"({"sheet": "spark", "phases": 2, "size": [32, 32]})", "has a wrong size for the effect"},
         {R"({"sheet": "spark", "phases": 2, "size": [32, 31], "anchor": [0, 0]})",
          "has a wrong size for the effect"},
@@ -141,7 +142,8 @@ TEST_F(EffectCatalogTest, BadEntriesStopTheLoadWithTheirOwnLine) {
          "has a wrong light for the effect"},
     };
     for (const auto& [entry, what] : cases) {
-        EXPECT_EQ(problem_of(with(table(), "effects", "fire", entry)), at + what + " fire") << entry;
+        EXPECT_EQ(problem_of(with(table(), "effects", "fire", entry)), at + what + " fire")
+            << entry;
     }
     const std::pair<std::string, std::string> missile_cases[] = {
         {R"({"sheet": "bolt", "ended_by": "fire"})", "has a wrong flight for the missile"},
@@ -151,14 +153,18 @@ TEST_F(EffectCatalogTest, BadEntriesStopTheLoadWithTheirOwnLine) {
         {R"({"sheet": "bolt", "phases": 2})", "has no good entry for the missile"},
         {R"({"look": "", "flight_msec": 100})", "has a bad look for the missile"},
         {R"({"look": "arrow", "total_msec": -1})", "has a bad look for the missile"},
-        {R"({"drawn": "bolt", "size": [16, 16], "anchor": [0, 0]})", "has a wrong size for the missile"},
-        {R"({"sheet": "bolt", "size": [32, 1000000000], "anchor": [0, 0]})", "has no good entry for the missile"},
+        {R"({"drawn": "bolt", "size": [16, 16], "anchor": [0, 0]})",
+         "has a wrong size for the missile"},
+        {R"({"sheet": "bolt", "size": [32, 1000000000], "anchor": [0, 0]})",
+         "has no good entry for the missile"},
     };
     for (const auto& [entry, what] : missile_cases) {
-        EXPECT_EQ(problem_of(with(table(), "missiles", "spear", entry)), at + what + " spear") << entry;
+        EXPECT_EQ(problem_of(with(table(), "missiles", "spear", entry)), at + what + " spear")
+            << entry;
     }
-    EXPECT_EQ(problem_of(with(table(), "auras", "stunned", R"({"look": "x", "lift": 3, "tint": 1})")),
-              at + "has no good entry for the aura stunned");
+    EXPECT_EQ(
+        problem_of(with(table(), "auras", "stunned", R"({"look": "x", "lift": 3, "tint": 1})")),
+        at + "has no good entry for the aura stunned");
     Json no_glint = table();
     no_glint.set("glints", Json::object());
     EXPECT_EQ(problem_of(no_glint), at + "has no good entry for the loot glint");
@@ -172,8 +178,9 @@ TEST_F(EffectCatalogTest, LightCentresSitOnTheDrawnPixels) {
     sheet.set_pixel(32 + 3, 7, {255, 255, 255, 1});  // frame 1: one barely visible pixel
     for (int x = 2; x <= 5; x++) sheet.set_pixel(64 + x, 10, {255, 255, 255, 255});
     picture("assets/effects/lit.png", sheet);
-    auto catalog = load(with(table(), "effects", "fire",
-                             R"({"sheet": "lit", "phases": 3, "light": {"intensity": 3, "color": 215.9}})"));
+    auto catalog =
+        load(with(table(), "effects", "fire",
+                  R"({"sheet": "lit", "phases": 3, "light": {"intensity": 3, "color": 215.9}})"));
     ASSERT_TRUE(catalog);
     const auto& light = catalog->effect_art(MagicEffect::kind_named("fire")).light;
     ASSERT_TRUE(light);
@@ -185,7 +192,8 @@ TEST_F(EffectCatalogTest, LightCentresSitOnTheDrawnPixels) {
 TEST_F(EffectCatalogTest, MissileWaysFlightsAndCuts) {
     Json root = with(table(), "missiles", "arrow", R"({"sheet": "spin", "phases": 4,
         "light": {"intensity": 1, "color": 5}, "cut_by": "puff"})");
-    root = with(root, "missiles", "spear", R"({"look": "javelin", "total_msec": 400, "ended_by": "puff"})");
+    root = with(root, "missiles", "spear",
+                R"({"look": "javelin", "total_msec": 400, "ended_by": "puff"})");
     root = with(root, "missiles", "bolt", R"({"drawn": "bolt", "anything": [1, 2]})");
     auto catalog = load(root);
     ASSERT_TRUE(catalog);
@@ -209,8 +217,10 @@ TEST_F(EffectCatalogTest, MissileWaysFlightsAndCuts) {
 }
 
 TEST_F(EffectCatalogTest, AuraFramesRunStartLoopEnd) {
-    picture("assets/effects/ring.png", engine::Image::make(400, 20, engine::PixelFormat::RGBA8, {1, 2, 3, 255}));
-    Json root = with(table(), "auras", "stunned", R"({"size": [40, 20], "anchor": [20, 19], "lift": 6,
+    picture("assets/effects/ring.png",
+            engine::Image::make(400, 20, engine::PixelFormat::RGBA8, {1, 2, 3, 255}));
+    Json root =
+        with(table(), "auras", "stunned", R"({"size": [40, 20], "anchor": [20, 19], "lift": 6,
         "start": {"sheet": "ring", "phases": 4, "of": 10},
         "loop": {"sheet": "ring", "phases": 6, "first": 4, "of": 10},
         "end": {"sheet": "ring", "phases": 3, "first": 7, "of": 10}})");
@@ -237,9 +247,12 @@ TEST_F(EffectCatalogTest, AuraFramesRunStartLoopEnd) {
     ASSERT_TRUE(catalog);
     EXPECT_FALSE(catalog->aura_art(int(CreatureAura::Kind::STUNNED)).picture_at(450, 2000));
     // A frame narrower than a tile is refused.
-    EXPECT_NE(problem_of(with(table(), "auras", "stunned", R"({"size": [20, 40], "anchor": [0, 0]})")), "");
+    EXPECT_NE(
+        problem_of(with(table(), "auras", "stunned", R"({"size": [20, 40], "anchor": [0, 0]})")),
+        "");
     EXPECT_NE(problem_of(with(table(), "auras", "stunned", R"({"size": [40, 20], "anchor": [0, 0],
-        "loop": {"sheet": "ring", "phases": 6, "first": 5, "of": 10}})")), "");
+        "loop": {"sheet": "ring", "phases": 6, "first": 5, "of": 10}})")),
+              "");
 }
 
 TEST_F(EffectCatalogTest, SheetsAreReleasedAfterAMinuteUnusedAndReadAgain) {
@@ -269,7 +282,8 @@ TEST_F(EffectCatalogTest, SheetsAreReleasedAfterAMinuteUnusedAndReadAgain) {
     catalog->effect_art(0);
     EXPECT_FALSE(art.sheet->is_loaded());
     // A picture that changed its size since the load is not cut into frames.
-    picture("assets/effects/spark.png", engine::Image::make(32, 32, engine::PixelFormat::RGBA8, {1, 1, 1, 255}));
+    picture("assets/effects/spark.png",
+            engine::Image::make(32, 32, engine::PixelFormat::RGBA8, {1, 1, 1, 255}));
     engine::LogCapture log;
     EXPECT_FALSE(art.picture(1));
     EXPECT_TRUE(log.has_error_containing("is now 32 x 32 px, not the 64 x 32 it was made from"));
@@ -277,17 +291,20 @@ TEST_F(EffectCatalogTest, SheetsAreReleasedAfterAMinuteUnusedAndReadAgain) {
 
 // Hostile values anywhere in the table give a clear problem or a catalog, never a crash.
 TEST_F(EffectCatalogTest, HostileValuesNeverCrashTheLoad) {
-    const char* values[] = {"null", "-1", "1e12", "-1e12", "0.5", "\"../../x\"", "[]", "{}",
-                            "[1e9, -1e9]", "[-5, 40]", "true", "\"\"", "[[1e9, 1e9]]", "{\"a\": 1}"};
-    const char* keys[] = {"sheet", "phases", "size", "anchor", "rows", "row", "light", "look",
-                          "gesture", "facing", "shields", "flight_msec", "total_msec", "cut_by",
-                          "first", "of", "start", "loop", "end", "lift", "cone", "area", "replaces",
-                          "reach", "least", "missile", "with", "anchors", "spell"};
+    const char* values[] = {"null",        "-1",   "1e12",         "-1e12",       "0.5",
+                            "\"../../x\"", "[]",   "{}",           "[1e9, -1e9]", "[-5, 40]",
+                            "true",        "\"\"", "[[1e9, 1e9]]", "{\"a\": 1}"};
+    const char* keys[] = {"sheet",      "phases",  "size",    "anchor",  "rows",     "row",
+                          "light",      "look",    "gesture", "facing",  "shields",  "flight_msec",
+                          "total_msec", "cut_by",  "first",   "of",      "start",    "loop",
+                          "end",        "lift",    "cone",    "area",    "replaces", "reach",
+                          "least",      "missile", "with",    "anchors", "spell"};
     const std::pair<const char*, std::string> places[] = {
         {"effects", "fire"}, {"missiles", "spear"}, {"auras", "stunned"}, {"spells", "s"},
         {"novas", "n"},      {"waves", "w"},        {"bursts", "b"},      {"landings", "l"}};
     const std::string base_entries[] = {
-        R"({"sheet": "spark", "phases": 2})", R"({"sheet": "bolt"})",
+        R"({"sheet": "spark", "phases": 2})",
+        R"({"sheet": "bolt"})",
         R"({"size": [40, 20], "anchor": [0, 0], "loop": {"sheet": "spark", "phases": 1, "of": 1}})",
         R"({"cone": [[1, 0]], "replaces": "fire", "spell": "a", "look": "x"})",
         R"({"area": [[0, 0]], "replaces": "fire", "spell": "b", "look": "x"})",
@@ -303,9 +320,11 @@ TEST_F(EffectCatalogTest, HostileValuesNeverCrashTheLoad) {
     for (int round = 0; round < 120; round++) {
         const size_t place = next(std::size(places));
         Json entry = parse(base_entries[place]);
-        for (int k = 0; k < 3; k++) entry.set(keys[next(std::size(keys))], parse(values[next(std::size(values))]));
+        for (int k = 0; k < 3; k++)
+            entry.set(keys[next(std::size(keys))], parse(values[next(std::size(values))]));
         std::string error;
-        auto catalog = load(with(table(), places[place].first, places[place].second, entry.dump()), &error);
+        auto catalog =
+            load(with(table(), places[place].first, places[place].second, entry.dump()), &error);
         if (catalog) {
             ++loaded;
             catalog->effect_art(MagicEffect::kind_named("fire")).picture(0);
@@ -319,7 +338,8 @@ TEST_F(EffectCatalogTest, HostileValuesNeverCrashTheLoad) {
 // --- spell shapes, gestures, bursts and landings
 
 TEST_F(EffectCatalogTest, ConesNovasAndWavesCoverTheirTiles) {
-    picture("assets/effects/flame_wave.png", engine::Image::make(120, 192, engine::PixelFormat::RGBA8, {9, 9, 9, 255}));
+    picture("assets/effects/flame_wave.png",
+            engine::Image::make(120, 192, engine::PixelFormat::RGBA8, {9, 9, 9, 255}));
     Json root = with(table(), "effects", "fire",
                      R"({"sheet": "spark", "phases": 2, "light": {"intensity": 4, "color": 12}})");
     root = with(root, "spells", "fire wave", R"({"cone": [[1, 0], [2, -1], [2, 0], [2, 1]],
@@ -330,7 +350,9 @@ TEST_F(EffectCatalogTest, ConesNovasAndWavesCoverTheirTiles) {
         "size": [40, 48], "rows": ["North", "East", "South", "West"], "sheet": "flame_wave",
         "anchors": {"North": [20, 40], "East": [0, 0], "South": [39, 47], "West": [1, 2]}})");
     root.set("gestures", parse(R"({"vael sa": "pray"})"));
-    root = with(root, "bursts", "b", R"({"look": "blast", "missile": "fire", "replaces": "fire", "reach": 1, "least": 3})");
+    root =
+        with(root, "bursts", "b",
+             R"({"look": "blast", "missile": "fire", "replaces": "fire", "reach": 1, "least": 3})");
     root = with(root, "landings", "l", R"({"look": "splash", "missile": "spear", "with": "puff"})");
     auto catalog = load(root);
     ASSERT_TRUE(catalog);
@@ -342,7 +364,8 @@ TEST_F(EffectCatalogTest, ConesNovasAndWavesCoverTheirTiles) {
     EXPECT_EQ(waves[0].tiles_from(from, Dir::NORTH),
               (std::vector<Position>{{100, 99, 7}, {99, 98, 7}, {100, 98, 7}, {101, 98, 7}}));
     EXPECT_TRUE(waves[0].tiles_from(from, Dir::NORTHEAST).empty());
-    EXPECT_EQ(waves[1].tiles_from(from, Dir::WEST), (std::vector<Position>{{100, 100, 7}, {101, 101, 7}}));
+    EXPECT_EQ(waves[1].tiles_from(from, Dir::WEST),
+              (std::vector<Position>{{100, 100, 7}, {101, 101, 7}}));
     EXPECT_TRUE(waves[1].around && waves[1].follows);
     const auto& heat = waves[2];
     EXPECT_EQ(heat.duration(), 225);
@@ -368,7 +391,8 @@ TEST_F(EffectCatalogTest, ConesNovasAndWavesCoverTheirTiles) {
     EXPECT_EQ(catalog->burst_arts()[0].least, 3);
 
     // A wave of the same spell without a gesture is fine; none of the optional tables is needed.
-    root = with(root, "waves", "again", R"({"cone": [[1, 0]], "replaces": "fire", "spell": "vael sa", "look": "x"})");
+    root = with(root, "waves", "again",
+                R"({"cone": [[1, 0]], "replaces": "fire", "spell": "vael sa", "look": "x"})");
     EXPECT_TRUE(load(root));
     auto plain = load(table());
     ASSERT_TRUE(plain);
@@ -377,42 +401,62 @@ TEST_F(EffectCatalogTest, ConesNovasAndWavesCoverTheirTiles) {
 }
 
 TEST_F(EffectCatalogTest, BadShapesStopTheLoad) {
-    picture("assets/effects/flame_wave.png", engine::Image::make(120, 192, engine::PixelFormat::RGBA8, {9, 9, 9, 255}));
+    picture("assets/effects/flame_wave.png",
+            engine::Image::make(120, 192, engine::PixelFormat::RGBA8, {9, 9, 9, 255}));
     const std::string at = "Effect catalog: data/effect_art.json ";
-    const std::string sheet_wave = R"("replaces": "fire", "phases": 3, "size": [40, 48], "sheet": "flame_wave")";
+    const std::string sheet_wave =
+        R"("replaces": "fire", "phases": 3, "size": [40, 48], "sheet": "flame_wave")";
     struct Case {
         const char* section;
         std::string entry;
         std::string problem;
     };
     const Case cases[] = {
-        {"spells", R"({"cone": [[1, 0]], "replaces": "fire", "look": "x"})", "has a bad entry for the spell s"},
-        {"spells", R"({"cone": [[0, 1]], "replaces": "fire", "spell": "a", "look": "x"})", "has a bad entry for the spell s"},
-        {"spells", R"({"cone": [], "replaces": "fire", "spell": "a", "look": "x"})", "has a bad entry for the spell s"},
-        {"spells", R"({"cone": [[1, 0]], "replaces": "nothing", "spell": "a", "look": "x"})", "has a bad entry for the spell s"},
-        {"spells", R"({"cone": [[1, 0]], "replaces": "fire", "spell": "a", "look": "x", "gesture": "cast"})", "has a bad entry for the spell s"},
-        {"spells", R"({"cone": [[1, 0]], "replaces": "fire", "spell": "a", "look": "x", "sheet": "y"})", "has a bad entry for the spell s"},
-        {"novas", R"({"area": [[0, 0]], "spell": "a", )" + sheet_wave +
-                      R"(, "rows": ["north", "east", "south", "west"], "anchors": {"north": [0, 0], "east": [0, 0], "south": [0, 0], "west": [0, 0]}})",
+        {"spells", R"({"cone": [[1, 0]], "replaces": "fire", "look": "x"})",
          "has a bad entry for the spell s"},
-        {"waves", R"({"cone": [[1, 0]], )" + sheet_wave +
-                      R"(, "rows": ["north", "east", "south", "south"], "anchors": {"north": [0, 0], "east": [0, 0], "south": [0, 0]}})",
+        {"spells", R"({"cone": [[0, 1]], "replaces": "fire", "spell": "a", "look": "x"})",
+         "has a bad entry for the spell s"},
+        {"spells", R"({"cone": [], "replaces": "fire", "spell": "a", "look": "x"})",
+         "has a bad entry for the spell s"},
+        {"spells", R"({"cone": [[1, 0]], "replaces": "nothing", "spell": "a", "look": "x"})",
+         "has a bad entry for the spell s"},
+        {"spells",
+         R"({"cone": [[1, 0]], "replaces": "fire", "spell": "a", "look": "x", "gesture": "cast"})",
+         "has a bad entry for the spell s"},
+        {"spells",
+         R"({"cone": [[1, 0]], "replaces": "fire", "spell": "a", "look": "x", "sheet": "y"})",
+         "has a bad entry for the spell s"},
+        {"novas",
+         R"({"area": [[0, 0]], "spell": "a", )" + sheet_wave +
+             R"(, "rows": ["north", "east", "south", "west"], "anchors": {"north": [0, 0], "east": [0, 0], "south": [0, 0], "west": [0, 0]}})",
+         "has a bad entry for the spell s"},
+        {"waves",
+         R"({"cone": [[1, 0]], )" + sheet_wave +
+             R"(, "rows": ["north", "east", "south", "south"], "anchors": {"north": [0, 0], "east": [0, 0], "south": [0, 0]}})",
          "has a bad entry for the wave s"},
-        {"waves", R"({"cone": [[1, 0]], )" + sheet_wave +
-                      R"(, "rows": ["North", "East", "South", "West"], "anchors": {"north": [0, 0], "east": [0, 0], "south": [0, 0], "west": [0, 0]}})",
+        {"waves",
+         R"({"cone": [[1, 0]], )" + sheet_wave +
+             R"(, "rows": ["North", "East", "South", "West"], "anchors": {"north": [0, 0], "east": [0, 0], "south": [0, 0], "west": [0, 0]}})",
          "has a bad entry for the wave s"},
-        {"waves", R"({"cone": [[1, 0]], "replaces": "fire", "phases": 0.5, "size": [40, 48], "sheet": "flame_wave",
+        {"waves",
+         R"({"cone": [[1, 0]], "replaces": "fire", "phases": 0.5, "size": [40, 48], "sheet": "flame_wave",
                       "rows": ["north", "east", "south", "west"], "anchors": {"north": [0, 0], "east": [0, 0], "south": [0, 0], "west": [0, 0]}})",
          "has a bad entry for the wave s"},
-        {"bursts", R"({"look": "b", "missile": "fire", "replaces": "fire", "reach": 0.9, "least": 1})", "has a bad entry for the burst s"},
-        {"bursts", R"({"look": "b", "missile": "nothing", "replaces": "fire", "reach": 1, "least": 1})", "has a bad entry for the burst s"},
+        {"bursts",
+         R"({"look": "b", "missile": "fire", "replaces": "fire", "reach": 0.9, "least": 1})",
+         "has a bad entry for the burst s"},
+        {"bursts",
+         R"({"look": "b", "missile": "nothing", "replaces": "fire", "reach": 1, "least": 1})",
+         "has a bad entry for the burst s"},
         {"landings", R"({"look": "b", "missile": "fire"})", "has a bad entry for the landing s"},
         {"gestures", R"("attack")", "has a bad table of gestures"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(problem_of(with(table(), c.section, "s", c.entry)), at + c.problem) << c.entry;
     }
-    Json twice = with(table(), "spells", "s", R"({"cone": [[1, 0]], "replaces": "fire", "spell": "a", "look": "x", "gesture": "g"})");
+    Json twice = with(
+        table(), "spells", "s",
+        R"({"cone": [[1, 0]], "replaces": "fire", "spell": "a", "look": "x", "gesture": "g"})");
     twice.set("gestures", parse(R"({"a": "pray"})"));
     EXPECT_EQ(problem_of(twice), at + "has a bad table of gestures");
     Json not_table = table();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../engine/json_text.h"
 #include "content/look_entry.h"
 #include "content_fixture.h"
 #include "engine/log.h"
@@ -8,12 +9,7 @@ namespace {
 
 using engine::Json;
 
-Json parse(const std::string& text) {
-    std::string problem;
-    auto json = Json::parse(text, &problem);
-    EXPECT_TRUE(json) << problem << " in " << text;
-    return json ? *json : Json();
-}
+using json_text::parse;
 
 TEST(LookEntryTest, CountsDropTheFractionAndStopAtTheFirstBadField) {
     struct Case {
@@ -32,7 +28,8 @@ TEST(LookEntryTest, CountsDropTheFractionAndStopAtTheFirstBadField) {
     for (const Case& c : cases) {
         int msec = -1, frames = -1;
         EXPECT_EQ(LookEntry::counts(parse(c.entry), {{"msec", &msec}, {"frames", &frames}}),
-                  c.reason) << c.entry;
+                  c.reason)
+            << c.entry;
         EXPECT_EQ(msec, c.msec) << c.entry;
         EXPECT_EQ(frames, c.frames) << c.entry;
     }
@@ -41,7 +38,8 @@ TEST(LookEntryTest, CountsDropTheFractionAndStopAtTheFirstBadField) {
 TEST(LookEntryTest, LengthsKeepTheReal) {
     double width = -1, gravity = -1;
     EXPECT_EQ(LookEntry::lengths(parse(R"({"width_tiles": 0.25, "gravity_tiles": 3})"),
-                                 {{"width_tiles", &width}, {"gravity_tiles", &gravity}}), "");
+                                 {{"width_tiles", &width}, {"gravity_tiles", &gravity}}),
+              "");
     EXPECT_DOUBLE_EQ(width, 0.25);
     EXPECT_DOUBLE_EQ(gravity, 3);
     EXPECT_EQ(LookEntry::lengths(parse(R"({"width_tiles": -0.1})"), {{"width_tiles", &width}}),
@@ -56,14 +54,13 @@ TEST(LookEntryTest, SpansAreOrderedPairs) {
         bool good;
     };
     const Case cases[] = {
-        {"[2, 2]", true}, {"[-1, 2.5]", true}, {"[3, 2]", false}, {"[1]", false},
-        {"[1, 2, 3]", false}, {"[1, \"2\"]", false}, {"2", false}, {"null", false},
+        {"[2, 2]", true},     {"[-1, 2.5]", true},   {"[3, 2]", false}, {"[1]", false},
+        {"[1, 2, 3]", false}, {"[1, \"2\"]", false}, {"2", false},      {"null", false},
     };
     for (const Case& c : cases) {
         LookSpan span{-9, -9};
-        const std::string reason =
-            LookEntry::span(parse(std::string(R"({"life_msec": )") + c.value + "}"), "life_msec",
-                            span);
+        const std::string reason = LookEntry::span(
+            parse(std::string(R"({"life_msec": )") + c.value + "}"), "life_msec", span);
         if (c.good) {
             EXPECT_EQ(reason, "") << c.value;
             EXPECT_LE(span.smallest, span.biggest) << c.value;
@@ -113,16 +110,17 @@ TEST(LookEntryTest, ColoursFollowTheDigitRule) {
 TEST(LookEntryTest, ColorsReadEachNameInOrder) {
     LookEntry::Colors read;
     EXPECT_EQ(LookEntry::colors(parse(R"({"colors": {"core": "fff", "rim": "#00f8"}})"),
-                                {"core", "rim"}, read), "");
+                                {"core", "rim"}, read),
+              "");
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read.at("rim"), (LookColor{0, 0, 1, 0x88 / 255.0f}));
 
     read.clear();
     EXPECT_EQ(LookEntry::colors(parse(R"({"colors": {"core": "fff", "rim": "blue"}})"),
-                                {"core", "rim", "tip"}, read), "no colour rim");
+                                {"core", "rim", "tip"}, read),
+              "no colour rim");
     EXPECT_EQ(read.size(), 1u);
-    EXPECT_EQ(LookEntry::colors(parse(R"({"colors": ["fff"]})"), {"core"}, read),
-              "no colour core");
+    EXPECT_EQ(LookEntry::colors(parse(R"({"colors": ["fff"]})"), {"core"}, read), "no colour core");
     EXPECT_EQ(LookEntry::colors(parse(R"({})"), {"tip"}, read), "no colour tip");
 }
 
@@ -144,7 +142,8 @@ TEST(LookEntryTest, LightsAreWholeAndInRange) {
     engine::LogCapture log;
     for (const Case& c : cases) {
         EXPECT_EQ(LookEntry::light(parse(std::string(R"({"light": )") + c.light + "}"), "light"),
-                  c.read) << c.light;
+                  c.read)
+            << c.light;
     }
     EXPECT_EQ(LookEntry::light(parse("{}"), "light"), std::nullopt);
     EXPECT_TRUE(log.errors().empty());
@@ -154,8 +153,8 @@ TEST(LookEntryTest, RefusalsAreOneLineInTheReadersForm) {
     engine::LogCapture log;
     LookEntry::refuse("Beam art: %s", "no light");
     LookEntry::refuse("Crown art: %s", "the order " + LookEntry::number_text(1.5) + " is no place");
-    EXPECT_EQ(log.errors(),
-              (std::vector<std::string>{"Beam art: no light", "Crown art: the order 1.5 is no place"}));
+    EXPECT_EQ(log.errors(), (std::vector<std::string>{"Beam art: no light",
+                                                      "Crown art: the order 1.5 is no place"}));
     EXPECT_EQ(LookEntry::number_text(40), "40");
     EXPECT_EQ(LookEntry::number_text(-2), "-2");
     EXPECT_EQ(LookEntry::number_text(1.6), "1.6");
@@ -168,8 +167,9 @@ namespace {
 class LookFilesTest : public ContentFixture {};
 
 TEST_F(LookFilesTest, ReadsEachModelOnceAndOnlyInsideTheData) {
-    write("assets/effects3d/one.gltf",
-          R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}], "nodes": [{"name": "q0"}]})");
+    write(
+        "assets/effects3d/one.gltf",
+        R"({"asset": {"version": "2.0"}, "scenes": [{"nodes": [0]}], "nodes": [{"name": "q0"}]})");
     LookFiles files(paths);
     std::string problem;
     const auto model = files.model("assets/effects3d/one.gltf", &problem);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../engine/json_text.h"
 #include "content/item_catalog.h"
 #include "content/outfit_catalog.h"
 #include "content_fixture.h"
@@ -12,12 +13,7 @@ namespace {
 
 using engine::Json;
 
-Json parse(const std::string& text) {
-    std::string problem;
-    auto json = Json::parse(text, &problem);
-    EXPECT_TRUE(json) << problem << " in " << text;
-    return json ? *json : Json();
-}
+using json_text::parse;
 
 class OutfitCatalogTest : public ContentFixture {
 protected:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../engine/json_text.h"
 #include "content/outfit_model.h"
 #include "content_fixture.h"
 
@@ -7,12 +8,7 @@ namespace {
 
 using engine::Json;
 
-Json parse(const std::string& text) {
-    std::string problem;
-    auto json = Json::parse(text, &problem);
-    EXPECT_TRUE(json) << problem << " in " << text;
-    return json ? *json : Json();
-}
+using json_text::parse;
 
 class OutfitModelTest : public ContentFixture {
 protected:
@@ -20,8 +16,10 @@ protected:
 
     // A creature rig with `more` keys added to its good base.
     std::string problem_of(const std::string& more) {
-        const std::string rig = R"({"model": "wolf", "head": "Head", "torso": "Chest", "body": "Body",
-            "feet": "Feet", "body_width": 0.5)" + (more.empty() ? "" : ", " + more) + "}";
+        const std::string rig =
+            R"({"model": "wolf", "head": "Head", "torso": "Chest", "body": "Body",
+            "feet": "Feet", "body_width": 0.5)" +
+            (more.empty() ? "" : ", " + more) + "}";
         return OutfitModel::creature_problem_of("wolf", parse(rig), DataFiles(paths));
     }
 };
@@ -41,16 +39,20 @@ TEST_F(OutfitModelTest, RigRulesRefuseWhatWouldDivideByZero) {
          "outfit wolf: its draw swaps outside what it plays"},
         {R"("draw": {"clip": "Draw", "from": 0.2, "to": 0.6, "ms": 0, "swap": 0.4})",
          "outfit wolf: its draw needs clip, from, to, swap and ms up to 500"},
-        {R"("walk_stride": 0)", "outfit wolf: its walk_stride is the tiles one cycle covers, above 0"},
-        {R"("run_stride": -1)", "outfit wolf: its run_stride is the tiles one cycle covers, above 0"},
+        {R"("walk_stride": 0)",
+         "outfit wolf: its walk_stride is the tiles one cycle covers, above 0"},
+        {R"("run_stride": -1)",
+         "outfit wolf: its run_stride is the tiles one cycle covers, above 0"},
         {R"("kite": {"run": {"Lope": [90, 0]}})",
          "outfit wolf: its kite run clip Lope needs a bearing and a stride above 0"},
         {R"("strikes": {"attack": {"clip": "Bite", "from": 0.2, "to": 0.8, "ms": 500, "hit": 0.8}})",
          "outfit wolf: its attack strike lands outside what it plays"},
         {R"("strikes": {"attack": {"clip": "Bite", "from": 0.2, "to": 0.8, "ms": 0, "hit": 0.5}})",
          "outfit wolf: its attack strike needs clip, from, to, ms and hit"},
-        {R"("death": {"clip": "Die", "to": 1.0, "ms": 0})", "wolf: its death needs clip, to and ms"},
-        {R"("slot": {"tiles": 5, "stands_at": [60, 100]})", "wolf: its slot's tiles is one of [4, 8]"},
+        {R"("death": {"clip": "Die", "to": 1.0, "ms": 0})",
+         "wolf: its death needs clip, to and ms"},
+        {R"("slot": {"tiles": 5, "stands_at": [60, 100]})",
+         "wolf: its slot's tiles is one of [4, 8]"},
         {R"("body_width": 0)", "outfit wolf: its body_width is the body's scale, above 0"},
         {R"("grow": [1.2, -0.5])", "outfit wolf: its grow scales the head and the torso, above 0"},
     };
@@ -76,17 +78,19 @@ TEST(OutfitModelLook, ABodysLookCarriesItsColoursFromTheOptions) {
     const Json rig = parse(R"({"head": "head", "torso": "chest", "body": "hips", "body_width": 1,
                                "feet": [["foot", "toe"]]})");
     const Json grow = parse("[1, 1]");
-    auto body = OutfitModel::body("corpo_male", parse("[1, 1, 1, 1]"), parse("[1, 1, 1, 1]"), rig, grow,
-                                  parse(R"({"body": "corpo_male", "skin": 1, "hair": "h", "hair_colour": 1,
+    auto body =
+        OutfitModel::body("corpo_male", parse("[1, 1, 1, 1]"), parse("[1, 1, 1, 1]"), rig, grow,
+                          parse(R"({"body": "corpo_male", "skin": 1, "hair": "h", "hair_colour": 1,
                                             "beard": "b"})"),
-                                  options);
+                          options);
     EXPECT_EQ(body->look["skin"].dump(), "[0.3,0.2,0.1]");
     EXPECT_FALSE(body->look["own_skin"].as_bool());
     EXPECT_EQ(body->look["hair_colour"].dump(), "[0.4,0.5,0.6]");
     EXPECT_EQ(body->look["beard_colour"].dump(), "[0.4,0.5,0.6]");  // the hair's when it has none
     EXPECT_EQ(body->look["hair"].as_string(), "h");
-    auto odd = OutfitModel::body("corpo_male", parse("[1, 1, 1, 1]"), parse("[1, 1, 1, 1]"), rig, grow,
-                                 parse(R"({"skin": 9, "hair": "h", "hair_colour": -1})"), options);
+    auto odd =
+        OutfitModel::body("corpo_male", parse("[1, 1, 1, 1]"), parse("[1, 1, 1, 1]"), rig, grow,
+                          parse(R"({"skin": 9, "hair": "h", "hair_colour": -1})"), options);
     EXPECT_EQ(odd->look["skin"].dump(), "[1.0,1.0,1.0]");
     EXPECT_EQ(odd->look["hair_colour"].dump(), "[1.0,1.0,1.0]");
 }

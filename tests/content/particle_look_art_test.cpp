@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../engine/json_text.h"
 #include "content/particle_look_art.h"
 #include "engine/log.h"
 
@@ -7,12 +8,7 @@ namespace {
 
 using engine::Json;
 
-Json parse(const std::string& text) {
-    std::string problem;
-    auto json = Json::parse(text, &problem);
-    EXPECT_TRUE(json) << problem << " in " << text;
-    return json ? *json : Json();
-}
+using json_text::parse;
 
 // A good spray: born within [0, 200] ms, living [100, 500], reaching 0.25 + 1 x 0.5 = 0.75.
 const char* SPRAY = R"({"kind": "ember", "layer": "air", "count": 10,
@@ -51,11 +47,14 @@ std::string impact(const std::string& change = {}) {
     for (int i = 0; i < 10; i++) dust += std::string(i ? ", " : "") + "[0.1, 0.2, 0.3]";
     dust += "]";
     Json e = parse(R"({"ring": [0.4, 0.8, 2, 0.1],
-        "mark": {"form": "dust", "color": "5a4a3a", "layout": )" + dust + R"(},
+        "mark": {"form": "dust", "color": "5a4a3a", "layout": )" +
+                   dust + R"(},
         "halo": {"color": "fff0c080", "from": 0, "growth": 3, "until": 0.4},
         "shine": {"color": "fff", "radius": 0.5, "until": 0.2},
-        "sparks": {"color": "ffd080", "fall": 4, "ways": )" + ways + R"(},
-        "smoke": {"color": "40404080", "puffs": )" + puffs + R"(},
+        "sparks": {"color": "ffd080", "fall": 4, "ways": )" +
+                   ways + R"(},
+        "smoke": {"color": "40404080", "puffs": )" +
+                   puffs + R"(},
         "stars": {"dark": "000a", "points": "fffc", "clock": 0.5, "size": 0.2}})");
     if (!change.empty()) {
         const Json c = parse(change);
@@ -165,7 +164,8 @@ TEST(ParticleLookArtTest, BadEntriesAreRefusedWithTheirReason) {
     for (const Case& c : cases) {
         engine::LogCapture log;
         EXPECT_FALSE(ParticleLookArt::from_entry(c.entry)) << c.reason;
-        EXPECT_EQ(log.errors(), std::vector<std::string>{std::string("Particle look art: ") + c.reason})
+        EXPECT_EQ(log.errors(),
+                  std::vector<std::string>{std::string("Particle look art: ") + c.reason})
             << c.entry.dump();
     }
 }
@@ -217,12 +217,12 @@ TEST(ParticleLookArtTest, ImpactParametersHaveTheirShaderSizes) {
         size_t values;
         int components;
     } sizes[] = {
-        {"impact_ring", 4, 4}, {"impact_mark_form", 1, 1}, {"impact_mark_color", 4, 4},
-        {"impact_marks", 40, 4}, {"impact_halo_color", 4, 4}, {"impact_halo", 3, 3},
-        {"impact_shine_color", 3, 3}, {"impact_shine", 2, 2}, {"impact_spark_color", 3, 3},
-        {"impact_spark_fall", 1, 1}, {"impact_sparks", 24, 2}, {"impact_smoke_color", 4, 4},
-        {"impact_puffs", 36, 3}, {"impact_star_color", 4, 4}, {"impact_points_color", 4, 4},
-        {"impact_star_clock", 1, 1}, {"impact_star_size", 1, 1},
+        {"impact_ring", 4, 4},        {"impact_mark_form", 1, 1},  {"impact_mark_color", 4, 4},
+        {"impact_marks", 40, 4},      {"impact_halo_color", 4, 4}, {"impact_halo", 3, 3},
+        {"impact_shine_color", 3, 3}, {"impact_shine", 2, 2},      {"impact_spark_color", 3, 3},
+        {"impact_spark_fall", 1, 1},  {"impact_sparks", 24, 2},    {"impact_smoke_color", 4, 4},
+        {"impact_puffs", 36, 3},      {"impact_star_color", 4, 4}, {"impact_points_color", 4, 4},
+        {"impact_star_clock", 1, 1},  {"impact_star_size", 1, 1},
     };
     EXPECT_EQ(p.size(), std::size(sizes));
     for (const auto& s : sizes) {
@@ -253,11 +253,12 @@ TEST(ParticleLookArtTest, BadImpactsAreRefusedInPartOrder) {
         {R"({"ring": [-0.1, 0.8, 2, 0.1]})", "no ring [R0, R1, E, W]"},
         {R"({"ring": [0, 0.8, 0, 0.1]})", "no ring [R0, R1, E, W]"},
         {R"({"mark": {"form": "crater", "color": "fff"}})", "no mark {form, color}"},
-        {R"({"mark": {"form": "cracks", "color": "fff"}})", "a cracks mark without its 28 of layout"},
+        {R"({"mark": {"form": "cracks", "color": "fff"}})",
+         "a cracks mark without its 28 of layout"},
         {R"({"mark": {"form": "cracks", "color": "fff", "layout": )" + cracks + R"(, [1]]}})",
          "a cracks mark without its 28 of layout"},
-        {R"({"mark": {"form": "cracks", "color": "fff", "layout": )" + cracks.substr(0, cracks.size() - 8) +
-             R"(, [1, 2, 3]]}})",
+        {R"({"mark": {"form": "cracks", "color": "fff", "layout": )" +
+             cracks.substr(0, cracks.size() - 8) + R"(, [1, 2, 3]]}})",
          "a cracks mark's layout not of 2 numbers each"},
         {R"({"mark": {"form": "scorch", "color": "fff", "layout": [[1]]}})",
          "a scorch mark without its 0 of layout"},

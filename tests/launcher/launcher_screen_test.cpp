@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include "../engine/display_fixture.h"
 #include "../engine/golden_picture.h"
 #include "engine/display_video.h"
 #include "engine/files.h"
@@ -92,15 +93,7 @@ bool matches_golden(const engine::Image& picture, const std::string& name) {
 }
 
 std::unique_ptr<engine::VideoDisplay> offscreen_page() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("LP_NUM_THREADS", "2", 0);
-    engine::WindowOptions o;
-    o.width = 1100;
-    o.height = 620;
-    std::string problem;
-    auto display = engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, o, &problem);
-    EXPECT_TRUE(display) << problem;
-    return display;
+    return test_display::open_offscreen(1100, 620);
 }
 
 TEST(LauncherScreen, WordsAndControlsByStage) {

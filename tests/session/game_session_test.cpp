@@ -8,6 +8,7 @@
 #include "engine/key_file.h"
 #include "engine/log.h"
 #include "engine/tcp_server.h"
+#include "fake_main_screen.h"
 #include "hud_like_views.h"
 #include "net/transport.h"
 #include "platform/graphics_quality.h"
@@ -29,31 +30,12 @@ const char* PASSWORD = "lantern-moss-7";
 constexpr int LOADED = 8;
 
 // A main screen over fake protocols, driven frame by frame on a fake clock.
-class Harness {
+class Harness : public FakeMainScreen {
 public:
     explicit Harness(std::vector<std::string> args, const std::string& accounts = "",
                      int login_port = 7300)
-        : loop(clock, std::make_unique<engine::HeadlessDisplay>(),
-               [this](int64_t usec) { clock.advance_msec(usec / 1000); }),
-          graphics(engine::Paths(data.path(), user.path())) {
-        make_data_root(data.path(), server_cfg(login_port, accounts));
-        setup.loop = &loop;
-        setup.paths = engine::Paths(data.path(), user.path());
-        setup.graphics = &graphics;
-        setup.arguments = std::move(args);
-        setup.make_login = [this](const SessionContent&) {
-            auto p = std::make_unique<FakeLoginProtocol>();
-            login = p.get();
-            logins_made++;
-            return p;
-        };
-        setup.make_game = [this](const SessionContent&, GameState&) {
-            auto p = std::make_unique<FakeGameProtocol>();
-            game = p.get();
-            games_made++;
-            return p;
-        };
-        loop.set_screen_factory(MainScreen::factory(setup, kept));
+        : FakeMainScreen(std::move(args), server_cfg(login_port, accounts)) {
+        start();
     }
 
     // Runs frames `step` ms apart; false once the loop quit.
@@ -81,18 +63,6 @@ public:
         game->entered_world.emit();
     }
     std::string text(const char* key) { return LoginTexts::load_from(setup.paths)->text(key); }
-
-    TempDir data;
-    TempDir user;
-    engine::FakeClock clock{1000};
-    engine::FrameLoop loop;
-    GraphicsQuality graphics;
-    SessionSetup setup;
-    SessionKept kept;
-    FakeLoginProtocol* login = nullptr;
-    FakeGameProtocol* game = nullptr;
-    int logins_made = 0;
-    int games_made = 0;
 };
 
 std::vector<std::string> unattended(std::vector<std::string> more = {}) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../engine/golden_picture.h"
@@ -27,6 +25,7 @@
 #include "engine/tcp_server.h"
 #include "game_server.h"
 #include "login_server.h"
+#include "peer_servers.h"
 #include "session/login_texts.h"
 #include "session_fakes.h"
 
@@ -118,19 +117,11 @@ public:
     explicit Peer(GameServer::Scenario scenario, bool deaf = false,
                   const std::string& world_file = GameWorld::DEFAULT_PATH,
                   const std::function<void(GameWorld&)>& edit = {}) {
-        std::string problem;
-        _key = LoginServer::load_private_key(
-            std::string(GAME_SOURCE_DIR) + "/" + LoginServer::KEY_PATH, &problem);
-        _catalog = GameServer::load_catalog();
-        GameWorld world;
-        const bool loaded = world.load(std::string(GAME_SOURCE_DIR) + "/" + world_file, &problem);
-        if (!_key || !_catalog || !loaded) {
-            ADD_FAILURE() << "test peer: " << problem;
-            return;
-        }
-        if (edit) edit(world);
-        login = std::make_unique<LoginServer>(*_key);
-        game = std::make_unique<GameServer>(*_key, *_catalog, std::move(world));
+        if (!_tables.load("test peer", world_file)) return;
+        if (edit) edit(_tables.world);
+        login = std::make_unique<LoginServer>(*_tables.key);
+        game =
+            std::make_unique<GameServer>(*_tables.key, *_tables.catalog, std::move(_tables.world));
         game->set_scenario(scenario);
         EXPECT_TRUE(login->start() && game->start());
         int world_port = game->port();
@@ -144,19 +135,15 @@ public:
         }
         login->set_accounts(accounts);
         game->set_accounts(accounts);
-        _thread = std::thread([this] {
-            while (!_stop) {
-                login->poll();
-                game->poll();
-                if (_proxy) _proxy->poll();
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+        _poll = std::make_unique<PollThread>([this] {
+            login->poll();
+            game->poll();
+            if (_proxy) _proxy->poll();
         });
     }
     ~Peer() { stop(); }
     void stop() {
-        _stop = true;
-        if (_thread.joinable()) _thread.join();
+        if (_poll) _poll->stop();
     }
     int login_port() const { return login ? login->port() : 0; }
 
@@ -164,11 +151,9 @@ public:
     std::unique_ptr<GameServer> game;
 
 private:
-    std::optional<RsaPublicKey> _key;
-    std::unique_ptr<ItemCatalog> _catalog;
+    PeerTables _tables;
     std::unique_ptr<DeafProxy> _proxy;
-    std::atomic<bool> _stop{false};
-    std::thread _thread;
+    std::unique_ptr<PollThread> _poll;
 };
 
 // What comes by the server's real clock alone stands in a scripted picture at a moment its

@@ -6,6 +6,7 @@
 #include "engine/clock.h"
 #include "engine/frame_loop.h"
 #include "engine/text.h"
+#include "fake_main_screen.h"
 #include "hud_like_views.h"
 #include "platform/graphics_quality.h"
 #include "session/game_session.h"
@@ -51,32 +52,15 @@ public:
     std::string last() const { return calls.empty() ? "" : calls.back(); }
 };
 
-struct Screens {
+struct Screens : FakeMainScreen {
     explicit Screens(std::vector<std::string> args = {})
-        : loop(clock, std::make_unique<engine::HeadlessDisplay>(),
-               [this](int64_t usec) { clock.advance_msec(usec / 1000); }),
-          graphics(engine::Paths(data.path(), user.path())) {
-        make_data_root(data.path(), server_cfg(7300));
-        setup.loop = &loop;
-        setup.paths = engine::Paths(data.path(), user.path());
-        setup.graphics = &graphics;
-        setup.arguments = std::move(args);
-        setup.make_login = [this](const SessionContent&) {
-            auto p = std::make_unique<FakeLoginProtocol>();
-            login = p.get();
-            return p;
-        };
-        setup.make_game = [this](const SessionContent&, GameState&) {
-            auto p = std::make_unique<FakeGameProtocol>();
-            game = p.get();
-            return p;
-        };
+        : FakeMainScreen(std::move(args), server_cfg(7300)) {
         setup.make_login_screen = [this]() -> std::unique_ptr<SessionLogin> {
             auto made = std::make_unique<RecordingLogin>();
             screens.push_back(made.get());
             return made;
         };
-        loop.set_screen_factory(MainScreen::factory(setup, kept));
+        start();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) {
@@ -86,15 +70,6 @@ struct Screens {
     }
     RecordingLogin& screen() { return *screens.back(); }
 
-    TempDir data;
-    TempDir user;
-    engine::FakeClock clock{1000};
-    engine::FrameLoop loop;
-    GraphicsQuality graphics;
-    SessionSetup setup;
-    SessionKept kept;
-    FakeLoginProtocol* login = nullptr;
-    FakeGameProtocol* game = nullptr;
     std::vector<RecordingLogin*> screens;
 };
 

@@ -17,9 +17,8 @@
 #include "engine/display_video.h"
 #include "engine/engine_options.h"
 #include "engine/font.h"
-#include "engine/frame_loop.h"
 #include "engine/render_target.h"
-#include "engine/screenshot.h"
+#include "picture_tool.h"
 
 using namespace engine;
 
@@ -160,10 +159,6 @@ void main() {
     label(root.add_child(9), f, "nested targets", 240, 396);
 }
 
-struct Idle : Screen {
-    void update(const FrameTime&) override {}
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -171,33 +166,10 @@ int main(int argc, char** argv) {
     if (!parsed.ok) return EngineArgs::fail(argv[0], parsed.problem);
     std::string out =
         parsed.options.user_args.empty() ? "canvas_view.png" : parsed.options.user_args[0];
-    DisplayMode mode = VideoDisplay::mode_for(parsed.options);
-    if (mode == DisplayMode::HEADLESS) {
-        std::fprintf(stderr, "%s: a headless run draws nothing to write\n", argv[0]);
-        return 1;
-    }
-    WindowOptions options;
-    options.title = "Canvas view";
-    options.width = WIDTH;
-    options.height = HEIGHT;
-    options.resizable = false;
-    std::string problem;
-    std::unique_ptr<VideoDisplay> display = VideoDisplay::open(mode, options, &problem);
-    if (!display) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], problem.c_str());
-        return 1;
-    }
+    std::unique_ptr<VideoDisplay> display =
+        PictureTool::open(argv[0], parsed.options, "Canvas view", WIDTH, HEIGHT);
+    if (!display) return 1;
     Scene scene;
     build(display->canvas(), scene);
-    if (!Screenshot::save(*display, out, &problem)) {
-        std::fprintf(stderr, "%s: %s\n", argv[0], problem.c_str());
-        return 1;
-    }
-    std::printf("%s: wrote %s (%s)\n", argv[0], out.c_str(), display->gl_renderer().c_str());
-    if (mode == DisplayMode::OFFSCREEN) return 0;
-    SystemClock clock;
-    FrameLoop loop(clock, std::move(display));
-    loop.set_fps_cap(60);
-    loop.set_screen_factory([](FrameLoop&) { return std::make_unique<Idle>(); });
-    return loop.run();
+    return PictureTool::finish(argv[0], std::move(display), out);
 }

@@ -35,6 +35,28 @@ void blend(Image& out, int x, int y, Color c, float a) {
     out.mix_pixel(x, y, Color{c.r, c.g, c.b, 255}, std::min(1.0f, a));
 }
 
+// Calls visit(x, y, w0, w1, w2) for each pixel whose centre lies in the triangle a b c placed at
+// (ox, oy), with its weights of the three corners; `slack` lets a centre lie that far outside.
+template <typename Visit>
+void each_pixel_of(Vec2 a, Vec2 b, Vec2 c, float ox, float oy, float slack, const Visit& visit) {
+    const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
+    if (std::fabs(area) < 1e-6f) return;
+    const int x0 = int(std::floor(std::min({a.x, b.x, c.x}) + ox));
+    const int x1 = int(std::ceil(std::max({a.x, b.x, c.x}) + ox));
+    const int y0 = int(std::floor(std::min({a.y, b.y, c.y}) + oy));
+    const int y1 = int(std::ceil(std::max({a.y, b.y, c.y}) + oy));
+    for (int y = y0; y <= y1; y++) {
+        for (int x = x0; x <= x1; x++) {
+            const float px = float(x) + 0.5f - ox, py = float(y) + 0.5f - oy;
+            const float w0 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
+            const float w1 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
+            const float w2 = 1 - w0 - w1;
+            if (w0 < -slack || w1 < -slack || w2 < -slack) continue;
+            visit(x, y, w0, w1, w2);
+        }
+    }
+}
+
 // Draws textured triangles with nearest sampling, placed with their rect's corner at (ox, oy).
 void draw_piece(Image& out, const WorldPiece& p, float ox, float oy) {
     const Image& tex = p.texture->image();
@@ -43,27 +65,14 @@ void draw_piece(Image& out, const WorldPiece& p, float ox, float oy) {
                    c = p.points[size_t(p.indices[t + 2])];
         const Vec2 ua = p.uvs[size_t(p.indices[t])], ub = p.uvs[size_t(p.indices[t + 1])],
                    uc = p.uvs[size_t(p.indices[t + 2])];
-        const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-        if (std::fabs(area) < 1e-6f) continue;
-        const int x0 = int(std::floor(std::min({a.x, b.x, c.x}) + ox));
-        const int x1 = int(std::ceil(std::max({a.x, b.x, c.x}) + ox));
-        const int y0 = int(std::floor(std::min({a.y, b.y, c.y}) + oy));
-        const int y1 = int(std::ceil(std::max({a.y, b.y, c.y}) + oy));
-        for (int y = y0; y <= y1; y++) {
-            for (int x = x0; x <= x1; x++) {
-                const float px = float(x) + 0.5f - ox, py = float(y) + 0.5f - oy;
-                const float w0 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
-                const float w1 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
-                const float w2 = 1 - w0 - w1;
-                if (w0 < -1e-4f || w1 < -1e-4f || w2 < -1e-4f) continue;
-                const float u = w0 * ua.x + w1 * ub.x + w2 * uc.x;
-                const float v = w0 * ua.y + w1 * ub.y + w2 * uc.y;
-                const int tx = std::clamp(int(u * float(tex.width())), 0, tex.width() - 1);
-                const int ty = std::clamp(int(v * float(tex.height())), 0, tex.height() - 1);
-                const Color s = tex.pixel(tx, ty);
-                blend(out, x, y, s, float(s.a) / 255.0f);
-            }
-        }
+        each_pixel_of(a, b, c, ox, oy, 1e-4f, [&](int x, int y, float w0, float w1, float w2) {
+            const float u = w0 * ua.x + w1 * ub.x + w2 * uc.x;
+            const float v = w0 * ua.y + w1 * ub.y + w2 * uc.y;
+            const int tx = std::clamp(int(u * float(tex.width())), 0, tex.width() - 1);
+            const int ty = std::clamp(int(v * float(tex.height())), 0, tex.height() - 1);
+            const Color s = tex.pixel(tx, ty);
+            blend(out, x, y, s, float(s.a) / 255.0f);
+        });
     }
 }
 
@@ -74,21 +83,8 @@ void draw_shadow(Image& out, const WorldPiece& p, float ox, float oy) {
     for (size_t t = 0; t + 2 < p.indices.size(); t += 3) {
         const Vec2 a = p.shade[size_t(p.indices[t])], b = p.shade[size_t(p.indices[t + 1])],
                    c = p.shade[size_t(p.indices[t + 2])];
-        const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
-        if (std::fabs(area) < 1e-6f) continue;
-        const int x0 = int(std::floor(std::min({a.x, b.x, c.x}) + ox));
-        const int x1 = int(std::ceil(std::max({a.x, b.x, c.x}) + ox));
-        const int y0 = int(std::floor(std::min({a.y, b.y, c.y}) + oy));
-        const int y1 = int(std::ceil(std::max({a.y, b.y, c.y}) + oy));
-        for (int y = y0; y <= y1; y++) {
-            for (int x = x0; x <= x1; x++) {
-                const float px = float(x) + 0.5f - ox, py = float(y) + 0.5f - oy;
-                const float w0 = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
-                const float w1 = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
-                if (w0 < 0 || w1 < 0 || 1 - w0 - w1 < 0) continue;
-                mask.set_grey(x, y, 255);
-            }
-        }
+        each_pixel_of(a, b, c, ox, oy, 0.0f,
+                      [&](int x, int y, float, float, float) { mask.set_grey(x, y, 255); });
     }
     for (int y = 0; y < out.height(); y++)
         for (int x = 0; x < out.width(); x++)
@@ -143,11 +139,10 @@ int main(int argc, char** argv) {
                                         {'w', 107}, {'W', 108}, {'b', 109}, {'c', 111}};
     const int W = int(std::strlen(rows[0])), H = int(std::size(rows));
     std::vector<std::pair<Position, int>> standing = {
-        {{2, 1, 7}, 400}, {{6, 1, 7}, 402}, {{7, 2, 7}, 402}, {{1, 5, 7}, 401},
-        {{12, 1, 7}, 406}, {{14, 5, 7}, 407}, {{9, 5, 7}, 404}, {{10, 8, 7}, 403},
-        {{4, 6, 7}, 405}, {{5, 6, 7}, 405}, {{0, 7, 7}, 300}, {{1, 7, 7}, 300},
-        {{2, 7, 7}, 300}, {{3, 7, 7}, 302}, {{3, 8, 7}, 301}, {{3, 9, 7}, 301},
-        {{8, 9, 7}, 411}, {{16, 8, 7}, 406}, {{12, 7, 7}, 404}};
+        {{2, 1, 7}, 400},  {{6, 1, 7}, 402}, {{7, 2, 7}, 402},  {{1, 5, 7}, 401}, {{12, 1, 7}, 406},
+        {{14, 5, 7}, 407}, {{9, 5, 7}, 404}, {{10, 8, 7}, 403}, {{4, 6, 7}, 405}, {{5, 6, 7}, 405},
+        {{0, 7, 7}, 300},  {{1, 7, 7}, 300}, {{2, 7, 7}, 300},  {{3, 7, 7}, 302}, {{3, 8, 7}, 301},
+        {{3, 9, 7}, 301},  {{8, 9, 7}, 411}, {{16, 8, 7}, 406}, {{12, 7, 7}, 404}};
     const int sheet_w = W * TILE;
     std::vector<const ArtCatalog::ItemArt*> modelled;
     for (const ArtCatalog::ItemArt* a : art->all_art())
@@ -210,18 +205,17 @@ int main(int argc, char** argv) {
             if (!cover.problem.empty()) break;
             Item ground_item(*items->get_type(id_at(x, y)));
             std::vector<Thing> stack = {Thing(std::make_shared<Item>(ground_item))};
-            const std::vector<float> tufts =
-                cover.tufts_on({x, y, 7}, stack, [&](int id) {
-                    const ArtCatalog::ItemArt* a = art->art_of(id);
-                    return a && a->blends_away;
-                });
+            const std::vector<float> tufts = cover.tufts_on({x, y, 7}, stack, [&](int id) {
+                const ArtCatalog::ItemArt* a = art->art_of(id);
+                return a && a->blends_away;
+            });
             const Image& sheet = cover.tuft_texture->image();
             const int cw = cover.tuft_cell.first, ch = cover.tuft_cell.second;
             for (size_t i = 0; i + 3 < tufts.size(); i += 4) {
                 const int px = x * TILE + int(tufts[i]) - cw / 2;
                 const int py = y * TILE + int(tufts[i + 1]) - ch + 2;
-                blit_region(out, sheet, Rect{int(tufts[i + 2]) * cw, int(tufts[i + 3]) * ch, cw, ch},
-                            px, py);
+                blit_region(out, sheet,
+                            Rect{int(tufts[i + 2]) * cw, int(tufts[i + 3]) * ch, cw, ch}, px, py);
             }
         }
     }

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "../engine/temp_dir.h"
+#include "../../engine/temp_dir.h"
 #include "../world/fake_looks.h"
 #include "content/outfit_catalog.h"
 #include "presentation/effects3d/missile_looks.h"

@@ -9,7 +9,7 @@
 
 #include "content/effect_catalog.h"
 #include "content/outfit_catalog.h"
-#include "../engine/temp_dir.h"
+#include "../../engine/temp_dir.h"
 #include "engine/files.h"
 #include "engine/json.h"
 #include "engine/log.h"

@@ -7,14 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 #include "../../../engine/display_fixture.h"
+#include "../../../session/peer_servers.h"
 #include "../../../session/session_fakes.h"
 #include "engine/clock.h"
 #include "engine/display_video.h"
@@ -39,44 +38,34 @@ namespace {
 
 using Step = LoginScreen::Step;
 
+constexpr const char* PASSWORD = "lantern-moss-7";
+
+// True where two colours differ past what the well's own shading gives.
+bool differ(engine::Color p, engine::Color q) {
+    return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 60;
+}
+
 // The three servers on free ports, polled on a thread of their own; the accounts the site makes
 // or changes reach the login and game servers at each poll.
 class Servers {
 public:
     Servers() {
+        if (!_tables.load("servers")) return;
+        login = std::make_unique<LoginServer>(*_tables.key);
+        game =
+            std::make_unique<GameServer>(*_tables.key, *_tables.catalog, std::move(_tables.world));
         std::string problem;
-        _key = LoginServer::load_private_key(
-            std::string(GAME_SOURCE_DIR) + "/" + LoginServer::KEY_PATH, &problem);
-        _catalog = GameServer::load_catalog();
-        GameWorld world;
-        const bool loaded =
-            world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, &problem);
-        if (!_key || !_catalog || !loaded) {
-            ADD_FAILURE() << "servers: " << problem;
-            return;
-        }
-        login = std::make_unique<LoginServer>(*_key);
-        game = std::make_unique<GameServer>(*_key, *_catalog, std::move(world));
         site = std::make_unique<SiteServer>(0);
         login->set_motd(1, "The causeway is open again.");
         EXPECT_TRUE(login->start() && game->start() && site->start(&problem)) << problem;
         sync();
-        _thread = std::thread([this] {
-            while (!_stop) {
-                {
-                    std::lock_guard<std::mutex> hold(lock);
-                    login->poll();
-                    game->poll();
-                    site->poll();
-                    sync();
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
+        _poll = std::make_unique<PollThread>([this] {
+            std::lock_guard<std::mutex> hold(lock);
+            login->poll();
+            game->poll();
+            site->poll();
+            sync();
         });
-    }
-    ~Servers() {
-        _stop = true;
-        if (_thread.joinable()) _thread.join();
     }
     void scenario(GameServer::Scenario s) {
         std::lock_guard<std::mutex> hold(lock);
@@ -105,10 +94,8 @@ private:
         game->set_accounts(accounts);
     }
 
-    std::optional<RsaPublicKey> _key;
-    std::unique_ptr<ItemCatalog> _catalog;
-    std::atomic<bool> _stop{false};
-    std::thread _thread;
+    PeerTables _tables;
+    std::unique_ptr<PollThread> _poll;  // last: stopped before the servers go
 };
 
 class Game {
@@ -117,15 +104,7 @@ public:
     // game program makes them.
     explicit Game(Servers& servers, bool world = false) {
         make_data_root(_root.file("pkg"), server_cfg(servers.login->port(), servers.site->url()));
-        std::string problem;
-        engine::WindowOptions window;
-        window.width = 1024;
-        window.height = 640;
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        setenv("LP_NUM_THREADS", "2", 0);
-        std::unique_ptr<engine::VideoDisplay> opened =
-            engine::VideoDisplay::open(engine::DisplayMode::OFFSCREEN, window, &problem);
-        EXPECT_TRUE(opened) << problem;
+        std::unique_ptr<engine::VideoDisplay> opened = test_display::open_offscreen(1024, 640);
         video = opened.get();
         const engine::Paths paths(_root.file("pkg"), _root.file("user"));
         engine::Files::make_dirs(_root.file("user"));
@@ -220,8 +199,27 @@ public:
         type(password);
         key("Enter");
     }
-    bool on(Step step) {
-        return until([&] { return screen().visible() && screen().step == step; });
+    bool on(Step step, double seconds = 20) {
+        return until([&] { return screen().visible() && screen().step == step; }, seconds);
+    }
+    bool entered(double seconds = 20) {
+        return until([&] { return main->session().entered(); }, seconds);
+    }
+    // Waits for the login page, logs in to the test account and waits for its heroes.
+    ::testing::AssertionResult at_heroes(double seconds = 20) {
+        if (!on(Step::ENTER, seconds)) return ::testing::AssertionFailure() << "no login page";
+        log_in("100001", PASSWORD);
+        if (!on(Step::CHARACTERS)) return ::testing::AssertionFailure() << screen().error;
+        return ::testing::AssertionSuccess();
+    }
+    // The screen's pixels of a hero card's portrait well, `inset` in from its edges.
+    engine::RectF well(int card, float inset = 0) {
+        const engine::RectF c = LoginPage::card(card);
+        const engine::RectF& p = LoginPage::PORTRAIT;
+        const engine::Vec2 a = screen().point_of({c.x + p.x + inset, c.y + p.y + inset});
+        const engine::Vec2 b =
+            screen().point_of({c.x + p.x + p.w - inset, c.y + p.y + p.h - inset});
+        return {a.x, a.y, b.x - a.x, b.y - a.y};
     }
     int heroes() { return screen().characters ? int(screen().characters->characters.size()) : -1; }
 
@@ -239,8 +237,6 @@ private:
     SessionSetup _setup;
 };
 
-constexpr const char* PASSWORD = "lantern-moss-7";
-
 TEST(LoginPlay, ThePlayerLogsInManagesHeroesEntersAndComesBack) {
     engine::LogCapture log;
     Servers servers;
@@ -257,21 +253,12 @@ TEST(LoginPlay, ThePlayerLogsInManagesHeroesEntersAndComesBack) {
         const engine::Image shot = game.video->screenshot();
         if (const char* folder = std::getenv("GAME_LOGIN_SHOTS"))
             engine::Png::save(shot, std::string(folder) + "/heroes_played.png");
-        const engine::RectF card = LoginPage::card(0);
-        const engine::Vec2 a = game.screen().point_of(
-            {card.x + LoginPage::PORTRAIT.x + 2, card.y + LoginPage::PORTRAIT.y + 2});
-        const engine::Vec2 b =
-            game.screen().point_of({card.x + LoginPage::PORTRAIT.x + LoginPage::PORTRAIT.w - 2,
-                                    card.y + LoginPage::PORTRAIT.y + LoginPage::PORTRAIT.h - 2});
+        const engine::RectF w = game.well(0, 2);
+        const engine::Vec2 a = {w.x, w.y}, b = {w.x + w.w, w.y + w.h};
         const engine::Color ground = shot.pixel(int(a.x) + 1, int(a.y) + 1);
         int drawn = 0;
         for (int y = int(a.y); y < int(b.y); ++y)
-            for (int x = int(a.x); x < int(b.x); ++x) {
-                const engine::Color c = shot.pixel(x, y);
-                drawn +=
-                    std::abs(c.r - ground.r) + std::abs(c.g - ground.g) + std::abs(c.b - ground.b) >
-                    60;
-            }
+            for (int x = int(a.x); x < int(b.x); ++x) drawn += differ(shot.pixel(x, y), ground);
         EXPECT_GT(drawn, int((b.x - a.x) * (b.y - a.y) / 8));
     }
 
@@ -300,7 +287,7 @@ TEST(LoginPlay, ThePlayerLogsInManagesHeroesEntersAndComesBack) {
     game.click(LoginPage::cta(3, true));
     ASSERT_EQ(game.screen().step, Step::WORLDS);
     game.key("Enter");
-    ASSERT_TRUE(game.until([&] { return game.main->session().entered(); }));
+    ASSERT_TRUE(game.entered());
     EXPECT_FALSE(game.screen().visible());
     EXPECT_EQ(game.main->session().state().player.name, "Tessaly Wren");
     game.main->session().request_logout();
@@ -376,10 +363,7 @@ TEST(LoginPlay, TheHeroCardsStandEachHeroAsItsFigure) {
     engine::LogCapture log;
     Servers servers;
     Game game(servers, true);
-    ASSERT_TRUE(game.until(
-        [&] { return game.screen().visible() && game.screen().step == Step::ENTER; }, 240));
-    game.log_in("100001", PASSWORD);
-    ASSERT_TRUE(game.on(Step::CHARACTERS)) << game.screen().error;
+    ASSERT_TRUE(game.at_heroes(240));
     ASSERT_EQ(game.heroes(), 3);
     // The site's details bring the outfits (Pim Quillby has none); the screen is shown once
     // every figure is drawn.
@@ -410,19 +394,12 @@ TEST(LoginPlay, TheHeroCardsStandEachHeroAsItsFigure) {
         engine::Png::save(shot, std::string(folder) + "/heroes_figures.png");
     for (int card = 0; card < 2; ++card) {  // Tessaly Wren and Orrin Vale
         SCOPED_TRACE(card);
-        const engine::RectF c = LoginPage::card(card);
-        const engine::Vec2 a =
-            game.screen().point_of({c.x + LoginPage::PORTRAIT.x, c.y + LoginPage::PORTRAIT.y});
-        const engine::Vec2 b =
-            game.screen().point_of({c.x + LoginPage::PORTRAIT.x + LoginPage::PORTRAIT.w,
-                                    c.y + LoginPage::PORTRAIT.y + LoginPage::PORTRAIT.h});
+        const engine::RectF well = game.well(card);
+        const engine::Vec2 a = {well.x, well.y}, b = {well.x + well.w, well.y + well.h};
         const int w = int(b.x - a.x), h = int(b.y - a.y);
         // The well's ground shows in its upper corners, the figure in its middle column.
         const engine::Color ground = shot.pixel(int(a.x) + w / 8, int(a.y) + h / 8);
-        const auto off = [&](engine::Color p) {
-            return std::abs(p.r - ground.r) + std::abs(p.g - ground.g) + std::abs(p.b - ground.b) >
-                   60;
-        };
+        const auto off = [&](engine::Color p) { return differ(p, ground); };
         const engine::Color other = shot.pixel(int(a.x) + w - 1 - w / 8, int(a.y) + h / 8);
         EXPECT_FALSE(off(other)) << "the well's corners differ: a portrait covers it";
         int figure = 0, sides = 0;
@@ -444,7 +421,7 @@ TEST(LoginPlay, TheHeroCardsStandEachHeroAsItsFigure) {
     game.click(LoginPage::cta(3, true));
     ASSERT_EQ(game.screen().step, Step::WORLDS);
     game.key("Enter");
-    ASSERT_TRUE(game.until([&] { return game.main->session().entered(); }, 240));
+    ASSERT_TRUE(game.entered(240));
     ASSERT_NE(game.world_views->frame(), nullptr);
     TabPanelHud* tabs = game.world_views->frame()->find<TabPanelHud>();
     ASSERT_NE(tabs, nullptr);
@@ -460,13 +437,10 @@ TEST(LoginPlay, TheHeroCardsStandEachHeroAsItsFigure) {
 TEST(LoginPlay, ThePointerHintNamesTheWorldOnlyWhereItLiesOpen) {
     Servers servers;
     Game game(servers, true);
-    ASSERT_TRUE(game.until(
-        [&] { return game.screen().visible() && game.screen().step == Step::ENTER; }, 240));
-    game.log_in("100001", PASSWORD);
-    ASSERT_TRUE(game.on(Step::CHARACTERS)) << game.screen().error;
+    ASSERT_TRUE(game.at_heroes(240));
     game.key("Enter");
     game.key("Enter");
-    ASSERT_TRUE(game.until([&] { return game.main->session().entered(); }, 240));
+    ASSERT_TRUE(game.entered(240));
     GameFrame* frame = game.world_views->frame();
     ASSERT_NE(frame, nullptr);
     const std::string walk = frame->texts("action_text").text("walk");
