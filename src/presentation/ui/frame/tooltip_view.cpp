@@ -54,7 +54,10 @@ void TooltipView::follow(engine::Vec2 pointer) {
     auto place = [&](double m, double size, double screen) {
         m = m / k + _m.nudge;
         const double limit = screen / k;
-        return limit - (m + size) < _m.room ? m - size - _m.flip : m + _m.beside;
+        const double corner = limit - (m + size) < _m.room ? m - size - _m.flip : m + _m.beside;
+        // The flip rule alone can leave the box hanging past an edge: its test leaves out the gap
+        // `beside`, and a box wider than the room before the pointer runs past the near edge.
+        return std::clamp(corner, 0.0, std::max(0.0, limit - size));
     };
     _box.x = float(place(pointer.x, _box.w, _screen.x));
     _box.y = float(place(pointer.y, _box.h, _screen.y));
@@ -77,8 +80,8 @@ void TooltipView::fade_to(double target, int64_t now_msec) {
 
 bool TooltipView::tick(int64_t now_msec) {
     if (!_fading) return false;
-    const double t = _m.fade_msec <= 0 ? 1.0
-                                       : std::clamp(double(now_msec - _start) / _m.fade_msec, 0.0, 1.0);
+    const double t =
+        _m.fade_msec <= 0 ? 1.0 : std::clamp(double(now_msec - _start) / _m.fade_msec, 0.0, 1.0);
     _opacity = _from + (_to - _from) * t;
     if (t >= 1.0) {
         _fading = false;
@@ -107,8 +110,7 @@ void TooltipView::draw(engine::CanvasItem& item) {
 // --- the resize band
 
 bool ResizeBand::hovered(engine::Vec2 p) const {
-    return p.x >= _area.x && p.y >= _area.y && p.x < _area.x + _area.w &&
-           p.y < _area.y + _area.h;
+    return p.x >= _area.x && p.y >= _area.y && p.x < _area.x + _area.w && p.y < _area.y + _area.h;
 }
 
 bool ResizeBand::pointer(const InputEvent& event, bool left_held) {
@@ -131,6 +133,7 @@ bool ResizeBand::pointer(const InputEvent& event, bool left_held) {
             if (!_press_y || event.button != engine::MouseButton::LEFT) return false;
             _press_y.reset();
             return true;
-        default: return false;
+        default:
+            return false;
     }
 }

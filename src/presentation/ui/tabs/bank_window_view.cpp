@@ -187,6 +187,11 @@ RectF BankWindowView::amount_rect(int button) const {
             float(_m.button_height)};
 }
 
+RectF BankWindowView::amount_field_rect() const {
+    const RectF r = amount_rect(AMOUNT_X);
+    return {r.x, r.y, float(2 * _m.button_least), r.h};
+}
+
 RectF BankWindowView::deposit_rect() const {
     const double w = button_width(_texts.text("deposit_all"));
     return {float(size().x - _m.pad - w), float(foot_top()), float(w), float(_m.button_height)};
@@ -252,6 +257,9 @@ BankWindowView::HitAt BankWindowView::hit_at(Vec2 local) const {
     if (inside(close_hit_rect(), p)) return {Hit::CLOSE, 0};
     if (_bank->can_go_back() && inside(back_rect(), p)) return {Hit::BACK, 0};
     if (inside(deposit_rect(), p)) return {Hit::DEPOSIT_ALL, 0};
+    // The open amount field is wider than its button and lies over the next one: a press on it
+    // belongs to the field.
+    if (_amount_shown && inside(amount_field_rect(), p)) return {};
     for (int i = 0; i < AMOUNT_BUTTONS; ++i)
         if (inside(amount_rect(i), p)) return {Hit::AMOUNT, i};
     const std::vector<int> cells = shown_cells();
@@ -448,7 +456,7 @@ bool BankWindowView::handle(const InputEvent& event) {
                 set_focus(Focus::SEARCH);
                 return true;
             }
-            if (_focus != Focus::NONE && !(_amount_shown && inside(amount_rect(AMOUNT_X), p)))
+            if (_focus != Focus::NONE && !(_amount_shown && inside(amount_field_rect(), p)))
                 set_focus(Focus::NONE);
             const HitAt hit = hit_at(local);
             _pressed = hit.kind == Hit::CELL ? hit.index : NO_CELL;
@@ -582,15 +590,12 @@ void BankWindowView::paint() {
                               (_m.button_height * k - pen.cap_height("window_note")) / 2)),
               _texts.text("withdraw"), "window_note", pen.colour("text_option_off"));
     for (int i = 0; i < AMOUNT_BUTTONS; ++i) {
-        if (i == AMOUNT_X && _amount_shown) {
-            const RectF r = amount_rect(i);
-            paint_field({r.x, r.y, float(2 * _m.button_least), r.h}, _amount, "",
-                        _focus == Focus::AMOUNT);
-            continue;
-        }
+        if (i == AMOUNT_X && _amount_shown) continue;
         paint_button(amount_rect(i), amount_label(i), amount_chosen(i),
                      _hovered.kind == Hit::AMOUNT && _hovered.index == i);
     }
     paint_button(deposit_rect(), _texts.text("deposit_all"), false,
                  _hovered.kind == Hit::DEPOSIT_ALL);
+    // Last, over the button beside it that the wider field covers.
+    if (_amount_shown) paint_field(amount_field_rect(), _amount, "", _focus == Focus::AMOUNT);
 }

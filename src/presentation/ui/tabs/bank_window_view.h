@@ -97,6 +97,7 @@ public:
     engine::RectF grid_rect() const;
     engine::RectF slot_rect(int slot) const;
     engine::RectF amount_rect(int button) const;
+    engine::RectF amount_field_rect() const;  // the typed amount's field, over buttons 3 and 4
     engine::RectF deposit_rect() const;
     engine::RectF back_rect() const;
     engine::RectF search_rect() const;

@@ -25,8 +25,9 @@ std::string spaced_capitals(const std::string& name) {
 
 }  // namespace
 
-void MapWindow::setup(const Theme& theme, GameState& state, MinimapPictures& pictures, const MapRegions* regions,
-                      const HudIcons* icons, HudTextSection texts, engine::CanvasItem& parent) {
+void MapWindow::setup(const Theme& theme, GameState& state, MinimapPictures& pictures,
+                      const MapRegions* regions, const HudIcons* icons, HudTextSection texts,
+                      engine::CanvasItem& parent) {
     _pen = std::make_unique<ScreenPen>(theme);
     _state = &state;
     _pictures = &pictures;
@@ -45,7 +46,9 @@ void MapWindow::setup(const Theme& theme, GameState& state, MinimapPictures& pic
     for (engine::CanvasItem* item : {_frame, _map, _overlay}) item->set_visible(false);
 }
 
-double MapWindow::k() const { return MinimapView::scale_of(_zoom); }
+double MapWindow::k() const {
+    return MinimapView::scale_of(_zoom);
+}
 
 void MapWindow::open() {
     _open = true;
@@ -62,7 +65,8 @@ void MapWindow::close() {
 void MapWindow::place(const RectF& world, double scale) {
     _world = world;
     _pen->scale = scale;
-    _corner = {float(std::floor((world.w / scale - WIDTH) / 2)), float(std::floor((world.h / scale - HEIGHT) / 2))};
+    _corner = {float(std::floor((world.w / scale - WIDTH) / 2)),
+               float(std::floor((world.h / scale - HEIGHT) / 2))};
     const RectF area = _pen->rect(_corner.x + MAP.x, _corner.y + MAP.y, MAP.w, MAP.h);
     for (engine::CanvasItem* item : {_map, _overlay}) {
         item->set_position(world.x + area.x, world.y + area.y);
@@ -99,13 +103,18 @@ bool MapWindow::floor_down() {
     return true;
 }
 
-std::string MapWindow::hints() const { return _texts.text(touch ? "touch_hints" : "hints"); }
+std::string MapWindow::hints() const {
+    return _texts.text(touch ? "touch_hints" : "hints");
+}
 
 std::string MapWindow::place_text() const {
     std::string floor;
-    if (_camera.z == GROUND_FLOOR) floor = _texts.text("ground_floor");
-    else if (_camera.z < GROUND_FLOOR) floor = _texts.fill("floor_up", {GROUND_FLOOR - _camera.z});
-    else floor = _texts.fill("floor_down", {_camera.z - GROUND_FLOOR});
+    if (_camera.z == GROUND_FLOOR)
+        floor = _texts.text("ground_floor");
+    else if (_camera.z < GROUND_FLOOR)
+        floor = _texts.fill("floor_up", {GROUND_FLOOR - _camera.z});
+    else
+        floor = _texts.fill("floor_down", {_camera.z - GROUND_FLOOR});
     const MapRegions::Region* city = _regions ? _regions->city_near(_camera) : nullptr;
     return city ? _texts.fill("place", {city->name, floor}) : floor;
 }
@@ -113,7 +122,8 @@ std::string MapWindow::place_text() const {
 Vec2 MapWindow::shift() const {
     const double s = k();
     const double w = std::round(MAP.w * _pen->scale), h = std::round(MAP.h * _pen->scale);
-    return {float(std::round(_camera.x * s + s / 2 - w / 2)), float(std::round(_camera.y * s + s / 2 - h / 2))};
+    return {float(std::round(_camera.x * s + s / 2 - w / 2)),
+            float(std::round(_camera.y * s + s / 2 - h / 2))};
 }
 
 Vec2 MapWindow::point_of(const Position& p) const {
@@ -129,10 +139,12 @@ int MapWindow::scale_steps() const {
 }
 
 MapWindow::Hit MapWindow::hit_at(Vec2 sp) const {
-    const Vec2 p = {float((sp.x - _world.x) / _pen->scale - _corner.x), float((sp.y - _world.y) / _pen->scale - _corner.y)};
+    const Vec2 p = {float((sp.x - _world.x) / _pen->scale - _corner.x),
+                    float((sp.y - _world.y) / _pen->scale - _corner.y)};
     auto near = [&](Vec2 c, double r) { return std::hypot(p.x - c.x, p.y - c.y) <= r; };
     if (near(CLOSE_CENTRE, CLOSE_RADIUS)) return Hit::CLOSE;
-    const Hit buttons[6] = {Hit::ZOOM_IN, Hit::ZOOM_OUT, Hit::CENTRE, Hit::FLOOR_UP, Hit::NONE, Hit::FLOOR_DOWN};
+    const Hit buttons[6] = {Hit::ZOOM_IN,  Hit::ZOOM_OUT, Hit::CENTRE,
+                            Hit::FLOOR_UP, Hit::NONE,     Hit::FLOOR_DOWN};
     for (size_t i = 0; i < 6; ++i) {
         if (buttons[i] == Hit::NONE) continue;
         const Vec2 c = {float(MAP.x + MAP.w - BUTTON_IN), float(MAP.y + BUTTON_HEIGHTS[i])};
@@ -165,18 +177,31 @@ bool MapWindow::handle(const InputEvent& event) {
             }
             if (event.button != MouseButton::LEFT) return true;
             switch (hit) {
-                case Hit::CLOSE: close(); break;
-                case Hit::ZOOM_IN: zoom_in(); break;
-                case Hit::ZOOM_OUT: zoom_out(); break;
-                case Hit::CENTRE: reset(); break;
-                case Hit::FLOOR_UP: floor_up(); break;
-                case Hit::FLOOR_DOWN: floor_down(); break;
+                case Hit::CLOSE:
+                    close();
+                    break;
+                case Hit::ZOOM_IN:
+                    zoom_in();
+                    break;
+                case Hit::ZOOM_OUT:
+                    zoom_out();
+                    break;
+                case Hit::CENTRE:
+                    reset();
+                    break;
+                case Hit::FLOOR_UP:
+                    floor_up();
+                    break;
+                case Hit::FLOOR_DOWN:
+                    floor_down();
+                    break;
                 case Hit::MAP:
                     _pressed = true;
                     _dragging = false;
                     _press = _last = p;
                     break;
-                default: break;
+                default:
+                    break;
             }
             return true;
         }
@@ -210,7 +235,8 @@ void MapWindow::update() {
 void MapWindow::paint_map() {
     _painted_revision = _state->map.minimap.revision;
     _map->clear();
-    const float w = float(std::round(MAP.w * _pen->scale)), h = float(std::round(MAP.h * _pen->scale));
+    const float w = float(std::round(MAP.w * _pen->scale)),
+                h = float(std::round(MAP.h * _pen->scale));
     _map->rect({0, 0, w, h}, {0, 0, 0, 255});
     const double s = k();
     const Vec2 sh = shift();
@@ -227,7 +253,8 @@ void MapWindow::paint_map() {
         }
 }
 
-void MapWindow::label(double cx, double cy, const std::string& text, std::string_view role, std::string_view ink) {
+void MapWindow::label(double cx, double cy, const std::string& text, std::string_view role,
+                      std::string_view ink) {
     ScreenPen& pen = *_pen;
     const double left = cx - pen.text_width(text, role) / 2;
     const int top = int(std::round(cy - pen.cap_height(role) / 2.0));
@@ -235,7 +262,8 @@ void MapWindow::label(double cx, double cy, const std::string& text, std::string
     // The shadow ring around the letters: eight copies one step out in each direction.
     for (int dy = -o; dy <= o; dy += o)
         for (int dx = -o; dx <= o; dx += o)
-            if (dx || dy) pen.write(*_overlay, left + dx, top + dy, text, role, pen.colour("text_shadow"));
+            if (dx || dy)
+                pen.write(*_overlay, left + dx, top + dy, text, role, pen.colour("text_shadow"));
     pen.write(*_overlay, left, top, text, role, pen.colour(ink));
 }
 
@@ -245,29 +273,31 @@ void MapWindow::paint() {
     const double s = pen.scale;
     _frame->clear();
     _frame->rect({0, 0, _world.w, _world.h}, DIM);
-    const RectF panel = pen.rect(_corner.x, _corner.y, WIDTH, HEIGHT);
-    pen.panel(*_frame, panel.x, panel.y, panel.w, panel.h);
+    pen.panel(*_frame, _corner.x, _corner.y, WIDTH, HEIGHT);  // interface px: the pen scales it
     auto line_top = [&](double middle, std::string_view role) {
         return int(std::round((_corner.y + middle) * s - pen.cap_height(role) / 2.0));
     };
-    pen.write(*_frame, (_corner.x + PAD + 1) * s, line_top(TITLE_MIDDLE, "map_title"), _texts.text("title"), "map_title",
-              pen.colour("gold_light"));
+    pen.write(*_frame, (_corner.x + PAD + 1) * s, line_top(TITLE_MIDDLE, "map_title"),
+              _texts.text("title"), "map_title", pen.colour("gold_light"));
     const std::string place = place_text();
     pen.write(*_frame, (_corner.x + PLACE_MIDDLE_X) * s - pen.text_width(place, "option") / 2,
               line_top(TITLE_MIDDLE, "option"), place, "option", pen.colour("text_option"));
-    const Vec2 close = {float((_corner.x + CLOSE_CENTRE.x) * s), float((_corner.y + CLOSE_CENTRE.y) * s)};
+    const Vec2 close = {float((_corner.x + CLOSE_CENTRE.x) * s),
+                        float((_corner.y + CLOSE_CENTRE.y) * s)};
     const float cr = float(CLOSE_RADIUS * s);
     _frame->arc(close, cr + float(pen.line_width()), 0, 6.2832f, pen.colour("groove_dark"), 0);
     _frame->arc(close, cr, 0, 6.2832f, pen.colour("pill"), 0);
-    _frame->arc(close, cr - float(pen.line_width()), 0, 6.2832f, pen.colour("gold"), float(pen.line_width()));
+    _frame->arc(close, cr - float(pen.line_width()), 0, 6.2832f, pen.colour("gold"),
+                float(pen.line_width()));
     const float x = cr * 0.4f;
     const Vec2 a[2] = {{close.x - x, close.y - x}, {close.x + x, close.y + x}};
     const Vec2 b[2] = {{close.x - x, close.y + x}, {close.x + x, close.y - x}};
     _frame->polyline(a, pen.colour("gold_light"), float(pen.line_width() * 1.5));
     _frame->polyline(b, pen.colour("gold_light"), float(pen.line_width() * 1.5));
     const RectF area = pen.rect(_corner.x + MAP.x, _corner.y + MAP.y, MAP.w, MAP.h);
-    ScreenPen::frame(*_frame, {area.x - pen.line_width(), area.y - pen.line_width(), area.w + 2 * pen.line_width(),
-                               area.h + 2 * pen.line_width()},
+    ScreenPen::frame(*_frame,
+                     {area.x - pen.line_width(), area.y - pen.line_width(),
+                      area.w + 2 * pen.line_width(), area.h + 2 * pen.line_width()},
                      pen.colour("well_edge"), pen.line_width());
     pen.write(*_frame, (_corner.x + PAD + 1) * s, line_top(HINT_MIDDLE, "chat"), hints(), "chat",
               pen.colour("text_option_off"));
@@ -282,7 +312,8 @@ void MapWindow::paint() {
             if (region->kind == "city")
                 label(at.x, at.y, spaced_capitals(region->name), "map_city", "gold_light");
             else
-                label(at.x, at.y, region->name, "list_title", region->kind == "water" ? "text_map_water" : "text_map_area");
+                label(at.x, at.y, region->name, "list_title",
+                      region->kind == "water" ? "text_map_water" : "text_map_area");
         }
     if (_state->player.has_position && _state->player_position().z == _camera.z) {
         const Vec2 p = point_of(_state->player_position());
@@ -310,7 +341,8 @@ void MapWindow::paint() {
     const int steps = scale_steps();
     const float bar = float(steps * ks), lw = float(pen.line_width());
     const float by = float(area.h - 15 * s), bx = float(SCALE_BAR * s);
-    _overlay->rect({bx - lw, by - lw - lw, bar + 2 * lw, 2 * lw + 2 * lw}, pen.colour("groove_dark"));
+    _overlay->rect({bx - lw, by - lw - lw, bar + 2 * lw, 2 * lw + 2 * lw},
+                   pen.colour("groove_dark"));
     _overlay->rect({bx, by - lw, bar, 2 * lw}, gold);
     label(bx + bar + 5 * s + pen.text_width(_texts.fill("steps", {steps}), "small") / 2, by,
           _texts.fill("steps", {steps}), "small", "text_option");
@@ -329,11 +361,14 @@ void MapWindow::paint() {
             if (const engine::Image* icon = _icons->texture_of(ZOOM_ICONS[i])) {
                 auto& t = _icon_textures[icon];
                 if (!t) t = engine::Texture::from_image(*icon);
-                _overlay->whole_texture(*t, HudIcons::centred(icon->width(), 16, {float(c.x / s), float(c.y / s)}, s));
+                _overlay->whole_texture(
+                    *t, HudIcons::centred(icon->width(), 16, {float(c.x / s), float(c.y / s)}, s));
             }
         } else {
             const float d = float(5 * s), up = i == 3 ? -1.0f : 1.0f;
-            const Vec2 tri[3] = {{c.x, c.y + up * d}, {c.x + d, c.y - up * d * 0.6f}, {c.x - d, c.y - up * d * 0.6f}};
+            const Vec2 tri[3] = {{c.x, c.y + up * d},
+                                 {c.x + d, c.y - up * d * 0.6f},
+                                 {c.x - d, c.y - up * d * 0.6f}};
             _overlay->polygon(tri, std::span<const Color>(&gold, 1));
         }
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "frame_fixture.h"
@@ -32,6 +33,51 @@ TEST(Tooltip, FlipsNearTheFarEdges) {
     EXPECT_FLOAT_EQ(tip.box().x, 10 + 2 + 14);
     tip.follow({40, 40});
     EXPECT_FLOAT_EQ(tip.box().x, 20 + 2 + 14);
+}
+
+// Wherever the pointer stands, the whole box stays on the screen: also in the band where the flip
+// test says there is room but the gap beside the pointer pushes the box past the edge, and for a
+// hint wider than the room before the pointer.
+TEST(Tooltip, TheBoxStaysWhollyOnTheScreen) {
+    struct Case {
+        engine::Vec2 screen;
+        double scale;
+        const char* hint;
+        bool wide = false;  // wider than half the screen: no side of a central pointer holds it
+    };
+    const Case cases[] = {{{800, 600}, 1.0, "Poisoned"},
+                          {{1280, 720}, 1.0, "Hide summoned creatures"},
+                          {{1920, 1080}, 2.0, "Hide summoned creatures"},
+                          {{400, 300}, 1.0, "A hint wider than the room on either side", true}};
+    for (const Case& c : cases) {
+        TooltipView tip;
+        tip.setup(frame_test::theme(), measures());
+        tip.show_hint(c.hint, {0, 0}, c.screen, c.scale, 0);
+        const double w = tip.box().w * c.scale, h = tip.box().h * c.scale;
+        ASSERT_LT(w, c.screen.x);
+        if (c.wide) {
+            ASSERT_GT(w, c.screen.x / 2 + 14);
+        }
+        std::vector<engine::Vec2> pointers = {{c.screen.x / 2, c.screen.y / 2}};
+        for (double dx : {0.0, 1.0, 8.0, 10.0, 15.0, 20.0})
+            for (double dy : {0.0, 1.0, 8.0, 10.0, 15.0, 20.0}) {
+                // Near the far edges, where the box's far side lands, and near the near ones.
+                pointers.push_back(
+                    {float(c.screen.x - w - dx * c.scale), float(c.screen.y - h - dy * c.scale)});
+                pointers.push_back({float(c.screen.x - dx), float(c.screen.y - dy)});
+                pointers.push_back({float(dx), float(dy)});
+            }
+        for (const engine::Vec2 p : pointers) {
+            tip.follow(p);
+            const engine::RectF a = tip.area();
+            const std::string where =
+                std::string(c.hint) + " at " + std::to_string(p.x) + ", " + std::to_string(p.y);
+            EXPECT_GE(a.x, 0) << where;
+            EXPECT_GE(a.y, 0) << where;
+            EXPECT_LE(a.x + a.w, c.screen.x) << where;
+            EXPECT_LE(a.y + a.h, c.screen.y) << where;
+        }
+    }
 }
 
 TEST(Tooltip, FadesInAndOut) {

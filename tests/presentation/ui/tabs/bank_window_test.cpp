@@ -140,6 +140,29 @@ TEST(BankWindow, AmountsAndTheTypedAmount) {
     EXPECT_EQ(b.bank.amount, BankAction::ALL);
 }
 
+// The open amount field is twice a button's least width and covers part of the "all" button: a
+// press there stays in the field and chooses nothing.
+TEST(BankWindow, TheOpenAmountFieldCoversTheButtonBesideIt) {
+    Banking b;
+    b.click(b.at(b.view.amount_rect(BankWindowView::AMOUNT_X)));
+    ASSERT_EQ(b.view.focus(), BankWindowView::Focus::AMOUNT);
+    const engine::RectF field = b.view.amount_field_rect();
+    const engine::RectF all = b.view.amount_rect(BankWindowView::AMOUNT_ALL);
+    ASSERT_GT(field.x + field.w, all.x + 4);  // the overlap this case is about
+    b.type("42");
+    const engine::RectF covered{all.x, all.y, field.x + field.w - all.x, all.h};
+    EXPECT_EQ(b.view.hit_at(b.at(covered)).kind, Hit::NONE);
+    b.click(b.at(covered));
+    EXPECT_EQ(b.view.focus(), BankWindowView::Focus::AMOUNT);
+    EXPECT_EQ(b.view.amount_field().text(), "42");
+    EXPECT_EQ(b.bank.amount, 1);
+    b.key("Enter");
+    EXPECT_EQ(b.bank.amount, 42);
+    // Closed again, the same point is the "all" button's.
+    b.click(b.at(covered));
+    EXPECT_EQ(b.bank.amount, BankAction::ALL);
+}
+
 TEST(BankWindow, ClicksDragsAndSwipes) {
     Banking b;
     const engine::Vec2 bag = b.at(b.view.slot_rect(1)), coins = b.at(b.view.slot_rect(0));

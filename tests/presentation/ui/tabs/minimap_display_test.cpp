@@ -1,9 +1,13 @@
-// The game frame with the tabs and the minimap in it, the map window, the tab panel, the minimap, the NPC window, the look card, the group card and the death
-// window drawn off-screen; the minimap through its terrain shader from the shipped map around the
-// default world's start, at two zoom levels, compared with golden pictures in golden/
-// (tolerant). GAME_WRITE_GOLDEN=1 writes them anew after a deliberate change of the look.
+// The game frame with the tabs and the minimap in it, the map window, the tab panel, the minimap,
+// the NPC window, the look card, the group card and the death window drawn off-screen; the minimap
+// through its terrain shader from the shipped map around the default world's start, at two zoom
+// levels, compared with golden pictures in golden/ (tolerant). GAME_WRITE_GOLDEN=1 writes them anew
+// after a deliberate change of the look.
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <utility>
 
 #include "../../../actions/recording_protocol.h"
 #include "../../../engine/display_fixture.h"
@@ -24,7 +28,8 @@
 namespace {
 
 void expect_like_golden(const engine::Image& image, const std::string& name) {
-    test_display::expect_like_golden_at(image, "tests/presentation/ui/tabs/golden/" + name + ".png");
+    test_display::expect_like_golden_at(image,
+                                        "tests/presentation/ui/tabs/golden/" + name + ".png");
 }
 
 TEST(MinimapDisplay, TheShippedMapAroundTheStart) {
@@ -33,7 +38,8 @@ TEST(MinimapDisplay, TheShippedMapAroundTheStart) {
     auto style = MinimapStyle::load_from(tab_fixture::paths());
     ASSERT_EQ(style->problem, "");
     GameState state;
-    ASSERT_TRUE(state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
+    ASSERT_TRUE(
+        state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
     MinimapPictures pictures(state.map.minimap, *style);
     std::string problem;
     const engine::Json near = *engine::Json::parse(
@@ -117,7 +123,8 @@ TEST(LookCardDisplay, APlainCardAndARareOne) {
     ItemLook look;
     look.type = d.subject.item->type;
     look.rarity = Item::Rarity::LEGENDARY;
-    look.lines = {{ItemLook::Kind::NAME, "a short sword"}, {ItemLook::Kind::DETAIL, "one-handed"},
+    look.lines = {{ItemLook::Kind::NAME, "a short sword"},
+                  {ItemLook::Kind::DETAIL, "one-handed"},
                   {ItemLook::Kind::STAT, "attack 14, defence 10"},
                   {ItemLook::Kind::UNIQUE, "Hums when a storm comes."}};
     plain.update(1000);
@@ -136,7 +143,8 @@ TEST(CardsDisplay, AGroupInvitationAndTheDeathCard) {
     RecordingProtocol protocol{&state};
     GroupAction action{state, protocol};
     GroupCardView card;
-    card.setup(state, *tab_fixture::content().theme, texts->section("group_card"), display->canvas().root());
+    card.setup(state, *tab_fixture::content().theme, texts->section("group_card"),
+               display->canvas().root());
     card.use_group(action);
     card.place({0, -52, 320, 240}, 1.0);
     auto ada = state.get_or_add_creature(8);
@@ -158,7 +166,8 @@ TEST(TabPanelDisplay, CombatSkillsAndSpellsWithTheirIcons) {
     ASSERT_TRUE(display);
     const auto& c = tab_fixture::content();
     const engine::Json layout = tab_fixture::layout();
-    const EquipmentArt equipment = EquipmentArt::load_from(tab_fixture::paths(), layout["equipment"]);
+    const EquipmentArt equipment =
+        EquipmentArt::load_from(tab_fixture::paths(), layout["equipment"]);
     const CombatArt combat = CombatArt::load_from(tab_fixture::paths());
     const SkillsArt skills = SkillsArt::load_from(tab_fixture::paths());
     const SpellsArt spells = SpellsArt::load_from(tab_fixture::paths());
@@ -199,8 +208,10 @@ TEST(FrameDisplay, TheFrameWithItsTabsAndMinimap) {
     auto display = test_display::open_offscreen(1280, 720);
     ASSERT_TRUE(display);
     GameState state;
-    ASSERT_TRUE(state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
-    FrameLayout layout(*engine::Json::load_file(tab_fixture::paths().data("data/ui/frame_layout.json"), nullptr));
+    ASSERT_TRUE(
+        state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
+    FrameLayout layout(
+        *engine::Json::load_file(tab_fixture::paths().data("data/ui/frame_layout.json"), nullptr));
     GameFrame frame(display->canvas().root());
     TabsContent content;
     ASSERT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
@@ -213,30 +224,62 @@ TEST(FrameDisplay, TheFrameWithItsTabsAndMinimap) {
     state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
     frame.frame(0);
     frame.find<TabPanelHud>()->select("equipment");
-    state.player.set_inventory_item(LocalPlayer::Slot::HEAD,
-                                    std::make_shared<Item>(*tab_fixture::content().items->get_type(901), 1));
+    state.player.set_inventory_item(
+        LocalPlayer::Slot::HEAD,
+        std::make_shared<Item>(*tab_fixture::content().items->get_type(901), 1));
     frame.frame(16);
     expect_like_golden(display->screenshot(), "frame");
 }
 
-TEST(MapWindowDisplay, TheShippedMapWithItsNames) {
-    auto display = test_display::open_offscreen(480, 380);
-    ASSERT_TRUE(display);
-    auto style = MinimapStyle::load_from(tab_fixture::paths());
+// The map window on the shipped map, opened over a world area of 480 x 380 screen px.
+struct ShippedMap {
+    explicit ShippedMap(double scale) {
+        if (!display ||
+            !state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok())
+            return;
+        window.setup(*tab_fixture::content().theme, state, pictures, regions.get(), icons.get(),
+                     texts->section("map_window"), display->canvas().root());
+        window.place({0, 0, 480, 380}, scale);
+        state.player.id = 1;
+        state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
+        window.open();
+    }
+    std::unique_ptr<engine::VideoDisplay> display = test_display::open_offscreen(480, 380);
+    std::unique_ptr<MinimapStyle> style = MinimapStyle::load_from(tab_fixture::paths());
     GameState state;
-    ASSERT_TRUE(state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
-    MinimapPictures pictures(state.map.minimap, *style);
-    auto regions = MapRegions::load_from(tab_fixture::paths());
-    auto icons = HudIcons::load_from(tab_fixture::paths());
-    auto texts = HudTexts::load_from(tab_fixture::paths());
+    MinimapPictures pictures{state.map.minimap, *style};
+    std::unique_ptr<MapRegions> regions = MapRegions::load_from(tab_fixture::paths());
+    std::unique_ptr<HudIcons> icons = HudIcons::load_from(tab_fixture::paths());
+    std::unique_ptr<HudTexts> texts = HudTexts::load_from(tab_fixture::paths());
     MapWindow window;
-    window.setup(*tab_fixture::content().theme, state, pictures, regions.get(), icons.get(),
-                 texts->section("map_window"), display->canvas().root());
-    window.place({0, 0, 480, 380}, 1.0);
-    state.player.id = 1;
-    state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
-    window.open();
-    expect_like_golden(display->screenshot(), "map_window");
+};
+
+TEST(MapWindowDisplay, TheShippedMapWithItsNames) {
+    ShippedMap map(1.0);
+    ASSERT_TRUE(map.display && map.window.is_open());
+    expect_like_golden(map.display->screenshot(), "map_window");
+}
+
+// Below a scale of 1 (a small window) the panel still spans the whole window around the map:
+// near each corner of the window the panel's own fill shows, not the dimmed world around it.
+TEST(MapWindowDisplay, ThePanelSpansTheWindowAtASmallScale) {
+    const double k = 0.75;
+    ShippedMap map(k);
+    ASSERT_TRUE(map.display && map.window.is_open());
+    const engine::Image shot = map.display->screenshot();
+    // The window is centred on the area in interface px, its corner rounded down.
+    const engine::Vec2 corner{float(std::floor((480 / k - MapWindow::WIDTH) / 2)),
+                              float(std::floor((380 / k - MapWindow::HEIGHT) / 2))};
+    const int left = int(std::ceil(corner.x * k)), top = int(std::ceil(corner.y * k));
+    const int right = int(std::floor((corner.x + MapWindow::WIDTH) * k)) - 1;
+    const int bottom = int(std::floor((corner.y + MapWindow::HEIGHT) * k)) - 1;
+    const engine::Color dim = shot.pixel(1, 1);
+    // The right end of the title line and of the hint line hold no text.
+    for (const auto& [x, y] : {std::pair{right - 30, top + 3}, std::pair{right - 5, bottom - 5},
+                               std::pair{left + 4, bottom - 3}}) {
+        EXPECT_FALSE(test_display::near(shot.pixel(x, y), dim, 6))
+            << x << ", " << y << ": " << test_display::show(shot.pixel(x, y));
+    }
 }
 
 }  // namespace

@@ -4,21 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "../../../actions/recording_protocol.h"
+#include "../../../engine/display_fixture.h"
 #include "engine/png.h"
+#include "engine/resize.h"
+#include "presentation/ui/hud_texts.h"
 #include "presentation/ui/tabs/bag_painter.h"
 #include "presentation/ui/tabs/combat_art.h"
 #include "presentation/ui/tabs/equipment_art.h"
 #include "presentation/ui/tabs/skills_art.h"
 #include "presentation/ui/tabs/spells_panel.h"
-#include "../../../actions/recording_protocol.h"
-#include "engine/resize.h"
-#include "presentation/ui/hud_texts.h"
 #include "presentation/ui/tabs/tab_kit.h"
 #include "tab_fixture.h"
-#include "../../../engine/display_fixture.h"
 
 namespace {
 
@@ -27,7 +28,8 @@ using engine::Json;
 using Rarity = Item::Rarity;
 
 void expect_like_golden(const Image& image, const std::string& name) {
-    test_display::expect_like_golden_at(image, "tests/presentation/ui/tabs/golden/" + name + ".png");
+    test_display::expect_like_golden_at(image,
+                                        "tests/presentation/ui/tabs/golden/" + name + ".png");
 }
 
 // The panel's background as the frame picture gives it.
@@ -70,12 +72,16 @@ TEST(TabPictures, EquipmentTab) {
     FramePainter painter = panel(2.0);
     EquipmentPainter tab(painter, art);
     ASSERT_TRUE(painter.begin({0, 0, 180, 250}));
-    tab.paint(equipment,
-              {{"head", pictures.picture_of(901)}, {"body", pictures.picture_of(904)},
-               {"weapon", pictures.picture_of(907)}, {"shield", pictures.picture_of(910)},
-               {"ammo", pictures.picture_of(653, 100)}, {"boots", pictures.picture_of(906)}},
-              {{"ammo", 100}},
-              {{"head", Rarity::LEGENDARY}, {"weapon", Rarity::MYTHIC}, {"body", Rarity::UNCOMMON}});
+    tab.paint(
+        equipment,
+        {{"head", pictures.picture_of(901)},
+         {"body", pictures.picture_of(904)},
+         {"weapon", pictures.picture_of(907)},
+         {"shield", pictures.picture_of(910)},
+         {"ammo", pictures.picture_of(653, 100)},
+         {"boots", pictures.picture_of(906)}},
+        {{"ammo", 100}},
+        {{"head", Rarity::LEGENDARY}, {"weapon", Rarity::MYTHIC}, {"body", Rarity::UNCOMMON}});
     painter.paint_capacity(equipment["capacity"], 340);
     const Image picture = painter.finish();
     EXPECT_TRUE(tab.problems().empty()) << tab.problems().front();
@@ -91,7 +97,8 @@ void lay(Image& picture, const Image& icon, const engine::RectF& at, double deta
 
 TEST(TabPictures, CombatTab) {
     const Json layout = tab_fixture::layout();
-    const EquipmentArt equipment = EquipmentArt::load_from(tab_fixture::paths(), layout["equipment"]);
+    const EquipmentArt equipment =
+        EquipmentArt::load_from(tab_fixture::paths(), layout["equipment"]);
     const CombatArt art = CombatArt::load_from(tab_fixture::paths());
     ASSERT_EQ(art.problem, "");
     auto texts = HudTexts::load_from(tab_fixture::paths());
@@ -104,6 +111,46 @@ TEST(TabPictures, CombatTab) {
     const Image picture = painter.finish();
     EXPECT_TRUE(combat.problems().empty()) << combat.problems().front();
     expect_like_golden(picture, "combat");
+}
+
+// Each switch's label ends before its toggle: the columns the label inks (painted with and
+// without the labels) lie left of the columns where the toggle changes when the switch flips.
+TEST(TabPictures, SwitchLabelsEndBeforeTheirToggles) {
+    const Json layout = tab_fixture::layout();
+    const EquipmentArt equipment =
+        EquipmentArt::load_from(tab_fixture::paths(), layout["equipment"]);
+    const CombatArt art = CombatArt::load_from(tab_fixture::paths());
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    const HudTextSection words = texts->section("combat");
+    Json unlabelled = words.json();
+    unlabelled.set("follow_attack", Json::string(""));
+    unlabelled.set("attack_players", Json::string(""));
+    for (const double detail : {1.0, 2.0}) {
+        auto paint = [&](const HudTextSection& section, bool on) {
+            FramePainter painter = panel(detail);
+            CombatPainter combat(painter, equipment, art, section);
+            FightModes modes;
+            modes.set_modes(FightModes::Stance::BALANCED, on, !on);
+            painter.begin({0, 0, 180, 250});
+            combat.paint(layout["combat"], modes);
+            return painter.finish();
+        };
+        const Image labelled = paint(words, false), bare = paint(HudTextSection(unlabelled), false),
+                    flipped = paint(words, true);
+        int rows = 0;
+        for (int y = 0; y < labelled.height(); ++y) {
+            int label_end = -1, toggle_start = labelled.width();
+            for (int x = 0; x < labelled.width(); ++x) {
+                if (labelled.pixel(x, y) != bare.pixel(x, y)) label_end = x;
+                if (labelled.pixel(x, y) != flipped.pixel(x, y))
+                    toggle_start = std::min(toggle_start, x);
+            }
+            if (label_end < 0 || toggle_start == labelled.width()) continue;
+            ++rows;
+            EXPECT_LT(label_end, toggle_start) << "row " << y << " at detail " << detail;
+        }
+        EXPECT_GT(rows, 4) << "at detail " << detail;
+    }
 }
 
 TEST(TabPictures, SkillsTab) {

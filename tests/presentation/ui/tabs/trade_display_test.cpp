@@ -23,7 +23,8 @@
 namespace {
 
 void expect_like_golden(const engine::Image& image, const std::string& name) {
-    test_display::expect_like_golden_at(image, "tests/presentation/ui/tabs/golden/" + name + ".png");
+    test_display::expect_like_golden_at(image,
+                                        "tests/presentation/ui/tabs/golden/" + name + ".png");
 }
 
 ItemPtr item(int id, int count = 1) {
@@ -107,43 +108,96 @@ TEST(TradeDisplay, BothOffersAndTheConfirmationCard) {
     expect_like_golden(display->screenshot(), "trade_confirm");
 }
 
-TEST(BankDisplay, AChestWithATypedAmount) {
-    auto display = test_display::open_offscreen(560, 400);
-    ASSERT_TRUE(display);
-    GameState state;
-    own_creature(state);
-    RecordingProtocol protocol(&state);
-    ContainerAction containers(state, protocol);
-    LookAction look(state, protocol);
-    BankAction bank(state, protocol, containers, look);
-    auto texts = HudTexts::load_from(tab_fixture::paths());
-    BankWindowView view;
-    view.setup(state, *tab_fixture::content().theme, tab_fixture::content().pictures.get(),
-               texts->section("bank_window"), display->canvas().root());
-    view.use_bank(bank);
-    view.place({0, 0, 560, 400}, 1.0, false);
-    // The locker, then its chest in the same window.
-    const ItemType* locker = nullptr;
-    const ItemType* chest = nullptr;
-    for (const ItemType* type : tab_fixture::content().items->get_types_by_id()) {
-        if (!type) continue;
-        if (!locker && type->has(ItemType::DEPOT)) locker = type;
-        if (!chest && type->has(ItemType::CONTAINER) && !type->has(ItemType::DEPOT)) chest = type;
+// A bank window on a 560 x 400 screen, opened on a chest of 36 items inside the locker.
+struct Bank {
+    Bank()
+        : protocol(&state),
+          containers(state, protocol),
+          look(state, protocol),
+          bank(state, protocol, containers, look) {
+        if (!display) return;
+        own_creature(state);
+        view.setup(state, *tab_fixture::content().theme, tab_fixture::content().pictures.get(),
+                   texts->section("bank_window"), display->canvas().root());
+        view.use_bank(bank);
+        view.place({0, 0, 560, 400}, 1.0, false);
+        // The locker, then its chest in the same window.
+        const ItemType* locker = nullptr;
+        const ItemType* chest = nullptr;
+        for (const ItemType* type : tab_fixture::content().items->get_types_by_id()) {
+            if (!type) continue;
+            if (!locker && type->has(ItemType::DEPOT)) locker = type;
+            if (!chest && type->has(ItemType::CONTAINER) && !type->has(ItemType::DEPOT))
+                chest = type;
+        }
+        if (!locker || !chest) return;
+        state.containers[1] =
+            std::make_unique<ItemContainer>(1, std::make_shared<Item>(*locker), "locker", 4, false,
+                                            std::vector<ItemPtr>{std::make_shared<Item>(*chest)});
+        state.container_changed.emit(1);
+        std::vector<ItemPtr> stored;
+        const int ids[] = {652, 781, 907, 901, 915, 653, 656, 751, 903};
+        for (int i = 0; i < 36; ++i) stored.push_back(item(ids[i % 9]));
+        state.containers[1] = std::make_unique<ItemContainer>(1, std::make_shared<Item>(*chest),
+                                                              "chest", 48, true, stored);
+        state.container_changed.emit(1);
     }
-    ASSERT_TRUE(locker && chest);
-    state.containers[1] =
-        std::make_unique<ItemContainer>(1, std::make_shared<Item>(*locker), "locker", 4, false,
-                                        std::vector<ItemPtr>{std::make_shared<Item>(*chest)});
-    state.container_changed.emit(1);
-    std::vector<ItemPtr> stored;
-    const int ids[] = {652, 781, 907, 901, 915, 653, 656, 751, 903};
-    for (int i = 0; i < 36; ++i) stored.push_back(item(ids[i % 9]));
-    state.containers[1] = std::make_unique<ItemContainer>(1, std::make_shared<Item>(*chest),
-                                                          "chest", 48, true, stored);
-    state.container_changed.emit(1);
-    ASSERT_TRUE(view.shown());
-    view.apply_amount("25");
-    expect_like_golden(display->screenshot(), "bank_window");
+    // The screen point of a window rectangle's interface px (scale 1).
+    engine::Vec2 on_screen(float x, float y) const {
+        return {view.corner().x + x, view.corner().y + y};
+    }
+    void click(engine::Vec2 at) {
+        for (engine::InputType type :
+             {engine::InputType::MOUSE_DOWN, engine::InputType::MOUSE_UP}) {
+            engine::InputEvent e;
+            e.type = type;
+            e.button = engine::MouseButton::LEFT;
+            e.x = at.x;
+            e.y = at.y;
+            view.handle(e);
+        }
+    }
+    std::unique_ptr<engine::VideoDisplay> display = test_display::open_offscreen(560, 400);
+    GameState state;
+    RecordingProtocol protocol;
+    ContainerAction containers;
+    LookAction look;
+    BankAction bank;
+    std::unique_ptr<HudTexts> texts = HudTexts::load_from(tab_fixture::paths());
+    BankWindowView view;
+};
+
+TEST(BankDisplay, AChestWithATypedAmount) {
+    Bank b;
+    ASSERT_TRUE(b.display);
+    ASSERT_TRUE(b.view.shown());
+    b.view.apply_amount("25");
+    expect_like_golden(b.display->screenshot(), "bank_window");
+}
+
+// The open amount field is wider than its button: it is drawn over the "all" button beside it,
+// which must not show through.
+TEST(BankDisplay, TheOpenAmountFieldLiesOverTheButtonBesideIt) {
+    Bank b;
+    ASSERT_TRUE(b.display);
+    ASSERT_TRUE(b.view.shown());
+    const engine::RectF x = b.view.amount_rect(BankWindowView::AMOUNT_X);
+    b.click(b.on_screen(x.x + x.w / 2, x.y + x.h / 2));
+    ASSERT_EQ(b.view.focus(), BankWindowView::Focus::AMOUNT);
+    const engine::RectF field = b.view.amount_field_rect();
+    const engine::RectF all = b.view.amount_rect(BankWindowView::AMOUNT_ALL);
+    ASSERT_GT(field.x + field.w, all.x + 10);
+    const engine::Image shot = b.display->screenshot();
+    // The field's fill, taken inside its left margin, fills every pixel of the covered part.
+    const engine::Vec2 inside = b.on_screen(field.x + 4, field.y + field.h / 2);
+    const engine::Color fill = shot.pixel(int(inside.x), int(inside.y));
+    int other = 0;
+    for (int y = int(all.y) + 4; y < int(all.y + all.h) - 4; ++y)
+        for (int px = int(all.x) + 3; px < int(field.x + field.w) - 4; ++px) {
+            const engine::Vec2 at = b.on_screen(float(px), float(y));
+            other += !test_display::near(shot.pixel(int(at.x), int(at.y)), fill, 6);
+        }
+    EXPECT_EQ(other, 0) << "the all button shows through the field";
 }
 
 TEST(TasksDisplay, TheDailyViewAndAQuestPage) {
