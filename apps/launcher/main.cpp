@@ -26,8 +26,20 @@ int main(int argc, char** argv) {
     // The self-install comes first: a launcher run from elsewhere hands its whole command line
     // to its installed copy and leaves without showing anything.
     const std::string folder = LauncherInstall::folder();
+    // One launcher at a time works in the install folder: two would grow the same parts and
+    // put files in place under each other. A second one leaves the first to it.
+    std::unique_ptr<engine::FileLock> only;
     {
         LauncherFiles files(folder);
+        std::string held;
+        only = engine::FileLock::take(folder, LauncherInstall::FOLDER_WAIT_MSEC, &held);
+        if (!only && held == "held") {
+            engine::Log::error("Launcher: another launcher is running in " + folder +
+                               "; this one leaves it to that one");
+            return 0;
+        }
+        // A folder that cannot even be opened shows its failure on the page.
+        if (!only) engine::Log::error("Launcher: " + held);
         if (!LauncherInstall::settle(files, line)) return 0;
     }
 

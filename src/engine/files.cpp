@@ -2,15 +2,18 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "engine/log.h"
 #include "engine/os.h"
@@ -420,6 +423,34 @@ std::string Files::absolute(std::string_view path) {
         i = slash + 1;
     }
     return out.empty() ? "/" : out;
+}
+
+std::unique_ptr<FileLock> FileLock::take(const std::string& path, int wait_msec,
+                                         std::string* problem) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (problem) *problem = Text::format("cannot open %s (%s)", path, sys_error(errno));
+        return nullptr;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_msec);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            if (problem) *problem = Text::format("cannot lock %s (%s)", path, sys_error(errno));
+            ::close(fd);
+            return nullptr;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            if (problem) *problem = "held";
+            ::close(fd);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::make_unique<FileLock>(fd);
+}
+
+FileLock::~FileLock() {
+    ::close(_fd);  // lets go of the lock
 }
 
 std::string Paths::default_user_dir(std::string_view app_name) {
