@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
     setup.display = shown;
     setup.line = line;
     setup.folder = folder;
+    setup.leave_folder = [&only] { only.reset(); };
     loop.set_screen_factory([setup](engine::FrameLoop& l) -> std::unique_ptr<engine::Screen> {
         auto session = std::make_unique<LauncherSession>(setup);
         if (!session->start()) l.quit(1);
