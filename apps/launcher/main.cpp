@@ -19,12 +19,10 @@
 int main(int argc, char** argv) {
     engine::Os::mark_main_thread();
     const engine::CommandLine line = engine::CommandLine::split(argc, argv);
-    const engine::EngineOptionsParse parsed = engine::EngineArgs::parse(line);
-    if (!parsed.ok) return engine::EngineArgs::fail("launcher", parsed.problem);
-    const engine::EngineOptions& options = parsed.options;
 
-    // The self-install comes first: a launcher run from elsewhere hands its whole command line
-    // to its installed copy and leaves without showing anything.
+    // The self-install comes first, before the options are read: a launcher run from elsewhere
+    // hands its whole command line to its installed copy and leaves without showing anything,
+    // and without unpacking the package it carries (reading the options would).
     const std::string folder = LauncherInstall::folder();
     // One launcher at a time works in the install folder: two would grow the same parts and
     // put files in place under each other. A second one leaves the first to it.
@@ -42,6 +40,9 @@ int main(int argc, char** argv) {
         if (!only) engine::Log::error("Launcher: " + held);
         if (!LauncherInstall::settle(files, line)) return 0;
     }
+    const engine::EngineOptionsParse parsed = engine::EngineArgs::parse(line);
+    if (!parsed.ok) return engine::EngineArgs::fail("launcher", parsed.problem);
+    const engine::EngineOptions& options = parsed.options;
 
     engine::WindowOptions window;
     window.title = engine::Os::app_display_name();

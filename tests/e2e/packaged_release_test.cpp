@@ -165,11 +165,12 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
     for (const engine::DirEntry& e : installed)
         EXPECT_TRUE(!e.is_dir && (e.name == "installed.cfg" || e.name.rfind("mirelands", 0) == 0))
             << e.name;
-    // The game's package, and the launcher's own (it carries the game's package for its page,
-    // its texts and its server configuration), downloaded and installed, each once.
+    // The game's package, and the installed launcher's own (it carries the game's package for
+    // its page, its texts and its server configuration), each unpacked once; the launcher as
+    // downloaded hands over to its installed copy before it reads anything of its own.
     std::vector<engine::DirEntry> unpacked;
     ASSERT_TRUE(Files::list(Files::join(home, ".cache/mirelands/packages"), unpacked, &problem));
-    EXPECT_EQ(unpacked.size(), 3u);
+    EXPECT_EQ(unpacked.size(), 2u);
     for (const char* cache : {"art_atlas", "world_ground", "world_pieces"})
         EXPECT_FALSE(Files::exists(Files::join(data_home, std::string("mirelands/") + cache)))
             << cache;
