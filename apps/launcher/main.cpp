@@ -19,17 +19,30 @@
 int main(int argc, char** argv) {
     engine::Os::mark_main_thread();
     const engine::CommandLine line = engine::CommandLine::split(argc, argv);
+
+    // The self-install comes first, before the options are read: a launcher run from elsewhere
+    // hands its whole command line to its installed copy and leaves without showing anything,
+    // and without unpacking the package it carries (reading the options would).
+    const std::string folder = LauncherInstall::folder();
+    // One launcher at a time works in the install folder: two would grow the same parts and
+    // put files in place under each other. A second one leaves the first to it.
+    std::unique_ptr<engine::FileLock> only;
+    {
+        LauncherFiles files(folder);
+        std::string held;
+        only = engine::FileLock::take(folder, LauncherInstall::FOLDER_WAIT_MSEC, &held);
+        if (!only && held == "held") {
+            engine::Log::error("Launcher: another launcher is running in " + folder +
+                               "; this one leaves it to that one");
+            return 0;
+        }
+        // A folder that cannot even be opened shows its failure on the page.
+        if (!only) engine::Log::error("Launcher: " + held);
+        if (!LauncherInstall::settle(files, line)) return 0;
+    }
     const engine::EngineOptionsParse parsed = engine::EngineArgs::parse(line);
     if (!parsed.ok) return engine::EngineArgs::fail("launcher", parsed.problem);
     const engine::EngineOptions& options = parsed.options;
-
-    // The self-install comes first: a launcher run from elsewhere hands its whole command line
-    // to its installed copy and leaves without showing anything.
-    const std::string folder = LauncherInstall::folder();
-    {
-        LauncherFiles files(folder);
-        if (!LauncherInstall::settle(files, line)) return 0;
-    }
 
     engine::WindowOptions window;
     window.title = engine::Os::app_display_name();
@@ -54,6 +67,7 @@ int main(int argc, char** argv) {
     setup.display = shown;
     setup.line = line;
     setup.folder = folder;
+    setup.leave_folder = [&only] { only.reset(); };
     loop.set_screen_factory([setup](engine::FrameLoop& l) -> std::unique_ptr<engine::Screen> {
         auto session = std::make_unique<LauncherSession>(setup);
         if (!session->start()) l.quit(1);

@@ -2,16 +2,20 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
+#include "engine/log.h"
 #include "engine/os.h"
 #include "engine/package.h"
 #include "engine/random.h"
@@ -21,7 +25,9 @@ namespace engine {
 
 namespace {
 
-std::string sys_error(int err) { return std::strerror(err); }
+std::string sys_error(int err) {
+    return std::strerror(err);
+}
 
 std::string problem(std::string_view what, const std::string& path, int err) {
     return Text::format("%s %s (%s)", what, path, sys_error(err));
@@ -139,9 +145,9 @@ std::string Files::write_atomic(const std::string& path, std::string_view bytes,
     std::string dir = parent(path);
     uint8_t salt[6];
     SecureRandom::fill(salt, sizeof salt);
-    std::string tmp = Text::format("%s.tmp-%d-%02x%02x%02x%02x%02x%02x", path, Os::process_id(),
-                                   int(salt[0]), int(salt[1]), int(salt[2]), int(salt[3]),
-                                   int(salt[4]), int(salt[5]));
+    std::string tmp =
+        Text::format("%s.tmp-%d-%02x%02x%02x%02x%02x%02x", path, Os::process_id(), int(salt[0]),
+                     int(salt[1]), int(salt[2]), int(salt[3]), int(salt[4]), int(salt[5]));
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return problem("cannot write", path, errno);
     ::fchmod(fd, mode_t(mode));
@@ -419,6 +425,34 @@ std::string Files::absolute(std::string_view path) {
     return out.empty() ? "/" : out;
 }
 
+std::unique_ptr<FileLock> FileLock::take(const std::string& path, int wait_msec,
+                                         std::string* problem) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (problem) *problem = Text::format("cannot open %s (%s)", path, sys_error(errno));
+        return nullptr;
+    }
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_msec);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            if (problem) *problem = Text::format("cannot lock %s (%s)", path, sys_error(errno));
+            ::close(fd);
+            return nullptr;
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            if (problem) *problem = "held";
+            ::close(fd);
+            return nullptr;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return std::make_unique<FileLock>(fd);
+}
+
+FileLock::~FileLock() {
+    ::close(_fd);  // lets go of the lock
+}
+
 std::string Paths::default_user_dir(std::string_view app_name) {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') return Files::join(xdg, app_name);
@@ -428,19 +462,29 @@ std::string Paths::default_user_dir(std::string_view app_name) {
 }
 
 std::string Paths::default_data_root() {
+    const std::string executable = Os::executable_path();
+    const std::string cache = Package::cache_folder(Os::app_name());
+    const bool packaged = Os::has_feature("template");
+    std::string problem;
     // An engine installed by the launcher runs from its game package, unpacked into the cache.
-    const std::string unpacked =
-        Package::data_root_beside(Os::executable_path(), Package::cache_folder(Os::app_name()));
+    const std::string unpacked = Package::data_root_beside(executable, cache, &problem);
     if (!unpacked.empty()) return unpacked;
     // A released launcher (a packaged build) carries the game's package at the end of its file.
-    if (Os::has_feature("template")) {
-        const std::string carried = Package::data_root_inside(
-            Os::executable_path(), Package::cache_folder(Os::app_name()));
+    if (packaged && problem.empty()) {
+        const std::string carried = Package::data_root_inside(executable, cache, &problem);
         if (!carried.empty()) return carried;
     }
-    std::string exe_dir = Files::parent(Os::executable_path());
+    if (!problem.empty()) Log::error("Data: the game package cannot be used (" + problem + ")");
+    std::string exe_dir = Files::parent(executable);
     // An installed game keeps data/ beside the executable; a build tree uses the sources.
     if (!exe_dir.empty() && Files::is_dir(Files::join(exe_dir, "data"))) return exe_dir;
+    // A packaged build never reads the tree it was built from: a player's machine has none.
+    if (packaged) {
+        if (problem.empty())
+            Log::error("Data: " + executable + " has no game package beside it (" + executable +
+                       ".pck) and no data/ folder");
+        return exe_dir;
+    }
     return Os::source_root();
 }
 

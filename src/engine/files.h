@@ -6,6 +6,7 @@
 // the temporary itself, is removed by the next write of that file from any later process.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,10 @@ struct FileRead {
 // A whole file read into a buffer that is not cleared first.
 struct FileBytes {
     bool ok = false;
-    ByteBuffer bytes;         // the whole file when ok
-    std::string error;        // as FileRead's
-    bool missing = false;     // it does not exist
-    bool too_large = false;   // it holds more than was allowed
+    ByteBuffer bytes;        // the whole file when ok
+    std::string error;       // as FileRead's
+    bool missing = false;    // it does not exist
+    bool too_large = false;  // it holds more than was allowed
 };
 
 // The points of a write at which a crash is tested (see Files::set_step_hook).
@@ -93,6 +94,24 @@ public:
     // The path made absolute against the working folder, its "." parts and doubled slashes
     // removed (links are not followed, so it works for paths that do not exist yet).
     static std::string absolute(std::string_view path);
+};
+
+// An exclusive advisory lock on a file or folder, held until the object is dropped or the
+// process ends, and never handed down to the programs this process starts: one process at a
+// time works in a place that two would spoil.
+class FileLock {
+public:
+    // The lock on `path`, waiting up to `wait_msec` for another holder to let go; null when it
+    // could not be had (`problem` says why, "held" when another process holds it).
+    static std::unique_ptr<FileLock> take(const std::string& path, int wait_msec,
+                                          std::string* problem = nullptr);
+    explicit FileLock(int fd) : _fd(fd) {}  // takes a descriptor that holds the lock
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int _fd;
 };
 
 // Where the game's packaged data and the user's files live. One object, made at start-up.

@@ -1,9 +1,17 @@
 #include "engine/package.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "engine/digest.h"
 #include "engine/files.h"
@@ -12,6 +20,9 @@
 namespace engine {
 
 namespace {
+
+constexpr const char* STAMP = ".package";  // in an unpacked folder: the package's stamp
+constexpr const char* MAKING = "making-";  // an unpacking in progress: "<folder>.making-<pid>"
 
 void put_number(std::string& out, uint64_t v) {
     for (int i = 0; i < 8; ++i) out += char((v >> (8 * i)) & 0xFF);
@@ -114,18 +125,94 @@ std::string Package::cache_folder(std::string_view app_name) {
 
 namespace {
 
-// Unpacks a package once into `into`: again only when the stamp of `source` (its size and
-// time) changed since; `into` or "".
-std::string unpacked_once(const std::string& source, const std::string& into,
-                          const std::function<std::string()>& unpack) {
+// Whether `folder` holds a whole unpacking of the package whose stamp is `stamp`.
+bool is_current(const std::string& folder, const std::string& stamp) {
+    const FileRead held = Files::read_all(Files::join(folder, STAMP));
+    return held.ok && held.bytes == stamp;
+}
+
+// Keeps a shared lock on `folder`'s stamp for the rest of this process, which reads its files
+// until it ends: no other process removes the folder meanwhile. False when the folder went
+// before the lock was had.
+bool hold(const std::string& folder, const std::string& stamp) {
+    const std::string path = Files::join(folder, STAMP);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {};
+    struct stat named {};
+    if (::flock(fd, LOCK_SH) != 0 || ::fstat(fd, &opened) != 0 ||
+        ::stat(path.c_str(), &named) != 0 || opened.st_ino != named.st_ino ||
+        !is_current(folder, stamp)) {
+        ::close(fd);
+        return false;
+    }
+    return true;  // the descriptor stays open, and the lock held, until the process ends
+}
+
+// Removes the unpackings of the same source (`base`) but of other stamps that no running
+// process holds, and what an unpacking cut short by a process that is gone left.
+void clear_stale(const std::string& cache, const std::string& base, const std::string& keep) {
+    std::vector<DirEntry> entries;
+    if (!Files::list(cache, entries, nullptr)) return;
+    const std::string making = std::string(".") + MAKING;
+    for (const DirEntry& e : entries) {
+        const std::string path = Files::join(cache, e.name);
+        if (!e.is_dir || path == keep || e.name.rfind(base + "-", 0) != 0) continue;
+        const size_t cut = e.name.find(making);
+        if (cut != std::string::npos) {
+            const std::string pid = e.name.substr(cut + making.size());
+            if (!pid.empty() && pid.find_first_not_of("0123456789") == std::string::npos &&
+                ::kill(pid_t(std::stol(pid)), 0) != 0 && errno == ESRCH)
+                Files::remove_tree(path);
+            continue;
+        }
+        const int fd = ::open(Files::join(path, STAMP).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            Files::remove_tree(path);
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) Files::remove_tree(path);
+        ::close(fd);
+    }
+}
+
+// Unpacks the package at `source` (by `unpack`, into the folder it is given) into a folder of
+// the cache of its own for each stamp of `source` (its size and time), made under a passing
+// name and renamed whole: a game of an earlier version still running from its folder keeps it
+// while an update's game unpacks the new one, and two starts at once never write into one
+// folder. The folder, or "" with `problem` set.
+std::string unpacked_once(const std::string& source, const std::string& cache,
+                          const std::function<std::string(const std::string&)>& unpack,
+                          std::string* problem) {
     const std::string stamp =
         Text::format("%d %d", Files::size(source), Files::modified_unix_msec(source));
-    const std::string stamp_path = Files::join(into, ".package");
-    FileRead held = Files::read_all(stamp_path);
-    if (held.ok && held.bytes == stamp) return into;
-    if (!unpack().empty()) return "";
-    Files::write_atomic(stamp_path, stamp);
-    return into;
+    const std::string base = Digest::hex(Digest::md5(Files::absolute(source)));
+    const std::string into =
+        Files::join(cache, base + "-" + Digest::hex(Digest::md5(stamp)).substr(0, 16));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!is_current(into, stamp)) {
+            const std::string making = Text::format("%s.%s%d", into, MAKING, int(::getpid()));
+            std::string failed = unpack(making);
+            if (failed.empty()) failed = Files::write_atomic(Files::join(making, STAMP), stamp);
+            if (failed.empty() && !Files::rename(making, into).empty() &&
+                !is_current(into, stamp)) {
+                // A folder of that name that is not a whole unpacking: made anew.
+                Files::remove_tree(into);
+                failed = Files::rename(making, into);
+            }
+            Files::remove_tree(making);  // left only when another start was first
+            if (!failed.empty()) {
+                if (problem) *problem = failed;
+                return "";
+            }
+        }
+        if (hold(into, stamp)) {
+            clear_stale(cache, base, into);
+            return into;
+        }
+    }
+    if (problem) *problem = "cannot keep " + into + " for this run";
+    return "";
 }
 
 // The length of the package a program carries at its end (attach), read from its last bytes
@@ -144,23 +231,20 @@ uint64_t carried_length(const std::string& executable) {
     return length;
 }
 
-std::string cache_of(const std::string& cache, const std::string& source) {
-    return Files::join(cache, Digest::hex(Digest::md5(Files::absolute(source))));
-}
-
 }  // namespace
 
-std::string Package::data_root_beside(const std::string& executable, const std::string& cache) {
+std::string Package::data_root_beside(const std::string& executable, const std::string& cache,
+                                      std::string* problem) {
     const std::string package = executable + ".pck";
     if (executable.empty() || cache.empty() || !Files::exists(package)) return "";
-    const std::string into = cache_of(cache, package);
-    return unpacked_once(package, into, [&] { return unpack(package, into); });
+    return unpacked_once(
+        package, cache, [&](const std::string& into) { return unpack(package, into); }, problem);
 }
 
-std::string Package::data_root_inside(const std::string& executable, const std::string& cache) {
+std::string Package::data_root_inside(const std::string& executable, const std::string& cache,
+                                      std::string* problem) {
     if (executable.empty() || cache.empty() || carried_length(executable) == 0) return "";
-    const std::string into = cache_of(cache, executable);
-    return unpacked_once(executable, into, [&]() -> std::string {
+    const auto unpack_carried = [&](const std::string& into) -> std::string {
         FileRead r = Files::read_all(executable);
         if (!r.ok) return r.error;
         const std::string_view bytes = r.bytes;
@@ -170,7 +254,8 @@ std::string Package::data_root_inside(const std::string& executable, const std::
             return executable + " carries a damaged package";
         const size_t end = bytes.size() - trailer;
         return unpack_bytes(bytes.substr(end - size_t(length), size_t(length)), executable, into);
-    });
+    };
+    return unpacked_once(executable, cache, unpack_carried, problem);
 }
 
 }  // namespace engine

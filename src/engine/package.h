@@ -29,12 +29,16 @@ public:
                               const std::string& out);
     // The data root for an engine at `executable`: its package "<executable>.pck" when there
     // is one, unpacked once into a folder of its own under `cache` (named by the package's
-    // path), else "". The engine's own folder is never written: an installed game leaves its
-    // install folder to the launcher.
-    static std::string data_root_beside(const std::string& executable, const std::string& cache);
-    // The data root for a program that carries its package (attach): unpacked once into a
-    // folder of its own under `cache`; "" when it carries none.
-    static std::string data_root_inside(const std::string& executable, const std::string& cache);
+    // path and stamp), else "" (with `problem` set when there is a package that cannot be
+    // unpacked). The engine's own folder is never written: an installed game leaves its
+    // install folder to the launcher. The folder is kept for this process while it runs;
+    // folders of other versions of the package that no process keeps are removed.
+    static std::string data_root_beside(const std::string& executable, const std::string& cache,
+                                        std::string* problem = nullptr);
+    // The data root for a program that carries its package (attach), unpacked as above; ""
+    // when it carries none.
+    static std::string data_root_inside(const std::string& executable, const std::string& cache,
+                                        std::string* problem = nullptr);
     // Where installed engines' packages are unpacked: $XDG_CACHE_HOME/<app>/packages, else
     // ~/.cache/<app>/packages.
     static std::string cache_folder(std::string_view app_name);

@@ -19,6 +19,10 @@ public:
     static constexpr std::string_view FOLDER_VARIABLE = "LOCALAPPDATA";
     static constexpr std::string_view EXPORTED_FEATURE = "template";
     static constexpr int64_t HASH_SLICE = 8 * 1024 * 1024;
+    // How long a launcher waits for the one before it to leave the install folder: a launcher
+    // that restarts itself after a self-update, or that hands over to its installed copy,
+    // quits a moment after starting the next.
+    static constexpr int FOLDER_WAIT_MSEC = 10000;
 
     // What the self-install takes from its surroundings: of_this_process() gives the build's
     // own (its "template" feature, the running executable, the desktop entries' folders and

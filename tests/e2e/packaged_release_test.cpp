@@ -165,13 +165,36 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
     for (const engine::DirEntry& e : installed)
         EXPECT_TRUE(!e.is_dir && (e.name == "installed.cfg" || e.name.rfind("mirelands", 0) == 0))
             << e.name;
-    // The game's package, and the launcher's own (it carries the game's package for its page,
-    // its texts and its server configuration), downloaded and installed, each once.
+    // The game's package, and the installed launcher's own (it carries the game's package for
+    // its page, its texts and its server configuration), each unpacked once; the launcher as
+    // downloaded hands over to its installed copy before it reads anything of its own.
     std::vector<engine::DirEntry> unpacked;
     ASSERT_TRUE(Files::list(Files::join(home, ".cache/mirelands/packages"), unpacked, &problem));
-    EXPECT_EQ(unpacked.size(), 3u);
+    EXPECT_EQ(unpacked.size(), 2u);
     for (const char* cache : {"art_atlas", "world_ground", "world_pieces"})
         EXPECT_FALSE(Files::exists(Files::join(data_home, std::string("mirelands/") + cache)))
             << cache;
     peer.stop();
+}
+
+// A packaged game copied away from its package (or whose package is gone) reads nothing of the
+// tree it was built from, which a player's machine does not have: it says what it misses and
+// names only its own folder.
+TEST(PackagedRelease, APackagedGameWithoutItsPackageSaysSoAndNeverReadsTheBuildTree) {
+    TempDir root;
+    ASSERT_EQ(Files::make_dirs(root.file("home")), "");
+    const std::string game = root.file("alone/mirelands-game");
+    ASSERT_EQ(Files::make_dirs(root.file("alone")), "");
+    ASSERT_EQ(Files::write_atomic(game, Files::read_all(GAME_PACKAGED_PROGRAM).bytes, 0755), "");
+    const Setting home_set("HOME", root.file("home")),
+        data_set("XDG_DATA_HOME", root.file("home/.local/share")),
+        cache_set("XDG_CACHE_HOME", root.file("home/.cache"));
+    const engine::ProcessRun run = engine::Process::run(
+        {game, "--headless", "--", "--account=100001", std::string("--password=") + PASSWORD,
+         "--character=Tessaly%20Wren", "--logout-after=100"});
+    EXPECT_NE(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(
+        has(run.output, "Data: " + game + " has no game package beside it (" + game + ".pck)"))
+        << run.output;
+    EXPECT_FALSE(has(run.output, GAME_SOURCE_DIR)) << run.output;
 }

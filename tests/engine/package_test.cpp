@@ -1,6 +1,8 @@
 #include "engine/package.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "engine/files.h"
 #include "temp_dir.h"
@@ -93,4 +95,59 @@ TEST(Package, RefusesPathsOutOfItsFolderAndDamage) {
         EXPECT_NE(Package::unpack(dir.file("bad.pck"), dir.file("out/inner")), "") << c.why;
         EXPECT_FALSE(Files::exists(dir.file("out/escaped"))) << c.why;
     }
+}
+
+// An update replaces the package beside an engine while a game of the earlier version still
+// runs from its unpacked folder: the new version gets a folder of its own, the running one
+// keeps its files, and folders of versions no process runs from any more are removed.
+TEST(Package, EachVersionBesideAnEngineHasItsOwnFolderWhileInUse) {
+    TempDir dir;
+    ASSERT_EQ(Files::make_dirs(dir.file("install")), "");
+    const std::string engine_path = dir.file("install/game-engine");
+    const std::string cache = dir.file("cache");
+    // Each version's package differs in length, so its stamp differs whatever the clock.
+    auto publish = [&](const std::string& text) {
+        ASSERT_EQ(Files::make_dirs(dir.file("tree/data")), "");
+        ASSERT_EQ(Files::write_atomic(dir.file("tree/data/version.txt"), text), "");
+        ASSERT_EQ(Package::write(dir.file("tree"), {"data"}, engine_path + ".pck"), "");
+    };
+    auto version_in = [](const std::string& root) {
+        return Files::read_all(Files::join(root, "data/version.txt")).bytes;
+    };
+
+    // A run of the first version that has ended: its folder is held by no process.
+    publish("one");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(Package::data_root_beside(engine_path, cache).empty() ? 1 : 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::vector<engine::DirEntry> folders;
+    ASSERT_TRUE(Files::list(cache, folders, nullptr));
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string ended = Files::join(cache, folders[0].name);
+
+    // This process runs the second version, then the third is installed and started.
+    publish("second");
+    const std::string second = Package::data_root_beside(engine_path, cache);
+    ASSERT_NE(second, "");
+    EXPECT_NE(second, ended);
+    EXPECT_FALSE(Files::exists(ended)) << "no process runs from it";
+    publish("the third");
+    const std::string third = Package::data_root_beside(engine_path, cache);
+    ASSERT_NE(third, "");
+    EXPECT_NE(third, second);
+    EXPECT_EQ(version_in(second), "second") << "the running version's files are kept";
+    EXPECT_EQ(version_in(third), "the third");
+    EXPECT_EQ(Package::data_root_beside(engine_path, cache), third);
+    folders.clear();
+    ASSERT_TRUE(Files::list(cache, folders, nullptr));
+    EXPECT_EQ(folders.size(), 2u) << "no unpacking left half made";
+
+    // A package that cannot be unpacked says why.
+    ASSERT_EQ(Files::write_atomic(engine_path + ".pck", "not a package"), "");
+    std::string problem;
+    EXPECT_EQ(Package::data_root_beside(engine_path, cache, &problem), "");
+    EXPECT_NE(problem.find("is not a game package"), std::string::npos) << problem;
 }

@@ -5,7 +5,10 @@
 // alone and enters the world of the local test servers.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+
+#include <chrono>
 
 #include <string>
 #include <vector>
@@ -62,4 +65,46 @@ TEST(LauncherProgram, InstallsAReleaseAndTheInstalledGameRuns) {
     EXPECT_TRUE(has(game.output, "Session: Logout asked")) << game.output;
     EXPECT_TRUE(Files::is_dir(root.file("cache/mirelands/packages")));
     EXPECT_FALSE(Files::exists(Files::join(folder, "mirelands-game.data")));
+}
+
+// A second launcher started while one works in the install folder leaves the folder to the
+// first and says so, without a window of its own; once the first has gone, a launcher runs
+// there as before.
+TEST(LauncherProgram, ASecondLauncherLeavesTheInstallFolderToTheFirst) {
+    TempDir root;
+    const Setting data_home("XDG_DATA_HOME", root.file("xdg"));
+    ::unsetenv("LOCALAPPDATA");
+    const Setting leaks("ASAN_OPTIONS", Setting::now("ASAN_OPTIONS") + ":detect_leaks=0");
+    const std::string folder = root.file("xdg/mirelands-launcher");
+    // No site and nothing installed: each launcher stops on its failure page, and a launcher
+    // asked for its picture there leaves once it has taken it.
+    std::vector<std::string> launcher = {LAUNCHER_PROGRAM, "--offscreen",
+                                         "--data-dir=" GAME_SOURCE_DIR, "--", "--downloads="};
+    auto with_picture = [&](const std::string& shot) {
+        std::vector<std::string> argv = launcher;
+        argv.push_back("--screenshot=" + shot);
+        argv.push_back("--screenshot-when=failed");
+        return argv;
+    };
+    int first = -1;
+    ASSERT_EQ(engine::Process::start(launcher, &first), "");
+    ASSERT_GT(first, 0);
+    // The first is at work once the folder's lock is its.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!Files::is_dir(folder) || engine::FileLock::take(folder, 0))
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "the first launcher never began";
+
+    const std::string second_shot = root.file("second.png");
+    const engine::ProcessRun second = engine::Process::run(with_picture(second_shot));
+    EXPECT_EQ(second.exit_code, 0) << second.output;
+    EXPECT_TRUE(has(second.output, "Launcher: another launcher is running in " + folder))
+        << second.output;
+    EXPECT_FALSE(Files::exists(second_shot));
+
+    ::kill(first, SIGKILL);
+    EXPECT_TRUE(engine::FileLock::take(folder, 60000)) << "the lock goes with its process";
+    const std::string third_shot = root.file("third.png");
+    const engine::ProcessRun third = engine::Process::run(with_picture(third_shot));
+    EXPECT_EQ(third.exit_code, 0) << third.output;
+    EXPECT_TRUE(has(third.output, "Launcher: screenshot " + third_shot)) << third.output;
 }

@@ -85,6 +85,7 @@ bool LauncherSession::start() {
 
 void LauncherSession::restart() {
     const std::string installed = screen.update.files()->path(LauncherInstall::executable());
+    if (_setup.leave_folder) _setup.leave_folder();
     if (LauncherInstall::start(installed, _setup.line))
         _setup.loop->quit(0);
     else

@@ -4,6 +4,7 @@
 // it replaced itself, and takes the scripted screenshot. The self-install runs before it, in
 // the program's main, before any window content is loaded.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,9 @@ public:
         engine::VideoDisplay* display = nullptr;
         engine::CommandLine line;  // this run's own command line, handed on at a restart
         std::string folder;        // the install folder
+        // Lets go of the install folder, which this launcher holds alone, so that the launcher
+        // it starts after a self-update takes it over at once.
+        std::function<void()> leave_folder;
     };
 
     explicit LauncherSession(Setup setup);
