@@ -101,6 +101,9 @@ public:
         engine::Rect region;   // of the figures picture, picture px
         Point stands;          // the feet point from the region's corner, map px
         bool shown = false;
+        // A figure standing in its stand clip is posed at whole steps of this many ms of the
+        // clock, which move no point by more than half a px of the picture; 0: posed live.
+        int64_t step_msec = 0;
     };
     struct Slot {
         engine::Node3D* pivot = nullptr;
@@ -292,6 +295,11 @@ public:
     // Whether the creature's figure still moves without new input (an ease under way): the
     // painter keeps repainting it.
     bool easing(uint32_t creature_id) const;
+    // Whether standing figures are posed at whole steps (false: at every frame's own time).
+    bool steps_standing = true;
+    // The step of the clock at which a stand clip is posed: its fastest point at this stage's
+    // density moves at most SwayClock::STEP_PX a step, on the shared grid of steps.
+    int64_t stand_step_msec(PosedFigure& posed, const std::string& clip) const;
     // Posing turns the pivot; exposed for tests and the painter's shadows.
     double turn_of(uint32_t creature_id) const;
 

@@ -663,7 +663,8 @@ void WorldView::update(int64_t now_msec) {
     // One wind clock for tufts and pieces, stepped for the faster tips: a standing picture is
     // drawn again a few times a second, when a tip may have moved by a part of a px.
     const double tips = std::max(_canvas->sway().tip_speed(), _tufts ? _tufts->tip_speed() : 0.0);
-    const int64_t wind_msec = SwayClock::shown_msec(now_msec, SwayClock::step_msec(tips));
+    const int64_t wind_msec =
+        SwayClock::shown_msec(now_msec, SwayClock::on_grid(SwayClock::step_msec(tips)));
     _canvas->sway().tick(wind_msec);
     if (_tufts) {
         _tufts->tick(wind_msec);

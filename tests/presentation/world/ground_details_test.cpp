@@ -117,6 +117,12 @@ TEST(SwayClock, StepsMoveNoTipByMoreThanHalfAPx) {
                     {-1, 135, -135}, {-135, 135, -135}, {7, 0, 7},       {7, 1, 7}};
     for (const auto& c : readings)
         EXPECT_EQ(SwayClock::shown_msec(c.now, c.step), c.shown) << c.now << " by " << c.step;
+    // Steps on the shared grid: powers of two, never longer than asked.
+    const struct {
+        int64_t step, on_grid;
+    } grid[] = {{-5, 1},  {0, 1},     {1, 1},     {2, 2},     {3, 2},
+                {67, 64}, {128, 128}, {135, 128}, {1000, 512}};
+    for (const auto& c : grid) EXPECT_EQ(SwayClock::on_grid(c.step), c.on_grid) << c.step;
 
     // Pieces: the largest laid sway sets the speed, cut to what the shader can carry.
     WorldSway sway;
