@@ -331,6 +331,7 @@ void FigureStage::_give_back(int i) {
     _slot_of.erase(s.creature_id);
     _turns.erase(s.creature_id);
     _eased_at.erase(s.creature_id);
+    _standing_steps.erase(s.creature_id);
     s.creature_id = 0;
     if (auto it = s.posed.find(s.look_type); it != s.posed.end()) it->second->root().set_visible(false);
     _ask_region(i);
@@ -709,8 +710,11 @@ FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, cons
         const std::string stand =
             (*stance)["stand"].is_string() ? (*stance)["stand"].as_string() : "";
         if (steps_standing && !motion.walking && !motion.seated && !motion.carried && !turning &&
-            !stand.empty() && !posed->easing(now_msec))
-            step_msec = stand_step_msec(*posed, stand);
+            !stand.empty() && !posed->easing(now_msec)) {
+            const int64_t needed = stand_step_msec(*posed, stand);
+            _standing_steps[creature_id] = needed;
+            step_msec = SwayClock::on_grid(needed, step_grid_msec);
+        }
         posed->pose(motion, *stance,
                     step_msec > 0 ? SwayClock::shown_msec(now_msec, step_msec) : now_msec);
     } else {
@@ -742,6 +746,7 @@ FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, cons
     }
     posed->kite_easing = weight > 0;
     _eased_at[creature_id] = now_msec;
+    if (step_msec == 0) _standing_steps.erase(creature_id);
     _work(*posed, struck >= 0 ? struck : 0.0, strike_clip);
     _tuck(*posed, doing.held);
     _ask_region(i);
@@ -753,7 +758,13 @@ FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, cons
 
 int64_t FigureStage::stand_step_msec(PosedFigure& posed, const std::string& clip) const {
     const double px_per_second = posed.fastest_in(clip) / UNIT_PER_PX * double(_density);
-    return SwayClock::on_grid(SwayClock::step_msec(px_per_second));
+    return SwayClock::step_msec(px_per_second);
+}
+
+int64_t FigureStage::finest_standing_step() const {
+    int64_t finest = SwayClock::LONGEST_STEP_MSEC;
+    for (const auto& [id, step] : _standing_steps) finest = std::min(finest, step);
+    return finest;
 }
 
 FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look_type,

@@ -297,9 +297,14 @@ public:
     bool easing(uint32_t creature_id) const;
     // Whether standing figures are posed at whole steps (false: at every frame's own time).
     bool steps_standing = true;
-    // The step of the clock at which a stand clip is posed: its fastest point at this stage's
-    // density moves at most SwayClock::STEP_PX a step, on the shared grid of steps.
+    // The step at which a stand clip may be posed: its fastest point at this stage's density
+    // moves at most SwayClock::STEP_PX a step.
     int64_t stand_step_msec(PosedFigure& posed, const std::string& clip) const;
+    // The finest step any creature standing in its clip needs now (LONGEST_STEP_MSEC when none
+    // does), and the grid the view lays every step of a standing world on (0: none): each
+    // standing figure is posed at a whole number of grid steps.
+    int64_t finest_standing_step() const;
+    int64_t step_grid_msec = 0;
     // Posing turns the pivot; exposed for tests and the painter's shadows.
     double turn_of(uint32_t creature_id) const;
 
@@ -362,6 +367,7 @@ private:
     std::map<uint32_t, int> _slot_of;
     std::map<uint32_t, double> _turns;
     std::map<uint32_t, int64_t> _eased_at;
+    std::map<uint32_t, int64_t> _standing_steps;  // creature: the step its stand clip needs
     std::set<int> _broken;  // look types whose model cannot be posed
     std::map<const engine::Node3D*, std::array<engine::Color, 4>> _painted;
     // measuring

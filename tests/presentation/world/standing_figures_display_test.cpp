@@ -142,7 +142,7 @@ double share_off(const engine::Image& a, const engine::Image& b, int by) {
 }  // namespace
 
 // A second of 16 ms frames: the figures picture and the map picture draw only at the figures'
-// steps (all on one grid: the map draws no more often than the fastest figure steps), far fewer
+// steps (all on one grid: the map draws no more often than the fastest figure needs), far fewer
 // times than frames, and each frame's picture looks like the one of a view that poses every
 // figure at every frame.
 TEST(StandingFiguresOffscreen, AStandingFigureIsPosedOnlyWhenAPxOfItMayMove) {
@@ -214,8 +214,8 @@ TEST(StandingFiguresOffscreen, AStandingFigureIsPosedOnlyWhenAPxOfItMayMove) {
     }
 }
 
-// The step follows the clip's fastest point and the picture's density, on the shared grid.
-TEST(StandingFiguresOffscreen, TheStepFollowsTheDensityOnTheGridOfSteps) {
+// The step follows the clip's fastest point and the picture's density.
+TEST(StandingFiguresOffscreen, TheStepFollowsTheClipsFastestPointAndTheDensity) {
     ASSERT_TRUE(content().ok);
     Standing s(true);
     ASSERT_TRUE(s.ready());
@@ -235,12 +235,10 @@ TEST(StandingFiguresOffscreen, TheStepFollowsTheDensityOnTheGridOfSteps) {
         s.stage->set_density(density);
         const int64_t step = s.stage->stand_step_msec(posed, clip);
         SCOPED_TRACE(density);
-        EXPECT_EQ(step, SwayClock::on_grid(step));
-        const double px_per_step =
-            speed / FigureStage::UNIT_PER_PX * density * double(step) / 1000.0;
-        EXPECT_LE(px_per_step, SwayClock::STEP_PX);
-        if (step < SwayClock::on_grid(SwayClock::LONGEST_STEP_MSEC)) {
-            EXPECT_GT(2 * px_per_step, SwayClock::STEP_PX / 2);  // not needlessly fine
+        const double px_per_ms = speed / FigureStage::UNIT_PER_PX * density / 1000.0;
+        EXPECT_LE(px_per_ms * double(step), SwayClock::STEP_PX);
+        if (step < SwayClock::LONGEST_STEP_MSEC) {
+            EXPECT_GT(px_per_ms * double(step + 1), SwayClock::STEP_PX);  // not needlessly fine
         }
         steps.push_back(step);
     }
