@@ -18,7 +18,7 @@
 #include "engine/display_video.h"
 #include "engine/files.h"
 #include "engine/render_target.h"
-#include "game_server.h"
+#include "hamlet_content.h"
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
 #include "presentation/world/figure_stage.h"
@@ -36,29 +36,9 @@ constexpr int ADVENTURER = 302;  // looks of data/outfits.json with a 3D model
 constexpr int RAT = 21;
 constexpr int TROLL = 15;
 
-struct Content {
-    engine::Paths paths{GAME_SOURCE_DIR, ::testing::TempDir()};
-    std::unique_ptr<ItemCatalog> items = GameServer::load_catalog();
-    std::unique_ptr<ArtCatalog> art;
-    std::unique_ptr<ItemPictures> pictures;
-    GameWorld world;
-    bool ok = false;
-
-    Content() {
-        std::string problem;
-        ok = items &&
-             world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, &problem);
-        if (!ok) return;
-        art = ArtCatalog::load_world(*items, paths, {});
-        pictures = ItemPictures::load_from(*items, paths);
-        ok = art != nullptr;
-    }
-};
-
-Content& content() {
-    static Content c;
-    return c;
-}
+using hamlet::Content;
+using hamlet::content;
+using hamlet::share_off;
 
 // The hamlet around the character at the start without its animated items or ground cover (only
 // the figures move), the
@@ -124,20 +104,6 @@ struct Standing {
         return display->screenshot();
     }
 };
-
-// The share of px whose channels differ by more than `by`.
-double share_off(const engine::Image& a, const engine::Image& b, int by) {
-    if (a.width() != b.width() || a.height() != b.height()) return 1.0;
-    int64_t off = 0;
-    for (int y = 0; y < a.height(); y++) {
-        for (int x = 0; x < a.width(); x++) {
-            const engine::Color p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(p.r - q.r) > by || std::abs(p.g - q.g) > by || std::abs(p.b - q.b) > by)
-                off++;
-        }
-    }
-    return double(off) / double(int64_t(a.width()) * a.height());
-}
 
 }  // namespace
 
