@@ -167,6 +167,48 @@ std::unique_ptr<PosedFigure> PosedFigure::build(int look_type, const OutfitModel
 
 double PosedFigure::length_of(std::string_view clip) const { return _player->length_of(clip); }
 
+namespace {
+
+// Every vertex of the visible meshes at or below the root as posed now, in the tree's space.
+void posed_vertices(engine::Node3D& root, std::vector<engine::Vec3>& out) {
+    out.clear();
+    root.each([&](engine::Node3D& n) {
+        engine::MeshInstance3D* mesh = engine::as_mesh(&n);
+        if (!mesh || !mesh->mesh() || !n.visible_in_tree()) return;
+        for (size_t s = 0; s < mesh->mesh()->surface_count(); ++s) {
+            const engine::MeshArrays arrays = engine::posed_arrays(*mesh, s);
+            out.insert(out.end(), arrays.positions.begin(), arrays.positions.end());
+        }
+    });
+}
+
+}  // namespace
+
+double PosedFigure::fastest_in(const std::string& clip) {
+    const std::string key = clip + "|" + pieces.held_for.value_or("");
+    if (auto it = _fastest.find(key); it != _fastest.end()) return it->second;
+    double fastest = 0;
+    const double length = length_of(clip);
+    if (length > EPSILON) {
+        const std::vector<engine::Transform3D> kept = _skeleton->pose();
+        const int steps = std::max(2, int(std::ceil(length * SPEED_SAMPLES)));
+        const double dt = length / double(steps);
+        std::vector<engine::Vec3> before, now;
+        for (int k = 0; k <= steps; ++k) {
+            play(clip, dt * double(k));
+            posed_vertices(*_root, now);
+            if (k > 0 && now.size() == before.size()) {
+                for (size_t i = 0; i < now.size(); ++i)
+                    fastest = std::max(fastest, double((now[i] - before[i]).length()) / dt);
+            }
+            std::swap(before, now);
+        }
+        _skeleton->set_pose(kept);
+    }
+    _fastest.emplace(key, fastest);
+    return fastest;
+}
+
 bool PosedFigure::seek(std::string_view clip, double seconds) {
     if (!_player->has(clip)) return false;
     if (_player->current_name() != clip) _player->set_current(clip);

@@ -106,6 +106,11 @@ public:
     void grow();
     // The clip's length in seconds, 0 when absent.
     double length_of(std::string_view clip) const;
+    // How fast the fastest vertex of the shown meshes (the worn and held pieces among them)
+    // moves while the clip plays, units a second: read from SPEED_SAMPLES poses a second of
+    // the clip, once per clip and set of held pieces. The pose shown is kept.
+    static constexpr double SPEED_SAMPLES = 60.0;
+    double fastest_in(const std::string& clip);
 
     // The pose when not striking, giving its key: seated, standing by the stance's "stand",
     // the rest pose, or the step.
@@ -171,6 +176,7 @@ private:
     std::optional<std::string> _last_key;
     std::vector<engine::Transform3D> _shown_pose, _ease_from;
     int64_t _ease_at = -1;
+    std::map<std::string, double> _fastest;  // clip and held pieces: units a second
 };
 
 // --- step timing (free functions: they need no model built) ---------------------------------

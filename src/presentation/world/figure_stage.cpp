@@ -7,6 +7,7 @@
 #include "content/json_numbers.h"
 #include "engine/log.h"
 #include "engine/text.h"
+#include "presentation/world/ground_details.h"
 #include "presentation/world/outfit_figures.h"
 
 using engine::Json;
@@ -330,6 +331,7 @@ void FigureStage::_give_back(int i) {
     _slot_of.erase(s.creature_id);
     _turns.erase(s.creature_id);
     _eased_at.erase(s.creature_id);
+    _standing_steps.erase(s.creature_id);
     s.creature_id = 0;
     if (auto it = s.posed.find(s.look_type); it != s.posed.end()) it->second->root().set_visible(false);
     _ask_region(i);
@@ -661,9 +663,11 @@ FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, cons
     const bool letting_go = kite && weight <= 0 && kite->holding() && doing.strike && motion.walking && !motion.carried;
     const FigureRun::Ground ground = {motion.position.x + motion.walk_offset.x / 32.0,
                                       motion.position.y + motion.walk_offset.y / 32.0};
+    bool turning = false;
     if (posed->run && !motion.carried) {
         const double to = toward ? turn : bearing_of(motion.direction);
         turn = posed->run->face(to, struck >= 0, ground, now_msec);
+        turning = std::abs(angle_between(to, turn)) > 1e-9;
     }
     // A standing kiting figure turned away from its target lowers its weapon.
     if (kite && !motion.walking && !motion.carried && doing.strike && on_floor) {
@@ -678,6 +682,7 @@ FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, cons
     }
     std::string strike_clip;
     bool blended = false;
+    int64_t step_msec = 0;
     if (played) strike_clip = (*played)["clip"].is_string() ? (*played)["clip"].as_string() : std::string();
     if (kite && (weight > 0 || letting_go)) {
         const FigureStep step = step_of(*posed, motion, *stance);
@@ -701,7 +706,17 @@ FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, cons
     } else if (struck < 0 && posed->pieces.gesture) {
         posed->gesture_pose(*posed->pieces.gesture, posed->pieces.gesture_at, motion, *stance, now_msec);
     } else if (struck < 0) {
-        posed->pose(motion, *stance, now_msec);
+        // Standing in a clip, on its own, the figure is posed at whole steps of the clock.
+        const std::string stand =
+            (*stance)["stand"].is_string() ? (*stance)["stand"].as_string() : "";
+        if (steps_standing && !motion.walking && !motion.seated && !motion.carried && !turning &&
+            !stand.empty() && !posed->easing(now_msec)) {
+            const int64_t needed = stand_step_msec(*posed, stand);
+            _standing_steps[creature_id] = needed;
+            step_msec = SwayClock::on_grid(needed, step_grid_msec);
+        }
+        posed->pose(motion, *stance,
+                    step_msec > 0 ? SwayClock::shown_msec(now_msec, step_msec) : now_msec);
     } else {
         blended = (*played)["blended"].is_bool() && (*played)["blended"].as_bool();
         if (motion.walking && !posed->legs.empty() && !kite) {
@@ -731,12 +746,25 @@ FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, cons
     }
     posed->kite_easing = weight > 0;
     _eased_at[creature_id] = now_msec;
+    if (step_msec == 0) _standing_steps.erase(creature_id);
     _work(*posed, struck >= 0 ? struck : 0.0, strike_clip);
     _tuck(*posed, doing.held);
     _ask_region(i);
     Figure f = _figure(i);
     s.placed = f.placed;
+    if (!eased) f.step_msec = step_msec;
     return f;
+}
+
+int64_t FigureStage::stand_step_msec(PosedFigure& posed, const std::string& clip) const {
+    const double px_per_second = posed.fastest_in(clip) / UNIT_PER_PX * double(_density);
+    return SwayClock::step_msec(px_per_second);
+}
+
+int64_t FigureStage::finest_standing_step() const {
+    int64_t finest = SwayClock::LONGEST_STEP_MSEC;
+    for (const auto& [id, step] : _standing_steps) finest = std::min(finest, step);
+    return finest;
 }
 
 FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look_type,

@@ -101,6 +101,9 @@ public:
         engine::Rect region;   // of the figures picture, picture px
         Point stands;          // the feet point from the region's corner, map px
         bool shown = false;
+        // A figure standing in its stand clip is posed at whole steps of this many ms of the
+        // clock, which move no point by more than half a px of the picture; 0: posed live.
+        int64_t step_msec = 0;
     };
     struct Slot {
         engine::Node3D* pivot = nullptr;
@@ -292,6 +295,16 @@ public:
     // Whether the creature's figure still moves without new input (an ease under way): the
     // painter keeps repainting it.
     bool easing(uint32_t creature_id) const;
+    // Whether standing figures are posed at whole steps (false: at every frame's own time).
+    bool steps_standing = true;
+    // The step at which a stand clip may be posed: its fastest point at this stage's density
+    // moves at most SwayClock::STEP_PX a step.
+    int64_t stand_step_msec(PosedFigure& posed, const std::string& clip) const;
+    // The finest step any creature standing in its clip needs now (LONGEST_STEP_MSEC when none
+    // does), and the grid the view lays every step of a standing world on (0: none): each
+    // standing figure is posed at a whole number of grid steps.
+    int64_t finest_standing_step() const;
+    int64_t step_grid_msec = 0;
     // Posing turns the pivot; exposed for tests and the painter's shadows.
     double turn_of(uint32_t creature_id) const;
 
@@ -354,6 +367,7 @@ private:
     std::map<uint32_t, int> _slot_of;
     std::map<uint32_t, double> _turns;
     std::map<uint32_t, int64_t> _eased_at;
+    std::map<uint32_t, int64_t> _standing_steps;  // creature: the step its stand clip needs
     std::set<int> _broken;  // look types whose model cannot be posed
     std::map<const engine::Node3D*, std::array<engine::Color, 4>> _painted;
     // measuring

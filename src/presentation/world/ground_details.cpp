@@ -55,6 +55,11 @@ int64_t SwayClock::shown_msec(int64_t now_msec, int64_t step_msec) {
     return q * step_msec;
 }
 
+int64_t SwayClock::on_grid(int64_t step_msec, int64_t grid_msec) {
+    if (grid_msec <= 0 || step_msec <= grid_msec) return step_msec;
+    return step_msec / grid_msec * grid_msec;
+}
+
 // ---- ground tufts ----
 
 namespace {

@@ -58,6 +58,10 @@ public:
     static int64_t step_msec(double px_per_second);
     // `now_msec` cut down to a whole step.
     static int64_t shown_msec(int64_t now_msec, int64_t step_msec);
+    // A step cut down to a whole number of grid steps (the grid's step at least; a step finer
+    // than the grid, or a grid of 0, keeps the step), so that whatever steps on one grid steps
+    // on the frames of its fastest member.
+    static int64_t on_grid(int64_t step_msec, int64_t grid_msec);
 };
 
 class GroundTufts {

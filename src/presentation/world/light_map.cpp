@@ -195,13 +195,19 @@ bool LightMap::update(engine::Image& image) {
     for (size_t i = 0; i < n; i++) {
         if (_unlit[i]) _cells[i * 3] = _cells[i * 3 + 1] = _cells[i * 3 + 2] = 255;
     }
+    bool changed = false;
     if (image.width() != _size.x || image.height() != _size.y ||
         image.format() != engine::PixelFormat::RGBA8) {
         image = engine::Image::make(_size.x, _size.y, engine::PixelFormat::RGBA8);
+        changed = true;
     }
     for (size_t i = 0; i < n; i++) {
-        image.set_pixel(int(i) % _size.x, int(i) / _size.x,
-                        {_cells[i * 3], _cells[i * 3 + 1], _cells[i * 3 + 2], 255});
+        const int x = int(i) % _size.x, y = int(i) / _size.x;
+        const engine::Color c = {_cells[i * 3], _cells[i * 3 + 1], _cells[i * 3 + 2], 255};
+        if (changed || !(image.pixel(x, y) == c)) {
+            image.set_pixel(x, y, c);
+            changed = true;
+        }
     }
     _painted = true;
     _painted_lights = _lights;
@@ -211,5 +217,5 @@ bool LightMap::update(engine::Image& image) {
     _painted_global = _global;
     _painted_tick = _tick;
     _painted_flicker = flickered;
-    return true;
+    return changed;  // a flicker that moved no cell's colour paints nothing new
 }

@@ -59,7 +59,7 @@ public:
     bool unlit_mask(engine::Image& image) const;  // true when the picture changed
     std::vector<int> pixels_under(engine::Vec2 corner, engine::Vec2 extent) const;
     int pixel_of(engine::Vec2 point) const;
-    bool update(engine::Image& image);  // true when it painted
+    bool update(engine::Image& image);  // true when the picture changed
 
     bool drawn() const { return _drawn; }
     bool is_dark() const { return _dark; }

@@ -929,12 +929,15 @@ bool WorldPainter::_add_live_figure(const Creature& creature, const CreatureMoti
                              {255, 255, 255, 255}, false});
     record.casts.push_back({picture, target, region,
                             {corner.x + float(f.stands.x), corner.y + float(f.stands.y)}});
-    // A figure that moves without new input is painted again at the live step.
+    // A figure that moves without new input is painted again at the live step; one standing in
+    // its clip at the figure's own step, when a px of it may move.
     const bool stands_in_clip = !motion.moves() && stance["stand"].is_string();
-    if (motion.moves() || motion.carried || motion.seated || stands_in_clip || doing.struck >= 0 ||
+    if (motion.moves() || motion.carried || motion.seated || doing.struck >= 0 ||
         figures->easing(creature.id) ||
         (doing.strike && _now - doing.strike->msec < FigureStage::FACES_STRUCK_MS + LIVE_CLIP_MS)) {
         record.offer_phase(LIVE_CLIP_MS);
+    } else if (stands_in_clip) {
+        record.offer_phase(f.step_msec > 0 ? f.step_msec : LIVE_CLIP_MS);
     }
     return true;
 }

@@ -663,7 +663,15 @@ void WorldView::update(int64_t now_msec) {
     // One wind clock for tufts and pieces, stepped for the faster tips: a standing picture is
     // drawn again a few times a second, when a tip may have moved by a part of a px.
     const double tips = std::max(_canvas->sway().tip_speed(), _tufts ? _tufts->tip_speed() : 0.0);
-    const int64_t wind_msec = SwayClock::shown_msec(now_msec, SwayClock::step_msec(tips));
+    // Standing figures step on the same grid, the finest step either needs: the map picture
+    // stands between the grid's steps.
+    const int64_t wind_step = SwayClock::step_msec(tips);
+    int64_t grid = wind_step;
+    if (_painter->figures) {
+        grid = std::min(grid, _painter->figures->finest_standing_step());
+        _painter->figures->step_grid_msec = grid;
+    }
+    const int64_t wind_msec = SwayClock::shown_msec(now_msec, SwayClock::on_grid(wind_step, grid));
     _canvas->sway().tick(wind_msec);
     if (_tufts) {
         _tufts->tick(wind_msec);

@@ -117,6 +117,13 @@ TEST(SwayClock, StepsMoveNoTipByMoreThanHalfAPx) {
                     {-1, 135, -135}, {-135, 135, -135}, {7, 0, 7},       {7, 1, 7}};
     for (const auto& c : readings)
         EXPECT_EQ(SwayClock::shown_msec(c.now, c.step), c.shown) << c.now << " by " << c.step;
+    // Steps on a grid: whole grid steps, never longer than asked; finer ones keep their own.
+    const struct {
+        int64_t step, grid, on_grid;
+    } grid[] = {{135, 58, 116},  {116, 58, 116}, {63, 58, 58},   {58, 58, 58}, {40, 58, 40},
+                {1000, 67, 938}, {135, 0, 135},  {135, -1, 135}, {1, 1, 1}};
+    for (const auto& c : grid)
+        EXPECT_EQ(SwayClock::on_grid(c.step, c.grid), c.on_grid) << c.step << " on " << c.grid;
 
     // Pieces: the largest laid sway sets the speed, cut to what the shader can carry.
     WorldSway sway;

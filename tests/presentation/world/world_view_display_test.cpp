@@ -20,7 +20,7 @@
 #include "engine/files.h"
 #include "engine/png.h"
 #include "engine/render_target.h"
-#include "game_server.h"
+#include "hamlet_content.h"
 #include "model/game_state.h"
 #include "presentation/world/world_view.h"
 
@@ -31,33 +31,9 @@ constexpr int HEIGHT = 360;
 constexpr int64_t START = 100000;
 constexpr int64_t FRAME = 16;
 
-struct Content {
-    engine::Paths paths{GAME_SOURCE_DIR, ::testing::TempDir()};
-    std::unique_ptr<ItemCatalog> items = GameServer::load_catalog();
-    std::unique_ptr<ArtCatalog> art;
-    std::unique_ptr<ItemPictures> pictures;
-    WorldCover cover;
-    WorldMotion motion;
-    GameWorld world;
-    bool ok = false;
-
-    Content() {
-        std::string problem;
-        ok = items &&
-             world.load(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH, &problem);
-        if (!ok) return;
-        art = ArtCatalog::load_world(*items, paths, {});
-        pictures = ItemPictures::load_from(*items, paths);
-        cover = WorldCover::load_from(paths);
-        motion = WorldMotion::load_from(paths);
-        ok = art && cover.problem.empty();
-    }
-};
-
-Content& content() {
-    static Content c;
-    return c;
-}
+using hamlet::Content;
+using hamlet::content;
+using hamlet::share_off;
 
 // The hamlet around the character at the start.
 struct Hamlet {
@@ -97,20 +73,6 @@ struct Hamlet {
         return display->screenshot();
     }
 };
-
-// The share of px whose channels differ by more than `by`.
-double share_off(const engine::Image& a, const engine::Image& b, int by) {
-    if (a.width() != b.width() || a.height() != b.height()) return 1.0;
-    int64_t off = 0;
-    for (int y = 0; y < a.height(); y++) {
-        for (int x = 0; x < a.width(); x++) {
-            const engine::Color p = a.pixel(x, y), q = b.pixel(x, y);
-            if (std::abs(p.r - q.r) > by || std::abs(p.g - q.g) > by || std::abs(p.b - q.b) > by)
-                off++;
-        }
-    }
-    return double(off) / double(int64_t(a.width()) * a.height());
-}
 
 TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChanged) {
     ASSERT_TRUE(content().ok);

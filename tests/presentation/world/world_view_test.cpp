@@ -185,6 +185,38 @@ TEST(LightMap, LightsFadeByTileAndTheBrightestWins) {
     EXPECT_GE(at(7, 5), lone);  // lights do not add up: the brighter one is kept
 }
 
+// A flickering light paints the picture again at each flicker step only when a cell's colour
+// moved: in full daylight the world light outshines the torch and nothing is painted anew.
+TEST(LightMap, AFlickerThatMovesNoColourPaintsNothing) {
+    const struct {
+        const char* when;
+        int64_t server_intensity;
+        bool painted_again;
+    } cases[] = {{"night", 0, true}, {"day", 255, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.when);
+        LightMap light({20, 16}, 32);
+        light.flicker_hz = 10.0;
+        light.flicker_reach = 1.5;
+        light.set_indoor_light(255);
+        light.minimum_intensity = int(c.server_intensity);
+        light.set_global_light(c.server_intensity, LightMap::WHITE);
+        engine::Image image;
+        const auto paint_at = [&](int64_t msec) {
+            light.set_time(msec);
+            light.clear();
+            light.add_light({5 * 32 + 16, 5 * 32 + 16}, 4, LightMap::WHITE, true);
+            return light.update(image);
+        };
+        EXPECT_TRUE(paint_at(0));    // the first painting
+        EXPECT_FALSE(paint_at(50));  // the same flicker step
+        bool again = false;
+        for (int64_t msec = 100; msec <= 2000; msec += 100) again = paint_at(msec) || again;
+        EXPECT_EQ(again, c.painted_again);
+        EXPECT_EQ(image.width(), 20);
+    }
+}
+
 TEST(WorldCanvas, ARepaintThatChangesNothingEmitsNothing) {
     World w;
     engine::Canvas canvas(640, 512);
