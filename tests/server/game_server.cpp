@@ -365,6 +365,22 @@ void write_creature(OutputMessage& out, const GameWorld::Creature& c) {
     out.add_u8(c.shield);
 }
 
+// The character's stats: health (of FULL_HEALTH), capacity, experience, level, mana, magic
+// level and soul.
+constexpr int FULL_HEALTH = 150;
+void write_stats(OutputMessage& out, int health) {
+    out.add_u8(S_STATS);
+    for (int64_t v : {int64_t(health), int64_t(FULL_HEALTH), int64_t(400)}) out.add_u16(v);
+    out.add_u32(1200);
+    out.add_u16(8);
+    out.add_u8(40);
+    out.add_u16(60);
+    out.add_u16(60);
+    out.add_u8(3);
+    out.add_u8(10);
+    out.add_u8(100);
+}
+
 void write_position(OutputMessage& out, const Position& p) {
     out.add_u16(p.x);
     out.add_u16(p.y);
@@ -806,16 +822,7 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     out.add_u8(S_WORLD_LIGHT);
     out.add_u8(uint8_t(_world.light_intensity));
     out.add_u8(uint8_t(_world.light_color));
-    out.add_u8(S_STATS);
-    for (int64_t v : {150, 150, 400}) out.add_u16(v);
-    out.add_u32(1200);
-    out.add_u16(8);
-    out.add_u8(40);
-    out.add_u16(60);
-    out.add_u16(60);
-    out.add_u8(3);
-    out.add_u8(10);
-    out.add_u8(100);
+    write_stats(out, FULL_HEALTH);
     // The names of the item types that carry a rarity, which the client shows over them.
     std::vector<std::pair<int, std::string>> rare_names;
     for (const auto& [type_id, type_name] : _world.names) {
@@ -1104,6 +1111,7 @@ void GameServer::_talk_back(Session& s, const std::string& text) {
         // A death: the character's health drops to nothing and the world lets it go. Entering
         // again is the way back: the character stands at the start, whole.
         OutputMessage out;
+        write_stats(out, 0);
         out.add_u8(S_CREATURE_HEALTH);
         out.add_u32(s.creature_id);
         out.add_u8(0);
