@@ -714,6 +714,11 @@ std::optional<Position> GameServer::position_of(const std::string& character) co
     return std::nullopt;
 }
 
+void GameServer::_note(const std::string& line) {
+    _log.push_back(line);
+    if (_echo_log) std::printf("%s\n", line.c_str());
+}
+
 void GameServer::_send(Session& s, const std::vector<uint8_t>& payload) {
     if (s.closing) return;
     const std::vector<uint8_t> frame = FrameReader::encode(Transport::seal(payload, s.key));
@@ -758,7 +763,7 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     const size_t size = _private_key.get_size();
     InputMessage in(body);
     if (in.get_u8() != OP_ENTER_GAME || body.size() != 5 + size) {
-        _log.push_back("Game server: not an enter request: " + spaced_hex(body));
+        _note("Game server: not an enter request: " + spaced_hex(body));
         s.closing = true;
         return;
     }
@@ -783,7 +788,7 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
             }
         }
     }
-    _log.push_back(engine::Text::format("Game server: enter request for %s", name));
+    _note(engine::Text::format("Game server: enter request for %s", name));
     if (_scenario == Scenario::SILENT) return;
     if (!found || _scenario == Scenario::REFUSE) {
         OutputMessage error;
@@ -1079,7 +1084,7 @@ void GameServer::_send_outfit_window(Session& s) {
     out.add_u16(OUTFITS_FIRST);
     out.add_u16(OUTFITS_LAST);
     _send(s, out.get_bytes());
-    _log.push_back(engine::Text::format("Game server: %s may choose an appearance", s.character));
+    _note(engine::Text::format("Game server: %s may choose an appearance", s.character));
 }
 
 void GameServer::_wear_outfit(Session& s, InputMessage& in) {
@@ -1088,10 +1093,9 @@ void GameServer::_wear_outfit(Session& s, InputMessage& in) {
     for (int& part : look.colours) part = int(in.get_u8());
     if (in.has_error() || look.look_type == 0) return;
     s.look = look;
-    _log.push_back(engine::Text::format("Game server: %s wears look %d (%d %d %d %d %d %d %d)",
-                                        s.character, look.look_type, look.colours[0],
-                                        look.colours[1], look.colours[2], look.colours[3],
-                                        look.colours[4], look.colours[5], look.colours[6]));
+    _note(engine::Text::format("Game server: %s wears look %d (%d %d %d %d %d %d %d)", s.character,
+                               look.look_type, look.colours[0], look.colours[1], look.colours[2],
+                               look.colours[3], look.colours[4], look.colours[5], look.colours[6]));
     OutputMessage out;
     out.add_u8(S_CREATURE_OUTFIT);
     out.add_u32(s.creature_id);
@@ -1116,7 +1120,7 @@ void GameServer::_talk_back(Session& s, const std::string& text) {
         out.add_u32(s.creature_id);
         out.add_u8(0);
         _send(s, out.get_bytes());
-        _log.push_back("Game server: " + s.character + " died");
+        _note("Game server: " + s.character + " died");
         s.closing = true;
         return;
     }
@@ -1383,7 +1387,7 @@ void GameServer::_hit(Session& s, int64_t now) {
         out.add_u8(S_REMOVE_THING);
         write_position(out, target->position);
         out.add_u8(index);
-        _log.push_back("Game server: " + target->name + " died");
+        _note("Game server: " + target->name + " died");
         const uint32_t id = target->id;
         std::erase_if(_world.creatures, [id](const GameWorld::Creature& c) { return c.id == id; });
         for (const std::unique_ptr<Session>& other : _sessions) {
@@ -1504,7 +1508,7 @@ void GameServer::_stunt_back(Session& s, const std::string& text) {
             if (to == from || !_free_tile(to)) continue;
             _move_monster(id, to);
             show(to, EARTHQUAKE_EFFECT);
-            _log.push_back(engine::Text::format("Game server: %d leaps", int64_t(id)));
+            _note(engine::Text::format("Game server: %d leaps", int64_t(id)));
             return;
         }
         return;
@@ -1536,7 +1540,7 @@ void GameServer::_stunt_back(Session& s, const std::string& text) {
                               if (!session->closing) _fought(*session, _clock.now_msec());
                           }
                       }});
-    _log.push_back(engine::Text::format("Game server: %d charges", int64_t(id)));
+    _note(engine::Text::format("Game server: %d charges", int64_t(id)));
 }
 
 bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
@@ -1588,11 +1592,11 @@ bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
                                       _send(*session, out.get_bytes());
                                       _fought(*session, _clock.now_msec());
                                   }
-                                  _log.push_back("Game server: a roll shot at " + character);
+                                  _note("Game server: a roll shot at " + character);
                               }});
         }
         _rolled[id] = way_index;
-        _log.push_back(engine::Text::format("Game server: %d rolls", int64_t(id)));
+        _note(engine::Text::format("Game server: %d rolls", int64_t(id)));
         return true;
     }
     return false;
@@ -1626,7 +1630,7 @@ void GameServer::_npcs_say(int64_t now) {
 void GameServer::_open_shop(Session& s, uint32_t npc_id) {
     auto npc = _world.npcs.find(npc_id);
     if (npc == _world.npcs.end() || npc->second.shop_title.empty()) {
-        _log.push_back(engine::Text::format("Game server: %d keeps no shop", int64_t(npc_id)));
+        _note(engine::Text::format("Game server: %d keeps no shop", int64_t(npc_id)));
         return;
     }
     OutputMessage out;
@@ -1661,15 +1665,14 @@ void GameServer::_use_on_creature(Session& s, const Position& place, int item_id
     if (!type || !type->has(ItemType::RUNE) || !target || target->position.z != s.position.z ||
         std::max(std::abs(target->position.x - s.position.x),
                  std::abs(target->position.y - s.position.y)) > RUNE_REACH) {
-        _log.push_back(
-            engine::Text::format("Game server: no rune of %d to use on %u", item_id, id));
+        _note(engine::Text::format("Game server: no rune of %d to use on %u", item_id, id));
         return;
     }
     OutputMessage out;
     write_blow(out, s.position, target->position, RUNE_MISSILE, RUNE_HIT_EFFECT, "12");
     _send(s, out.get_bytes());
     _fought(s, _clock.now_msec());
-    _log.push_back("Game server: " + s.character + " used a rune on " + target->name);
+    _note("Game server: " + s.character + " used a rune on " + target->name);
 }
 
 const GameWorld::Item* GameServer::_held_item(Session& s, const Position& place,
@@ -1866,7 +1869,7 @@ void GameServer::_move(Session& s, InputMessage& in) {
         return;  // it stays where it lies
     if (why.empty()) why = _destination(s, *item, from, to);
     if (!why.empty()) {
-        _log.push_back(
+        _note(
             engine::Text::format("Game server: %s cannot move %d: %s", s.character, item_id, why));
         OutputMessage out;
         out.add_u8(S_TEXT_MESSAGE);
@@ -1950,10 +1953,9 @@ void GameServer::_move(Session& s, InputMessage& in) {
         if (p.kind == Place::Kind::SLOT) return engine::Text::format("slot %d", p.slot);
         return engine::Text::format("container %d", p.container);
     };
-    _log.push_back(
-        engine::Text::format("Game server: %s moved %d x%d from %s to %s", s.character, item_id,
-                             splits || type->has(ItemType::STACKABLE) ? moved.count : int64_t(1),
-                             where(from), where(to)));
+    _note(engine::Text::format("Game server: %s moved %d x%d from %s to %s", s.character, item_id,
+                               splits || type->has(ItemType::STACKABLE) ? moved.count : int64_t(1),
+                               where(from), where(to)));
 }
 
 // ---- The group ----
@@ -1966,7 +1968,7 @@ void GameServer::_group(Session& s, int opcode, InputMessage& in) {
         s.shield = 0;
         _send_shield(s, s.creature_id, 0);
         _send_shield(s, leader, 0);
-        _log.push_back("Game server: " + s.character + " left the group");
+        _note("Game server: " + s.character + " left the group");
         return;
     }
     const uint32_t id = uint32_t(in.get_u32());
@@ -1980,16 +1982,15 @@ void GameServer::_group(Session& s, int opcode, InputMessage& in) {
     if (!other || s.leader == id) return;
     s.declined.insert(id);
     _send_shield(s, id, 0);
-    _log.push_back("Game server: " + s.character + " ended the invitation of " + other->name);
+    _note("Game server: " + s.character + " ended the invitation of " + other->name);
 }
 
 void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
     if (payload.empty()) return;
     const int opcode = payload[0];
     _received.push_back({s.character, opcode, payload});
-    _log.push_back(engine::Text::format("Game server: %s sent %d: %s", s.character, opcode,
-                                        spaced_hex(payload)));
-    if (_echo_log) std::printf("%s\n", _log.back().c_str());
+    _note(engine::Text::format("Game server: %s sent %d: %s", s.character, opcode,
+                               spaced_hex(payload)));
     InputMessage in(std::vector<uint8_t>(payload.begin() + 1, payload.end()));
 
     if (opcode == C_LOGOUT) {
@@ -2149,8 +2150,8 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
             if (container >= 0) {
                 _open(s, container, int(window), item_id);
             } else {
-                _log.push_back(engine::Text::format("Game server: nothing to open at (%d, %d, %d)",
-                                                    p.x, p.y, p.z));
+                _note(engine::Text::format("Game server: nothing to open at (%d, %d, %d)", p.x, p.y,
+                                           p.z));
             }
             return;
         }
@@ -2255,7 +2256,7 @@ void GameServer::poll() {
             if (!s.entered) continue;  // a silent scenario reads and drops
             const Transport::Opened opened = Transport::open_sealed(body, s.key);
             if (!opened.error.empty()) {
-                _log.push_back("Game server: a frame did not open: " + opened.error);
+                _note("Game server: a frame did not open: " + opened.error);
                 continue;
             }
             _handle(s, opened.payload);
@@ -2278,7 +2279,7 @@ void GameServer::poll() {
         if (keep) {
             i++;
         } else {
-            if (s.entered) _log.push_back("Game server: " + s.character + " left");
+            if (s.entered) _note("Game server: " + s.character + " left");
             _sessions.erase(_sessions.begin() + long(i));
         }
     }

@@ -206,6 +206,7 @@ private:
     };
     struct Place;  // where a move takes a thing from or puts it
 
+    void _note(const std::string& line);  // a log line, also printed when echoing
     void _enter(Session& s, const std::vector<uint8_t>& body);
     void _handle(Session& s, const std::vector<uint8_t>& payload);
     void _send(Session& s, const std::vector<uint8_t>& payload);
