@@ -304,6 +304,22 @@ const Option OPTIONS[] = {
          o.point_px = L::PixelPoint();
          return bad("--point-px takes a px of the window, <x>,<y>, not '%s'", v);
      }},
+    {"--drag", Shape::OTHER, nullptr, nullptr,
+     [](L& o, std::string_view, std::string_view v) -> std::string {
+         const std::vector<std::string_view> parts = split(v, ',');
+         L::TileDrag drag;
+         if (parts.size() == 4 && real_of(parts[0], drag.dx) && real_of(parts[1], drag.dy) &&
+             real_of(parts[2], drag.to_dx) && real_of(parts[3], drag.to_dy)) {
+             drag.given = true;
+             o.drag = drag;
+             return "";
+         }
+         o.drag = L::TileDrag();
+         return bad(
+             "--drag takes two tiles from the character, <dx>,<dy>,<to_dx>,<to_dy>, "
+             "not '%s'",
+             v);
+     }},
     {"--click", Shape::FLAG, nullptr, &L::click},
     {"--shift", Shape::FLAG, nullptr, &L::shift},
     {"--clicks", Shape::OTHER, nullptr, nullptr,
@@ -444,6 +460,9 @@ std::string rule_problem(const LaunchOptions& o) {
     }
     if (!o.clicks.empty() && (o.point.given || o.point_px.given)) {
         return "--clicks and --point go apart (one script for the mouse)";
+    }
+    if (o.drag.given && (o.point.given || o.point_px.given || !o.clicks.empty())) {
+        return "--drag goes apart from --point and --clicks (one script for the mouse)";
     }
     if (o.shift && !o.click) return "--shift needs --click (what it is held through)";
     if (o.act_at_unix > 0 && !scripted) {

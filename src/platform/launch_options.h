@@ -48,11 +48,12 @@ struct LaunchOptions {
     // last key of --type pressed, the character standing on the last --clicks tile, an effect,
     // missile or aura shown (the server's answer), the appearance window asked for, a --clicks
     // click made, a figure's held piece borne to the hand or to its sheathed place, the start of
-    // the character's fall, a window the server opens (a trade's as it stands, an NPC's, the bank's), a
-    // creature's roll shown.
+    // the character's fall, a window the server opens (a trade's as it stands, an NPC's, the
+    // bank's), a creature's roll shown, an item the server put on a tile (a drop or a throw
+    // answered).
     static constexpr std::string_view SHOT_EVENT_NAMES[] = {
-        "drawn",   "cast",  "typed", "stood", "answer", "appearance",
-        "clicked", "borne", "fell",  "opened", "rolled"};
+        "drawn",   "cast",  "typed", "stood",  "answer", "appearance",
+        "clicked", "borne", "fell",  "opened", "rolled", "placed"};
     enum ShotEvent {
         SHOT_DRAWN,
         SHOT_CAST,
@@ -64,7 +65,8 @@ struct LaunchOptions {
         SHOT_BORNE,  // a figure's held piece went to the hand or to its sheathed place
         SHOT_FELL,   // the character's fall began
         SHOT_OPENED,
-        SHOT_ROLLED
+        SHOT_ROLLED,
+        SHOT_PLACED  // an item was put on a tile of the map
     };
 
     struct Size {
@@ -76,6 +78,15 @@ struct LaunchOptions {
         bool given = false;
         double dx = 0;
         double dy = 0;
+    };
+    // A drag over the world with the left button: from a tile to another, each in tiles from
+    // the character.
+    struct TileDrag {
+        bool given = false;
+        double dx = 0;
+        double dy = 0;
+        double to_dx = 0;
+        double to_dy = 0;
     };
     struct PixelPoint {
         bool given = false;
@@ -132,6 +143,7 @@ struct LaunchOptions {
     bool click = false;
     bool shift = false;
     std::vector<ScriptedClick> clicks;
+    TileDrag drag;
     int64_t logout_after_msec = -1;
     bool signup = false;
     int equip = -1;

@@ -346,7 +346,9 @@ void GameSession::log_in(const std::string& account, const std::string& password
     const std::string site = _content->accounts_site();
     if (is_account_number(account) || site.empty()) {
         ask_login_server(account);
-        if (_on_screen && !site.empty()) {
+        // The site alone tells the characters' vocations, which the HUD's spells need: it is
+        // asked beside the login server whether or not the login screen shows the list.
+        if (!site.empty()) {
             _details_lookup = std::make_unique<SiteAccount>(_setup.loop->real_clock());
             _details_connections.add(
                 _details_lookup->answered.connect([this](int64_t) { details_found(); }));
@@ -419,11 +421,20 @@ void GameSession::details_found() {
     _retired_sites.push_back(std::move(_details_lookup));
     if (_characters) _characters->take_details(_details);
     if (_on_screen && _screen) _screen->details_found(_details);
-    // The HUD shows the entered character's vocation.
-    if (_views && _actions && _characters) {
-        for (const CharacterEntry& entry : _characters->characters)
-            if (_entry && entry.name == _entry->name) _views->show_vocation(entry.vocation);
-    }
+    // The character chosen takes them too, whether it is in the world or still entering (the
+    // HUD, made at entering, shows the vocation it has then); in the world the HUD shows its
+    // vocation now.
+    if (!_entry) return;
+    CharacterList chosen;
+    chosen.characters = {*_entry};
+    chosen.take_details(_details);
+    _entry = chosen.characters.front();
+    if (_views && _actions) show_vocation(_entry->vocation);
+}
+
+void GameSession::show_vocation(const std::string& vocation) {
+    Log::progress(Text::format("Session: the HUD shows the vocation '%s'", vocation));
+    _views->show_vocation(vocation);
 }
 
 void GameSession::character_list(const CharacterList& list) {
@@ -540,7 +551,7 @@ void GameSession::make_actions() {
     // options windows open.
     if (_views) {
         _views->entered(*_actions, _settings, _phone);
-        if (_entry) _views->show_vocation(_entry->vocation);
+        if (_entry) show_vocation(_entry->vocation);
         const std::string problem = _views->load_sections(settings_path());
         if (!problem.empty())
             Log::error(Text::format("Session: cannot read the settings %s (%s)", settings_path(),

@@ -150,6 +150,7 @@ private:
     void account_found(int64_t number);
     void site_failed(LoginProtocol::Failure failure, const std::string& message);
     void details_found();
+    void show_vocation(const std::string& vocation);  // on the HUD, logged
     void character_list(const CharacterList& list);
     void login_failed(LoginProtocol::Failure failure, const std::string& message);
     void enter_character(const CharacterEntry& entry);
@@ -269,6 +270,7 @@ private:
     bool _screenshot_due = false;   // the picture is taken at the end of this frame
     Position _clicked_tile;         // of the last --clicks click
     bool _pointed = false;
+    bool _dragged = false;  // the --drag was made
     bool _creature_menu_opened = false, _exit_menu_opened = false, _picker_opened = false,
          _options_window_opened = false, _map_window_opened = false;
     size_t _clicks_done = 0;

@@ -26,18 +26,22 @@ using engine::Text;
 void GameSession::start_script() {
     _script = std::make_unique<SessionScript>(_options, _state, _setup.loop->clock());
     if (_views && _views->has_chat_line() && _setup.video) {
-        // Each character as a key press, its text and its release, as a keyboard gives them.
+        // Each character as a key press, its text and its release, as a keyboard gives them; a
+        // line break is Enter and the escape character Escape, keys without a text.
         engine::Input* input = &_setup.video->input();
         _script->press_key = [input](char c) {
+            constexpr char ESCAPE = '\x1b';
+            const bool textless = c == '\n' || c == ESCAPE;
             engine::InputEvent e;
             e.type = engine::InputType::KEY_DOWN;
-            e.key = c == '\n'  ? std::string("Enter")
-                    : c == ' ' ? std::string("Space")
+            e.key = c == '\n'     ? std::string("Enter")
+                    : c == ESCAPE ? std::string("Escape")
+                    : c == ' '    ? std::string("Space")
                                : std::string(1, char(std::toupper(static_cast<unsigned char>(c))));
             e.key_code = engine::KeyNames::code_of(e.key);
-            e.code_point = c == '\n' ? 0 : static_cast<unsigned char>(c);
+            e.code_point = textless ? 0 : static_cast<unsigned char>(c);
             input->inject(e);
-            if (c != '\n') {
+            if (!textless) {
                 engine::InputEvent text = e;
                 text.type = engine::InputType::TEXT;
                 input->inject(text);
@@ -114,6 +118,11 @@ void GameSession::connect_shot_moments() {
             note_moment(LaunchOptions::SHOT_ANSWER);
         }));
     if (_views) _views->pieces_moved = [this] { note_moment(LaunchOptions::SHOT_BORNE); };
+    _game_connections.add(_state.item_added.connect([this](Position at, const ItemPtr& item) {
+        Log::progress(Text::format("Session: item %d put on %s", item ? item->type->id : 0,
+                                   position_text(at)));
+        note_moment(LaunchOptions::SHOT_PLACED);
+    }));
     _game_connections.add(_state.body_asked.connect(
         [this](const Outfit&) { note_moment(LaunchOptions::SHOT_APPEARANCE); }));
     _game_connections.add(_state.text_animated.connect([this](Position at, FloatingText::Kind kind,
@@ -298,6 +307,36 @@ void GameSession::step_pointer(int64_t now_msec) {
                 : screen_point(_options.point.dx, _options.point.dy);
         move_to(at);
         if (_options.click) click_at(at, engine::MouseButton::LEFT, _options.shift);
+    }
+    if (_options.drag.given && !_dragged && own_on_map && _script &&
+        _script->world_drawn_msec() >= 0) {
+        // Pressed on one tile, moved over to the other and released there, as a hand drags.
+        _dragged = true;
+        const engine::Vec2 from = screen_point(_options.drag.dx, _options.drag.dy);
+        const engine::Vec2 to = screen_point(_options.drag.to_dx, _options.drag.to_dy);
+        move_to(from);
+        engine::InputEvent e;
+        e.x = from.x;
+        e.y = from.y;
+        e.button = engine::MouseButton::LEFT;
+        e.type = engine::InputType::MOUSE_DOWN;
+        input.inject(e);
+        constexpr int STEPS = 4;
+        for (int i = 1; i <= STEPS; i++) {
+            const float f = float(i) / STEPS;
+            move_to({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+        }
+        e.x = to.x;
+        e.y = to.y;
+        e.type = engine::InputType::MOUSE_UP;
+        input.inject(e);
+        const Position at = _state.player_position();
+        auto tile = [&](double dx, double dy) {
+            return Position{at.x + int(std::lround(dx)), at.y + int(std::lround(dy)), at.z};
+        };
+        Log::progress(Text::format("Session: drag from %s to %s",
+                                   position_text(tile(_options.drag.dx, _options.drag.dy)),
+                                   position_text(tile(_options.drag.to_dx, _options.drag.to_dy))));
     }
     if (_clicks_done >= _options.clicks.size() || !_script || _script->world_drawn_msec() < 0) {
         return;

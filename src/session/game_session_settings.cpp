@@ -68,6 +68,7 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--click",
     "--shift",
     "--clicks",
+    "--drag",
     "--dump-layers",
     "--exit-menu",
     "--creature-menu",

@@ -182,7 +182,8 @@ constexpr const char* FIELD_WORDS = "ashk valla";
 struct FieldWall {
     int ahead, side, item;
 };
-constexpr FieldWall FIELD_WALLS[] = {{2, -2, 1000}, {2, -1, 1002}, {2, 0, 1003}, {2, 1, 1004}, {2, 2, 1005}};
+constexpr FieldWall FIELD_WALLS[] = {
+    {2, -2, 1000}, {2, -1, 1002}, {2, 0, 1003}, {2, 1, 1004}, {2, 2, 1005}};
 constexpr int S_ADD_THING = 106;
 // Words that link the speaker as a druid to the nearest townsperson within AURA_REACH tiles: the
 // link's aura on the speaker, then a tick of the link shot from the speaker to the ally.
@@ -310,7 +311,9 @@ bool number(const std::string& word, int64_t& out) {
 }
 
 // A slot code a character wears an item in besides its backpack.
-bool worn_slot(int64_t code) { return code >= 1 && code <= 12 && code != BACKPACK_SLOT_CODE; }
+bool worn_slot(int64_t code) {
+    return code >= 1 && code <= 12 && code != BACKPACK_SLOT_CODE;
+}
 
 // The slot codes of the worn-items message, in its order: head, necklace, armor, right hand,
 // left hand, legs, feet, gloves, cape.
@@ -360,6 +363,22 @@ void write_creature(OutputMessage& out, const GameWorld::Creature& c) {
     out.add_u16(c.speed);
     out.add_u8(0);
     out.add_u8(c.shield);
+}
+
+// The character's stats: health (of FULL_HEALTH), capacity, experience, level, mana, magic
+// level and soul.
+constexpr int FULL_HEALTH = 150;
+void write_stats(OutputMessage& out, int health) {
+    out.add_u8(S_STATS);
+    for (int64_t v : {int64_t(health), int64_t(FULL_HEALTH), int64_t(400)}) out.add_u16(v);
+    out.add_u32(1200);
+    out.add_u16(8);
+    out.add_u8(40);
+    out.add_u16(60);
+    out.add_u16(60);
+    out.add_u8(3);
+    out.add_u8(10);
+    out.add_u8(100);
 }
 
 void write_position(OutputMessage& out, const Position& p) {
@@ -461,7 +480,8 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             tiles[Position(int(n[3]), int(n[4]), int(n[1]))].push_back({int(n[2]), count, -1});
         } else if (c == "rare" && numbers(1, 5)) {
             if (n[5] > 4) return fail("the grade is not 0 (common) to 4 (legendary)");
-            tiles[Position(int(n[3]), int(n[4]), int(n[1]))].push_back({int(n[2]), 0, -1, int(n[5])});
+            tiles[Position(int(n[3]), int(n[4]), int(n[1]))].push_back(
+                {int(n[2]), 0, -1, int(n[5])});
         } else if (c == "says" && w.size() >= 3 && numbers(1, 1)) {
             npcs[uint32_t(n[1])].saying = w[2];
         } else if (c == "container" && w.size() >= 7 && numbers(1, 5)) {
@@ -485,7 +505,8 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             enters[w[1]] = Position(int(n[2]), int(n[3]), int(n[4]));
         } else if (c == "shows" && numbers(1, 3)) {
             bool found = false;
-            for (const Creature& creature : creatures) found = found || creature.id == uint32_t(n[1]);
+            for (const Creature& creature : creatures)
+                found = found || creature.id == uint32_t(n[1]);
             if (!found) return fail("shows of no creature");
             if (!shown_slot(n[2])) return fail("the slot is not one a creature shows");
             if (n[3] < 1 || n[3] > 65535) return fail("the item type is not 1 to 65535");
@@ -516,7 +537,8 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             looks[w[1]] = look;
         } else if (c == "stunts" && numbers(1, 1)) {
             bool found = false;
-            for (const Creature& creature : creatures) found = found || creature.id == uint32_t(n[1]);
+            for (const Creature& creature : creatures)
+                found = found || creature.id == uint32_t(n[1]);
             if (!found) return fail("stunts of no creature");
             stunts.insert(uint32_t(n[1]));
         } else if (c == "mortal" && numbers(1, 1)) {
@@ -535,7 +557,8 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
             }
             if (!found) return fail("shield of no creature");
         } else if (c == "faces" && numbers(1, 2)) {
-            if (n[2] < 0 || n[2] > 3) return fail("a creature faces north, east, south or west (0 to 3)");
+            if (n[2] < 0 || n[2] > 3)
+                return fail("a creature faces north, east, south or west (0 to 3)");
             bool found = false;
             for (Creature& creature : creatures) {
                 if (creature.id == uint32_t(n[1])) {
@@ -691,6 +714,11 @@ std::optional<Position> GameServer::position_of(const std::string& character) co
     return std::nullopt;
 }
 
+void GameServer::_note(const std::string& line) {
+    _log.push_back(line);
+    if (_echo_log) std::printf("%s\n", line.c_str());
+}
+
 void GameServer::_send(Session& s, const std::vector<uint8_t>& payload) {
     if (s.closing) return;
     const std::vector<uint8_t> frame = FrameReader::encode(Transport::seal(payload, s.key));
@@ -711,12 +739,16 @@ void GameServer::close_all() {
     _sessions.clear();
 }
 
-std::vector<uint8_t> GameServer::map_message(const Position& center) const {
+std::vector<GameWorld::Creature> GameServer::_walkers() const {
     std::vector<GameWorld::Creature> walkers;
     for (const auto& s : _sessions) {
-        if (s->entered)
-            walkers.push_back(_walker(*s));
+        if (s->entered) walkers.push_back(_walker(*s));
     }
+    return walkers;
+}
+
+std::vector<uint8_t> GameServer::map_message(const Position& center) const {
+    const std::vector<GameWorld::Creature> walkers = _walkers();
     OutputMessage out;
     out.add_u8(S_MAP);
     write_position(out, center);
@@ -731,7 +763,7 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     const size_t size = _private_key.get_size();
     InputMessage in(body);
     if (in.get_u8() != OP_ENTER_GAME || body.size() != 5 + size) {
-        _log.push_back("Game server: not an enter request: " + spaced_hex(body));
+        _note("Game server: not an enter request: " + spaced_hex(body));
         s.closing = true;
         return;
     }
@@ -756,7 +788,7 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
             }
         }
     }
-    _log.push_back(engine::Text::format("Game server: enter request for %s", name));
+    _note(engine::Text::format("Game server: enter request for %s", name));
     if (_scenario == Scenario::SILENT) return;
     if (!found || _scenario == Scenario::REFUSE) {
         OutputMessage error;
@@ -778,8 +810,10 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     s.entered = true;
     s.creature_id = id;
     s.character = name;
-    if (auto own = _world.looks.find(name); own != _world.looks.end()) s.look = own->second;
-    else s.look.look_type = PLAYER_LOOK;
+    if (auto own = _world.looks.find(name); own != _world.looks.end())
+        s.look = own->second;
+    else
+        s.look.look_type = PLAYER_LOOK;
     auto entry = _world.enters.find(name);
     s.position = entry != _world.enters.end() ? entry->second : _world.start;
     s.last_ping_msec = _clock.now_msec();
@@ -793,16 +827,7 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
     out.add_u8(S_WORLD_LIGHT);
     out.add_u8(uint8_t(_world.light_intensity));
     out.add_u8(uint8_t(_world.light_color));
-    out.add_u8(S_STATS);
-    for (int64_t v : {150, 150, 400}) out.add_u16(v);
-    out.add_u32(1200);
-    out.add_u16(8);
-    out.add_u8(40);
-    out.add_u16(60);
-    out.add_u16(60);
-    out.add_u8(3);
-    out.add_u8(10);
-    out.add_u8(100);
+    write_stats(out, FULL_HEALTH);
     // The names of the item types that carry a rarity, which the client shows over them.
     std::vector<std::pair<int, std::string>> rare_names;
     for (const auto& [type_id, type_name] : _world.names) {
@@ -817,19 +842,17 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
             out.add_string(type_name);
         }
     }
-    if (_world.backpack >= 0) {
-        out.add_u8(S_SET_INVENTORY);
-        out.add_u8(BACKPACK_SLOT_CODE);
-        write_item(out, _catalog, {_world.backpack_item, 0, _world.backpack});
-    }
-    std::map<int, int> worn = _world.worn;
+    s.inventory.clear();
+    if (_world.backpack >= 0)
+        s.inventory[BACKPACK_SLOT_CODE] = {_world.backpack_item, 0, _world.backpack};
+    for (const auto& [slot, type_id] : _world.worn) s.inventory[slot] = {type_id, 0, -1};
     if (auto own = _world.wields.find(name); own != _world.wields.end()) {
-        for (const auto& [slot, type_id] : own->second) worn[slot] = type_id;
+        for (const auto& [slot, type_id] : own->second) s.inventory[slot] = {type_id, 0, -1};
     }
-    for (const auto& [slot, type_id] : worn) {
+    for (const auto& [slot, item] : s.inventory) {
         out.add_u8(S_SET_INVENTORY);
         out.add_u8(slot);
-        write_item(out, _catalog, {type_id, 0, -1});
+        write_item(out, _catalog, item);
     }
     // What the creatures in view show in their hands and on their bodies.
     for (const GameWorld::Creature& c : _world.creatures) {
@@ -891,11 +914,7 @@ void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blo
     write_position(out, to);
     const Position from = s.position;
     s.position = to;
-    std::vector<GameWorld::Creature> walkers;
-    for (const auto& other : _sessions) {
-        if (other->entered)
-            walkers.push_back(_walker(*other));
-    }
+    const std::vector<GameWorld::Creature> walkers = _walkers();
     // The row or column that comes into view, one part per axis moved.
     Position c = from;
     if (to.y < from.y) {
@@ -962,12 +981,12 @@ void GameServer::_send_trade(Session& s, int own_state) {
 void GameServer::_send_tasks(Session& s) {
     OutputMessage out;
     out.add_u8(S_TASKS_STATE);
-    out.add_u32(5 * 3600 + 125);   // to the daily reset
-    out.add_u32(3 * 86400 + 4 * 3600);  // to the weekly reset
-    out.add_u8(4);  // streak
-    out.add_u8(10);  // streak bonus
-    out.add_u8(1);  // shields
-    out.add_u32(12);  // seals
+    out.add_u32(5 * 3600 + 125);                            // to the daily reset
+    out.add_u32(3 * 86400 + 4 * 3600);                      // to the weekly reset
+    out.add_u8(4);                                          // streak
+    out.add_u8(10);                                         // streak bonus
+    out.add_u8(1);                                          // shields
+    out.add_u32(12);                                        // seals
     for (int day : {1, 3, 1, 2, 0, 0, 0}) out.add_u8(day);  // played, lost, played, today, ahead
     out.add_u8(40);
     out.add_string("Rebuild the mill bridge");
@@ -1017,7 +1036,8 @@ void GameServer::_send_tasks(Session& s) {
         int state;
         bool story;
     };
-    const Quest quests[] = {{1, "The miller's well", 3, 2, true}, {2, "Lost satchel", 2, 1, false},
+    const Quest quests[] = {{1, "The miller's well", 3, 2, true},
+                            {2, "Lost satchel", 2, 1, false},
                             {3, "Under the hamlet", 8, 0, false}};
     int listed = 0;
     for (const Quest& q : quests) listed += s.abandoned.count(q.id) ? 0 : 1;
@@ -1050,7 +1070,8 @@ void GameServer::_send_shield(Session& s, uint32_t creature_id, int shield) {
 }
 
 GameWorld::Creature GameServer::_walker(const Session& s) const {
-    GameWorld::Creature c{s.creature_id, s.character, s.position, 100, s.look.look_type, s.direction, 220, s.shield};
+    GameWorld::Creature c{s.creature_id,    s.character, s.position, 100,
+                          s.look.look_type, s.direction, 220,        s.shield};
     c.colours = s.look.colours;
     return c;
 }
@@ -1063,7 +1084,7 @@ void GameServer::_send_outfit_window(Session& s) {
     out.add_u16(OUTFITS_FIRST);
     out.add_u16(OUTFITS_LAST);
     _send(s, out.get_bytes());
-    _log.push_back(engine::Text::format("Game server: %s may choose an appearance", s.character));
+    _note(engine::Text::format("Game server: %s may choose an appearance", s.character));
 }
 
 void GameServer::_wear_outfit(Session& s, InputMessage& in) {
@@ -1072,9 +1093,9 @@ void GameServer::_wear_outfit(Session& s, InputMessage& in) {
     for (int& part : look.colours) part = int(in.get_u8());
     if (in.has_error() || look.look_type == 0) return;
     s.look = look;
-    _log.push_back(engine::Text::format("Game server: %s wears look %d (%d %d %d %d %d %d %d)", s.character,
-                                        look.look_type, look.colours[0], look.colours[1], look.colours[2],
-                                        look.colours[3], look.colours[4], look.colours[5], look.colours[6]));
+    _note(engine::Text::format("Game server: %s wears look %d (%d %d %d %d %d %d %d)", s.character,
+                               look.look_type, look.colours[0], look.colours[1], look.colours[2],
+                               look.colours[3], look.colours[4], look.colours[5], look.colours[6]));
     OutputMessage out;
     out.add_u8(S_CREATURE_OUTFIT);
     out.add_u32(s.creature_id);
@@ -1094,11 +1115,12 @@ void GameServer::_talk_back(Session& s, const std::string& text) {
         // A death: the character's health drops to nothing and the world lets it go. Entering
         // again is the way back: the character stands at the start, whole.
         OutputMessage out;
+        write_stats(out, 0);
         out.add_u8(S_CREATURE_HEALTH);
         out.add_u32(s.creature_id);
         out.add_u8(0);
         _send(s, out.get_bytes());
-        _log.push_back("Game server: " + s.character + " died");
+        _note("Game server: " + s.character + " died");
         s.closing = true;
         return;
     }
@@ -1137,7 +1159,8 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         OutputMessage walls;
         for (const FieldWall& w : FIELD_WALLS) {
             const Position at = {s.position.x + ahead[0] * w.ahead + side[0] * w.side,
-                                 s.position.y + ahead[1] * w.ahead + side[1] * w.side, s.position.z};
+                                 s.position.y + ahead[1] * w.ahead + side[1] * w.side,
+                                 s.position.z};
             _world.tiles[at].push_back({w.item});
             walls.add_u8(S_ADD_THING);
             write_position(walls, at);
@@ -1171,8 +1194,10 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         const GameWorld::Creature* ally = nullptr;
         int nearest = AURA_REACH + 1;
         for (const GameWorld::Creature& c : _world.creatures) {
-            const int d = std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y));
-            if (c.id >= NPC_IDS && c.position.z == s.position.z && d < nearest) ally = &c, nearest = d;
+            const int d = std::max(std::abs(c.position.x - s.position.x),
+                                   std::abs(c.position.y - s.position.y));
+            if (c.id >= NPC_IDS && c.position.z == s.position.z && d < nearest)
+                ally = &c, nearest = d;
         }
         if (!ally) return;
         OutputMessage link;
@@ -1191,7 +1216,8 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
         Position at;
         char rest = 0;
         const std::string aim = lower.substr(std::string(AIMED_RAIN_WORDS).size());
-        if (std::sscanf(aim.c_str(), "%d,%d,%d%c", &at.x, &at.y, &at.z, &rest) == 3 && at.z == s.position.z &&
+        if (std::sscanf(aim.c_str(), "%d,%d,%d%c", &at.x, &at.y, &at.z, &rest) == 3 &&
+            at.z == s.position.z &&
             std::max(std::abs(at.x - s.position.x), std::abs(at.y - s.position.y)) <= AIMED_REACH) {
             OutputMessage rain;
             rain.add_u8(S_MAGIC_EFFECT);
@@ -1206,8 +1232,8 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
     OutputMessage out;
     Position last = s.position;
     for (const auto& [a, b] : answer->tiles) {
-        last = {s.position.x + ahead[0] * a + side[0] * b, s.position.y + ahead[1] * a + side[1] * b,
-                s.position.z};
+        last = {s.position.x + ahead[0] * a + side[0] * b,
+                s.position.y + ahead[1] * a + side[1] * b, s.position.z};
     }
     if (answer->missile >= 0) {
         out.add_u8(S_MISSILE);
@@ -1240,8 +1266,8 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
     if (answer->aura >= 0 && !answer->aura_on_caster) {
         for (const GameWorld::Creature& c : _world.creatures) {
             if (c.id < MONSTER_IDS || c.id >= NPC_IDS || c.position.z != s.position.z ||
-                std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) >
-                    AURA_REACH) {
+                std::max(std::abs(c.position.x - s.position.x),
+                         std::abs(c.position.y - s.position.y)) > AURA_REACH) {
                 continue;
             }
             out.add_u8(S_CREATURE_AURA);
@@ -1258,7 +1284,8 @@ void GameServer::_rampart_blow(Session& s) {
     const GameWorld::Creature* foe = nullptr;
     for (const GameWorld::Creature& c : _world.creatures) {
         if (c.id < MONSTER_IDS || c.id >= NPC_IDS || c.position.z != s.position.z ||
-            std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) > AURA_REACH) {
+            std::max(std::abs(c.position.x - s.position.x), std::abs(c.position.y - s.position.y)) >
+                AURA_REACH) {
             continue;
         }
         foe = &c;
@@ -1268,25 +1295,27 @@ void GameServer::_rampart_blow(Session& s) {
     const uint32_t id = foe->id;
     const std::string character = s.character;
     _later.push_back({_clock.now_msec() + RAMPART_BLOW_MSEC, [this, id, character] {
-        const GameWorld::Creature* shooter = nullptr;
-        for (const GameWorld::Creature& c : _world.creatures) {
-            if (c.id == id) shooter = &c;
-        }
-        for (const auto& session : _sessions) {
-            if (!shooter || session->character != character || !session->entered || session->closing) continue;
-            OutputMessage out;
-            out.add_u8(S_MISSILE);
-            write_position(out, shooter->position);
-            write_position(out, session->position);
-            out.add_u8(ARROW_MISSILE);
-            out.add_u8(S_MISSILE);
-            write_position(out, session->position);
-            write_position(out, shooter->position);
-            out.add_u8(RAMPART_RETURN_MISSILE);
-            _send(*session, out.get_bytes());
-            _fought(*session, _clock.now_msec());
-        }
-    }});
+                          const GameWorld::Creature* shooter = nullptr;
+                          for (const GameWorld::Creature& c : _world.creatures) {
+                              if (c.id == id) shooter = &c;
+                          }
+                          for (const auto& session : _sessions) {
+                              if (!shooter || session->character != character ||
+                                  !session->entered || session->closing)
+                                  continue;
+                              OutputMessage out;
+                              out.add_u8(S_MISSILE);
+                              write_position(out, shooter->position);
+                              write_position(out, session->position);
+                              out.add_u8(ARROW_MISSILE);
+                              out.add_u8(S_MISSILE);
+                              write_position(out, session->position);
+                              write_position(out, shooter->position);
+                              out.add_u8(RAMPART_RETURN_MISSILE);
+                              _send(*session, out.get_bytes());
+                              _fought(*session, _clock.now_msec());
+                          }
+                      }});
 }
 
 namespace {
@@ -1358,7 +1387,7 @@ void GameServer::_hit(Session& s, int64_t now) {
         out.add_u8(S_REMOVE_THING);
         write_position(out, target->position);
         out.add_u8(index);
-        _log.push_back("Game server: " + target->name + " died");
+        _note("Game server: " + target->name + " died");
         const uint32_t id = target->id;
         std::erase_if(_world.creatures, [id](const GameWorld::Creature& c) { return c.id == id; });
         for (const std::unique_ptr<Session>& other : _sessions) {
@@ -1389,10 +1418,10 @@ constexpr const char* ROLL_WORDS = "kai rho";
 constexpr const char* CHARGE_WORDS = "dran hok";
 constexpr const char* LEAP_WORDS = "orun grom";  // the ground shakes where a leaper lands
 constexpr int EARTHQUAKE_EFFECT = 53;
-constexpr int STUNT_REACH = 8;                            // tiles: the monsters in sight
+constexpr int STUNT_REACH = 8;  // tiles: the monsters in sight
 constexpr int ROLL_TILES = 2, CHARGE_TILES = 4;
-constexpr int64_t ROLL_MOVE_MSEC = 100;                   // the roller moves this long after
-constexpr int64_t ROLL_SHOT_MSEC = 250;                   // and one that shows something shoots
+constexpr int64_t ROLL_MOVE_MSEC = 100;  // the roller moves this long after
+constexpr int64_t ROLL_SHOT_MSEC = 250;  // and one that shows something shoots
 constexpr int ROLL_SHOT_DAMAGE = 7;
 constexpr int64_t CHARGE_SET_OFF_MSEC = 100, CHARGE_TILE_MSEC = 120;  // as the charge look's
 
@@ -1443,7 +1472,8 @@ void GameServer::_move_monster(uint32_t id, const Position& to) {
 void GameServer::_stunt_back(Session& s, const std::string& text) {
     std::string lower;
     for (char c : text) lower += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    const bool rolls = lower == ROLL_WORDS, charges = lower == CHARGE_WORDS, leaps = lower == LEAP_WORDS;
+    const bool rolls = lower == ROLL_WORDS, charges = lower == CHARGE_WORDS,
+               leaps = lower == LEAP_WORDS;
     if (!rolls && !charges && !leaps) return;
     const GameWorld::Creature* monster = nullptr;
     for (const GameWorld::Creature& c : _world.creatures) {
@@ -1451,7 +1481,8 @@ void GameServer::_stunt_back(Session& s, const std::string& text) {
             chebyshev(c.position, s.position) > STUNT_REACH) {
             continue;
         }
-        if (!monster || chebyshev(c.position, s.position) < chebyshev(monster->position, s.position)) {
+        if (!monster ||
+            chebyshev(c.position, s.position) < chebyshev(monster->position, s.position)) {
             monster = &c;
         }
     }
@@ -1477,7 +1508,7 @@ void GameServer::_stunt_back(Session& s, const std::string& text) {
             if (to == from || !_free_tile(to)) continue;
             _move_monster(id, to);
             show(to, EARTHQUAKE_EFFECT);
-            _log.push_back(engine::Text::format("Game server: %d leaps", int64_t(id)));
+            _note(engine::Text::format("Game server: %d leaps", int64_t(id)));
             return;
         }
         return;
@@ -1502,14 +1533,14 @@ void GameServer::_stunt_back(Session& s, const std::string& text) {
     }
     const std::string character = s.character;
     _later.push_back({due, [this, character, show] {
-        for (const auto& session : _sessions) {
-            if (session->character != character || !session->entered) continue;
-            show(session->position, CHARGE_HIT_EFFECT);
-            show(session->position, BLOOD_EFFECT);
-            if (!session->closing) _fought(*session, _clock.now_msec());
-        }
-    }});
-    _log.push_back(engine::Text::format("Game server: %d charges", int64_t(id)));
+                          for (const auto& session : _sessions) {
+                              if (session->character != character || !session->entered) continue;
+                              show(session->position, CHARGE_HIT_EFFECT);
+                              show(session->position, BLOOD_EFFECT);
+                              if (!session->closing) _fought(*session, _clock.now_msec());
+                          }
+                      }});
+    _note(engine::Text::format("Game server: %d charges", int64_t(id)));
 }
 
 bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
@@ -1545,26 +1576,27 @@ bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
         if (_world.shows.count(id)) {
             // The shot leaves from where the roll began, with its damage on the character.
             _later.push_back({now + ROLL_SHOT_MSEC, [this, from, character] {
-                for (const auto& session : _sessions) {
-                    if (session->character != character || !session->entered || session->closing)
-                        continue;
-                    OutputMessage out;
-                    out.add_u8(S_MISSILE);
-                    write_position(out, from);
-                    write_position(out, session->position);
-                    out.add_u8(ARROW_MISSILE);
-                    out.add_u8(S_ANIMATED_TEXT);
-                    write_position(out, session->position);
-                    out.add_u8(PHYSICAL_TEXT);
-                    out.add_string(std::to_string(ROLL_SHOT_DAMAGE));
-                    _send(*session, out.get_bytes());
-                    _fought(*session, _clock.now_msec());
-                }
-                _log.push_back("Game server: a roll shot at " + character);
-            }});
+                                  for (const auto& session : _sessions) {
+                                      if (session->character != character || !session->entered ||
+                                          session->closing)
+                                          continue;
+                                      OutputMessage out;
+                                      out.add_u8(S_MISSILE);
+                                      write_position(out, from);
+                                      write_position(out, session->position);
+                                      out.add_u8(ARROW_MISSILE);
+                                      out.add_u8(S_ANIMATED_TEXT);
+                                      write_position(out, session->position);
+                                      out.add_u8(PHYSICAL_TEXT);
+                                      out.add_string(std::to_string(ROLL_SHOT_DAMAGE));
+                                      _send(*session, out.get_bytes());
+                                      _fought(*session, _clock.now_msec());
+                                  }
+                                  _note("Game server: a roll shot at " + character);
+                              }});
         }
         _rolled[id] = way_index;
-        _log.push_back(engine::Text::format("Game server: %d rolls", int64_t(id)));
+        _note(engine::Text::format("Game server: %d rolls", int64_t(id)));
         return true;
     }
     return false;
@@ -1598,7 +1630,7 @@ void GameServer::_npcs_say(int64_t now) {
 void GameServer::_open_shop(Session& s, uint32_t npc_id) {
     auto npc = _world.npcs.find(npc_id);
     if (npc == _world.npcs.end() || npc->second.shop_title.empty()) {
-        _log.push_back(engine::Text::format("Game server: %d keeps no shop", int64_t(npc_id)));
+        _note(engine::Text::format("Game server: %d keeps no shop", int64_t(npc_id)));
         return;
     }
     OutputMessage out;
@@ -1633,15 +1665,14 @@ void GameServer::_use_on_creature(Session& s, const Position& place, int item_id
     if (!type || !type->has(ItemType::RUNE) || !target || target->position.z != s.position.z ||
         std::max(std::abs(target->position.x - s.position.x),
                  std::abs(target->position.y - s.position.y)) > RUNE_REACH) {
-        _log.push_back(
-            engine::Text::format("Game server: no rune of %d to use on %u", item_id, id));
+        _note(engine::Text::format("Game server: no rune of %d to use on %u", item_id, id));
         return;
     }
     OutputMessage out;
     write_blow(out, s.position, target->position, RUNE_MISSILE, RUNE_HIT_EFFECT, "12");
     _send(s, out.get_bytes());
     _fought(s, _clock.now_msec());
-    _log.push_back("Game server: " + s.character + " used a rune on " + target->name);
+    _note("Game server: " + s.character + " used a rune on " + target->name);
 }
 
 const GameWorld::Item* GameServer::_held_item(Session& s, const Position& place,
@@ -1654,13 +1685,312 @@ const GameWorld::Item* GameServer::_held_item(Session& s, const Position& place,
     return &items[size_t(place.z)];
 }
 
+// ---- Item moves ----
+
+struct GameServer::Place {
+    enum class Kind { TILE, SLOT, CELL };
+    Kind kind = Kind::TILE;
+    Position tile;       // a tile's
+    int slot = 0;        // a worn slot's code
+    int container = -1;  // a cell's container (an index into the world's containers)
+    int cell = 0;
+};
+
+namespace {
+
+constexpr int C_MOVE = 120, C_REVOKE = 165, C_LEAVE = 167;
+constexpr int S_ADD_CONTAINER_ITEM = 112, S_UPDATE_CONTAINER_ITEM = 113,
+              S_REMOVE_CONTAINER_ITEM = 114, S_CLEAR_INVENTORY = 121;
+constexpr int FAILURE_KIND = 23;  // message kind of a refusal
+constexpr const char* MOVE_REFUSAL = "That cannot be moved there.";
+// A thing is picked up from the character's own tile or one beside it, and thrown as far as
+// the character sees on its floor.
+constexpr int PICK_REACH = 1, THROW_REACH = 7;
+// Slots that hold any item: the two hands and the ammunition's.
+constexpr int RIGHT_HAND_CODE = 5, LEFT_HAND_CODE = 6, AMMO_CODE = 10;
+constexpr int ANY_CELL = 255;
+
+int chebyshev_apart(const Position& a, const Position& b) {
+    return std::max(std::abs(a.x - b.x), std::abs(a.y - b.y));
+}
+
+std::string place_text(const Position& p) {
+    return engine::Text::format("(%d, %d, %d)", p.x, p.y, p.z);
+}
+
+}  // namespace
+
+std::string GameServer::_place_of(const Session& s, const Position& p, Place& place) const {
+    if (p.x != OFF_MAP) {
+        place.kind = Place::Kind::TILE;
+        place.tile = p;
+        return "";
+    }
+    if ((p.y & CONTAINER_FLAG) != 0) {
+        auto open = s.windows.find(p.y & (CONTAINER_FLAG - 1));
+        if (open == s.windows.end()) return "no such container is open";
+        place.kind = Place::Kind::CELL;
+        place.container = open->second;
+        place.cell = p.z;
+        return "";
+    }
+    if (p.y < 1 || p.y > 12) return "not a place of the world";
+    place.kind = Place::Kind::SLOT;
+    place.slot = p.y;
+    return "";
+}
+
+int GameServer::_stack_pos(const Position& p, const GameWorld::Item* item) const {
+    const TileView view = view_of(_world, _catalog, _walkers(), p);
+    int index = 0;
+    for (size_t i = 0; i < view.items.size(); i++) {
+        if (int(i) == view.creature_index) index += int(view.creatures.size());
+        if (view.items[i] == item) return index;
+        index++;
+    }
+    return -1;
+}
+
+GameWorld::Item* GameServer::_item_at(Session& s, const Place& place, int item_id, int stack_pos) {
+    GameWorld::Item* item = nullptr;
+    if (place.kind == Place::Kind::TILE) {
+        auto tile = _world.tiles.find(place.tile);
+        if (tile == _world.tiles.end()) return nullptr;
+        for (GameWorld::Item& candidate : tile->second) {
+            if (_stack_pos(place.tile, &candidate) == stack_pos) item = &candidate;
+        }
+    } else if (place.kind == Place::Kind::SLOT) {
+        auto worn = s.inventory.find(place.slot);
+        if (worn != s.inventory.end()) item = &worn->second;
+    } else {
+        auto& items = _world.containers[size_t(place.container)].items;
+        if (place.cell >= 0 && size_t(place.cell) < items.size()) item = &items[size_t(place.cell)];
+    }
+    return item && item->id == item_id ? item : nullptr;
+}
+
+bool GameServer::_holds(int outer, int inner, int depth) const {
+    if (depth > int(_world.containers.size())) return false;  // a loop in the world file
+    for (const GameWorld::Item& item : _world.containers[size_t(outer)].items) {
+        if (item.container >= 0 &&
+            (item.container == inner || _holds(item.container, inner, depth + 1)))
+            return true;
+    }
+    return false;
+}
+
+std::string GameServer::_destination(const Session& s, const GameWorld::Item& item,
+                                     const Place& from, Place& to) const {
+    if (to.kind == Place::Kind::TILE) {
+        auto tile = _world.tiles.find(to.tile);
+        if (tile == _world.tiles.end()) return "no tile is there";
+        if (to.tile.z != s.position.z || chebyshev_apart(to.tile, s.position) > THROW_REACH)
+            return "the tile is too far";
+        for (const GameWorld::Item& there : tile->second) {
+            const ItemType* type = _catalog.get_type(there.id);
+            if (type && type->has(ItemType::NOT_WALKABLE)) return "the tile is blocked";
+        }
+        return "";
+    }
+    if (to.kind == Place::Kind::SLOT) {
+        auto worn = s.inventory.find(to.slot);
+        if (worn != s.inventory.end() && worn->second.container >= 0) {
+            to.kind = Place::Kind::CELL;  // into the worn container
+            to.container = worn->second.container;
+            to.cell = ANY_CELL;
+        } else if (worn != s.inventory.end()) {
+            return "the slot is taken";
+        } else {
+            const ItemType* type = _catalog.get_type(item.id);
+            const bool any =
+                to.slot == RIGHT_HAND_CODE || to.slot == LEFT_HAND_CODE || to.slot == AMMO_CODE;
+            return any || (type && type->cloth_slot == to.slot) ? "" : "it is not worn there";
+        }
+    }
+    const auto& items = _world.containers[size_t(to.container)].items;
+    if (to.cell >= 0 && size_t(to.cell) < items.size() && items[size_t(to.cell)].container >= 0 &&
+        &items[size_t(to.cell)] != &item) {
+        to.container = items[size_t(to.cell)].container;  // into the container in that cell
+    }
+    if (item.container >= 0 &&
+        (item.container == to.container || _holds(item.container, to.container)))
+        return "a container cannot go into itself";
+    const GameWorld::Container& box = _world.containers[size_t(to.container)];
+    const bool from_here = from.kind == Place::Kind::CELL && from.container == to.container;
+    if (int(box.items.size()) - (from_here ? 1 : 0) >= box.capacity) return "the container is full";
+    return "";
+}
+
+bool GameServer::_sees(const Session& s, const Position& p) const {
+    const std::vector<int> floors = floors_for(s.position.z);
+    if (std::find(floors.begin(), floors.end(), p.z) == floors.end()) return false;
+    const int offset = s.position.z - p.z;  // a floor's tiles are seen shifted by its distance
+    const int dx = p.x - offset - (s.position.x - VIEW_LEFT);
+    const int dy = p.y - offset - (s.position.y - VIEW_TOP);
+    return dx >= 0 && dx < VIEW_WIDTH && dy >= 0 && dy < VIEW_HEIGHT;
+}
+
+void GameServer::_to_seers(const Position& p, const std::vector<uint8_t>& payload) {
+    for (auto& other : _sessions) {
+        if (other->entered && _sees(*other, p)) _send(*other, payload);
+    }
+}
+
+void GameServer::_to_windows(int container, const std::function<void(OutputMessage&, int)>& part) {
+    for (auto& other : _sessions) {
+        if (!other->entered) continue;
+        OutputMessage out;
+        for (const auto& [window, shown] : other->windows) {
+            if (shown == container) part(out, window);
+        }
+        if (!out.get_bytes().empty()) _send(*other, out.get_bytes());
+    }
+}
+
+void GameServer::_move(Session& s, InputMessage& in) {
+    const Position from_p = read_place(in);
+    const int item_id = int(in.get_u16());
+    const int stack_pos = int(in.get_u8());
+    const Position to_p = read_place(in);
+    const int64_t count = in.get_u32();
+    if (in.has_error()) return;
+    Place from, to;
+    std::string why = _place_of(s, from_p, from);
+    if (why.empty()) why = _place_of(s, to_p, to);
+    GameWorld::Item* item = why.empty() ? _item_at(s, from, item_id, stack_pos) : nullptr;
+    const ItemType* type = item ? _catalog.get_type(item->id) : nullptr;
+    if (why.empty() && !item) why = "nothing of that type is there";
+    if (why.empty() && (!type || type->has(ItemType::NOT_MOVEABLE))) why = "it cannot be moved";
+    if (why.empty() && from.kind == Place::Kind::TILE &&
+        (from.tile.z != s.position.z || chebyshev_apart(from.tile, s.position) > PICK_REACH))
+        why = "it is out of reach";
+    if (why.empty() && from.kind == Place::Kind::TILE && to.kind == Place::Kind::TILE &&
+        from.tile == to.tile)
+        return;  // it stays where it lies
+    if (why.empty()) why = _destination(s, *item, from, to);
+    if (!why.empty()) {
+        _note(
+            engine::Text::format("Game server: %s cannot move %d: %s", s.character, item_id, why));
+        OutputMessage out;
+        out.add_u8(S_TEXT_MESSAGE);
+        out.add_u8(FAILURE_KIND);
+        out.add_string(MOVE_REFUSAL);
+        _send(s, out.get_bytes());
+        return;
+    }
+    // A stack moves whole unless fewer pieces are asked for; the rest stays.
+    GameWorld::Item moved = *item;
+    const bool splits = type->has(ItemType::STACKABLE) && count >= 1 && count < item->count;
+    if (splits) {
+        moved.count = count;
+        item->count -= count;
+    }
+    const GameWorld::Item left = *item;
+    if (from.kind == Place::Kind::TILE) {
+        OutputMessage out;
+        out.add_u8(splits ? S_CHANGE_THING : S_REMOVE_THING);
+        write_position(out, from.tile);
+        out.add_u8(_stack_pos(from.tile, item));
+        if (splits) write_item(out, _catalog, left);
+        if (!splits) {
+            std::vector<GameWorld::Item>& stack = _world.tiles[from.tile];
+            stack.erase(stack.begin() + (item - stack.data()));
+        }
+        _to_seers(from.tile, out.get_bytes());
+    } else if (from.kind == Place::Kind::SLOT) {
+        OutputMessage out;
+        out.add_u8(splits ? S_SET_INVENTORY : S_CLEAR_INVENTORY);
+        out.add_u8(from.slot);
+        if (splits)
+            write_item(out, _catalog, left);
+        else
+            s.inventory.erase(from.slot);
+        _send(s, out.get_bytes());
+    } else {
+        auto& items = _world.containers[size_t(from.container)].items;
+        if (!splits) items.erase(items.begin() + from.cell);
+        _to_windows(from.container, [&](OutputMessage& out, int window) {
+            out.add_u8(splits ? S_UPDATE_CONTAINER_ITEM : S_REMOVE_CONTAINER_ITEM);
+            out.add_u8(window);
+            out.add_u8(from.cell);
+            if (splits) write_item(out, _catalog, left);
+        });
+    }
+    if (to.kind == Place::Kind::TILE) {
+        // A common thing lies lowest among the common things of its tile, any other highest
+        // among those of its kind, as the client stacks a thing added to a tile.
+        std::vector<GameWorld::Item>& stack = _world.tiles[to.tile];
+        auto at = stack.end();
+        if (stack_rank(type) == 5) {
+            at = std::find_if(stack.begin(), stack.end(), [&](const GameWorld::Item& i) {
+                return stack_rank(_catalog.get_type(i.id)) == 5;
+            });
+        }
+        stack.insert(at, moved);
+        OutputMessage out;
+        out.add_u8(S_ADD_THING);
+        write_position(out, to.tile);
+        write_item(out, _catalog, moved);
+        _to_seers(to.tile, out.get_bytes());
+    } else if (to.kind == Place::Kind::SLOT) {
+        s.inventory[to.slot] = moved;
+        OutputMessage out;
+        out.add_u8(S_SET_INVENTORY);
+        out.add_u8(to.slot);
+        write_item(out, _catalog, moved);
+        _send(s, out.get_bytes());
+    } else {
+        auto& items = _world.containers[size_t(to.container)].items;
+        items.insert(items.begin(), moved);
+        _to_windows(to.container, [&](OutputMessage& out, int window) {
+            out.add_u8(S_ADD_CONTAINER_ITEM);
+            out.add_u8(window);
+            write_item(out, _catalog, moved);
+        });
+    }
+    auto where = [](const Place& p) {
+        if (p.kind == Place::Kind::TILE) return place_text(p.tile);
+        if (p.kind == Place::Kind::SLOT) return engine::Text::format("slot %d", p.slot);
+        return engine::Text::format("container %d", p.container);
+    };
+    _note(engine::Text::format("Game server: %s moved %d x%d from %s to %s", s.character, item_id,
+                               splits || type->has(ItemType::STACKABLE) ? moved.count : int64_t(1),
+                               where(from), where(to)));
+}
+
+// ---- The group ----
+
+void GameServer::_group(Session& s, int opcode, InputMessage& in) {
+    if (opcode == C_LEAVE) {
+        if (!s.leader) return;
+        const uint32_t leader = s.leader;
+        s.leader = 0;
+        s.shield = 0;
+        _send_shield(s, s.creature_id, 0);
+        _send_shield(s, leader, 0);
+        _note("Game server: " + s.character + " left the group");
+        return;
+    }
+    const uint32_t id = uint32_t(in.get_u32());
+    if (in.has_error()) return;
+    const GameWorld::Creature* other = nullptr;
+    for (const GameWorld::Creature& c : _world.creatures) {
+        if (c.id == id) other = &c;
+    }
+    // A received invitation is declined (the creature asked the player in), a sent one revoked;
+    // either way the creature's shield ends it.
+    if (!other || s.leader == id) return;
+    s.declined.insert(id);
+    _send_shield(s, id, 0);
+    _note("Game server: " + s.character + " ended the invitation of " + other->name);
+}
+
 void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
     if (payload.empty()) return;
     const int opcode = payload[0];
     _received.push_back({s.character, opcode, payload});
-    _log.push_back(engine::Text::format("Game server: %s sent %d: %s", s.character, opcode,
-                                        spaced_hex(payload)));
-    if (_echo_log) std::printf("%s\n", _log.back().c_str());
+    _note(engine::Text::format("Game server: %s sent %d: %s", s.character, opcode,
+                               spaced_hex(payload)));
     InputMessage in(std::vector<uint8_t>(payload.begin() + 1, payload.end()));
 
     if (opcode == C_LOGOUT) {
@@ -1729,6 +2059,14 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         if (!in.has_error()) _open_shop(s, id);
         return;
     }
+    if (opcode == C_MOVE) {
+        _move(s, in);
+        return;
+    }
+    if (opcode == C_REVOKE || opcode == C_LEAVE) {
+        _group(s, opcode, in);
+        return;
+    }
     if (opcode == C_INVITE || opcode == C_JOIN) {
         const uint32_t id = uint32_t(in.get_u32());
         const GameWorld::Creature* other = nullptr;
@@ -1738,8 +2076,10 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         if (in.has_error() || !other) return;
         if (opcode == C_INVITE) {
             _send_shield(s, id, SHIELD_WHITE_BLUE);
-        } else if (other->shield == 1) {  // it asked the player in: the player is a member now
+        } else if (other->shield == 1 && !s.declined.count(id)) {
+            // It asked the player in: the player is a member now.
             s.shield = SHIELD_BLUE;
+            s.leader = id;
             _send_shield(s, s.creature_id, SHIELD_BLUE);
             _send_shield(s, id, SHIELD_YELLOW);
         }
@@ -1775,9 +2115,12 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         if (in.has_error()) return;
         int container = -1;
         std::string seen;
-        if (p.x == OFF_MAP && p.y == BACKPACK_SLOT_CODE) {
-            container = _world.backpack;
-            if (container >= 0) seen = _world.containers[size_t(container)].name;
+        if (p.x == OFF_MAP && (p.y & CONTAINER_FLAG) == 0) {  // a worn item
+            auto worn = s.inventory.find(p.y);
+            if (worn != s.inventory.end() && worn->second.id == item_id) {
+                container = worn->second.container;
+                if (container >= 0) seen = _world.containers[size_t(container)].name;
+            }
         } else if (p.x != OFF_MAP) {
             const TileView view = view_of(_world, _catalog, {}, p);
             if (item_id == CREATURE_THING) {
@@ -1807,8 +2150,8 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
             if (container >= 0) {
                 _open(s, container, int(window), item_id);
             } else {
-                _log.push_back(engine::Text::format("Game server: nothing to open at (%d, %d, %d)",
-                                                    p.x, p.y, p.z));
+                _note(engine::Text::format("Game server: nothing to open at (%d, %d, %d)", p.x, p.y,
+                                           p.z));
             }
             return;
         }
@@ -1858,8 +2201,10 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
         } else if (request == TASKS_TRACK || request == TASKS_ABANDON) {
             const int64_t quest = in.get_u16();
             if (in.has_error()) return;
-            if (request == TASKS_TRACK) s.tracked_quest = int(quest);
-            else s.abandoned.insert(int(quest));
+            if (request == TASKS_TRACK)
+                s.tracked_quest = int(quest);
+            else
+                s.abandoned.insert(int(quest));
         } else if (request == TASKS_UNTRACK) {
             s.tracked_quest = 0;
         }
@@ -1911,7 +2256,7 @@ void GameServer::poll() {
             if (!s.entered) continue;  // a silent scenario reads and drops
             const Transport::Opened opened = Transport::open_sealed(body, s.key);
             if (!opened.error.empty()) {
-                _log.push_back("Game server: a frame did not open: " + opened.error);
+                _note("Game server: a frame did not open: " + opened.error);
                 continue;
             }
             _handle(s, opened.payload);
@@ -1934,7 +2279,7 @@ void GameServer::poll() {
         if (keep) {
             i++;
         } else {
-            if (s.entered) _log.push_back("Game server: " + s.character + " left");
+            if (s.entered) _note("Game server: " + s.character + " left");
             _sessions.erase(_sessions.begin() + long(i));
         }
     }

@@ -3,21 +3,22 @@
 // file (see world/README), enters characters of the login server's accounts (the enter
 // request's RSA block deciphered with the test key pair's private exponent), pings, confirms or
 // refuses steps and auto-walks, turns, echoes speech, answers looks, opens containers (a locker's
-// chest too), lets NPCs greet and show their shop windows, carries a trade with a player who
-// accepts whatever is offered, forms a group, serves the tasks tab (claims, tracking and
+// chest too), moves items between tiles, worn slots and containers, lets NPCs greet and show
+// their shop windows, carries a trade with a player who accepts whatever is offered, forms a
+// group (invitations can be declined and a group left), serves the tasks tab (claims, tracking and
 // abandoning change it), keeps a character that hits or is hit in a fight (the in-fight
 // condition, cleared after a quiet while), lets a character die when it says "farewell"
 // (entering again brings it back whole) and closes the connection on a logout. It logs every
 // message a client sent in the world, one line each, and can play scripted scenarios against a
 // client. Polled on non-blocking sockets, without threads.
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,8 @@
 #include "net/input_message.h"
 #include "net/rsa_public_key.h"
 #include "net/xtea.h"
+
+class OutputMessage;
 
 // The served world: tiles of items, containers, creatures and stairs.
 class GameWorld {
@@ -114,9 +117,11 @@ public:
     int light_color = 215;
     int backpack = -1;      // the container worn in the backpack slot, -1: none
     int backpack_item = 0;  // its item type
-    std::map<int, int> worn;  // what every character wears besides its backpack: slot code, item type
+    std::map<int, int>
+        worn;  // what every character wears besides its backpack: slot code, item type
     std::map<std::string, Look> looks;  // by character name; the others wear the adventurer's
-    std::map<std::string, std::map<int, int>> wields;  // by character name: slot code, item type, over `worn`
+    std::map<std::string, std::map<int, int>>
+        wields;                              // by character name: slot code, item type, over `worn`
     std::map<std::string, Position> enters;  // by character name: where it enters (else start)
     // By creature id: slot code -> item type it shows; a roller that shows one shoots as it rolls.
     std::map<uint32_t, std::map<int, int>> shows;
@@ -195,8 +200,13 @@ private:
         bool daily_claimed = false;  // the tasks tab's ready hunt was claimed
         int tracked_quest = 1;
         std::set<int> abandoned;
+        std::map<int, GameWorld::Item> inventory;  // by slot code: the backpack and what it wears
+        std::set<uint32_t> declined;               // creatures whose invitation the player declined
+        uint32_t leader = 0;                       // the group the player joined, 0 for none
     };
+    struct Place;  // where a move takes a thing from or puts it
 
+    void _note(const std::string& line);  // a log line, also printed when echoing
     void _enter(Session& s, const std::vector<uint8_t>& body);
     void _handle(Session& s, const std::vector<uint8_t>& payload);
     void _send(Session& s, const std::vector<uint8_t>& payload);
@@ -236,6 +246,26 @@ private:
     void _use_on_creature(Session& s, const Position& place, int item_id, uint32_t id);
     void _npcs_say(int64_t now);
     const GameWorld::Item* _held_item(Session& s, const Position& place, int item_id) const;
+    // A move (request 120): a thing from a tile, a worn slot or an open container's cell to
+    // another of them. The server checks it, changes its world and tells every client that sees
+    // a change: the tile messages to those in sight of the tile, the container messages to every
+    // window that shows the container, the inventory messages to the wearer. A refused move
+    // changes nothing and tells the mover in a text message.
+    void _move(Session& s, InputMessage& in);
+    std::string _place_of(const Session& s, const Position& p, Place& place) const;
+    GameWorld::Item* _item_at(Session& s, const Place& place, int item_id, int stack_pos);
+    std::string _destination(const Session& s, const GameWorld::Item& item, const Place& from,
+                             Place& to) const;
+    bool _holds(int outer, int inner, int depth = 0) const;  // `outer` holds `inner`, deep
+    int _stack_pos(const Position& p, const GameWorld::Item* item) const;  // -1: not there
+    bool _sees(const Session& s, const Position& p) const;
+    void _to_seers(const Position& p, const std::vector<uint8_t>& payload);
+    // One message part for every window of every session that shows `container`.
+    void _to_windows(int container, const std::function<void(OutputMessage&, int)>& part);
+    // The group requests besides inviting and joining: declining or revoking an invitation, and
+    // leaving the group.
+    void _group(Session& s, int opcode, InputMessage& in);
+    std::vector<GameWorld::Creature> _walkers() const;  // the characters in the world
 
     RsaPublicKey _private_key;
     const ItemCatalog& _catalog;
@@ -252,7 +282,7 @@ private:
         int64_t due = 0;
         std::function<void()> run;
     };
-    std::vector<Later> _later;  // world changes waiting for their moment
+    std::vector<Later> _later;        // world changes waiting for their moment
     std::map<uint32_t, int> _rolled;  // a monster's last roll's way (index of the ways)
     std::vector<Received> _received;
     std::vector<std::string> _log;

@@ -16,8 +16,9 @@ using namespace program_run;
 // says otherwise (the GL driver's own allocations are left at exit, unknown to the leak checker
 // of a sanitized build).
 GameRun run_shot(const TempDir& root, const std::string& shot, const std::vector<std::string>& more,
-                 GameServer::Scenario scenario = GameServer::Scenario::NORMAL) {
-    Peer peer(scenario);
+                 GameServer::Scenario scenario = GameServer::Scenario::NORMAL,
+                 bool with_site = false) {
+    Peer peer(scenario, false, GameWorld::DEFAULT_PATH, {}, with_site);
     std::vector<std::string> args = {"--screenshot-after=1500"};
     args.insert(args.end(), more.begin(), more.end());
     GameRun run = run_offscreen_as(peer, root, "Tessaly%20Wren", shot_args("800x600", shot, args));
@@ -45,9 +46,13 @@ TEST(HudProgram, TabsSpellsAndTheMapWindowOpenFromTheCommandLine) {
     const std::string bag = root.file("bag.png"), spells = root.file("spells.png"), map = root.file("map.png");
     const GameRun plain = run_shot(root, bag, {"--tab=bag"});
     ASSERT_EQ(plain.exit_code, 0) << plain.output;
+    // The account site tells the character's vocation (a knight's), whose spells the tab lists.
     const GameRun hovered =
-        run_shot(root, spells, {"--tab=spells", "--spell-group=healing", "--spell-hover=0"});
+        run_shot(root, spells, {"--tab=spells", "--spell-group=healing", "--spell-hover=0"},
+                 GameServer::Scenario::NORMAL, true);
     ASSERT_EQ(hovered.exit_code, 0) << hovered.output;
+    EXPECT_TRUE(has(hovered.output, "Session: the HUD shows the vocation 'knight'"))
+        << hovered.output;
     const GameRun mapped = run_shot(root, map, {"--map-window"});
     ASSERT_EQ(mapped.exit_code, 0) << mapped.output;
     EXPECT_TRUE(has(mapped.output, "Session: the map window opened")) << mapped.output;

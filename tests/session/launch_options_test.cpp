@@ -20,7 +20,7 @@ struct Case {
 const Check NONE;
 const std::string SHOT_ON_PROBLEM =
     "--screenshot-on takes moments of [\"drawn\", \"cast\", \"typed\", \"stood\", \"answer\", "
-    "\"appearance\", \"clicked\", \"borne\", \"fell\", \"opened\", \"rolled\"], "
+    "\"appearance\", \"clicked\", \"borne\", \"fell\", \"opened\", \"rolled\", \"placed\"], "
     "each with an optional :<count>, apart by commas,";
 
 // Every option of the table with a good and (where it has one) a bad value, and every rule
@@ -148,6 +148,15 @@ const std::vector<Case> CASES = {
     {{"--clicks=left,0,0,500;left,0,0,400"},
      "--clicks go in the order they are made, not 'left,0,0,500;left,0,0,400'",
      NONE},
+    {{"--drag=-1,1,1.5,2"},
+     "",
+     [](const LaunchOptions& o) {
+         return o.drag.given && o.drag.dx == -1 && o.drag.dy == 1 && o.drag.to_dx == 1.5 &&
+                o.drag.to_dy == 2;
+     }},
+    {{"--drag=1,1,2"},
+     "--drag takes two tiles from the character, <dx>,<dy>,<to_dx>,<to_dy>, not '1,1,2'",
+     NONE},
     {{"--logout-after=0"}, "", [](const LaunchOptions& o) { return o.logout_after_msec == 0; }},
     {{"--logout-after=soon"}, "--logout-after takes milliseconds, not 'soon'", NONE},
     {{"--equip=3350"}, "", [](const LaunchOptions& o) { return o.equip == 3350; }},
@@ -199,8 +208,9 @@ const std::vector<Case> CASES = {
      "--screenshot-on-text takes a kind of text (physical, experience...), not 'loud'",
      NONE},
     {{"--screenshot-text-wait=-1"}, "--screenshot-text-wait takes milliseconds, not '-1'", NONE},
-    {{"--screenshot-on=cast:10,answer,stood:2,drawn,typed,appearance,clicked:5,borne:3,fell,opened:2,"
-      "rolled",
+    {{"--screenshot-on=cast:10,answer,stood:2,drawn,typed,appearance,clicked:5,borne:3,fell,opened:"
+      "2,"
+      "rolled,placed",
       "--screenshot-on-wait=120"},
      "",
      [](const LaunchOptions& o) {
@@ -210,7 +220,7 @@ const std::vector<Case> CASES = {
                         {L::SHOT_CAST, 10},   {L::SHOT_ANSWER, 1}, {L::SHOT_STOOD, 2},
                         {L::SHOT_DRAWN, 1},   {L::SHOT_TYPED, 1},  {L::SHOT_APPEARANCE, 1},
                         {L::SHOT_CLICKED, 5}, {L::SHOT_BORNE, 3},  {L::SHOT_FELL, 1},
-                        {L::SHOT_OPENED, 2},  {L::SHOT_ROLLED, 1}} &&
+                        {L::SHOT_OPENED, 2},  {L::SHOT_ROLLED, 1}, {L::SHOT_PLACED, 1}} &&
                 o.screenshot_on_wait_msec == 120;
      }},
     // A bad step leaves no moment to wait for.
@@ -264,6 +274,9 @@ const std::vector<Case> CASES = {
     {{"--click"}, "--click needs --point or --point-px (where it clicks)", NONE},
     {{"--clicks=left,0,0,0", "--point=1,1"},
      "--clicks and --point go apart (one script for the mouse)",
+     NONE},
+    {{"--drag=0,0,1,1", "--clicks=left,0,0,0"},
+     "--drag goes apart from --point and --clicks (one script for the mouse)",
      NONE},
     {{"--shift"}, "--shift needs --click (what it is held through)", NONE},
     {{"--act-at=5"}, "--act-at needs --use, --cast or --attack (what waits for it)", NONE},

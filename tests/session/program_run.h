@@ -28,6 +28,7 @@
 #include "peer_servers.h"
 #include "session/login_texts.h"
 #include "session_fakes.h"
+#include "site_server.h"
 
 namespace program_run {
 
@@ -113,10 +114,11 @@ private:
 class Peer {
 public:
     // `world_file` is a world file's path from the repository's root; `edit` changes the world
-    // read from it before the server starts.
+    // read from it before the server starts; `with_site` runs the account web service beside
+    // them, named in the game's server configuration (it tells the characters' vocations).
     explicit Peer(GameServer::Scenario scenario, bool deaf = false,
                   const std::string& world_file = GameWorld::DEFAULT_PATH,
-                  const std::function<void(GameWorld&)>& edit = {}) {
+                  const std::function<void(GameWorld&)>& edit = {}, bool with_site = false) {
         if (!_tables.load("test peer", world_file)) return;
         if (edit) edit(_tables.world);
         login = std::make_unique<LoginServer>(*_tables.key);
@@ -135,9 +137,15 @@ public:
         }
         login->set_accounts(accounts);
         game->set_accounts(accounts);
+        if (with_site) {
+            std::string problem;
+            site = std::make_unique<SiteServer>();
+            EXPECT_TRUE(site->start(&problem)) << problem;
+        }
         _poll = std::make_unique<PollThread>([this] {
             login->poll();
             game->poll();
+            if (site) site->poll();
             if (_proxy) _proxy->poll();
         });
     }
@@ -146,9 +154,11 @@ public:
         if (_poll) _poll->stop();
     }
     int login_port() const { return login ? login->port() : 0; }
+    std::string site_url() const { return site ? site->url() : ""; }
 
     std::unique_ptr<LoginServer> login;
     std::unique_ptr<GameServer> game;
+    std::unique_ptr<SiteServer> site;  // none unless asked for
 
 private:
     PeerTables _tables;
@@ -173,7 +183,7 @@ struct GameRun {
 // `display` is the engine's display option ("--headless", "--offscreen"; "": a window).
 inline GameRun run_game(const Peer& peer, const TempDir& root, std::vector<std::string> game_args,
                         const std::string& display = "--headless") {
-    make_data_root(root.file("pkg"), server_cfg(peer.login_port()));
+    make_data_root(root.file("pkg"), server_cfg(peer.login_port(), peer.site_url()));
     std::vector<std::string> argv = {GAME_PROGRAM};
     if (!display.empty()) argv.push_back(display);
     argv.push_back("--data-dir=" + root.file("pkg"));
