@@ -484,48 +484,53 @@ std::vector<Position> WorldMap::take_changes() {
     return changes;
 }
 
-std::vector<Position> WorldMap::take_described_changes() {
-    std::vector<Position> changes;
-    for (const Area& area : _changed_areas) {
-        const size_t floor_count = std::min(area.floors.size(), area.offsets.size());
-        for (size_t i = 0; i < floor_count; i++) {
-            for (int nx = 0; nx < area.width; nx++) {
-                for (int ny = 0; ny < area.height; ny++) {
-                    const Position p(area.x + nx + area.offsets[i], area.y + ny + area.offsets[i],
+template <typename Visit>
+void WorldMap::_walk_area(const Area& area, Visit&& visit) {
+    // Column by column, each column a chunk's run at a time, a row of slots apart: one chunk
+    // lookup per run instead of one per position.
+    const size_t floor_count = std::min(area.floors.size(), area.offsets.size());
+    for (size_t i = 0; i < floor_count; i++) {
+        for (int nx = 0; nx < area.width; nx++) {
+            for (int ny = 0; ny < area.height;) {
+                const Position first(area.x + nx + area.offsets[i], area.y + ny + area.offsets[i],
                                      area.floors[i]);
-                    const Slot* slot = _find(p);
-                    if (!slot) continue;  // neither a tile now nor one before
-                    const Tile* now = slot->tile.get();
-                    const Tile* before = slot->before.get();
-                    if (now == before) continue;
-                    // Stacks are compared only where the stored tile object changed.
-                    if (!now || !before || !now->same_things(*before)) changes.push_back(p);
+                const int run =
+                    std::min(area.height - ny, CHUNK_SIDE - (first.y & (CHUNK_SIDE - 1)));
+                ny += run;
+                Chunk* chunk = _chunk(_corner_of(first), false);
+                if (!chunk) continue;  // neither a tile now nor one before
+                Slot* slot = &chunk->slots[_index_of(first)];
+                for (int k = 0; k < run; k++, slot += CHUNK_SIDE) {
+                    visit(*chunk, *slot, Position(first.x, first.y + k, first.z));
                 }
             }
         }
     }
-    // Every described-before entry lies in one of the areas: walk them again to empty them.
+}
+
+std::vector<Position> WorldMap::take_described_changes() {
+    std::vector<Position> changes;
     for (const Area& area : _changed_areas) {
-        const size_t floor_count = std::min(area.floors.size(), area.offsets.size());
-        for (size_t i = 0; i < floor_count; i++) {
-            for (int nx = 0; nx < area.width; nx++) {
-                for (int ny = 0; ny < area.height; ny++) {
-                    const Position p(area.x + nx + area.offsets[i], area.y + ny + area.offsets[i],
-                                     area.floors[i]);
-                    Chunk* chunk = _chunk(_corner_of(p), false);
-                    Slot* slot = chunk ? &chunk->slots[_index_of(p)] : nullptr;
-                    if (!slot || !slot->before) continue;
-                    // It may hold the only reference: let go with the next described area, on
-                    // a worker.
-                    _dropped.push_back(std::move(slot->before));
-                    slot->before = nullptr;
-                    if (!slot->tile) {
-                        chunk->used--;
-                        _drop_chunk_if_unused(p);
-                    }
-                }
-            }
-        }
+        _walk_area(area, [&](Chunk&, Slot& slot, const Position& p) {
+            const Tile* now = slot.tile.get();
+            const Tile* before = slot.before.get();
+            // Stacks are compared only where the stored tile object changed.
+            if (now != before && (!now || !before || !now->same_things(*before)))
+                changes.push_back(p);
+        });
+    }
+    // Every described-before entry lies in one of the areas: walk them again to empty them. A
+    // chunk left unused is dropped only after its runs are walked.
+    std::vector<Position> unused;
+    for (const Area& area : _changed_areas) {
+        _walk_area(area, [&](Chunk& chunk, Slot& slot, const Position& p) {
+            if (!slot.before) return;
+            // It may hold the only reference: let go with the next described area, on a worker.
+            _dropped.emplace_back().swap(slot.before);
+            if (!slot.tile && --chunk.used == 0) unused.push_back(p);
+        });
+        for (const Position& p : unused) _drop_chunk_if_unused(p);
+        unused.clear();
     }
     _changed_areas.clear();
     return changes;
