@@ -358,14 +358,21 @@ uint64_t WorldMap::_describe(AreaLayout& layout, std::vector<TilePtr>& removed) 
                 // Row by row, as the layout lists its tiles. A slot that held a tile holds at
                 // least its described-before entry afterwards, so only an empty slot that gains
                 // a tile changes the chunk's use count.
+                const int across = x1 - x0;
                 for (int sy = y0; sy < y1; sy++) {
                     uint32_t index = uint32_t(sy * CHUNK_SIDE + x0);
                     Slot* slot = &chunk->slots[index];
+                    // Mostly every slot of the row gains a tile (a row's entries rise).
+                    const bool full = end - next >= across && next->slot == index &&
+                                      next[across - 1].slot == index + uint32_t(across - 1);
                     for (int sx = x0; sx < x1; sx++, index++, slot++) {
                         TilePtr& tile = slot->tile;
                         if (tile) {
+                            // The tile leaves the map: its creatures are noted and it moves into
+                            // the described-before record, or to `removed` when the record holds
+                            // one there.
                             count--;
-                            if (slot->may_hold_creatures) {
+                            if (slot->may_hold_creatures) [[unlikely]] {
                                 slot->may_hold_creatures = false;
                                 const uint64_t key = by_order
                                                          ? slot->order
@@ -385,7 +392,7 @@ uint64_t WorldMap::_describe(AreaLayout& layout, std::vector<TilePtr>& removed) 
                                 removed.emplace_back().swap(tile);
                             }
                         }
-                        if (next != end && next->slot == index) {
+                        if (full || (next != end && next->slot == index)) {
                             if (!slot->before) used++;
                             tile.swap(next->tile);  // the slot is empty here
                             slot->order = base + next->rank;

@@ -146,15 +146,13 @@ private:
     // floors it covers, so that describing one finds each of them here.
     static constexpr size_t CHUNK_CACHE = 256;
 
-    // One position: its tile and its described-before entry, in 40 bytes (the order and the
-    // creature flag share a word), so that a described area reads and writes less memory.
+    // One position: its tile and its described-before entry.
     struct Slot {
         TilePtr tile;
-        TilePtr before;  // the first tile clean_area took here since take_described_changes
-        uint64_t order : 63 = 0;                  // when the position entered the map
-        uint64_t may_hold_creatures : 1 = false;  // false: the stored stack holds no creature
+        TilePtr before;      // the first tile clean_area took here since take_described_changes
+        uint64_t order = 0;  // when the position entered the map
+        bool may_hold_creatures = false;  // false: the stored stack holds no creature
     };
-    static_assert(sizeof(Slot) == 2 * sizeof(TilePtr) + sizeof(uint64_t));
     struct Chunk {
         std::array<Slot, CHUNK_SLOTS> slots;
         int used = 0;  // slots holding a tile or a described-before entry
