@@ -173,7 +173,11 @@ bool Minimap::_put_packed(Block& block, const Writes::Packed& packed) {
             continue;
         uint8_t* const at = data + run.offset;
         const uint8_t* const from = packed.bytes.data() + run.at;
-        for (size_t i = 1; i < bytes; i += TILE_BYTES) changed |= at[i] != from[i];
+        // Mostly the run holds what the block holds already: compared whole first, terrain byte
+        // by terrain byte only when something differs.
+        if (!changed && std::memcmp(at, from, bytes) != 0) {
+            for (size_t i = 1; i < bytes && !changed; i += TILE_BYTES) changed = at[i] != from[i];
+        }
         std::memcpy(at, from, bytes);
     }
     block.was_seen = true;

@@ -358,14 +358,21 @@ uint64_t WorldMap::_describe(AreaLayout& layout, std::vector<TilePtr>& removed) 
                 // Row by row, as the layout lists its tiles. A slot that held a tile holds at
                 // least its described-before entry afterwards, so only an empty slot that gains
                 // a tile changes the chunk's use count.
+                const int across = x1 - x0;
                 for (int sy = y0; sy < y1; sy++) {
                     uint32_t index = uint32_t(sy * CHUNK_SIDE + x0);
                     Slot* slot = &chunk->slots[index];
+                    // Mostly every slot of the row gains a tile (a row's entries rise).
+                    const bool full = end - next >= across && next->slot == index &&
+                                      next[across - 1].slot == index + uint32_t(across - 1);
                     for (int sx = x0; sx < x1; sx++, index++, slot++) {
                         TilePtr& tile = slot->tile;
                         if (tile) {
+                            // The tile leaves the map: its creatures are noted and it moves into
+                            // the described-before record, or to `removed` when the record holds
+                            // one there.
                             count--;
-                            if (slot->may_hold_creatures) {
+                            if (slot->may_hold_creatures) [[unlikely]] {
                                 slot->may_hold_creatures = false;
                                 const uint64_t key = by_order
                                                          ? slot->order
@@ -385,7 +392,7 @@ uint64_t WorldMap::_describe(AreaLayout& layout, std::vector<TilePtr>& removed) 
                                 removed.emplace_back().swap(tile);
                             }
                         }
-                        if (next != end && next->slot == index) {
+                        if (full || (next != end && next->slot == index)) {
                             if (!slot->before) used++;
                             tile.swap(next->tile);  // the slot is empty here
                             slot->order = base + next->rank;
@@ -484,48 +491,53 @@ std::vector<Position> WorldMap::take_changes() {
     return changes;
 }
 
-std::vector<Position> WorldMap::take_described_changes() {
-    std::vector<Position> changes;
-    for (const Area& area : _changed_areas) {
-        const size_t floor_count = std::min(area.floors.size(), area.offsets.size());
-        for (size_t i = 0; i < floor_count; i++) {
-            for (int nx = 0; nx < area.width; nx++) {
-                for (int ny = 0; ny < area.height; ny++) {
-                    const Position p(area.x + nx + area.offsets[i], area.y + ny + area.offsets[i],
+template <typename Visit>
+void WorldMap::_walk_area(const Area& area, Visit&& visit) {
+    // Column by column, each column a chunk's run at a time, a row of slots apart: one chunk
+    // lookup per run instead of one per position.
+    const size_t floor_count = std::min(area.floors.size(), area.offsets.size());
+    for (size_t i = 0; i < floor_count; i++) {
+        for (int nx = 0; nx < area.width; nx++) {
+            for (int ny = 0; ny < area.height;) {
+                const Position first(area.x + nx + area.offsets[i], area.y + ny + area.offsets[i],
                                      area.floors[i]);
-                    const Slot* slot = _find(p);
-                    if (!slot) continue;  // neither a tile now nor one before
-                    const Tile* now = slot->tile.get();
-                    const Tile* before = slot->before.get();
-                    if (now == before) continue;
-                    // Stacks are compared only where the stored tile object changed.
-                    if (!now || !before || !now->same_things(*before)) changes.push_back(p);
+                const int run =
+                    std::min(area.height - ny, CHUNK_SIDE - (first.y & (CHUNK_SIDE - 1)));
+                ny += run;
+                Chunk* chunk = _chunk(_corner_of(first), false);
+                if (!chunk) continue;  // neither a tile now nor one before
+                Slot* slot = &chunk->slots[_index_of(first)];
+                for (int k = 0; k < run; k++, slot += CHUNK_SIDE) {
+                    visit(*chunk, *slot, Position(first.x, first.y + k, first.z));
                 }
             }
         }
     }
-    // Every described-before entry lies in one of the areas: walk them again to empty them.
+}
+
+std::vector<Position> WorldMap::take_described_changes() {
+    std::vector<Position> changes;
     for (const Area& area : _changed_areas) {
-        const size_t floor_count = std::min(area.floors.size(), area.offsets.size());
-        for (size_t i = 0; i < floor_count; i++) {
-            for (int nx = 0; nx < area.width; nx++) {
-                for (int ny = 0; ny < area.height; ny++) {
-                    const Position p(area.x + nx + area.offsets[i], area.y + ny + area.offsets[i],
-                                     area.floors[i]);
-                    Chunk* chunk = _chunk(_corner_of(p), false);
-                    Slot* slot = chunk ? &chunk->slots[_index_of(p)] : nullptr;
-                    if (!slot || !slot->before) continue;
-                    // It may hold the only reference: let go with the next described area, on
-                    // a worker.
-                    _dropped.push_back(std::move(slot->before));
-                    slot->before = nullptr;
-                    if (!slot->tile) {
-                        chunk->used--;
-                        _drop_chunk_if_unused(p);
-                    }
-                }
-            }
-        }
+        _walk_area(area, [&](Chunk&, Slot& slot, const Position& p) {
+            const Tile* now = slot.tile.get();
+            const Tile* before = slot.before.get();
+            // Stacks are compared only where the stored tile object changed.
+            if (now != before && (!now || !before || !now->same_things(*before)))
+                changes.push_back(p);
+        });
+    }
+    // Every described-before entry lies in one of the areas: walk them again to empty them. A
+    // chunk left unused is dropped only after its runs are walked.
+    std::vector<Position> unused;
+    for (const Area& area : _changed_areas) {
+        _walk_area(area, [&](Chunk& chunk, Slot& slot, const Position& p) {
+            if (!slot.before) return;
+            // It may hold the only reference: let go with the next described area, on a worker.
+            _dropped.emplace_back().swap(slot.before);
+            if (!slot.tile && --chunk.used == 0) unused.push_back(p);
+        });
+        for (const Position& p : unused) _drop_chunk_if_unused(p);
+        unused.clear();
     }
     _changed_areas.clear();
     return changes;

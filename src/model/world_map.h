@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdint>
 #include <memory>
@@ -141,7 +142,9 @@ private:
     static constexpr int CHUNK_SIDE = 1 << CHUNK_SHIFT;
     static constexpr int CHUNK_SLOTS = CHUNK_SIDE * CHUNK_SIDE;
     static constexpr size_t SPARE_CHUNKS = 32;  // emptied chunks kept for reuse
-    static constexpr size_t CHUNK_CACHE = 16;   // recently used chunks, by a hash of the corner
+    // Recently used chunks, by a hash of the corner: more than a whole view's chunks on all the
+    // floors it covers, so that describing one finds each of them here.
+    static constexpr size_t CHUNK_CACHE = 256;
 
     // One position: its tile and its described-before entry.
     struct Slot {
@@ -180,6 +183,10 @@ private:
     // describe_area's part up to the left entries: gives the order of the area's first entry.
     uint64_t _describe(AreaLayout& layout, std::vector<TilePtr>& removed);
     Thing _remove_at(const TilePtr& tile, int stack_pos);
+    // Calls visit(chunk, slot, position) for each position of the area that lies in a stored
+    // chunk, in the order the area lists them; visit must not drop chunks.
+    template <typename Visit>
+    void _walk_area(const Area& area, Visit&& visit);
 
     std::unordered_map<Position, std::unique_ptr<Chunk>> _chunks;  // by corner
     std::vector<std::unique_ptr<Chunk>> _spare_chunks;
@@ -209,9 +216,12 @@ inline size_t WorldMap::_index_of(const Position& position) {
 }
 
 inline size_t WorldMap::_cache_index(const Position& corner) {
-    const uint32_t key = uint32_t(corner.x >> CHUNK_SHIFT) ^
-                         uint32_t(corner.y >> CHUNK_SHIFT) * 5u ^ uint32_t(corner.z) * 11u;
-    return size_t(key & (CHUNK_CACHE - 1));
+    // Neighbouring chunks and floors spread over the whole cache (a multiplicative hash).
+    static_assert((CHUNK_CACHE & (CHUNK_CACHE - 1)) == 0 && CHUNK_CACHE <= 65536);
+    const uint32_t key = uint32_t(corner.x >> CHUNK_SHIFT) * 0x9E3779B1u ^
+                         uint32_t(corner.y >> CHUNK_SHIFT) * 0x85EBCA77u ^
+                         uint32_t(corner.z) * 0xC2B2AE3Du;
+    return size_t((key * 0x27D4EB2Fu) >> (32 - std::countr_zero(CHUNK_CACHE)));
 }
 
 inline WorldMap::Chunk* WorldMap::_chunk(const Position& corner, bool make) {

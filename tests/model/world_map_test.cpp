@@ -560,7 +560,15 @@ struct ReferenceMap {
 TEST_F(WorldMapTest, RandomChangesMatchThePlainRules) {
     const ItemType* kinds[] = {&types.ground, &types.border, &types.bottom,
                                &types.top,    &types.common, &types.splash};
-    for (uint64_t seed : {1u, 2u, 77u, 4096u}) {
+    // Near the chunk edges at 16 and 32, and spread over some hundred chunks (more than the
+    // map's chunk cache holds apart, so that chunks are looked up past it and dropped from it).
+    struct Case {
+        uint64_t seed;
+        int span;
+    };
+    for (const Case run : {Case{1u, 32}, Case{2u, 32}, Case{77u, 32}, Case{4096u, 32},
+                           Case{5u, 160}, Case{6u, 160}}) {
+        const uint64_t seed = run.seed;
         engine::SeededRandom random(seed);
         WorldMap m;
         ReferenceMap ref;
@@ -569,9 +577,10 @@ TEST_F(WorldMapTest, RandomChangesMatchThePlainRules) {
             [&](const CreaturePtr& c) { moves.emplace_back(c->id, c->is_on_map, c->position); });
         std::vector<CreaturePtr> creatures;
         for (uint32_t id = 1; id <= 4; id++) creatures.push_back(creature_of(id));
-        // Around the chunk edges at 16 and 32, on two floors.
+        // On two floors.
         auto position = [&] {
-            return Position(random.next_int(8, 40), random.next_int(8, 40), random.next_int(6, 7));
+            return Position(random.next_int(8, 8 + run.span), random.next_int(8, 8 + run.span),
+                            random.next_int(6, 7));
         };
         auto stack = [&](Position p, bool with_creature) {
             std::vector<Thing> things;
@@ -601,8 +610,8 @@ TEST_F(WorldMapTest, RandomChangesMatchThePlainRules) {
                 m.add_thing(p, thing);
             } else if (op <= 6) {
                 ReferenceMap::Area a{
-                    random.next_int(6, 36),
-                    random.next_int(6, 36),
+                    random.next_int(6, 4 + run.span),
+                    random.next_int(6, 4 + run.span),
                     random.next_int(0, 3) == 0 ? random.next_int(1, 3) : random.next_int(1, 20),
                     random.next_int(1, 12),
                     {},
@@ -729,7 +738,13 @@ struct TwinMaps {
 TEST(DescribedArea, ALaidOutAreaChangesTheMapAsCleaningAndPuttingItDoes) {
     WorldTypes types;
     const ItemType* kinds[] = {&types.ground, &types.border, &types.common, &types.splash};
-    for (uint64_t seed : {3u, 11u, 2024u}) {
+    // Across the chunk edges at 16 and 32, and over more chunks than the map keeps at hand.
+    struct Case {
+        uint64_t seed;
+        int span;
+    };
+    for (const Case run : {Case{3u, 26}, Case{11u, 26}, Case{2024u, 26}, Case{9u, 150}}) {
+        const uint64_t seed = run.seed;
         engine::SeededRandom random(seed);
         TwinMaps twins;
         using Side = TwinMaps::Side;
@@ -738,8 +753,9 @@ TEST(DescribedArea, ALaidOutAreaChangesTheMapAsCleaningAndPuttingItDoes) {
                 "seed " + std::to_string(seed) + " step " + std::to_string(step);
             const int op = random.next_int(0, 9);
             if (op <= 4) {
-                // Across the chunk edges at 16 and 32, on up to three floors in either order.
-                const int x = random.next_int(4, 30), y = random.next_int(4, 30);
+                // On up to three floors in either order.
+                const int x = random.next_int(4, 4 + run.span),
+                          y = random.next_int(4, 4 + run.span);
                 const int width = random.next_int(1, 20), height = random.next_int(1, 15);
                 std::vector<int> floors, offsets;
                 for (int z : {7, 6, 5}) {
@@ -785,8 +801,8 @@ TEST(DescribedArea, ALaidOutAreaChangesTheMapAsCleaningAndPuttingItDoes) {
                 if (::testing::Test::HasFatalFailure()) return;
             } else if (op <= 6) {
                 // A creature steps onto a known or new position.
-                const Position p(random.next_int(4, 40), random.next_int(4, 40),
-                                 random.next_int(5, 7));
+                const Position p(random.next_int(4, 14 + run.span),
+                                 random.next_int(4, 14 + run.span), random.next_int(5, 7));
                 const size_t c = size_t(random.next_int(0, 3));
                 for (Side* side : {&twins.plain, &twins.laid})
                     side->map.add_thing(p, side->creatures[c]);

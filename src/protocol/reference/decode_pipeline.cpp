@@ -35,8 +35,8 @@ void ReferenceMessagePipeline::push(std::vector<uint8_t> body) {
     _pool.announce();
 }
 
-void ReferenceMessagePipeline::_start_batch() {
-    if (_waiting.empty()) return;
+bool ReferenceMessagePipeline::_start_batch() {
+    if (_waiting.empty()) return false;
     std::vector<std::vector<uint8_t>> bodies;
     bodies.swap(_waiting);
     _batch = std::make_unique<Batch>(std::move(bodies), _key, _catalog, _context.copy());
@@ -46,6 +46,7 @@ void ReferenceMessagePipeline::_start_batch() {
         batch->run();
         done->store(true, std::memory_order_release);
     });
+    return true;
 }
 
 void ReferenceMessagePipeline::drain(bool wait) {
@@ -58,6 +59,7 @@ void ReferenceMessagePipeline::drain(bool wait) {
 
 void ReferenceMessagePipeline::_drain(bool wait) {
     _reap_releases(wait);
+    if (!wait && (!_batch || !_batch_done->load(std::memory_order_acquire))) return;  // a poll
     const std::shared_ptr<bool> alive = _alive;
     const uint64_t generation = _generation;
     while (_batch) {
@@ -73,8 +75,9 @@ void ReferenceMessagePipeline::_drain(bool wait) {
             if (_generation != generation) return;          // cleared by a listener: drop the rest
         }
         if (!*alive) return;
-        _start_batch();
-        _pool.announce();
+        // Only a new batch is woken for: what applying left to let go waits for the next push
+        // or drain, so that a message costs one wake-up.
+        if (_start_batch()) _pool.announce();
     }
 }
 
@@ -84,11 +87,16 @@ bool ReferenceMessagePipeline::_apply(ReferenceMessageReader::Decoded decoded, b
     if (!*alive) return false;  // a model listener dropped the pipeline
     // A large message leaves thousands of records behind (a map's emptied tile entries):
     // freeing them is work for a worker, as is letting go of the tiles that left the model.
-    if (large && !decoded.ops.empty()) _release(std::move(decoded));
-    if (!outcome.left_the_model.empty()) {
+    // Both go in one task: each task costs the main thread a queue entry under the pool's lock.
+    const bool remains = large && !decoded.ops.empty();
+    if (remains && !outcome.left_the_model.empty()) {
+        _release(std::make_pair(std::move(decoded), std::move(outcome.left_the_model)));
+    } else if (remains) {
+        _release(std::move(decoded));
+    } else if (!outcome.left_the_model.empty()) {
         _release(std::move(outcome.left_the_model));
-        outcome.left_the_model = {};
     }
+    outcome.left_the_model = {};
     message_applied.emit(outcome);
     return *alive;
 }

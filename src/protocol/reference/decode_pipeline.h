@@ -46,7 +46,7 @@ public:
 private:
     using Batch = ReferenceMessageReader::Batch;
 
-    void _start_batch();
+    bool _start_batch();  // false when nothing waits
     void _drain(bool wait);
     void _reap_releases(bool wait);
     template <typename Held>

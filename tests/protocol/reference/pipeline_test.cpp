@@ -129,17 +129,17 @@ TEST_P(PipelineTest, TilesThatLeftTheModelAndTheRemainsOfLargeMessagesAreLetGoOn
     pipeline->drain(true);
     ASSERT_EQ(problems, (std::vector<std::string>{"", "", ""}));
     EXPECT_EQ(tiles_seen, (std::vector<size_t>{0, 0, 0}));  // listeners never see the list
-    // A task for what each of the two left behind, one for the tiles the third replaced where
-    // the described-before record held one already; the rest are the record's own.
-    EXPECT_EQ(pipeline->running_releases(), 3);
+    // A task for what each of the two left behind, the second's also taking the tiles it
+    // replaced where the described-before record held one already; the rest are the record's own.
+    EXPECT_EQ(pipeline->running_releases(), 2);
     EXPECT_FALSE(first.expired());
     EXPECT_FALSE(state.map.take_described_changes().empty());  // as a frame does
     EXPECT_FALSE(first.expired());                             // not let go on the main thread
     pipeline->push(server.map_message(Position(1004, 1004, 8)));
-    pipeline->drain(true);  // the record's tiles go with this view's
-    EXPECT_EQ(pipeline->running_releases(), 2);
+    pipeline->drain(true);  // the record's tiles go with this view's, in one task
+    EXPECT_EQ(pipeline->running_releases(), 1);
     pipeline->push(text_body(10, 'x'));  // a small message is let go where it was applied
-    EXPECT_EQ(pipeline->running_releases(), 2);
+    EXPECT_EQ(pipeline->running_releases(), 1);
     pipeline->drain(true);
     EXPECT_EQ(pipeline->running_releases(), 0);
     EXPECT_TRUE(first.expired());
