@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "engine/files.h"
 #include "engine/png.h"
@@ -27,6 +28,21 @@ constexpr engine::Rect CHARACTER_AT = {345, 55, 75, 105};
 void expect_near_golden(const engine::Image& got, const char* name, const engine::Rect& part,
                         double share = 0.06) {
     expect_like_golden(got, name, share, part);
+}
+
+// The game attacks the field rat (or what stands in its place) and takes its picture `wait_msec`
+// after the damage text of its one hit floated; the run's picture and end are checked.
+GameRun hit_and_shot(Peer& peer, const TempDir& root, const std::string& shot, int wait_msec) {
+    const GameRun run =
+        run_offscreen_as(peer, root, "Tessaly%20Wren",
+                         shot_args("1280x720", shot,
+                                   {"--zoom=3", "--screenshot-after=0", "--cover=off",
+                                    "--attack=A Field Rat", "--screenshot-on-text=physical",
+                                    "--screenshot-text-wait=" + std::to_string(wait_msec)}));
+    peer.stop();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    return run;
 }
 
 TEST(FallsWorld, ItsRatIsMortalAndAMortalLineNeedsItsCreature) {
@@ -80,14 +96,7 @@ TEST(GameProgramFalls, TheHitRatBleedsFromItsFiguresWoundBone) {
     Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD);
     TempDir root;
     const std::string shot = root.file("bleeds.png");
-    const GameRun run = run_offscreen_as(
-        peer, root, "Tessaly%20Wren",
-        shot_args("1280x720", shot,
-                  {"--zoom=3", "--screenshot-after=0", "--cover=off", "--attack=A Field Rat",
-                   "--screenshot-on-text=physical", "--screenshot-text-wait=60"}));
-    peer.stop();
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    const GameRun run = hit_and_shot(peer, root, shot, 60);
     expect_none_of(run.output, {"BloodSplashes:", "FigureStage:"});
     keep_if_asked(shot, "GAME_BLEED_SHOT");  // GAME_BLEED_SHOT=path keeps the picture
     const engine::PngResult got = load_shot(shot, 1280, 720);
@@ -170,14 +179,7 @@ TEST(GameProgramFalls, EveryModelledKindFallsAndLiesWhereItDied) {
                   [&](GameWorld& world) { world.creatures.front().look_type = kind.look_type; });
         TempDir root;
         const std::string shot = root.file("fall.png");
-        const GameRun run = run_offscreen_as(
-            peer, root, "Tessaly%20Wren",
-            shot_args("1280x720", shot,
-                      {"--zoom=3", "--screenshot-after=0", "--cover=off", "--attack=A Field Rat",
-                       "--screenshot-on-text=physical", "--screenshot-text-wait=1000"}));
-        peer.stop();
-        EXPECT_EQ(run.exit_code, 0) << run.output;
-        ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+        const GameRun run = hit_and_shot(peer, root, shot, 1000);
         expect_none_of(run.output, {"FigureStage:", "WorldView:"});
         const std::vector<std::string>& served = peer.game->log_lines();
         EXPECT_NE(std::find(served.begin(), served.end(), "Game server: a field rat died"),
