@@ -1,9 +1,11 @@
 // The built game off screen against the test server's falls world: the field rat, drawn as a 3D
 // figure, dies at the first hit and falls as that figure, then lies there with its own outline
-// for a shadow; the character's own death falls for its model's death clip.
+// for a shadow; so do the troll, the cave spider and the citizen in its place; the character's
+// own death falls for its model's death clip.
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "engine/files.h"
 #include "engine/png.h"
@@ -26,6 +28,21 @@ constexpr engine::Rect CHARACTER_AT = {345, 55, 75, 105};
 void expect_near_golden(const engine::Image& got, const char* name, const engine::Rect& part,
                         double share = 0.06) {
     expect_like_golden(got, name, share, part);
+}
+
+// The game attacks the field rat (or what stands in its place) and takes its picture `wait_msec`
+// after the damage text of its one hit floated; the run's picture and end are checked.
+GameRun hit_and_shot(Peer& peer, const TempDir& root, const std::string& shot, int wait_msec) {
+    const GameRun run =
+        run_offscreen_as(peer, root, "Tessaly%20Wren",
+                         shot_args("1280x720", shot,
+                                   {"--zoom=3", "--screenshot-after=0", "--cover=off",
+                                    "--attack=A Field Rat", "--screenshot-on-text=physical",
+                                    "--screenshot-text-wait=" + std::to_string(wait_msec)}));
+    peer.stop();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    return run;
 }
 
 TEST(FallsWorld, ItsRatIsMortalAndAMortalLineNeedsItsCreature) {
@@ -79,14 +96,7 @@ TEST(GameProgramFalls, TheHitRatBleedsFromItsFiguresWoundBone) {
     Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD);
     TempDir root;
     const std::string shot = root.file("bleeds.png");
-    const GameRun run = run_offscreen_as(
-        peer, root, "Tessaly%20Wren",
-        shot_args("1280x720", shot,
-                  {"--zoom=3", "--screenshot-after=0", "--cover=off", "--attack=A Field Rat",
-                   "--screenshot-on-text=physical", "--screenshot-text-wait=60"}));
-    peer.stop();
-    EXPECT_EQ(run.exit_code, 0) << run.output;
-    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    const GameRun run = hit_and_shot(peer, root, shot, 60);
     expect_none_of(run.output, {"BloodSplashes:", "FigureStage:"});
     keep_if_asked(shot, "GAME_BLEED_SHOT");  // GAME_BLEED_SHOT=path keeps the picture
     const engine::PngResult got = load_shot(shot, 1280, 720);
@@ -148,6 +158,38 @@ TEST(GameProgramFalls, TheCharacterFallsAsItsFigureBeforeTheDeathsWindow) {
     // The figure itself, going down on its tile: no grass green there.
     const auto figure = [](engine::Color c) { return !(c.g > c.r + 12 && c.g > c.b + 12); };
     EXPECT_GT(pixels_in(got.image, CHARACTER_AT, figure), 1500) << "no figure where it falls";
+}
+
+// Every beast and person that stands as a 3D figure dies as one against the real server: the
+// field rat's place is taken in turn by each look, hit once, and a second after its damage text
+// floated its body lies on the grass (it neither vanishes nor pops to a sheet that the figure
+// stage knows nothing of), with no problem logged.
+TEST(GameProgramFalls, EveryModelledKindFallsAndLiesWhereItDied) {
+    if (SANITIZED) GTEST_SKIP() << "one run a kind is too slow for the sanitizer build";
+    struct Kind {
+        const char* name;
+        int look_type;
+        int body_px;  // at least this many px of no grass green where it lies
+    };
+    const Kind kinds[] = {
+        {"marsh_troll", 15, 1500}, {"cave_spider", 38, 600}, {"citizen_male", 128, 1000}};
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD,
+                  [&](GameWorld& world) { world.creatures.front().look_type = kind.look_type; });
+        TempDir root;
+        const std::string shot = root.file("fall.png");
+        const GameRun run = hit_and_shot(peer, root, shot, 1000);
+        expect_none_of(run.output, {"FigureStage:", "WorldView:"});
+        const std::vector<std::string>& served = peer.game->log_lines();
+        EXPECT_NE(std::find(served.begin(), served.end(), "Game server: a field rat died"),
+                  served.end());
+        keep_in_folder(shot, "GAME_FALL_SHOTS", kind.name);  // GAME_FALL_SHOTS=folder keeps them
+        const engine::PngResult got = load_shot(shot, 1280, 720);
+        ASSERT_TRUE(got.ok());
+        const auto body = [](engine::Color c) { return !(c.g > c.r + 12 && c.g > c.b + 12); };
+        EXPECT_GT(pixels_in(got.image, RAT_AT, body), kind.body_px) << "no body where it died";
+    }
 }
 
 }  // namespace

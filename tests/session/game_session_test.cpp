@@ -448,6 +448,37 @@ TEST(GameSession, ADamagedSettingsFileKeepsWhatStillReads) {
     EXPECT_NE(errors[1].find("kept as " + path + ".bad"), std::string::npos) << errors[1];
 }
 
+// The options a restart reads back from the settings file are in force once the world is
+// entered: the frame-rate cap, the graphics preset and the walk keys' diagonal steps, for each
+// value the options window can save.
+TEST(GameSession, SavedOptionsAreInForceAfterARestart) {
+    struct Case {
+        const char* options;
+        int fps_cap;
+        int preset;
+        bool smart_walk;
+    };
+    const Case cases[] = {
+        {"fps_limit = 30\ngraphics = 1\nsmart_walk = true\n", 30, 1, true},
+        {"fps_limit = 120\ngraphics = 3\nsmart_walk = false\n", 120, 3, false},
+        {"fps_limit = 0\ngraphics = 2\n", 0, 2, false},
+        {"", ClientSettings::DEFAULT_FPS, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
+        Harness h(unattended());
+        ASSERT_EQ(Files::write_atomic(h.user.file("settings.cfg"),
+                                      std::string("[options]\n") + c.options),
+                  "");
+        h.enter();
+        ASSERT_NE(h.session().actions(), nullptr);
+        ASSERT_TRUE(h.loop.focused());
+        EXPECT_EQ(h.loop.fps_cap(), c.fps_cap);
+        EXPECT_EQ(h.graphics.preset(), c.preset);
+        EXPECT_EQ(h.session().actions()->walk_keys.smart_walk, c.smart_walk);
+    }
+}
+
 TEST(GameSession, WindowMode) {
     EXPECT_EQ(GameSession::opening_window_mode(false, false), GameSession::WindowMode::MAXIMISED);
     EXPECT_EQ(GameSession::opening_window_mode(true, false), GameSession::WindowMode::FULLSCREEN);

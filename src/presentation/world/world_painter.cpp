@@ -631,8 +631,9 @@ void WorldPainter::_pose_fallen() const {
     for (const WorldEffects::Sink& sink : *sinking) {
         if (!sink.modelled || !sink.creature) continue;
         const Creature& c = *sink.creature;
-        int look = 0;
-        const OutfitModel* model = _figure_model(c, &look);
+        // The look its death was counted for: a rider drawn from its sheet falls as its figure.
+        const int look = outfits->look_type_of(c.outfit);
+        const OutfitModel* model = outfits->model_of(look);
         if (!model) continue;
         const std::vector<FigureStage::Held> held = held_of(c);
         const FigureStage::Figure f =

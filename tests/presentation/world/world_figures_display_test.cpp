@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -354,6 +355,92 @@ TEST(WorldFiguresOffscreen, ADeadModelledCreatureFallsAndLiesAsItsFigure) {
     s.painter.begin(CAMERA, 10000);
     EXPECT_TRUE(s.painter.fallen_shades().empty());
     EXPECT_EQ(s.stage->slot_index(WorldPainter::FIRST_LAID_ID), -1);
+}
+
+// Every look of the content that stands as a 3D figure also dies as one: its death falls as its
+// model (a sink that is modelled, for the rig's death time, not the dying sheet's), the fall's
+// first pose and its last differ, and both come from the figures picture.
+TEST(WorldFiguresOffscreen, EveryModelledLookFallsAsItsFigure) {
+    Scene s;
+    ASSERT_TRUE(s.display && s.outfits && s.outfits->problem.empty());
+    engine::Renderer3D* renderer = s.display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    std::vector<int> modelled;
+    for (int look : s.outfits->look_types()) {
+        if (const OutfitModel* model = s.outfits->model_of(look)) {
+            s.stage->measure(look, *model);
+            s.measure(renderer);
+            modelled.push_back(look);
+        }
+    }
+    // The hamlet's people, its beasts and the characters' looks all have models.
+    for (int look : {RAT, TROLL, CAVE_SPIDER, PONY, CITIZEN, ADVENTURER})
+        EXPECT_NE(std::find(modelled.begin(), modelled.end(), look), modelled.end()) << look;
+    uint32_t id = 500;
+    for (int look : modelled) {
+        SCOPED_TRACE("look type " + std::to_string(look));
+        const OutfitModel& model = *s.outfits->model_of(look);
+        ASSERT_TRUE(s.stage->shows(look));
+        EXPECT_TRUE(WorldView::falls_as_model(s.outfits.get(), s.stage.get(), look));
+        ASSERT_GT(model.death_msec(), 0);
+        EXPECT_EQ(WorldView::fall_msec_of(s.outfits.get(), s.stage.get(), look),
+                  model.death_msec());
+        const FigureStage::Figure first =
+            s.stage->fallen_figure_of(id, look, model, Creature::Direction::SOUTH, 0);
+        ASSERT_TRUE(first.shown);
+        renderer->render(*s.stage->view());
+        const engine::Image standing = renderer->read_back(*s.stage->view(), first.region);
+        const FigureStage::Figure last = s.stage->fallen_figure_of(
+            id, look, model, Creature::Direction::SOUTH, model.death_msec());
+        ASSERT_TRUE(last.shown);
+        ASSERT_EQ(last.region, first.region);
+        renderer->render(*s.stage->view());
+        const engine::Image lying = renderer->read_back(*s.stage->view(), last.region);
+        int body = 0, changed = 0;
+        for (int y = 0; y < lying.height(); ++y) {
+            for (int x = 0; x < lying.width(); ++x) {
+                body += lying.pixel(x, y).a > 0;
+                changed += (lying.pixel(x, y).a > 0) != (standing.pixel(x, y).a > 0);
+            }
+        }
+        EXPECT_GT(body, 20) << "nothing lies";
+        EXPECT_GT(changed, 20) << "the fall's pose does not move";
+        s.stage->keep_only({}, {});
+        ++id;
+    }
+}
+
+// A rider is drawn from its sheet while its pony carries it, but when it dies on the pony it
+// falls as its own figure all the same: the dead rider does not vanish from its tile.
+TEST(WorldFiguresOffscreen, ARiderThatDiesFallsAsItsFigure) {
+    Scene s;
+    ASSERT_TRUE(s.display && s.outfits && s.outfits->problem.empty());
+    engine::Renderer3D* renderer = s.display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    const Position at = {99, 99, 7};
+    CreaturePtr rider = s.add(60, at, CITIZEN);
+    s.add(61, at, PONY);
+    s.state.riders[61] = 60;
+    s.paint(at, 5000);
+    s.stage->measure(CITIZEN, *s.outfits->model_of(CITIZEN));
+    s.measure(renderer);
+    ASSERT_TRUE(s.stage->shows(CITIZEN) && s.stage->shows(PONY));
+    EXPECT_EQ(s.stage->slot_index(60), -1);  // riding: drawn from its sheet
+
+    ASSERT_TRUE(WorldView::falls_as_model(s.outfits.get(), s.stage.get(), CITIZEN));
+    WorldEffects effects;
+    effects.add_sink(rider, at, 6000,
+                     WorldView::fall_msec_of(s.outfits.get(), s.stage.get(), CITIZEN), false, true);
+    s.state.map.remove_creature(rider);
+    rider->is_on_map = false;
+    s.painter.sinking = &effects.sinks;
+    s.painter.begin(CAMERA, 6300);
+    const WorldEffects::Sink& sink = effects.sinks.front();
+    const std::optional<TileDraw::Cast> falling = s.painter.fallen_figure(sink);
+    ASSERT_TRUE(falling) << "the dead rider vanished";
+    EXPECT_EQ(falling->texture, s.stage->texture());
+    EXPECT_GE(s.stage->slot_index(60), 0);
+    EXPECT_EQ(EffectPainter::sink_quads(sink, s.painter, 6300).size(), 1u);
 }
 
 // Inside a protection zone a figure bears its pieces sheathed, even while it fights; out of it
