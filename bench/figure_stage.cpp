@@ -6,8 +6,10 @@
 // the whole picture; measuring the shipped models as at start-up.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "content/outfit_catalog.h"
@@ -240,6 +242,43 @@ static void BM_Pose20FiguresWithFallenAndBodies(benchmark::State& state) {
     benchmark::DoNotOptimize(bodies);
 }
 BENCHMARK(BM_Pose20FiguresWithFallenAndBodies)->Unit(benchmark::kMicrosecond);
+
+// The first sight of each shipped model standing: its stand clip played through to find how
+// fast its fastest point moves (the speed a standing figure's step is read from), on the main
+// thread; a figure built anew each time, its building not counted.
+static void BM_FirstSightStandSpeedOfEachModel(benchmark::State& state) {
+    ShippedPoser p;
+    if (!p.ready(state)) return;
+    struct Standing {
+        int look_type;
+        const OutfitModel* model;
+        std::string clip;
+    };
+    std::vector<Standing> models;
+    for (const auto& [look_type, model] : p.outfits->models()) {
+        const Json& stance = FigureStage::stance_of(*model, {});
+        if (stance["stand"].is_string())
+            models.push_back({look_type, model, stance["stand"].as_string()});
+    }
+    if (models.empty()) {
+        state.SkipWithError("no shipped model stands in a clip");
+        return;
+    }
+    double fastest = 0;
+    for (auto _ : state) {
+        for (const Standing& m : models) {
+            state.PauseTiming();
+            std::unique_ptr<Node3D> root = p.figures.figure(*m.model);
+            std::unique_ptr<PosedFigure> posed =
+                root ? PosedFigure::build(m.look_type, *m.model, root.get(), nullptr) : nullptr;
+            state.ResumeTiming();
+            if (posed) fastest = std::max(fastest, posed->fastest_in(m.clip));
+        }
+    }
+    benchmark::DoNotOptimize(fastest);
+    state.counters["models"] = double(models.size());
+}
+BENCHMARK(BM_FirstSightStandSpeedOfEachModel)->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FiguresPicture20Density1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FiguresPicture20Density2)->Unit(benchmark::kMillisecond);

@@ -481,24 +481,28 @@ int bind_skins(Node3D& subtree, Skeleton3D* skeleton) {
 
 // --- posing on the CPU -------------------------------------------------------------------
 
-MeshArrays posed_arrays(const MeshInstance3D& mi, size_t surface) {
-    if (!mi.mesh() || surface >= mi.mesh()->surface_count()) return {};
-    const Surface& s = mi.mesh()->surface(surface);
-    MeshArrays out = s.arrays;
-    size_t n = out.vertex_count();
+namespace {
+
+// Poses the surface's `positions` (a copy of its own, at the same vertex order) and, when given,
+// its `normals` in place: blend shapes weighted, then skinned or placed by the global matrix.
+void pose_surface(const MeshInstance3D& mi, const Surface& s, Vec3* positions,
+                  std::vector<Vec3>* normals) {
+    const MeshArrays& in = s.arrays;
+    const size_t n = in.vertex_count();
+    if (normals && normals->size() != n) normals = nullptr;
     for (size_t k = 0; k < s.morphs.size(); ++k) {
         float w = mi.blend_weight(k);
         if (w == 0) continue;
         const MorphDeltas& d = s.morphs[k];
         if (d.positions.size() == n)
-            for (size_t i = 0; i < n; ++i) out.positions[i] += d.positions[i] * w;
-        if (d.normals.size() == n && out.normals.size() == n)
-            for (size_t i = 0; i < n; ++i) out.normals[i] += d.normals[i] * w;
+            for (size_t i = 0; i < n; ++i) positions[i] += d.positions[i] * w;
+        if (normals && d.normals.size() == n)
+            for (size_t i = 0; i < n; ++i) (*normals)[i] += d.normals[i] * w;
     }
     std::vector<Mat4> joints;
-    if (mi.skin() && out.joints.size() == n && out.weights.size() == n) mi.skin_matrices(joints);
+    if (mi.skin() && in.joints.size() == n && in.weights.size() == n) mi.skin_matrices(joints);
     Mat4 placed = mi.global_matrix();
-    Mat4 normal_of_placed = placed.inverse();  // its transpose turns normals
+    Mat4 normal_of_placed = normals ? placed.inverse() : Mat4{};  // its transpose turns normals
     auto turn_normal = [](const Mat4& inv, const Vec3& v) {
         // (M^-1)^T v: the rows of the inverse as columns.
         return Vec3{inv.at(0, 0) * v.x + inv.at(1, 0) * v.y + inv.at(2, 0) * v.z,
@@ -510,30 +514,55 @@ MeshArrays posed_arrays(const MeshInstance3D& mi, size_t surface) {
         Mat4 m = placed;
         bool own = true;
         if (!joints.empty()) {
-            const Vec4& w = out.weights[i];
+            const Vec4& w = in.weights[i];
             const float ws[4] = {w.x, w.y, w.z, w.w};
             Mat4 sum;
             for (float& f : sum.m) f = 0;
             for (int k = 0; k < 4; ++k) {
-                size_t j = out.joints[i][size_t(k)];
+                size_t j = in.joints[i][size_t(k)];
                 if (ws[k] == 0 || j >= joints.size()) continue;
                 for (int e = 0; e < 16; ++e) sum.m[e] += joints[j].m[e] * ws[k];
             }
             m = sum;
             own = false;
         }
-        out.positions[i] = m.point(out.positions[i]);
-        if (out.normals.size() == n) out.normals[i] = turn_normal(own ? normal_of_placed : m.inverse(), out.normals[i]);
+        positions[i] = m.point(positions[i]);
+        if (normals)
+            (*normals)[i] = turn_normal(own ? normal_of_placed : m.inverse(), (*normals)[i]);
     }
+}
+
+}  // namespace
+
+MeshArrays posed_arrays(const MeshInstance3D& mi, size_t surface) {
+    if (!mi.mesh() || surface >= mi.mesh()->surface_count()) return {};
+    const Surface& s = mi.mesh()->surface(surface);
+    MeshArrays out = s.arrays;
+    pose_surface(mi, s, out.positions.data(), &out.normals);
     return out;
+}
+
+void posed_positions(const MeshInstance3D& mi, size_t surface, std::vector<Vec3>& out) {
+    if (!mi.mesh() || surface >= mi.mesh()->surface_count()) return;
+    const Surface& s = mi.mesh()->surface(surface);
+    const size_t at = out.size();
+    out.insert(out.end(), s.arrays.positions.begin(), s.arrays.positions.end());
+    pose_surface(mi, s, out.data() + at, nullptr);
 }
 
 Aabb posed_aabb(Node3D& root) {
     Aabb box;
+    std::vector<Vec3> positions;
     root.each([&](Node3D& n) {
         MeshInstance3D* mi = as_mesh(&n);
         if (!mi || !mi->mesh() || !n.visible_in_tree()) return;
-        for (size_t s = 0; s < mi->mesh()->surface_count(); ++s) box = box.merged(posed_arrays(*mi, s).aabb());
+        for (size_t s = 0; s < mi->mesh()->surface_count(); ++s) {
+            positions.clear();
+            posed_positions(*mi, s, positions);
+            Aabb surface_box;
+            for (const Vec3& p : positions) surface_box = surface_box.expanded(p);
+            box = box.merged(surface_box);
+        }
     });
     return box;
 }

@@ -360,6 +360,9 @@ int bind_skins(Node3D& subtree, Skeleton3D* skeleton);
 // then skinned by its skeleton's pose or placed by the node's global matrix, positions and
 // normals in the space of the tree's root; every other channel copied. Empty out of range.
 MeshArrays posed_arrays(const MeshInstance3D& mesh, size_t surface);
+// The positions alone of posed_arrays (the same values), appended to `out`: nothing else of the
+// surface is copied. Nothing out of range.
+void posed_positions(const MeshInstance3D& mesh, size_t surface, std::vector<Vec3>& out);
 // The box around every posed vertex of the visible mesh instances at or below `root`, in the
 // space of the tree's root (empty when there are none).
 Aabb posed_aabb(Node3D& root);

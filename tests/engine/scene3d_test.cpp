@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/clip3d.h"
 #include "engine/math3d.h"
@@ -367,6 +370,52 @@ TEST(PosedArrays, SkinShapesAndPlacementOnTheCpu) {
     expect_near(a.positions[3], Vec3{1 - raw.positions[3].y, raw.positions[3].x, raw.positions[3].z});
     expect_near(a.normals[0], Quat::axis_angle({0, 0, 1}, PI / 2).rotate(raw.normals[0]));
     EXPECT_EQ(posed_arrays(*blade, 9).vertex_count(), 0u);
+}
+
+// The positions alone are exactly those of the whole posed arrays: skinned in a clip, with a
+// blend shape weighted, and a placed piece; appended after what the vector held.
+TEST(PosedArrays, PositionsAloneAreThoseOfTheWholeArrays) {
+    auto figure = load("figure.glb");
+    auto sword = load("sword.glb");
+    ASSERT_TRUE(figure && sword);
+    std::unique_ptr<Node3D> fig = figure->instantiate();
+    std::unique_ptr<Node3D> piece = sword->instantiate();
+    auto* body = as_mesh(fig->find("figure_body"));
+    auto* blade = as_mesh(piece->find("sword"));
+    ASSERT_TRUE(body && blade);
+    fig->clips()->set_current("death");
+    fig->clips()->seek(*fig, 0.6f);
+    const auto tucked = [&] { body->set_blend_weight("tuck", 0.5f); };
+    const auto turned = [&] {
+        piece->set_position({1, 0.5f, -2});
+        blade->set_rotation(Quat::axis_angle({0.3f, 1, 0}, 0.7f));
+    };
+    struct Case {
+        const char* name;
+        MeshInstance3D* mesh;
+        std::function<void()> change;
+    };
+    const Case cases[] = {{"skinned in a clip", body, [] {}},
+                          {"a blend shape weighted", body, tucked},
+                          {"a placed piece", blade, turned}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const Vec3 held = {7, 8, 9};
+        for (size_t s = 0; s < c.mesh->mesh()->surface_count(); ++s) {
+            const MeshArrays whole = posed_arrays(*c.mesh, s);
+            std::vector<Vec3> alone = {held};
+            posed_positions(*c.mesh, s, alone);
+            ASSERT_EQ(alone.size(), whole.positions.size() + 1);
+            EXPECT_EQ(std::memcmp(&alone[0], &held, sizeof held), 0);
+            EXPECT_EQ(std::memcmp(alone.data() + 1, whole.positions.data(),
+                                  whole.positions.size() * sizeof(Vec3)),
+                      0);
+        }
+        std::vector<Vec3> none;
+        posed_positions(*c.mesh, c.mesh->mesh()->surface_count(), none);
+        EXPECT_TRUE(none.empty());
+    }
 }
 
 TEST(Track, SamplesStepLinearCubicAndTheShorterArc) {

@@ -175,10 +175,8 @@ void posed_vertices(engine::Node3D& root, std::vector<engine::Vec3>& out) {
     root.each([&](engine::Node3D& n) {
         engine::MeshInstance3D* mesh = engine::as_mesh(&n);
         if (!mesh || !mesh->mesh() || !n.visible_in_tree()) return;
-        for (size_t s = 0; s < mesh->mesh()->surface_count(); ++s) {
-            const engine::MeshArrays arrays = engine::posed_arrays(*mesh, s);
-            out.insert(out.end(), arrays.positions.begin(), arrays.positions.end());
-        }
+        for (size_t s = 0; s < mesh->mesh()->surface_count(); ++s)
+            engine::posed_positions(*mesh, s, out);
     });
 }
 

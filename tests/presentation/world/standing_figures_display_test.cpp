@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -210,4 +211,50 @@ TEST(StandingFiguresOffscreen, TheStepFollowsTheClipsFastestPointAndTheDensity) 
     }
     EXPECT_GE(steps[0], steps[1]);
     EXPECT_GE(steps[1], steps[2]);
+}
+
+// The fastest point read from the posed positions alone is exactly the one of the whole posed
+// meshes, sampled at the same poses, for every model standing here.
+TEST(StandingFiguresOffscreen, TheFastestPointIsThatOfTheWholePosedMeshes) {
+    ASSERT_TRUE(content().ok);
+    Standing s(true);
+    ASSERT_TRUE(s.ready());
+    for (const uint32_t id : {0x10000001u, 0x40000001u, 0x40000002u}) {
+        SCOPED_TRACE(id);
+        const int slot = s.stage->slot_index(id);
+        ASSERT_GE(slot, 0);
+        const FigureStage::Slot& standing = s.stage->slot(slot);
+        PosedFigure& posed = *standing.posed.at(standing.look_type);
+        const OutfitModel* model = s.outfits->model_of(standing.look_type);
+        ASSERT_TRUE(model);
+        const engine::Json& stance =
+            FigureStage::stance_of(*model, {}, FigureStage::Bearing::SHEATHED);
+        ASSERT_TRUE(stance["stand"].is_string());
+        const std::string clip = stance["stand"].as_string();
+        const double found = posed.fastest_in(clip);
+
+        const double length = posed.length_of(clip);
+        const int steps = std::max(2, int(std::ceil(length * PosedFigure::SPEED_SAMPLES)));
+        const double dt = length / double(steps);
+        double want = 0;
+        std::vector<engine::Vec3> before;
+        for (int k = 0; k <= steps; ++k) {
+            posed.play(clip, dt * double(k));
+            std::vector<engine::Vec3> now;
+            posed.root().each([&](engine::Node3D& n) {
+                engine::MeshInstance3D* mesh = engine::as_mesh(&n);
+                if (!mesh || !mesh->mesh() || !n.visible_in_tree()) return;
+                for (size_t i = 0; i < mesh->mesh()->surface_count(); ++i) {
+                    const engine::MeshArrays whole = engine::posed_arrays(*mesh, i);
+                    now.insert(now.end(), whole.positions.begin(), whole.positions.end());
+                }
+            });
+            if (k > 0 && now.size() == before.size())
+                for (size_t i = 0; i < now.size(); ++i)
+                    want = std::max(want, double((now[i] - before[i]).length()) / dt);
+            before = std::move(now);
+        }
+        EXPECT_GT(want, 0.0);
+        EXPECT_EQ(found, want);
+    }
 }
