@@ -355,6 +355,7 @@ void EffectStage::frame() {
     if (--_warm_frames > 0) return;
     for (EffectLook* look : _warm) _world.remove_child(*look);
     _warm.clear();
+    _whole_after_warm = true;
     _aim(VIEW_PX.y);
 }
 
@@ -557,10 +558,12 @@ void EffectStage::show(const engine::RectF& view, int z, const OriginOf& origin,
                 both = {x0, y0, x1 - x0, y1 - y0};
             }
         }
+        before = now_at;
+        if (_whole_after_warm) continue;  // no regions: the whole picture is drawn anew
         if (both.w > 0 && both.h > 0) v.regions.push_back({both, nullptr});
         else v.regions.push_back({{0, 0, 1, 1}, nullptr});  // nothing to draw: a corner stays clear
-        before = now_at;
     }
+    _whole_after_warm = false;
 }
 
 engine::Rect EffectStage::_covered(uint32_t layer, engine::Camera3D& camera, int w, int h) const {

@@ -206,4 +206,7 @@ private:
     // What each view's pieces covered at the last show (ground, air): a new show draws anew only
     // there and where its pieces are now, since the rest of the picture stays clear.
     std::array<engine::Rect, 2> _drawn_at{};
+    // The warm-up's looks were drawn into the pictures and no region holds them: the first show
+    // after it draws each picture whole, or what they left would stay on screen.
+    bool _whole_after_warm = false;
 };

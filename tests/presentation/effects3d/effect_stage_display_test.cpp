@@ -338,6 +338,53 @@ TEST(EffectStageOffscreen, OnlyWhereThePiecesAreAndWereIsDrawnAnew) {
     }
 }
 
+// A look that starts while the stage warms up is drawn with the warm-up's looks in the same
+// pictures; the first show after the warm-up draws them whole, so nothing the warm-up drew stays
+// (a window draws each frame with its regions, and the warm-up's looks would stay on screen).
+TEST(EffectStageOffscreen, NothingTheWarmUpDrewStaysAfterIt) {
+    engine::VideoDisplay* display = effects_display();
+    ASSERT_TRUE(display);
+    engine::Renderer3D* renderer = display->renderer3d();
+    ASSERT_TRUE(renderer && renderer->ok());
+    EffectLooks looks;
+    looks.arts["fire"] = art_of(BURST);
+    looks.arts["energy_strike"] = art_of(BURST);
+    engine::LogCapture log;  // the looks without art are named
+    EffectStage stage(&display->canvas());
+    stage.warm_up(looks);
+    const engine::RectF view = {0, 0, 544, 416};
+    // A small look at the west edge, far from the middle where the warm-up's looks stand.
+    ASSERT_TRUE(stage.add({1, 6, 7}, "fire", art_of(BURST), 1000));
+    std::vector<engine::Image> after;  // the pictures of the first show after the warm-up
+    for (int frame = 0; after.empty(); frame++) {
+        ASSERT_LT(frame, 10) << "the warm-up does not end";
+        stage.frame();
+        stage.show(view, 7, origin, 1250);
+        renderer->render_now(*stage.ground_view());
+        renderer->render_now(*stage.air_view());
+        if (!stage.is_warming()) {
+            after = {renderer->read_back(*stage.ground_view()),
+                     renderer->read_back(*stage.air_view())};
+        }
+    }
+    const engine::Rect middle = {272 - 80, 168 - 100, 160, 200};
+    for (int k = 0; k < 2; k++) {
+        engine::View3D& v = k == 0 ? *stage.ground_view() : *stage.air_view();
+        EXPECT_EQ(covered(after[size_t(k)], middle), 0) << "view " << k;
+        v.regions.clear();
+        renderer->render_now(v);
+        const engine::Image whole = renderer->read_back(v);
+        long differ = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                differ += !(whole.pixel(x, y) == after[size_t(k)].pixel(x, y));
+        EXPECT_EQ(differ, 0) << "view " << k;
+    }
+    // The next show draws only round the look again.
+    stage.show(view, 7, origin, 1300);
+    EXPECT_EQ(stage.air_view()->regions.size(), 1u);
+}
+
 // An energy beam shot east along five tiles, a blessing, a fire orb's burst, a charge under way
 // and a crystal arrow in flight off-screen: the band lights its line from the hand to the far
 // tile, the blessing's ring marks its circle.
