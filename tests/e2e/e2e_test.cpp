@@ -24,7 +24,7 @@ TEST(EndToEnd, EntersWithTheMapAroundTheCharacter) {
     ASSERT_NE(me, nullptr);
     EXPECT_TRUE(me->is_on_map);
     EXPECT_NE(h.state.map.find_tile(Position(1014, 1005, 7)), nullptr);  // the stair
-    EXPECT_NE(h.state.get_creature(2147483649u), nullptr);              // the miller
+    EXPECT_NE(h.state.get_creature(2147483649u), nullptr);               // the miller
     EXPECT_EQ(h.state.server_beat, GameServer::SERVER_BEAT);
 }
 
@@ -103,9 +103,8 @@ TEST(EndToEnd, TheTasksTabAndTheBankAreServed) {
     ASSERT_EQ(h.state.tasks->quests.size(), 3u);
     EXPECT_EQ(h.state.tasks->days.size(), 7u);
     h.protocol->ask_tasks(TasksState::Request::CLAIM_DAILY, 0, 0);
-    ASSERT_TRUE(h.poll_until([&] {
-        return h.state.tasks->dailies[0].state == TasksState::TaskState::CLAIMED;
-    }));
+    ASSERT_TRUE(h.poll_until(
+        [&] { return h.state.tasks->dailies[0].state == TasksState::TaskState::CLAIMED; }));
     h.protocol->ask_tasks(TasksState::Request::ABANDON, 2, 0);
     ASSERT_TRUE(h.poll_until([&] { return h.state.tasks->quests.size() == 2; }));
     // The trade says what the player may offer.
@@ -139,8 +138,8 @@ TEST(EndToEnd, TheStairLeadsUpWithAWholeNewView) {
     ASSERT_TRUE(h.enter_and_wait());
     using D = Creature::Direction;
     // Past the oak to the door in the south wall, then in and onto the stair.
-    for (D d : {D::NORTH, D::EAST, D::EAST, D::EAST, D::EAST, D::NORTH, D::NORTH, D::NORTH,
-                D::NORTH}) {
+    for (D d :
+         {D::NORTH, D::EAST, D::EAST, D::EAST, D::EAST, D::NORTH, D::NORTH, D::NORTH, D::NORTH}) {
         const size_t before = h.server->received().size();
         h.protocol->walk(d);
         ASSERT_TRUE(h.wait_received(before));
@@ -159,13 +158,17 @@ TEST(EndToEnd, EveryWayAConnectionEnds) {
         Events events;
     };
     const std::vector<Case> cases = {
-        {Scenario::REFUSE, game_fixture::PASSWORD,
+        {Scenario::REFUSE,
+         game_fixture::PASSWORD,
          {std::string("enter_failed server_refused ") + GameServer::REFUSAL}},
-        {Scenario::NORMAL, "wrong",
+        {Scenario::NORMAL,
+         "wrong",
          {"enter_failed server_refused Your character could not be found."}},
-        {Scenario::WAITING_LIST, game_fixture::PASSWORD,
+        {Scenario::WAITING_LIST,
+         game_fixture::PASSWORD,
          {std::string("waiting_list ") + GameServer::WAITING_TEXT + " 12"}},
-        {Scenario::CLOSE_IN_GAME, game_fixture::PASSWORD,
+        {Scenario::CLOSE_IN_GAME,
+         game_fixture::PASSWORD,
          {"entered_world", "teleported", "connection_ended connection_lost"}},
     };
     for (const Case& c : cases) {
@@ -193,8 +196,11 @@ TEST(EndToEnd, SilenceTimesOutBeforeAndInTheWorld) {
             h.poll_until([] { return false; }, 20);
         }
         clock.advance_msec(Transport::TIMEOUT_MSEC + 1);
-        ASSERT_TRUE(h.poll_until([&] { return !h.events.empty() && h.events.back().find("timed_out") != std::string::npos; }));
-        EXPECT_EQ(h.events.back(), in_world ? "connection_ended timed_out" : "enter_failed timed_out");
+        ASSERT_TRUE(h.poll_until([&] {
+            return !h.events.empty() && h.events.back().find("timed_out") != std::string::npos;
+        }));
+        EXPECT_EQ(h.events.back(),
+                  in_world ? "connection_ended timed_out" : "enter_failed timed_out");
     }
 }
 
@@ -253,7 +259,8 @@ TEST(EndToEnd, AttackingPutsTheCharacterInAFightUntilAQuietWhilePasses) {
 TEST(EndToEnd, TheMirrorAsksForTheAppearanceAndTheChosenOutfitIsWorn) {
     game_fixture::Harness h;
     h.enter(game_fixture::ACCOUNT, game_fixture::PASSWORD, "Pim Quillby");
-    ASSERT_TRUE(h.poll_until([&] { return h.protocol->is_in_world() && h.state.map.tile_count() > 0; }));
+    ASSERT_TRUE(
+        h.poll_until([&] { return h.protocol->is_in_world() && h.state.map.tile_count() > 0; }));
     const CreaturePtr me = h.state.get_creature(h.state.player.id);
     ASSERT_TRUE(me);
     EXPECT_EQ(me->outfit.look_type, 304);
@@ -271,7 +278,8 @@ TEST(EndToEnd, TheMirrorAsksForTheAppearanceAndTheChosenOutfitIsWorn) {
     const size_t before = h.server->received().size();
     h.protocol->make_body(chosen);
     ASSERT_TRUE(h.wait_received(before));
-    EXPECT_EQ(h.server->received().back().payload, (std::vector<uint8_t>{211, 48, 1, 3, 1, 6, 2, 0, 0, 0}));
+    EXPECT_EQ(h.server->received().back().payload,
+              (std::vector<uint8_t>{211, 48, 1, 3, 1, 6, 2, 0, 0, 0}));
     ASSERT_TRUE(h.poll_until([&] { return me->outfit.head == 3; }));
     EXPECT_EQ(me->outfit.legs, 6);
 }
@@ -301,4 +309,30 @@ TEST(EndToEnd, TheArcherEntersWithHisBowAndThePoacherShootsAsHeRolls) {
     ASSERT_TRUE(h.poll_until([&] { return !shots.empty(); }));
     EXPECT_EQ(shots[0], std::make_pair(Position(1045, 1007, 7), Position(1042, 1010, 7)));
     EXPECT_EQ(poacher->position, Position(1047, 1007, 7));  // the roll is over when it shoots
+}
+
+// The miller calls out his wares to a character as it comes near and then once a minute, not
+// every few seconds into its chat.
+TEST(EndToEnd, AnNpcSaysItsWordsOnArrivalAndThenOnceAMinute) {
+    engine::FakeClock clock(1000);
+    game_fixture::Harness h(nullptr, &clock);
+    ASSERT_TRUE(h.enter_and_wait());
+    const auto heard = [&] {
+        int count = 0;
+        for (const GameMessage& m : h.state.messages) {
+            if (m.text == "Fresh flour today, milled this morning!") count++;
+        }
+        return count;
+    };
+    clock.advance_msec(GameServer::SAY_LOOK_MSEC);  // the NPCs look who is near
+    ASSERT_TRUE(h.poll_until([&] { return heard() == 1; }));
+    // Time passes in steps, the pings going on, with no second call before the minute is up.
+    for (int64_t waited = 5000; waited < GameWorld::SAY_EVERY_MSEC; waited += 5000) {
+        clock.advance_msec(5000);
+        h.poll_until([] { return false; }, 40);
+        EXPECT_EQ(heard(), 1) << "after " << waited << " ms";
+    }
+    clock.advance_msec(5000);
+    EXPECT_TRUE(h.poll_until([&] { return heard() == 2; }));
+    EXPECT_TRUE(h.protocol->is_in_world());
 }

@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -197,4 +198,64 @@ TEST(PackagedRelease, APackagedGameWithoutItsPackageSaysSoAndNeverReadsTheBuildT
         has(run.output, "Data: " + game + " has no game package beside it (" + game + ".pck)"))
         << run.output;
     EXPECT_FALSE(has(run.output, GAME_SOURCE_DIR)) << run.output;
+}
+
+// The heroes' portraits of the character list come from the account site's outfits: a packaged
+// game of a release draws them as a development build of the same tree does, the two heroes who
+// wear an outfit standing in their wells (the third wears none).
+TEST(PackagedRelease, ThePackagedGameDrawsTheHeroesPortraitsAsTheDevelopmentBuild) {
+    Peer peer(GameServer::Scenario::NORMAL, false, GameWorld::DEFAULT_PATH, no_sayings, true);
+    ServedRelease release;
+    ASSERT_EQ(release.make(peer.login_port(), {}, peer.site_url()), "");
+    const TempDir& root = release.root;
+    const std::string home = root.file("home");
+    const Setting home_set("HOME", home),
+        data_set("XDG_DATA_HOME", Files::join(home, ".local/share")),
+        cache_set("XDG_CACHE_HOME", Files::join(home, ".cache")),
+        leaks("ASAN_OPTIONS", Setting::now("ASAN_OPTIONS") + ":detect_leaks=0");
+    // Each enters the world, leaves it and pictures the character list it is back at.
+    const auto list_of = [&](std::vector<std::string> argv, const std::string& shot) {
+        for (const char* arg :
+             {"--", "--account=100001", "--password=lantern-moss-7", "--character=Tessaly%20Wren",
+              "--window-size=1280x720", "--weather=none", "--logout-after=4000",
+              "--screenshot-after=12000", "--quit-after-screenshot"})
+            argv.push_back(arg);
+        argv.push_back("--screenshot=" + shot);
+        const engine::ProcessRun run = engine::Process::run(argv);
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_TRUE(has(run.output, "Session: back at the character list")) << run.output;
+        return load_shot(shot, 1280, 720);
+    };
+    const engine::PngResult packaged = list_of(
+        {Files::join(release.site, "mirelands-game"), "--offscreen"}, root.file("packaged.png"));
+    const engine::PngResult developed =
+        list_of({GAME_PROGRAM, "--offscreen", "--data-dir=" + release.tree,
+                 "--user-dir=" + root.file("user")},
+                root.file("developed.png"));
+    ASSERT_TRUE(packaged.ok() && developed.ok());
+    // The wells' column of the list: Tessaly's blue coat in the first well, Orrin's pale robe
+    // in the second (an empty well is dark, the chosen one ringed in gold).
+    const auto count = [&](const engine::Rect& area, auto test) {
+        return pixels_in(packaged.image, area, test);
+    };
+    EXPECT_GT(
+        count({93, 250, 45, 100}, [](engine::Color c) { return c.b > 120 && c.b > c.r + 40; }), 30)
+        << "Tessaly's portrait is empty";
+    EXPECT_GT(count({93, 320, 45, 100},
+                    [](engine::Color c) {
+                        return std::min({c.r, c.g, c.b}) > 150;
+                    }),
+              20)
+        << "Orrin's portrait is empty";
+    const engine::Rect list{83, 250, 410, 210};
+    int differ = 0;
+    for (int y = list.y; y < list.y + list.h; y++) {
+        for (int x = list.x; x < list.x + list.w; x++) {
+            const engine::Color a = packaged.image.pixel(x, y), b = developed.image.pixel(x, y);
+            differ +=
+                std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 48;
+        }
+    }
+    EXPECT_LT(differ, list.w * list.h / 50) << "the packaged game's list differs";
+    peer.stop();
 }

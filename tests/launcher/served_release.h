@@ -33,9 +33,11 @@ public:
     ServedRelease& operator=(const ServedRelease&) = delete;
 
     // Serves the site, makes a key, a tree whose server configuration names the login server
-    // at `login_port`, this site and its key, and the release of that tree with the release
-    // command's `options` besides; what went wrong, or "".
-    std::string make(int login_port, const std::vector<std::string>& options = {}) {
+    // at `login_port` (and the account site at `accounts`, if any), this site and its key, and
+    // the release of that tree with the release command's `options` besides; what went wrong,
+    // or "".
+    std::string make(int login_port, const std::vector<std::string>& options = {},
+                     const std::string& accounts = "") {
         if (Files::make_dirs(site) != "") return "cannot make " + site;
         std::string problem;
         if (!server.start(&problem)) return problem;
@@ -44,7 +46,7 @@ public:
         const engine::ProcessRun keyed =
             engine::Process::run({RELEASE_PROGRAM, "--new-key=" + root.file("key")});
         if (!keyed.ok()) return keyed.output;
-        make_data_root(tree, server_cfg(login_port) + "downloads = \"" + server.url() +
+        make_data_root(tree, server_cfg(login_port, accounts) + "downloads = \"" + server.url() +
                                  "\"\nhome = \"\"\nmanifest_key = \"" +
                                  engine::Text::trim(keyed.output) + "\"\n");
         std::vector<std::string> argv = {RELEASE_PROGRAM, "--out=" + site,

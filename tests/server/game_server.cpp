@@ -1604,7 +1604,7 @@ bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
 
 void GameServer::_npcs_say(int64_t now) {
     if (now < _next_say_msec) return;
-    _next_say_msec = now + GameWorld::SAY_EVERY_MSEC;
+    _next_say_msec = now + SAY_LOOK_MSEC;
     for (const GameWorld::Creature& c : _world.creatures) {
         auto npc = _world.npcs.find(c.id);
         if (npc == _world.npcs.end() || npc->second.saying.empty()) continue;
@@ -1615,6 +1615,11 @@ void GameServer::_npcs_say(int64_t now) {
                          std::abs(c.position.y - s.position.y)) > GameWorld::SAY_RANGE) {
                 continue;
             }
+            // Each character near hears the words once it comes and then once a while, not
+            // each time the NPC looks around.
+            auto next = s.next_saying_msec.find(c.id);
+            if (next != s.next_saying_msec.end() && now < next->second) continue;
+            s.next_saying_msec[c.id] = now + GameWorld::SAY_EVERY_MSEC;
             OutputMessage out;
             out.add_u8(S_TALK);
             out.add_u32(0);

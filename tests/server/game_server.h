@@ -79,13 +79,14 @@ public:
     };
     struct Npc {               // what an NPC says and sells
         std::string greeting;  // said back to "hi" or "hello" within GREET_RANGE
-        std::string saying;    // said aloud every SAY_EVERY_MSEC to characters within SAY_RANGE
+        std::string saying;    // said aloud to a character within SAY_RANGE when it comes near,
+                               // then again every SAY_EVERY_MSEC while it stays
         std::string shop_title;
         std::vector<ShopPage> pages;
     };
     static constexpr int GREET_RANGE = 3;
     static constexpr int SAY_RANGE = 7;
-    static constexpr int64_t SAY_EVERY_MSEC = 5000;
+    static constexpr int64_t SAY_EVERY_MSEC = 60000;
     // An attacked monster is hit at once and then every HIT_EVERY_MSEC: an arrow flies from the
     // character to it, blood shows on its tile with the damage, and it loses HIT_PERCENT of its
     // health (never below LEAST_HEALTH: creatures of the test world do not die, but for the
@@ -143,6 +144,7 @@ public:
     };
 
     static constexpr int64_t PING_EVERY_MSEC = 10000;
+    static constexpr int64_t SAY_LOOK_MSEC = 500;  // how often the NPCs look who is near
     static constexpr int SERVER_BEAT = 50;
     static constexpr int WAITING_SECONDS = 12;
     static constexpr const char* REFUSAL = "The world is closed for maintenance.";
@@ -197,7 +199,8 @@ private:
         int64_t next_hit_msec = 0;
         int64_t fought_until_msec = -1;  // in a fight until then; -1: not in a fight
         int hits = 0;
-        bool daily_claimed = false;  // the tasks tab's ready hunt was claimed
+        bool daily_claimed = false;                    // the tasks tab's ready hunt was claimed
+        std::map<uint32_t, int64_t> next_saying_msec;  // NPC id -> when it may say its words again
         int tracked_quest = 1;
         std::set<int> abandoned;
         std::map<int, GameWorld::Item> inventory;  // by slot code: the backpack and what it wears
@@ -277,7 +280,7 @@ private:
     bool _echo_log = false;
     std::vector<LoginServer::Account> _accounts = LoginServer::default_accounts();
     std::vector<std::unique_ptr<Session>> _sessions;
-    int64_t _next_say_msec = 0;
+    int64_t _next_say_msec = 0;  // when the NPCs next look who is near
     struct Later {
         int64_t due = 0;
         std::function<void()> run;
