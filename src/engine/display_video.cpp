@@ -3,6 +3,9 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/canvas_renderer.h"
@@ -81,6 +84,12 @@ void VideoDisplay::draw_views() {
         if (v) r->render(*v);
 }
 
+int VideoDisplay::software_gl_threads(const char* set, unsigned hardware_threads) {
+    if (set != nullptr) return 0;  // the user's choice, even an empty one
+    if (hardware_threads <= unsigned(SOFTWARE_GL_THREADS)) return 0;
+    return SOFTWARE_GL_THREADS;
+}
+
 bool VideoDisplay::start(std::string* problem) {
     auto fail = [&](const std::string& why) {
         if (problem) *problem = why;
@@ -88,6 +97,14 @@ bool VideoDisplay::start(std::string* problem) {
     };
     if (_mode == DisplayMode::HEADLESS) return true;
     _platform = std::make_unique<VideoPlatform>();
+    // Read by a software GL when its screen is made; a GPU's driver never reads it.
+    static const char* const SOFTWARE_THREADS_VARIABLE = "LP_NUM_THREADS";
+    const int threads = software_gl_threads(std::getenv(SOFTWARE_THREADS_VARIABLE),
+                                            std::thread::hardware_concurrency());
+    if (threads > 0 && setenv(SOFTWARE_THREADS_VARIABLE, std::to_string(threads).c_str(), 0) == 0) {
+        Log::progress("Display: a software GL draws on at most " + std::to_string(threads) +
+                      " threads (" + SOFTWARE_THREADS_VARIABLE + " sets another count)");
+    }
     // A window takes the platform's choice (or SDL_VIDEODRIVER); off-screen never shows one.
     if (_mode == DisplayMode::OFFSCREEN) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");

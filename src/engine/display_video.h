@@ -47,6 +47,12 @@ enum class SystemCursor { ARROW, HAND, CROSS, RESIZE_HORIZONTAL, RESIZE_VERTICAL
 class VideoDisplay : public Display {
 public:
     static DisplayMode mode_for(const EngineOptions& options);  // --headless, --offscreen
+    // A software GL splits each frame over as many threads as it is given, by default one a
+    // core; past a few they cost more CPU in waking and waiting than they save in drawing. The
+    // count a display asks for when the user set none (`set` is the variable's value or null),
+    // or 0 to leave the driver's own choice.
+    static constexpr int SOFTWARE_GL_THREADS = 6;
+    static int software_gl_threads(const char* set, unsigned hardware_threads);
     // Opens the display; null with the problem in *problem when the platform refuses.
     static std::unique_ptr<VideoDisplay> open(DisplayMode mode, const WindowOptions& options,
                                               std::string* problem = nullptr);
