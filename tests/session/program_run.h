@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../engine/golden_picture.h"
@@ -190,6 +191,13 @@ inline GameRun run_game(const Peer& peer, const TempDir& root, std::vector<std::
     argv.push_back("--user-dir=" + root.file("user"));
     argv.push_back("--");
     argv.insert(argv.end(), game_args.begin(), game_args.end());
+    // The game asks a software GL for a few drawing threads; these runs keep the driver's own
+    // count (one a core), under which their moments were set: a frame slower than the run
+    // clock's 50 ms step lets the server's clock run ahead of the game's.
+    if (!std::getenv("LP_NUM_THREADS")) {
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 0);
+    }
     const engine::ProcessRun ran = engine::Process::run(argv);
     EXPECT_TRUE(ran.started) << ran.problem;
     if (std::getenv("GAME_PROGRAM_LOG"))
