@@ -26,6 +26,7 @@
 #include "engine/digest.h"
 #include "engine/files.h"
 #include "engine/key_file.h"
+#include "engine/package.h"
 #include "engine/process.h"
 #include "platform/login_memory.h"
 
@@ -257,6 +258,8 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
     EXPECT_EQ(after.exit_code, 0) << after.output;
     EXPECT_TRUE(has(after.output, "Orrin Vale in the world at")) << after.output;
     EXPECT_EQ(Files::read_all(atlas).bytes, whole);
+    // The game shows the release's version, as the launcher does.
+    EXPECT_EQ(engine::Package::release_version(Files::parent(Files::parent(atlas))), "0.1.1");
 
     // The first release's signed manifest served again is not taken: the update stays.
     ASSERT_EQ(Files::write_atomic(Files::join(site, "manifest.json"), first_manifest), "");
