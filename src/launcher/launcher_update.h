@@ -7,9 +7,8 @@
 // Ed25519 signature ("manifest.json.sig") was made by the configured downloads key, and taken
 // only when its version is not older than the installed game's, the installed launcher's or
 // the running launcher's own, and a manifest of the installed version only when it names the
-// installed files. The engine and the package are
-// fetched into checked parts first and put in place together as one version. Driven by
-// update() once a frame on the main thread.
+// installed files. The engine and the package are fetched into checked parts first and put in
+// place together as one version. Driven by update() once a frame on the main thread.
 
 #include <cstdint>
 #include <deque>
