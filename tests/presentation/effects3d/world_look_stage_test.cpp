@@ -128,8 +128,8 @@ TEST(WorldLookStage, AKeptWandAuraPlaysUntilItIsEndedOrItsCreatureIsLost) {
 }
 
 // Two casters fire the same missile at one target in the same moment: the world's overlays
-// start both shots on the shipped stage, each flying from its own caster; the same shot told
-// twice in that moment is one flight.
+// start both shots on the shipped stage, each flying from its own caster; a shot told twice in
+// that moment flies twice (the server shot it twice).
 TEST(WorldLookStage, TwoCastersShotsAtOneTargetInOneMomentBothFly) {
     ShippedStage s;
     ASSERT_TRUE(s.catalog);
@@ -160,5 +160,5 @@ TEST(WorldLookStage, TwoCastersShotsAtOneTargetInOneMomentBothFly) {
     state.missile_shot.emit({97, 104, 7}, TARGET, Missile::Kind(death));
     now += 16;
     overlays.start_looks(now);
-    EXPECT_EQ(flights().size(), 3u);
+    EXPECT_EQ(flights().size(), 4u);
 }
