@@ -162,3 +162,26 @@ TEST(WorldLookStage, TwoCastersShotsAtOneTargetInOneMomentBothFly) {
     overlays.start_looks(now);
     EXPECT_EQ(flights().size(), 4u);
 }
+
+// Two taunts shown on one creature's tile in one frame: the world's overlays start both crowns on
+// the shipped stage, counted 0 and 1 among the looks of their name, and both play.
+TEST(WorldLookStage, TwoCrownsOnOneTileInOneFrameBothPlay) {
+    ShippedStage s;
+    ASSERT_TRUE(s.catalog);
+    const int taunt = MagicEffect::kind_named("taunt_target");
+    ASSERT_GE(taunt, 0);
+    ASSERT_EQ(s.catalog->effect_art(taunt).look, "taunt_target");
+    GameState state;
+    WorldOverlays::Content content;
+    content.effects = s.catalog.get();
+    content.looks = &s.stage;
+    int64_t now = 5000;
+    WorldOverlays overlays(state, content, [&now] { return now; });
+    state.effect_shown.emit(TARGET, MagicEffect::Kind(taunt));
+    state.effect_shown.emit(TARGET, MagicEffect::Kind(taunt));
+    now += 16;
+    overlays.start_looks(now);
+    int crowns = 0;
+    for (const EffectStage::Played& p : s.stage.stage().played()) crowns += p.look_name == "taunt_target";
+    EXPECT_EQ(crowns, 2);
+}
