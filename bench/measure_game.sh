@@ -32,7 +32,7 @@ for arg in "$@"; do
   esac
 done
 build="$(cd "$build" && pwd)"
-work="$(mktemp -d /tmp/measure_game.XXXXXX)"
+work="$(mktemp -d /tmp/game_frame_measure.XXXXXX)"
 server_pid=""
 game_pid=""
 cleanup() {
