@@ -103,6 +103,14 @@ void ClientSettings::override_with(const LaunchOptions& options,
     if (!options.fps_log.empty()) fps_limit = UNLIMITED_FPS;
 }
 
+static_assert(std::size(ClientSettings::LOOT_KEYS) == std::size(ClientSettings::LOOT_KEY_NAMES));
+
+std::string_view ClientSettings::loot_key_name(int kept) {
+    for (size_t i = 0; i < std::size(LOOT_KEYS); ++i)
+        if (LOOT_KEYS[i] == kept) return LOOT_KEY_NAMES[i];
+    return "";
+}
+
 int ClientSettings::max_fps(bool focused) const {
     if (focused) return fps_limit;
     if (fps_limit == UNLIMITED_FPS) return UNFOCUSED_FPS;

@@ -38,9 +38,14 @@ public:
     static constexpr int FPS_LIMITS[] = {30, 60, 120, UNLIMITED_FPS};
     static constexpr int UNFOCUSED_FPS = 15;
     static constexpr int LOOT_VOLUMES[] = {0, 25, 50, 100};
-    // No key, Space, Tab (the engine's key code for it) and G.
+    // No key, Space, Tab (the engine's key code for it) and G, as the settings file keeps them:
+    // G is kept as 71, its capital letter, while a key event carries the key's own code, so a
+    // kept loot key is compared with the keys by its name (`loot_key_name`).
     static constexpr int TAB_KEY_CODE = 9;
     static constexpr int LOOT_KEYS[] = {0, 32, TAB_KEY_CODE, 71};
+    static constexpr std::string_view LOOT_KEY_NAMES[] = {"", "Space", "Tab", "G"};
+    // The key name of a kept loot key ("" for no key or a value that is none of LOOT_KEYS).
+    static std::string_view loot_key_name(int kept);
     static constexpr std::string_view OVERRIDES[] = {"--smart-walk", "--vsync", "--lights",
                                                      "--graphics"};
 

@@ -56,7 +56,7 @@ void WorldInput::apply_settings(const ClientSettings& settings) {
     attack_on_click = settings.attack_on_click;
     map_walk = settings.map_walk;
     double_tap_use = settings.double_tap_use;
-    loot_key = settings.loot_key;
+    loot_key = engine::KeyNames::code_of(ClientSettings::loot_key_name(settings.loot_key));
 }
 
 // ---- keys ----

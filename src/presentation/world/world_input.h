@@ -66,7 +66,7 @@ public:
     bool attack_on_click = false;
     bool map_walk = true;
     bool double_tap_use = false;
-    int32_t loot_key = 0;
+    int32_t loot_key = 0;  // the engine's key code of the settings' loot key; 0: none
 
     // The two looks at every event; each gives true when it consumed the event.
     bool first_look(const engine::InputEvent& event, int64_t now_msec);

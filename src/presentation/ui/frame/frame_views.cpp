@@ -203,9 +203,11 @@ bool FrameMenusHud::setup(GameFrame& frame, engine::CanvasItem&) {
             if (!picture) return nullptr;
             return FrameMenus::Picture(engine::Texture::from_image(*picture));
         };
+    // The picker lists the spells of the vocation and wand the frame holds, so their icons are
+    // asked for with the same.
     if (SpellLooks spells = frame.inputs().spells)
-        hooks.spell_icon = [spells](const std::string& name) -> FrameMenus::Picture {
-            const std::optional<SpellLook> look = spells(name, "", "");
+        hooks.spell_icon = [spells, &frame](const std::string& name) -> FrameMenus::Picture {
+            const std::optional<SpellLook> look = spells(name, frame.vocation(), frame.wand());
             if (!look || !look->icon) return nullptr;
             return FrameMenus::Picture(engine::Texture::from_image(*look->icon));
         };

@@ -87,6 +87,11 @@ engine::CanvasItem& GameFrame::item_at(Layer layer) {
     return item;
 }
 
+engine::CanvasItem& GameFrame::drag_item() {
+    if (!_drag_item) _drag_item = &item_at(Layer::DRAG);
+    return *_drag_item;
+}
+
 HudTextSection GameFrame::texts(std::string_view section) const {
     return _in.texts ? _in.texts->section(section) : HudTextSection();
 }
@@ -513,7 +518,7 @@ GameFrame::PartAt GameFrame::part_at(Vec2 p) const {
     }
     if (rect_holds(_chat_band.area(), p) || rect_holds(_battle_band.area(), p)) return own;
     if (_record.has("chat") && rect_holds(window_rect(FrameLayout::on_window(
-                                              FrameLayout::rect(_record["chat"]), frame_scale)),
+                                              FrameLayout::rect(_record["chat"]["rect"]), frame_scale)),
                                           p))
         return own;
     for (const Added& a : _added) {

@@ -84,7 +84,8 @@ public:
         MENU = 160,
         TOOLTIP = 170,
         APPEARANCE = 175,  // the appearance (character) window
-        TOP = 180,         // the death window, above everything
+        TOP = 180,         // the death window
+        DRAG = 190,        // the picture of a dragged item or spell, above the whole HUD
     };
 
     static constexpr std::string_view FOLLOW_ICON = "centrar";
@@ -196,6 +197,8 @@ public:
     engine::Vec2 window() const { return _window; }
     const engine::RectF& shown() const { return _shown; }
     const engine::Texture* frame_picture() const { return _picture.get(); }
+    // The item of the drag picture, above every other part of the HUD (made at the first ask).
+    engine::CanvasItem& drag_item();
     bool phone() const { return _in.layout && _in.layout->phone; }
     int placements() const { return _placements; }
 
@@ -274,6 +277,7 @@ private:
     engine::CanvasItem* _menu_item = nullptr;
     TooltipView _tooltip;
     engine::CanvasItem* _tooltip_item = nullptr;
+    engine::CanvasItem* _drag_item = nullptr;
     FrameMenus _menus;
     std::vector<Added> _added;
     engine::CanvasItem* _icons_item = nullptr;

@@ -406,7 +406,8 @@ void LoginPage::hero_card(int index, const CharacterEntry& entry, bool chosen) {
                                    with_opacity(glow, s[1]));
         }
     }
-    if (_figure && entry.outfit.look_type > 0)
+    // Look type 0 (an outfit not known yet) stands as the figure drawer's neutral grey body.
+    if (_figure)
         _figure(*_ink.item, entry.outfit,
                 _ink.area({well.x + 2, well.y + 2, well.w - 4, well.h - 4}));
     _ink.text(r.x + HERO_TEXT_LEFT, r.y + 12, entry.name, "page_hero",

@@ -572,10 +572,19 @@ void BankWindowView::paint() {
                 ScreenPen::diamond(*_item, {box.x + box.w / 2, box.y + box.h / 2}, 6 * k,
                                    pen.colour("text_option_off"));
             }
-            if (item->type && item->type->has(ItemType::STACKABLE) && item->count > 1)
-                pen.write(*_item, box.x + pen.px(3), int(box.y + pen.px(3)),
-                          FramePainter::count_text(item->count), "window_count",
-                          pen.colour("text_count"));
+            if (item->type && item->type->has(ItemType::STACKABLE) && item->count > 1) {
+                // The picture fills the slot, so the count is ringed in the shadow colour to read
+                // over whatever lies beneath it.
+                const std::string count = FramePainter::count_text(item->count);
+                const double left = box.x + pen.px(3);
+                const int top = int(box.y + pen.px(3));
+                const int o = std::max(1, pen.px(1));
+                for (int dy = -o; dy <= o; dy += o)
+                    for (int dx = -o; dx <= o; dx += o)
+                        if (dx || dy)
+                            pen.write(*_item, left + dx, top + dy, count, "window_count", pen.colour("text_shadow"));
+                pen.write(*_item, left, top, count, "window_count", pen.colour("text_count"));
+            }
             if (_hovered.kind == Hit::CELL && _hovered.index == cells[at])
                 _item->rounded_box(box, float(pen.px(2)), {255, 255, 255, 18});
         }

@@ -203,11 +203,22 @@ void GroupCardView::paint() {
     // The message line with the player's name in its own role; the template is split at its
     // mark, never used as a format.
     const std::string line = _texts.text(received ? "received" : "sent");
-    const std::string name = invitations->player_name();
+    const std::string full_name = invitations->player_name();
     const size_t mark = line.find("%s");
     const std::string before = mark == std::string::npos ? line + " " : line.substr(0, mark);
     const std::string after = mark == std::string::npos ? "" : line.substr(mark + 2);
-    double x = 15;
+    // A long name is cut, whole characters at a time, so that the line ends inside the card.
+    const double room = TEXT_WIDTH - ink.width(before, "page_body") - ink.width(after, "page_body");
+    std::string name = full_name;
+    if (ink.width(name, "page_choice") > room) {
+        while (!name.empty() && ink.width(name + std::string(ELLIPSIS), "page_choice") > room) {
+            size_t end = name.size() - 1;
+            while (end > 0 && (uint8_t(name[end]) & 0xC0) == 0x80) --end;
+            name.resize(end);
+        }
+        name += ELLIPSIS;
+    }
+    double x = TEXT_LEFT;
     ink.text(x, 79, before, "page_body", "text_page_text");
     x += ink.width(before, "page_body");
     // The name shares the line's baseline.

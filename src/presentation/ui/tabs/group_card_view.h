@@ -47,6 +47,8 @@ public:
     };
     static constexpr double WIDTH = 300, RECEIVED_HEIGHT = 177, SENT_HEIGHT = 204, RADIUS = 6;
     static constexpr double TOP = 62;
+    static constexpr double TEXT_LEFT = 15, TEXT_WIDTH = 270;  // the card's lines stay within
+    static constexpr std::string_view ELLIPSIS = "\u2026";     // ends a name cut to fit its line
 
     std::unique_ptr<GroupInvitations> invitations;
 

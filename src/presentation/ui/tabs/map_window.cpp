@@ -267,6 +267,44 @@ void MapWindow::label(double cx, double cy, const std::string& text, std::string
     pen.write(*_overlay, left, top, text, role, pen.colour(ink));
 }
 
+void MapWindow::label_regions(const std::vector<RectF>& kept) {
+    if (!_regions) return;
+    ScreenPen& pen = *_pen;
+    const double s = pen.scale;
+    const RectF area = {0, 0, float(MAP.w * s), float(MAP.h * s)};
+    std::vector<const MapRegions::Region*> regions = _regions->on_floor(_camera.z);
+    auto rank = [](const MapRegions::Region* r) { return r->kind == "city" ? 0 : r->kind == "water" ? 2 : 1; };
+    std::stable_sort(regions.begin(), regions.end(),
+                     [&](const MapRegions::Region* a, const MapRegions::Region* b) { return rank(a) < rank(b); });
+    _labels.clear();
+    std::vector<RectF> taken = kept;
+    auto overlaps = [](const RectF& a, const RectF& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (const MapRegions::Region* region : regions) {
+        const bool city = region->kind == "city";
+        const std::string text = city ? spaced_capitals(region->name) : region->name;
+        const std::string_view role = city ? "map_city" : "list_title";
+        const Vec2 at = point_of(region->at);
+        // The letters with their outline and a little air: the box no other name may enter.
+        const float air = float(3 * s);
+        const float w = float(pen.text_width(text, role)) + 2 * air, h = float(pen.cap_height(role)) + 2 * air;
+        // At its name point, else a little above or below it, nearest first: never cut by the
+        // area's edge.
+        for (const float dy : {0.0f, -h, h, -1.5f * h, 1.5f * h, -2 * h, 2 * h}) {
+            const RectF box = {at.x - w / 2, at.y + dy - h / 2, w, h};
+            const bool inside = box.x >= 0 && box.y >= 0 && box.x + box.w <= area.w && box.y + box.h <= area.h;
+            if (!inside || std::any_of(taken.begin(), taken.end(), [&](const RectF& t) { return overlaps(box, t); }))
+                continue;
+            taken.push_back(box);
+            _labels.emplace_back(region->name, box);
+            label(at.x, at.y + dy, text, role,
+                  city ? "gold_light" : region->kind == "water" ? "text_map_water" : "text_map_area");
+            break;
+        }
+    }
+}
+
 void MapWindow::paint() {
     if (!_pen || !_state) return;
     ScreenPen& pen = *_pen;
@@ -306,16 +344,26 @@ void MapWindow::paint() {
     // The overlay, in the map area's own px.
     _overlay->clear();
     const double ks = k();
-    if (_regions)
-        for (const MapRegions::Region* region : _regions->on_floor(_camera.z)) {
-            const Vec2 at = point_of(region->at);
-            if (region->kind == "city")
-                label(at.x, at.y, spaced_capitals(region->name), "map_city", "gold_light");
-            else
-                label(at.x, at.y, region->name, "list_title",
-                      region->kind == "water" ? "text_map_water" : "text_map_area");
-        }
-    if (_state->player.has_position && _state->player_position().z == _camera.z) {
+    const int steps = scale_steps();
+    const float bar = float(steps * ks), lw = float(pen.line_width());
+    const float by = float(area.h - 15 * s), bx = float(SCALE_BAR * s);
+    const bool player_here = _state->player.has_position && _state->player_position().z == _camera.z;
+    // What the region names leave free: the player's ring and cross, the compass, the button
+    // column and the scale bar with its text.
+    std::vector<RectF> kept;
+    if (player_here) {
+        const Vec2 p = point_of(_state->player_position());
+        const float reach = float((PLAYER_RING + 2) * s);
+        kept.push_back({float(p.x + ks / 2) - reach, float(p.y + ks / 2) - reach, 2 * reach, 2 * reach});
+    }
+    kept.push_back({float((COMPASS.x - 9) * s), float((COMPASS.y - 9) * s), float(18 * s), float(30 * s)});
+    kept.push_back({float((MAP.w - BUTTON_IN - BUTTON_RADIUS - 3) * s), 0,
+                    float((BUTTON_IN + BUTTON_RADIUS + 3) * s),
+                    float((BUTTON_HEIGHTS.back() + BUTTON_RADIUS + 3) * s)});
+    kept.push_back({0, float(by - 10 * s),
+                    float(bx + bar + 8 * s + pen.text_width(_texts.fill("steps", {steps}), "small")), float(20 * s)});
+    label_regions(kept);
+    if (player_here) {
         const Vec2 p = point_of(_state->player_position());
         const Vec2 c = {float(p.x + ks / 2), float(p.y + ks / 2)};
         const float r = float(PLAYER_RING * s);
@@ -338,9 +386,6 @@ void MapWindow::paint() {
     const Vec2 rim[3] = {arrow[0], arrow[1], arrow[2]};
     _overlay->polyline(rim, pen.colour("groove_dark"), float(pen.line_width()), true);
     // The scale bar.
-    const int steps = scale_steps();
-    const float bar = float(steps * ks), lw = float(pen.line_width());
-    const float by = float(area.h - 15 * s), bx = float(SCALE_BAR * s);
     _overlay->rect({bx - lw, by - lw - lw, bar + 2 * lw, 2 * lw + 2 * lw},
                    pen.colour("groove_dark"));
     _overlay->rect({bx, by - lw, bar, 2 * lw}, gold);

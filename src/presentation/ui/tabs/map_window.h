@@ -52,6 +52,9 @@ public:
     bool floor_up();
     bool floor_down();
     Position camera() const { return _camera; }
+    // The region names of the last painting and their boxes (outline and air included), in the
+    // map area's screen px; a name with no room is not among them.
+    const std::vector<std::pair<std::string, engine::RectF>>& labels() const { return _labels; }
     int zoom() const { return _zoom; }
     std::string hints() const;
     std::string place_text() const;
@@ -69,6 +72,10 @@ private:
     engine::Vec2 shift() const;
     double k() const;
     void label(double cx, double cy, const std::string& text, std::string_view role, std::string_view ink);
+    // The region names over the map area, cities first, each where it finds room (none over
+    // another name nor over the `kept` rectangles).
+    void label_regions(const std::vector<engine::RectF>& kept);
+    std::vector<std::pair<std::string, engine::RectF>> _labels;
 
     std::unique_ptr<ScreenPen> _pen;
     GameState* _state = nullptr;

@@ -91,6 +91,15 @@ void SkillsPainter::paint(const Json& skills, const LocalPlayer& player) {
     const int slab_side = _painter.px(skills["slab"].as_real());
     const int corner = _painter.px(skills["corner"].as_real());
     const HudTextSection names = _texts.section("names");
+    auto shown_name = [&](const SkillsArt::Row& row) { return names.has(row.name) ? names.text(row.name) : row.name; };
+    // The levels stand in one column at `level_x`, or further right when a name shown with a
+    // level would come within two label gaps of it (a long name, a font that reads wide at a
+    // small frame scale).
+    const double gap = skills["label_gap"].as_real();
+    double level_x = skills["level_x"].as_real();
+    for (const SkillsArt::Row& row : _skills.rows)
+        if (SkillsArt::level_of(row, player) >= 0)
+            level_x = std::max(level_x, skills["name_x"].as_real() + _painter.text_width(shown_name(row), ROLE) + 2 * gap);
     for (int i = 0; i < count; ++i) {
         const SkillsArt::Row& row = _skills.rows[size_t(i)];
         const RectF r = SkillsArt::row_rect(skills, i, count);
@@ -105,12 +114,11 @@ void SkillsPainter::paint(const Json& skills, const LocalPlayer& player) {
             if (it->second) _panel.place(&*it->second, {r.x + r.w / 2, r.y + r.h / 2});
         }
         const int top = int(std::floor(r.y + (r.h - _painter.line_height(ROLE)) / 2.0));
-        const std::string shown = names.has(row.name) ? names.text(row.name) : row.name;
+        const std::string shown = shown_name(row);
         _painter.write_from(r.x + skills["name_x"].as_real(), top, shown,
                             _painter.colour_of("text_option"), ROLE);
         const int64_t level = SkillsArt::level_of(row, player);
         if (level >= 0)
-            _painter.write_labelled(r.x + skills["level_x"].as_real(), top, _texts.text("level"),
-                                    std::to_string(level), skills["label_gap"].as_real(), ROLE);
+            _painter.write_labelled(r.x + level_x, top, _texts.text("level"), std::to_string(level), gap, ROLE);
     }
 }

@@ -62,7 +62,9 @@ public:
         {"boots", LocalPlayer::Slot::FEET},        {"ring", LocalPlayer::Slot::RING},
         {"ammo", LocalPlayer::Slot::AMMO},         {"weapon", LocalPlayer::Slot::LEFT_HAND},
         {"shield", LocalPlayer::Slot::RIGHT_HAND}, {"gloves", LocalPlayer::Slot::GLOVES},
-        {"cape", LocalPlayer::Slot::CAPE},         {"back", LocalPlayer::Slot::BACKPACK}};
+        {"cape", LocalPlayer::Slot::CAPE}};
+    // The backpack is none of them: the bag tab shows it, and a click on a layout's "back" slot
+    // does nothing (taking the backpack off would drop it, and all it holds, at the feet).
     // Names the frame layout may give those slots instead (left and right hand, feet).
     static constexpr SlotName LAYOUT_ALIASES[] = {{"left", LocalPlayer::Slot::LEFT_HAND},
                                                   {"right", LocalPlayer::Slot::RIGHT_HAND},

@@ -89,7 +89,7 @@ public:
                 if (it == _stills.end()) it = _stills.emplace(look_type, _figure->image_of(look_type)).first;
                 return it->second ? &*it->second : nullptr;
             };
-            _panel.setup(_state, _frame->painter(), std::move(c), *_item, *_item);
+            _panel.setup(_state, _frame->painter(), std::move(c), *_item, _frame->drag_item());
             // The command line's views: "tab_<name>" opens that tab.
             for (std::string_view name : {TabPanelView::BAG, TabPanelView::EQUIPMENT, TabPanelView::COMBAT,
                                           TabPanelView::SKILLS, TabPanelView::SPELLS, TabPanelView::QUESTS})

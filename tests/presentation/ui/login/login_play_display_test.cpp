@@ -412,6 +412,15 @@ TEST(LoginPlay, TheHeroCardsStandEachHeroAsItsFigure) {
         EXPECT_GT(figure, w * h / 12) << "no figure in the well's middle";
         EXPECT_LT(sides, figure / 4) << "the well's sides are covered";
     }
+    {  // Pim Quillby, whose outfit is not known (look type 0), stands as the neutral grey body.
+        const engine::RectF well = game.well(2);
+        const engine::Color ground = shot.pixel(int(well.x + well.w / 8), int(well.y + well.h / 8));
+        int body = 0;
+        for (int y = int(well.y + well.h * 3 / 8); y < int(well.y + well.h * 5 / 8); ++y)
+            for (int x = int(well.x + well.w * 3 / 8); x < int(well.x + well.w * 5 / 8); ++x)
+                body += differ(shot.pixel(x, y), ground);
+        EXPECT_GT(body, int(well.w * well.h / 32)) << "the card of look type 0 draws nothing";
+    }
     test_display::expect_like_golden_at(shot,
                                         "tests/presentation/ui/login/golden/heroes_figures.png");
     EXPECT_FALSE(log.has_error_containing("FigureStage"));

@@ -1,7 +1,8 @@
 #pragma once
 // The game frame from the shipped layout at 1280 x 720 with every tab view, the trade and bank
-// windows and the frame's menus, entered with real player actions over a recording protocol:
-// the character at (100, 100, 7) and a bag of one gold coin open as the backpack.
+// windows, the frame's menus and pickers and the shipped spell table, entered with real player
+// actions over a recording protocol: the character at (100, 100, 7) and a bag of one gold coin
+// open as the backpack.
 
 #include <gtest/gtest.h>
 
@@ -48,18 +49,24 @@ struct Framed {
     std::unique_ptr<HudIcons> icons = HudIcons::load_from(tab_fixture::paths());
     std::unique_ptr<PlayerActions> actions;
 
-    // `phone`: the phone layout, with the walk pad beside the tab views.
-    explicit Framed(bool phone = false, engine::Vec2 window = {1280, 720})
+    // `phone`: the phone layout, with the walk pad beside the tab views. `on`: the item the
+    // frame is made under (a display's canvas, to be drawn); none: the fixture's own canvas.
+    explicit Framed(bool phone = false, engine::Vec2 window = {1280, 720}, engine::CanvasItem* on = nullptr)
         : layout(*engine::Json::load_file(tab_fixture::paths().data("data/ui/frame_layout.json"),
-                                          nullptr)) {
+                                          nullptr)),
+          frame(on ? *on : canvas.root()) {
         layout.phone = phone;
         if (phone) {
             EXPECT_TRUE(frame.add(std::make_unique<WalkPadHud>(), GameFrame::Layer::WALK_PAD));
         }
         EXPECT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
         GameFrame::Inputs in = shipped_inputs(layout, icons.get(), state);
+        in.spells = content.spell_looks();
+        const SpellsArt* spells = content.spells ? &*content.spells : nullptr;
+        in.wand_of = [spells](const GameState& s) { return spells ? spells->wand_of(s.player) : std::string(); };
         EXPECT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
         EXPECT_TRUE(frame.setup(in, window));
+        EXPECT_TRUE(frame.add(std::make_unique<HotkeyPickerHud>(), GameFrame::Layer::PICKER));
         EXPECT_TRUE(frame.add(std::make_unique<FrameMenusHud>(), GameFrame::Layer::WORLD));
         state.player.id = 1;
         auto own = state.get_or_add_creature(1);

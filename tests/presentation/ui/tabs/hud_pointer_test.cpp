@@ -205,9 +205,10 @@ TEST(HudPointer, TheTopmostPartDecidesAnAimedUsesTarget) {
     EXPECT_EQ(f.protocol.take().size(), 1u);
 }
 
-// Every slot the server fills is shown and dragged: the gloves, the cape and the worn backpack
-// have their slots in the shipped layout, and each worn item dragged onto the world is dropped.
-TEST(HudPointer, TheGlovesCapeAndBackpackSlotsAreShownAndDragged) {
+// The gloves and the cape have their slots in the shipped layout: each worn item there is shown,
+// and dragged onto the world it is dropped. The layout's back slot is no input area: a click, a
+// Shift click or a drag there leaves the worn backpack, and all it holds, where it is.
+TEST(HudPointer, TheGlovesAndCapeSlotsAreDraggedAndTheBackSlotTakesNothing) {
     Framed f;
     give_world(f);
     TabPanelHud* tabs = f.frame.find<TabPanelHud>();
@@ -218,8 +219,7 @@ TEST(HudPointer, TheGlovesCapeAndBackpackSlotsAreShownAndDragged) {
         const char* sent;
     };
     const Case cases[] = {{LocalPlayer::Slot::GLOVES, "drop_inventory_item GLOVES 652 1"},
-                          {LocalPlayer::Slot::CAPE, "drop_inventory_item CAPE 652 1"},
-                          {LocalPlayer::Slot::BACKPACK, "drop_inventory_item BACKPACK 652 1"}};
+                          {LocalPlayer::Slot::CAPE, "drop_inventory_item CAPE 652 1"}};
     for (const Case& c : cases) {
         const size_t paints = tabs->panel().paints();
         f.state.player.set_inventory_item(c.slot, std::make_shared<Item>(coins, 1));
@@ -238,6 +238,32 @@ TEST(HudPointer, TheGlovesCapeAndBackpackSlotsAreShownAndDragged) {
         EXPECT_EQ(sent[0].rfind(c.sent, 0), 0u) << sent[0];
         f.state.player.set_inventory_item(c.slot, nullptr);
     }
+
+    // A worn backpack under the layout's back slot.
+    f.state.player.set_inventory_item(LocalPlayer::Slot::BACKPACK, std::make_shared<Item>(coins, 1));
+    const engine::Json& back = f.frame.record()["equipment"]["slots"]["back"];
+    ASSERT_TRUE(back.is_object()) << "the shipped layout has a back slot";
+    const double scale = f.frame.frame_scale;
+    const Vec2 at = {float(back["centre"].at(0).as_real() * scale), float(back["centre"].at(1).as_real() * scale)};
+    EXPECT_EQ(tabs->panel().slot_at(at), TabPanelView::NO_SLOT);
+    EXPECT_FALSE(first_point(f, [&](Vec2 p) { return tabs->panel().slot_at(p) == int(LocalPlayer::Slot::BACKPACK); }));
+    f.protocol.take();
+    click(f, at);
+    engine::InputEvent shift;
+    shift.type = InputType::MOUSE_DOWN;
+    shift.button = MouseButton::LEFT;
+    shift.x = at.x, shift.y = at.y;
+    shift.modifiers.shift = true;
+    f.frame.input(shift, 0);
+    shift.type = InputType::MOUSE_UP;
+    f.frame.input(shift, 0);
+    f.mouse(InputType::MOUSE_DOWN, at);
+    f.mouse(InputType::MOUSE_MOTION, {at.x - 20, at.y});
+    EXPECT_FALSE(tabs->panel().dragging());
+    f.mouse(InputType::MOUSE_MOTION, world_centre(f));
+    f.mouse(InputType::MOUSE_UP, world_centre(f));
+    EXPECT_TRUE(f.protocol.take().empty()) << "the backpack was taken off";
+    EXPECT_TRUE(f.state.player.inventory.count(LocalPlayer::Slot::BACKPACK));
 }
 
 // A click on the minimap more than 250 tiles from the character walks nowhere and tells so over

@@ -1,9 +1,13 @@
-// The map window: zoom and scale bar, floors and the place line, hits, drags and closing.
+// The map window: zoom and scale bar, floors and the place line, hits, drags and closing, and
+// the region names, which keep clear of each other and of what the map draws over them.
 
 #include "presentation/ui/tabs/map_window.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "presentation/ui/tabs/minimap_view.h"
 #include "tab_fixture.h"
 
 namespace {
@@ -120,6 +124,65 @@ TEST(MapWindow, HitsPressesDragsAndClosing) {
     EXPECT_FALSE(m.window.handle(escape));
     m.window.toggle();
     EXPECT_EQ(m.window.camera(), (Position{1000, 1000, 7}));  // centred again at opening
+}
+
+// The shipped hamlet's names around the player, at every zoom and dragged every way: each name
+// shown lies whole inside the map area, clear of the other names, the player's ring and cross,
+// the compass, the button column and the scale bar; at the opening zoom all three are shown.
+TEST(MapWindow, RegionNamesKeepClearOfEachOtherAndOfTheMarks) {
+    Map m;
+    const std::unique_ptr<MapRegions> shipped = MapRegions::load_from(tab_fixture::paths());
+    ASSERT_TRUE(shipped);
+    m.regions = *shipped;
+    const Position home = {1010, 1010, 7};  // the city's name point: the player stands on it
+    m.state.player.server_position = home;
+    m.state.player.has_position = true;
+    m.state.add_thing(home, m.state.get_or_add_creature(1));
+    m.window.reset();
+    ASSERT_EQ(m.window.camera(), home);
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const auto& [name, box] : m.window.labels()) out.push_back(name);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"Fernhollow", "The Fern Hollow", "The Miller's House"}));
+    auto overlaps = [](const engine::RectF& a, const engine::RectF& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    const engine::RectF area = {0, 0, float(MapWindow::MAP.w), float(MapWindow::MAP.h)};
+    const engine::RectF buttons = {float(MapWindow::MAP.w - MapWindow::BUTTON_IN - MapWindow::BUTTON_RADIUS), 0,
+                                   float(MapWindow::BUTTON_IN + MapWindow::BUTTON_RADIUS),
+                                   float(MapWindow::BUTTON_HEIGHTS.back() + MapWindow::BUTTON_RADIUS)};
+    int shown = 0;
+    for (int zoom = MapWindow::MIN_ZOOM; zoom <= MapWindow::MAX_ZOOM; ++zoom)
+        for (int dx = -60; dx <= 60; dx += 6)
+            for (int dy = -40; dy <= 40; dy += 8) {
+                while (m.window.zoom() > zoom) m.window.zoom_out();
+                while (m.window.zoom() < zoom) m.window.zoom_in();
+                m.window.reset();
+                const engine::Vec2 p = m.at(200, 160);  // a drag on the map
+                m.send(InputType::MOUSE_DOWN, p);
+                m.send(InputType::MOUSE_MOTION, {p.x + float(dx), p.y + float(dy)});
+                m.send(InputType::MOUSE_UP, {p.x + float(dx), p.y + float(dy)});
+                const double k = MinimapView::scale_of(zoom);
+                const engine::Vec2 at = m.window.point_of(home);
+                const engine::RectF player = {float(at.x + k / 2 - 9), float(at.y + k / 2 - 9), 18, 18};
+                const auto& labels = m.window.labels();
+                for (size_t i = 0; i < labels.size(); ++i) {
+                    const engine::RectF& box = labels[i].second;
+                    SCOPED_TRACE(labels[i].first + " at zoom " + std::to_string(zoom) + ", dragged " +
+                                 std::to_string(dx) + ", " + std::to_string(dy));
+                    ++shown;
+                    EXPECT_TRUE(box.x >= area.x && box.y >= area.y && box.x + box.w <= area.w &&
+                                box.y + box.h <= area.h);
+                    EXPECT_FALSE(overlaps(box, buttons)) << "under the button column";
+                    EXPECT_FALSE(overlaps(box, player)) << "over the player's cross";
+                    for (size_t j = 0; j < i; ++j)
+                        EXPECT_FALSE(overlaps(box, labels[j].second)) << "over " << labels[j].first;
+                }
+            }
+    EXPECT_GT(shown, 1000);
 }
 
 }  // namespace

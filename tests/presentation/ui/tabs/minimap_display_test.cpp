@@ -161,6 +161,35 @@ TEST(CardsDisplay, AGroupInvitationAndTheDeathCard) {
     expect_like_golden(display->screenshot(), "cards");
 }
 
+// An invitation sent to a player of a long name: the name is cut so that the message line ends
+// inside the card, as every other line does; nothing is written beyond x 285 of the card.
+TEST(CardsDisplay, ALongNameKeepsTheMessageInsideTheCard) {
+    auto display = test_display::open_offscreen(320, 240);
+    ASSERT_TRUE(display);
+    auto texts = HudTexts::load_from(tab_fixture::paths());
+    GameState state;
+    RecordingProtocol protocol{&state};
+    GroupAction action{state, protocol};
+    GroupCardView card;
+    card.setup(state, *tab_fixture::content().theme, texts->section("group_card"), display->canvas().root());
+    card.use_group(action);
+    card.place({0, -52, 320, 240}, 1.0);  // the card's corner at (10, 10)
+    auto brisa = state.get_or_add_creature(8);
+    brisa->name = "Brisa The Peddler Of Fernhollow";
+    brisa->shield = Creature::Shield::WHITE_BLUE;
+    state.creature_changed.emit(brisa);
+    ASSERT_TRUE(card.shown());
+    const engine::Image shot = display->screenshot();
+    const engine::Color fill = shot.pixel(10 + 292, 10 + 72);  // the card, above the line
+    int written = 0, inside = 0;
+    for (int y = 10 + 76; y < 10 + 96; ++y) {
+        for (int x = 10 + 286; x < 10 + 298; ++x) written += !test_display::near(shot.pixel(x, y), fill, 8);
+        for (int x = 10 + 200; x < 10 + 280; ++x) inside += !test_display::near(shot.pixel(x, y), fill, 8);
+    }
+    EXPECT_EQ(written, 0) << "the message runs to the card's edge";
+    EXPECT_GT(inside, 40) << "the message's end is written";
+}
+
 TEST(TabPanelDisplay, CombatSkillsAndSpellsWithTheirIcons) {
     auto display = test_display::open_offscreen(560, 280);
     ASSERT_TRUE(display);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../../../engine/temp_dir.h"
 #include "engine/png.h"
 #include "presentation/ui/frame/frame_layout.h"
@@ -126,6 +128,45 @@ TEST(SkillsPainter, NamesFallBackToTheirKeysAndLevelsAreLabelled) {
     EXPECT_GT(inked(0, 86, 144, "gold_light"), 0);   // the level number
     EXPECT_GT(inked(1, 30, 86, "text_option"), 0);   // "unnamed" itself
     EXPECT_EQ(inked(1, 86, 144, "gold_light"), 0);   // no level, no label
+}
+
+// A long name never runs into its level's label: at the shipped frame scales the label starts at
+// least a label gap after the last inked pixel of the widest name, and the labels of all rows
+// stand in one column.
+TEST(SkillsPainter, ALongNameKeepsClearOfTheLevel) {
+    const Json layout = tab_fixture::layout();
+    const EquipmentArt art = EquipmentArt::load_from(tab_fixture::paths(), layout["equipment"]);
+    SkillsArt table;
+    table.rows = {{"fist", {}, "fist"}, {"shielding", {}, "shielding"}};
+    const double gap = layout["skills"]["label_gap"].as_real();
+    for (const double scale : {0.8333, 1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        FramePainter painter(*tab_fixture::content().theme);
+        painter.start_frame(int(180 * scale) + 1, int(250 * scale) + 1, scale);
+        SkillsPainter skills(painter, art, table,
+                             HudTextSection(section(R"({"names": {"fist": "Fist", "shielding": "Shieldingwide"},
+                                                        "level": "Level"})")));
+        LocalPlayer player;
+        skills.paint(layout["skills"], player);
+        auto ink_span = [&](int row, const char* colour) {
+            const engine::RectF r = SkillsArt::row_rect(layout["skills"], row, 2);
+            int first = 1 << 20, last = -1;
+            for (int y = int(r.y * scale); y < int((r.y + r.h) * scale); ++y)
+                for (int x = int(r.x * scale); x < int((r.x + r.w) * scale); ++x)
+                    if (painter.canvas.pixel(x, y) == painter.colour_of(colour)) {
+                        first = std::min(first, x);
+                        last = std::max(last, x);
+                    }
+            return std::make_pair(first, last);
+        };
+        const auto name = ink_span(1, "text_option");
+        const auto label = ink_span(1, "text_option_off");
+        const auto fist_label = ink_span(0, "text_option_off");
+        ASSERT_GE(name.second, 0);
+        ASSERT_GE(label.second, 0);
+        EXPECT_GE(label.first - name.second, gap * scale) << "the name runs into Level";
+        EXPECT_NEAR(label.first, fist_label.first, 1) << "the labels leave their column";
+    }
 }
 
 }  // namespace

@@ -175,6 +175,18 @@ TEST(BankDisplay, AChestWithATypedAmount) {
     expect_like_golden(b.display->screenshot(), "bank_window");
 }
 
+// A stack's count over its picture, which fills the slot: a hundred gold coins in the first slot,
+// the count ringed in the shadow colour so that it reads over the coins.
+TEST(BankDisplay, AStacksCountReadsOverItsPicture) {
+    Bank b;
+    ASSERT_TRUE(b.display);
+    std::vector<ItemPtr> stored = b.state.containers[1]->items;
+    stored[0] = item(652, 100);
+    b.state.containers[1] = std::make_unique<ItemContainer>(1, b.state.containers[1]->item, "chest", 48, true, stored);
+    b.state.container_changed.emit(1);
+    expect_like_golden(b.display->screenshot(), "bank_count");
+}
+
 // The open amount field is wider than its button: it is drawn over the "all" button beside it,
 // which must not show through.
 TEST(BankDisplay, TheOpenAmountFieldLiesOverTheButtonBesideIt) {
