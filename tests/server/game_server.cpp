@@ -222,6 +222,11 @@ constexpr int TASKS_CLAIM = 3, TASKS_TRACK = 4, TASKS_UNTRACK = 5, TASKS_ABANDON
 constexpr int TRADE_MONEY = 1250, TRADE_BALANCE = 20000;
 constexpr const char* DEATH_WORDS = "farewell";  // said: the character dies
 constexpr const char* MIRROR_WORDS = "mirror";   // said: the appearance window opens
+// Said, optionally with a byte count ("flood 20000"): one notice of kind 19 and one thing said
+// aloud by a nearby voice, each a single unbroken word of that many bytes (60000 without one).
+constexpr const char* FLOOD_WORDS = "flood";
+constexpr size_t FLOOD_BYTES = 60000;
+constexpr int GAME_KIND = 19;  // message kind of a game notice
 constexpr int S_CREATURE_OUTFIT = 142, S_OUTFIT_WINDOW = 200, C_SET_OUTFIT = 211;
 constexpr int OUTFITS_FIRST = 128, OUTFITS_LAST = 400;  // the outfit window's two numbers
 // Client to server.
@@ -1127,6 +1132,28 @@ void GameServer::_talk_back(Session& s, const std::string& text) {
         _send(s, out.get_bytes());
         _note("Game server: " + s.character + " died");
         s.closing = true;
+        return;
+    }
+    if (lower == FLOOD_WORDS || lower.rfind(std::string(FLOOD_WORDS) + " ", 0) == 0) {
+        size_t bytes = FLOOD_BYTES;
+        if (lower.size() > std::string_view(FLOOD_WORDS).size()) {
+            const std::string count = lower.substr(std::string_view(FLOOD_WORDS).size() + 1);
+            bytes = std::clamp<size_t>(size_t(std::strtoul(count.c_str(), nullptr, 10)), 1, FLOOD_BYTES);
+        }
+        OutputMessage notice;
+        notice.add_u8(S_TEXT_MESSAGE);
+        notice.add_u8(GAME_KIND);
+        notice.add_string(std::string(bytes, 'W'));
+        _send(s, notice.get_bytes());
+        OutputMessage said;  // a frame of its own: the two would pass a frame's size
+        said.add_u8(S_TALK);
+        said.add_u32(0);
+        said.add_string("Brisa The Peddler");
+        said.add_u8(1);  // said
+        write_position(said, {s.position.x + 1, s.position.y, s.position.z});
+        said.add_string(std::string(bytes, 'w'));
+        _send(s, said.get_bytes());
+        _note("Game server: " + s.character + " is sent " + std::to_string(bytes) + "-byte words");
         return;
     }
     if (lower != "hi" && lower != "hello") return;

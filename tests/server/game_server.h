@@ -226,6 +226,8 @@ private:
     void _send_trade(Session& s, int own_state);
     void _send_shield(Session& s, uint32_t creature_id, int shield);
     void _send_tasks(Session& s);
+    // Said words answered: the greetings of NPCs near, the mirror, the death words and the
+    // flood words (a notice and a thing said of one huge word, for trying hostile texts).
     void _talk_back(Session& s, const std::string& text);
     GameWorld::Creature _walker(const Session& s) const;  // the character as a creature record
     // The appearance: the mirror words open the client's appearance window on the worn look;

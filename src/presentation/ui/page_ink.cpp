@@ -42,27 +42,26 @@ double PageInk::width(std::string_view text, std::string_view role) const {
 }
 
 std::vector<std::string> PageInk::lines_of(std::string_view text, std::string_view role,
-                                            double room, double indent) const {
-    std::vector<std::string> words;
-    size_t start = 0;
-    for (size_t i = 0; i <= text.size(); ++i)
-        if (i == text.size() || text[i] == ' ') {
-            words.emplace_back(text.substr(start, i - start));
-            start = i + 1;
-        }
+                                            double room, double indent, size_t max_lines) const {
     std::vector<std::string> lines;
+    if (max_lines == 0) return lines;
     std::string current;
-    for (const std::string& word : words) {
-        const std::string tried = current.empty() ? word : current + " " + word;
+    size_t start = 0;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] != ' ') continue;
+        const std::string_view word = text.substr(start, i - start);
+        start = i + 1;
+        std::string tried = current.empty() ? std::string(word) : current + " " + std::string(word);
         const double fits = lines.empty() ? room - indent : room;
         if (!current.empty() && width(tried, role) > fits) {
-            lines.push_back(current);
-            current = word;
+            lines.push_back(std::move(current));
+            if (lines.size() >= max_lines) return lines;
+            current = std::string(word);
         } else {
-            current = tried;
+            current = std::move(tried);
         }
     }
-    lines.push_back(current);
+    lines.push_back(std::move(current));
     return lines;
 }
 

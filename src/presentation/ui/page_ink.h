@@ -7,6 +7,7 @@
 //
 // Sections: mapping · drawing · stroke icons
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,8 +48,9 @@ public:
     engine::Vec2 point(engine::Vec2 page_point) const;        // screen px, rounded
     engine::RectF area(const engine::RectF& page_rect) const;  // each edge rounded by itself
     double width(std::string_view text, std::string_view role) const;  // page units
+    // The text's word-wrapped lines; no more than `max_lines` of them (the first).
     std::vector<std::string> lines_of(std::string_view text, std::string_view role, double room,
-                                      double indent = 0) const;
+                                      double indent = 0, size_t max_lines = SIZE_MAX) const;
 
     // --- drawing
     void text(double left, double top, std::string_view text, std::string_view role,

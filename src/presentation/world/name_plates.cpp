@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "engine/log.h"
 #include "engine/text.h"
 #include "presentation/frame_painter.h"
+#include "presentation/text_wrap.h"
 #include "presentation/world/world_painter.h"
 
 // ---- plates ----
@@ -180,22 +182,35 @@ const std::string& CreatureName::_shown(const std::string& text) {
     auto it = _shown_texts.find(text);
     if (it != _shown_texts.end()) return it->second;
     if (_shown_texts.size() >= KEPT_TEXTS) _shown_texts.clear();
-    std::string rest = text;
-    for (std::string missing = _font.missing(rest); !missing.empty();
-         missing = _font.missing(rest)) {
-        engine::Log::error(engine::Text::format("CreatureName: the font has no '%s' (in '%s')",
-                                                printable(missing), printable(text)));
-        std::string next;
-        size_t at = 0;
-        while (at < rest.size()) {
-            const size_t from = at;
-            BitmapFont::next_character(rest, at);
-            const std::string one = rest.substr(from, at - from);
-            if (one != missing) next += one;
+    // One pass over no more characters than a plate can show: those the font lacks are left
+    // out (each logged once, with the start of the name), the rest cut to the widest plate.
+    const std::string quoted = text.size() > LOGGED_BYTES
+                                   ? printable(text.substr(0, LOGGED_BYTES)) + "..."
+                                   : printable(text);
+    std::string rest;
+    std::unordered_set<std::string> logged;
+    size_t at = 0, kept = 0, looked = 0;
+    while (at < text.size() && kept < MAX_CHARACTERS && looked++ < 4 * MAX_CHARACTERS) {
+        const size_t from = at;
+        BitmapFont::next_character(text, at);
+        const std::string_view one = std::string_view(text).substr(from, at - from);
+        if (_font.missing(one).empty()) {
+            rest += one;
+            ++kept;
+            continue;
         }
-        rest = next;
+        const std::string missing = _font.missing(one);
+        if (!logged.insert(missing).second) continue;
+        engine::Log::error(engine::Text::format("CreatureName: the font has no '%s' (in '%s')",
+                                                printable(missing), quoted));
     }
-    return _shown_texts.emplace(text, _font.without_missing(rest)).first->second;
+    const std::string_view mark = _font.missing(CUT_MARK).empty() ? CUT_MARK : "";
+    const BitmapFont& font = _font;
+    std::string shown = TextWrap::cut(
+        _font.without_missing(rest), MAX_WIDTH,
+        [&font](std::string_view t) { return double(font.width(t)); }, mark);
+    if (at < text.size() && !shown.ends_with(mark)) shown += mark;
+    return _shown_texts.emplace(text, std::move(shown)).first->second;
 }
 
 engine::Vec2 CreatureName::size_of(const std::string& text) {

@@ -96,6 +96,13 @@ class CreatureName {
 public:
     static constexpr size_t KEPT_PICTURES = 256;  // least recently used unheld pictures beyond go
     static constexpr size_t KEPT_TEXTS = KEPT_PICTURES * 4;  // shown texts; all forgotten beyond
+    // The widest name picture (font px, before its outline): a longer name is cut and ends in
+    // CUT_MARK. Only its first MAX_CHARACTERS characters that the font has (of at most four
+    // times as many) are looked at, and the log quotes its first LOGGED_BYTES bytes.
+    static constexpr int MAX_WIDTH = 320;
+    static constexpr size_t MAX_CHARACTERS = 256;
+    static constexpr size_t LOGGED_BYTES = 64;
+    static constexpr std::string_view CUT_MARK = "...";
 
     using Picture = std::shared_ptr<const engine::Texture>;
 

@@ -8,48 +8,6 @@
 #include "presentation/world/name_plates.h"
 #include "presentation/world/world_painter.h"
 
-// ---- wrapping ----
-
-std::vector<std::string> TextWrap::rows(const std::string& text, float width,
-                                        const Measure& measure) {
-    std::vector<std::string> out;
-    size_t line_start = 0;
-    while (true) {
-        const size_t line_end = std::min(text.find('\n', line_start), text.size());
-        const std::string line = text.substr(line_start, line_end - line_start);
-        std::string row;
-        size_t word_start = 0;
-        while (word_start <= line.size()) {
-            const size_t word_end = std::min(line.find(' ', word_start), line.size());
-            const std::string word = line.substr(word_start, word_end - word_start);
-            const std::string joined = row.empty() ? word : row + " " + word;
-            if (measure(joined) <= width) {
-                row = joined;
-            } else {
-                if (!row.empty()) out.push_back(row);
-                row.clear();
-                size_t at = 0;
-                while (at < word.size()) {
-                    const size_t from = at;
-                    BitmapFont::next_character(word, at);
-                    const std::string letter = word.substr(from, at - from);
-                    if (!row.empty() && measure(row + letter) > width) {
-                        out.push_back(row);
-                        row.clear();
-                    }
-                    row += letter;
-                }
-            }
-            if (word_end >= line.size()) break;
-            word_start = word_end + 1;
-        }
-        out.push_back(row);
-        if (line_end >= text.size()) break;
-        line_start = line_end + 1;
-    }
-    return out;
-}
-
 // ---- texts ----
 
 const char* SpeechTexts::title_of(GameMessage::Kind kind) {
@@ -121,11 +79,14 @@ SpeechPainter::SpeechPainter(const Theme& theme)
       _said(theme.colour("text_speech")),
       _monster(theme.colour("text_speech_monster")) {}
 
-std::vector<std::string> SpeechPainter::rows_of(const SpeechTexts::Speech& speech) const {
+std::vector<std::string> SpeechPainter::rows_of(const SpeechTexts::Speech& speech,
+                                                size_t max_rows) const {
     std::vector<std::string> out;
-    const auto measure = [this](std::string_view t) { return _font.width(t); };
+    const TextWrap::Measure measure = [this](std::string_view t) { return _font.width(t); };
     for (const std::string& line : speech.lines()) {
-        for (std::string& row : TextWrap::rows(line, WRAP, measure)) out.push_back(std::move(row));
+        if (out.size() >= max_rows) break;
+        for (std::string& row : TextWrap::rows(line, WRAP, measure, max_rows - out.size()))
+            out.push_back(std::move(row));
     }
     return out;
 }
@@ -137,7 +98,9 @@ void SpeechPainter::draw(engine::CanvasItem& item, const SpeechTexts& speeches,
     const Position camera = painter.camera();
     for (const SpeechTexts::Speech& s : speeches.speeches) {
         if (!CreatureInformation::in_range(s.position, camera)) continue;
-        const std::vector<std::string> rows = rows_of(s);
+        // No more rows than the map can show: a bubble is kept inside it.
+        const size_t room = size_t(std::max(1.0f, map_rect.h / std::max(1.0f, _font.line_height())));
+        const std::vector<std::string> rows = rows_of(s, room);
         float width = 0;
         for (const std::string& r : rows) width = std::max(width, _font.width(r));
         const float height = float(rows.size()) * _font.line_height();

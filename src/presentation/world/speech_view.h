@@ -2,12 +2,10 @@
 // What is said aloud in the world, shown as text over the tile where it was said.
 //   SpeechTexts    keeps the spoken messages grouped by speaker, tile and kind, and lets each
 //                  go after a time that grows with its length;
-//   TextWrap       the greedy word wrap (shared with the chat log);
 //   SpeechPainter  wraps and draws the bubbles as outlined text, kept inside the map.
 // Main thread only.
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,16 +13,10 @@
 #include "engine/canvas.h"
 #include "model/game_message.h"
 #include "presentation/frame_theme.h"
+#include "presentation/text_wrap.h"
 #include "presentation/world/world_text.h"
 
 class WorldPainter;
-
-class TextWrap {
-public:
-    using Measure = std::function<float(std::string_view)>;
-    static std::vector<std::string> rows(const std::string& text, float width,
-                                         const Measure& measure);
-};
 
 class SpeechTexts {
 public:
@@ -56,7 +48,9 @@ public:
     static constexpr int OUTLINE = 2;
 
     explicit SpeechPainter(const Theme& theme);
-    std::vector<std::string> rows_of(const SpeechTexts::Speech& speech) const;
+    // The bubble's rows after wrapping, at most `max_rows` of them (the first).
+    std::vector<std::string> rows_of(const SpeechTexts::Speech& speech,
+                                     size_t max_rows = TextWrap::ALL_ROWS) const;
     void draw(engine::CanvasItem& item, const SpeechTexts& speeches, const WorldPainter& painter,
               const engine::RectF& map_rect, engine::Vec2 scale, engine::Vec2 view_offset) const;
 

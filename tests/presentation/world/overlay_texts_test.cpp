@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <limits>
+#include <string>
+#include <vector>
 #include <memory>
 
 #include "engine/log.h"
@@ -126,6 +131,148 @@ TEST(Speech, WrapBreaksLongWordsAndJoinsWhatFits) {
     }
 }
 
+// The wrap as its rule reads, measuring every candidate row whole: the reference that the
+// shared wrap, which adds the characters' widths and confirms, must agree with.
+std::vector<std::string> reference_rows(const std::string& text, double width,
+                                        const TextWrap::Measure& measure) {
+    std::vector<std::string> out;
+    size_t line_start = 0;
+    while (true) {
+        const size_t line_end = std::min(text.find('\n', line_start), text.size());
+        const std::string line = text.substr(line_start, line_end - line_start);
+        std::string row;
+        size_t word_start = 0;
+        while (true) {
+            const size_t word_end = std::min(line.find(' ', word_start), line.size());
+            const std::string word = line.substr(word_start, word_end - word_start);
+            const std::string joined = row.empty() ? word : row + " " + word;
+            if (measure(joined) <= width) {
+                row = joined;
+            } else {
+                if (!row.empty()) out.push_back(row);
+                row.clear();
+                for (size_t at = 0; at < word.size();) {
+                    const size_t from = at;
+                    BitmapFont::next_character(word, at);
+                    const std::string letter = word.substr(from, at - from);
+                    if (!row.empty() && measure(row + letter) > width) {
+                        out.push_back(row);
+                        row.clear();
+                    }
+                    row += letter;
+                }
+            }
+            if (word_end >= line.size()) break;
+            word_start = word_end + 1;
+        }
+        out.push_back(row);
+        if (line_end >= text.size()) break;
+        line_start = line_end + 1;
+    }
+    return out;
+}
+
+// A measure like a real font's: characters of different widths, a spacing between any two,
+// one pair drawn closer, and two-byte characters.
+double font_like(std::string_view t) {
+    double w = 0;
+    for (size_t i = 0; i < t.size(); ++i) {
+        const unsigned char c = uint8_t(t[i]);
+        if ((c & 0xC0) == 0x80) continue;
+        w += c == ' ' ? 3 : double(c % 5 + 2) + (i > 0 ? 1 : 0);
+        if (i > 0 && t[i - 1] == 'A' && c == 'V') w -= 1.5;
+    }
+    return w;
+}
+
+TEST(TextWrap, AgreesWithTheRuleOnManyTexts) {
+    const std::string pieces[] = {"a", "V", "A", "mm", " ", " ", "  ", "\n", "\xC3\xA9", "word",
+                                  "AVAVAV", "x"};
+    uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+    for (int n = 0; n < 400; ++n) {
+        std::string text;
+        const int count = int(next() % 40);
+        for (int i = 0; i < count; ++i) text += pieces[next() % std::size(pieces)];
+        const double width = double(next() % 60);
+        EXPECT_EQ(TextWrap::rows(text, width, font_like), reference_rows(text, width, font_like))
+            << "'" << text << "' at " << width;
+    }
+}
+
+// The cost of a wrap grows with the text, not its square: the bytes handed to the measure for
+// twice the text are about twice as many (one unbroken word, many short words, characters
+// without width), and the rows laid out stop at the bound asked for.
+TEST(TextWrap, MeasuresInProportionToTheTextAndStopsAtTheRowsAsked) {
+    size_t measured = 0;
+    const TextWrap::Measure counting = [&measured](std::string_view t) {
+        measured += t.size();
+        return font_like(t);
+    };
+    const TextWrap::Measure no_width = [&measured](std::string_view t) {
+        measured += t.size();
+        return 0.0;
+    };
+    const auto word = [](size_t n) { return std::string(n, 'w'); };
+    const auto words = [](size_t n) {
+        std::string text;
+        while (text.size() < n) text += "ab ";
+        return text;
+    };
+    const struct {
+        std::function<std::string(size_t)> text;
+        const TextWrap::Measure* measure;
+    } cases[] = {{word, &counting}, {words, &counting}, {word, &no_width}};
+    for (const auto& c : cases) {
+        size_t cost[2] = {};
+        for (size_t i = 0; i < 2; ++i) {
+            const std::string text = c.text(30000 * (i + 1));
+            measured = 0;
+            const std::vector<std::string> rows = TextWrap::rows(text, 300, *c.measure);
+            cost[i] = measured;
+            std::string back;
+            for (const std::string& r : rows) {
+                EXPECT_LE((*c.measure)(r), 300);
+                EXPECT_LE(r.size(), TextWrap::MAX_ROW_BYTES);
+                back += r;
+            }
+            if (text[1] == 'w') {
+                EXPECT_EQ(back, text);  // nothing lost between the rows
+            }
+        }
+        EXPECT_LT(double(cost[1]), 2.2 * double(cost[0]));
+        EXPECT_LT(cost[1], 60000u * 80);
+        const std::string text = c.text(60000);
+        measured = 0;
+        EXPECT_EQ(TextWrap::rows(text, 300, *c.measure, 12).size(), 12u);
+        EXPECT_LT(measured, 60000u);
+        measured = 0;
+        if (c.measure == &counting) {
+            const std::string cut = TextWrap::cut(text, 300, *c.measure, "...");
+            EXPECT_LE(font_like(cut), 300);
+            EXPECT_TRUE(cut.ends_with("..."));
+            EXPECT_LT(measured, 3u * 60000);
+        }
+    }
+}
+
+TEST(TextWrap, CutsToTheWidthWithAMark) {
+    const auto measure = [](std::string_view t) { return double(t.size()); };
+    const struct {
+        std::string text;
+        double width;
+        std::string cut;
+    } cases[] = {
+        {"Brisa", 5, "Brisa"},
+        {"Brisa The Peddler", 10, "Brisa Th.."},
+        {"Brisa", 2, ".."},
+        {"Brisa", 1, ".."},  // only the mark when nothing fits beside it
+        {"", 0, ""},
+        {"\xC3\xA9\xC3\xA9\xC3\xA9", 5, "\xC3\xA9.."},  // whole characters only
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextWrap::cut(c.text, c.width, measure, ".."), c.cut) << c.text;
+}
+
 TEST(NamePlates, ColoursBarsAndMarks) {
     const struct {
         int percent;
@@ -245,6 +392,30 @@ TEST(NamePlates, NamePicturesAreBoundAndMissingLettersLoggedPrintably) {
     ASSERT_EQ(log.errors().size(), 1u);  // once per text
     EXPECT_NE(log.errors()[0].find("\\x01"), std::string::npos) << log.errors()[0];
     EXPECT_EQ(log.errors()[0].find('\x01'), std::string::npos);
+}
+
+// A name of 60 kB makes a plate no wider than the widest name, cut with its mark; one of 60 kB
+// of characters the font lacks logs each of those it looked at once, quoting only the name's
+// start.
+TEST(NamePlates, AHugeNameMakesABoundPlate) {
+    const BitmapFont font = BitmapFont::load_from(std::string(GAME_SOURCE_DIR) + "/data/ui/font.json");
+    ASSERT_EQ(font.problem, "");
+    CreatureName names(font);
+    engine::LogCapture log;
+    const std::string name(60000, 'N');
+    const engine::Vec2 size = names.size_of(name);
+    EXPECT_LE(size.x, float(CreatureName::MAX_WIDTH + 2));
+    EXPECT_GT(size.x, float(CreatureName::MAX_WIDTH - 20));
+    const CreatureName::Picture picture = names.picture_of(name, {255, 255, 255, 255});
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(float(picture->width()), size.x);
+    std::string strange;
+    for (char32_t c = 0x4E00; strange.size() < 60000; ++c)  // letters of a script the font lacks
+        strange += {char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+    // Only the mark is left of it: what follows lies past what a plate shows.
+    EXPECT_EQ(names.size_of(strange + "Rat").x, float(font.width("...") + 2));
+    EXPECT_LE(log.errors().size(), 4 * CreatureName::MAX_CHARACTERS);
+    for (const std::string& e : log.errors()) EXPECT_LT(e.size(), 200u);
 }
 
 // A picture someone holds (a plate that draws it) outlives any number of later names, and the

@@ -643,4 +643,46 @@ TEST(WorldViewOverlays, AStillPlateKeepsItsNameWhileManyNamesComeAndGo) {
     frame();
 }
 
+// A hostile neighbour with a 60 kB name says one unbroken word of 60 kB: its plate is no wider
+// than the widest name, the frame goes on, and the speech painter lays out no more of the
+// bubble than the rows asked for (the view asks for what its map can show).
+TEST(WorldViewOverlays, AHugeNameAndSpeechStayBound) {
+    World w;
+    const engine::Paths paths(GAME_SOURCE_DIR, "/tmp");
+    const std::unique_ptr<Theme> theme = FrameTheme::load_from(paths);
+    ASSERT_TRUE(theme);
+    const BitmapFont font = BitmapFont::load_from(paths.data("data/ui/font.json"));
+    ASSERT_EQ(font.problem, "");
+    CreaturePtr c = w.state.get_or_add_creature(40);
+    c->kind = Creature::Kind::PLAYER;
+    c->name = std::string(60000, 'N');
+    c->health_percent = 100;
+    c->is_on_map = true;
+    c->position = {101, 100, 7};
+    w.state.map.add_thing(c->position, Thing(c));
+    WorldOverlays::Content content;
+    content.theme = theme.get();
+    content.font = &font;
+    content.paths = &paths;
+    Viewed o(w, content, 0);
+    GameMessage said(GameMessage::Kind::SAY, c->name, std::string(60000, 'w'));
+    said.position = c->position;
+    w.state.add_message(said);
+    for (int i = 0; i < 3; ++i) {
+        o.now += 16;
+        o.view.update(o.now);
+        o.canvas.prepare_all();
+    }
+    ASSERT_EQ(o.overlays.plates().size(), 1u);
+    EXPECT_LE(o.overlays.plates()[0].name_rect.w, float(CreatureName::MAX_WIDTH + 2));
+    ASSERT_EQ(o.overlays.speech().speeches.size(), 1u);
+    const SpeechPainter painter(*theme);
+    const std::vector<std::string> rows = painter.rows_of(o.overlays.speech().speeches[0], 30);
+    ASSERT_EQ(rows.size(), 30u);
+    for (const std::string& row : rows) {  // all of them the start of the title's name
+        EXPECT_FALSE(row.empty());
+        EXPECT_EQ(row, std::string(row.size(), 'N'));
+    }
+}
+
 }  // namespace

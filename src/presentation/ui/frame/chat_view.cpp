@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "model/game_state.h"
-#include "presentation/bitmap_font.h"
+#include "presentation/text_wrap.h"
 
 using Kind = GameMessage::Kind;
 
@@ -63,51 +63,9 @@ void ChatView::add(const GameMessage& message, std::time_t when) {
 }
 
 std::vector<std::string> ChatView::rows_of(std::string_view text, double width) {
-    std::vector<std::string> rows;
     if (!_pen) return {std::string(text)};
-    auto fits = [&](std::string_view s) { return _pen->text_width(s, ROLE) <= width; };
-    std::string row;
-    size_t at = 0;
-    while (at < text.size()) {
-        // The next word with the blanks before it.
-        size_t start = at;
-        while (at < text.size() && text[at] == ' ') ++at;
-        while (at < text.size() && text[at] != ' ') ++at;
-        std::string_view word = text.substr(start, at - start);
-        std::string joined = row + std::string(word);
-        if (fits(joined)) {
-            row = std::move(joined);
-            continue;
-        }
-        if (!row.empty()) {
-            rows.push_back(row);
-            size_t first = word.find_first_not_of(' ');
-            word = first == std::string_view::npos ? std::string_view{} : word.substr(first);
-            row.clear();
-        }
-        if (fits(word)) {
-            row = std::string(word);
-            continue;
-        }
-        // A word wider than the whole width: as many whole characters as fit a row.
-        size_t from = 0;
-        while (from < word.size()) {
-            size_t end = from, good = from;
-            std::string piece;
-            while (end < word.size()) {
-                size_t next = end;
-                BitmapFont::next_character(word, next);
-                if (!fits(word.substr(from, next - from)) && good > from) break;
-                end = good = next;
-            }
-            piece = std::string(word.substr(from, good - from));
-            from = good;
-            if (from < word.size()) rows.push_back(piece);
-            else row = piece;
-        }
-    }
-    if (!row.empty() || rows.empty()) rows.push_back(row);
-    return rows;
+    ScreenPen& pen = *_pen;
+    return TextWrap::rows(text, width, [&pen](std::string_view t) { return pen.text_width(t, ROLE); });
 }
 
 std::optional<engine::RectF> ChatView::veil() const {
@@ -135,16 +93,24 @@ std::vector<ChatView::Piece> ChatView::pieces() {
     int row = row_count - 1;
     for (auto line = lines.rbegin(); line != lines.rend() && row >= 0; ++line) {
         // Each line is wrapped once per width and scale, not at every redraw.
-        if (line->wrapped_width != wrap || line->wrapped_scale != pen.scale) {
+        // Only the last rows that the log can show are kept.
+        if (line->wrapped_width != wrap || line->wrapped_scale != pen.scale ||
+            line->wrapped_room != row_count) {
             line->rows = rows_of(line->text, wrap);
+            line->rows_cut = line->rows.size() > size_t(std::max(0, row_count));
+            if (line->rows_cut)
+                line->rows.erase(line->rows.begin(),
+                                 line->rows.end() - std::max(0, row_count));
             line->wrapped_width = wrap;
             line->wrapped_scale = pen.scale;
+            line->wrapped_room = row_count;
         }
         const std::vector<std::string>& rows = line->rows;
         for (size_t r = rows.size(); r-- > 0 && row >= 0; --row) {
             out.push_back({double(pen.px(text_x)), top_of(row), rows[r], line->ink});
-            if (r == 0) out.push_back({double(pen.px(time_x)), top_of(row), line->time,
-                                       std::string(TIME_INK)});
+            if (r == 0 && !line->rows_cut)
+                out.push_back({double(pen.px(time_x)), top_of(row), line->time,
+                               std::string(TIME_INK)});
         }
     }
     return out;

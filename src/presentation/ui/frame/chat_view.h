@@ -24,10 +24,13 @@ struct ChatLine {
     std::string text;  // "author: text" when the message has an author
     std::string ink;   // theme colour name; empty for a message the log does not show
     bool empty() const { return ink.empty(); }
-    // The rows as last wrapped, and the width and scale they were wrapped for.
+    // The last rows as last wrapped (no more than the log has), whether the first rows were
+    // left out, and the width, scale and row count they were wrapped for.
     std::vector<std::string> rows;
+    bool rows_cut = false;
     double wrapped_width = -1;
     double wrapped_scale = -1;
+    int wrapped_room = -1;
 };
 
 class ChatView {
@@ -60,8 +63,7 @@ public:
     void add(const GameMessage& message, std::time_t when);
     void add(const GameMessage& message) { add(message, std::time(nullptr)); }
 
-    // The text wrapped to a width in screen px: greedy on blanks, a word longer than the width
-    // broken between characters; never an empty list for a non-empty text.
+    // The text wrapped to a width in screen px by the shared word wrap, in role "chat".
     std::vector<std::string> rows_of(std::string_view text, double width);
 
     // What the log sets, newest row first (the veil is drawn first, behind them).

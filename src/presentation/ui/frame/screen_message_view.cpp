@@ -5,6 +5,7 @@
 
 #include "engine/text.h"
 #include "model/game_state.h"
+#include "presentation/text_wrap.h"
 
 void ScreenMessageView::setup(GameState& state, const Theme& theme, const engine::Clock& clock) {
     _pen.emplace(theme);
@@ -72,51 +73,12 @@ bool ScreenMessageView::tick() {
     return gone;
 }
 
-std::vector<std::string> ScreenMessageView::wrap(std::string_view text, double width) {
-    std::vector<std::string> rows;
-    auto fits = [&](std::string_view s) { return !_pen || _pen->text_width(s, ROLE) <= width; };
-    size_t para = 0;
-    while (para <= text.size()) {
-        size_t end = text.find('\n', para);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(para, end - para);
-        std::string row;
-        size_t at = 0;
-        bool any = false;
-        while (at < line.size()) {
-            while (at < line.size() && line[at] == ' ') ++at;
-            const size_t start = at;
-            while (at < line.size() && line[at] != ' ') ++at;
-            if (start == at) break;
-            std::string word(line.substr(start, at - start));
-            const std::string joined = row.empty() ? word : row + " " + word;
-            if (fits(joined)) {
-                row = joined;
-                continue;
-            }
-            if (!row.empty()) rows.push_back(row), any = true;
-            row.clear();
-            // A word wider than the width: cut between whole UTF-8 characters.
-            while (!fits(word)) {
-                size_t cut = 0, good = 0;
-                while (cut < word.size()) {
-                    size_t next = cut + 1;
-                    while (next < word.size() && (uint8_t(word[next]) & 0xC0) == 0x80) ++next;
-                    if (!fits(word.substr(0, next))) break;
-                    good = cut = next;
-                }
-                if (good == 0) good = cut == 0 ? 1 : cut;
-                while (good < word.size() && (uint8_t(word[good]) & 0xC0) == 0x80) ++good;
-                rows.push_back(word.substr(0, good));
-                any = true;
-                word = word.substr(good);
-            }
-            row = word;
-        }
-        if (!row.empty() || !any) rows.push_back(row);
-        para = end + 1;
-    }
-    return rows;
+std::vector<std::string> ScreenMessageView::wrap(std::string_view text, double width,
+                                                 size_t max_rows) {
+    if (!_pen) return TextWrap::rows(text, width, [](std::string_view) { return 0.0; }, max_rows);
+    ScreenPen& pen = *_pen;
+    return TextWrap::rows(
+        text, width, [&pen](std::string_view t) { return pen.text_width(t, ROLE); }, max_rows);
 }
 
 std::vector<ScreenMessageView::Line> ScreenMessageView::lines() {
@@ -132,6 +94,8 @@ std::vector<ScreenMessageView::Line> ScreenMessageView::lines() {
         ascent = m.ascent;
     }
     const double w = _world.w, h = _world.h;
+    // A text lays out no more rows than the view can show.
+    const size_t room = size_t(std::max(1.0, std::floor(h / std::max(1.0, line_height))));
     auto add = [&](const std::vector<std::string>& rows, double first_baseline, double wrap_w,
                    std::string_view ink) {
         double baseline = first_baseline;
@@ -145,7 +109,7 @@ std::vector<ScreenMessageView::Line> ScreenMessageView::lines() {
     const double k = pen.scale;
     if (const auto& s = _shown[0]) {
         const double wrap_w = STATUS_WRAP * k;
-        const std::vector<std::string> rows = wrap(s->text, wrap_w);
+        const std::vector<std::string> rows = wrap(s->text, wrap_w, room);
         add(rows, h - ABOVE_FOOT * k - double(rows.size() - 1) * line_height, wrap_w, s->ink);
     }
     struct Block {
@@ -157,7 +121,7 @@ std::vector<ScreenMessageView::Line> ScreenMessageView::lines() {
     for (std::string_view label : CENTRE) {
         const auto& s = _shown[size_t(index_of(label))];
         if (!s) continue;
-        column.push_back({wrap(s->text, CENTRE_WRAP * k), s->ink});
+        column.push_back({wrap(s->text, CENTRE_WRAP * k, room), s->ink});
         sum += double(column.back().rows.size()) * line_height + CENTRE_GAP * k;
     }
     const double column_top = column.empty() ? std::round(h / 2) : std::round((h - sum) / 2);
@@ -168,7 +132,7 @@ std::vector<ScreenMessageView::Line> ScreenMessageView::lines() {
     }
     if (const auto& s = _shown[4]) {
         const double wrap_w = PRIVATE_WRAP * k;
-        const std::vector<std::string> rows = wrap(s->text, wrap_w);
+        const std::vector<std::string> rows = wrap(s->text, wrap_w, room);
         add(rows, std::round((column_top - double(rows.size()) * line_height) / 2) + ascent, wrap_w,
             s->ink);
     }

@@ -60,7 +60,9 @@ public:
     // Empties the places whose time has come; true when something went.
     bool tick();
 
-    std::vector<std::string> wrap(std::string_view text, double width);
+    // The text's rows at a width in screen px by the shared word wrap, at most `max_rows`.
+    std::vector<std::string> wrap(std::string_view text, double width,
+                                  size_t max_rows = SIZE_MAX);
     std::vector<Line> lines();  // what the view writes, in drawing order
     void draw(engine::CanvasItem& item);
     bool needs_draw() const { return _dirty; }

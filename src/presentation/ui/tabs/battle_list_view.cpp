@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "presentation/text_wrap.h"
 #include "presentation/ui/frame/game_frame.h"
 
 using engine::InputEvent;
@@ -296,6 +297,23 @@ void BattleListView::paint_panel() {
     }
 }
 
+double BattleListView::name_right() const {
+    return _measures.rect.x + _measures.rect.w - scroll_space() - _measures.bar_right;
+}
+
+std::string BattleListView::row_name(size_t i) const {
+    if (!_pen || i >= _rows.size() || !_rows[i]) return {};
+    const Creature& c = *_rows[i];
+    const RectF sq = row_square(i);
+    double name_x = sq.x + sq.w + _measures.spacer;
+    if (CreatureMarks::talks(c) || c.skull != Creature::Skull::NONE)
+        name_x += _measures.skull_side + _measures.skull_after;
+    const ScreenPen& pen = *_pen;
+    return TextWrap::cut(
+        c.name, pen.px(name_right()) - pen.px(name_x),
+        [&pen](std::string_view t) { return pen.text_width(t, "list_name"); }, ELLIPSIS);
+}
+
 void BattleListView::paint_rows(int64_t now_msec) {
     _rows_due = false;
     if (!_pen || !_placed) return;
@@ -339,10 +357,10 @@ void BattleListView::paint_rows(int64_t now_msec) {
             }
             name_x += _measures.skull_side + _measures.skull_after;
         }
-        pen.write(item, pen.px(name_x), pen.px(sq.y) + 1, c->name, "list_name", name_colour);
+        pen.write(item, pen.px(name_x), pen.px(sq.y) + 1, row_name(i), "list_name", name_colour);
         if (!CreatureMarks::talks(*c)) {
             const double bar_x = sq.x + sq.w + _measures.spacer;
-            const double bar_right = _measures.rect.x + _measures.rect.w - scroll_space() - _measures.bar_right;
+            const double bar_right = name_right();
             const RectF bar = pen.rect(bar_x, sq.y + sq.h - _measures.bar_height, std::max(0.0, bar_right - bar_x),
                                        _measures.bar_height);
             _bar->draw(item, bar, c->health_percent, edge);

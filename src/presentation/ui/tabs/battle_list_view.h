@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "actions/attack_action.h"
@@ -35,6 +36,7 @@ class BattleListView {
 public:
     static constexpr double GROOVE = 3;  // interface px the drawing reaches outside the panel
     static constexpr uint8_t HOVER_ALPHA = 204;
+    static constexpr std::string_view ELLIPSIS = "\u2026";  // ends a name cut to its room
     using Pictures = std::map<std::string, engine::Image, std::less<>>;
 
     // The layout's "battle" table in interface px.
@@ -86,6 +88,9 @@ public:
     engine::RectF filter_cell(int i) const;  // interface px
     engine::RectF sort_button() const;  // interface px
     engine::RectF row_square(size_t i) const;  // interface px: the figure square of row i
+    // The name row i writes: cut to end where the health bar ends, with ELLIPSIS when longer.
+    std::string row_name(size_t i) const;
+    double name_right() const;  // interface px: where the names and the health bars end
     bool figures_move() const { return _moving; }
 
 private:

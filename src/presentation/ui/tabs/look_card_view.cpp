@@ -5,6 +5,7 @@
 
 #include "engine/resize.h"
 #include "engine/text.h"
+#include "presentation/text_wrap.h"
 
 using engine::Color;
 using engine::InputEvent;
@@ -245,7 +246,33 @@ std::optional<LookCardView::Foot> LookCardView::foot_of(const LookDescription& d
 std::vector<std::string> LookCardView::lore_lines(const LookDescription& d) {
     if (_rarity_look || d.lore.empty()) return {};
     const std::string lore = d.subject.item ? "\xE2\x80\x9C" + d.lore + "\xE2\x80\x9D" : d.lore;
-    return _ink->lines_of(lore, "page_note", width_of(d) - 2 * PADDING_X);
+    const double room = width_of(d) - 2 * PADDING_X;
+    std::vector<std::string> lines = _ink->lines_of(lore, "page_note", room, 0, most_lines());
+    for (std::string& line : lines) line = fitted(line, "page_note", room);
+    return lines;
+}
+
+double LookCardView::widest() const {
+    return _screen.x > 0 ? std::max(WIDTH, _screen.x / _scale - 2 * MARGIN) : WIDTH * 8;
+}
+
+size_t LookCardView::most_lines() const {
+    // What stays of the screen's height beside every other part a card can have.
+    const double others = 2 * MARGIN + PADDING_Y + PICTURE + GAP + WELL_HEIGHT + GAP + NEED_HEIGHT +
+                          GAP + GAP + 1 + GAP + FOOT_HEIGHT + PADDING_BOTTOM;
+    const double tall = (_screen.y > 0 ? _screen.y / _scale : 1080) - others;
+    return size_t(std::max(1.0, std::floor(tall / LORE_LINE)));
+}
+
+std::string LookCardView::fitted(std::string_view text, std::string_view role, double room) const {
+    const PageInk& ink = *_ink;
+    return TextWrap::cut(
+        text, room, [&ink, role](std::string_view t) { return ink.width(t, role); }, ELLIPSIS);
+}
+
+std::string LookCardView::shown_title(const LookDescription& d) const {
+    const double head = d.subject.item ? PICTURE + TITLE_GAP : 0;
+    return fitted(title_of(d), "page_look_title", widest() - head - 2 * PADDING_X);
 }
 
 std::vector<LookCardView::Line> LookCardView::body_lines(const LookDescription& d) {
@@ -267,15 +294,17 @@ std::vector<LookCardView::Line> LookCardView::body_lines(const LookDescription& 
             case ItemLook::Kind::STAT: ink = "text_page_look_stat"; break;
             case ItemLook::Kind::UNIQUE: ink = "text_page_look_unique"; break;
         }
-        for (const std::string& piece : _ink->lines_of(line.text, "page_kit", room))
-            out.push_back({piece, ink, line.kind == ItemLook::Kind::UNIQUE});
+        if (out.size() >= most_lines()) break;
+        for (const std::string& piece :
+             _ink->lines_of(line.text, "page_kit", room, 0, most_lines() - out.size()))
+            out.push_back({fitted(piece, "page_kit", room), ink, line.kind == ItemLook::Kind::UNIQUE});
     }
     return out;
 }
 
 double LookCardView::width_of(const LookDescription& d) {
     const double head = d.subject.item ? PICTURE + TITLE_GAP : 0;
-    return std::max(WIDTH, PADDING_X + head + _ink->width(title_of(d), "page_look_title") + PADDING_X);
+    return std::max(WIDTH, PADDING_X + head + _ink->width(shown_title(d), "page_look_title") + PADDING_X);
 }
 
 double LookCardView::height_of(const LookDescription& d) {
@@ -329,10 +358,10 @@ void LookCardView::paint() {
         }
         text_x += PICTURE + TITLE_GAP;
     }
-    const std::string title = title_of(d);
+    const std::string title = shown_title(d);
     ink.pen.write(*_item, ink.point({float(text_x), 0}).x, int(ink.point({0, float(PADDING_Y + TITLE_TOP)}).y),
                   title, "page_look_title", title_colour());
-    const std::string subtitle = subtitle_of(d);
+    const std::string subtitle = fitted(subtitle_of(d), "page_caps", w - text_x - PADDING_X);
     if (!subtitle.empty()) ink.text(text_x, PADDING_Y + KIND_TOP, subtitle, "page_caps", "text_page_faint");
     double y = PADDING_Y + PICTURE + GAP;
     if (_rarity_look) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "content/item_pictures.h"
@@ -37,6 +38,7 @@ public:
     static constexpr int64_t FADE_MSEC = 100;
     static constexpr int64_t READ_MSEC_PER_BYTE = 50;
     static constexpr int64_t READ_LEAST_MSEC = 4000;
+    static constexpr std::string_view ELLIPSIS = "\u2026";  // ends a text cut to the card
 
     struct Stat {
         std::string label;
@@ -85,6 +87,12 @@ public:
     static int64_t reading_msec(std::string_view text);
 
 private:
+    // The card is no wider than the screen, no taller in lines of lore than it, and every
+    // text on it is cut to its room.
+    double widest() const;
+    size_t most_lines() const;
+    std::string fitted(std::string_view text, std::string_view role, double room) const;
+    std::string shown_title(const LookDescription& d) const;
     void settle();
     void paint();
     void fade_to(double opacity);

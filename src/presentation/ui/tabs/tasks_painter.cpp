@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/resize.h"
 #include "engine/text.h"
+#include "presentation/text_wrap.h"
 #include "presentation/ui/tabs/tab_kit.h"
 
 using engine::Color;
@@ -60,16 +61,9 @@ std::string TasksPainter::span_text(int64_t seconds) const {
 }
 
 std::string TasksPainter::cut(const std::string& text, double width, std::string_view role) {
-    if (_painter.text_width(text, role) <= width) return text;
-    std::string kept = text;
-    while (!kept.empty()) {
-        // Drop one whole UTF-8 character from the end.
-        size_t end = kept.size() - 1;
-        while (end > 0 && (uint8_t(kept[end]) & 0xC0) == 0x80) --end;
-        kept.resize(end);
-        if (_painter.text_width(kept + std::string(ELLIPSIS), role) <= width) break;
-    }
-    return kept + std::string(ELLIPSIS);
+    return TextWrap::cut(
+        text, width, [this, role](std::string_view t) { return _painter.text_width(t, role); },
+        ELLIPSIS);
 }
 
 std::vector<std::string> TasksPainter::wrap(const std::string& text, double width,

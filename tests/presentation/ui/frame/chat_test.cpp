@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "frame_fixture.h"
 #include "presentation/ui/frame/chat_input.h"
+#include "presentation/screen_pen.h"
 #include "presentation/ui/frame/chat_view.h"
 
 using frame_test::key;
@@ -266,6 +267,40 @@ TEST(ChatLog, WrapBreaksLongWordsAndKeepsEveryCharacter) {
     EXPECT_GT(rows.size(), 3u);
     EXPECT_EQ(joined, "go" + word + "end");
     EXPECT_EQ(log.rows_of("", 80), std::vector<std::string>{""});
+}
+
+// The log wraps by the shared word wrap: a line break starts a row, blanks are kept as typed
+// (two make an empty word), and an unbroken word of 60 kB (or a 60 kB author) keeps only the
+// last rows the log has, without its time, every row within the text column.
+TEST(ChatLog, SharedWrapAndHugeWordsKeepOnlyTheShownRows) {
+    ChatView log;
+    log.setup(frame_test::theme());
+    log.place(kit_test::parse(R"({"rect": [0, 0, 200, 100], "lines_at": [40, 10],
+        "time_x": 4, "line_height": 20, "lines": 3})"), 1.0);
+    EXPECT_EQ(log.rows_of("one\ntwo", 150), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(log.rows_of("a  b", 150), std::vector<std::string>{"a  b"});
+    EXPECT_EQ(log.rows_of("a\n\nb", 150), (std::vector<std::string>{"a", "", "b"}));
+
+    const double wrap = 200 - 4 - 40;
+    ScreenPen pen(frame_test::theme());
+    for (const GameMessage& huge : {message(Kind::GAME, "", std::string(60000, 'w')),
+                                    message(Kind::SAY, std::string(60000, 'N'), "hi")}) {
+        log.add(huge, 0);
+        const std::vector<ChatView::Piece> pieces = log.pieces();
+        ASSERT_EQ(pieces.size(), 3u);
+        std::string shown;
+        for (auto p = pieces.rbegin(); p != pieces.rend(); ++p) {
+            EXPECT_NE(p->ink, ChatView::TIME_INK);
+            EXPECT_LE(pen.text_width(p->text, ChatView::ROLE), wrap);
+            shown += p->text;
+        }
+        std::string text = log.lines.back().text;
+        std::erase(text, ' ');  // a blank where rows meet is not written
+        std::erase(shown, ' ');
+        ASSERT_GT(text.size(), shown.size());
+        EXPECT_EQ(shown, text.substr(text.size() - shown.size()));  // the line's last rows
+        EXPECT_LE(log.lines.back().rows.size(), 3u);
+    }
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 #include "engine/clock.h"
 #include "frame_fixture.h"
 #include "model/game_state.h"
+#include "presentation/screen_pen.h"
 #include "presentation/ui/frame/screen_message_view.h"
 
 namespace {
@@ -100,6 +102,42 @@ TEST(ScreenMessages, TheCentreColumnStaysCentred) {
     for (const auto& l : m.view.lines()) EXPECT_LE(m.view.wrap(l.text, 1e9).size(), 1u);
     EXPECT_GE(m.view.wrap("one two three four five six seven eight nine ten", 80).size(), 3u);
     EXPECT_EQ(m.view.wrap("a\nb", 300), (std::vector<std::string>{"a", "b"}));
+}
+
+// A hostile notice, one unbroken word of 60 kB, as the view lays it out: each place holds no
+// more rows than the view can show, each inside its wrap width, holding the text's first
+// characters in order, the status still standing on the foot; a 60 kB sender's name in a
+// private message likewise.
+TEST(ScreenMessages, AHugeWordLaysOutOnlyTheRowsTheViewShows) {
+    Messages m;
+    const std::string word(60000, 'w'), name(60000, 'N');
+    m.add(Kind::STATUS, word);
+    m.add(Kind::GAME, word);
+    m.add(Kind::PRIVATE, "hello", name);
+    ScreenPen pen(frame_test::theme());
+    const size_t room = size_t(480 / (pen.font_size(ScreenMessageView::ROLE) * 0.8));
+    struct Block {
+        std::string text;
+        size_t rows = 0;
+        double last = 0;
+    };
+    std::vector<Block> blocks;
+    std::string_view ink;
+    for (const ScreenMessageView::Line& l : m.view.lines()) {
+        if (blocks.empty() || l.ink != ink || l.baseline <= blocks.back().last) blocks.emplace_back();
+        ink = l.ink;
+        blocks.back().text += l.text;
+        blocks.back().rows++;
+        blocks.back().last = l.baseline;
+        EXPECT_LE(pen.text_width(l.text, ScreenMessageView::ROLE), ScreenMessageView::CENTRE_WRAP);
+    }
+    ASSERT_EQ(blocks.size(), 3u);  // status, middle, private
+    EXPECT_EQ(blocks[0].last, 480 - 7);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_GT(blocks[i].rows, 3u);
+        EXPECT_LE(blocks[i].rows, room);
+        EXPECT_EQ(blocks[i].text, (i == 2 ? name : word).substr(0, blocks[i].text.size()));
+    }
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "../../../actions/recording_protocol.h"
+#include <map>
+
 #include "engine/canvas.h"
+#include "presentation/screen_pen.h"
 #include "presentation/ui/hud_texts.h"
 #include "tab_fixture.h"
 
@@ -196,6 +199,34 @@ TEST(BattleListView, HoverFiltersAndSortMenu) {
     EXPECT_EQ(p.menu.entries[5]->check, 0);
     p.menu.entries[5]->run();
     EXPECT_EQ(p.list.sort(), BattleList::DESC_HEALTH);
+}
+
+// A name longer than its row is cut to end where the health bar ends, with an ellipsis; a
+// short one stands whole; a name of 60 kB is cut the same way.
+TEST(BattleListView, LongNamesAreCutWithAnEllipsis) {
+    Panel p;
+    p.add(20, "Rat", {101, 100, 7});
+    p.add(21, "Brisa The Peddler Of Fernhollow Market", {102, 100, 7});
+    p.add(22, std::string(60000, 'N'), {103, 100, 7});
+    ++p.state.revision;
+    p.view.update(0);
+    ScreenPen pen(*tab_fixture::content().theme);
+    std::map<std::string, std::string> shown;
+    for (size_t i = 0; !p.view.row_name(i).empty(); ++i) {
+        const std::string name = p.view.row_name(i);
+        const engine::RectF sq = p.view.row_square(i);
+        EXPECT_LE(pen.text_width(name, "list_name"), p.view.name_right() - (sq.x + sq.w)) << name;
+        shown[name.substr(0, 4)] = name;
+    }
+    EXPECT_EQ(shown["Rat"], "Rat");
+    ASSERT_EQ(shown.size(), 3u);
+    const std::string& brisa = shown["Bris"];
+    ASSERT_TRUE(brisa.ends_with(BattleListView::ELLIPSIS)) << brisa;
+    EXPECT_EQ(std::string("Brisa The Peddler Of Fernhollow Market").find(
+                  brisa.substr(0, brisa.size() - BattleListView::ELLIPSIS.size())),
+              0u);
+    EXPECT_TRUE(shown["NNNN"].ends_with(BattleListView::ELLIPSIS));
+    EXPECT_LT(shown["NNNN"].size(), 200u);
 }
 
 TEST(CreatureFigure, FallsBackWithoutSheetsOrPictures) {

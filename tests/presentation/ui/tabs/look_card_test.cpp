@@ -123,6 +123,41 @@ TEST(LookCard, ItemsRunesAndPlayers) {
     EXPECT_EQ(c.card.stats_of(player)[0].value, "41");
 }
 
+// A hostile look, a 60 kB name and a 60 kB lore (one unbroken word, then many short words):
+// the card opens no wider and no taller than the 800x600 screen, and every lore line fits the
+// card.
+TEST(LookCard, AHugeNameAndLoreStayOnTheScreen) {
+    Card c;
+    auto other = c.state.get_or_add_creature(9);
+    other->kind = Creature::Kind::PLAYER;
+    LookDescription player;
+    player.subject = LookSubject::of_creature(other);
+    player.name = std::string(60000, 'n');
+    player.vocation = std::string(60000, 'v');
+    std::string words;
+    while (words.size() < 60000) words += "lore ";
+    PageInk ink(*tab_fixture::content().theme);
+    for (const std::string& lore : {std::string(60000, 'l'), words}) {
+        player.lore = lore;
+        c.look(player, "You see " + player.name + ".");
+        ASSERT_TRUE(c.card.shown());
+        const double w = c.card.width_of(player);
+        EXPECT_LE(w, 800);
+        EXPECT_GT(w, 700);  // the name takes what room there is
+        EXPECT_LE(c.card.height_of(player), 600);
+        const std::vector<std::string> lines = c.card.lore_lines(player);
+        if (lore == words) {
+            EXPECT_GT(lines.size(), 10u);
+        } else {  // one word: one line, cut
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_TRUE(lines[0].ends_with(LookCardView::ELLIPSIS));
+        }
+        for (const std::string& line : lines)
+            EXPECT_LE(ink.width(line, "page_note"), w - 2 * LookCardView::PADDING_X);
+        EXPECT_GE(c.card.corner().x, 0);
+    }
+}
+
 TEST(LookCard, RarityLinesForTheShownItemOnly) {
     Card c;
     const LookDescription sword = c.item(907);
