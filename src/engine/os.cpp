@@ -29,7 +29,16 @@ int Os::process_id() { return int(::getpid()); }
 
 bool Os::process_runs(int pid) {
     if (pid <= 0) return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM) return false;
+    // A process that ended but whose parent has not reaped it still answers: its state, the
+    // first field after the name's closing parenthesis in /proc/<pid>/stat, tells ("Z", "X").
+    const FileRead stat = Files::read_all(Text::format("/proc/%d/stat", pid));
+    // Unreadable: it ended meanwhile, or there is no /proc to ask (then its answer stands).
+    if (!stat.ok) return !Files::exists("/proc/self/stat");
+    const size_t named = stat.bytes.rfind(')');
+    if (named == std::string::npos || named + 2 >= stat.bytes.size()) return true;
+    const char state = stat.bytes[named + 2];
+    return state != 'Z' && state != 'X';
 }
 
 std::string Os::executable_path() {

@@ -16,7 +16,8 @@ public:
     static bool has_feature(std::string_view name);  // "mobile", "beta" or "template"
     static std::string source_root();       // the source tree this build was made from
     static int process_id();
-    static bool process_runs(int pid);      // a process of that id exists (ours or another user's)
+    static bool process_runs(int pid);      // a process of that id runs (ours or another user's);
+                                            // one that ended and waits to be reaped does not
     static std::string executable_path();   // "" when unknown
     static std::string machine_id();        // /etc/machine-id, trimmed; "" when unreadable
     static int64_t resident_memory_bytes();  // -1 when unknown

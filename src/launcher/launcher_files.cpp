@@ -13,6 +13,9 @@ LauncherFiles::LauncherFiles(std::string folder) : _folder(std::move(folder)) {
         engine::Log::error("Launcher: cannot make " + _folder + " (" +
                            engine::Files::reason_of(made) + ")");
     const std::string state = path(STATE_FILE);
+    // A kill in the middle of writing the record leaves its temporary: it goes at every start,
+    // an offline one too, which writes no record.
+    engine::Files::remove_dead_temporaries(state);
     if (!engine::Files::exists(state)) return;
     if (!_record.load(state).empty()) {
         engine::Log::error("Launcher: " + state + " is unreadable; every file is checked again");

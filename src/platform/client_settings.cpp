@@ -49,6 +49,9 @@ const std::vector<ClientSettings::Key>& ClientSettings::kept() {
 
 ClientSettings ClientSettings::load_from(const std::string& path) {
     ClientSettings settings;
+    // A kill in the middle of a save leaves its temporary beside the file: it goes at the start,
+    // not only at the next save (which a game that only reads may never make).
+    engine::Files::remove_dead_temporaries(path);
     if (!engine::Files::exists(path)) return settings;  // no file: the defaults, silently
     engine::KeyFile file;
     int left_out = 0;

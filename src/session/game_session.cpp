@@ -39,6 +39,10 @@ GameSession::GameSession(SessionSetup& setup, SessionKept& kept) : _setup(setup)
 }
 
 GameSession::~GameSession() {
+    // The actions (and the script that drives them) ask through the game protocol: they go
+    // before any protocol, the retired ones included.
+    _script.reset();
+    _actions.reset();
     _fall_timer.cancel();
     _end_timer.cancel();
     _screen_connections.clear();
@@ -251,12 +255,7 @@ void GameSession::connect_login_screen() {
     _screen_connections.add(s.login_cancelled.connect([this] { cancel_login(); }));
     _screen_connections.add(
         s.character_chosen.connect([this](const CharacterEntry& e) { enter_character(e); }));
-    _screen_connections.add(s.entering_cancelled.connect([this] {
-        if (!_game) return;
-        _game->cancel();
-        _game_connections.clear();
-        _retired_games.push_back(std::move(_game));
-    }));
+    _screen_connections.add(s.entering_cancelled.connect([this] { forget_entering(); }));
     _screen_connections.add(s.signup_requested.connect(
         [this](const std::string& email, const std::string& password, const std::string& name,
                const std::string& sex, const std::string& vocation) {
@@ -471,11 +470,8 @@ void GameSession::login_failed(LoginProtocol::Failure failure, const std::string
 // ---- entering the world ----
 
 void GameSession::enter_character(const CharacterEntry& entry) {
-    if (_game) {  // an entering that was left behind
-        _game->cancel();
-        _game_connections.clear();
-        _retired_games.push_back(std::move(_game));
-    }
+    // An entering that was left behind goes; a character in the world stays there.
+    if (_game && !forget_entering()) return;
     _entry = entry;
     _state.player.name = entry.name;
     start_minimap(_state.map.minimap, _setup.paths.data(WORLD_MINIMAP));
@@ -638,11 +634,7 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     if (_ended) return;
     count_fps_frame(time.now_msec);
     if (_ended) return;
-    if (_leaving_since >= 0 &&
-        _setup.loop->real_clock().now_msec() - _leaving_since > LOGOUT_WAIT_MSEC) {
-        Log::error("Session: the server did not answer the logout");
-        quit(0);
-    }
+    logout_overdue(_setup.loop->real_clock().now_msec());
 }
 
 void GameSession::retire_requests() {

@@ -157,6 +157,8 @@ private:
     void entered_world();
     void enter_failed(GameProtocol::Failure failure, const std::string& message);
     void connection_ended(GameProtocol::Failure failure, const std::string& message);
+    void world_ended(const std::string& text, const std::string& unattended);
+    bool forget_entering();  // false once in the world, where the protocol stays for the game
     bool show_end_window(const std::string& why);  // false when the views hold no end window
     void end_window_shown();                       // the --end-window picture and press
     void logged_out();
@@ -175,6 +177,8 @@ private:
     // Ends a login or an entering that outlasted its deadline as timed out; true when it did.
     bool login_overdue(int64_t now_msec);
     bool entering_overdue(int64_t now_msec);
+    // Ends a logout the server did not answer within LOGOUT_WAIT_MSEC; true when it did.
+    bool logout_overdue(int64_t now_msec);
     void step_login_screenshot(int64_t now_msec);
 
     void frame_step(const engine::FrameTime& time);
@@ -247,6 +251,7 @@ private:
     int64_t _entered_msec = -1;
     bool _over = false;
     int64_t _leaving_since = -1;
+    int64_t _logout_since = -1;  // when the logout was sent (for a quit or back to the list)
     int64_t _login_shown_msec = -1;
 
     // Scripted options and logs.

@@ -15,24 +15,40 @@ using engine::Text;
 
 // ---- a game that ends ----
 
-void GameSession::enter_failed(GameProtocol::Failure failure, const std::string& message) {
+// An entering that ends before the world: its protocol is cancelled and forgotten (it lives
+// until the next frame, as it may be calling out right now). Once the world is entered the
+// player actions, and the views that hold them, ask through the protocol until the game ends:
+// it is never forgotten then, only its connection ends. False when nothing was forgotten.
+bool GameSession::forget_entering() {
+    if (!_game || _actions || entered()) return false;
+    _game->cancel();
     _game_connections.clear();
     _retired_games.push_back(std::move(_game));
+    return true;
+}
+
+void GameSession::enter_failed(GameProtocol::Failure failure, const std::string& message) {
+    if (!forget_entering()) return;
     show_failure(failure_text(GameProtocol::failure_name(failure), message), "session over: ");
 }
 
 void GameSession::connection_ended(GameProtocol::Failure failure, const std::string& message) {
+    const std::string text = failure_text(GameProtocol::failure_name(failure), message);
+    world_ended(text, "session over: " + text);
+}
+
+// The connection ended, by the server or by a waiting list: `text` tells why, `unattended` is
+// the run's end without the login screen.
+void GameSession::world_ended(const std::string& text, const std::string& unattended) {
     if (leaving()) {
         quit(0);
         return;
     }
     if (_views) _views->connection_ended();
-    const std::string text = failure_text(GameProtocol::failure_name(failure), message);
     if (_on_screen && _screen) {
         Log::progress("Session: the connection ended: " + text);
         if (!entered()) {  // still entering: the wait ends with the text
-            _game_connections.clear();
-            _retired_games.push_back(std::move(_game));
+            forget_entering();
             _screen->fail(text);
             return;
         }
@@ -49,7 +65,7 @@ void GameSession::connection_ended(GameProtocol::Failure failure, const std::str
         if (show_end_window(text)) return;
     }
     _over = true;
-    fatal("session over: " + text);
+    fatal(unattended);
 }
 
 // The game is over: the end window leads to a new game, entering the same character again or
@@ -90,20 +106,30 @@ bool GameSession::show_end_window(const std::string& why) {
 }
 
 void GameSession::waiting_list(const std::string& message, int retry_seconds) {
-    // The connection is closed already: the wait ends as a failure with the server's text and
-    // the seconds to come back after, on the login screen or, unattended, as the run's end.
-    _game_connections.clear();
-    _retired_games.push_back(std::move(_game));
+    // The connection is closed already: the wait ends with the server's text and the seconds to
+    // come back after, on the login screen or, unattended, as the run's end. In the world it is
+    // the end of the connection, told by the same words; after a logout, its answer.
     const std::string words =
         _content && _content->texts ? _content->texts->text("waiting_list") : std::string();
-    if (_on_screen && _screen) {
-        _screen->fail(words.empty() ? Text::format("%s (%d s)", message, retry_seconds)
-                                    : Text::fill(words, {message, retry_seconds}));
-        Log::progress(Text::format("Session: waiting list, back in %d s", retry_seconds));
+    const std::string text = words.empty() ? Text::format("%s (%d s)", message, retry_seconds)
+                                           : Text::fill(words, {message, retry_seconds});
+    const std::string unattended = Text::format(
+        "session over: %s (the waiting list asks to come back in %d s)", message, retry_seconds);
+    Log::progress(Text::format("Session: waiting list, back in %d s", retry_seconds));
+    if (entered()) {
+        if (_logout_since >= 0) {
+            logged_out();
+            return;
+        }
+        world_ended(text, unattended);
         return;
     }
-    fatal(Text::format("session over: %s (the waiting list asks to come back in %d s)", message,
-                       retry_seconds));
+    forget_entering();
+    if (_on_screen && _screen) {
+        _screen->fail(text);
+        return;
+    }
+    fatal(unattended);
 }
 
 void GameSession::logged_out() {
@@ -116,7 +142,9 @@ void GameSession::logged_out() {
 // ---- leaving ----
 
 void GameSession::request_logout() {
-    if (_game && entered()) _game->logout();
+    if (!_game || !entered() || _over || _logout_since >= 0) return;
+    _logout_since = _setup.loop->real_clock().now_msec();
+    _game->logout();
 }
 
 void GameSession::leave() {
@@ -127,7 +155,24 @@ void GameSession::leave() {
     }
     if (_leaving_since >= 0) return;
     _leaving_since = _setup.loop->real_clock().now_msec();
+    // A logout already on its way (back to the list) is the one the quit waits for.
+    if (_logout_since >= 0) return;
+    _logout_since = _leaving_since;
     _game->logout();
+}
+
+bool GameSession::logout_overdue(int64_t now_msec) {
+    if (_logout_since < 0 || now_msec - _logout_since <= LOGOUT_WAIT_MSEC) return false;
+    Log::error("Session: the server did not answer the logout");
+    if (leaving()) {
+        quit(0);
+        return true;
+    }
+    // Back at the list without the server's word: the list tells that it stopped answering.
+    _game->cancel();
+    _kept.after_logout_error = failure_text("timed_out", "");
+    new_game(std::nullopt);
+    return true;
 }
 // ---- ending ----
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "engine/compression.h"
 #include "engine/digest.h"
 #include "engine/files.h"
+#include "engine/os.h"
 #include "engine/record_file.h"
 #include "engine/text.h"
 #include "temp_dir.h"
@@ -150,6 +152,27 @@ TEST(Files, DeadTemporariesGoAndEveryOtherFileStays) {
     ASSERT_EQ(Files::write_atomic(dir.file("a.cfg.99999999.part"), "x"), "");
     EXPECT_EQ(Files::remove_dead_temporaries(path, ".", ".part"), 1);
     EXPECT_EQ(Files::remove_dead_temporaries(dir.file("missing/a.cfg")), 0);
+}
+
+// A writer killed and not yet reaped by its parent is a zombie: it still answers a signal
+// check, but it writes nothing more, so its temporary goes as a dead one's does.
+TEST(Files, AZombieWritersTemporaryGoes) {
+    TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    siginfo_t info{};
+    // Waits until it has ended, leaving it unreaped.
+    ASSERT_EQ(::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
+    EXPECT_FALSE(engine::Os::process_runs(int(child)));
+    EXPECT_TRUE(engine::Os::process_runs(engine::Os::process_id()));
+    const std::string path = dir.file("a.cfg");
+    const std::string zombie = Text::format("a.cfg.tmp-%d-0123456789ab", int(child));
+    ASSERT_EQ(Files::write_atomic(dir.file(zombie), "x"), "");
+    EXPECT_EQ(Files::remove_dead_temporaries(path), 1);
+    EXPECT_FALSE(Files::exists(dir.file(zombie)));
+    ::waitpid(child, nullptr, 0);
+    EXPECT_FALSE(engine::Os::process_runs(int(child)));
 }
 
 TEST(Files, PathHelpers) {

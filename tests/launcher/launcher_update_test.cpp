@@ -7,6 +7,7 @@
 
 #include "engine/files.h"
 #include "engine/log.h"
+#include "../engine/crash_point.h"
 #include "launcher_fixture.h"
 
 using launcher_test::pump;
@@ -207,6 +208,30 @@ TEST(LauncherUpdate, AFileDamagedOnDiskIsHashedAndFetchedAgain) {
     ASSERT_EQ(rig.update->stage(), Stage::READY);
     EXPECT_EQ(rig.installed("mirelands-game.pck"), rig.release.game);
     EXPECT_TRUE(rig.log.has_error_containing("mirelands-game.pck changed on disk"));
+}
+
+// A write of the record killed before its rename leaves "installed.cfg.tmp-...": the next
+// start takes it away, an offline one too (which writes no record), and plays as before.
+TEST(LauncherUpdate, AStartRemovesTheRecordsTemporaryAKillLeft) {
+    UpdateRig rig;
+    rig.run();
+    rig.run();
+    ASSERT_EQ(rig.update->stage(), Stage::READY);
+    ASSERT_TRUE(crash_point::crash_at(engine::WriteStep::WRITTEN,
+                                      [&] { LauncherFiles(rig.folder()).forget("nothing"); }));
+    const auto temporaries = [&] {
+        std::vector<engine::DirEntry> entries;
+        engine::Files::list(rig.folder(), entries, nullptr);
+        int n = 0;
+        for (const engine::DirEntry& e : entries) n += e.name.rfind("installed.cfg.tmp-", 0) == 0;
+        return n;
+    };
+    ASSERT_EQ(temporaries(), 1);
+    rig.run("");
+    EXPECT_EQ(rig.update->stage(), Stage::READY);
+    EXPECT_TRUE(rig.update->offline());
+    EXPECT_FALSE(rig.update->playable().empty());
+    EXPECT_EQ(temporaries(), 0);
 }
 
 TEST(LauncherUpdate, AManifestForAnotherLauncherIsNotAccepted) {

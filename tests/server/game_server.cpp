@@ -749,6 +749,19 @@ void GameServer::close_all() {
     _sessions.clear();
 }
 
+void GameServer::put_on_waiting_list() {
+    OutputMessage wait;
+    wait.add_u8(S_WAITING_LIST);
+    wait.add_string(WAITING_TEXT);
+    wait.add_u8(WAITING_SECONDS);
+    for (auto& s : _sessions) {
+        if (!s->entered) continue;
+        _note("Game server: " + s->character + " is put on the waiting list");
+        _send(*s, wait.get_bytes());
+        s->closing = true;
+    }
+}
+
 std::vector<GameWorld::Creature> GameServer::_walkers() const {
     std::vector<GameWorld::Creature> walkers;
     for (const auto& s : _sessions) {
@@ -2049,7 +2062,7 @@ void GameServer::_handle(Session& s, const std::vector<uint8_t>& payload) {
     InputMessage in(std::vector<uint8_t>(payload.begin() + 1, payload.end()));
 
     if (opcode == C_LOGOUT) {
-        s.closing = true;
+        if (_scenario != Scenario::DEAF_TO_LOGOUT) s.closing = true;
         return;
     }
     bool blocked = false;

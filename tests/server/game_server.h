@@ -144,6 +144,8 @@ public:
         WAITING_LIST,   // answers the enter request with a waiting list, then closes
         CLOSE_IN_GAME,  // enters the character, then closes at once
         SILENT,         // reads the enter request and never sends a byte
+        DEAF_TO_LOGOUT,  // enters the character and plays as usual, but a logout is not heard:
+                         // the connection stays open and the pings go on
     };
     struct Received {  // one message a client sent in the world
         std::string character;
@@ -174,6 +176,9 @@ public:
     void send_to_all(const std::vector<uint8_t>& payload);  // one sealed frame to each player
     void ping_all();
     void close_all();        // closes every connection at once
+    // Puts every character in the world on the waiting list (WAITING_TEXT, WAITING_SECONDS),
+    // as a full server does, and closes their connections once that is sent.
+    void put_on_waiting_list();
     size_t players() const;  // connections that entered the world
     size_t open_connections() const { return _sessions.size(); }
     const std::vector<Received>& received() const { return _received; }

@@ -1,7 +1,8 @@
 // The local test servers in one program: the login server, the game server and, when asked, the
 // account web service, on 127.0.0.1, polled without threads until the process is stopped.
 //   test_server [--login-port=N] [--game-port=N] [--site-port=N] [--key=PATH] [--motd=TEXT]
-//               [--world=PATH] [--scenario=normal|refuse|waiting-list|close-in-game|silent]
+//               [--world=PATH] [--scenario=normal|refuse|waiting-list|close-in-game|silent|
+//                deaf-to-logout]
 //               [--quiet]
 
 #include <chrono>
@@ -66,7 +67,8 @@ int main(int argc, char** argv) {
                 {"refuse", GameServer::Scenario::REFUSE},
                 {"waiting-list", GameServer::Scenario::WAITING_LIST},
                 {"close-in-game", GameServer::Scenario::CLOSE_IN_GAME},
-                {"silent", GameServer::Scenario::SILENT}};
+                {"silent", GameServer::Scenario::SILENT},
+                {"deaf-to-logout", GameServer::Scenario::DEAF_TO_LOGOUT}};
             bool known = false;
             for (const auto& [name, s] : NAMES) {
                 if (value == name) {

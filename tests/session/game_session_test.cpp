@@ -157,6 +157,31 @@ TEST(GameSession, EveryWayOutOfAnUnattendedRun) {
          },
          1,
          "Session: session over: Too many players. (the waiting list asks to come back in 12 s)"},
+        {"waiting list in the world",
+         [](Harness& h) {
+             h.enter();
+             h.game->waiting_list.emit("Too many players.", 12);
+             EXPECT_TRUE(h.session().game_protocol()) << "the actions hold it";
+         },
+         1,
+         "Session: session over: Too many players. (the waiting list asks to come back in 12 s)"},
+        {"waiting list as the logout's answer",
+         [](Harness& h) {
+             h.enter();
+             h.session().request_logout();
+             h.game->waiting_list.emit("Too many players.", 12);
+         },
+         0, ""},
+        {"logout to the list, no answer",
+         [](Harness& h) {
+             h.enter();
+             h.session().request_logout();
+             h.session().request_logout();
+             EXPECT_EQ(h.game->count("logout"), 1);
+             EXPECT_TRUE(h.frames(600, 16));  // 9.6 s: still waiting
+             h.frames(50, 16);
+         },
+         0, "Session: the server did not answer the logout"},
         {"leave in the world, server closes",
          [](Harness& h) {
              h.enter();

@@ -5,9 +5,12 @@
 #include "engine/key_file.h"
 #include "engine/key_names.h"
 #include "engine/log.h"
+#include "engine/os.h"
+#include "engine/text.h"
 #include "platform/client_settings.h"
 #include "platform/graphics_quality.h"
 #include "platform/settings_file.h"
+#include "../engine/crash_point.h"
 #include "session_fakes.h"
 
 namespace {
@@ -118,6 +121,34 @@ TEST(ClientSettings, SaveKeepsOtherSectionsAndWritesEveryKey) {
     int64_t fps = 0;
     EXPECT_TRUE(file.get_int("options", "fps_limit", fps) && fps == 120);
     EXPECT_EQ(ClientSettings::load_from(path).fps_limit, 120);
+}
+
+// A save killed between writing its temporary and putting it in place leaves the temporary:
+// the next start's reading takes it away, though that start may never write the file, and a
+// running writer's temporary (this process's) stays.
+TEST(ClientSettings, AStartRemovesTheTemporaryAKilledSaveLeft) {
+    TempDir dir;
+    const std::string path = dir.file("settings.cfg");
+    ClientSettings kept;
+    kept.fps_limit = 30;
+    ASSERT_EQ(kept.save(path), "");
+    ClientSettings changed = kept;
+    changed.fps_limit = 120;
+    ASSERT_TRUE(crash_point::crash_at(engine::WriteStep::WRITTEN, [&] { changed.save(path); }));
+    const auto temporaries = [&] {
+        std::vector<engine::DirEntry> entries;
+        Files::list(dir.path(), entries, nullptr);
+        int n = 0;
+        for (const engine::DirEntry& e : entries) n += e.name.rfind("settings.cfg.tmp-", 0) == 0;
+        return n;
+    };
+    ASSERT_EQ(temporaries(), 1);
+    const std::string running = engine::Text::format("%s.tmp-%d-0123456789ab", path,
+                                                     engine::Os::process_id());
+    ASSERT_EQ(Files::write_atomic(running, "x"), "");
+    EXPECT_EQ(ClientSettings::load_from(path).fps_limit, 30);
+    EXPECT_EQ(temporaries(), 1);
+    EXPECT_TRUE(Files::exists(running));
 }
 
 // A settings file that exists but does not parse is set aside before a new one is written, so

@@ -49,6 +49,7 @@ public:
     bool playing(uint64_t kept) const override;
     void end(uint64_t kept) override;
     bool plays() const override { return _stage.plays(); }
+    bool full() const override { return _stage.count() >= EffectStage::MOST_LOOKS; }
     bool is_live() const override { return _stage.is_live() || _stage.is_warming() || _links.is_live(); }
     void linked(uint32_t creature, int64_t msec, int64_t now) override { _links.linked(creature, msec, now); }
     void tick(uint32_t druid, Follow druid_place, uint32_t ally, Follow ally_place, int64_t now) override {

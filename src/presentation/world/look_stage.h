@@ -128,6 +128,8 @@ public:
 
     virtual bool plays() const = 0;
     virtual bool is_live() const = 0;
+    // Whether the stage already plays as many looks as it holds: a play now starts none.
+    virtual bool full() const { return false; }
 
     // The vital link: the link aura seen on a creature (its length in ms), and a tick shot
     // from the druid to the ally (both followed where they stand). A stage without the link

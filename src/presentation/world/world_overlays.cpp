@@ -231,7 +231,16 @@ void WorldOverlays::_missile_shot(const Position& from, const Position& to, Miss
     // its burst or its own look.
     const bool may_burst = !art.look.empty() && _content.looks && _content.effects->bursts_from(int(kind));
     if (!art.sheet && art.drawn.empty() && !may_burst) {
-        if (!art.look.empty()) _log_unshown("the missile " + Missile::name_of(kind));
+        if (art.look.empty()) return;
+        const std::string what = "the missile " + Missile::name_of(kind);
+        if (!_content.looks) {
+            _log_unshown(what);
+        } else if (_content.looks->full() && _unshown_logged.insert("full: " + what).second) {
+            // Its look did not start for want of room, and it has no 2D art to stand in.
+            engine::Log::error("WorldView: " + what +
+                               " is not shown: the effect stage is full (it plays as many 3D looks "
+                               "as it holds) and the missile has no 2D art");
+        }
         return;
     }
     if (art.drawn == "vital_link") {  // the vital link overlay's tick, not a flying shot

@@ -8,6 +8,7 @@
 
 #include "content/effect_catalog.h"
 #include "content/missile_art.h"
+#include "engine/log.h"
 #include "presentation/effects3d/looks.h"
 #include "presentation/effects3d/ward_looks.h"
 #include "presentation/world/look_cues.h"
@@ -184,4 +185,34 @@ TEST(WorldLookStage, TwoCrownsOnOneTileInOneFrameBothPlay) {
     int crowns = 0;
     for (const EffectStage::Played& p : s.stage.stage().played()) crowns += p.look_name == "taunt_target";
     EXPECT_EQ(crowns, 2);
+}
+
+// More looks than the stage holds: a missile whose look finds no room and that has no 2D art is
+// not shown, and the world view says why (the stage is full), not that it has no stage.
+TEST(WorldLookStage, AMissileLeftOutOfAFullStageSaysTheStageIsFull) {
+    ShippedStage s;
+    ASSERT_TRUE(s.catalog);
+    const int death = Missile::kind_named("death");
+    ASSERT_GE(death, 0);
+    ASSERT_FALSE(s.catalog->missile_art(death).sheet) << "the missile has 2D art to stand in";
+    GameState state;
+    WorldOverlays::Content content;
+    content.effects = s.catalog.get();
+    content.looks = &s.stage;
+    int64_t now = 5000;
+    WorldOverlays overlays(state, content, [&now] { return now; });
+    engine::LogCapture log;
+    for (int i = 0; !s.stage.full() && i < 1000; i++) {
+        EffectCue cue = EffectCue::on(Position{i % 40, i / 40, 7});
+        cue.caster = {-64, 0};
+        s.stage.play({i % 40, i / 40, 7}, "death_missile", now, &cue, {});
+    }
+    ASSERT_TRUE(s.stage.full());
+    ASSERT_EQ(s.stage.stage().count(), EffectStage::MOST_LOOKS);
+    state.missile_shot.emit({97, 100, 7}, TARGET, Missile::Kind(death));
+    now += 16;
+    overlays.start_looks(now);
+    EXPECT_TRUE(log.has_error_containing(
+        "WorldView: the missile death is not shown: the effect stage is full"));
+    EXPECT_FALSE(log.has_error_containing("which has no stage yet"));
 }

@@ -2,7 +2,8 @@
 // login, game and account servers: the player types and clicks through the screen with
 // injected input events, logs in, adds and deletes a character, enters the world, logs out back
 // to the list, and makes a new account; a refused login, a waiting list and a lost connection
-// each show their text.
+// each show their text, also when the waiting list comes in the world; a logout the server
+// never answers returns to the list after the wait.
 
 #include <gtest/gtest.h>
 
@@ -165,11 +166,12 @@ public:
         }
         frames(2);
     }
-    void key(const std::string& name) {
+    void key(const std::string& name, bool ctrl = false) {
         engine::InputEvent e;
         e.type = engine::InputType::KEY_DOWN;
         e.key = name;
         e.key_code = engine::KeyNames::code_of(name);
+        e.modifiers.ctrl = ctrl;
         inject(e);
         e.type = engine::InputType::KEY_UP;
         inject(e);
@@ -486,6 +488,70 @@ TEST(LoginPlay, ThePointerHintNamesTheWorldOnlyWhereItLiesOpen) {
         game.inject(motion);
         EXPECT_TRUE(game.until([&] { return hint() == walk; })) << hint();
     }
+}
+
+// The server puts the character on its waiting list while it is in the world: the world ends
+// as on any end of the connection (the connection-lost card, then the list telling why), and
+// the HUD that still holds the player's actions may ask through them without reaching a freed
+// protocol (the quests tab asks the server for its tasks each time it opens).
+TEST(LoginPlay, AWaitingListInTheWorldEndsTheWorldAndTheListTellsWhy) {
+    Servers servers;
+    Game game(servers, true);
+    ASSERT_TRUE(game.at_heroes(240));
+    game.key("Enter");
+    game.key("Enter");
+    ASSERT_TRUE(game.entered(240));
+    ASSERT_TRUE(game.world_views->open_scripted("tab_quests"));
+    game.frames(2);
+    {
+        std::lock_guard<std::mutex> hold(servers.lock);
+        servers.game->put_on_waiting_list();
+    }
+    GameSession* session = &game.main->session();
+    ASSERT_TRUE(game.until([&] { return session->over() || !session->game_protocol(); }));
+    game.frames(3);
+    EXPECT_TRUE(session->over()) << "the world goes on as if alive";
+    EXPECT_NE(session->game_protocol(), nullptr);
+    for (const char* tab : {"tab_bag", "tab_quests"}) {
+        game.world_views->open_scripted(tab);
+        game.frames(2);
+    }
+    game.world_views->press_end_window();
+    ASSERT_TRUE(game.until([&] {
+        return game.screen().visible() && game.screen().step == Step::CHARACTERS &&
+               !game.screen().error.empty();
+    }));
+    EXPECT_NE(game.screen().error.find(GameServer::WAITING_TEXT), std::string::npos)
+        << game.screen().error;
+    EXPECT_NE(game.screen().error.find(std::to_string(GameServer::WAITING_SECONDS)),
+              std::string::npos);
+}
+
+// A server that never answers the HUD's logout (its key, Ctrl+L): after the logout's wait the
+// game gives up on it, says so, and is back at the list, which tells that the server stopped
+// answering.
+TEST(LoginPlay, ALogoutTheServerNeverAnswersEndsAtTheListAfterTheWait) {
+    engine::LogCapture log;
+    Servers servers;
+    servers.scenario(GameServer::Scenario::DEAF_TO_LOGOUT);
+    Game game(servers, true);
+    ASSERT_TRUE(game.at_heroes(240));
+    game.key("Enter");
+    game.key("Enter");
+    ASSERT_TRUE(game.entered(240));
+    game.key("L", true);
+    ASSERT_TRUE(game.until(
+        [&] { return game.screen().visible() && game.screen().step == Step::CHARACTERS; }, 120))
+        << "the logout never ends";
+    EXPECT_TRUE(log.has_error_containing("Session: the server did not answer the logout"));
+    const HudTextSection texts =
+        HudTexts::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"))->section("login");
+    EXPECT_EQ(game.screen().error, texts.text("timed_out"));
+    EXPECT_EQ(game.heroes(), 3);
+    // The server heard the logout (and kept the connection, as it was told to).
+    std::lock_guard<std::mutex> hold(servers.lock);
+    const std::vector<int> heard = servers.game->received_opcodes();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), 20), heard.end());
 }
 
 }  // namespace
