@@ -153,7 +153,7 @@ void GameSession::finish_start() {
             return;
         }
     }
-    if (_views && !_options.tab.empty() && !_views->open_scripted("tab_" + _options.tab)) {
+    if (_views && !_options.tab.empty() && !_views->open_tab(_options.tab)) {
         fatal("--tab names no tab (see the errors above)");
         return;
     }
