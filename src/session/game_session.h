@@ -59,6 +59,10 @@ struct SessionKept {
     std::string after_logout_error;  // shown on the list when the game ended by a failure
     FrameTimesFile frame_times;
     std::unique_ptr<ShotMoment> shot_moment;  // --screenshot-on: its moments count over every game
+    // The world's --screenshot of an unattended run: tried (at its moment) and written, in any
+    // game of the run.
+    bool picture_tried = false;
+    bool picture_written = false;
 
     void forget_password() { after_logout_password.clear(); }  // on quit and at the login form
 };
@@ -191,6 +195,9 @@ private:
     void wait_for_screenshot(int64_t due_msec, int64_t now_msec);
     void take_due_screenshot();
     void save_screenshot();
+    // Why an unattended run that ends now lacks the world's picture it was asked for; "" when
+    // it has it or asked for none.
+    std::string missing_picture() const;
     void step_pointer(int64_t now_msec);
     void open_scripted_views();
     engine::Vec2 screen_point(double tile_x, double tile_y) const;
@@ -256,6 +263,7 @@ private:
     // The off-screen pictures the fps log measures, fixed at its first frame: each view, its
     // name and how often it had been drawn at the last counted frame.
     struct MeasuredPicture {
+        bool window = false;  // the window's own picture (the canvas), else a 3D view's
         const engine::View3D* view = nullptr;
         std::string name;
         int64_t drawn = 0;
@@ -263,7 +271,7 @@ private:
     std::vector<MeasuredPicture> _fps_pictures;
     MemoryLog _memory_log;
     bool _frame_times_failed = false;
-    int64_t _frame_start_usec = 0;
+    int64_t _frame_start_usec = 0;  // on the real clock
     bool _screenshot_taken = false;
     int64_t _text_noted_msec = -1;  // the --screenshot-on-text kind was floated then
     ShotMoment* _moment = nullptr;  // the kept --screenshot-on moment

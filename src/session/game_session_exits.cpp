@@ -132,6 +132,11 @@ void GameSession::leave() {
 // ---- ending ----
 
 void GameSession::new_game(std::optional<CharacterEntry> enter_again) {
+    // Back at the list, an unattended run waits for a person: a picture still due never comes.
+    if (!enter_again && !missing_picture().empty()) {
+        fatal(missing_picture());
+        return;
+    }
     end_game();
     _kept.after_logout = _characters ? *_characters : CharacterList();
     _kept.after_logout_account = _account;
@@ -162,11 +167,27 @@ void GameSession::end_game() {
 
 void GameSession::quit(int exit_code) {
     if (_ended) return;
+    if (exit_code == 0) {
+        if (const std::string missing = missing_picture(); !missing.empty()) {
+            Log::error("Session: " + missing);
+            exit_code = FAILURE_EXIT_CODE;
+        }
+    }
     end_game();
     _kept.forget_password();
     _password.clear();
     _ended = true;
     _setup.loop->quit(exit_code);
+}
+
+std::string GameSession::missing_picture() const {
+    if (_options.screenshot.empty() || _options.asks_on_screen() || _kept.picture_written)
+        return "";
+    if (_kept.picture_tried)
+        return Text::format("the picture %s was not written (see the errors above)",
+                            _options.screenshot);
+    return Text::format("the picture %s was not taken: the run ended before its moment came",
+                        _options.screenshot);
 }
 
 void GameSession::fatal(const std::string& problem) {

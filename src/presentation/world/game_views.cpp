@@ -532,15 +532,15 @@ std::string GameViews::dump_layers(const std::string& folder, bool& none) {
         return "";
     }
     const std::string made = engine::Files::make_dirs(folder);
-    if (!made.empty()) return Text::format("cannot write %s (%s)", folder, made);
+    if (!made.empty()) return Text::format("cannot write %s (%s)", folder, engine::Files::reason_of(made));
     auto in = [&](const char* name) { return folder + "/" + name; };
     std::string problem;
     if (!engine::Png::save(layers->world, in("world.png"), &problem))
-        return Text::format("cannot write %s (%s)", in("world.png"), problem);
+        return Text::format("cannot write %s (%s)", in("world.png"), engine::Files::reason_of(problem));
     if (!engine::Png::save(layers->figure, in("figure.png"), &problem))
-        return Text::format("cannot write %s (%s)", in("figure.png"), problem);
+        return Text::format("cannot write %s (%s)", in("figure.png"), engine::Files::reason_of(problem));
     if (!engine::Screenshot::save(_display, in("screen.png"), &problem))
-        return Text::format("cannot write %s (%s)", in("screen.png"), problem);
+        return Text::format("cannot write %s (%s)", in("screen.png"), engine::Files::reason_of(problem));
     auto picture = [](const engine::Image& image, engine::Vec2 foot) {
         engine::Json j = engine::Json::object();
         engine::Json size = engine::Json::array();
@@ -584,6 +584,7 @@ std::string GameViews::dump_layers(const std::string& folder, bool& none) {
         text += std::string(depth, '\t') + std::string(line.substr(depth));
     }
     const std::string wrote = engine::Files::write_atomic(in("layers.json"), text);
-    if (!wrote.empty()) return Text::format("cannot write layers.json in %s (%s)", folder, wrote);
+    if (!wrote.empty())
+        return Text::format("cannot write layers.json in %s (%s)", folder, engine::Files::reason_of(wrote));
     return "";
 }
