@@ -292,10 +292,16 @@ def book_cells(entry, frames):
     return [frame_cell(got[f]) for f in picks(len(got), frames)]
 
 
+def spray_msec(entry):
+    """How long a particle look plays: its own length, or for a look that grows in stages (the
+    restoration column) the moment its last stage ends; None when it names neither."""
+    return entry.get("msec", entry.get("ends_msec")) if "sprays" in entry else None
+
+
 def can_draw(entry):
     """Whether look_cells draws the look: a flipbook, ways, crown, aura or particle look."""
     return any(k in entry for k in ("scene", "north", "marks", "loop_frames", "shout")) or (
-        "sprays" in entry and "msec" in entry)
+        spray_msec(entry) is not None)
 
 
 def look_cells(entry, frames, facing=None):
@@ -312,8 +318,8 @@ def look_cells(entry, frames, facing=None):
         return book_cells(entry["shout"], frames)
     if "loop_frames" in entry:
         return [c for part in ("start", "loop", "end") for c in book_cells(entry[part], 2)][:frames + 2]
-    if "sprays" in entry and "msec" in entry:
-        return [particle_cell(entry, entry["msec"] * (k + 0.5) / frames) for k in range(frames)]
+    if spray_msec(entry) is not None:
+        return [particle_cell(entry, spray_msec(entry) * (k + 0.5) / frames) for k in range(frames)]
     return None
 
 
@@ -383,8 +389,8 @@ def main(argv):
             more.append((name, cells))
         elif "loop_frames" in entry:
             more.append((name, [c for part in ("start", "loop", "end") for c in book_cells(entry[part], 2)][:args.frames + 2]))
-        elif "sprays" in entry:
-            more.append((name, [particle_cell(entry, entry["msec"] * (k + 0.5) / args.frames) for k in range(args.frames)]))
+        elif spray_msec(entry) is not None:
+            more.append((name, look_cells(entry, args.frames)))
     if flip:
         sheet(flip, os.path.join(args.out, "effects3d_flipbooks.png"), 3)
     if ways:
