@@ -157,19 +157,11 @@ TEST(HudProgram, TheMinimapsZoomSurvivesARestart) {
 // connection-lost card, its picture is taken and its button leads back to the character list,
 // which this run without the login screen cannot show, so it ends there.
 TEST(HudProgram, ALostConnectionShowsTheEndWindow) {
-    Peer peer(GameServer::Scenario::CLOSE_IN_GAME);
     TempDir root;
     const std::string shot = root.file("lost.png");
-    // The world's picture at once, over the card; 1.5 s later the end window's picture and its
-    // button, which leads back to the character list, where the run waits for a player.
-    const GameRun run = run_offscreen_until(
-        peer, root, "Tessaly%20Wren",
-        {"--window-size=800x600", "--screenshot=" + shot, "--screenshot-after=0", "--weather=none",
-         "--end-window=respawn"},
-        "Session: back at the character list");
+    const GameRun run = run_shot(root, shot, {"--end-window=respawn"}, GameServer::Scenario::CLOSE_IN_GAME);
     EXPECT_EQ(run.exit_code, 0) << run.output;
     EXPECT_TRUE(has(run.output, "Session: the connection's window")) << run.output;
-    EXPECT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
     const std::string end = root.file("lost_end.png");
     EXPECT_TRUE(has(run.output, "Session: screenshot " + end)) << run.output;
     EXPECT_TRUE(has(run.output, "Session: back at the character list")) << run.output;

@@ -239,47 +239,6 @@ inline GameRun run_offscreen_as(const Peer& peer, const TempDir& root, const cha
     return run_offscreen_with(peer, root, as(character, std::move(args)));
 }
 
-// The game run off screen as `character` in the working folder `root`, ended once it logs
-// `line`: a run that comes back to the character list waits there for a person. The exit code is
-// 0 when the line came and the run was ended, the program's own when it ended before, 124 when
-// neither came within 120 s. The GL driver's allocations are left unchecked at exit.
-inline GameRun run_offscreen_until(const Peer& peer, const TempDir& root, const char* character,
-                                   std::vector<std::string> args, const std::string& line) {
-    const char* before = std::getenv("ASAN_OPTIONS");
-    const std::string kept = before ? before : "";
-    setenv("ASAN_OPTIONS", (kept + (kept.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    make_data_root(root.file("pkg"), server_cfg(peer.login_port(), peer.site_url()));
-    const std::string script =
-        "cd \"$1\" || exit 1; line=\"$2\"; shift 2; \"$@\" > run.log 2>&1 & pid=$!; i=0; "
-        "seen=0; while [ $i -lt 600 ]; do "
-        "if grep -qF -- \"$line\" run.log; then seen=1; break; fi; "
-        "kill -0 $pid 2>/dev/null || break; sleep 0.2; i=$((i+1)); done; "
-        "if [ $seen = 1 ]; then kill $pid 2>/dev/null; wait $pid; code=$?; "
-        "[ $code = 143 ] && code=0; "
-        "elif kill -0 $pid 2>/dev/null; then kill $pid; wait $pid; code=124; "
-        "else wait $pid; code=$?; fi; cat run.log; exit $code";
-    std::vector<std::string> argv = {"/bin/sh",
-                                     "-c",
-                                     script,
-                                     "sh",
-                                     root.path(),
-                                     line,
-                                     GAME_PROGRAM,
-                                     "--offscreen",
-                                     "--data-dir=" + root.file("pkg"),
-                                     "--user-dir=" + root.file("user"),
-                                     "--"};
-    for (const std::string& a : as(character, std::move(args))) argv.push_back(a);
-    const engine::ProcessRun ran = engine::Process::run(argv);
-    if (before)
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    else
-        unsetenv("ASAN_OPTIONS");
-    EXPECT_TRUE(ran.started) << ran.problem;
-    if (std::getenv("GAME_PROGRAM_LOG")) std::printf("%s\n", ran.output.c_str());
-    return {ran.exit_code, ran.output};
-}
-
 // Copies the picture at `shot` to the path the environment variable `variable` names, if set
 // (to look at it or to make it the golden one).
 inline void keep_if_asked(const std::string& shot, const char* variable) {
