@@ -59,8 +59,9 @@ struct SessionKept {
     std::string after_logout_error;  // shown on the list when the game ended by a failure
     FrameTimesFile frame_times;
     std::unique_ptr<ShotMoment> shot_moment;  // --screenshot-on: its moments count over every game
-    // The world's --screenshot of an unattended run: tried (at its moment) and written, in any
-    // game of the run.
+    // The --screenshot of an unattended run: tried (at its moment) and written, in any game of
+    // the run (the world's, or without moments of the world to wait for, the list's after a
+    // logout).
     bool picture_tried = false;
     bool picture_written = false;
 
@@ -195,9 +196,12 @@ private:
     void wait_for_screenshot(int64_t due_msec, int64_t now_msec);
     void take_due_screenshot();
     void save_screenshot();
-    // Why an unattended run that ends now lacks the world's picture it was asked for; "" when
-    // it has it or asked for none.
+    // Why an unattended run that ends now lacks the picture it was asked for; "" when it has it
+    // or asked for none.
     std::string missing_picture() const;
+    // An unattended run's picture that waits for moments of the world (--screenshot-on,
+    // --screenshot-on-text): no picture of the character list stands in for it.
+    bool waits_for_the_world() const;
     void step_pointer(int64_t now_msec);
     void open_scripted_views();
     engine::Vec2 screen_point(double tile_x, double tile_y) const;

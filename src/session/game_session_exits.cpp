@@ -132,8 +132,9 @@ void GameSession::leave() {
 // ---- ending ----
 
 void GameSession::new_game(std::optional<CharacterEntry> enter_again) {
-    // Back at the list, an unattended run waits for a person: a picture still due never comes.
-    if (!enter_again && !missing_picture().empty()) {
+    // Back at the list, an unattended run waits for a person: a picture of the world still due
+    // never comes.
+    if (!enter_again && waits_for_the_world() && !missing_picture().empty()) {
         fatal(missing_picture());
         return;
     }
@@ -178,6 +179,11 @@ void GameSession::quit(int exit_code) {
     _password.clear();
     _ended = true;
     _setup.loop->quit(exit_code);
+}
+
+bool GameSession::waits_for_the_world() const {
+    return !_options.screenshot.empty() && !_options.asks_on_screen() &&
+           (_options.screenshot_on_text >= 0 || !_options.screenshot_on.empty());
 }
 
 std::string GameSession::missing_picture() const {

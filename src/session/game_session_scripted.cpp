@@ -197,9 +197,9 @@ void GameSession::take_due_screenshot() {
 void GameSession::step_login_screenshot(int64_t now_msec) {
     if (!_on_screen || !_screen || _options.screenshot.empty() || _screenshot_taken || _game)
         return;
-    // An unattended run asks for the world's picture: the list it may come back to after a
-    // logout is not pictured in its place.
-    if (!_options.asks_on_screen()) return;
+    // A picture that waits for moments in the world is the world's: the list an unattended run
+    // may come back to after a logout is not pictured in its place.
+    if (waits_for_the_world()) return;
     if (!_screen->shown() || ++_login_frames < 3) return;
     if (now_msec - _login_shown_msec < _options.screenshot_after_msec) return;
     save_screenshot();
@@ -217,14 +217,14 @@ static std::string picture_problem(engine::VideoDisplay* video, const std::strin
 
 void GameSession::save_screenshot() {
     _screenshot_taken = true;
-    if (entered()) _kept.picture_tried = true;
+    _kept.picture_tried = true;
     const std::string& path = _options.screenshot;
     std::string problem = picture_problem(_setup.video, path);
     if (!problem.empty()) {
         Log::error(Text::format("Session: cannot write %s (%s)", path, problem));
         return;
     }
-    if (entered()) _kept.picture_written = true;
+    _kept.picture_written = true;
     Log::progress(Text::format("Session: screenshot %s", path));
     if (_options.dump_layers.empty() || !_views) return;
     bool none = false;
