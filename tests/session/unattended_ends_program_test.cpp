@@ -22,11 +22,11 @@ TEST(UnattendedEnds, APictureWhoseMomentNeverComesFailsTheRun) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
     const std::string shot = root.file("never.png");
-    const GameRun run = run_offscreen_as(
-        peer, root, "Tessaly%20Wren",
-        {"--window-size=800x600", "--screenshot=" + shot, "--weather=none",
-         "--quit-after-screenshot", "--attack=Nobody Here", "--screenshot-on-text=physical",
-         "--logout-after=2000"});
+    const GameRun run =
+        run_offscreen_as(peer, root, "Tessaly%20Wren",
+                         {"--window-size=800x600", "--screenshot=" + shot, "--weather=none",
+                          "--quit-after-screenshot", "--attack=Nobody Here",
+                          "--screenshot-on-text=physical", "--logout-after=2000"});
     peer.stop();
     EXPECT_EQ(run.exit_code, 1) << run.output;
     EXPECT_TRUE(has(run.output, "Session: Logout asked")) << run.output;
@@ -51,8 +51,8 @@ TEST(UnattendedEnds, APictureThatCannotBeWrittenFailsTheRun) {
     const size_t after = run.output.find(line) + line.size();
     const std::string rest = run.output.substr(after, run.output.find('\n', after) - after);
     EXPECT_EQ(rest.find("cannot write"), std::string::npos) << run.output;  // not nested
-    EXPECT_TRUE(has(run.output, "Session: the picture " + shot +
-                                    " was not written (see the errors above)"))
+    EXPECT_TRUE(
+        has(run.output, "Session: the picture " + shot + " was not written (see the errors above)"))
         << run.output;
 }
 
