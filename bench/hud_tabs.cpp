@@ -92,6 +92,40 @@ void BM_BattleList100(benchmark::State& run) {
 }
 BENCHMARK(BM_BattleList100)->Unit(benchmark::kMicrosecond);
 
+// A fight as the list meets it: N monsters in view sorted by health, and between two refreshes
+// one of them is hit. The refresh's cost an entry stays level as N grows when it is linear.
+void BM_BattleListOneHit(benchmark::State& run) {
+    const int count = int(run.range(0));
+    GameState state;
+    state.player.id = 1;
+    auto own = state.get_or_add_creature(1);
+    own->kind = Creature::Kind::PLAYER;
+    own->health_percent = 100;
+    state.add_thing({100, 100, 7}, own);
+    std::vector<CreaturePtr> all;
+    for (int i = 0; i < count; ++i) {
+        auto c = state.get_or_add_creature(uint32_t(10 + i));
+        c->name = "creature " + std::to_string(i);
+        c->kind = Creature::Kind::MONSTER;
+        c->health_percent = 1 + i % 100;
+        state.add_thing({93 + i % 15, 95 + (i / 15) % 11, 7}, c);
+        all.push_back(c);
+    }
+    BattleList list(state);
+    list.choose_sort(BattleList::ASC_HEALTH);
+    size_t next = 0;
+    for (auto _ : run) {
+        const CreaturePtr& c = all[next];
+        next = (next + 7) % all.size();
+        c->health_percent = 1 + (c->health_percent + 37) % 100;
+        state.creature_changed.emit(c);
+        list.refresh();
+        benchmark::DoNotOptimize(list.shown_rows().size());
+    }
+    run.SetItemsProcessed(int64_t(run.iterations()) * count);  // entries refreshed a second
+}
+BENCHMARK(BM_BattleListOneHit)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 void BM_BattleListView100(benchmark::State& run) {
     auto theme = FrameTheme::load_from(PATHS);
     auto texts = HudTexts::load_from(PATHS);

@@ -1,5 +1,7 @@
 // Enciphering one 128-byte block with a 1024-bit key: the system's own Montgomery code against
-// the crypto library's modular exponentiation on the same numbers, in the same run.
+// the crypto library's modular exponentiation on the same numbers, in the same run. The library
+// is measured twice: with its Montgomery set-up and working context kept between blocks, as our
+// key keeps its own (the fair comparison), and made afresh for every block.
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +29,19 @@ void own_montgomery(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(key->encrypt(block));
 }
 
-void library_mod_exp(benchmark::State& state) {
+void library_mod_exp_kept(benchmark::State& state) {
+    const auto key = RsaPublicKey::from_decimal(MODULUS, "65537");
+    const std::vector<uint8_t> modulus = BigUint::to_bytes_be(key->modulus(), key->get_size());
+    const std::vector<uint8_t> block = sample_block();
+    engine::ReferenceModExp reference({0x01, 0x00, 0x01}, modulus);
+    if (!reference.valid() || reference.apply(block) != key->encrypt(block)) {
+        state.SkipWithError("the two disagree");
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(reference.apply(block));
+}
+
+void library_mod_exp_afresh(benchmark::State& state) {
     const auto key = RsaPublicKey::from_decimal(MODULUS, "65537");
     const std::vector<uint8_t> modulus = BigUint::to_bytes_be(key->modulus(), key->get_size());
     const std::vector<uint8_t> exponent = {0x01, 0x00, 0x01};
@@ -42,4 +56,5 @@ void library_mod_exp(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(own_montgomery);
-BENCHMARK(library_mod_exp);
+BENCHMARK(library_mod_exp_kept);
+BENCHMARK(library_mod_exp_afresh);

@@ -56,47 +56,123 @@ WideMontgomery::WideMontgomery(const BigUint::Limbs& modulus) {
     }
 }
 
-void WideMontgomery::multiply(const Word* a, const Word* b, Word* out, Word* t) const {
-    const size_t count = _modulus.size();
-    const Word* n = _modulus.data();
-    for (size_t j = 0; j < count + 2; j++) t[j] = 0;
+namespace {
+
+// One Montgomery product over count limbs (coarsely integrated operand scanning): each step adds
+// a b[i] and q n in one pass over the limbs, so the accumulator is read and written once a step.
+// With count known when compiled the loops unroll and the carries stay in registers.
+template <size_t FIXED>
+inline void multiply_limbs(const Word* a, const Word* b, Word* out, Word* t, const Word* n,
+                           Word factor, size_t dynamic_count) {
+    const size_t count = FIXED != 0 ? FIXED : dynamic_count;
+    for (size_t j = 0; j < count + 1; j++) t[j] = 0;
 
     for (size_t i = 0; i < count; i++) {
         const Word bi = b[i];
-        Word carry = 0;
-        for (size_t j = 0; j < count; j++) {
-            const Wide v = Wide(a[j]) * bi + t[j] + carry;
-            t[j] = Word(v);
-            carry = Word(v >> 64);
-        }
-        Wide top = Wide(t[count]) + carry;
-        t[count] = Word(top);
-        t[count + 1] = Word(top >> 64);
-
-        const Word q = t[0] * _factor;
-        Wide v = Wide(q) * n[0] + t[0];
-        carry = Word(v >> 64);
+        Wide product = Wide(a[0]) * bi + t[0];
+        const Word q = Word(product) * factor;
+        Wide reduced = Wide(q) * n[0] + Word(product);
+        Word carry_product = Word(product >> 64);
+        Word carry_reduced = Word(reduced >> 64);
+#pragma GCC unroll 16
         for (size_t j = 1; j < count; j++) {
-            v = Wide(q) * n[j] + t[j] + carry;
-            t[j - 1] = Word(v);
-            carry = Word(v >> 64);
+            product = Wide(a[j]) * bi + t[j] + carry_product;
+            carry_product = Word(product >> 64);
+            reduced = Wide(q) * n[j] + Word(product) + carry_reduced;
+            carry_reduced = Word(reduced >> 64);
+            t[j - 1] = Word(reduced);
         }
-        top = Wide(t[count]) + carry;
+        const Wide top = Wide(t[count]) + carry_product + carry_reduced;
         t[count - 1] = Word(top);
-        t[count] = t[count + 1] + Word(top >> 64);
+        t[count] = Word(top >> 64);
     }
     // The value is below 2n, so at most one subtraction follows.
     if (t[count] != 0 || at_least(t, n, count)) subtract_in_place(t, n, count);
     for (size_t k = 0; k < count; k++) out[k] = t[k];
 }
 
+// out = a a R^-1 mod n over count limbs: the square's cross products are formed once and
+// doubled, then the double-length square is reduced, a quarter fewer products than multiply.
+// wide holds 2 count words.
+template <size_t FIXED>
+inline void square_limbs(const Word* a, Word* out, Word* wide, const Word* n, Word factor,
+                         size_t dynamic_count) {
+    const size_t count = FIXED != 0 ? FIXED : dynamic_count;
+    Word* p = wide;
+    for (size_t k = 0; k < 2 * count; k++) p[k] = 0;
+    for (size_t i = 0; i + 1 < count; i++) {
+        const Word ai = a[i];
+        Word carry = 0;
+#pragma GCC unroll 16
+        for (size_t j = i + 1; j < count; j++) {
+            const Wide v = Wide(ai) * a[j] + p[i + j] + carry;
+            p[i + j] = Word(v);
+            carry = Word(v >> 64);
+        }
+        p[i + count] = carry;
+    }
+    // Doubled; the top bit shifted out is zero, as the cross products are below R^2 / 2.
+    Word shifted = 0;
+#pragma GCC unroll 32
+    for (size_t k = 0; k < 2 * count; k++) {
+        const Word next = p[k] >> 63;
+        p[k] = (p[k] << 1) | shifted;
+        shifted = next;
+    }
+    Word carry = 0;
+#pragma GCC unroll 16
+    for (size_t i = 0; i < count; i++) {
+        const Wide low = Wide(a[i]) * a[i] + p[2 * i] + carry;
+        p[2 * i] = Word(low);
+        const Wide high = Wide(p[2 * i + 1]) + Word(low >> 64);
+        p[2 * i + 1] = Word(high);
+        carry = Word(high >> 64);
+    }
+    // Reduction: each step clears the lowest word; the words above it hold the answer.
+    Word high_carry = 0;
+    for (size_t i = 0; i < count; i++) {
+        const Word q = p[i] * factor;
+        Word row_carry = 0;
+#pragma GCC unroll 16
+        for (size_t j = 0; j < count; j++) {
+            const Wide v = Wide(q) * n[j] + p[i + j] + row_carry;
+            p[i + j] = Word(v);
+            row_carry = Word(v >> 64);
+        }
+        const Wide v = Wide(p[i + count]) + row_carry + high_carry;
+        p[i + count] = Word(v);
+        high_carry = Word(v >> 64);
+    }
+    Word* t = p + count;
+    // The value is below 2n, so at most one subtraction follows.
+    if (high_carry != 0 || at_least(t, n, count)) subtract_in_place(t, n, count);
+    for (size_t k = 0; k < count; k++) out[k] = t[k];
+}
+
+}  // namespace
+
+void WideMontgomery::multiply(const Word* a, const Word* b, Word* out, Word* t) const {
+    const size_t count = _modulus.size();
+    // The common key sizes (1024 and 2048 bits) get loops of a fixed length.
+    if (count == 16) return multiply_limbs<16>(a, b, out, t, _modulus.data(), _factor, count);
+    if (count == 32) return multiply_limbs<32>(a, b, out, t, _modulus.data(), _factor, count);
+    multiply_limbs<0>(a, b, out, t, _modulus.data(), _factor, count);
+}
+
+void WideMontgomery::square(const Word* a, Word* out, Word* wide) const {
+    const size_t count = _modulus.size();
+    if (count == 16) return square_limbs<16>(a, out, wide, _modulus.data(), _factor, count);
+    if (count == 32) return square_limbs<32>(a, out, wide, _modulus.data(), _factor, count);
+    square_limbs<0>(a, out, wide, _modulus.data(), _factor, count);
+}
+
 std::vector<uint8_t> WideMontgomery::power(const std::vector<uint8_t>& base,
                                            const BigUint::Limbs& exponent,
                                            size_t byte_count) const {
     const size_t count = _modulus.size();
-    // Five numbers of L words (message, base, result, one) and the scratch of L + 2.
-    const size_t words = 4 * count + count + 2;
-    Word on_stack[5 * STACK_LIMBS + 2];
+    // Four numbers of L words (message, base, result, one) and the scratch of 2 L.
+    const size_t words = 4 * count + 2 * count;
+    Word on_stack[6 * STACK_LIMBS];
     std::vector<Word> on_heap;
     Word* work = on_stack;
     if (count > STACK_LIMBS) {
@@ -117,10 +193,17 @@ std::vector<uint8_t> WideMontgomery::power(const std::vector<uint8_t>& base,
         message[i / 8] |= Word(base[bytes - 1 - i]) << (8 * (i % 8));
     }
 
+    // Left to right from the exponent's top bit, which is set: the result starts as the base
+    // itself, so no product with R mod n is needed (a zero exponent gives R mod n, the one).
     multiply(message, _r_squared.data(), mont_base, scratch);
-    multiply(one, _r_squared.data(), result, scratch);
-    for (int64_t bit = BigUint::bit_length(exponent) - 1; bit >= 0; bit--) {
-        multiply(result, result, result, scratch);
+    const int64_t bits = BigUint::bit_length(exponent);
+    if (bits == 0) {
+        multiply(one, _r_squared.data(), result, scratch);
+    } else {
+        for (size_t k = 0; k < count; k++) result[k] = mont_base[k];
+    }
+    for (int64_t bit = bits - 2; bit >= 0; bit--) {
+        square(result, result, scratch);
         if (BigUint::is_bit_set(exponent, bit)) multiply(result, mont_base, result, scratch);
     }
     multiply(result, one, result, scratch);

@@ -27,6 +27,8 @@ public:
     // out = a b R^-1 mod n, R = 2^(64 L); a and b below n; out may alias a or b; scratch holds
     // L + 2 words.
     void multiply(const Word* a, const Word* b, Word* out, Word* scratch) const;
+    // out = a a R^-1 mod n; a below n; out may alias a; wide holds 2 L words.
+    void square(const Word* a, Word* out, Word* wide) const;
 
 private:
     std::vector<Word> _modulus;    // L limbs, least significant first

@@ -176,14 +176,16 @@ TEST(RsaPublicKey, AgreesWithTheReferenceOnModuliOfEveryWidth) {
             const BigUint::Limbs e = BigUint::from_decimal(exponent);
             const std::vector<uint8_t> e_bytes =
                 BigUint::to_bytes_be(e, size_t((BigUint::bit_length(e) + 7) / 8));
+            engine::ReferenceModExp kept(e_bytes, modulus);
+            ASSERT_TRUE(kept.valid());
             for (int round = 0; round < 3; round++) {
                 std::vector<uint8_t> block(size);
                 for (uint8_t& b : block) b = next_byte();
                 block[0] = round == 2 ? uint8_t(modulus[0] - 1) : 0;  // below n either way
                 if (round == 0) std::fill(block.begin(), block.end(), 0);
-                EXPECT_EQ(to_hex(key->encrypt(block)),
-                          to_hex(engine::reference_mod_exp(block, e_bytes, modulus)))
-                    << exponent << " round " << round;
+                const std::string expected = to_hex(engine::reference_mod_exp(block, e_bytes, modulus));
+                EXPECT_EQ(to_hex(key->encrypt(block)), expected) << exponent << " round " << round;
+                EXPECT_EQ(to_hex(kept.apply(block)), expected) << exponent << " round " << round;
             }
         }
     }

@@ -93,8 +93,8 @@ std::optional<BattleList::Record> BattleList::record_of(uint32_t id, const Posit
 
 bool BattleList::update() {
     const Position camera = _state.player_position();
-    std::set<uint32_t> compare;
-    bool resort_due = false, redraw_due = false;
+    std::vector<uint32_t> compare;
+    bool restarted = false, redraw_due = false;
     if (camera.z != _camera.z) {
         _numbers.clear();
         _records.clear();
@@ -108,48 +108,76 @@ bool BattleList::update() {
                         _numbers[thing.creature->id] = _counter++;
                 }
             }
-        for (const auto& [id, number] : _numbers) compare.insert(id);
-        resort_due = true;
+        for (const auto& [id, number] : _numbers) compare.push_back(id);
+        restarted = true;
     } else {
         if (!(camera == _camera))
-            for (const auto& [id, number] : _numbers) compare.insert(id);
+            for (const auto& [id, number] : _numbers) compare.push_back(id);
         for (uint32_t id : _touched) {
             const CreaturePtr c = _state.get_creature(id);
             const bool listed = _numbers.count(id) > 0;
             if (listed && (!c || !fits(*c, true, camera))) _numbers.erase(id);
             else if (!listed && c && fits(*c, false, camera)) _numbers[id] = _counter++;
-            compare.insert(id);
+            compare.push_back(id);
         }
     }
     _touched.clear();
     _camera = camera;
+    std::vector<uint32_t> moved;
     for (uint32_t id : compare) {
         std::optional<Record> fresh = record_of(id, camera);
         auto stored = _records.find(id);
         const bool had = stored != _records.end();
         if (had && fresh && *fresh == stored->second) continue;
-        if (!had || !fresh || fresh->shown != stored->second.shown || fresh->key != stored->second.key)
-            resort_due = true;
-        else if (fresh->shown)
+        const bool was_shown = had && stored->second.shown;
+        if (!had || !fresh || fresh->shown != stored->second.shown || fresh->key != stored->second.key) {
+            if (was_shown || (fresh && fresh->shown)) moved.push_back(id);
+        } else if (fresh->shown) {
             redraw_due = true;
+        }
         if (fresh) _records[id] = std::move(*fresh);
         else if (had) _records.erase(stored);
     }
-    if (resort_due) resort();
-    return resort_due || redraw_due;
+    if (restarted) {
+        sort_all();
+        return true;
+    }
+    if (!moved.empty()) resort(moved);
+    return !moved.empty() || redraw_due;
 }
 
-void BattleList::resort() {
-    std::vector<std::pair<const Record*, uint32_t>> order;
+void BattleList::sort_all() {
+    _order.clear();
     for (const auto& [id, record] : _records)
-        if (record.shown) order.emplace_back(&record, id);
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-        if (a.first->key != b.first->key) return a.first->key < b.first->key;
-        return a.second < b.second;
-    });
-    if (_sort == DESC_AGE || _sort == DESC_DISTANCE || _sort == DESC_HEALTH || _sort == DESC_NAME)
-        std::reverse(order.begin(), order.end());
+        if (record.shown) _order.emplace_back(record.key, id);
+    std::sort(_order.begin(), _order.end());
+    resort({});
+}
+
+void BattleList::resort(const std::vector<uint32_t>& moved) {
+    if (!moved.empty()) {
+        // Many moved (a step of the player re-keys every distance): sorting afresh is cheaper.
+        if (moved.size() * 8 > _order.size()) return sort_all();
+        // The moved leave their places; their new places are sorted among themselves and
+        // merged back, one pass over the list.
+        const std::unordered_set<uint32_t> leaving(moved.begin(), moved.end());
+        std::erase_if(_order, [&](const Entry& e) { return leaving.count(e.second) > 0; });
+        const size_t kept = _order.size();
+        for (uint32_t id : leaving) {
+            auto record = _records.find(id);
+            if (record != _records.end() && record->second.shown)
+                _order.emplace_back(record->second.key, id);
+        }
+        std::sort(_order.begin() + long(kept), _order.end());
+        std::inplace_merge(_order.begin(), _order.begin() + long(kept), _order.end());
+    }
+    const bool descending =
+        _sort == DESC_AGE || _sort == DESC_DISTANCE || _sort == DESC_HEALTH || _sort == DESC_NAME;
     _rows.clear();
-    for (const auto& [record, id] : order)
-        if (CreaturePtr c = _state.get_creature(id)) _rows.push_back(std::move(c));
+    _rows.reserve(_order.size());
+    auto add = [this](const Entry& e) {
+        if (CreaturePtr c = _state.get_creature(e.second)) _rows.push_back(std::move(c));
+    };
+    if (descending) std::for_each(_order.rbegin(), _order.rend(), add);
+    else std::for_each(_order.begin(), _order.end(), add);
 }

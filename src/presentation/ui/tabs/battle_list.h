@@ -3,14 +3,17 @@
 // the model's creature notifications only note which creatures were touched, and `refresh`
 // works the list out from them (scanning the 19 x 15 tiles around the player only when the
 // listing restarts). Each listed creature keeps its listing number, the age its order by age
-// follows, until it stops fitting. Main thread only.
+// follows, until it stops fitting. The order is kept between refreshes: a refresh places again
+// only the creatures whose key or visibility changed, so its cost grows with the list's length,
+// not faster. Main thread only.
 
 #include <array>
 #include <cstdint>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -65,16 +68,20 @@ private:
     std::optional<Record> record_of(uint32_t id, const Position& camera) const;
     bool update();  // true when the rows changed
     void restart();
-    void resort();
+    void resort(const std::vector<uint32_t>& moved);  // moved: ids whose place may have changed
+    void sort_all();
+
+    using Entry = std::pair<Key, uint32_t>;  // a shown record's place: its key, then its id
 
     GameState& _state;
     engine::ConnectionGroup _connections;
     std::map<std::string, bool, std::less<>> _hidden;
     int _sort = ASC_AGE;
-    std::map<uint32_t, int64_t> _numbers;
+    std::unordered_map<uint32_t, int64_t> _numbers;
     int64_t _counter = 0;
     Position _camera = NO_CAMERA;
-    std::set<uint32_t> _touched;
-    std::map<uint32_t, Record> _records;
+    std::unordered_set<uint32_t> _touched;
+    std::unordered_map<uint32_t, Record> _records;
+    std::vector<Entry> _order;  // the shown records, ascending by key and id
     std::vector<CreaturePtr> _rows;
 };
