@@ -1,6 +1,7 @@
 #include "engine/canvas_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/bc7.h"
 #include "engine/gl_calls.h"
@@ -133,6 +134,9 @@ CanvasRenderer::~CanvasRenderer() {
     if (_canvas && _canvas->backend() == this) _canvas->set_backend(nullptr);
     collect_garbage();
     _garbage.reset();  // names still held elsewhere die with the context
+    for (GLsync fence : _frame_fences)
+        if (fence) glDeleteSync(fence);
+    if (_frame_query) glDeleteQueries(1, &_frame_query);
     if (_program) glDeleteProgram(_program);
     if (_white) glDeleteTextures(1, &_white);
     if (_samplers[0]) glDeleteSamplers(2, _samplers);
@@ -401,6 +405,8 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
     canvas.tree().prepare();
     sync(canvas.tree());
     if (!force && !changed_since_drawn(canvas, w, h)) return false;  // the last picture stands
+    const auto start = std::chrono::steady_clock::now();
+    _targets_gpu_usec = 0;
 
     // Targets first, each after the ones it samples.
     std::vector<RenderTarget*> order;
@@ -412,11 +418,15 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
         draw_target(*t, path);
     }
 
+    const int64_t measured = gl_elapsed_usec(_frame_query);
+    glBeginQuery(GL_TIME_ELAPSED, _frame_query);
     draw_layers(canvas.tree());
     start_gl_picture(0, w, h);
     Color c = canvas.clear_color;
     clear_gl_color(c);
     draw_batches(canvas.tree(), w, h, 0, 0, true);
+    glEndQuery(GL_TIME_ELAPSED);
+    if (measured >= 0) _frame_gpu_usec = measured + _targets_gpu_usec;
     canvas.tree().drawn();
     _drawn_canvas = &canvas;
     _drawn_w = w, _drawn_h = h;
@@ -425,6 +435,10 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
     _material_versions.clear();
     note_materials(canvas.tree());
     for (RenderTarget* t : canvas.targets()) note_materials(t->tree());
+    _frames_drawn++;
+    _frame_cpu_usec = std::chrono::duration_cast<std::chrono::microseconds>(
+                          std::chrono::steady_clock::now() - start)
+                          .count();
     return true;
 }
 
@@ -458,6 +472,7 @@ void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*
     glEndQuery(GL_TIME_ELAPSED);
     target.tree().drawn();
     target.drawn(measured);
+    if (target.render_usec() > 0) _targets_gpu_usec += target.render_usec();
     if (_canvas) _canvas->stats().targets_drawn++;
 }
 
@@ -554,6 +569,23 @@ void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, 
 
 void CanvasRenderer::finish() {
     glFinish();
+}
+
+void CanvasRenderer::pace_frames() {
+    // A frame that takes longer than this to draw is waited for no further: the next one then
+    // waits for it.
+    constexpr GLuint64 MOST_NSEC = 1'000'000'000;
+    // This frame goes to the GL now, on its own: waiting on the last frame's fence with this one
+    // still unsent would wait for both.
+    GLsync fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+    glFlush();
+    GLsync& oldest = _frame_fences[_next_fence];
+    if (oldest) {
+        glClientWaitSync(oldest, 0, MOST_NSEC);
+        glDeleteSync(oldest);
+    }
+    oldest = fence;
+    _next_fence = (_next_fence + 1) % FRAMES_QUEUED;
 }
 
 Image CanvasRenderer::read_screen(int w, int h) {

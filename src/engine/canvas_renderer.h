@@ -52,6 +52,18 @@ public:
     Image read_screen(int w, int h);
     Image read_target(RenderTarget& target) override;
     void finish();  // waits until the GPU has done everything asked so far
+    // Bounds what the GL may hold to the frame just asked and the one before: fences and sends
+    // this frame, then waits until the frame before those is done. A picture that is never shown
+    // (off screen) makes the GL wait for nothing, and a software GL would otherwise queue
+    // frames, and the copies of the buffers and textures they read, as fast as they are asked.
+    void pace_frames();
+
+    // The last drawn frame: the CPU us render() took (its targets, layers and the picture of
+    // framebuffer 0), the GPU us of that drawing as last measured (-1: none yet; a measure
+    // comes a frame or so late), and the frames drawn so far.
+    int64_t frame_cpu_usec() const { return _frame_cpu_usec; }
+    int64_t frame_gpu_usec() const { return _frame_gpu_usec; }
+    int64_t frames_drawn() const { return _frames_drawn; }
 
 private:
     struct Pass;
@@ -88,7 +100,13 @@ private:
     std::unordered_map<const Material*, uint64_t> _material_versions;  // as drawn then
     bool _bptc = false;
     bool _send_blocks = false;
-    bool _told_bptc = false;  // which way BPTC textures go is logged once
+    bool _told_bptc = false;                   // which way BPTC textures go is logged once
+    static constexpr int FRAMES_QUEUED = 2;    // the most frames pace_frames() lets the GL hold
+    GLsync _frame_fences[FRAMES_QUEUED] = {};  // of the frames paced last, oldest at _next_fence
+    int _next_fence = 0;
+    uint32_t _frame_query = 0;  // the GPU time of framebuffer 0's picture
+    int64_t _frame_cpu_usec = 0, _frame_gpu_usec = -1, _frames_drawn = 0;
+    int64_t _targets_gpu_usec = 0;  // of the targets drawn in the frame under way, as measured
 };
 
 }  // namespace engine

@@ -171,6 +171,16 @@ void VideoDisplay::send_bptc_blocks(bool on) {
     if (_renderer) _renderer->send_bptc_blocks(on);
 }
 
+int64_t VideoDisplay::canvas_cpu_usec() const {
+    return _renderer ? _renderer->frame_cpu_usec() : 0;
+}
+int64_t VideoDisplay::canvas_gpu_usec() const {
+    return _renderer ? _renderer->frame_gpu_usec() : -1;
+}
+int64_t VideoDisplay::canvas_frames() const {
+    return _renderer ? _renderer->frames_drawn() : 0;
+}
+
 std::string VideoDisplay::gl_renderer() const {
     return _renderer ? _renderer->gl_renderer() : "";
 }
@@ -246,6 +256,8 @@ void VideoDisplay::end_frame(Screen& screen) {
     if (p.unshown) {
         SDL_GL_SwapWindow(p.window);
         p.unshown = false;
+        // A window's swap waits for the frame it shows; an off-screen one waits for nothing.
+        if (_mode == DisplayMode::OFFSCREEN) _renderer->pace_frames();
     } else if (p.vsync) {
         SDL_Delay(1000 / 60);  // no swap waits for the screen: keep the window's pace
     }

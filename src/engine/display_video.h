@@ -70,6 +70,11 @@ public:
     Canvas& canvas() { return *_canvas; }
     Input& input() { return _input; }
     std::string gl_renderer() const;  // "" when headless
+    // The window's own picture (the canvas with its 2D targets) at its last drawing: the CPU
+    // and GPU us it took (GPU -1: none measured yet) and the frames drawn so far.
+    int64_t canvas_cpu_usec() const;
+    int64_t canvas_gpu_usec() const;
+    int64_t canvas_frames() const;
 
     // 3D: the display's renderer of 3D views, made on first use (null when headless or when its
     // programs do not build), and the views it draws at every frame before the canvas, in this

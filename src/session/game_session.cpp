@@ -163,7 +163,7 @@ void GameSession::finish_start() {
             return;
         }
     }
-    if (_views && !_options.tab.empty() && !_views->open_scripted("tab_" + _options.tab)) {
+    if (_views && !_options.tab.empty() && !_views->open_tab(_options.tab)) {
         fatal("--tab names no tab (see the errors above)");
         return;
     }
@@ -565,9 +565,10 @@ void GameSession::make_actions() {
 
 void GameSession::update(const engine::FrameTime& time) {
     if (_ended) return;
-    _frame_start_usec = _setup.loop->clock().now_usec();
+    // What the step costs is real time, also when the frames' clock is stepped.
+    _frame_start_usec = _setup.loop->real_clock().now_usec();
     frame_step(time);
-    _last_script_msec = double(_setup.loop->clock().now_usec() - _frame_start_usec) / 1000.0;
+    _last_script_msec = double(_setup.loop->real_clock().now_usec() - _frame_start_usec) / 1000.0;
 }
 
 void GameSession::frame_step(const engine::FrameTime& time) {
@@ -600,9 +601,8 @@ void GameSession::frame_step(const engine::FrameTime& time) {
     write_memory_line(time);
     write_frame_time();
     if (!_game) return;
-    if (_over) {  // seam: screenshots: only the due picture is still taken
-        // and, while the character falls before the death's window, one whose moment came
-        if (_fall_timer.active()) step_screenshot(_setup.loop->clock().now_msec());
+    if (_over) {  // only the due picture is still taken (and, asked to, the run leaves)
+        step_screenshot(_setup.loop->clock().now_msec());
         return;
     }
     if (_models_wait_since >= 0) {

@@ -59,6 +59,11 @@ struct SessionKept {
     std::string after_logout_error;  // shown on the list when the game ended by a failure
     FrameTimesFile frame_times;
     std::unique_ptr<ShotMoment> shot_moment;  // --screenshot-on: its moments count over every game
+    // The --screenshot of an unattended run: tried (at its moment) and written, in any game of
+    // the run (the world's, or without moments of the world to wait for, the list's after a
+    // logout).
+    bool picture_tried = false;
+    bool picture_written = false;
 
     void forget_password() { after_logout_password.clear(); }  // on quit and at the login form
 };
@@ -195,6 +200,12 @@ private:
     void wait_for_screenshot(int64_t due_msec, int64_t now_msec);
     void take_due_screenshot();
     void save_screenshot();
+    // Why an unattended run that ends now lacks the picture it was asked for; "" when it has it
+    // or asked for none.
+    std::string missing_picture() const;
+    // An unattended run's picture that waits for moments of the world (--screenshot-on,
+    // --screenshot-on-text): no picture of the character list stands in for it.
+    bool waits_for_the_world() const;
     void step_pointer(int64_t now_msec);
     void open_scripted_views();
     engine::Vec2 screen_point(double tile_x, double tile_y) const;
@@ -261,6 +272,7 @@ private:
     // The off-screen pictures the fps log measures, fixed at its first frame: each view, its
     // name and how often it had been drawn at the last counted frame.
     struct MeasuredPicture {
+        bool window = false;  // the window's own picture (the canvas), else a 3D view's
         const engine::View3D* view = nullptr;
         std::string name;
         int64_t drawn = 0;
@@ -268,7 +280,7 @@ private:
     std::vector<MeasuredPicture> _fps_pictures;
     MemoryLog _memory_log;
     bool _frame_times_failed = false;
-    int64_t _frame_start_usec = 0;
+    int64_t _frame_start_usec = 0;  // on the real clock
     bool _screenshot_taken = false;
     int64_t _text_noted_msec = -1;  // the --screenshot-on-text kind was floated then
     ShotMoment* _moment = nullptr;  // the kept --screenshot-on moment

@@ -177,6 +177,12 @@ bool GameSession::logout_overdue(int64_t now_msec) {
 // ---- ending ----
 
 void GameSession::new_game(std::optional<CharacterEntry> enter_again) {
+    // Back at the list, an unattended run waits for a person: a picture of the world still due
+    // never comes.
+    if (!enter_again && waits_for_the_world() && !missing_picture().empty()) {
+        fatal(missing_picture());
+        return;
+    }
     end_game();
     _kept.after_logout = _characters ? *_characters : CharacterList();
     _kept.after_logout_account = _account;
@@ -207,11 +213,32 @@ void GameSession::end_game() {
 
 void GameSession::quit(int exit_code) {
     if (_ended) return;
+    if (exit_code == 0) {
+        if (const std::string missing = missing_picture(); !missing.empty()) {
+            Log::error("Session: " + missing);
+            exit_code = FAILURE_EXIT_CODE;
+        }
+    }
     end_game();
     _kept.forget_password();
     _password.clear();
     _ended = true;
     _setup.loop->quit(exit_code);
+}
+
+bool GameSession::waits_for_the_world() const {
+    return !_options.screenshot.empty() && !_options.asks_on_screen() &&
+           (_options.screenshot_on_text >= 0 || !_options.screenshot_on.empty());
+}
+
+std::string GameSession::missing_picture() const {
+    if (_options.screenshot.empty() || _options.asks_on_screen() || _kept.picture_written)
+        return "";
+    if (_kept.picture_tried)
+        return Text::format("the picture %s was not written (see the errors above)",
+                            _options.screenshot);
+    return Text::format("the picture %s was not taken: the run ended before its moment came",
+                        _options.screenshot);
 }
 
 void GameSession::fatal(const std::string& problem) {

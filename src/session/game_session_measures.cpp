@@ -22,25 +22,35 @@ void GameSession::count_fps_frame(int64_t now_msec) {
     auto* video = dynamic_cast<engine::VideoDisplay*>(&_setup.loop->display());
     if (!_fps_log) {
         _fps_log = std::make_unique<FpsLog>(_options.fps_seconds, _entered_msec);
-        // The off-screen pictures drawn at this point (the figures, the effect pictures).
+        // The window's own picture, then the off-screen pictures drawn at this point (the
+        // figures, the effect pictures).
         _fps_pictures.clear();
         if (video && video->draws()) {
+            _fps_pictures.push_back({true, nullptr, "window", video->canvas_frames()});
             for (const engine::View3D* v : video->views3d) {
                 std::string name = v->name.empty()
                                        ? "picture" + std::to_string(_fps_pictures.size() + 1)
                                        : v->name;
                 std::replace(name.begin(), name.end(), ',', '_');
-                _fps_pictures.push_back({v, name, v->times_drawn()});
+                _fps_pictures.push_back({false, v, name, v->times_drawn()});
             }
         }
     }
-    // The off-screen pictures drawn since the last frame join the cost with their CPU and GPU
-    // times; a picture gone from the display or not drawn costs nothing.
+    // The pictures drawn since the last frame join the cost with their CPU and GPU times; a
+    // picture gone from the display or not drawn costs nothing.
     FrameCost cost;
-    cost.script_msec = double(_setup.loop->clock().now_usec() - _frame_start_usec) / 1000.0;
+    cost.script_msec = double(_setup.loop->real_clock().now_usec() - _frame_start_usec) / 1000.0;
     std::vector<double> pictures(_fps_pictures.size(), 0.0);
     for (size_t i = 0; i < _fps_pictures.size(); i++) {
         MeasuredPicture& m = _fps_pictures[i];
+        if (m.window) {
+            if (!video || video->canvas_frames() == m.drawn) continue;
+            m.drawn = video->canvas_frames();
+            pictures[i] = double(std::max<int64_t>(0, video->canvas_gpu_usec())) / 1000.0;
+            cost.gpu_msec += pictures[i];
+            cost.render_cpu_msec += double(video->canvas_cpu_usec()) / 1000.0;
+            continue;
+        }
         if (!video || std::find(video->views3d.begin(), video->views3d.end(), m.view) ==
                           video->views3d.end()) {
             m.view = nullptr;

@@ -131,8 +131,11 @@ void GameSession::connect_shot_moments() {
         const int64_t since = _entered_msec >= 0 ? now - _entered_msec : -1;
         Log::progress(Text::format("Session: floated %s '%s' at %s, %d ms in",
                                    FloatingText::name_of(kind), text, position_text(at), since));
+        // Over the character itself only its own gains count (a blow it takes does not).
+        const bool own_tile = at == _state.player.server_position;
         if (_options.screenshot_on_text == int(kind) && _text_noted_msec < 0 && entered() &&
-            !(at == _state.player.server_position) && since >= _options.screenshot_after_msec) {
+            (!own_tile || kind == FloatingText::Kind::EXPERIENCE) &&
+            since >= _options.screenshot_after_msec) {
             _text_noted_msec = now;
         }
     }));
@@ -194,25 +197,34 @@ void GameSession::take_due_screenshot() {
 void GameSession::step_login_screenshot(int64_t now_msec) {
     if (!_on_screen || !_screen || _options.screenshot.empty() || _screenshot_taken || _game)
         return;
+    // A picture that waits for moments in the world is the world's: the list an unattended run
+    // may come back to after a logout is not pictured in its place.
+    if (waits_for_the_world()) return;
     if (!_screen->shown() || ++_login_frames < 3) return;
     if (now_msec - _login_shown_msec < _options.screenshot_after_msec) return;
     save_screenshot();
     if (_options.quit_after_screenshot) leave();
 }
 
+// The reason of a failed picture write, without the "cannot write <path>" the writer put round it.
+static std::string picture_problem(engine::VideoDisplay* video, const std::string& path) {
+    std::string problem;
+    if (!video) return "a run without a display has no picture";
+    if (engine::Screenshot::save(*video, path, &problem)) return "";
+    return problem.empty() ? std::string("the picture could not be written")
+                           : engine::Files::reason_of(problem);
+}
+
 void GameSession::save_screenshot() {
     _screenshot_taken = true;
+    _kept.picture_tried = true;
     const std::string& path = _options.screenshot;
-    std::string problem;
-    if (!_setup.video) {
-        problem = "a run without a display has no picture";
-    } else if (!engine::Screenshot::save(*_setup.video, path, &problem) && problem.empty()) {
-        problem = "the picture could not be written";
-    }
+    std::string problem = picture_problem(_setup.video, path);
     if (!problem.empty()) {
         Log::error(Text::format("Session: cannot write %s (%s)", path, problem));
         return;
     }
+    _kept.picture_written = true;
     Log::progress(Text::format("Session: screenshot %s", path));
     if (_options.dump_layers.empty() || !_views) return;
     bool none = false;
@@ -240,13 +252,11 @@ void GameSession::end_window_shown() {
                     ? shot.substr(0, dot)
                     : shot;
             const std::string path = stem + "_end.png";
-            std::string problem;
-            if (engine::Screenshot::save(*_setup.video, path, &problem))
+            const std::string problem = picture_problem(_setup.video, path);
+            if (problem.empty())
                 Log::progress(Text::format("Session: screenshot %s", path));
             else
-                Log::error(Text::format(
-                    "Session: cannot write %s (%s)", path,
-                    problem.empty() ? std::string("the picture could not be written") : problem));
+                Log::error(Text::format("Session: cannot write %s (%s)", path, problem));
         }
         if (_options.end_window == "respawn" && _views) _views->press_end_window();
     });

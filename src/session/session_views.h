@@ -78,6 +78,11 @@ public:
         (void)what;
         return false;
     }
+    // Selects the HUD's tab of that name for --tab; false when it holds none (logged).
+    virtual bool open_tab(const std::string& name) {
+        (void)name;
+        return false;
+    }
     // The spells tab's group and hovered cell of the command line ("" and -1: not given); false
     // when they name nothing the tab shows (logged). A hovered cell waits for the vocation.
     virtual bool show_spells(const std::string& group, int cell) {

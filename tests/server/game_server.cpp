@@ -17,7 +17,9 @@ namespace {
 constexpr int OP_ENTER_GAME = 10;
 // Server to client.
 constexpr int S_MAGIC_EFFECT = 131, S_ANIMATED_TEXT = 132, S_MISSILE = 133, S_CREATURE_HEALTH = 140;
-constexpr int BLOOD_EFFECT = 1, ARROW_MISSILE = 3, PHYSICAL_TEXT = 180;  // data/reference codes
+constexpr int BLOOD_EFFECT = 1, ARROW_MISSILE = 3, PHYSICAL_TEXT = 180,
+              EXPERIENCE_TEXT = 210;  // data/reference codes
+constexpr int S_MULTI_USE_COOLDOWN = 166;
 constexpr int S_CREATURE_AURA = 246, S_CREATURE_WORN = 252;
 constexpr int S_CONDITIONS = 162, IN_FIGHT_BIT = 128;  // the conditions byte's in-fight bit
 
@@ -557,6 +559,11 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
         } else if (c == "corpse" && numbers(1, 2)) {
             if (!mortals.count(uint32_t(n[1]))) return fail("corpse of no mortal creature");
             corpses[uint32_t(n[1])] = int(n[2]);
+        } else if (c == "rewards" && numbers(1, 2)) {
+            if (!mortals.count(uint32_t(n[1]))) return fail("rewards of no mortal creature");
+            rewards[uint32_t(n[1])] = int(std::min<int64_t>(n[2], 1000000));
+        } else if (c == "exhausts" && numbers(1, 1)) {
+            exhausts_msec = std::min<int64_t>(n[1], 0xffffffffLL);
         } else if (c == "shield" && numbers(1, 2)) {
             bool found = false;
             for (Creature& creature : creatures) {
@@ -891,6 +898,10 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
             auto item = shown->second.find(slot);
             out.add_u16(item == shown->second.end() ? 0 : item->second);
         }
+    }
+    if (_world.exhausts_msec > 0) {
+        out.add_u8(S_MULTI_USE_COOLDOWN);
+        out.add_u32(_world.exhausts_msec);
     }
     _send(s, out.get_bytes());
     if (_scenario == Scenario::CLOSE_IN_GAME) s.closing = true;
@@ -1450,6 +1461,12 @@ void GameServer::_hit(Session& s, int64_t now) {
             out.add_u8(S_ADD_THING);
             write_position(out, target->position);
             write_item(out, _catalog, body);
+        }
+        if (auto reward = _world.rewards.find(target->id); reward != _world.rewards.end()) {
+            out.add_u8(S_ANIMATED_TEXT);
+            write_position(out, s.position);
+            out.add_u8(EXPERIENCE_TEXT);
+            out.add_string(std::to_string(reward->second));
         }
         const uint32_t id = target->id;
         std::erase_if(_world.creatures, [id](const GameWorld::Creature& c) { return c.id == id; });

@@ -120,6 +120,10 @@ public:
     // By mortal creature id: the corpse item it leaves on its tile; a player's corpse type
     // carries the creature's look and facing.
     std::map<uint32_t, int> corpses;
+    // By mortal creature id: the experience its killer gains, floated over the killer.
+    std::map<uint32_t, int> rewards;
+    // A multi-use cooldown of this many ms sent to every character as it enters (0: none).
+    int64_t exhausts_msec = 0;
     std::map<int, std::string> names;  // what a look at an item type says
     Position start{1010, 1010, 7};
     int light_intensity = 200;  // the world light every character sees

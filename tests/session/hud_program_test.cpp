@@ -66,19 +66,22 @@ TEST(HudProgram, TabsSpellsAndTheMapWindowOpenFromTheCommandLine) {
 TEST(HudProgram, NamesTheHudDoesNotHoldEndTheRun) {
     struct Case {
         std::vector<std::string> args;
-        const char* line;
+        std::vector<const char*> lines;  // the errors above and the session's own
     };
     const Case cases[] = {
-        {{"--tab=treasure"}, "Session: --tab names no tab (see the errors above)"},
+        {{"--tab=treasure"},
+         {"Game frame: no tab treasure (the tabs: bag, equipment, combat, skills, spells, quests)",
+          "Session: --tab names no tab (see the errors above)"}},
         {{"--spell-group=rituals"},
-         "Session: --spell-group or --spell-hover names nothing the spells tab shows (see the errors above)"},
-        {{"--cast=Moonbeam"}, "Session: --cast names no spell of the spells tab: 'Moonbeam'"},
+         {"Spells tab: no group rituals (the groups: ",
+          "Session: --spell-group or --spell-hover names nothing the spells tab shows (see the errors above)"}},
+        {{"--cast=Moonbeam"}, {"Session: --cast names no spell of the spells tab: 'Moonbeam'"}},
     };
     for (const Case& c : cases) {
         TempDir root;
         const GameRun run = run_shot(root, root.file("x.png"), c.args);
         EXPECT_EQ(run.exit_code, 1) << run.output;
-        EXPECT_TRUE(has(run.output, c.line)) << run.output;
+        for (const char* line : c.lines) EXPECT_TRUE(has(run.output, line)) << line << "\n" << run.output;
     }
 }
 

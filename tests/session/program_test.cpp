@@ -301,9 +301,9 @@ TEST(GameProgram, AnAttackOffscreenShowsTheHitTheBloodAndTheDamage) {
 
 }  // namespace
 
-// The fps log off screen while spells are cast: its companion lists every off-screen picture,
-// the figures, both effect pictures and the field walls' models, costliest first, each with its
-// GPU ms a frame.
+// The fps log off screen while spells are cast: its companion lists the window's own picture and
+// every off-screen picture, the figures, both effect pictures and the field walls' models,
+// costliest first, each with its GPU ms a frame.
 TEST(GameProgram, TheFpsLogsCompanionListsTheOffscreenPictures) {
     if (SANITIZED) GTEST_SKIP() << "the sanitizer build's frames are too slow to read";
     Peer peer(GameServer::Scenario::NORMAL);
@@ -318,11 +318,17 @@ TEST(GameProgram, TheFpsLogsCompanionListsTheOffscreenPictures) {
     ASSERT_TRUE(has(run.output, "Session: fps " + fps)) << run.output;
     const std::string layers = Files::read_all(FpsLog::layers_path(fps)).bytes;
     ASSERT_EQ(layers.rfind("camada,gpu_ms\n", 0), 0u) << layers;
-    for (const char* name : {"\nFigureModels,", "\nEffectsGround,", "\nEffectsAir,", "\nWallModels,",
-                             "\nCharacterStage,"}) {
+    for (const char* name : {"\nwindow,", "\nFigureModels,", "\nEffectsGround,", "\nEffectsAir,",
+                             "\nWallModels,", "\nCharacterStage,"}) {
         EXPECT_NE(layers.find(name), std::string::npos) << name << " in " << layers;
     }
-    EXPECT_EQ(std::count(layers.begin(), layers.end(), '\n'), 6) << layers;
+    EXPECT_EQ(std::count(layers.begin(), layers.end(), '\n'), 7) << layers;
+    // The window's own picture (the HUD, the world's canvas) costs GPU time of its own.
+    double window_msec = -1;
+    const size_t window = layers.find("\nwindow,");
+    if (window != std::string::npos)
+        window_msec = std::atof(layers.c_str() + window + std::string("\nwindow,").size());
+    EXPECT_GT(window_msec, 0.0) << layers;
 }
 
 // Casting a fire lance off screen: the test server answers the spoken words with fire on the

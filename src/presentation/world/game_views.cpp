@@ -531,16 +531,20 @@ std::string GameViews::dump_layers(const std::string& folder, bool& none) {
         none = true;
         return "";
     }
+    // The writers' problems name the file again: only their reason is kept.
+    auto failed = [](const std::string& what, const std::string& problem) {
+        return Text::format("cannot write %s (%s)", what, engine::Files::reason_of(problem));
+    };
     const std::string made = engine::Files::make_dirs(folder);
-    if (!made.empty()) return Text::format("cannot write %s (%s)", folder, made);
+    if (!made.empty()) return failed(folder, made);
     auto in = [&](const char* name) { return folder + "/" + name; };
     std::string problem;
     if (!engine::Png::save(layers->world, in("world.png"), &problem))
-        return Text::format("cannot write %s (%s)", in("world.png"), problem);
+        return failed(in("world.png"), problem);
     if (!engine::Png::save(layers->figure, in("figure.png"), &problem))
-        return Text::format("cannot write %s (%s)", in("figure.png"), problem);
+        return failed(in("figure.png"), problem);
     if (!engine::Screenshot::save(_display, in("screen.png"), &problem))
-        return Text::format("cannot write %s (%s)", in("screen.png"), problem);
+        return failed(in("screen.png"), problem);
     auto picture = [](const engine::Image& image, engine::Vec2 foot) {
         engine::Json j = engine::Json::object();
         engine::Json size = engine::Json::array();
@@ -584,6 +588,6 @@ std::string GameViews::dump_layers(const std::string& folder, bool& none) {
         text += std::string(depth, '\t') + std::string(line.substr(depth));
     }
     const std::string wrote = engine::Files::write_atomic(in("layers.json"), text);
-    if (!wrote.empty()) return Text::format("cannot write layers.json in %s (%s)", folder, wrote);
+    if (!wrote.empty()) return failed("layers.json in " + folder, wrote);
     return "";
 }

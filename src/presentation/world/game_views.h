@@ -74,6 +74,7 @@ public:
     bool open_scripted(std::string_view what) override {
         return _frame && _frame->open_scripted(what);
     }
+    bool open_tab(const std::string& name) override { return _frame && _frame->open_tab(name); }
     std::string set_up_problem() const override { return _problem; }
     DressedFigures* dressed_figures() override;
     bool show_spells(const std::string& group, int cell) override;

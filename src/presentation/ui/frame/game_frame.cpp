@@ -387,6 +387,20 @@ bool GameFrame::open_scripted(std::string_view what) {
     return found != scripted.end() && found->second && found->second();
 }
 
+void GameFrame::add_tab(std::string name, std::function<bool()> select) {
+    _tabs.emplace_back(std::move(name), std::move(select));
+}
+
+bool GameFrame::open_tab(std::string_view name) {
+    std::string listed;
+    for (const auto& [tab, select] : _tabs) {
+        if (tab == name) return select && select();
+        listed += (listed.empty() ? "" : ", ") + tab;
+    }
+    engine::Log::error(engine::Text::format("Game frame: no tab %s (the tabs: %s)", name, listed));
+    return false;
+}
+
 void GameFrame::show_picture(engine::CanvasItem& holder, std::unique_ptr<engine::Texture>& texture,
                              engine::Image picture, Vec2 at) {
     holder.clear();

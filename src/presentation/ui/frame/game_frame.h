@@ -223,6 +223,10 @@ public:
     // opened. The views that own them add them at their setup.
     std::map<std::string, std::function<bool()>, std::less<>> scripted;
     bool open_scripted(std::string_view what);
+    // The tabs by name, in their order, each with what selects it (the tab views add them at
+    // their setup); open_tab selects one, false after logging "Game frame: no tab ...".
+    void add_tab(std::string name, std::function<bool()> select);
+    bool open_tab(std::string_view name);
     // The battle list's toggle (phone): shown while toggled open or when there is no key.
     bool battle_shown() const { return _battle_open || !_record.has("battle_key"); }
     // Shows a painted picture in a holder as a new picture, drawn nearest-pixel at its size.
@@ -230,6 +234,7 @@ public:
                              engine::Image picture, engine::Vec2 at);
 
 private:
+    std::vector<std::pair<std::string, std::function<bool()>>> _tabs;
     struct Added {
         std::unique_ptr<HudView> view;
         Layer layer;

@@ -90,10 +90,10 @@ public:
                 return it->second ? &*it->second : nullptr;
             };
             _panel.setup(_state, _frame->painter(), std::move(c), *_item, _frame->drag_item());
-            // The command line's views: "tab_<name>" opens that tab.
+            // The tabs the command line may open, by name.
             for (std::string_view name : {TabPanelView::BAG, TabPanelView::EQUIPMENT, TabPanelView::COMBAT,
                                           TabPanelView::SKILLS, TabPanelView::SPELLS, TabPanelView::QUESTS})
-                _frame->scripted["tab_" + std::string(name)] = [this, name] { return select(std::string(name)); };
+                _frame->add_tab(std::string(name), [this, name] { return select(std::string(name)); });
             join_menus(_frame->menus());
             _made = true;
         }

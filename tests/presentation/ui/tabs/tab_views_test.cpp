@@ -41,9 +41,11 @@ TEST(TabViews, JoinTheFrameFromTheShippedContent) {
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(tabs->panel().open_tab(), "bag");
     EXPECT_FALSE(tabs->panel().picture().empty());
-    EXPECT_TRUE(f.frame.open_scripted("tab_skills"));
+    EXPECT_TRUE(f.frame.open_tab("skills"));
     EXPECT_EQ(tabs->panel().open_tab(), "skills");
-    EXPECT_TRUE(f.frame.open_scripted("tab_bag"));
+    EXPECT_TRUE(f.frame.open_tab("bag"));
+    EXPECT_FALSE(f.frame.open_tab("treasure"));
+    EXPECT_EQ(tabs->panel().open_tab(), "bag");
     tabs->show_vocation("druid");
     ASSERT_TRUE(tabs->select("spells"));
     EXPECT_FALSE(tabs->panel().spells_panel().shown().empty());
