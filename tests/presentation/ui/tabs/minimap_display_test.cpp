@@ -221,6 +221,14 @@ TEST(FrameDisplay, TheFrameWithItsTabsAndMinimap) {
     ASSERT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
     ASSERT_TRUE(frame.setup(in, {1280, 720}));
     state.player.id = 1;
+    state.player.name = "Tessalv Wren";
+    PlayerStats stats;
+    stats.health = 120;
+    stats.max_health = 150;
+    stats.mana = 20;
+    stats.max_mana = 60;
+    stats.level = 8;
+    state.player.set_stats(stats);
     state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
     frame.frame(0);
     frame.find<TabPanelHud>()->select("equipment");
@@ -228,7 +236,15 @@ TEST(FrameDisplay, TheFrameWithItsTabsAndMinimap) {
         LocalPlayer::Slot::HEAD,
         std::make_shared<Item>(*tab_fixture::content().items->get_type(901), 1));
     frame.frame(16);
-    expect_like_golden(display->screenshot(), "frame");
+    const engine::Image shot = display->screenshot();
+    engine::Png::save(shot, std::string(GAME_BINARY_DIR) + "/frame_seen.png");
+    // The minimap's square ends above the character's name: the name's row under the map's
+    // bottom edge shows the column's panel, not the map's black or terrain.
+    const engine::Json& minimap = frame.record()["minimap"];
+    const engine::RectF map = FrameLayout::rect(minimap["map"]);
+    const engine::Vec2 name_at = FrameLayout::point(frame.record()["status"]["name_at"]);
+    EXPECT_LT(map.y + map.h + 4, name_at.y);
+    expect_like_golden(shot, "frame");
 }
 
 // The map window on the shipped map, opened over a world area of 480 x 380 screen px.
