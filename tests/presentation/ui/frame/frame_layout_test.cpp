@@ -192,6 +192,13 @@ TEST(FrameLayout, PhoneRecord) {
         const RectF box = FrameLayout::rect(r["status_box"]);
         const RectF status = FrameLayout::rect(r["status"]["rect"]);
         EXPECT_EQ(box.w, status.w + 8);
+        // The chat's veil lies behind its lines and its line, the placeholder included.
+        const RectF veil = FrameLayout::rect(r["chat"]["veil"]);
+        const RectF input = FrameLayout::rect(r["chat"]["input"]);
+        EXPECT_LE(veil.y, FrameLayout::point(r["chat"]["lines_at"]).y);
+        EXPECT_GE(veil.y + veil.h, input.y + input.h);
+        EXPECT_LE(veil.x, input.x);
+        EXPECT_GE(veil.x + veil.w, input.x + input.w);
         expect_all_inside(r, size, "phone");
     }
 }
