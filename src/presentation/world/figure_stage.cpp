@@ -770,7 +770,7 @@ int64_t FigureStage::finest_standing_step() const {
 FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look_type,
                                                   const OutfitModel& model,
                                                   Creature::Direction direction, int64_t msec,
-                                                  const std::vector<Held>& held) {
+                                                  const std::vector<Held>& held, Bearing bearing) {
     const Json& death = model.rig()["death"];
     const int i = _take_slot(creature_id, look_type, model);
     if (i < 0) return {};
@@ -781,7 +781,10 @@ FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look
     }
     Slot& s = _slots[size_t(i)];
     _stand_at(s, slot_of(model).second);
-    const double turn = TURNS[size_t(row_of_direction(direction))];
+    // A creature seen alive falls the way its figure last faced (an aim, or a kiting figure's
+    // limited turn, can leave it facing other than its direction); a corpse met lying, its way.
+    const auto shown = _turns.find(creature_id);
+    const double turn = shown != _turns.end() ? shown->second : TURNS[size_t(row_of_direction(direction))];
     _turn(s, turn);
     _turns[creature_id] = turn;
     const double to = JsonNumbers::real(death["to"]);
@@ -789,7 +792,7 @@ FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look
     const double at = ms > PosedFigure::EPSILON ? std::min(double(std::max<int64_t>(msec, 0)) * to / ms, to) : to;
     const std::string clip = death["clip"].is_string() ? death["clip"].as_string() : std::string();
     posed->forget_shown();  // no ease runs from a fallen pose
-    _hold(*posed, held, Bearing::CALM, -1);
+    _hold(*posed, held, bearing, -1);
     posed->play(clip, at);
     _tuck(*posed, held);
     _ask_region(i);
@@ -899,9 +902,44 @@ std::optional<FigureStage::Outlined> FigureStage::outlined_of(uint32_t creature_
 bool FigureStage::covers(uint32_t creature_id, Point at, Point pixel) const {
     const int i = slot_index(creature_id);
     if (i < 0) return false;
+    if (_renderer && _view) return _drawn_near(i, at, pixel);
     const Slot& s = _slots[size_t(i)];
     return pixel.x >= at.x && pixel.x < at.x + TILE && pixel.y >= at.y + s.placed.y &&
            pixel.y < at.y + TILE;
+}
+
+bool FigureStage::_drawn_near(int i, Point at, Point pixel) const {
+    const Figure f = _figure(i);
+    const double left = at.x + f.placed.x, top = at.y + f.placed.y;
+    const double reach = COVER_REACH;
+    if (f.size.x <= 0 || f.size.y <= 0 || pixel.x < left - reach || pixel.x >= left + f.size.x + reach ||
+        pixel.y < top - reach || pixel.y >= top + f.size.y + reach) {
+        return false;
+    }
+    // The picture holds the region at `sharper` times its px; the slot's own part of it only.
+    const double sx = f.region.w * _sharper / f.size.x, sy = f.region.h * _sharper / f.size.y;
+    const engine::Rect own = {f.region.x * _sharper, f.region.y * _sharper, f.region.w * _sharper,
+                              f.region.h * _sharper};
+    const auto picture_px = [&](double x, double y) {
+        return engine::Vec2{float(own.x + std::floor((x - left) * sx)), float(own.y + std::floor((y - top) * sy))};
+    };
+    const engine::Vec2 a = picture_px(pixel.x - reach, pixel.y - reach);
+    const engine::Vec2 b = picture_px(pixel.x + reach, pixel.y + reach);
+    const int x0 = std::max(own.x, int(a.x)), y0 = std::max(own.y, int(a.y));
+    const int x1 = std::min(own.x + own.w, int(b.x) + 1), y1 = std::min(own.y + own.h, int(b.y) + 1);
+    if (x1 <= x0 || y1 <= y0) return false;
+    const engine::Image near = _renderer->read_back(*_view, {x0, y0, x1 - x0, y1 - y0});
+    // The pixel and its eight neighbours 2 map px away, as a sheet is hit.
+    for (const double dx : {0.0, -reach, reach}) {
+        for (const double dy : {0.0, -reach, reach}) {
+            const engine::Vec2 p = picture_px(pixel.x + dx, pixel.y + dy);
+            if (p.x < float(own.x) || p.y < float(own.y) || p.x >= float(own.x + own.w) || p.y >= float(own.y + own.h)) {
+                continue;
+            }
+            if (near.pixel(int(p.x) - x0, int(p.y) - y0).a >= COVER_ALPHA) return true;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -936,6 +974,7 @@ void FigureStage::_leave_queue(bool keep_model) {
 }
 
 void FigureStage::frame(engine::Renderer3D* renderer) {
+    _renderer = renderer && renderer->ok() ? renderer : nullptr;
     if (_to_measure.empty()) return;
     _ask_redraw();
     if (!renderer || !_view) {

@@ -224,10 +224,12 @@ public:
     static Creature::Direction facing_of(Creature::Direction own, std::optional<std::pair<int, int>> toward);
     // The heading toward the target in steps of AIM_STEP, less the facing's turn, -180 to 180.
     static double aim_turn(std::optional<std::pair<int, int>> toward);
-    // A fallen figure: the rig's death clip from 0 to its "to" over its "ms", then held.
+    // A fallen figure: the rig's death clip from 0 to its "to" over its "ms", then held; turned as
+    // the creature's figure was last shown, or to its direction when it was never shown.
+    // Its held pieces stay where `bearing` bears them (a sheathed blade stays at the hip).
     Figure fallen_figure_of(uint32_t creature_id, int look_type, const OutfitModel& model,
                             Creature::Direction direction, int64_t msec,
-                            const std::vector<Held>& held = {});
+                            const std::vector<Held>& held = {}, Bearing bearing = Bearing::CALM);
     int shown_look(uint32_t creature_id) const;
     // Looks held for creatures whose outfit changed but who still show their former body (a
     // shapeshift until its swap): creature id to the look type drawn instead of its outfit's.
@@ -235,7 +237,13 @@ public:
     int slot_index(uint32_t creature_id) const;  // -1 without one
     const Slot& slot(int i) const { return _slots[size_t(i)]; }
     engine::Rect region_of(int slot) const;
+    // Whether the creature's figure, drawn from the drawing corner `at` (map px), covers the map
+    // px `pixel`: a drawn pixel of its region of the last figures picture within 2 map px of it
+    // (the picture read back from the display's renderer); without a display, the column of
+    // its tile up to the region's top.
     bool covers(uint32_t creature_id, Point at, Point pixel) const;
+    static constexpr int COVER_REACH = 2;     // map px around the pointer that still hit
+    static constexpr uint8_t COVER_ALPHA = 32;  // least alpha of a drawn pixel
 
     // Lets go of everything built, measured or held for a look type whose model is gone (a
     // made look type the catalog forgot): its figures, the slots showing it and its queue place.
@@ -342,6 +350,7 @@ private:
     engine::Material& _pass(std::array<int, 2> key);
     engine::Material& _reduction(int step, bool down);  // across, or down
     bool _read_measure(engine::Renderer3D& renderer);
+    bool _drawn_near(int slot, Point at, Point pixel) const;
     const PosedFigure* _shown(int slot) const;
     std::optional<engine::Vec3> _tip(int slot, const OutfitModel& model) const;  // world
     Point _map_px(int slot, const engine::Vec3& world) const;
@@ -354,6 +363,7 @@ private:
     int _wanted_sharper;
     int _sharper = 1;
     int _density = 1;
+    engine::Renderer3D* _renderer = nullptr;  // the display's, as the last frame gave it
     int _rows = 0;
     Size _size;
     bool _redraw = true;
