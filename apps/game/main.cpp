@@ -110,6 +110,7 @@ int main(int argc, char** argv) {
     // The world's content loads only with a picture.
     if (video) {
         setup.add_content = GameViews::add_content;
+        setup.fit_to_phone = GameViews::fit_to_phone;
         setup.make_views = [video, &frames_clock, &atlas, &graphics,
                             &texture_quality]() -> std::unique_ptr<SessionViews> {
             auto views = std::make_unique<GameViews>(*video, frames_clock, atlas, &graphics,

@@ -144,6 +144,8 @@ void GameSession::finish_start() {
         fatal(_content->problem);
         return;
     }
+    // The content lives for the whole process: it is fitted to the phone once.
+    if (_first_game && _phone && _setup.fit_to_phone) _setup.fit_to_phone(*_kept.content);
     // The world view (lights, ambient light, weather, cover, zoom, its set-up with the content);
     // the HUD frame and the drop sounds join here as they land.
     if (_views) {

@@ -87,6 +87,8 @@ struct SessionSetup {
     engine::VideoDisplay* video = nullptr;  // the window or off-screen picture; null headless
     // Adds the content parts of the layers above the session (the HUD kit) to a new bundle.
     std::function<void(SessionContent&)> add_content;
+    // Fits a loaded bundle to the phone (larger fonts); run once, at the first game in phone mode.
+    std::function<void(SessionContent&)> fit_to_phone;
     // The views of one main screen (none: a run without views, as headless).
     std::function<std::unique_ptr<SessionViews>()> make_views;
     // The login and loading screens of one main screen (none: no login screen, as headless).

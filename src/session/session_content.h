@@ -84,6 +84,12 @@ public:
             if (const T* found = dynamic_cast<const T*>(p.get())) return found;
         return nullptr;
     }
+    template <typename T>
+    T* part() {
+        for (const auto& p : _parts)
+            if (T* found = dynamic_cast<T*>(p.get())) return found;
+        return nullptr;
+    }
 
     // The shared atlas the effect sheets are drawn from (the program's); none: no pieces until
     // the effect catalog is given one.

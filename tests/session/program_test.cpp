@@ -203,6 +203,11 @@ TEST(GameProgram, APhoneRunDrawsTheFrameOverTheWorld) {
         peer, root, "Tessaly%20Wren",
         shot_args("1280x600", shot, {"--phone=on", "--type=hi%0A", "--screenshot-after=1500"}));
     EXPECT_EQ(run.exit_code, 0) << run.output;
+    // The first phone game enlarges the theme's fonts, once.
+    const std::string zoomed = "Session: the HUD's fonts are enlarged for the phone";
+    const size_t at = run.output.find(zoomed);
+    EXPECT_NE(at, std::string::npos) << run.output;
+    if (at != std::string::npos) EXPECT_EQ(run.output.find(zoomed, at + 1), std::string::npos);
     const engine::PngResult got = engine::Png::load(shot);
     ASSERT_TRUE(got.ok());
     ASSERT_EQ(got.image.width(), 1280);

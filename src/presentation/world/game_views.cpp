@@ -79,6 +79,13 @@ void GameViews::add_content(SessionContent& content) {
     content.add_part(std::make_unique<WorldContent>(content));
 }
 
+void GameViews::fit_to_phone(SessionContent& content) {
+    if (HudContent* hud = content.part<HudContent>()) {
+        hud->apply_phone(content.paths());
+        engine::Log::progress("Session: the HUD's fonts are enlarged for the phone");
+    }
+}
+
 void GameViews::set_up(GameState& state, const SessionContent& content,
                        const LaunchOptions& options, const ClientSettings& settings) {
     _state = &state;

@@ -51,6 +51,8 @@ public:
     // Adds every part of the content the views read: the world's tables and art, the HUD's, the
     // frame's, its pictures and the tabs'.
     static void add_content(SessionContent& content);
+    // Enlarges the HUD theme's fonts for the phone (once a process: the theme is kept).
+    static void fit_to_phone(SessionContent& content);
 
     void set_up(GameState& state, const SessionContent& content, const LaunchOptions& options,
                 const ClientSettings& settings) override;

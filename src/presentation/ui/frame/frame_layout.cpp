@@ -897,8 +897,11 @@ Json FrameLayout::at_phone(Vec2 size) const {
     Json chat = Json::object();
     chat_rule(chat, panel, overlaid(chat_file["lines"], p["chat"]["text"]), chat_file);
     const int veil_pad = as_int(p["chat"]["veil_pad"]);
-    chat.set("veil", rect_json(panel.x, chat["lines_at"].at(1).as_real() - veil_pad, panel.w,
-                               chat["lines"].as_int() * chat["line_height"].as_int() + 2 * veil_pad));
+    // The veil reaches down over the chat line too, so its placeholder and the typed text read
+    // over the world as well as the log.
+    const double veil_top = chat["lines_at"].at(1).as_real() - veil_pad;
+    const RectF input = rect(chat["input"]);
+    chat.set("veil", rect_json(panel.x, veil_top, panel.w, input.y + input.h + veil_pad - veil_top));
     // 7. the battle list and bands
     const int battle_top = as_int(p["battle"].at(0)), battle_bottom = as_int(p["battle"].at(1));
     Json battle_out = battle;

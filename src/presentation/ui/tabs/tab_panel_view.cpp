@@ -230,6 +230,24 @@ std::map<int, int> TabPanelView::phases_in_sight(int64_t now) const {
     return out;
 }
 
+namespace {
+
+RectF joined(const RectF& a, const RectF& b) {
+    if (a.w <= 0) return b;
+    if (b.w <= 0) return a;
+    const float x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+    return {x, y, std::max(a.x + a.w, b.x + b.w) - x, std::max(a.y + a.h, b.y + b.h) - y};
+}
+
+// The rectangle that holds every button of a tab row.
+RectF row_area(const Json& row) {
+    RectF united;
+    for (const Json& b : row["buttons"].elements()) united = joined(united, TabKit::rect(b));
+    return united;
+}
+
+}  // namespace
+
 void TabPanelView::paint() {
     if (!_placed || !_painter) return;
     ++_paints;
@@ -245,13 +263,7 @@ void TabPanelView::paint() {
         _phases.clear();
         _sheen.show_slots({});
         if (closable) {
-            RectF united;
-            for (const Json& b : row["buttons"].elements()) {
-                const RectF r = TabKit::rect(b);
-                united = united.w <= 0 ? r : RectF{std::min(united.x, r.x), std::min(united.y, r.y),
-                                                  std::max(united.x + united.w, r.x + r.w) - std::min(united.x, r.x),
-                                                  std::max(united.y + united.h, r.y + r.h) - std::min(united.y, r.y)};
-            }
+            const RectF united = row_area(row);
             if (_painter->begin(united)) {
                 _painter->paint_tab_row(row, -1);
                 _picture = _painter->finish();
@@ -263,9 +275,12 @@ void TabPanelView::paint() {
         return;
     }
     const int64_t now = _now;
-    if (!_painter->begin(panel)) return;
+    // On the phone the region holds the drawer and the tab buttons beside it, which show the
+    // open tab as they do on the desktop.
+    const RectF area = closable ? joined(panel, row_area(row)) : panel;
+    if (!_painter->begin(area)) return;
     if (closable) _painter->paint_drawer(_layout["tab_panel"]["rect"]);
-    else _painter->paint_tab_row(row, _active);
+    _painter->paint_tab_row(row, _active);
     const std::string tab = open_tab();
     std::vector<RaritySheen::Slot> rare;
     RarityMarks colours(*_painter);
@@ -314,7 +329,7 @@ void TabPanelView::paint() {
     _picture = _painter->finish();
     if (_panel_texture) _panel_texture->replace(_picture);
     else _panel_texture = engine::Texture::from_image(_picture);
-    _panel_item->whole_texture(*_panel_texture, window_rect(panel));
+    _panel_item->whole_texture(*_panel_texture, window_rect(area));
     _phases = phases_in_sight(now);
     _sheen.show_slots(rare);
     _sheen.draw(*_sheen_item, now);

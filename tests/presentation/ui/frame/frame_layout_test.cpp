@@ -192,6 +192,13 @@ TEST(FrameLayout, PhoneRecord) {
         const RectF box = FrameLayout::rect(r["status_box"]);
         const RectF status = FrameLayout::rect(r["status"]["rect"]);
         EXPECT_EQ(box.w, status.w + 8);
+        // The chat's veil lies behind its lines and its line, the placeholder included.
+        const RectF veil = FrameLayout::rect(r["chat"]["veil"]);
+        const RectF input = FrameLayout::rect(r["chat"]["input"]);
+        EXPECT_LE(veil.y, FrameLayout::point(r["chat"]["lines_at"]).y);
+        EXPECT_GE(veil.y + veil.h, input.y + input.h);
+        EXPECT_LE(veil.x, input.x);
+        EXPECT_GE(veil.x + veil.w, input.x + input.w);
         expect_all_inside(r, size, "phone");
     }
 }
@@ -291,3 +298,45 @@ TEST(FrameLayout, MissingAndBrokenFilesLoadNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+bool overlap(const RectF& a, const RectF& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+RectF grown(const RectF& r, float by) { return {r.x - by, r.y - by, r.w + 2 * by, r.h + 2 * by}; }
+
+}  // namespace
+
+// The character's name stays readable: its box is clear of the minimap's square and rim and of
+// every vital bar with its outline, on a desktop and on a phone, at small and large screens.
+TEST(FrameLayout, TheNameStandsClearOfTheMinimapAndTheBars) {
+    const Json& file = shipped_file();
+    const float name_height = float(file["portrait"]["name_height"].as_int());
+    const float rim = float(4);  // the minimap rim's gold, gap and edge bands
+    for (bool on_phone : {false, true})
+        for (Vec2 size : {Vec2{1024, 680}, Vec2{1280, 720}, Vec2{1920, 1080}, Vec2{900, 400}}) {
+            SCOPED_TRACE(std::string(on_phone ? "phone " : "desktop ") + std::to_string(int(size.x)));
+            const Json r = shipped(on_phone).at(size);
+            ASSERT_FALSE(r.has("error")) << r.dump();
+            const Json& status = r["status"];
+            const Vec2 at = FrameLayout::point(status["name_at"]);
+            const RectF bar0 = FrameLayout::rect(status["rows"].at(0)["bar"]);
+            const RectF name{at.x, at.y, bar0.w, name_height};
+            for (const Json& row : status["rows"].elements())
+                EXPECT_FALSE(overlap(name, grown(FrameLayout::rect(row["bar"]), float(row["outline"].as_int()))))
+                    << row.dump();
+            if (on_phone) continue;
+            // The map is the square the minimap draws, and its rim stays inside the column.
+            const RectF map = FrameLayout::rect(r["minimap"]["map"]);
+            EXPECT_EQ(map.w, map.h);
+            EXPECT_FALSE(overlap(name, grown(map, rim)));
+            const RectF column = FrameLayout::rect(r["column"]);
+            EXPECT_GE(map.x - rim, column.x);
+            const Json& buttons = r["minimap"]["buttons"];
+            const float left_of_buttons =
+                FrameLayout::point(buttons["centres"].at(0)).x - float(buttons["radius"].as_int());
+            EXPECT_LE(map.x + map.w + rim, left_of_buttons);
+        }
+}

@@ -233,31 +233,69 @@ TEST(TabPanelDisplay, CombatSkillsAndSpellsWithTheirIcons) {
     expect_like_golden(display->screenshot(), "tab_panel");
 }
 
-TEST(FrameDisplay, TheFrameWithItsTabsAndMinimap) {
-    auto display = test_display::open_offscreen(1280, 720);
-    ASSERT_TRUE(display);
+// The whole frame with the tabs and the minimap, a named character and a tab open, at a window
+// size, for a desktop or a phone; gives the picture.
+engine::Image framed_shot(bool phone, int width, int height, const std::string& tab,
+                          engine::Json* record = nullptr) {
+    auto display = test_display::open_offscreen(width, height);
+    if (!display) return {};
     GameState state;
-    ASSERT_TRUE(
+    EXPECT_TRUE(
         state.map.minimap.load_file(tab_fixture::paths().data("data/world_minimap.mmf")).ok());
     FrameLayout layout(
         *engine::Json::load_file(tab_fixture::paths().data("data/ui/frame_layout.json"), nullptr));
+    layout.phone = phone;
     GameFrame frame(display->canvas().root());
     TabsContent content;
-    ASSERT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
+    EXPECT_EQ(content.load(tab_fixture::paths(), ContentPart::Stage::TABS), "");
     auto icons = HudIcons::load_from(tab_fixture::paths());
     GameFrame::Inputs in = framed_test::shipped_inputs(layout, icons.get(), state);
     in.spells = content.spell_looks();
-    ASSERT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
-    ASSERT_TRUE(frame.setup(in, {1280, 720}));
+    EXPECT_TRUE(add_tab_views(frame, content, state, tab_fixture::paths()));
+    EXPECT_TRUE(frame.setup(in, {float(width), float(height)}));
     state.player.id = 1;
+    state.player.name = "Tessalv Wren";
+    PlayerStats stats;
+    stats.health = 120;
+    stats.max_health = 150;
+    stats.mana = 20;
+    stats.max_mana = 60;
+    stats.level = 8;
+    state.player.set_stats(stats);
     state.add_thing({1010, 1010, 7}, state.get_or_add_creature(1));
     frame.frame(0);
-    frame.find<TabPanelHud>()->select("equipment");
+    frame.find<TabPanelHud>()->select(tab);
     state.player.set_inventory_item(
         LocalPlayer::Slot::HEAD,
         std::make_shared<Item>(*tab_fixture::content().items->get_type(901), 1));
     frame.frame(16);
-    expect_like_golden(display->screenshot(), "frame");
+    if (record) *record = frame.record();
+    return display->screenshot();
+}
+
+void keep_seen(const engine::Image& shot, const std::string& name) {
+    engine::Png::save(shot, std::string(GAME_BINARY_DIR) + "/" + name + "_seen.png");
+}
+
+TEST(FrameDisplay, TheFrameWithItsTabsAndMinimap) {
+    engine::Json record;
+    const engine::Image shot = framed_shot(false, 1280, 720, "equipment", &record);
+    ASSERT_EQ(shot.width(), 1280);
+    keep_seen(shot, "frame");
+    // The minimap's square and rim end above the character's name.
+    const engine::RectF map = FrameLayout::rect(record["minimap"]["map"]);
+    const engine::Vec2 name_at = FrameLayout::point(record["status"]["name_at"]);
+    EXPECT_LT(map.y + map.h + 4, name_at.y);
+    expect_like_golden(shot, "frame");
+}
+
+// On the phone an open drawer keeps the tab buttons beside it, the open tab's marked.
+TEST(FrameDisplay, ThePhoneDrawerKeepsItsTabButtons) {
+    engine::Json record;
+    const engine::Image shot = framed_shot(true, 1280, 720, "bag", &record);
+    ASSERT_EQ(shot.width(), 1280);
+    keep_seen(shot, "frame_phone_bag");
+    expect_like_golden(shot, "frame_phone_bag");
 }
 
 // The map window on the shipped map, opened over a world area of 480 x 380 screen px.
