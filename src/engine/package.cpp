@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,8 @@
 
 #include "engine/digest.h"
 #include "engine/files.h"
+#include "engine/key_file.h"
+#include "engine/log.h"
 #include "engine/text.h"
 
 namespace engine {
@@ -114,6 +118,25 @@ std::string Package::attach(const std::string& program, const std::string& packa
     return Files::write_atomic(out, bytes, 0755);
 }
 
+bool Package::unpack_again(const std::string& data_root) {
+    const std::string path = Files::join(data_root, STAMP);
+    const FileRead held = Files::read_all(path);
+    const size_t end = held.ok ? held.bytes.find('\n') : std::string::npos;
+    if (end == std::string::npos || held.bytes.compare(end + 1, 6, "files ") != 0) return false;
+    // The package's stamp stays; a listing that can never match makes the folder unpacked
+    // again, in its place, by the next start.
+    return Files::write_atomic(path, held.bytes.substr(0, end + 1) + "files -1\n").empty();
+}
+
+std::string Package::release_version(const std::string& data_root) {
+    const std::string path = Files::join(data_root, RELEASE_FILE);
+    KeyFile file;
+    std::string version;
+    if (!Files::exists(path) || !file.load(path).empty()) return "";
+    file.get_text("release", "version", version);
+    return Text::trim(version);
+}
+
 std::string Package::cache_folder(std::string_view app_name) {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     const char* home = std::getenv("HOME");
@@ -125,10 +148,81 @@ std::string Package::cache_folder(std::string_view app_name) {
 
 namespace {
 
-// Whether `folder` holds a whole unpacking of the package whose stamp is `stamp`.
+bool whole_number(std::string_view text, int64_t& out) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+// The stamp file of an unpacked folder: the package's stamp on its first line, then "files"
+// and their count, then one line a file: its size, its modification time (Unix ms) and its
+// path in the folder, as they were when it was unpacked.
+std::string listing_of(const std::string& folder, const std::string& relative) {
+    std::vector<DirEntry> entries;
+    std::string out;
+    if (!Files::list(relative.empty() ? folder : Files::join(folder, relative), entries, nullptr))
+        return out;
+    for (const DirEntry& e : entries) {
+        const std::string child = relative.empty() ? e.name : relative + "/" + e.name;
+        if (e.is_dir) {
+            out += listing_of(folder, child);
+        } else if (child != STAMP) {
+            const std::string at = Files::join(folder, child);
+            out += Text::format("%d %d ", Files::size(at), Files::modified_unix_msec(at)) + child +
+                   "\n";
+        }
+    }
+    return out;
+}
+
+std::string stamp_file(const std::string& folder, const std::string& stamp) {
+    const std::string files = listing_of(folder, "");
+    const size_t count = size_t(std::count(files.begin(), files.end(), '\n'));
+    return stamp + "\n" + Text::format("files %d\n", int64_t(count)) + files;
+}
+
+// Whether `folder` was unpacked whole from the package whose stamp is `stamp`, by its stamp
+// file alone.
 bool is_current(const std::string& folder, const std::string& stamp) {
     const FileRead held = Files::read_all(Files::join(folder, STAMP));
-    return held.ok && held.bytes == stamp;
+    return held.ok && held.bytes.size() > stamp.size() &&
+           held.bytes.compare(0, stamp.size(), stamp) == 0 && held.bytes[stamp.size()] == '\n';
+}
+
+// The same, and every file it lists is still there with its size and time: a file deleted,
+// cut, or written since (its time moved) makes the folder unpacked again. One stat a file,
+// which costs a start far less than reading the data back.
+bool is_whole(const std::string& folder, const std::string& stamp) {
+    const FileRead held = Files::read_all(Files::join(folder, STAMP));
+    if (!held.ok || !is_current(folder, stamp)) return false;
+    const std::string_view text = held.bytes;
+    size_t at = stamp.size() + 1;
+    size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return false;
+    const std::string_view head = text.substr(at, end - at);
+    if (head.substr(0, 6) != "files ") return false;
+    int64_t wanted = 0;
+    if (!whole_number(head.substr(6), wanted)) return false;
+    int64_t seen = 0;
+    for (at = end + 1; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (end == std::string_view::npos) return false;
+        const std::string_view line = text.substr(at, end - at);
+        const size_t a = line.find(' ');
+        const size_t b = a == std::string_view::npos ? a : line.find(' ', a + 1);
+        int64_t size = -1, modified = -1;
+        if (b == std::string_view::npos || !whole_number(line.substr(0, a), size) ||
+            !whole_number(line.substr(a + 1, b - a - 1), modified))
+            return false;
+        const std::string name(line.substr(b + 1));
+        if (!Files::is_safe_relative(name)) return false;
+        struct stat st {};
+        const std::string path = Files::join(folder, name);
+        if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || int64_t(st.st_size) != size ||
+            int64_t(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000 != modified)
+            return false;
+        ++seen;
+    }
+    return seen == wanted;
 }
 
 // Keeps a shared lock on `folder`'s stamp for the rest of this process, which reads its files
@@ -190,12 +284,17 @@ std::string unpacked_once(const std::string& source, const std::string& cache,
     const std::string into =
         Files::join(cache, base + "-" + Digest::hex(Digest::md5(stamp)).substr(0, 16));
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!is_current(into, stamp)) {
+        if (!is_whole(into, stamp)) {
+            if (Files::is_dir(into) && is_current(into, stamp))
+                Log::warning("Data: " + into +
+                             " does not hold its package's files as unpacked (one is missing "
+                             "or changed); it is unpacked again");
             const std::string making = Text::format("%s.%s%d", into, MAKING, int(::getpid()));
             std::string failed = unpack(making);
-            if (failed.empty()) failed = Files::write_atomic(Files::join(making, STAMP), stamp);
+            if (failed.empty())
+                failed = Files::write_atomic(Files::join(making, STAMP), stamp_file(making, stamp));
             if (failed.empty() && !Files::rename(making, into).empty() &&
-                !is_current(into, stamp)) {
+                !is_whole(into, stamp)) {
                 // A folder of that name that is not a whole unpacking: made anew.
                 Files::remove_tree(into);
                 failed = Files::rename(making, into);

@@ -39,6 +39,15 @@ public:
     // when it carries none.
     static std::string data_root_inside(const std::string& executable, const std::string& cache,
                                         std::string* problem = nullptr);
+    // For a data root unpacked from a package (above) whose files the game found damaged in a
+    // way its sizes and times do not show: the next start unpacks the package again. False
+    // when `data_root` is no such folder or cannot be marked.
+    static bool unpack_again(const std::string& data_root);
+    // The release a data root belongs to: "data/release.cfg" of the root, key "version" of
+    // its section "release"; "" when it names none. A release writes it into its package, so
+    // that the game and the launcher of one release show the one version.
+    static constexpr const char* RELEASE_FILE = "data/release.cfg";
+    static std::string release_version(const std::string& data_root);
     // Where installed engines' packages are unpacked: $XDG_CACHE_HOME/<app>/packages, else
     // ~/.cache/<app>/packages.
     static std::string cache_folder(std::string_view app_name);

@@ -76,7 +76,8 @@ bool LauncherFiles::ready_part(const std::string& name, bool executable) {
     return false;
 }
 
-bool LauncherFiles::install(const Download& download, bool executable) {
+bool LauncherFiles::install(const Download& download, bool executable,
+                            std::string_view version) {
     const std::string file = path(download.file);
     const std::string part = part_path(download.file);
     if (!ready_part(download.file, executable)) return false;
@@ -86,11 +87,18 @@ bool LauncherFiles::install(const Download& download, bool executable) {
         engine::Log::error("Launcher: cannot put " + file + " in place");
         return false;
     }
+    // Its version goes with its digest, in one write of the record; a launcher put in place
+    // and not yet recorded knows its own version when it runs.
+    if (!version.empty() && newer_launcher(version))
+        _record.set(LAUNCHER_SECTION, "version", std::string(version));
     return record(download.file, download.sha256);
 }
 
 bool LauncherFiles::install_version(const LauncherManifest& manifest,
                                     const std::vector<Download>& parts) {
+    // The whole version is fetched only once the launcher is the manifest's own.
+    if (newer_launcher(manifest.version))
+        _record.set(LAUNCHER_SECTION, "version", manifest.version);
     if (parts.empty()) return record_game(manifest);  // its files are all in place
     // The parts must be on disk before the intent says they can finish the version.
     for (const Download& d : parts)
@@ -282,6 +290,17 @@ std::string LauncherFiles::installed_version() const {
     std::string version;
     _record.get_text(GAME_SECTION, "version", version);
     return version;
+}
+
+std::string LauncherFiles::launcher_version() const {
+    std::string version;
+    _record.get_text(LAUNCHER_SECTION, "version", version);
+    return version;
+}
+
+bool LauncherFiles::newer_launcher(std::string_view version) const {
+    const std::string recorded = launcher_version();
+    return recorded.empty() || LauncherManifest::compare_versions(version, recorded) > 0;
 }
 
 void LauncherFiles::clear_old() {

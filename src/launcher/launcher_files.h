@@ -35,6 +35,8 @@ public:
     static constexpr std::string_view SIZE_SECTION = "size";
     static constexpr std::string_view TIME_SECTION = "modified";  // Unix milliseconds
     static constexpr std::string_view GAME_SECTION = "game";
+    // The launcher's version ("version"): the newest release whose launcher was put in place.
+    static constexpr std::string_view LAUNCHER_SECTION = "launcher";
     // The version being put in place ("version", "engine") and its files' digests and sizes.
     static constexpr std::string_view PENDING_SECTION = "pending";
     static constexpr std::string_view PENDING_SHA_SECTION = "pending_sha256";
@@ -57,8 +59,11 @@ public:
     bool trusted(std::string_view file) const;
     int64_t fetched(const Download& download);  // bytes in the part; a too long part is deleted
     // Puts one checked part in place by a single rename over the file, so the file is never
-    // missing, and records it; an executable gets mode 0755 first. For the launcher itself.
-    bool install(const Download& download, bool executable = false);
+    // missing, and records it; an executable gets mode 0755 first. For the launcher itself,
+    // of the release `version`, which is recorded as the launcher's with its digest, so that
+    // no later manifest older than it is taken.
+    bool install(const Download& download, bool executable = false,
+                 std::string_view version = {});
     // Makes the manifest's version the installed game: the checked parts of `parts` (some of
     // its engine and package; the others are installed already) go in place as one version,
     // the previous files set aside as ".old". False, logged, when a step failed; the version
@@ -76,12 +81,14 @@ public:
     std::string recorded_sha256(std::string_view file) const;  // "" without a record
     std::string playable() const;           // the engine's full path when startable, else ""
     std::string installed_version() const;  // "" when unrecorded
+    std::string launcher_version() const;   // the launcher's recorded version, "" when none
     void clear_old();  // deletes every ".old" file of the folder, never while one is pending
     void discard(const Download& download);                 // deletes the file's part
     static std::string sha256_of(const std::string& path);  // "" when unreadable
 
 private:
     bool save();
+    bool newer_launcher(std::string_view version) const;  // than the recorded launcher's
     void step(std::string_view what, const std::string& path) const;
     bool ready_part(const std::string& name, bool executable);  // mode 0755 if so, synced
     bool move_in(const std::string& file);  // sets the file aside, renames its part in place

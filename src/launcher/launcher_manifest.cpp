@@ -165,8 +165,23 @@ std::string LauncherManifest::key_problem(std::string_view key_hex) {
 }
 
 int LauncherManifest::compare_versions(std::string_view a, std::string_view b) {
-    // Dotted parts, compared one by one: numbers by value, other parts as texts; a part that
-    // is missing counts as 0, so 1.2 and 1.2.0 are the same version.
+    // As semantic versions: what follows a "+" (build data) does not count; the release part
+    // before the first "-" is compared by its dotted parts (numbers by value, other parts as
+    // texts, a missing part counting as 0, so 1.2 and 1.2.0 are the same); a pre-release (the
+    // part after the "-") comes before its release, and two pre-releases compare by their
+    // dotted identifiers: numbers by value and below words, words as texts, and a shorter list
+    // below a longer one that it begins.
+    auto cut = [](std::string_view v, char at) {
+        const size_t i = v.find(at);
+        return i == std::string_view::npos ? v : v.substr(0, i);
+    };
+    a = cut(a, '+');
+    b = cut(b, '+');
+    const std::string_view core_a = cut(a, '-'), core_b = cut(b, '-');
+    const bool pre_a = core_a.size() < a.size(), pre_b = core_b.size() < b.size();
+    std::string_view tag_a = pre_a ? a.substr(core_a.size() + 1) : std::string_view();
+    std::string_view tag_b = pre_b ? b.substr(core_b.size() + 1) : std::string_view();
+
     auto next_part = [](std::string_view& v) {
         const size_t dot = v.find('.');
         std::string_view part = v.substr(0, dot);
@@ -176,16 +191,33 @@ int LauncherManifest::compare_versions(std::string_view a, std::string_view b) {
     auto numeric = [](std::string_view p) {
         return !p.empty() && std::all_of(p.begin(), p.end(), is_digit);
     };
-    while (!a.empty() || !b.empty()) {
-        std::string_view pa = next_part(a), pb = next_part(b);
+    // Numbers by value, whatever their length; -2 when either part is not a number.
+    auto by_value = [&](std::string_view pa, std::string_view pb) {
+        if (!numeric(pa) || !numeric(pb)) return -2;
+        while (pa.size() > 1 && pa[0] == '0') pa.remove_prefix(1);
+        while (pb.size() > 1 && pb[0] == '0') pb.remove_prefix(1);
+        if (pa.size() != pb.size()) return pa.size() < pb.size() ? -1 : 1;
+        return pa == pb ? 0 : pa < pb ? -1 : 1;
+    };
+    std::string_view ra = core_a, rb = core_b;
+    while (!ra.empty() || !rb.empty()) {
+        std::string_view pa = next_part(ra), pb = next_part(rb);
         if (pa.empty()) pa = "0";
         if (pb.empty()) pb = "0";
-        if (numeric(pa) && numeric(pb)) {
-            while (pa.size() > 1 && pa[0] == '0') pa.remove_prefix(1);
-            while (pb.size() > 1 && pb[0] == '0') pb.remove_prefix(1);
-            if (pa.size() != pb.size()) return pa.size() < pb.size() ? -1 : 1;
+        int order = by_value(pa, pb);
+        if (order == -2) order = pa == pb ? 0 : pa < pb ? -1 : 1;
+        if (order != 0) return order;
+    }
+    if (pre_a != pre_b) return pre_a ? -1 : 1;
+    while (!tag_a.empty() || !tag_b.empty()) {
+        if (tag_a.empty() != tag_b.empty()) return tag_a.empty() ? -1 : 1;
+        const std::string_view pa = next_part(tag_a), pb = next_part(tag_b);
+        int order = by_value(pa, pb);
+        if (order == -2) {
+            if (numeric(pa) != numeric(pb)) return numeric(pa) ? -1 : 1;
+            order = pa == pb ? 0 : pa < pb ? -1 : 1;
         }
-        if (pa != pb) return pa < pb ? -1 : 1;
+        if (order != 0) return order;
     }
     return 0;
 }

@@ -126,10 +126,10 @@ void LauncherUpdate::accept(const std::string& bytes, const std::string& signatu
         return;
     }
     // A signed manifest of an earlier release, served again, would take the game back to it.
-    const std::string installed = _files->installed_version();
-    if (!installed.empty() && LauncherManifest::compare_versions(read->version, installed) < 0) {
-        drop("the manifest " + from + " offers version " + read->version +
-             ", older than the installed " + installed + "; it is not taken");
+    const std::string back = going_back(*read);
+    if (!back.empty()) {
+        drop("the manifest " + from + " offers version " + read->version + ", " + back +
+             "; it is not taken");
         return;
     }
     _manifest = std::move(read);
@@ -151,6 +151,38 @@ void LauncherUpdate::accept(const std::string& bytes, const std::string& signatu
         _total += d->size;
     }
     next();
+}
+
+std::string LauncherUpdate::going_back(const LauncherManifest& m) const {
+    const std::string game = _files->installed_version();
+    const std::string launcher = _files->launcher_version();
+    const struct {
+        const std::string& version;
+        const char* what;
+    } floors[] = {{game, "the installed"},
+                  {launcher, "the installed launcher's"},
+                  {_own_version, "this launcher's own"}};
+    for (const auto& f : floors)
+        if (!f.version.empty() && LauncherManifest::compare_versions(m.version, f.version) < 0)
+            return "older than " + std::string(f.what) + " " + f.version;
+    // The same version must be the same files: two builds that share a version number would
+    // otherwise replace each other back and forth whenever either manifest is served.
+    auto same_files = [&](const std::string& installed,
+                          std::initializer_list<const LauncherManifest::Download*> downloads) {
+        if (installed.empty() || LauncherManifest::compare_versions(m.version, installed) != 0)
+            return std::string();
+        for (const LauncherManifest::Download* d : downloads) {
+            const std::string recorded = _files->recorded_sha256(d->file);
+            if (!recorded.empty() && recorded != d->sha256) return d->file;
+        }
+        return std::string();
+    };
+    std::string other = same_files(game, {&m.engine, &m.game});
+    if (other.empty()) other = same_files(launcher, {&m.launcher});
+    if (!other.empty())
+        return "the installed version, but with another " + other +
+               " than the one installed (a release of other files needs a version of its own)";
+    return "";
 }
 
 void LauncherUpdate::without_site() {
@@ -217,7 +249,7 @@ void LauncherUpdate::fetched(bool ok) {
     if (item.check_only)
         placed = _files->record(item.download.file, item.download.sha256);
     else if (launcher)
-        placed = _files->install(item.download, item.executable);
+        placed = _files->install(item.download, item.executable, _manifest->version);
     else
         _staged.push_back(item.download);  // put in place with the rest of its version
     if (!placed) {

@@ -5,9 +5,10 @@
 // restart when the launcher's own executable was replaced, and says whether the game can be
 // started, also without a site (offline). A manifest is trusted only when its detached
 // Ed25519 signature ("manifest.json.sig") was made by the configured downloads key, and taken
-// only when its version is not older than the installed one. The engine and the package are
-// fetched into checked parts first and put in place together as one version. Driven by
-// update() once a frame on the main thread.
+// only when its version is not older than the installed game's, the installed launcher's or
+// the running launcher's own, and a manifest of the installed version only when it names the
+// installed files. The engine and the package are fetched into checked parts first and put in
+// place together as one version. Driven by update() once a frame on the main thread.
 
 #include <cstdint>
 #include <deque>
@@ -46,6 +47,9 @@ public:
         _key_where = std::move(where);
     }
     void use_launcher_name(std::string file) { _launcher_name = std::move(file); }
+    // The running launcher's own release version ("" when it does not know it): no manifest
+    // older than it is taken either.
+    void use_own_version(std::string version) { _own_version = std::move(version); }
     // Given to the install folder's LauncherFiles when begin() opens it (tests' kill points).
     void use_step_hook(LauncherFiles::StepHook hook) { _step_hook = std::move(hook); }
 
@@ -79,6 +83,10 @@ private:
     void poll_manifest();
     void accept(const std::string& bytes, const std::string& signature);
     void refuse(int result, int status);
+    // Why a signed manifest would take an installed part back (an older version than the
+    // game's, the launcher's or this launcher's own, or the installed version with other
+    // files), "" when it may be taken.
+    std::string going_back(const LauncherManifest& manifest) const;
     void drop(const std::string& why);  // logs why the answer is not taken, goes without a site
     void without_site();
     void next();
@@ -91,6 +99,7 @@ private:
     std::string _key;
     std::string _key_where;
     std::string _launcher_name;
+    std::string _own_version;
     LauncherFiles::StepHook _step_hook;
     std::unique_ptr<LauncherFiles> _files;
     FileFetch _fetch;

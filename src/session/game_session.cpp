@@ -21,6 +21,7 @@
 #include "engine/display_video.h"
 #include "engine/log.h"
 #include "engine/os.h"
+#include "engine/package.h"
 #include "engine/text.h"
 #include "model/minimap.h"
 #include "platform/settings_file.h"
@@ -131,6 +132,11 @@ void GameSession::finish_start() {
     _started = true;
     _content = _kept.content.get();
     if (!_content->problem.empty()) {
+        // Content that does not load from an unpacked package is damaged there (a file whose
+        // size and time stayed): the next start unpacks it again.
+        if (engine::Package::unpack_again(_setup.paths.data_root()))
+            engine::Log::error("Session: the game's files in " + _setup.paths.data_root() +
+                               " are unpacked again from its package at the next start");
         fatal(_content->problem);
         return;
     }

@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -22,7 +23,10 @@
 #include <vector>
 
 #include "../launcher/served_release.h"
+#include "engine/digest.h"
 #include "engine/files.h"
+#include "engine/key_file.h"
+#include "engine/package.h"
 #include "engine/process.h"
 #include "platform/login_memory.h"
 
@@ -175,6 +179,102 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
     for (const char* cache : {"art_atlas", "world_ground", "world_pieces"})
         EXPECT_FALSE(Files::exists(Files::join(data_home, std::string("mirelands/") + cache)))
             << cache;
+
+    // The next release: the installed launcher takes its new self first, restarts, fetches
+    // the new package and shows the new version; its picture is taken once it is ready.
+    auto recorded = [&](const char* section) {
+        engine::KeyFile record;
+        std::string version;
+        record.load(Files::join(folder, "installed.cfg"));
+        record.get_text(section, "version", version);
+        return version;
+    };
+    EXPECT_EQ(recorded("game"), "0.1.0");
+    const std::string first_manifest = Files::read_all(Files::join(site, "manifest.json")).bytes;
+    const std::string first_signature =
+        Files::read_all(Files::join(site, "manifest.json.sig")).bytes;
+    EXPECT_TRUE(has(release.again("0.1.0"), "holds a release of version 0.1.0 already"));
+    ASSERT_EQ(release.again("0.1.1"), "");
+    auto pictures = [&] {
+        const std::string text = log_of(log);
+        size_t count = 0;
+        for (size_t at = text.find("Launcher: screenshot"); at != std::string::npos;
+             at = text.find("Launcher: screenshot", at + 1))
+            ++count;
+        return count;
+    };
+    const std::string launcher_file = Files::join(folder, "mirelands");
+    const int updating = start_logged(
+        {launcher_file, "--offscreen", "--", "--screenshot=" + root.file("ready.png")}, log);
+    ASSERT_GT(updating, 0);
+    ASSERT_EQ(::waitpid(updating, &status, 0), updating);
+    ASSERT_TRUE(wait_for([&] { return pictures() == 1; })) << log_of(log);
+    EXPECT_EQ(recorded("game"), "0.1.1") << log_of(log);
+    EXPECT_EQ(recorded("launcher"), "0.1.1");
+    for (const char* file : {"mirelands", "mirelands-game.pck"})
+        EXPECT_EQ(Files::read_all(Files::join(folder, file)).bytes,
+                  Files::read_all(Files::join(site, file)).bytes)
+            << file;
+    const engine::ProcessRun updated = engine::Process::run(
+        {Files::join(folder, "mirelands-game"), "--headless", "--", "--account=100001",
+         std::string("--password=") + PASSWORD, "--character=Orrin%20Vale", "--logout-after=300"});
+    EXPECT_EQ(updated.exit_code, 0) << updated.output;
+    EXPECT_TRUE(has(updated.output, "Orrin Vale in the world at")) << updated.output;
+
+    // A file of the unpacked package damaged: written over, the next start unpacks it again;
+    // rotten with its size and time kept, the start that finds it says so and the one after
+    // it plays.
+    const std::string packages = Files::join(home, ".cache/mirelands/packages");
+    const std::string own = engine::Digest::hex(
+        engine::Digest::md5(Files::absolute(Files::join(folder, "mirelands-game.pck"))));
+    std::string atlas;
+    std::vector<engine::DirEntry> folders;
+    ASSERT_TRUE(Files::list(packages, folders, &problem)) << problem;
+    for (const engine::DirEntry& e : folders)
+        if (e.name.rfind(own + "-", 0) == 0) atlas = Files::join(packages, e.name + "/data/art_atlas.bin");
+    ASSERT_TRUE(Files::exists(atlas)) << atlas;
+    const std::vector<std::string> play = {Files::join(folder, "mirelands-game"), "--headless",
+                                           "--", "--account=100001",
+                                           std::string("--password=") + PASSWORD,
+                                           "--character=Orrin%20Vale", "--logout-after=300"};
+    const std::string whole = Files::read_all(atlas).bytes;
+    std::string damaged = whole;
+    damaged[damaged.size() / 2] ^= 0x20;
+    ASSERT_EQ(Files::write_in_place(atlas, damaged), "");
+    const engine::ProcessRun repaired = engine::Process::run(play);
+    EXPECT_EQ(repaired.exit_code, 0) << repaired.output;
+    EXPECT_TRUE(has(repaired.output, "it is unpacked again")) << repaired.output;
+    EXPECT_EQ(Files::read_all(atlas).bytes, whole);
+    const int64_t when = Files::modified_unix_msec(atlas);
+    ASSERT_EQ(Files::write_in_place(atlas, damaged), "");
+    const timespec times[2] = {{when / 1000, (when % 1000) * 1000000},
+                               {when / 1000, (when % 1000) * 1000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, atlas.c_str(), times, 0), 0);
+    const engine::ProcessRun found = engine::Process::run(play);
+    EXPECT_EQ(found.exit_code, 1) << found.output;
+    EXPECT_TRUE(has(found.output, "are unpacked again from its package at the next start"))
+        << found.output;
+    const engine::ProcessRun after = engine::Process::run(play);
+    EXPECT_EQ(after.exit_code, 0) << after.output;
+    EXPECT_TRUE(has(after.output, "Orrin Vale in the world at")) << after.output;
+    EXPECT_EQ(Files::read_all(atlas).bytes, whole);
+    // The game shows the release's version, as the launcher does.
+    EXPECT_EQ(engine::Package::release_version(Files::parent(Files::parent(atlas))), "0.1.1");
+
+    // The first release's signed manifest served again is not taken: the update stays.
+    ASSERT_EQ(Files::write_atomic(Files::join(site, "manifest.json"), first_manifest), "");
+    ASSERT_EQ(Files::write_atomic(Files::join(site, "manifest.json.sig"), first_signature), "");
+    const int replayed = start_logged(
+        {launcher_file, "--offscreen", "--", "--screenshot=" + root.file("replayed.png")}, log);
+    ASSERT_GT(replayed, 0);
+    ASSERT_EQ(::waitpid(replayed, &status, 0), replayed);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log_of(log);
+    EXPECT_EQ(pictures(), 2u);
+    EXPECT_TRUE(has(log_of(log), "offers version 0.1.0, older than the installed 0.1.1"))
+        << log_of(log);
+    EXPECT_EQ(recorded("game"), "0.1.1");
+    EXPECT_EQ(Files::read_all(launcher_file).bytes,
+              Files::read_all(Files::join(site, "mirelands")).bytes);
     peer.stop();
 }
 
@@ -258,4 +358,54 @@ TEST(PackagedRelease, ThePackagedGameDrawsTheHeroesPortraitsAsTheDevelopmentBuil
     }
     EXPECT_LT(differ, list.w * list.h / 50) << "the packaged game's list differs";
     peer.stop();
+}
+
+// A release whose launcher could never update, or that would share a version with another, is
+// refused before anything is made, with what is wrong and where to mend it.
+TEST(PackagedRelease, TheReleaseRefusesWhatCouldNeverUpdate) {
+    TempDir root;
+    const engine::ProcessRun keyed =
+        engine::Process::run({RELEASE_PROGRAM, "--new-key=" + root.file("key")});
+    ASSERT_TRUE(keyed.ok()) << keyed.output;
+    const std::string key = engine::Text::trim(keyed.output);
+    const std::string other(64, 'a');
+    const std::string tree = root.file("tree");
+    const struct {
+        std::string site;  // the [site] lines of the tree's server configuration
+        std::string version;  // its data/release.cfg; "-" for none
+        std::vector<std::string> options;
+        std::string said;
+    } cases[] = {
+        {"downloads = \"\"\nmanifest_key = \"" + key + "\"\n", "0.2.0", {},
+         "names no downloads site ([site] downloads)"},
+        {"downloads = \"http://127.0.0.1:8080/\"\n", "0.2.0", {}, "has no [site] manifest_key"},
+        {"downloads = \"http://127.0.0.1:8080/\"\nmanifest_key = \"" + other + "\"\n", "0.2.0",
+         {}, "has another [site] manifest_key (" + other + ") than the signing key's " + key},
+        {"downloads = \"http://downloads.example.com/\"\nmanifest_key = \"" + key + "\"\n",
+         "0.2.0", {}, "is plain http:// to another machine"},
+        {"downloads = \"https://downloads.example.com\"\nmanifest_key = \"" + key + "\"\n",
+         "0.2.0", {}, "is not an http:// or https:// address ending in \"/\""},
+        {"downloads = \"https://downloads.example.com/\"\nmanifest_key = \"" + key + "\"\n", "-",
+         {}, "names no version (data/release.cfg, [release] version)"},
+        {"downloads = \"https://downloads.example.com/\"\nmanifest_key = \"" + key + "\"\n",
+         "0.2", {}, "the version \"0.2\" is not a semantic version"},
+        {"downloads = \"https://downloads.example.com/\"\nmanifest_key = \"" + key + "\"\n",
+         "0.2.0", {"--version=1.0.0-rc.01"}, "the version \"1.0.0-rc.01\" is not"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        make_data_root(tree, server_cfg(7171) + c.site);
+        const std::string release_file = Files::join(tree, "data/release.cfg");
+        ASSERT_EQ(c.version == "-" ? Files::remove(release_file)
+                                   : Files::write_atomic(release_file, "[release]\nversion = \"" +
+                                                                           c.version + "\"\n"),
+                  "");
+        std::vector<std::string> argv = {RELEASE_PROGRAM, "--out=" + root.file("site"),
+                                         "--key=" + root.file("key"), "--tree=" + tree};
+        argv.insert(argv.end(), c.options.begin(), c.options.end());
+        const engine::ProcessRun made = engine::Process::run(argv);
+        EXPECT_FALSE(made.ok());
+        EXPECT_TRUE(has(made.output, c.said)) << made.output;
+        EXPECT_FALSE(Files::exists(root.file("site/manifest.json")));
+    }
 }

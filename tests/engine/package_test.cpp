@@ -1,10 +1,17 @@
 #include "engine/package.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <functional>
+#include <thread>
+
 #include "engine/files.h"
+#include "engine/log.h"
 #include "temp_dir.h"
 
 using engine::Files;
@@ -150,4 +157,69 @@ TEST(Package, EachVersionBesideAnEngineHasItsOwnFolderWhileInUse) {
     std::string problem;
     EXPECT_EQ(Package::data_root_beside(engine_path, cache, &problem), "");
     EXPECT_NE(problem.find("is not a game package"), std::string::npos) << problem;
+}
+
+// A file of an unpacked folder deleted, cut or written over after the unpacking makes the next
+// start unpack the package again, into the same folder; a folder as unpacked is taken as it
+// is, by its sizes and times alone.
+TEST(Package, AnUnpackedFolderWhoseFilesChangedIsUnpackedAgain) {
+    TempDir dir;
+    ASSERT_EQ(Files::make_dirs(dir.file("tree/data/ui")), "");
+    ASSERT_EQ(Files::write_atomic(dir.file("tree/data/art_atlas.bin"), std::string(4096, 'a')), "");
+    ASSERT_EQ(Files::write_atomic(dir.file("tree/data/ui/texts.json"), "{\"words\": 1}"), "");
+    ASSERT_EQ(Files::make_dirs(dir.file("install")), "");
+    const std::string engine_path = dir.file("install/game-engine");
+    ASSERT_EQ(Package::write(dir.file("tree"), {"data"}, engine_path + ".pck"), "");
+    const std::string cache = dir.file("cache");
+    const std::string root = Package::data_root_beside(engine_path, cache);
+    ASSERT_NE(root, "");
+    const std::string atlas = Files::join(root, "data/art_atlas.bin");
+    const std::string texts = Files::join(root, "data/ui/texts.json");
+
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+    } damages[] = {
+        {"bytes flipped in place",
+         [&] {
+             std::string bytes = Files::read_all(atlas).bytes;
+             bytes[100] ^= 0x5a;
+             ASSERT_EQ(Files::write_in_place(atlas, bytes), "");
+         }},
+        {"deleted", [&] { ASSERT_EQ(Files::remove(texts), ""); }},
+        {"cut short", [&] { ASSERT_EQ(Files::write_in_place(atlas, "aaa"), ""); }},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        // A time of its own for the damage, as any later write has.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        d.damage();
+        engine::LogCapture log;
+        EXPECT_EQ(Package::data_root_beside(engine_path, cache), root);
+        EXPECT_EQ(Files::read_all(atlas).bytes, std::string(4096, 'a'));
+        EXPECT_EQ(Files::read_all(texts).bytes, "{\"words\": 1}");
+        EXPECT_TRUE(log.has_error_containing("it is unpacked again"));
+    }
+    // Whole again: taken as it is, nothing unpacked.
+    engine::LogCapture log;
+    const int64_t before = Files::modified_unix_msec(atlas);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(Package::data_root_beside(engine_path, cache), root);
+    EXPECT_EQ(Files::modified_unix_msec(atlas), before);
+    EXPECT_FALSE(log.has_error_containing("unpacked again"));
+
+    // Damage that keeps the size and the time is found only by the game that reads the file;
+    // once it says so, the next start unpacks the package again.
+    std::string rotten = Files::read_all(atlas).bytes;
+    rotten[7] ^= 1;
+    ASSERT_EQ(Files::write_in_place(atlas, rotten), "");
+    const timespec times[2] = {{before / 1000, (before % 1000) * 1000000},
+                               {before / 1000, (before % 1000) * 1000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, atlas.c_str(), times, 0), 0);
+    EXPECT_EQ(Package::data_root_beside(engine_path, cache), root);
+    EXPECT_EQ(Files::read_all(atlas).bytes, rotten);
+    EXPECT_TRUE(Package::unpack_again(root));
+    EXPECT_EQ(Package::data_root_beside(engine_path, cache), root);
+    EXPECT_EQ(Files::read_all(atlas).bytes, std::string(4096, 'a'));
+    EXPECT_FALSE(Package::unpack_again(dir.file("tree"))) << "no unpacked folder";
 }

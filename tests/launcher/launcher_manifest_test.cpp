@@ -142,7 +142,7 @@ TEST(LauncherManifest, SignatureCoversTheExactBytes) {
     EXPECT_FALSE(LauncherManifest::is_signed(bytes, upper, key));
 }
 
-TEST(LauncherManifest, VersionsCompareByTheirDottedParts) {
+TEST(LauncherManifest, VersionsCompareAsSemanticVersions) {
     const struct {
         const char* a;
         const char* b;
@@ -157,6 +157,22 @@ TEST(LauncherManifest, VersionsCompareByTheirDottedParts) {
         {"1.0.0b", "1.0.0a", 1},
         {"1.0", "1.0.0.1", -1},
         {"123456789012345678901234567890", "123456789012345678901234567889", 1},
+        // A pre-release comes before its release, and after the release before it.
+        {"2.0.0", "2.0.0-rc1", 1},
+        {"2.0.0-rc1", "1.9.9", 1},
+        {"1.2-rc1", "1.2.0-rc1", 0},
+        // Pre-releases by their dotted identifiers: numbers by value and below words, and a
+        // shorter list below a longer one that it begins.
+        {"1.0.0-alpha", "1.0.0-alpha.1", -1},
+        {"1.0.0-alpha.1", "1.0.0-alpha.beta", -1},
+        {"1.0.0-alpha.beta", "1.0.0-beta", -1},
+        {"1.0.0-beta.2", "1.0.0-beta.11", -1},
+        {"1.0.0-beta.11", "1.0.0-rc.1", -1},
+        {"1.0.0-rc.1", "1.0.0", -1},
+        // Build data does not count.
+        {"1.0.0+build.5", "1.0.0", 0},
+        {"1.0.0-rc.1+7", "1.0.0-rc.1+8", 0},
+        {"1.0.1+1", "1.0.0+9", 1},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LauncherManifest::compare_versions(c.a, c.b), c.order) << c.a << " " << c.b;

@@ -25,7 +25,12 @@ using Hit = LauncherScreen::Hit;
 namespace {
 
 struct ScreenRig {
-    explicit ScreenRig(engine::Clock& clock = engine::Clock::system()) : screen(clock) { setup(); }
+    explicit ScreenRig(engine::Clock& clock = engine::Clock::system(),
+                       std::string site_home = "https://example.com/")
+        : home(std::move(site_home)), screen(clock) {
+        setup();
+    }
+    std::string home;
     engine::Paths paths{GAME_SOURCE_DIR, "/tmp"};
     std::unique_ptr<Theme> hud = FrameTheme::load_from(paths);
     std::unique_ptr<Theme> theme = hud ? FrameTheme::for_login(*hud, paths) : nullptr;
@@ -39,6 +44,7 @@ struct ScreenRig {
     LauncherScreen screen;
     int quits = 0;
     std::vector<std::string> started;
+    std::vector<std::string> opened;
 
     void setup() {
         EXPECT_TRUE(theme && texts && texts->problem.empty());
@@ -49,7 +55,8 @@ struct ScreenRig {
             started.push_back(path);
             return true;
         };
-        screen.setup(*theme, texts->section("launcher"), "https://example.com/", calls);
+        calls.open_page = [this](const std::string& url) { opened.push_back(url); };
+        screen.setup(*theme, texts->section("launcher"), home, calls);
         EXPECT_TRUE(background) << background_png.error;
         screen.use_background(background.get());
         screen.update.use_key(launcher_test::public_hex());
@@ -158,6 +165,33 @@ TEST(LauncherScreen, PictureOffScreen) {
     EXPECT_GT(sun.r + sun.g, 400);
     const engine::Color shaded = picture.pixel(20, 480);
     EXPECT_LT(shaded.r + shaded.g + shaded.b, 150);
+}
+
+// The site tab opens the site's page; without one configured it says so instead of doing
+// nothing.
+TEST(LauncherScreen, TheSiteTabOpensThePageOrSaysThereIsNone) {
+    auto display = offscreen_page();
+    ASSERT_TRUE(display);
+    for (const std::string home : {"https://example.com/", ""}) {
+        ScreenRig rig(engine::Clock::system(), home);
+        engine::LogCapture log;
+        rig.begin("");
+        engine::CanvasItem& page = display->canvas().root().add_child();
+        rig.screen.paint(page, 1100);
+        float tab = 0;
+        for (float x = 300; x < 700 && !tab; x += 2)
+            if (rig.screen.hit({x, 70}) == Hit::SITE_TAB) tab = x + 4;
+        ASSERT_GT(tab, 0) << "the site tab stands right of the first";
+        EXPECT_TRUE(rig.screen.pointing({tab, 70}));
+        EXPECT_FALSE(rig.screen.press({tab, 70}));
+        if (home.empty()) {
+            EXPECT_TRUE(rig.opened.empty());
+            EXPECT_TRUE(log.has_error_containing("Launcher: the site has no page to open"));
+        } else {
+            EXPECT_EQ(rig.opened, std::vector<std::string>{home});
+        }
+        display->canvas().root().remove_child(page);
+    }
 }
 
 // The page while a file comes in: a part of the engine kept from earlier, the site then silent,

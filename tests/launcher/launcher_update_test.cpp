@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <utime.h>
 
+#include <functional>
+
 #include "engine/files.h"
 #include "engine/log.h"
 #include "launcher_fixture.h"
@@ -153,6 +155,7 @@ TEST(LauncherUpdate, ResumesAPartAndRetriesAfterCorrupt) {
     rig.run();
     ASSERT_EQ(rig.update->stage(), Stage::READY);
     // A new engine, its part left half-way by an earlier run.
+    rig.release.version = "1.2.1";
     rig.release.engine = std::string(1000, 'E');
     rig.release.serve(rig.server, launcher_test::secret_key());
     ASSERT_EQ(engine::Files::write_atomic(engine::Files::join(rig.folder(), "mirelands-game.part"),
@@ -166,6 +169,7 @@ TEST(LauncherUpdate, ResumesAPartAndRetriesAfterCorrupt) {
 
     // The site's file is not the one the manifest names: CORRUPT, then a retry from byte 0.
     Release next = rig.release;
+    next.version = "1.2.2";
     next.game = std::string(64, 'G');
     next.serve(rig.server, launcher_test::secret_key());
     rig.server.put("mirelands-game.pck", std::string(64, 'X'));
@@ -257,6 +261,114 @@ TEST(LauncherUpdate, AnOlderSignedManifestIsNotTaken) {
     rig.run();
     EXPECT_EQ(rig.update->stage(), Stage::READY);
     EXPECT_EQ(rig.installed("mirelands-game"), next.engine);
+}
+
+// A build of the installed version with other files, served as a replay or by mistake, is
+// not taken either: the same version must name the same files. A pre-release is older than
+// its release.
+TEST(LauncherUpdate, TheInstalledVersionIsTakenOnlyWithItsOwnFiles) {
+    UpdateRig rig;
+    rig.release.version = "2.0.0-rc.1";
+    rig.release.serve(rig.server, launcher_test::secret_key());
+    rig.run();
+    rig.run();
+    ASSERT_EQ(rig.update->stage(), Stage::READY);
+    const Release installed = rig.release;
+
+    const struct {
+        const char* what;
+        std::function<void(Release&)> change;
+        const char* file;
+    } others[] = {
+        {"another engine", [](Release& r) { r.engine = "an engine built again"; },
+         "mirelands-game"},
+        {"another package", [](Release& r) { r.game = "other data"; }, "mirelands-game.pck"},
+        {"another launcher", [](Release& r) { r.launcher = "a launcher built again"; },
+         "mirelands"},
+    };
+    for (const auto& o : others) {
+        SCOPED_TRACE(o.what);
+        Release same = installed;
+        o.change(same);
+        same.serve(rig.server, launcher_test::secret_key());
+        const size_t asked = rig.file_requests().size();
+        rig.log.clear();
+        rig.run();
+        EXPECT_EQ(rig.update->stage(), Stage::READY);
+        EXPECT_TRUE(rig.update->offline());
+        EXPECT_EQ(rig.file_requests().size(), asked);
+        EXPECT_TRUE(rig.log.has_error_containing(
+            std::string("offers version 2.0.0-rc.1, the installed version, but with another ") +
+            o.file));
+    }
+    EXPECT_EQ(rig.installed("mirelands-game"), installed.engine);
+    EXPECT_EQ(rig.installed("mirelands-game.pck"), installed.game);
+    EXPECT_EQ(rig.installed("mirelands"), installed.launcher);
+
+    // The release after its pre-release is newer, and taken.
+    Release final = installed;
+    final.version = "2.0.0";
+    final.engine = "the released engine";
+    final.serve(rig.server, launcher_test::secret_key());
+    rig.run();
+    ASSERT_EQ(rig.update->stage(), Stage::READY);
+    EXPECT_FALSE(rig.update->offline());
+    EXPECT_EQ(rig.installed("mirelands-game"), final.engine);
+    EXPECT_EQ(rig.update->files()->installed_version(), "2.0.0");
+    EXPECT_EQ(rig.update->files()->launcher_version(), "2.0.0");
+    installed.serve(rig.server, launcher_test::secret_key());
+    rig.run();
+    EXPECT_TRUE(rig.update->offline());
+    EXPECT_TRUE(rig.log.has_error_containing(
+        "offers version 2.0.0-rc.1, older than the installed 2.0.0; it is not taken"));
+}
+
+// An update cut short after its new launcher went in leaves the game at the version before;
+// the launcher's own version is recorded, so the earlier release served again cannot take the
+// launcher back to it. A launcher that knows its own version takes nothing older either.
+TEST(LauncherUpdate, ALauncherIsNeverTakenBackToAnEarlierRelease) {
+    UpdateRig rig;
+    rig.run();
+    rig.run();
+    ASSERT_EQ(rig.update->stage(), Stage::READY);
+    const Release first = rig.release;
+
+    Release second = first;
+    second.version = "1.3.0";
+    second.launcher = "launcher bytes v2";
+    second.engine = "engine bytes v2";
+    second.serve(rig.server, launcher_test::secret_key());
+    rig.run();
+    ASSERT_TRUE(rig.update->halted());
+    EXPECT_EQ(rig.installed("mirelands"), second.launcher);
+    EXPECT_EQ(rig.update->files()->launcher_version(), "1.3.0");
+    EXPECT_EQ(rig.update->files()->installed_version(), "1.2.0");
+    rig.server.put(second.engine_name, "not the engine the manifest names");
+    rig.run();
+    EXPECT_EQ(rig.update->problem(), Problem::CORRUPT);
+
+    first.serve(rig.server, launcher_test::secret_key());
+    rig.log.clear();
+    rig.run();
+    EXPECT_EQ(rig.update->stage(), Stage::READY);
+    EXPECT_TRUE(rig.update->offline()) << "the game of 1.2.0 still plays";
+    EXPECT_EQ(rig.installed("mirelands"), second.launcher);
+    EXPECT_TRUE(rig.log.has_error_containing(
+        "offers version 1.2.0, older than the installed launcher's 1.3.0; it is not taken"));
+
+    // A fresh folder and a launcher of 1.3.0 that was never recorded there.
+    TempDir other;
+    LauncherUpdate update;
+    update.use_key(launcher_test::public_hex());
+    update.use_launcher_name(first.launcher_name);
+    update.use_own_version("1.3.0");
+    update.begin(rig.server.url(), other.file("install"));
+    pump(
+        rig.server, [&] { update.update(); },
+        [&] { return update.stage() != Stage::CHECKING; });
+    EXPECT_EQ(update.problem(), Problem::NO_SITE);
+    EXPECT_TRUE(rig.log.has_error_containing(
+        "offers version 1.2.0, older than this launcher's own 1.3.0; it is not taken"));
 }
 
 // What is wrong is said, and where: a refused signed manifest names its broken rule, and a

@@ -49,12 +49,16 @@ public:
         make_data_root(tree, server_cfg(login_port, accounts) + "downloads = \"" + server.url() +
                                  "\"\nhome = \"\"\nmanifest_key = \"" +
                                  engine::Text::trim(keyed.output) + "\"\n");
-        std::vector<std::string> argv = {RELEASE_PROGRAM, "--out=" + site,
-                                         "--key=" + root.file("key"), "--tree=" + tree,
-                                         "--notes=" GAME_SOURCE_DIR "/tools/release/notes.json"};
-        argv.insert(argv.end(), options.begin(), options.end());
-        const engine::ProcessRun released = engine::Process::run(argv);
-        return released.ok() ? "" : released.output;
+        _options = options;
+        return release();
+    }
+
+    // The next release of the tree, as `version` in its data/release.cfg, made into the same
+    // site with the same options; what went wrong, or "".
+    std::string again(const std::string& version) {
+        const std::string problem = Files::write_atomic(
+            Files::join(tree, "data/release.cfg"), "[release]\nversion = \"" + version + "\"\n");
+        return problem.empty() ? release() : problem;
     }
 
     // The site stops answering.
@@ -64,6 +68,16 @@ public:
     }
 
 private:
+    std::string release() {
+        std::vector<std::string> argv = {RELEASE_PROGRAM, "--out=" + site,
+                                         "--key=" + root.file("key"), "--tree=" + tree,
+                                         "--notes=" GAME_SOURCE_DIR "/tools/release/notes.json"};
+        argv.insert(argv.end(), _options.begin(), _options.end());
+        const engine::ProcessRun released = engine::Process::run(argv);
+        return released.ok() ? "" : released.output;
+    }
+
+    std::vector<std::string> _options;
     std::atomic<bool> _serving{false};
     std::thread _serve;
 };

@@ -5,12 +5,18 @@
 // manifest's Ed25519 signature by the given key.
 //   release --out=DIR --key=FILE [--launcher=PATH] [--engine=PATH] [--version=V] [--notes=FILE]
 //           [--tree=DIR]   the folder whose data/ and assets/ make the package (this tree)
+// The release's version is the tree's data/release.cfg ([release] version), or --version,
+// which the package's copy of that file then carries; without one nothing is signed, nor when
+// DIR holds a release of that version already. The tree's data/server.cfg must name the
+// downloads site ([site] downloads) and the key's public half ([site] manifest_key): the
+// launcher it carries could never update otherwise.
 //   release --new-key=FILE     writes a new secret key (64 hex digits, mode 0600) and prints
 //                              the public key for [site] manifest_key
 // The key file holds the secret key as 64 lower-case hex digits; it is read, never printed.
 // The package is made in "DIR.making" beside the site folder, a copy of the tree's data/ and
 // assets/ that the caches are written into; the tree itself is never written.
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -22,11 +28,14 @@
 #include "content/item_catalog.h"
 #include "engine/digest.h"
 #include "engine/files.h"
+#include "engine/http_client.h"
 #include "engine/json.h"
+#include "engine/key_file.h"
 #include "engine/os.h"
 #include "engine/package.h"
 #include "engine/signature.h"
 #include "engine/text.h"
+#include "launcher/file_fetch.h"
 #include "launcher/launcher_install.h"
 #include "launcher/launcher_manifest.h"
 
@@ -52,10 +61,73 @@ engine::Json download(const std::string& file, const std::string& path) {
     return d;
 }
 
-// Copies the tree's data/ and assets/ into `stage` (made anew), makes the shipped caches there
-// and packs it into `package`; "" or the problem.
+// Whether `v` is a semantic version: three whole numbers without leading zeros, then
+// optionally "-" and dotted identifiers (the pre-release, whose numbers have no leading zeros
+// either) and "+" and dotted identifiers (build data).
+bool is_version(std::string_view v) {
+    // Dotted identifiers of letters, digits and "-"; `count` of them unless 0; numbers without
+    // leading zeros when `plain_numbers`, nothing but numbers when `numbers_only`.
+    auto identifiers = [](std::string_view part, bool numbers_only, bool plain_numbers,
+                          int count) {
+        int seen = 0;
+        for (;;) {
+            const size_t dot = part.find('.');
+            const std::string_view id = part.substr(0, dot);
+            if (id.empty()) return false;
+            const bool digits = id.find_first_not_of("0123456789") == std::string_view::npos;
+            if (numbers_only && !digits) return false;
+            if (plain_numbers && digits && id.size() > 1 && id[0] == '0') return false;
+            for (char c : id)
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') return false;
+            ++seen;
+            if (dot == std::string_view::npos) break;
+            part.remove_prefix(dot + 1);
+        }
+        return count == 0 || seen == count;
+    };
+    const size_t plus = v.find('+');
+    if (plus != std::string_view::npos && !identifiers(v.substr(plus + 1), false, false, 0))
+        return false;
+    v = v.substr(0, plus);
+    const size_t dash = v.find('-');
+    if (dash != std::string_view::npos && !identifiers(v.substr(dash + 1), false, true, 0))
+        return false;
+    return identifiers(v.substr(0, dash), true, true, 3);
+}
+
+// What in the tree's server configuration would keep the launcher it carries from ever
+// updating from the site with the key `public_hex`, or "".
+std::string site_problem(const std::string& tree, const std::string& public_hex) {
+    const std::string path = engine::Files::join(tree, "data/server.cfg");
+    engine::KeyFile config;
+    const std::string unreadable = config.load(path);
+    if (!unreadable.empty()) return path + " cannot be read (" + unreadable + ")";
+    std::string downloads, key;
+    config.get_text("site", "downloads", downloads);
+    config.get_text("site", "manifest_key", key);
+    if (downloads.empty())
+        return path + " names no downloads site ([site] downloads): the release's launcher "
+                      "would never find an update";
+    const std::optional<FileFetch::Address> address = FileFetch::parse_address(downloads);
+    if (!address || downloads.back() != '/')
+        return path + ": [site] downloads \"" + downloads +
+               "\" is not an http:// or https:// address ending in \"/\"";
+    if (!engine::HttpClient::private_to(*address))
+        return path + ": [site] downloads \"" + downloads +
+               "\" is plain http:// to another machine, which the launcher refuses; use https://";
+    if (key != public_hex)
+        return path + (key.empty() ? std::string(" has no [site] manifest_key")
+                                   : " has another [site] manifest_key (" + key + ")") +
+               " than the signing key's " + public_hex +
+               ": the release's launcher would trust none of its manifests";
+    return "";
+}
+
+// Copies the tree's data/ and assets/ into `stage` (made anew), makes the shipped caches there,
+// writes the release's `version` into its data/release.cfg and packs it into `package`; "" or
+// the problem.
 std::string make_package(const std::string& tree, const std::string& stage,
-                         const std::string& package) {
+                         const std::string& package, const std::string& version) {
     std::error_code error;
     std::filesystem::remove_all(stage, error);
     for (const char* folder : {"data", "assets"}) {
@@ -70,6 +142,12 @@ std::string make_package(const std::string& tree, const std::string& stage,
             return "cannot copy " + engine::Files::join(tree, folder) + " (" + error.message() +
                    ")";
     }
+    const std::string release_file = engine::Files::join(stage, engine::Package::RELEASE_FILE);
+    engine::KeyFile release;
+    if (engine::Files::exists(release_file)) release.load(release_file);
+    release.set("release", "version", version);
+    const std::string written = release.save(release_file);
+    if (!written.empty()) return written;
     const engine::Paths paths(stage, stage);
     const std::unique_ptr<ItemCatalog> items = ItemCatalog::load_from(paths);
     if (!items || !ArtCatalog::write_shipped_world(*items, paths))
@@ -84,7 +162,7 @@ int main(int argc, char** argv) {
     std::string launcher = GAME_PACKAGED_LAUNCHER;
     std::string engine_path = GAME_PACKAGED_ENGINE;
     std::string tree = GAME_SOURCE_DIR;
-    std::string version = engine::Os::app_version();
+    std::string version;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (option(a, "--out", out) || option(a, "--key", key_path) ||
@@ -103,19 +181,43 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (out.empty() || key_path.empty()) return fail("--out and --key are needed");
+    std::string problem;
     engine::FileRead key_file = engine::Files::read_all(key_path);
     if (!key_file.ok) return fail(key_file.error);
     std::optional<std::string> secret =
         engine::Signature::unhex(engine::Text::trim(key_file.bytes), engine::Signature::KEY_BYTES);
     if (!secret) return fail(key_path + " does not hold a key of 64 hex digits");
 
+    if (version.empty()) version = engine::Package::release_version(tree);
+    if (version.empty())
+        return fail("the tree " + tree + " names no version (" +
+                    std::string(engine::Package::RELEASE_FILE) +
+                    ", [release] version) and --version gives none; a release is never signed "
+                    "without one");
+    if (!is_version(version))
+        return fail("the version \"" + version +
+                    "\" is not a semantic version (such as 1.4.0 or 2.0.0-rc.1)");
+    const std::string public_hex =
+        engine::Signature::hex(engine::Signature::public_of(*secret));
+    problem = site_problem(tree, public_hex);
+    if (!problem.empty()) return fail(problem);
+    // Two releases of one version would replace each other wherever either is served.
+    const engine::FileRead earlier = engine::Files::read_all(engine::Files::join(out, "manifest.json"));
+    if (earlier.ok) {
+        const std::optional<LauncherManifest> made = LauncherManifest::read(earlier.bytes);
+        if (made && LauncherManifest::compare_versions(made->version, version) == 0)
+            return fail(out + " holds a release of version " + made->version +
+                        " already; raise the version in " + tree + "/" +
+                        engine::Package::RELEASE_FILE + " (or give --version) for a new one");
+    }
+
     const std::string launcher_name = LauncherInstall::executable();
     const std::string engine_name = engine::Os::app_name() + "-game";
     const std::string package_name = LauncherManifest::package_for(engine_name);
-    std::string problem = engine::Files::make_dirs(out);
+    problem = engine::Files::make_dirs(out);
     const std::string package = engine::Files::join(out, package_name);
     const std::string stage = engine::Files::absolute(out) + ".making";
-    if (problem.empty()) problem = make_package(tree, stage, package);
+    if (problem.empty()) problem = make_package(tree, stage, package, version);
     std::error_code ignored;
     std::filesystem::remove_all(stage, ignored);
     // The launcher carries the package too: its page's theme, texts and server configuration

@@ -288,8 +288,10 @@ engine::Vec2 WorldOverlays::_wound_at(const Position& tile, uint32_t pick) const
             const engine::Vec2 middle = _painter->origin_of(tile);
             const engine::Vec2 w =
                 _splashes->wound_on(*c, motion->direction, _content.outfits, pick, _figures());
-            return {drawn.x + float(motion->walk_offset.x) - middle.x - EffectPainter::TILE_MIDDLE + w.x,
-                    drawn.y + float(motion->walk_offset.y) - middle.y - EffectPainter::TILE_MIDDLE + w.y};
+            // The wound rises with what the creature stands on, as its body does.
+            const engine::Vec2 up = WorldPainter::lifted_by(motion->draw_elevation(_state.map));
+            return {drawn.x + float(motion->walk_offset.x) + up.x - middle.x - EffectPainter::TILE_MIDDLE + w.x,
+                    drawn.y + float(motion->walk_offset.y) + up.y - middle.y - EffectPainter::TILE_MIDDLE + w.y};
         }
     }
     return {0, float(-BloodSplashPainter::TUNED_WOUND * BloodSplashPainter::LEAN.y)};
@@ -318,8 +320,10 @@ void WorldOverlays::setup(WorldSight& view) {
     }
     if (engine::CanvasItem* root = view.world_root()) {
         _tint_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
-        _weather_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
+        _fog_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
     }
+    // Rain and snow move every frame: they lie over the resampled picture, not in it.
+    if (engine::CanvasItem* over = view.weather_root()) _weather_item = &over->add_child();
     if (engine::CanvasItem* area = view.map_area()) {
         _names_item = &area->add_child(WorldSight::NAMES_DRAW_INDEX);
         _rarity_item = &_names_item->add_child(RARITY_DRAW_INDEX);
@@ -439,8 +443,8 @@ engine::Vec2 WorldOverlays::_leaving_point(const Position& from) const {
         const std::optional<FigureStage::Point> tip = figures->tip_of(c->id, *model);
         if (!tip) continue;
         const engine::Vec2 drawn = _painter->origin_of(motion->position), own = _painter->origin_of(from);
-        return LookCues::leaving_point(tip, {drawn.x + float(motion->walk_offset.x + motion->lift.x) - own.x,
-                                             drawn.y + float(motion->walk_offset.y + motion->lift.y) - own.y});
+        const engine::Vec2 off = _drawn_offset(*motion);
+        return LookCues::leaving_point(tip, {drawn.x + off.x - own.x, drawn.y + off.y - own.y});
     }
     return {};
 }
@@ -459,10 +463,28 @@ void WorldOverlays::_hit_rules(const Position& tile, const EffectCatalog::Effect
     }
 }
 
-void WorldOverlays::delay_waiting(const Position& tile, int64_t until) {
+void WorldOverlays::delay_waiting(const Position& tile, int64_t until, bool by_hand) {
     // Every look still waiting came since the last effects step, which is the strikes' last read.
     for (Waiting& w : _waiting) {
-        if (w.tile == tile) w.start_msec = std::max(w.start_msec, until);
+        if (!(w.tile == tile)) continue;
+        w.start_msec = std::max(w.start_msec, until);
+        w.by_hand = w.by_hand || by_hand;
+    }
+}
+
+void WorldOverlays::hand_shots(const std::vector<Blow>& blows) {
+    HandShot::HitLooks hit_looks;
+    hit_looks.delay = [this](const Position& tile, int64_t, int64_t until) { delay_waiting(tile, until, true); };
+    hit_looks.retime = [this](const Position& tile, int64_t held, int64_t lands) { _retime_held(tile, held, lands); };
+    _carriers.hand_shots(blows, _effects, _texts, _arrived, hit_looks);
+}
+
+void WorldOverlays::_retime_held(const Position& tile, int64_t held, int64_t lands) {
+    if (!_content.looks) return;
+    std::erase_if(_held_hits, [this](const HeldHit& h) { return !_content.looks->playing(h.kept); });
+    for (HeldHit& h : _held_hits) {
+        if (!(h.tile == tile) || h.start_msec != held) continue;
+        if (_content.looks->restart(h.kept, lands)) h.start_msec = lands;
     }
 }
 
@@ -489,7 +511,12 @@ void WorldOverlays::_start_waiting() {
         // The armed look: the variant for the first piece the creature there shows.
         if (standing && _content.outfits) look = _content.looks->look_held(look, _held_by(*standing));
         _hit_rules(w.tile, art, look, cue);
-        _play_look(w.tile, look, cue, std::move(follow), w.start_msec);
+        if (!_play_look(w.tile, look, cue, std::move(follow), w.start_msec) || !w.by_hand) continue;
+        // A hit held for a hand missile moves again when the missile tells its real flight.
+        if (const uint64_t kept = _content.looks->keep_last()) {
+            std::erase_if(_held_hits, [this](const HeldHit& h) { return !_content.looks->playing(h.kept); });
+            _held_hits.push_back({w.tile, w.start_msec, kept});
+        }
     }
     // Auras cast by a spell, told their caster now that the frame's spells are known.
     std::vector<AuraWaiting> auras;
@@ -624,6 +651,11 @@ std::vector<BlightMarks::Target> WorldOverlays::blight_storm(const std::string& 
     return targets;
 }
 
+engine::Vec2 WorldOverlays::_drawn_offset(const CreatureMotion& motion) const {
+    const engine::Vec2 up = WorldPainter::lifted_by(motion.draw_elevation(_state.map));
+    return {float(motion.walk_offset.x + motion.lift.x) + up.x, float(motion.walk_offset.y + motion.lift.y) + up.y};
+}
+
 LookStage::Follow WorldOverlays::_follow(const CreaturePtr& creature, int64_t until) const {
     std::weak_ptr<Creature> kept = creature;
     return [this, kept, until]() -> std::optional<LookPlace> {
@@ -633,8 +665,7 @@ LookStage::Follow WorldOverlays::_follow(const CreaturePtr& creature, int64_t un
         if (_painter) {
             if (const CreatureMotion* motion = _painter->motion_of(*c)) {
                 place.tile = motion->position;
-                place.offset = {float(motion->walk_offset.x + motion->lift.x),
-                                float(motion->walk_offset.y + motion->lift.y)};
+                place.offset = _drawn_offset(*motion);
             }
         }
         return place;
@@ -655,18 +686,14 @@ void WorldOverlays::_looks_step(WorldSight& view, int64_t now) {
             const CreatureMotion* motion = painter.motion_of(*c);
             const Position tile = motion ? motion->position : c->position;
             if (tile.z != z || !_content.looks->near_a_look(tile)) continue;
-            LookStage::Body b{c->id, tile, {}};
-            if (motion) {
-                b.offset = {float(motion->walk_offset.x + motion->lift.x), float(motion->walk_offset.y + motion->lift.y)};
-            }
-            // A creature shown as a 3D figure hides the looks behind its own posed body; the
-            // stage stands a box in for any other.
-            if (FigureStage* figures = _figures()) {
-                if (const std::optional<FigureStage::Body> body = figures->body_of(c->id)) {
-                    b.root = body->root;
-                    b.placement = body->placement;
-                }
-            }
+            // A creature shown as a 3D figure hides the looks behind its own posed body; one
+            // drawn from a sheet hides nothing.
+            FigureStage* figures = _figures();
+            const std::optional<FigureStage::Body> body = figures ? figures->body_of(c->id) : std::nullopt;
+            if (!body) continue;
+            LookStage::Body b{c->id, tile, motion ? _drawn_offset(*motion) : engine::Vec2{}};
+            b.root = body->root;
+            b.placement = body->placement;
             bodies.push_back(b);
         }
         _content.looks->set_bodies(bodies);
@@ -749,7 +776,7 @@ void WorldOverlays::effects_step(WorldSight& view, int64_t now) {
         for (uint32_t id : _holds.release_due(now, _painter->figures->held_looks)) view.touch(id);
     }
     const std::vector<Blow> blows = _strikes.read(_reading, _state, now);
-    _carriers.hand_shots(blows, _effects, _texts, _arrived);
+    hand_shots(blows);
     _carriers.read_done(now);
     _strikes.await(_state, now);
     for (uint32_t id : _strikes.repaint) view.touch(id);
@@ -948,7 +975,7 @@ void WorldOverlays::overlay_step(WorldSight& view, int64_t now) {
 }
 
 void WorldOverlays::_weather_step(WorldSight& view, int64_t now) {
-    if (!_weather || !_tint_item || !_weather_item) return;
+    if (!_weather || !_tint_item || !_fog_item || !_weather_item) return;
     const WorldPainter& painter = *view.painter();
     // The view decides the kind and strength (outdoors, forced or from the areas).
     WeatherAreas::Kind kind = view.weather_kind();
@@ -959,7 +986,9 @@ void WorldOverlays::_weather_step(WorldSight& view, int64_t now) {
     if (!_weather->is_showing()) {
         if (_weather_shown) {
             _tint_item->clear();
+            _fog_item->clear();
             _weather_item->clear();
+            _weather->forget_laid();
             _weather_shown = false;
         }
         return;
@@ -975,8 +1004,35 @@ void WorldOverlays::_weather_step(WorldSight& view, int64_t now) {
     _weather->draw_tint(*_tint_item,
                         {origin.x, origin.y, WorldSight::DRAW_PX.x, WorldSight::DRAW_PX.y}, *_mask);
     const engine::Vec2 offset = painter.draw_offset();
-    _weather->draw(*_weather_item,
-                   {offset.x, offset.y, WorldSight::VISIBLE_PX.x, WorldSight::VISIBLE_PX.y}, now);
+    const engine::RectF visible = {offset.x, offset.y, WorldSight::VISIBLE_PX.x,
+                                   WorldSight::VISIBLE_PX.y};
+    _weather->draw_fog(*_fog_item, visible, now);
+    // Over the picture the light no longer multiplies them: each drop takes the light where it
+    // falls, as the light item would have given it.
+    WeatherPainter::Shade shade;
+    if (view.lights_on()) {
+        shade = [&light, origin](engine::Vec2 p) { return light_at(light, origin, p); };
+    }
+    _weather->draw_falling(*_weather_item, visible, now, shade);
+}
+
+engine::Color WorldOverlays::light_at(const LightMap& light, engine::Vec2 origin, engine::Vec2 p) {
+    const LightMap::Point size = light.size();
+    const float tile = float(WorldPainter::TILE);
+    const float fx = std::clamp((p.x - origin.x) / tile - 0.5f, 0.0f, float(size.x - 1));
+    const float fy = std::clamp((p.y - origin.y) / tile - 0.5f, 0.0f, float(size.y - 1));
+    const int x0 = int(fx), y0 = int(fy);
+    const int x1 = std::min(x0 + 1, size.x - 1), y1 = std::min(y0 + 1, size.y - 1);
+    const float ax = fx - float(x0), ay = fy - float(y0);
+    const engine::Color c00 = light.cell(y0 * size.x + x0), c10 = light.cell(y0 * size.x + x1);
+    const engine::Color c01 = light.cell(y1 * size.x + x0), c11 = light.cell(y1 * size.x + x1);
+    const auto mix = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+        const float top = float(a) + (float(b) - float(a)) * ax;
+        const float bottom = float(c) + (float(d) - float(c)) * ax;
+        return uint8_t(std::lround(std::clamp(top + (bottom - top) * ay, 0.0f, 255.0f)));
+    };
+    return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g),
+            mix(c00.b, c10.b, c01.b, c11.b), 255};
 }
 
 const engine::Texture* WorldOverlays::_mark(const std::string& name) {

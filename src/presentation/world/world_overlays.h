@@ -115,9 +115,13 @@ public:
     // the creature is gone or holds no wand of that element any more (one of another element
     // starts that element's aura).
     void wand_aura_step(const std::map<int, std::string>& elements, int64_t now);
-    // A first blow or first shot holds the looks waiting on its target tile: they start no
-    // sooner than `until` (the striker's release, or its missile's landing).
-    void delay_waiting(const Position& tile, int64_t until);
+    // A first blow, first shot or hand missile holds the looks waiting on its target tile: they
+    // start no sooner than `until` (the striker's release, or its missile's landing); those a
+    // hand missile holds are kept to be moved once it tells its real flight.
+    void delay_waiting(const Position& tile, int64_t until, bool by_hand = false);
+    // The frame's hand missiles start at their casters' release; the effects, texts and looks
+    // of their hits wait for their landing.
+    void hand_shots(const std::vector<Blow>& blows);
     void overlay_step(WorldSight& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
     bool lights_due() const {
@@ -138,6 +142,9 @@ public:
     SpeechTexts& speech() { return _speech; }
     BloodSplashes* splashes() { return _splashes.get(); }
     WeatherPainter* weather() { return _weather.get(); }
+    // The light picture's colour at a world point, as the light item shows it over the draw
+    // area from `origin` (one cell a tile, filtered linearly between the cells' middles).
+    static engine::Color light_at(const LightMap& light, engine::Vec2 origin, engine::Vec2 point);
     GroundRarity* rarity() { return _rarity.get(); }
     Footprints* footprints() { return _footprints.get(); }
     WorldStrikes& strikes() { return _strikes; }
@@ -164,6 +171,9 @@ private:
     // `start_msec` none: now.
     bool _play_look(const Position& tile, const std::string& look, EffectCue& cue,
                     LookStage::Follow follow = {}, std::optional<int64_t> start_msec = {});
+    // A creature's drawn place from its tile in map px: walk offset, lift and the rise of what
+    // it stands on, as the painter places its figure.
+    engine::Vec2 _drawn_offset(const CreatureMotion& motion) const;
     LookStage::Follow _follow(const CreaturePtr& creature, int64_t until) const;
     // A vital link tick: the creatures standing on the shot's two tiles, followed a while.
     void _vital_tick(const Position& from, const Position& to, int64_t now);
@@ -201,8 +211,16 @@ private:
         MagicEffect::Kind kind = MagicEffect::Kind::BLOOD;
         int64_t start_msec = 0;
         engine::Vec2 way;  // a leap's way
+        bool by_hand = false;  // held until a hand missile lands
     };
     std::vector<Waiting> _waiting;
+    struct HeldHit {  // a started look of a hit held for a hand missile, and its start
+        Position tile;
+        int64_t start_msec = 0;
+        uint64_t kept = 0;
+    };
+    std::vector<HeldHit> _held_hits;
+    void _retime_held(const Position& tile, int64_t held, int64_t lands);
     struct AuraWaiting {  // an aura cast by a spell, awaiting its caster
         CreaturePtr creature;
         CreatureAura::Kind kind = CreatureAura::Kind::STUNNED;
@@ -266,7 +284,8 @@ private:
 
     // Items.
     engine::CanvasItem* _tint_item = nullptr;
-    engine::CanvasItem* _weather_item = nullptr;
+    engine::CanvasItem* _fog_item = nullptr;      // under the world root, with the tint
+    engine::CanvasItem* _weather_item = nullptr;  // rain and snow, over the resampled picture
     engine::CanvasItem* _names_item = nullptr;
     engine::CanvasItem* _rarity_item = nullptr;
     engine::CanvasItem* _plates_item = nullptr;

@@ -184,7 +184,8 @@ TEST(HudTexts, TheShippedTextsHoldTheKeysTheirReadersAskWithOnlySimpleHoles) {
         {"hotkey_window",
          {"title", "question", "waiting", "blocked", "taken", "full", "cancel", "ok"}},
         {"options_window", {"title"}},
-        {"login", {"login_heading", "signup_heading", "email", "password", "create_cta"}},
+        {"login",
+         {"login_heading", "signup_heading", "email", "signup_email", "password", "create_cta"}},
     };
     for (const auto& w : wanted)
         for (const char* key : w.keys)

@@ -23,6 +23,7 @@
 #include "presentation/world/world_canvas.h"
 #include "presentation/world/world_overlays.h"
 #include "presentation/world/world_painter.h"
+#include "presentation/creature_marks.h"
 #include "presentation/world/world_view.h"
 
 namespace {
@@ -433,6 +434,42 @@ TEST(WorldViewWeather, AForcedKindShowsOnlyOutdoors) {
     EXPECT_EQ(view.weather_kind(), WeatherAreas::Kind::NONE);
 }
 
+// The squares round the attacked, followed and hovered creatures are the marks' (the battle
+// list's) colours: one under the pointer is lightened, attacked or followed as well.
+TEST(WorldViewSquares, TheSquaresAreTheMarksOfTheTargetsAndTheHoveredCreature) {
+    World w;
+    engine::Canvas canvas(800, 600);
+    WorldView view;
+    view.set_rect({0, 0, 800, 600});
+    view.setup(w.state, nullptr, canvas, canvas.root());
+    struct Case {
+        const char* what;
+        uint32_t attacking, following, hovered;
+    };
+    const Case cases[] = {
+        {"none", 0, 0, 0},
+        {"attacked", 21, 0, 0},
+        {"attacked under the pointer", 21, 0, 21},
+        {"followed under the pointer, another attacked", 22, 21, 21},
+        {"hovered alone", 0, 0, 23},
+    };
+    int64_t now = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.state.targets.attacking = c.attacking;
+        w.state.targets.following = c.following;
+        view.hovered_creature = c.hovered;
+        view.update(now += 16);
+        EXPECT_EQ(view.painter()->marks, CreatureMarks::squares(w.state.targets, c.hovered));
+    }
+    // An attacked creature under the pointer is lightened, not the plain attack colour.
+    EXPECT_EQ(view.painter()->marks.size(), 1u);
+    w.state.targets.attacking = 21;
+    view.hovered_creature = 21;
+    view.update(now += 16);
+    EXPECT_NE(view.painter()->marks.at(21), CreatureMarks::colour_of(21, w.state.targets, 0));
+}
+
 // A view of the world with the overlays of `content` on a canvas of its own, at the clock `now`.
 struct Viewed {
     int64_t now;
@@ -490,7 +527,8 @@ TEST(WorldViewOverlays, ALiftingAuraRaisesAndTurnsItsCreature) {
 }
 
 // The looks' depth bodies near a playing look: a creature shown as a 3D figure hides the looks
-// behind its own posed body, placed as its figure stands; any other gets the stand-in (no root).
+// behind its own posed body, placed as its figure stands, risen by the crates it stands on; one
+// drawn from a sheet hides nothing. A look that follows the creature stands as high.
 class BodyLooks : public FakeLooks {
 public:
     std::vector<Body> bodies;
@@ -518,8 +556,12 @@ TEST(WorldViewOverlays, ALooksDepthBodiesAreThePosedFiguresWhereThereAreAny) {
         w.state.map.add_thing(at, Thing(c));
         return c;
     };
-    add(40, {101, 100, 7}, 21);  // a rat, shown as its figure
-    add(41, {99, 100, 7}, 27);   // a wolf, drawn from its sheet
+    ItemType crates = type_of(141, 0);
+    crates.elevation = 8;
+    w.put({101, 100, 7}, crates);
+    w.put({101, 100, 7}, crates);  // 16 px of crates: the figure stands round(16 x 0.726543) = 12 px higher
+    const CreaturePtr rat = add(40, {101, 100, 7}, 21);  // a rat, shown as its figure
+    add(41, {99, 100, 7}, 27);                           // a wolf, drawn from its sheet
     BodyLooks looks;
     looks.played.push_back({});  // a look plays
     WorldOverlays::Content content;
@@ -532,19 +574,23 @@ TEST(WorldViewOverlays, ALooksDepthBodiesAreThePosedFiguresWhereThereAreAny) {
     still.position = {101, 100, 7};
     ASSERT_TRUE(stage.figure_of(40, 21, *rat_model, still, v.now).shown);
     v.view.update(v.now);
-    ASSERT_EQ(looks.bodies.size(), 2u);
-    for (const LookStage::Body& b : looks.bodies) {
-        const std::optional<FigureStage::Body> posed = stage.body_of(b.creature_id);
-        if (b.creature_id == 40) {
-            ASSERT_TRUE(posed);
-            EXPECT_EQ(b.root, posed->root);
-            EXPECT_EQ(b.placement, posed->placement);
-        } else {
-            EXPECT_EQ(b.creature_id, 41u);
-            EXPECT_FALSE(posed);
-            EXPECT_EQ(b.root, nullptr);
-        }
-    }
+    ASSERT_EQ(looks.bodies.size(), 1u);
+    const LookStage::Body& b = looks.bodies.front();
+    EXPECT_EQ(b.creature_id, 40u);
+    const std::optional<FigureStage::Body> posed = stage.body_of(40);
+    ASSERT_TRUE(posed);
+    EXPECT_EQ(b.root, posed->root);
+    EXPECT_EQ(b.placement, posed->placement);
+    EXPECT_EQ(b.offset, (engine::Vec2{0, -12}));
+    EXPECT_FALSE(stage.body_of(41));
+    // A look started on the rat that follows it (a stun on its tile) is placed as high.
+    w.state.aura_shown.emit(rat, CreatureAura::Kind::STUNNED, 3000);
+    ASSERT_FALSE(looks.played.empty());
+    ASSERT_TRUE(looks.played.back().follow);
+    const std::optional<LookPlace> place = looks.played.back().follow();
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->tile, (Position{101, 100, 7}));
+    EXPECT_EQ(place->offset, (engine::Vec2{0, -12}));
 }
 
 // A busy street: an NPC stands still while 300 passers-by of different names come into sight

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/log.h"
 #include "engine/os.h"
 #include "engine/text.h"
 
@@ -367,7 +368,12 @@ bool LauncherScreen::press(Vec2 p) {
             if (_calls.minimise) _calls.minimise();
             return false;
         case Hit::SITE_TAB:
-            if (_calls.open_page && !_home.empty()) _calls.open_page(_home);
+            if (_home.empty())
+                engine::Log::error(
+                    "Launcher: the site has no page to open ([site] home of the server "
+                    "configuration is empty)");
+            else if (_calls.open_page)
+                _calls.open_page(_home);
             return false;
         case Hit::PLAY:
             play();

@@ -2,6 +2,7 @@
 
 #include "engine/key_file.h"
 #include "engine/log.h"
+#include "engine/package.h"
 #include "engine/png.h"
 #include "engine/process.h"
 #include "engine/screenshot.h"
@@ -74,6 +75,7 @@ bool LauncherSession::start() {
     screen.update.restart_needed.connect([this] { restart(); });
     screen.update.use_key(key, config_path);
     screen.update.use_launcher_name(LauncherInstall::executable());
+    screen.update.use_own_version(engine::Package::release_version(_setup.paths.data_root()));
     if (display) {
         _page = &display->canvas().root().add_child();
         _input =

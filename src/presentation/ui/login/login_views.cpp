@@ -5,6 +5,7 @@
 #include "content/outfit_catalog.h"
 #include "engine/log.h"
 #include "engine/os.h"
+#include "engine/package.h"
 #include "engine/png.h"
 #include "engine/text.h"
 #include "platform/login_memory.h"
@@ -85,7 +86,9 @@ std::string LoginViews::set_up(const SessionContent& content, bool phone, bool c
     setup.worlds_path = _paths.data(LoginPage::WORLDS_PATH);
     setup.vocations_path = _paths.data(SignupPage::VOCATIONS_PATH);
     setup.data_root = _paths.data_root();
-    setup.version = engine::Os::app_version();
+    // The release's own version, as the launcher shows it; a tree without one, the program's.
+    setup.version = engine::Package::release_version(_paths.data_root());
+    if (setup.version.empty()) setup.version = engine::Os::app_version();
     engine::VideoDisplay* video = &_video;
     setup.clipboard = [video] { return video->clipboard(); };
     setup.virtual_keyboard = [video](bool shown, const std::string&, bool) {

@@ -129,7 +129,11 @@ void SignupPage::draw(engine::CanvasItem& item, const SignupForm& form, const Lo
     }
     if (!hero) {
         section_title(SignupForm::ACCOUNT_SECTION, "1", word("account_section"));
-        _ink.text(0, SignupForm::EMAIL_LABEL_TOP, word("email"), "page_label", "text_page_dim");
+        // A new account is made with an e-mail only; the login page's "email" label also
+        // offers the account's number. Texts without the signup's own label use that one.
+        std::string email = word("signup_email");
+        if (email.empty()) email = word("email");
+        _ink.text(0, SignupForm::EMAIL_LABEL_TOP, email, "page_label", "text_page_dim");
         const bool email_ok = form.email_looks_right() && typed != &form.email;
         _ink.input(SignupForm::EMAIL, form.email, typed, PageInk::mail(), "", email_ok);
         _ink.text(0, SignupForm::PASSWORD_LABEL_TOP, word("password"), "page_label",
