@@ -236,6 +236,13 @@ ITEMS = [
     (913, "traveller's cloak", ["pickupable", "cloth"], {"cloth_slot": CAPE}),
     (914, "fishing rod", ["pickupable", "multi_use", "cloth"], {"cloth_slot": RIGHT_HAND}),
     (915, "wand of embers", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
+    (916, "wand of sparks", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
+    (917, "wand of dusk", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
+    (918, "wand of frost", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
+    (919, "wand of stone", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
+    (920, "wand of thorns", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
+    (921, "wand of dawn", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
+    (922, "wand of gales", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
     # Field walls: drawn by the field wall stage as their wall of data/field_walls.json.
     (1000, "fire field", ["not_moveable", "not_pathable", "light"],
      {"light_intensity": 3, "light_color": FIRE_LIGHT}),

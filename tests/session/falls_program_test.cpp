@@ -160,6 +160,36 @@ TEST(GameProgramFalls, TheCharacterFallsAsItsFigureBeforeTheDeathsWindow) {
     EXPECT_GT(pixels_in(got.image, CHARACTER_AT, figure), 1500) << "no figure where it falls";
 }
 
+// Long after its fall, with the death's window open (and left open: no respawn is pressed), the
+// character's own body still lies where it fell: no corpse comes for it (the connection ends
+// with the death), so its fallen figure stays, unfaded, behind the window.
+TEST(GameProgramFalls, TheCharacterLiesBehindTheDeathsWindow) {
+    if (SANITIZED)
+        GTEST_SKIP() << "the sanitizer build's first drawing comes too late for the typed death";
+    Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD);
+    TempDir root;
+    // The end window's picture is taken 1.5 s after the window opens, 2.2 s after the fall
+    // began: a body that faded would be more than half gone by then.
+    const std::string shot = root.file("lying.png"), card = root.file("lying_end.png");
+    const GameRun run =
+        run_offscreen_as(peer, root, "Tessaly%20Wren",
+                         shot_args("800x600", shot,
+                                   {"--screenshot-after=0", "--cover=off", "--type=farewell%0A",
+                                    "--end-window=shown", "--screenshot-on=fell",
+                                    "--screenshot-on-wait=2600", "--zoom=3"}));
+    peer.stop();
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_TRUE(has(run.output, "Session: the death's window, 700 ms after the fall began")) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + card)) << run.output;
+    EXPECT_FALSE(has(run.output, "FigureStage:")) << run.output;
+    keep_if_asked(card, "GAME_CHARACTER_LYING_SHOT");  // GAME_CHARACTER_LYING_SHOT=path keeps it
+    const engine::PngResult got = load_shot(card, 800, 600);
+    ASSERT_TRUE(got.ok());
+    // The body on its tile behind the window's veil: no grass green there.
+    const auto figure = [](engine::Color c) { return !(c.g > c.r + 6 && c.g > c.b + 6); };
+    EXPECT_GT(pixels_in(got.image, CHARACTER_AT, figure), 1200) << "no body where it fell";
+}
+
 // Every beast and person that stands as a 3D figure dies as one against the real server: the
 // field rat's place is taken in turn by each look, hit once, and a second after its damage text
 // floated its body lies on the grass (it neither vanishes nor pops to a sheet that the figure

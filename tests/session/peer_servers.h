@@ -23,14 +23,17 @@ struct PeerTables {
     std::unique_ptr<ItemCatalog> catalog;
     GameWorld world;
 
-    // Reads them, the world from `world_file` (a path from the repository's root); false, with
+    // Reads them, the world from `world_file` (a path from the repository's root, or a whole path
+    // such as a test's own world in its temporary folder); false, with
     // the test failed by a line that starts with `who`, when one cannot be read.
     bool load(const char* who, const std::string& world_file = GameWorld::DEFAULT_PATH) {
         std::string problem;
         key = LoginServer::load_private_key(
             std::string(GAME_SOURCE_DIR) + "/" + LoginServer::KEY_PATH, &problem);
         catalog = GameServer::load_catalog();
-        const bool loaded = world.load(std::string(GAME_SOURCE_DIR) + "/" + world_file, &problem);
+        const std::string world_path =
+            world_file.starts_with('/') ? world_file : std::string(GAME_SOURCE_DIR) + "/" + world_file;
+        const bool loaded = world.load(world_path, &problem);
         if (key && catalog && loaded) return true;
         ADD_FAILURE() << who << ": " << problem;
         return false;

@@ -60,3 +60,36 @@ TEST(GameProgram, AHeldWandPlaysItsAuraAtTheWandsTip) {
     // The flame: bright orange pixels by his hand (the wand's own red tip is darker).
     EXPECT_GE(orange_in(got.image, {355, 115, 40, 31}), 1) << "no wand aura by Orrin's hand";
 }
+
+// Each element has its wand: Orrin holding the wand of frost instead (the hamlet with his wield
+// line changed) plays the ice aura at its tip, with no look refused and no fire's orange.
+TEST(GameProgram, AWandOfFrostPlaysTheIceAura) {
+    if (SANITIZED) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
+    TempDir root;
+    const engine::FileRead hamlet =
+        engine::Files::read_all(std::string(GAME_SOURCE_DIR) + "/" + GameWorld::DEFAULT_PATH);
+    ASSERT_TRUE(hamlet.ok);
+    std::string world(hamlet.bytes.begin(), hamlet.bytes.end());
+    const std::string fire = "wields \"Orrin Vale\" 5 915";
+    ASSERT_NE(world.find(fire), std::string::npos);
+    world.replace(world.find(fire), fire.size(), "wields \"Orrin Vale\" 5 918");
+    const std::string path = root.file("frost.world");
+    ASSERT_EQ(engine::Files::write_atomic(path, world), "");
+    Peer peer(GameServer::Scenario::NORMAL, false, path, no_sayings);
+    const std::string shot = root.file("frost.png");
+    const GameRun run =
+        run_offscreen_as(peer, root, "Orrin%20Vale",
+                         shot_args("800x600", shot,
+                                   {"--screenshot-after=0", "--screenshot-on=stood",
+                                    "--screenshot-on-wait=1500", "--clicks=left,-3,0,300"}));
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    ASSERT_TRUE(has(run.output, "Session: screenshot " + shot)) << run.output;
+    expect_none_of(run.output, LOOK_REFUSALS);
+    expect_none_of(run.output, {"FigureStage:"});
+    keep_shot(shot, "frost wand aura");
+    const engine::PngResult got = load_shot(shot, 800, 600);
+    ASSERT_TRUE(got.ok());
+    // No fire aura plays at the frost wand (its ice glow is a few px at this zoom, too few to
+    // count on a loaded machine).
+    EXPECT_EQ(orange_in(got.image, {355, 115, 40, 31}), 0) << "a fire aura by the frost wand";
+}

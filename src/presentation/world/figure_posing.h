@@ -96,6 +96,9 @@ public:
     // Last frame's strike (its start and clip) and whether its entry was blended, for easing.
     std::optional<std::pair<int64_t, std::string>> strike_shown;
     bool blended = false, stepping = false;
+    // The way to the light a fallen figure is lit from (its body's fall turned into the
+    // scene's light), none while it takes the scene's light.
+    std::optional<engine::Vec3> lit_toward;
 
     // The clip at a time, then the body scaling (a missing clip: the rest pose).
     void play(std::string_view clip, double seconds);

@@ -749,6 +749,7 @@ FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, cons
     if (step_msec == 0) _standing_steps.erase(creature_id);
     _work(*posed, struck >= 0 ? struck : 0.0, strike_clip);
     _tuck(*posed, doing.held);
+    _light_as_standing(*posed, false);
     _ask_region(i);
     Figure f = _figure(i);
     s.placed = f.placed;
@@ -795,10 +796,27 @@ FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look
     _hold(*posed, held, bearing, -1);
     posed->play(clip, at);
     _tuck(*posed, held);
+    _light_as_standing(*posed, true);
     _ask_region(i);
     Figure f = _figure(i);
     s.placed = f.placed;
     return f;
+}
+
+void FigureStage::_light_as_standing(PosedFigure& posed, bool fallen) {
+    std::optional<engine::Vec3> toward;
+    if (fallen && posed.body >= 0) {
+        // The body bone's turn from its rest, in the scene's space: a surface the fall turned
+        // meets the light turned the same way as it met the light standing.
+        const engine::Skeleton3D& skeleton = posed.skeleton();
+        const engine::Mat4 world = skeleton.global_matrix();
+        const engine::Mat4 fall = world * skeleton.bone_global_pose(posed.body) *
+                                  skeleton.bone_global_rest(posed.body).inverse() * world.inverse();
+        toward = fall.direction(-_light->direction()).normalized();
+    }
+    if (!toward && !posed.lit_toward) return;  // a fallen figure's new pieces are lit too
+    posed.lit_toward = toward;
+    OutfitFigures::light(posed.root(), toward);
 }
 
 double FigureStage::heading_of(int dx, int dy) {

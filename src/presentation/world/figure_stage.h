@@ -343,6 +343,9 @@ private:
                 std::string_view place);
     void _work(PosedFigure& posed, double time, const std::string& strike_clip);
     void _tuck(PosedFigure& posed, const std::vector<Held>& held);
+    // A fallen figure is lit as it was standing: the scene's light turned by its body's fall,
+    // so a body lying face up under the high light is shaded as its standing front was.
+    void _light_as_standing(PosedFigure& posed, bool fallen);
     void _twist(PosedFigure& posed, double radians);
     int _most_rows(int sharper) const;
     // The outline: the rows, then the columns (one square pass when it is 1 px wide).

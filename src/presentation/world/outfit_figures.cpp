@@ -36,6 +36,8 @@ uniform vec3 multiply;
 uniform bool multiplied;
 uniform int under_zones;
 uniform vec3 under[8];
+uniform bool own_light;
+uniform vec3 toward_light;
 void main() {
     vec3 base = v_color.rgb * srgb_to_linear(texture(albedo_texture, v_uv).rgb);
     int part = clamp(int(v_custom + 0.5), 0, 3);
@@ -53,7 +55,10 @@ void main() {
         if (zone > 0 && zone < 8 && ((under_zones >> zone) & 1) != 0) albedo = under[zone] * shade;
     }
     if (multiplied) albedo *= multiply;
-    frag_color = finish(vec4(lit(albedo, normalize(v_normal)) + emission, 1.0));
+    vec3 n = normalize(gl_FrontFacing ? v_normal : -v_normal);
+    vec3 shaded = own_light ? albedo * (u_ambient + u_light_color * max(dot(n, toward_light), 0.0))
+                            : lit(albedo, n);
+    frag_color = finish(vec4(shaded + emission, 1.0));
 }
 )";
 
@@ -153,6 +158,8 @@ void OutfitFigures::_dress(engine::Node3D& root, engine::Texture& mask, const Ou
                    float(model.contrasts[2]), float(model.contrasts[3]));
             const float white[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
             m->set_floats("tints", white, 3);
+            m->set("own_light", false);
+            m->set("toward_light", 0.0f, 0.0f, 1.0f);
             mesh->set_surface_override(i, m);
         }
     });
@@ -361,6 +368,13 @@ void OutfitFigures::paint(engine::Node3D& figure, const std::array<engine::Color
         tints[i * 3 + 2] = to_linear(colours[i].b);
     }
     each_surface(figure, [&](engine::Material& m) { m.set_floats("tints", tints, 3); });
+}
+
+void OutfitFigures::light(engine::Node3D& figure, std::optional<engine::Vec3> toward) {
+    each_surface(figure, [&](engine::Material& m) {
+        m.set("own_light", toward.has_value());
+        if (toward) m.set("toward_light", toward->x, toward->y, toward->z);
+    });
 }
 
 void OutfitFigures::line(engine::Node3D& figure, int zones, const std::array<engine::Color, 8>& colours) {

@@ -68,6 +68,9 @@ public:
     static std::vector<std::string> covered_by(const OutfitModel& model, const std::vector<Held>& held);
     // Sets the tints on every surface of a figure.
     static void paint(engine::Node3D& figure, const std::array<engine::Color, 4>& colours);
+    // Lights every surface of a figure from `toward` (the way to the light, in the scene's
+    // space) instead of the scene's light; none gives it back the scene's light.
+    static void light(engine::Node3D& figure, std::optional<engine::Vec3> toward);
     static void line(engine::Node3D& figure, int zones, const std::array<engine::Color, 8>& colours);
     // The plate colour of a palette picture; none for a picture smaller than 5 x 5.
     static std::optional<engine::Color> plate_of(const engine::Image& palette);

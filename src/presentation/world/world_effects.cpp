@@ -85,7 +85,7 @@ int WorldEffects::Aura::lift_at(int64_t now, int lift_px) const {
 }
 
 double WorldEffects::Sink::sunk_at(int64_t now) const {
-    if (lies) return 0.0;
+    if (lies || kept) return 0.0;
     return std::clamp(double(now - since - fall_msec) / double(SINK_MSEC), 0.0, 1.0);
 }
 
@@ -203,7 +203,7 @@ void WorldEffects::_take_drop(Sink& sink, const Drop& drop) {
 }
 
 void WorldEffects::add_sink(const CreaturePtr& creature, const Position& position, int64_t now,
-                            int64_t fall_msec, bool lies, bool modelled) {
+                            int64_t fall_msec, bool lies, bool modelled, bool kept) {
     Sink sink;
     sink.creature = creature;
     sink.position = position;
@@ -211,10 +211,11 @@ void WorldEffects::add_sink(const CreaturePtr& creature, const Position& positio
     sink.fall_msec = fall_msec;
     sink.lies = lies;
     sink.modelled = modelled;
+    sink.kept = kept;
     sinks.push_back(sink);
     // Corpse items wait while the body is shown: through the fall of one that lies, and through
     // the fall and the fading of a 3D figure (one body at a time).
-    if (lies || modelled) falling[position] = now + sinks.back().duration();
+    if (lies || modelled) falling[position] = now + (kept ? fall_msec + SINK_MSEC : sinks.back().duration());
     for (const Drop& drop : _drops) {
         if (now - drop.since <= WITH_DEATH_MSEC && drop.position.z == position.z &&
             distance(drop.position, position) <= DROP_REACH) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -119,10 +120,14 @@ public:
         int64_t fall_msec = 0;
         bool lies = false;
         bool modelled = false;
+        bool kept = false;  // the character's own body: it lies, unfaded, until the world goes
         int loot_count = 0;
 
         double sunk_at(int64_t now) const;
-        int64_t duration() const { return lies ? fall_msec : fall_msec + SINK_MSEC; }
+        int64_t duration() const {
+            if (kept) return std::numeric_limits<int64_t>::max();
+            return lies ? fall_msec : fall_msec + SINK_MSEC;
+        }
     };
 
     struct Loot {
@@ -153,7 +158,8 @@ public:
     ShotPtr shot_at(const Position& from, const Position& to, int64_t since) const;
     void add_aura(const CreaturePtr& creature, CreatureAura::Kind kind, int64_t msec, int64_t now);
     void add_sink(const CreaturePtr& creature, const Position& position, int64_t now,
-                  int64_t fall_msec = 0, bool lies = false, bool modelled = false);
+                  int64_t fall_msec = 0, bool lies = false, bool modelled = false,
+                  bool kept = false);
     bool add_drop(const Position& position, const ItemPtr& item, bool lootable, int64_t now);
 
     // --- forming and taking out, once a frame in this order

@@ -281,7 +281,10 @@ void WorldOverlays::_creature_died(const CreaturePtr& creature, const Position& 
             lies = sheet && sheet->dying() != nullptr;
         }
     }
-    _effects.add_sink(creature, position, _clock(), fall, lies, modelled);
+    // The character's own body lies behind the death card: no corpse comes for it, as the
+    // connection ends with its death.
+    const bool own = modelled && creature->id != 0 && creature->id == _state.player.id;
+    _effects.add_sink(creature, position, _clock(), fall, lies, modelled, own);
 }
 
 engine::Vec2 WorldOverlays::_wound_at(const Position& tile, uint32_t pick) const {

@@ -1,8 +1,8 @@
 // Every look of the effect stage's table is started by something the game ships: an effect,
 // missile or aura entry of the effect art, a spell cone, nova, wave, burst or landing, a held
 // piece's replacement of the look table, or one of the code paths that name looks themselves
-// (the flash, the rolls' shot, the wand auras of the wands the spells tab knows). A look that
-// nothing starts is art no player sees.
+// (the flash, the rolls' shot, the wand auras of the wands the spells tab knows, held in hand).
+// A look that nothing starts is art no player sees.
 
 #include <gtest/gtest.h>
 
@@ -37,19 +37,12 @@ const std::set<std::string>& left_out() {
         "flash_in_female",
         // No piece of the outfits is a crossbow, so no arrow fan can be told it was shot from one.
         "arrow_fan_crossbow",
-        // The shipped wands are the wand of embers (fire) and the bare hand (earth); no wand of
-        // these elements exists among the items.
-        "wand_aura_energy",
-        "wand_aura_death",
-        "wand_aura_ice",
-        "wand_aura_nature",
-        "wand_aura_holy",
-        "wand_aura_wind",
     };
     return names;
 }
 
-// The elements of the wands the spells tab knows, and of the bare hand.
+// The elements of the wands the spells tab knows. The world shows a wand's aura only for a wand
+// in hand: the bare hand's element colours the spells tab, and starts no look.
 std::vector<std::string> wand_elements() {
     const engine::FileRead file = engine::Files::read_all(shipped().data("data/ui/spells.json"));
     std::string problem;
@@ -58,7 +51,6 @@ std::vector<std::string> wand_elements() {
     std::vector<std::string> out;
     const engine::Json* wand = table ? table->find("wand") : nullptr;
     if (!wand) return out;
-    if (const engine::Json* bare = wand->find("bare")) out.push_back(bare->as_string());
     if (const engine::Json* elements = wand->find("elements")) {
         for (const auto& [item, element] : elements->members()) out.push_back(element.as_string());
     }

@@ -84,8 +84,10 @@ def storm_vine(rng, n=14):
     return b
 
 
-# Struck tiles around the caster: the storm reaches two tiles every way.
+# Struck tiles around the caster: the storm reaches two tiles every way, and its nova's points
+# three tiles north, east, south and west.
 STORM_REACH = 2
+STORM_POINTS = 3
 
 
 def storm_entry(add_book):
@@ -102,9 +104,11 @@ def storm_entry(add_book):
              "target_look": "poison_storm_target", "tick_look": "poison_storm_tick", "tick_on": "poison",
              "hits": 4, "tick_msec": 2000}
     table = {}
-    for dy in range(-STORM_REACH, STORM_REACH + 1):
-        for dx in range(-STORM_REACH, STORM_REACH + 1):
+    for dy in range(-STORM_POINTS, STORM_POINTS + 1):
+        for dx in range(-STORM_POINTS, STORM_POINTS + 1):
             if dx == 0 and dy == 0:
+                continue
+            if max(abs(dx), abs(dy)) > STORM_REACH and abs(dx) + abs(dy) > STORM_POINTS:
                 continue
             e = dict(vines[(dx * 7 + dy * 3) % 3])
             # The vines come up with the storm's front, the farther the later.

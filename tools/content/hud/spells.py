@@ -23,7 +23,9 @@ WORDS = "data/reference/spell_words.json"
 PIXELS = 32
 ALL = ["knight", "paladin", "sorcerer", "druid"]
 CASTERS = ["sorcerer", "druid"]
-WAND_ELEMENTS = {"915": "fire"}  # the wand of embers
+# The wands of the item tables (tools/make_item_tables.py), one of each element.
+WAND_ELEMENTS = {"915": "fire", "916": "energy", "917": "death", "918": "ice", "919": "earth",
+                 "920": "nature", "921": "holy", "922": "wind"}
 BARE = "earth"
 
 # name: (group, exhaust, magic level, mana, vocations, element, aim)

@@ -623,15 +623,23 @@ def rod():
     return finish(pic)
 
 
-def wand():
+def wand(gem="fire"):
+    """A wooden wand with its element's gem at the tip."""
     pic = Picture(32, 32)
     wd = art.ramp("wood")
     for i in range(18):
         pic.set(7 + i, 25 - i, wd[3])
         pic.set(8 + i, 25 - i, wd[1])
-    art.ellipse_shaded(pic, 25, 8, 3.2, 3.2, art.ramp("fire")[1:])
-    pic.set(24, 7, art.ramp("fire")[4])
+    art.ellipse_shaded(pic, 25, 8, 3.2, 3.2, art.ramp(gem)[1:])
+    pic.set(24, 7, art.ramp(gem)[4])
     return finish(pic)
+
+
+# The wands of each element: id -> (name, the gem's ramp).
+WANDS = {915: ("wand_of_embers", "fire"), 916: ("wand_of_sparks", "energy"),
+         917: ("wand_of_dusk", "death"), 918: ("wand_of_frost", "ice"),
+         919: ("wand_of_stone", "earth"), 920: ("wand_of_thorns", "grass"),
+         921: ("wand_of_dawn", "holy"), 922: ("wand_of_gales", "stone")}
 
 
 def animated(folder, name, make, phases, ms):
@@ -700,8 +708,10 @@ def pictures():
         908: ("woodcutters_axe", axe()), 909: ("ash_bow", bow()),
         910: ("oaken_buckler", buckler()), 911: ("copper_band", ring()),
         912: ("wool_gloves", gloves()), 913: ("travellers_cloak", cloak()),
-        914: ("fishing_rod", rod()), 915: ("wand_of_embers", wand()),
+        914: ("fishing_rod", rod()),
     }
+    for item_id, (name, gem) in WANDS.items():
+        wear[item_id] = (name, wand(gem))
     for item_id, (name, pic) in wear.items():
         out[item_id] = one("wear", name, pic)
     return out

@@ -292,11 +292,13 @@ def piece_palette(metal, grip):
 PIECE_PALETTES = {
     "espada_longa": [lambda: piece_palette("metal", "wood")],
     "broquel": [lambda: piece_palette("wood", "metal")],
-    "varinha": [lambda: piece_palette("fire", "wood")],
+    # the wands of embers, sparks, dusk, frost, stone, thorns, dawn and gales
+    "varinha": [lambda gem=gem: piece_palette(gem, "wood")
+                for gem in ("fire", "energy", "death", "ice", "earth", "grass", "holy", "stone")],
     two_hands.PIECE: [lambda: piece_palette("metal", "wood")],
     bow.PIECE: [lambda: piece_palette("bone", "wood")],
 }
-PIECE_ITEMS = {"espada_longa": [907], "broquel": [910], "varinha": [915], two_hands.PIECE: [two_hands.ITEM],
+PIECE_ITEMS = {"espada_longa": [907], "broquel": [910], "varinha": list(range(915, 923)), two_hands.PIECE: [two_hands.ITEM],
                bow.PIECE: [bow.ITEM]}
 
 
