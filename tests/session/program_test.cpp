@@ -207,7 +207,9 @@ TEST(GameProgram, APhoneRunDrawsTheFrameOverTheWorld) {
     const std::string zoomed = "Session: the HUD's fonts are enlarged for the phone";
     const size_t at = run.output.find(zoomed);
     EXPECT_NE(at, std::string::npos) << run.output;
-    if (at != std::string::npos) EXPECT_EQ(run.output.find(zoomed, at + 1), std::string::npos);
+    if (at != std::string::npos) {
+        EXPECT_EQ(run.output.find(zoomed, at + 1), std::string::npos);
+    }
     const engine::PngResult got = engine::Png::load(shot);
     ASSERT_TRUE(got.ok());
     ASSERT_EQ(got.image.width(), 1280);
