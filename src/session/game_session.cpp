@@ -218,6 +218,7 @@ void GameSession::finish_start() {
         }
         Log::progress("Session: back at the character list");
         _login_shown_msec = _setup.loop->clock().now_msec();
+        note_moment(LaunchOptions::SHOT_LISTED);
         _screen->return_to(*_characters, error);
         if (again) _screen->enter_with(*again);
         return;

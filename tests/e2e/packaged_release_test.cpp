@@ -334,12 +334,14 @@ TEST(PackagedRelease, ThePackagedGameDrawsTheHeroesPortraitsAsTheDevelopmentBuil
         data_set("XDG_DATA_HOME", Files::join(home, ".local/share")),
         cache_set("XDG_CACHE_HOME", Files::join(home, ".cache")),
         leaks("ASAN_OPTIONS", Setting::now("ASAN_OPTIONS") + ":detect_leaks=0");
-    // Each enters the world, leaves it and pictures the character list it is back at.
+    // Each enters the world, leaves it and pictures the character list it is back at (the
+    // moment "listed"), as soon as the list is drawn with every hero's figure standing in its
+    // picture and the account site's answer taken: the game waits for each, not the clock.
     const auto list_of = [&](std::vector<std::string> argv, const std::string& shot) {
         for (const char* arg :
              {"--", "--account=100001", "--password=lantern-moss-7", "--character=Tessaly%20Wren",
               "--window-size=1280x720", "--weather=none", "--logout-after=4000",
-              "--screenshot-after=12000", "--quit-after-screenshot"})
+              "--screenshot-on=listed", "--screenshot-after=0", "--quit-after-screenshot"})
             argv.push_back(arg);
         argv.push_back("--screenshot=" + shot);
         const engine::ProcessRun run = engine::Process::run(argv);
