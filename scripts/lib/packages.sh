@@ -4,7 +4,7 @@ GAME_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   nlohmann-json3-dev libssl-dev libzstd-dev zlib1g-dev libcurl4-openssl-dev
   libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 xvfb xauth
-  libpng-dev libfreetype-dev libharfbuzz-dev libsdl2-mixer-dev
+  libpng-dev libfreetype-dev libharfbuzz-dev binutils
   libtinygltf-dev
 )
 

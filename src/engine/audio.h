@@ -1,5 +1,6 @@
 #pragma once
-// Sound files (WAV, OGG and the other kinds the mixer decodes) played at a gain in decibels.
+// Sound files (WAV: PCM, float or ADPCM, any rate) played at a gain in decibels, mixed by the
+// engine itself over the system's sound device.
 // Opening never fails: in silent runs (headless, off-screen) and when the machine has no sound
 // device, sounds go to a silent device instead, after one warning line "Audio: ...", so the
 // program behaves the same (lengths, playing state) without being heard. Only one Audio may be

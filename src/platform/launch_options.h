@@ -50,10 +50,11 @@ struct LaunchOptions {
     // click made, a figure's held piece borne to the hand or to its sheathed place, the start of
     // the character's fall, a window the server opens (a trade's as it stands, an NPC's, the
     // bank's), a creature's roll shown, an item the server put on a tile (a drop or a throw
-    // answered).
+    // answered), the character list shown again after leaving the world (its picture is then
+    // the list's, taken once the list is drawn with every hero's figure).
     static constexpr std::string_view SHOT_EVENT_NAMES[] = {
         "drawn",   "cast",  "typed", "stood",  "answer", "appearance",
-        "clicked", "borne", "fell",  "opened", "rolled", "placed"};
+        "clicked", "borne", "fell",  "opened", "rolled", "placed", "listed"};
     enum ShotEvent {
         SHOT_DRAWN,
         SHOT_CAST,
@@ -66,7 +67,8 @@ struct LaunchOptions {
         SHOT_FELL,   // the character's fall began
         SHOT_OPENED,
         SHOT_ROLLED,
-        SHOT_PLACED  // an item was put on a tile of the map
+        SHOT_PLACED,  // an item was put on a tile of the map
+        SHOT_LISTED   // back at the character list after leaving the world
     };
 
     struct Size {

@@ -224,7 +224,12 @@ void GameSession::finish_start() {
         }
         Log::progress("Session: back at the character list");
         _login_shown_msec = _setup.loop->clock().now_msec();
+        note_moment(LaunchOptions::SHOT_LISTED);
         _screen->return_to(*_characters, error);
+        // The site is asked again: the heroes' levels may have changed in the world, and its
+        // first answer may have come after the world was entered (or not at all).
+        const std::string site = _content->accounts_site();
+        if (!site.empty() && is_account_number(_account)) look_up_details(site, _account);
         if (again) _screen->enter_with(*again);
         return;
     }
@@ -355,17 +360,7 @@ void GameSession::log_in(const std::string& account, const std::string& password
         ask_login_server(account);
         // The site alone tells the characters' vocations, which the HUD's spells need: it is
         // asked beside the login server whether or not the login screen shows the list.
-        if (!site.empty()) {
-            _details_lookup = std::make_unique<SiteAccount>(_setup.loop->real_clock());
-            _details_connections.add(
-                _details_lookup->answered.connect([this](int64_t) { details_found(); }));
-            _details_connections.add(
-                _details_lookup->failed.connect([this](LoginProtocol::Failure, const std::string&) {
-                    _details_connections.clear();
-                    _retired_sites.push_back(std::move(_details_lookup));
-                }));
-            _details_lookup->resolve(site, account, password);
-        }
+        if (!site.empty()) look_up_details(site, account);
         return;
     }
     _site = std::make_unique<SiteAccount>(_setup.loop->real_clock());
@@ -373,6 +368,18 @@ void GameSession::log_in(const std::string& account, const std::string& password
     _site_connections.add(_site->failed.connect(
         [this](LoginProtocol::Failure f, const std::string& m) { site_failed(f, m); }));
     _site->resolve(site, account, password);
+}
+
+void GameSession::look_up_details(const std::string& site, const std::string& account) {
+    _details_lookup = std::make_unique<SiteAccount>(_setup.loop->real_clock());
+    _details_connections.add(
+        _details_lookup->answered.connect([this](int64_t) { details_found(); }));
+    _details_connections.add(
+        _details_lookup->failed.connect([this](LoginProtocol::Failure, const std::string&) {
+            _details_connections.clear();
+            _retired_sites.push_back(std::move(_details_lookup));
+        }));
+    _details_lookup->resolve(site, account, _password);
 }
 
 void GameSession::ask_login_server(const std::string& account) {

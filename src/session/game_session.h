@@ -154,6 +154,8 @@ private:
     void show_login_screen();
     void log_in(const std::string& account, const std::string& password);
     void ask_login_server(const std::string& account);
+    // Asks the account site for the characters' details (vocations, levels, outfits).
+    void look_up_details(const std::string& site, const std::string& account);
     void account_found(int64_t number);
     void site_failed(LoginProtocol::Failure failure, const std::string& message);
     void details_found();

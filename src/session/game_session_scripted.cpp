@@ -202,6 +202,11 @@ void GameSession::step_login_screenshot(int64_t now_msec) {
     if (waits_for_the_world()) return;
     if (!_screen->shown() || ++_login_frames < 3) return;
     if (now_msec - _login_shown_msec < _options.screenshot_after_msec) return;
+    // A picture of moments (--screenshot-on) waits for them here too: "listed" is the list's.
+    if (_moment && (!_moment->reached() || now_msec < _moment->due_msec())) return;
+    // The heroes' cards show what the account site tells of them (outfits, vocations): while
+    // it still owes an answer, the list's picture waits for it (a failed lookup owes none).
+    if (_details_lookup) return;
     save_screenshot();
     if (_options.quit_after_screenshot) leave();
 }

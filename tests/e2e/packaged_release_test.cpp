@@ -103,6 +103,8 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
     const Setting home_set("HOME", home), data_set("XDG_DATA_HOME", data_home),
         cache_set("XDG_CACHE_HOME", Files::join(home, ".cache")),
         video("SDL_VIDEODRIVER", "offscreen"), audio("SDL_AUDIODRIVER", "dummy"),
+        // As on a player's machine: no library is found but by the system's own search.
+        libraries("LD_LIBRARY_PATH", ""),
         leaks("ASAN_OPTIONS", Setting::now("ASAN_OPTIONS") +
                                   ":detect_leaks=0");  // the GL driver's own allocations at exit
     ::unsetenv("LOCALAPPDATA");
@@ -162,6 +164,25 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
     for (const char* file : {"mirelands", "mirelands-game", "mirelands-game.pck"})
         EXPECT_EQ(Files::size(Files::join(folder, file)), Files::size(Files::join(site, file)))
             << file;
+    // The programs as installed need only the libraries every player's desktop has (none of
+    // the build machine's development libraries, no run path into the build tree), and come
+    // without their debug information, which the operator keeps beside the site, named by the
+    // programs' debug links.
+    const engine::ProcessRun needs = engine::Process::run(
+        {"/bin/bash", SHIPPED_LIBRARIES_CHECK, Files::join(folder, "mirelands-game"),
+         Files::join(folder, "mirelands")});
+    EXPECT_TRUE(needs.ok()) << needs.output;
+    for (const char* file : {"mirelands", "mirelands-game"}) {
+        const engine::ProcessRun sections =
+            engine::Process::run({"/usr/bin/readelf", "-S", "-W", Files::join(folder, file)});
+        EXPECT_TRUE(sections.ok()) << sections.output;
+        EXPECT_FALSE(has(sections.output, ".debug_info")) << file;
+        EXPECT_TRUE(has(sections.output, ".gnu_debuglink")) << file;
+        const std::string symbols = site + ".symbols/0.1.0/" + file + ".debug";
+        const engine::ProcessRun kept =
+            engine::Process::run({"/usr/bin/readelf", "-S", "-W", symbols});
+        EXPECT_TRUE(has(kept.output, ".debug_info")) << symbols << kept.output;
+    }
     // The game leaves its install folder to the launcher: its package is unpacked into the
     // user's cache. A packaged game writes no content cache: the user folder holds none.
     std::vector<engine::DirEntry> installed;
@@ -313,12 +334,14 @@ TEST(PackagedRelease, ThePackagedGameDrawsTheHeroesPortraitsAsTheDevelopmentBuil
         data_set("XDG_DATA_HOME", Files::join(home, ".local/share")),
         cache_set("XDG_CACHE_HOME", Files::join(home, ".cache")),
         leaks("ASAN_OPTIONS", Setting::now("ASAN_OPTIONS") + ":detect_leaks=0");
-    // Each enters the world, leaves it and pictures the character list it is back at.
+    // Each enters the world, leaves it and pictures the character list it is back at (the
+    // moment "listed"), as soon as the list is drawn with every hero's figure standing in its
+    // picture and the account site's answer taken: the game waits for each, not the clock.
     const auto list_of = [&](std::vector<std::string> argv, const std::string& shot) {
         for (const char* arg :
              {"--", "--account=100001", "--password=lantern-moss-7", "--character=Tessaly%20Wren",
               "--window-size=1280x720", "--weather=none", "--logout-after=4000",
-              "--screenshot-after=12000", "--quit-after-screenshot"})
+              "--screenshot-on=listed", "--screenshot-after=0", "--quit-after-screenshot"})
             argv.push_back(arg);
         argv.push_back("--screenshot=" + shot);
         const engine::ProcessRun run = engine::Process::run(argv);

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/files.h"
 #include "engine/log.h"
@@ -77,6 +80,38 @@ TEST_F(AudioTest, PlaysStopsAndRestartsOnTheDummyDriver) {
     auto second = Audio::open(false);
     EXPECT_FALSE(second->can_play());
     EXPECT_TRUE(log.has_error_containing("Audio: "));
+}
+
+// The engine mixes by itself: a sound ends by itself and gives its channel back, every channel
+// busy drops a further sound, and a sound of another rate or layout is converted to the
+// device's (its length kept).
+TEST_F(AudioTest, SoundsEndByThemselvesAndShareTheChannels) {
+    auto audio = Audio::open(false);
+    ASSERT_TRUE(audio->can_play());
+    const int short_one = audio->load_bytes(tone_wav(8000, 0.05));
+    ASSERT_GT(short_one, 0);
+    EXPECT_NEAR(audio->length_seconds(short_one), 0.05, 0.005);
+    audio->play(short_one);
+    EXPECT_TRUE(audio->is_playing(short_one));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (audio->is_playing(short_one) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(audio->is_playing(short_one)) << "the device never played the sound out";
+
+    std::vector<int> longs;
+    for (int i = 0; i < 33; ++i) longs.push_back(audio->load_bytes(tone_wav(11025, 5.0)));
+    for (int id : longs) {
+        ASSERT_GT(id, 0);
+        audio->play(id);
+    }
+    for (int i = 0; i < 32; ++i) EXPECT_TRUE(audio->is_playing(longs[size_t(i)])) << i;
+    EXPECT_FALSE(audio->is_playing(longs[32])) << "a 33rd sound found a channel";
+    audio->stop(longs[0]);
+    audio->play(longs[32]);  // the freed channel
+    EXPECT_TRUE(audio->is_playing(longs[32]));
+    EXPECT_FALSE(audio->is_playing(longs[0]));
+    audio->stop_all();
+    for (int id : longs) EXPECT_FALSE(audio->is_playing(id));
 }
 
 TEST_F(AudioTest, NoDeviceGivesOneWarningAndSilence) {

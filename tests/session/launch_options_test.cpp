@@ -20,7 +20,8 @@ struct Case {
 const Check NONE;
 const std::string SHOT_ON_PROBLEM =
     "--screenshot-on takes moments of [\"drawn\", \"cast\", \"typed\", \"stood\", \"answer\", "
-    "\"appearance\", \"clicked\", \"borne\", \"fell\", \"opened\", \"rolled\", \"placed\"], "
+    "\"appearance\", \"clicked\", \"borne\", \"fell\", \"opened\", \"rolled\", \"placed\", "
+    "\"listed\"], "
     "each with an optional :<count>, apart by commas,";
 
 // Every option of the table with a good and (where it has one) a bad value, and every rule
@@ -210,7 +211,7 @@ const std::vector<Case> CASES = {
     {{"--screenshot-text-wait=-1"}, "--screenshot-text-wait takes milliseconds, not '-1'", NONE},
     {{"--screenshot-on=cast:10,answer,stood:2,drawn,typed,appearance,clicked:5,borne:3,fell,opened:"
       "2,"
-      "rolled,placed",
+      "rolled,placed,listed",
       "--screenshot-on-wait=120"},
      "",
      [](const LaunchOptions& o) {
@@ -220,7 +221,8 @@ const std::vector<Case> CASES = {
                         {L::SHOT_CAST, 10},   {L::SHOT_ANSWER, 1}, {L::SHOT_STOOD, 2},
                         {L::SHOT_DRAWN, 1},   {L::SHOT_TYPED, 1},  {L::SHOT_APPEARANCE, 1},
                         {L::SHOT_CLICKED, 5}, {L::SHOT_BORNE, 3},  {L::SHOT_FELL, 1},
-                        {L::SHOT_OPENED, 2},  {L::SHOT_ROLLED, 1}, {L::SHOT_PLACED, 1}} &&
+                        {L::SHOT_OPENED, 2},  {L::SHOT_ROLLED, 1}, {L::SHOT_PLACED, 1},
+                        {L::SHOT_LISTED, 1}} &&
                 o.screenshot_on_wait_msec == 120;
      }},
     // A bad step leaves no moment to wait for.

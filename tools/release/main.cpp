@@ -14,7 +14,10 @@
 //                              the public key for [site] manifest_key
 // The key file holds the secret key as 64 lower-case hex digits; it is read, never printed.
 // The package is made in "DIR.making" beside the site folder, a copy of the tree's data/ and
-// assets/ that the caches are written into; the tree itself is never written.
+// assets/ that the caches are written into; the tree itself is never written. The programs are
+// released without their debug information, which is kept for the operator (never served) in
+// "DIR.symbols/V/" beside the site folder as "<program>.debug", each named by its program's
+// debug link, so a debugger given that folder reads a player's crash of release V.
 
 #include <cctype>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "content/art_catalog.h"
 #include "content/item_catalog.h"
@@ -33,6 +37,7 @@
 #include "engine/key_file.h"
 #include "engine/os.h"
 #include "engine/package.h"
+#include "engine/process.h"
 #include "engine/signature.h"
 #include "engine/text.h"
 #include "launcher/file_fetch.h"
@@ -155,6 +160,24 @@ std::string make_package(const std::string& tree, const std::string& stage,
     return engine::Package::write(stage, {"data", "assets"}, package);
 }
 
+// Writes `to` (mode 0755), the program at `program` without its debug information and
+// symbols, which go to `symbols`, the file its debug link names; "" or the problem.
+std::string strip(const std::string& program, const std::string& to, const std::string& symbols) {
+    if (!engine::Files::exists(program)) return program + " does not exist";
+    for (const std::vector<std::string>& argv :
+         {std::vector<std::string>{GAME_OBJCOPY, "--only-keep-debug", program, symbols},
+          std::vector<std::string>{GAME_OBJCOPY, "--strip-all",
+                                   "--add-gnu-debuglink=" + symbols, program, to}}) {
+        const engine::ProcessRun run = engine::Process::run(argv);
+        if (!run.ok())
+            return "cannot take the debug information out of " + program + " (" +
+                   (run.started ? engine::Text::trim(run.output) : run.problem) + ")";
+    }
+    std::error_code error;
+    std::filesystem::permissions(to, std::filesystem::perms(0755), error);
+    return error ? to + ": " + error.message() : "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -218,18 +241,30 @@ int main(int argc, char** argv) {
     const std::string package = engine::Files::join(out, package_name);
     const std::string stage = engine::Files::absolute(out) + ".making";
     if (problem.empty()) problem = make_package(tree, stage, package, version);
-    std::error_code ignored;
-    std::filesystem::remove_all(stage, ignored);
+    // The programs as released: stripped, their symbols kept apart.
+    const std::string symbols = engine::Files::absolute(out) + ".symbols/" + version;
+    const std::string bare_launcher = engine::Files::join(stage, launcher_name);
+    const std::string bare_engine = engine::Files::join(stage, engine_name);
+    if (problem.empty()) problem = engine::Files::make_dirs(symbols);
+    if (problem.empty())
+        problem = strip(launcher, bare_launcher,
+                        engine::Files::join(symbols, launcher_name + ".debug"));
+    if (problem.empty())
+        problem = strip(engine_path, bare_engine,
+                        engine::Files::join(symbols, engine_name + ".debug"));
     // The launcher carries the package too: its page's theme, texts and server configuration
     // go wherever a player puts it.
     if (problem.empty())
-        problem =
-            engine::Package::attach(launcher, package, engine::Files::join(out, launcher_name));
-    engine::FileRead program = engine::Files::read_all(engine_path);
-    if (problem.empty())
+        problem = engine::Package::attach(bare_launcher, package,
+                                          engine::Files::join(out, launcher_name));
+    if (problem.empty()) {
+        const engine::FileRead program = engine::Files::read_all(bare_engine);
         problem = program.ok ? engine::Files::write_atomic(engine::Files::join(out, engine_name),
                                                            program.bytes, 0755)
                              : program.error;
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(stage, ignored);
     if (!problem.empty()) return fail(problem);
 
     engine::Json manifest = engine::Json::object();
