@@ -2,7 +2,9 @@
 // decoding alone, and the main thread's share when the pipeline decodes it on the worker pool
 // (the push, and the drain that applies it). The counter main_us is that share per message in
 // wall time, main_cpu_us the main thread's CPU time for it (steadier on a loaded machine), and
-// share its ratio to the CPU time of decoding the message (decode_us).
+// share its ratio to the CPU time of decoding the message (decode_us, timed as decode_only times
+// it). After each message the map's change lists are taken, as the world view takes them every
+// frame.
 
 #include <benchmark/benchmark.h>
 
@@ -106,14 +108,17 @@ void main_thread_share(benchmark::State& state) {
     ReferenceMessagePipeline pipeline(model, catalog(), pool, setup);
     const std::vector<uint8_t> views[2] = {map_view(1010), map_view(1040)};
 
+    // Decoding timed as decode_only times it: one view decoded again and again with a fresh
+    // context, after a warm-up, so that the heap and the caches are as warm as there. The least
+    // mean over a few rounds, so that a round the machine's load preempted does not count.
     int64_t decode_cpu_ns = INT64_MAX;
-    for (int round = 0; round < 5; round++) {
-        constexpr int DECODES = 10;
-        const int64_t c0 = thread_cpu_ns();
-        for (int i = 0; i < DECODES; i++) {
+    for (int round = 0; round < 6; round++) {
+        constexpr int DECODES = 100;
+        int64_t c0 = 0;
+        for (int i = -10; i < DECODES; i++) {
+            if (i == 0) c0 = thread_cpu_ns();
             ReferenceMessageReader::DecodeContext context;
-            benchmark::DoNotOptimize(
-                ReferenceMessageReader::read(views[i % 2], catalog(), context));
+            benchmark::DoNotOptimize(ReferenceMessageReader::read(views[0], catalog(), context));
         }
         decode_cpu_ns = std::min(decode_cpu_ns, (thread_cpu_ns() - c0) / DECODES);
     }
@@ -143,6 +148,10 @@ void main_thread_share(benchmark::State& state) {
                 windows++;
             }
         }
+        // What the world view takes from the map every frame, outside the counted windows: left
+        // untaken, the described-before record would keep every tile the views replaced.
+        benchmark::DoNotOptimize(model.map.take_changes());
+        benchmark::DoNotOptimize(model.map.take_described_changes());
         n++;
     }
     pipeline.drain(true);
