@@ -4,7 +4,8 @@
 // wall time, main_cpu_us the main thread's CPU time for it (steadier on a loaded machine), and
 // share its ratio to the CPU time of decoding the message (decode_us, timed as decode_only times
 // it). After each message the map's change lists are taken, as the world view takes them every
-// frame.
+// frame (their CPU time is take_cpu_us, not part of the share; push_cpu_us is the push's part
+// of main_cpu_us).
 
 #include <benchmark/benchmark.h>
 
@@ -134,12 +135,15 @@ void main_thread_share(benchmark::State& state) {
     int64_t main_ns = 0;
     int64_t main_cpu_ns = 0;
     int64_t push_cpu_ns = 0;  // the push's part of main_cpu_ns
+    int64_t take_cpu_ns = 0;  // taking the change lists, not part of main_cpu_ns
     int windows = 0;
     int n = 0;
     for (auto _ : state) {
+        // The body arrives as the connection hands it over, made outside the counted window.
+        std::vector<uint8_t> body = views[n % 2];
         const auto t0 = Clock::now();
         const int64_t c0 = thread_cpu_ns();
-        pipeline.push(views[n % 2]);
+        pipeline.push(std::move(body));
         const int64_t c1 = thread_cpu_ns();
         main_ns += (Clock::now() - t0).count();
         main_cpu_ns += c1 - c0;
@@ -159,8 +163,10 @@ void main_thread_share(benchmark::State& state) {
         }
         // What the world view takes from the map every frame, outside the counted windows: left
         // untaken, the described-before record would keep every tile the views replaced.
+        const int64_t c4 = thread_cpu_ns();
         benchmark::DoNotOptimize(model.map.take_changes());
         benchmark::DoNotOptimize(model.map.take_described_changes());
+        take_cpu_ns += thread_cpu_ns() - c4;
         n++;
     }
     pipeline.drain(true);
@@ -170,6 +176,8 @@ void main_thread_share(benchmark::State& state) {
     state.counters["main_us"] =
         double(std::max<int64_t>(0, main_ns - floor.wall_ns * windows)) / 1000.0 / messages;
     state.counters["main_cpu_us"] = cpu_us;
+    state.counters["take_cpu_us"] =
+        double(std::max<int64_t>(0, take_cpu_ns - floor.cpu_ns * n)) / 1000.0 / messages;
     state.counters["push_cpu_us"] =
         double(std::max<int64_t>(0, push_cpu_ns - floor.cpu_ns * n)) / 1000.0 / messages;
     state.counters["decode_us"] = double(decode_ns) / 1000.0;
