@@ -81,4 +81,30 @@ TEST(GameProgramRunes, ARuneUsedOnTheRatPlaysTheRuneGesture) {
         << "the rune gesture does not show beside the character's body";
 }
 
+// The red px of the damage text inside `r`.
+int damage_red(const engine::Image& picture, const engine::Rect& r) {
+    int n = 0;
+    for (int y = r.y; y < r.y + r.h; y++) {
+        for (int x = r.x; x < r.x + r.w; x++) {
+            const engine::Color c = picture.pixel(x, y);
+            n += c.r >= 0xc0 && c.g <= 0x60 && c.b <= 0x60;
+        }
+    }
+    return n;
+}
+
+// The rune's spark leaves the hand at the gesture's release and flies two tiles: its hit and the
+// damage "12" the server sent with the flight wait for its landing. Shortly after the answer the
+// spark is still at the hand and no "12" floats over the rat; once it has landed the "12" does.
+TEST(GameProgramRunes, TheRunesDamageWaitsForItsSpark) {
+    if (SANITIZED) GTEST_SKIP() << "the world is first drawn seconds late under the sanitizer";
+    const engine::Rect over_rat{740, 185, 90, 55};  // above the rat, under its name plate
+    const RuneRun flying = run_runes(120);
+    ASSERT_TRUE(flying.picture.ok()) << flying.picture.error;
+    EXPECT_EQ(damage_red(flying.picture.image, over_rat), 0) << "the damage shows before the spark lands";
+    const RuneRun landed = run_runes(700);
+    ASSERT_TRUE(landed.picture.ok()) << landed.picture.error;
+    EXPECT_GE(damage_red(landed.picture.image, over_rat), 20) << "no damage over the rat once the spark landed";
+}
+
 }  // namespace

@@ -361,16 +361,6 @@ void EffectStage::frame() {
 
 // --- playing ---------------------------------------------------------------------------------
 
-namespace {
-// The parts of a cue that make two starts of one name on one tile different plays: the seed,
-// spell, facing, ways, covered tiles, where a shot leaves and the caster's place. Live
-// operations are left out.
-EffectStage::Played::CueKey cue_key_of(const EffectCue* cue) {
-    if (!cue) return {};
-    return {true,          cue->seed, cue->spell, int(cue->facing), cue->flight_msec,
-            cue->answered, cue->way,  cue->from,  cue->caster,      cue->tiles};
-}
-}  // namespace
 
 EffectStage::Played* EffectStage::add(const Position& tile, const std::string& look_name,
                                       const Art& art, int64_t now, EffectCue* cue,
@@ -379,15 +369,6 @@ EffectStage::Played* EffectStage::add(const Position& tile, const std::string& l
     if (factory == classes.end() || !art) {
         engine::Log::error(Text::format("EffectStage: no look %s", look_name));
         return nullptr;
-    }
-    // One name starts once on one tile at one moment from one cue: a flood of the same effect
-    // joins, but two casters' shots at one target (cues from two places) both play.
-    const Played::CueKey key = cue_key_of(cue);
-    for (Played& p : _played) {
-        if (p.start_msec == now && p.added_msec == now && p.position == tile &&
-            p.look_name == look_name && p.cue_key == key) {
-            return &p;
-        }
     }
     if (Played* taken = _apply_rules(tile, look_name, now, cue)) return taken;
     if (_played.size() >= MOST_LOOKS) {
@@ -408,8 +389,6 @@ EffectStage::Played* EffectStage::add(const Position& tile, const std::string& l
     p.position = tile;
     p.from = cue ? cue->from : Vec2{};
     p.start_msec = now;
-    p.added_msec = now;
-    p.cue_key = key;
     p.follow = std::move(follow);
     _played.push_back(std::move(p));
     return &_played.back();

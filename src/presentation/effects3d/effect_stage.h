@@ -73,17 +73,6 @@ public:
         Follow follow;
         Mask sight{};
         Position sight_from = {-1, -1, -1};
-        int64_t added_msec = 0;  // the moment add was called
-        struct CueKey {          // what the look was cued with, to join only like starts
-            bool given = false;
-            uint32_t seed = 0;
-            std::string spell;
-            int facing = 0, flight_msec = 0, answered = -1;
-            engine::Vec2 way, from, caster;
-            std::vector<EffectCue::TileOffset> tiles;
-            bool operator==(const CueKey&) const = default;
-        };
-        CueKey cue_key;
     };
     // A creature body near a look, as the world view hands it.
     struct Body {

@@ -38,17 +38,10 @@ WorldLookStage::~WorldLookStage() {
 }
 
 void WorldLookStage::set_bodies(const std::vector<Body>& bodies) {
-    if (!_stand_in) {
-        // A figure's outline seen from the camera: half a tile wide, three quarters high, thin,
-        // so that what plays on its own tile in front of its middle stays seen.
-        _stand_in = std::make_unique<engine::Node3D>("StandInBody");
-        _stand_in->add(std::make_unique<engine::MeshInstance3D>(
-            "body", engine::MeshBuilder::mesh_of(engine::MeshBuilder::box({-0.08f, 0, -0.015f}, {0.08f, 0.24f, 0.015f}))));
-    }
+    // Only posed figures hide what stands behind them.
     std::vector<EffectStage::Body> handed;
     for (const Body& b : bodies) {
         if (b.root) handed.push_back({b.creature_id, b.root, b.placement, b.tile, b.offset});
-        else handed.push_back({b.creature_id, _stand_in.get(), engine::Mat4::identity(), b.tile, b.offset});
     }
     _stage.set_bodies(std::move(handed));
 }
@@ -127,6 +120,7 @@ void WorldLookStage::end(uint64_t kept) {
 
 bool WorldLookStage::restart(uint64_t id, int64_t start_msec) {
     EffectStage::Played* p = _flight(id);
+    if (const auto kept = _kept.find(id); !p && kept != _kept.end()) p = _stage.played_of(kept->second);
     if (!p) return false;
     p->start_msec = start_msec;
     return true;

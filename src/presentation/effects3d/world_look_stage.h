@@ -70,9 +70,6 @@ private:
     EffectStage _stage;
     EffectLooks _looks;
     VitalLinkOverlay _links;
-    // A body handed without a posed model (none of the world view's) is a box of a figure's
-    // size on its tile.
-    std::unique_ptr<engine::Node3D> _stand_in;
     // The looks started since the last step, by handle; the last play's.
     EffectStage::Played* _flight(uint64_t id) const;
     std::map<uint64_t, const EffectLook*> _flights;

@@ -899,9 +899,44 @@ std::optional<FigureStage::Outlined> FigureStage::outlined_of(uint32_t creature_
 bool FigureStage::covers(uint32_t creature_id, Point at, Point pixel) const {
     const int i = slot_index(creature_id);
     if (i < 0) return false;
+    if (_renderer && _view) return _drawn_near(i, at, pixel);
     const Slot& s = _slots[size_t(i)];
     return pixel.x >= at.x && pixel.x < at.x + TILE && pixel.y >= at.y + s.placed.y &&
            pixel.y < at.y + TILE;
+}
+
+bool FigureStage::_drawn_near(int i, Point at, Point pixel) const {
+    const Figure f = _figure(i);
+    const double left = at.x + f.placed.x, top = at.y + f.placed.y;
+    const double reach = COVER_REACH;
+    if (f.size.x <= 0 || f.size.y <= 0 || pixel.x < left - reach || pixel.x >= left + f.size.x + reach ||
+        pixel.y < top - reach || pixel.y >= top + f.size.y + reach) {
+        return false;
+    }
+    // The picture holds the region at `sharper` times its px; the slot's own part of it only.
+    const double sx = f.region.w * _sharper / f.size.x, sy = f.region.h * _sharper / f.size.y;
+    const engine::Rect own = {f.region.x * _sharper, f.region.y * _sharper, f.region.w * _sharper,
+                              f.region.h * _sharper};
+    const auto picture_px = [&](double x, double y) {
+        return engine::Vec2{float(own.x + std::floor((x - left) * sx)), float(own.y + std::floor((y - top) * sy))};
+    };
+    const engine::Vec2 a = picture_px(pixel.x - reach, pixel.y - reach);
+    const engine::Vec2 b = picture_px(pixel.x + reach, pixel.y + reach);
+    const int x0 = std::max(own.x, int(a.x)), y0 = std::max(own.y, int(a.y));
+    const int x1 = std::min(own.x + own.w, int(b.x) + 1), y1 = std::min(own.y + own.h, int(b.y) + 1);
+    if (x1 <= x0 || y1 <= y0) return false;
+    const engine::Image near = _renderer->read_back(*_view, {x0, y0, x1 - x0, y1 - y0});
+    // The pixel and its eight neighbours 2 map px away, as a sheet is hit.
+    for (const double dx : {0.0, -reach, reach}) {
+        for (const double dy : {0.0, -reach, reach}) {
+            const engine::Vec2 p = picture_px(pixel.x + dx, pixel.y + dy);
+            if (p.x < float(own.x) || p.y < float(own.y) || p.x >= float(own.x + own.w) || p.y >= float(own.y + own.h)) {
+                continue;
+            }
+            if (near.pixel(int(p.x) - x0, int(p.y) - y0).a >= COVER_ALPHA) return true;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -936,6 +971,7 @@ void FigureStage::_leave_queue(bool keep_model) {
 }
 
 void FigureStage::frame(engine::Renderer3D* renderer) {
+    _renderer = renderer && renderer->ok() ? renderer : nullptr;
     if (_to_measure.empty()) return;
     _ask_redraw();
     if (!renderer || !_view) {

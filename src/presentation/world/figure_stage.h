@@ -235,7 +235,13 @@ public:
     int slot_index(uint32_t creature_id) const;  // -1 without one
     const Slot& slot(int i) const { return _slots[size_t(i)]; }
     engine::Rect region_of(int slot) const;
+    // Whether the creature's figure, drawn from the drawing corner `at` (map px), covers the map
+    // px `pixel`: a drawn pixel of its region of the last figures picture within 2 map px of it
+    // (the picture read back from the display's renderer); without a display, the column of
+    // its tile up to the region's top.
     bool covers(uint32_t creature_id, Point at, Point pixel) const;
+    static constexpr int COVER_REACH = 2;     // map px around the pointer that still hit
+    static constexpr uint8_t COVER_ALPHA = 32;  // least alpha of a drawn pixel
 
     // Lets go of everything built, measured or held for a look type whose model is gone (a
     // made look type the catalog forgot): its figures, the slots showing it and its queue place.
@@ -342,6 +348,7 @@ private:
     engine::Material& _pass(std::array<int, 2> key);
     engine::Material& _reduction(int step, bool down);  // across, or down
     bool _read_measure(engine::Renderer3D& renderer);
+    bool _drawn_near(int slot, Point at, Point pixel) const;
     const PosedFigure* _shown(int slot) const;
     std::optional<engine::Vec3> _tip(int slot, const OutfitModel& model) const;  // world
     Point _map_px(int slot, const engine::Vec3& world) const;
@@ -354,6 +361,7 @@ private:
     int _wanted_sharper;
     int _sharper = 1;
     int _density = 1;
+    engine::Renderer3D* _renderer = nullptr;  // the display's, as the last frame gave it
     int _rows = 0;
     Size _size;
     bool _redraw = true;

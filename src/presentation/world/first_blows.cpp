@@ -66,7 +66,8 @@ bool FirstShot::hold(CreatureStrike& strike, const engine::Json* played,
 // ---- HandShot ----
 
 void HandShot::hold(LookRead& look, int64_t release, int64_t since, WorldEffects& effects,
-                    AnimatedTexts& texts, const std::vector<WorldEffects::Arrived>& arrived) {
+                    AnimatedTexts& texts, const std::vector<WorldEffects::Arrived>& arrived,
+                    const HitLooks& looks) {
     look.move_start(release);
     const int64_t held = release + look.hand_flight_msec;
     std::vector<MagicEffect::Kind> kinds;
@@ -76,12 +77,13 @@ void HandShot::hold(LookRead& look, int64_t release, int64_t since, WorldEffects
         const bool hits = std::find(look.hits.begin(), look.hits.end(), a.kind) != look.hits.end();
         if (hits && std::find(tiles.begin(), tiles.end(), a.tile) == tiles.end()) tiles.push_back(a.tile);
     }
-    for (const Position& tile : tiles) FirstBlow::delay_over(tile, since, held, effects, texts);
+    for (const Position& tile : tiles) FirstBlow::delay_over(tile, since, held, effects, texts, looks.delay);
     if (!look.when_lands) return;
-    look.when_lands([&effects, &texts, tiles, held, release](int flight_msec) {
+    look.when_lands([&effects, &texts, tiles, held, release, retime = looks.retime](int flight_msec) {
         for (const Position& tile : tiles) {
             effects.retime_effects(tile, held, release + flight_msec);
             texts.retime(tile, held, release + flight_msec);
+            if (retime) retime(tile, held, release + flight_msec);
         }
     });
 }

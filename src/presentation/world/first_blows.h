@@ -89,11 +89,18 @@ public:
 class HandShot {
 public:
     static bool is_hand(const LookRead& look) { return look.hand; }
+    // The looks of the hits on a tile: `delay` makes those waiting to start since `since` wait
+    // until `until`; `retime` moves those held so (tile, held, landing) to the real landing.
+    struct HitLooks {
+        DelayLooks delay;
+        DelayLooks retime;
+    };
     // The look starts at `release`; the effects of its hit kinds that started at or after
-    // `since` (and those of the arrived effects of those kinds) wait on their tiles for its
-    // landing, and move when the look tells its flight.
+    // `since` (and those of the arrived effects of those kinds), their texts and their looks
+    // wait on their tiles for its landing, and move when the look tells its flight.
     static void hold(LookRead& look, int64_t release, int64_t since, WorldEffects& effects,
-                     AnimatedTexts& texts, const std::vector<WorldEffects::Arrived>& arrived);
+                     AnimatedTexts& texts, const std::vector<WorldEffects::Arrived>& arrived,
+                     const HitLooks& looks = {});
 };
 
 class FlashLooks {

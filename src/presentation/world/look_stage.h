@@ -62,8 +62,8 @@ public:
     struct Body {
         uint32_t creature_id = 0;
         Position tile;
-        engine::Vec2 offset;  // map px from the tile (walk offset and lift)
-        const engine::Node3D* root = nullptr;  // none: a figure-sized box stands in
+        engine::Vec2 offset;  // map px from the tile (walk offset, lift and standing height)
+        const engine::Node3D* root = nullptr;  // the posed figure; none: it hides nothing
         engine::Mat4 placement;
     };
     virtual bool near_a_look(const Position& tile) const = 0;
@@ -102,7 +102,8 @@ public:
         int flight_msec = 0;
     };
     virtual std::optional<Flight> last_flight() const { return std::nullopt; }
-    // Moves a flight's age 0 to `start_msec`; false when its look no longer plays.
+    // Moves a flight's or a kept look's age 0 to `start_msec`; false when its look no longer
+    // plays.
     virtual bool restart(uint64_t /*id*/, int64_t /*start_msec*/) { return false; }
     // A hand missile: the live hand it leaves from at its first pose (unless its cue gave one)
     // and what it tells its flight in ms then; false for any other look.

@@ -200,7 +200,8 @@ void WorldCarriers::first_blow(Blow& blow, WorldEffects& effects, AnimatedTexts&
 
 void WorldCarriers::hand_shots(const std::vector<Blow>& blows, WorldEffects& effects,
                                AnimatedTexts& texts,
-                               const std::vector<WorldEffects::Arrived>& arrived) {
+                               const std::vector<WorldEffects::Arrived>& arrived,
+                               const HandShot::HitLooks& looks) {
     for (LookRead& look : _looks_read) {
         if (!HandShot::is_hand(look)) continue;
         int64_t release = look.start;
@@ -212,7 +213,7 @@ void WorldCarriers::hand_shots(const std::vector<Blow>& blows, WorldEffects& eff
             release = blow.creature ? release_of(*blow.creature, s).value_or(s.msec) : s.msec;
             break;
         }
-        HandShot::hold(look, release, _since(), effects, texts, arrived);
+        HandShot::hold(look, release, _since(), effects, texts, arrived, looks);
     }
 }
 

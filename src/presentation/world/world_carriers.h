@@ -61,7 +61,8 @@ public:
     // After the frame's blows: each hand missile read starts at its caster's release (the kept
     // blow that shot it) and holds its hits until it lands.
     void hand_shots(const std::vector<Blow>& blows, WorldEffects& effects, AnimatedTexts& texts,
-                    const std::vector<WorldEffects::Arrived>& arrived);
+                    const std::vector<WorldEffects::Arrived>& arrived,
+                    const HandShot::HitLooks& looks = {});
     // The blows of a read are done: what came later belongs to the next read.
     void read_done(int64_t now);
     // The live point of a creature's hand, in tiles from its feet, while its 3D figure is

@@ -285,8 +285,10 @@ engine::Vec2 WorldOverlays::_wound_at(const Position& tile, uint32_t pick) const
             const engine::Vec2 middle = _painter->origin_of(tile);
             const engine::Vec2 w =
                 _splashes->wound_on(*c, motion->direction, _content.outfits, pick, _figures());
-            return {drawn.x + float(motion->walk_offset.x) - middle.x - EffectPainter::TILE_MIDDLE + w.x,
-                    drawn.y + float(motion->walk_offset.y) - middle.y - EffectPainter::TILE_MIDDLE + w.y};
+            // The wound rises with what the creature stands on, as its body does.
+            const engine::Vec2 up = WorldPainter::lifted_by(motion->draw_elevation(_state.map));
+            return {drawn.x + float(motion->walk_offset.x) + up.x - middle.x - EffectPainter::TILE_MIDDLE + w.x,
+                    drawn.y + float(motion->walk_offset.y) + up.y - middle.y - EffectPainter::TILE_MIDDLE + w.y};
         }
     }
     return {0, float(-BloodSplashPainter::TUNED_WOUND * BloodSplashPainter::LEAN.y)};
@@ -436,8 +438,8 @@ engine::Vec2 WorldOverlays::_leaving_point(const Position& from) const {
         const std::optional<FigureStage::Point> tip = figures->tip_of(c->id, *model);
         if (!tip) continue;
         const engine::Vec2 drawn = _painter->origin_of(motion->position), own = _painter->origin_of(from);
-        return LookCues::leaving_point(tip, {drawn.x + float(motion->walk_offset.x + motion->lift.x) - own.x,
-                                             drawn.y + float(motion->walk_offset.y + motion->lift.y) - own.y});
+        const engine::Vec2 off = _drawn_offset(*motion);
+        return LookCues::leaving_point(tip, {drawn.x + off.x - own.x, drawn.y + off.y - own.y});
     }
     return {};
 }
@@ -456,10 +458,28 @@ void WorldOverlays::_hit_rules(const Position& tile, const EffectCatalog::Effect
     }
 }
 
-void WorldOverlays::delay_waiting(const Position& tile, int64_t until) {
+void WorldOverlays::delay_waiting(const Position& tile, int64_t until, bool by_hand) {
     // Every look still waiting came since the last effects step, which is the strikes' last read.
     for (Waiting& w : _waiting) {
-        if (w.tile == tile) w.start_msec = std::max(w.start_msec, until);
+        if (!(w.tile == tile)) continue;
+        w.start_msec = std::max(w.start_msec, until);
+        w.by_hand = w.by_hand || by_hand;
+    }
+}
+
+void WorldOverlays::hand_shots(const std::vector<Blow>& blows) {
+    HandShot::HitLooks hit_looks;
+    hit_looks.delay = [this](const Position& tile, int64_t, int64_t until) { delay_waiting(tile, until, true); };
+    hit_looks.retime = [this](const Position& tile, int64_t held, int64_t lands) { _retime_held(tile, held, lands); };
+    _carriers.hand_shots(blows, _effects, _texts, _arrived, hit_looks);
+}
+
+void WorldOverlays::_retime_held(const Position& tile, int64_t held, int64_t lands) {
+    if (!_content.looks) return;
+    std::erase_if(_held_hits, [this](const HeldHit& h) { return !_content.looks->playing(h.kept); });
+    for (HeldHit& h : _held_hits) {
+        if (!(h.tile == tile) || h.start_msec != held) continue;
+        if (_content.looks->restart(h.kept, lands)) h.start_msec = lands;
     }
 }
 
@@ -486,7 +506,12 @@ void WorldOverlays::_start_waiting() {
         // The armed look: the variant for the first piece the creature there shows.
         if (standing && _content.outfits) look = _content.looks->look_held(look, _held_by(*standing));
         _hit_rules(w.tile, art, look, cue);
-        _play_look(w.tile, look, cue, std::move(follow), w.start_msec);
+        if (!_play_look(w.tile, look, cue, std::move(follow), w.start_msec) || !w.by_hand) continue;
+        // A hit held for a hand missile moves again when the missile tells its real flight.
+        if (const uint64_t kept = _content.looks->keep_last()) {
+            std::erase_if(_held_hits, [this](const HeldHit& h) { return !_content.looks->playing(h.kept); });
+            _held_hits.push_back({w.tile, w.start_msec, kept});
+        }
     }
     // Auras cast by a spell, told their caster now that the frame's spells are known.
     std::vector<AuraWaiting> auras;
@@ -621,6 +646,11 @@ std::vector<BlightMarks::Target> WorldOverlays::blight_storm(const std::string& 
     return targets;
 }
 
+engine::Vec2 WorldOverlays::_drawn_offset(const CreatureMotion& motion) const {
+    const engine::Vec2 up = WorldPainter::lifted_by(motion.draw_elevation(_state.map));
+    return {float(motion.walk_offset.x + motion.lift.x) + up.x, float(motion.walk_offset.y + motion.lift.y) + up.y};
+}
+
 LookStage::Follow WorldOverlays::_follow(const CreaturePtr& creature, int64_t until) const {
     std::weak_ptr<Creature> kept = creature;
     return [this, kept, until]() -> std::optional<LookPlace> {
@@ -630,8 +660,7 @@ LookStage::Follow WorldOverlays::_follow(const CreaturePtr& creature, int64_t un
         if (_painter) {
             if (const CreatureMotion* motion = _painter->motion_of(*c)) {
                 place.tile = motion->position;
-                place.offset = {float(motion->walk_offset.x + motion->lift.x),
-                                float(motion->walk_offset.y + motion->lift.y)};
+                place.offset = _drawn_offset(*motion);
             }
         }
         return place;
@@ -652,18 +681,14 @@ void WorldOverlays::_looks_step(WorldSight& view, int64_t now) {
             const CreatureMotion* motion = painter.motion_of(*c);
             const Position tile = motion ? motion->position : c->position;
             if (tile.z != z || !_content.looks->near_a_look(tile)) continue;
-            LookStage::Body b{c->id, tile, {}};
-            if (motion) {
-                b.offset = {float(motion->walk_offset.x + motion->lift.x), float(motion->walk_offset.y + motion->lift.y)};
-            }
-            // A creature shown as a 3D figure hides the looks behind its own posed body; the
-            // stage stands a box in for any other.
-            if (FigureStage* figures = _figures()) {
-                if (const std::optional<FigureStage::Body> body = figures->body_of(c->id)) {
-                    b.root = body->root;
-                    b.placement = body->placement;
-                }
-            }
+            // A creature shown as a 3D figure hides the looks behind its own posed body; one
+            // drawn from a sheet hides nothing.
+            FigureStage* figures = _figures();
+            const std::optional<FigureStage::Body> body = figures ? figures->body_of(c->id) : std::nullopt;
+            if (!body) continue;
+            LookStage::Body b{c->id, tile, motion ? _drawn_offset(*motion) : engine::Vec2{}};
+            b.root = body->root;
+            b.placement = body->placement;
             bodies.push_back(b);
         }
         _content.looks->set_bodies(bodies);
@@ -746,7 +771,7 @@ void WorldOverlays::effects_step(WorldSight& view, int64_t now) {
         for (uint32_t id : _holds.release_due(now, _painter->figures->held_looks)) view.touch(id);
     }
     const std::vector<Blow> blows = _strikes.read(_reading, _state, now);
-    _carriers.hand_shots(blows, _effects, _texts, _arrived);
+    hand_shots(blows);
     _carriers.read_done(now);
     _strikes.await(_state, now);
     for (uint32_t id : _strikes.repaint) view.touch(id);

@@ -115,9 +115,13 @@ public:
     // the creature is gone or holds no wand of that element any more (one of another element
     // starts that element's aura).
     void wand_aura_step(const std::map<int, std::string>& elements, int64_t now);
-    // A first blow or first shot holds the looks waiting on its target tile: they start no
-    // sooner than `until` (the striker's release, or its missile's landing).
-    void delay_waiting(const Position& tile, int64_t until);
+    // A first blow, first shot or hand missile holds the looks waiting on its target tile: they
+    // start no sooner than `until` (the striker's release, or its missile's landing); those a
+    // hand missile holds are kept to be moved once it tells its real flight.
+    void delay_waiting(const Position& tile, int64_t until, bool by_hand = false);
+    // The frame's hand missiles start at their casters' release; the effects, texts and looks
+    // of their hits wait for their landing.
+    void hand_shots(const std::vector<Blow>& blows);
     void overlay_step(WorldSight& view, int64_t now);
     // Whether effects give light now or gave it last frame (the light is gathered again then).
     bool lights_due() const {
@@ -164,6 +168,9 @@ private:
     // `start_msec` none: now.
     bool _play_look(const Position& tile, const std::string& look, EffectCue& cue,
                     LookStage::Follow follow = {}, std::optional<int64_t> start_msec = {});
+    // A creature's drawn place from its tile in map px: walk offset, lift and the rise of what
+    // it stands on, as the painter places its figure.
+    engine::Vec2 _drawn_offset(const CreatureMotion& motion) const;
     LookStage::Follow _follow(const CreaturePtr& creature, int64_t until) const;
     // A vital link tick: the creatures standing on the shot's two tiles, followed a while.
     void _vital_tick(const Position& from, const Position& to, int64_t now);
@@ -201,8 +208,16 @@ private:
         MagicEffect::Kind kind = MagicEffect::Kind::BLOOD;
         int64_t start_msec = 0;
         engine::Vec2 way;  // a leap's way
+        bool by_hand = false;  // held until a hand missile lands
     };
     std::vector<Waiting> _waiting;
+    struct HeldHit {  // a started look of a hit held for a hand missile, and its start
+        Position tile;
+        int64_t start_msec = 0;
+        uint64_t kept = 0;
+    };
+    std::vector<HeldHit> _held_hits;
+    void _retime_held(const Position& tile, int64_t held, int64_t lands);
     struct AuraWaiting {  // an aura cast by a spell, awaiting its caster
         CreaturePtr creature;
         CreatureAura::Kind kind = CreatureAura::Kind::STUNNED;

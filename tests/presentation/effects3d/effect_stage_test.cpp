@@ -1,6 +1,6 @@
-// The effect stage without a display: starting, timing, following and freeing looks, the cap
-// and the join of a flood, the rules between looks and the stage's queries, the picture sizes,
-// the warm-up, and the depth bodies.
+// The effect stage without a display: starting, timing, following and freeing looks, every
+// start playing apart, the cap, the rules between looks and the stage's queries, the picture
+// sizes, the warm-up, and the depth bodies.
 
 #include <gtest/gtest.h>
 
@@ -124,25 +124,38 @@ TEST_F(EffectStageTest, AFollowedLookMovesHidesAndEnds) {
     EXPECT_EQ(stage.count(), 0u);
 }
 
-TEST_F(EffectStageTest, AFloodIsJoinedAndCapped) {
+TEST_F(EffectStageTest, EveryStartPlaysAndTheStageIsCapped) {
     engine::LogCapture log;
-    EffectStage::Played* first = stage.add({10, 10, 7}, "fire", art(), 1000);
-    EXPECT_EQ(stage.add({10, 10, 7}, "fire", art(), 1000), first);  // same name, tile and moment
-    EXPECT_NE(stage.add({10, 10, 7}, "blast", art(), 1000), first);
-    EXPECT_NE(stage.add({10, 10, 7}, "fire", art(), 1016), first);  // a later frame
-    // Two casters fire one missile at one target in one moment: two flights, each its own.
+    // Starts of one name on one tile in one moment are each a look of their own: two crowns
+    // counted apart, two auras of different lengths, two casters' shots at one target, a repeat.
+    EffectCue first_crown = EffectCue::on(Position{10, 10, 7}), second_crown = first_crown;
+    second_crown.among = 1;
+    EffectCue short_aura = EffectCue::on(7u), long_aura = short_aura;
+    short_aura.lasts_msec = 2000, long_aura.lasts_msec = 6000;
     EffectCue west = EffectCue::on(Position{7, 12, 7}), north = EffectCue::on(Position{10, 6, 7});
     west.from = {-96, 64}, north.from = {0, -128};
     EffectCue west_again = west;
-    EffectStage::Played* from_west = stage.add({10, 12, 7}, "death_missile", art(), 1000, &west);
-    EffectStage::Played* from_north = stage.add({10, 12, 7}, "death_missile", art(), 1000, &north);
-    ASSERT_TRUE(from_west && from_north);
-    EXPECT_NE(from_west, from_north);
-    EXPECT_EQ(from_west->from.x, -96.f);
-    EXPECT_EQ(from_north->from.y, -128.f);
-    EXPECT_EQ(stage.add({10, 12, 7}, "death_missile", art(), 1000, &west_again),
-              from_west);                                                        // a flood
-    EXPECT_NE(stage.add({10, 12, 7}, "death_missile", art(), 1000), from_west);  // no cue at all
+    const struct {
+        const char* name;
+        Position tile;
+        EffectCue* a;
+        EffectCue* b;
+    } twice[] = {{"fire", {10, 10, 7}, nullptr, nullptr},
+                 {"taunt_target", {10, 10, 7}, &first_crown, &second_crown},
+                 {"stunned", {11, 10, 7}, &short_aura, &long_aura},
+                 {"death_missile", {10, 12, 7}, &west, &north},
+                 {"energy_missile", {10, 12, 7}, &west, &west_again}};
+    for (const auto& t : twice) {
+        const size_t before = stage.count();
+        EffectStage::Played* a = stage.add(t.tile, t.name, art(), 1000, t.a);
+        EffectStage::Played* b = stage.add(t.tile, t.name, art(), 1000, t.b);
+        ASSERT_TRUE(a && b) << t.name;
+        EXPECT_NE(a, b) << t.name;
+        EXPECT_EQ(stage.count(), before + 2) << t.name;
+        if (t.b) {
+            EXPECT_EQ(b->from.x, t.b->from.x) << t.name;
+        }
+    }
     for (int i = 0; i < 500; i++) stage.add({i % 40, i / 40, 7}, "energy", art(), 2000);
     EXPECT_EQ(stage.count(), EffectStage::MOST_LOOKS);
     ASSERT_EQ(log.errors().size(), 1u);
@@ -263,7 +276,7 @@ TEST(DepthBodiesTest, CopiesFollowTheListAndTheirSources) {
 }
 
 // The world view's bodies: a creature drawn from a posed model hides looks with a copy of that
-// model, placed by the figure stage's placement; one handed without a model gets a box.
+// model, placed by the figure stage's placement; one handed without a model hides nothing.
 TEST_F(EffectStageTest, WorldBodiesCopyTheFiguresModel) {
     WorldLookStage world(nullptr);
     world.stage().classes = stage.classes;
@@ -275,7 +288,8 @@ TEST_F(EffectStageTest, WorldBodiesCopyTheFiguresModel) {
     world.set_bodies({{1, {8, 7, 7}, {0, 0}, &figure, turned}, {2, {7, 6, 7}, {0, 0}, nullptr, {}}});
     world.stage().show(view, 7, origin, 1100);
     const DepthBodies& bodies = world.stage().bodies();
-    ASSERT_EQ(bodies.count(), 2u);
+    ASSERT_EQ(bodies.count(), 1u);
+    EXPECT_FALSE(bodies.copy_of(2));
     const engine::Node3D* copy = bodies.copy_of(1);
     ASSERT_TRUE(copy);
     ASSERT_EQ(copy->child_count(), 1u);
@@ -285,5 +299,4 @@ TEST_F(EffectStageTest, WorldBodiesCopyTheFiguresModel) {
     const engine::Mat4 m = copy->transform().matrix();
     EXPECT_NEAR(m.origin().z, 0.32f, 1e-4f);
     EXPECT_NEAR(m.direction({1, 0, 0}).z, turned.direction({1, 0, 0}).z, 1e-4f);
-    EXPECT_NE(bodies.copy_of(2)->child(0).name(), "torso");
 }

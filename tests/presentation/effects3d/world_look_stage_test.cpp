@@ -128,8 +128,8 @@ TEST(WorldLookStage, AKeptWandAuraPlaysUntilItIsEndedOrItsCreatureIsLost) {
 }
 
 // Two casters fire the same missile at one target in the same moment: the world's overlays
-// start both shots on the shipped stage, each flying from its own caster; the same shot told
-// twice in that moment is one flight.
+// start both shots on the shipped stage, each flying from its own caster; a shot told twice in
+// that moment flies twice (the server shot it twice).
 TEST(WorldLookStage, TwoCastersShotsAtOneTargetInOneMomentBothFly) {
     ShippedStage s;
     ASSERT_TRUE(s.catalog);
@@ -160,5 +160,28 @@ TEST(WorldLookStage, TwoCastersShotsAtOneTargetInOneMomentBothFly) {
     state.missile_shot.emit({97, 104, 7}, TARGET, Missile::Kind(death));
     now += 16;
     overlays.start_looks(now);
-    EXPECT_EQ(flights().size(), 3u);
+    EXPECT_EQ(flights().size(), 4u);
+}
+
+// Two taunts shown on one creature's tile in one frame: the world's overlays start both crowns on
+// the shipped stage, counted 0 and 1 among the looks of their name, and both play.
+TEST(WorldLookStage, TwoCrownsOnOneTileInOneFrameBothPlay) {
+    ShippedStage s;
+    ASSERT_TRUE(s.catalog);
+    const int taunt = MagicEffect::kind_named("taunt_target");
+    ASSERT_GE(taunt, 0);
+    ASSERT_EQ(s.catalog->effect_art(taunt).look, "taunt_target");
+    GameState state;
+    WorldOverlays::Content content;
+    content.effects = s.catalog.get();
+    content.looks = &s.stage;
+    int64_t now = 5000;
+    WorldOverlays overlays(state, content, [&now] { return now; });
+    state.effect_shown.emit(TARGET, MagicEffect::Kind(taunt));
+    state.effect_shown.emit(TARGET, MagicEffect::Kind(taunt));
+    now += 16;
+    overlays.start_looks(now);
+    int crowns = 0;
+    for (const EffectStage::Played& p : s.stage.stage().played()) crowns += p.look_name == "taunt_target";
+    EXPECT_EQ(crowns, 2);
 }

@@ -629,8 +629,9 @@ TEST(WorldLooks, BlightTicksPlayTheStormsTickLook) {
 
 TEST(WorldLooks, AHandMissileHoldsTheHitsItBringsUntilItLands) {
     // A hand missile shot at 8000 by a caster drawn without a 3D figure leaves at once (its
-    // release is its start); the blood it brings waits for its 300 ms, then for the flight its
-    // first pose tells. The next read has nothing left to retime.
+    // release is its start); the blood it brings, the damage text and the blood's look wait
+    // for its 300 ms, then for the flight its first pose tells. The next read has nothing left
+    // to retime.
     GameState state;
     FlightLooks looks;
     WorldOverlays::Content content;
@@ -644,15 +645,24 @@ TEST(WorldLooks, AHandMissileHoldsTheHitsItBringsUntilItLands) {
     ASSERT_EQ(looks.played.size(), 1u);
     overlays.effects().add_effect(to, MagicEffect::Kind::BLOOD, 3, now);
     overlays.texts().add(to, FloatingText::Kind::PLAIN, "7", now);
-    carriers.hand_shots({}, overlays.effects(), overlays.texts(), {});
+    state.effect_shown.emit(to, MagicEffect::Kind::BLOOD);  // its look waits for the effects step
+    state.effect_shown.emit({12, 12, 7}, MagicEffect::Kind::POISON);  // no hit of the missile
+    overlays.hand_shots({});
     EXPECT_EQ(looks.restarted.at(1), 8000);
     EXPECT_FALSE(looks.hand_given);  // no figure to leave from
     EXPECT_EQ(overlays.effects().effects.front()->since, 8300);
     EXPECT_EQ(overlays.texts().texts.front().since, 8300);
+    overlays.start_looks(now);
+    ASSERT_EQ(looks.played.size(), 3u);
+    EXPECT_EQ(looks.played[1].tile, to);
+    EXPECT_EQ(looks.played[1].start, 8300);
+    EXPECT_EQ(looks.played[2].start, 8000);
     ASSERT_TRUE(looks.lands);
     looks.lands(320);
     EXPECT_EQ(overlays.effects().effects.front()->since, 8320);
     EXPECT_EQ(overlays.texts().texts.front().since, 8320);
+    EXPECT_EQ(looks.restarted.at(2), 8320);  // the hit's look, kept as it started
+    EXPECT_FALSE(looks.restarted.count(3));
     carriers.read_done(now);
     looks.restarted.clear();
     carriers.hand_shots({}, overlays.effects(), overlays.texts(), {});

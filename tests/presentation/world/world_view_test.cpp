@@ -490,7 +490,8 @@ TEST(WorldViewOverlays, ALiftingAuraRaisesAndTurnsItsCreature) {
 }
 
 // The looks' depth bodies near a playing look: a creature shown as a 3D figure hides the looks
-// behind its own posed body, placed as its figure stands; any other gets the stand-in (no root).
+// behind its own posed body, placed as its figure stands, risen by the crates it stands on; one
+// drawn from a sheet hides nothing. A look that follows the creature stands as high.
 class BodyLooks : public FakeLooks {
 public:
     std::vector<Body> bodies;
@@ -518,8 +519,12 @@ TEST(WorldViewOverlays, ALooksDepthBodiesAreThePosedFiguresWhereThereAreAny) {
         w.state.map.add_thing(at, Thing(c));
         return c;
     };
-    add(40, {101, 100, 7}, 21);  // a rat, shown as its figure
-    add(41, {99, 100, 7}, 27);   // a wolf, drawn from its sheet
+    ItemType crates = type_of(141, 0);
+    crates.elevation = 8;
+    w.put({101, 100, 7}, crates);
+    w.put({101, 100, 7}, crates);  // 16 px of crates: the figure stands round(16 x 0.726543) = 12 px higher
+    const CreaturePtr rat = add(40, {101, 100, 7}, 21);  // a rat, shown as its figure
+    add(41, {99, 100, 7}, 27);                           // a wolf, drawn from its sheet
     BodyLooks looks;
     looks.played.push_back({});  // a look plays
     WorldOverlays::Content content;
@@ -532,19 +537,23 @@ TEST(WorldViewOverlays, ALooksDepthBodiesAreThePosedFiguresWhereThereAreAny) {
     still.position = {101, 100, 7};
     ASSERT_TRUE(stage.figure_of(40, 21, *rat_model, still, v.now).shown);
     v.view.update(v.now);
-    ASSERT_EQ(looks.bodies.size(), 2u);
-    for (const LookStage::Body& b : looks.bodies) {
-        const std::optional<FigureStage::Body> posed = stage.body_of(b.creature_id);
-        if (b.creature_id == 40) {
-            ASSERT_TRUE(posed);
-            EXPECT_EQ(b.root, posed->root);
-            EXPECT_EQ(b.placement, posed->placement);
-        } else {
-            EXPECT_EQ(b.creature_id, 41u);
-            EXPECT_FALSE(posed);
-            EXPECT_EQ(b.root, nullptr);
-        }
-    }
+    ASSERT_EQ(looks.bodies.size(), 1u);
+    const LookStage::Body& b = looks.bodies.front();
+    EXPECT_EQ(b.creature_id, 40u);
+    const std::optional<FigureStage::Body> posed = stage.body_of(40);
+    ASSERT_TRUE(posed);
+    EXPECT_EQ(b.root, posed->root);
+    EXPECT_EQ(b.placement, posed->placement);
+    EXPECT_EQ(b.offset, (engine::Vec2{0, -12}));
+    EXPECT_FALSE(stage.body_of(41));
+    // A look started on the rat that follows it (a stun on its tile) is placed as high.
+    w.state.aura_shown.emit(rat, CreatureAura::Kind::STUNNED, 3000);
+    ASSERT_FALSE(looks.played.empty());
+    ASSERT_TRUE(looks.played.back().follow);
+    const std::optional<LookPlace> place = looks.played.back().follow();
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->tile, (Position{101, 100, 7}));
+    EXPECT_EQ(place->offset, (engine::Vec2{0, -12}));
 }
 
 // A busy street: an NPC stands still while 300 passers-by of different names come into sight

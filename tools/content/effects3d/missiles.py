@@ -170,6 +170,11 @@ RODS = {"rod_earth_missile": ("earth", "nature"), "rod_nature_missile": ("nature
         "rod_holy_missile": ("holy", "gold"), "rod_wind_missile": ("wind", "ice")}
 HANDS = {"sorc_static_missile": ("energy", "energy"), "sorc_doom_missile": ("death", "blood"),
          "sorc_ward_missile": ("holy", "ice"), "sorc_fire_missile": ("fire", "fire")}
+# The effects each hand missile's landing brings (the orbs' and the runes' hits on the target),
+# whose showing waits for it.
+HAND_HITS = {"sorc_static_missile": ["energy", "rune_static_hit"],
+             "sorc_doom_missile": ["death_area", "rune_doom_hit"],
+             "sorc_ward_missile": ["sparkle_blue"], "sorc_fire_missile": ["fire"]}
 NOVAS = {"ultimate_death": ("death", DEATH_L), "ultimate_energy": ("energy", ENERGY_L),
          "ultimate_fire": ("fire", FIRE_L), "ultimate_ice": ("ice", ICE_L)}
 RAINS = {"rain_death": "death", "rain_energy": "energy", "rain_fire": "fire", "rain_ice": "ice"}
@@ -205,7 +210,7 @@ def add(files, entries, scene_path):
                          "tips": TIPS, "chest_tiles": 0.75, "tiles_per_s": 9}
     for name, (el, second) in HANDS.items():
         entries[name] = {"flight": book(name, orb_flight(el, _rng(name), radius=0.2, tail=0.9, second=second), 20),
-                         "chest_tiles": 0.8, "tiles_per_s": 8, "hits": []}
+                         "chest_tiles": 0.8, "tiles_per_s": 8, "hits": HAND_HITS[name]}
     for name, (el, light) in NOVAS.items():
         tiles = []
         for i, (x, z) in enumerate(nova_cells()):
