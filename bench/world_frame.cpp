@@ -1,7 +1,9 @@
 // The world view's frame with the retained canvas, on the default world (the test server's
 // hamlet) at 1280 x 720 with the shipped world art, ground cover and outfit sheets: a frame in
 // which nothing changed, a frame in which 20 creatures walk, the character's step that scrolls a
-// row of tiles, and a full rebuild after a floor change. The plain variants measure the CPU of
+// row of tiles, and a full rebuild after a floor change; and standing and walking with the
+// weather held (none or rain, at 1280 x 720 or 1920 x 1080), the weather's overlays drawn, each
+// labelled with the weather and the machine's load. The plain variants measure the CPU of
 // the view's update alone (the painting, comparing and emitting of the drawing commands, no
 // display). The "Drawn" variants are the canvas's part of the whole frame: the view updated, the
 // canvas prepared and rendered on the off-screen display and the picture swapped; their CPU is
@@ -11,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -34,6 +37,7 @@
 #include "presentation/atlas/atlas.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/outfit_figures.h"
+#include "presentation/world/world_overlays.h"
 #include "presentation/world/world_view.h"
 
 namespace {
@@ -53,6 +57,7 @@ struct Content {
     WorldMotion motion;
     std::set<const ArtCatalog::ItemArt*> flickering;
     MinimumLight least_light;
+    WeatherAreas weather;
     Atlas atlas;
     GameWorld world;
 
@@ -68,6 +73,7 @@ struct Content {
         motion = WorldMotion::load_from(paths);
         if (art) flickering = motion.flickering_art(art->all_art());
         least_light = MinimumLight::load_from(paths);
+        weather = WeatherAreas::load_from(paths);
     }
     static Content& get() {
         static Content content;
@@ -91,9 +97,13 @@ struct Scene {
     std::unique_ptr<FigureStage> stage;
     StillScreen screen;
 
-    explicit Scene(bool figures = false, bool drawn = false, bool tufts = true)
-        : display(drawn ? bench_display::open(WIDTH, HEIGHT) : nullptr),
-          own_canvas(display ? nullptr : std::make_unique<engine::Canvas>(WIDTH, HEIGHT)),
+    std::unique_ptr<WorldOverlays> overlays;
+
+    // With a weather kind of 0 or more, the overlays draw the weather, held at that kind.
+    explicit Scene(bool figures = false, bool drawn = false, bool tufts = true, int weather = -1,
+                   int width = WIDTH, int height = HEIGHT)
+        : display(drawn ? bench_display::open(width, height) : nullptr),
+          own_canvas(display ? nullptr : std::make_unique<engine::Canvas>(width, height)),
           canvas(display ? display->canvas() : *own_canvas) {
         for (const auto& [position, stack] : content.world.tiles) {
             for (const GameWorld::Item& i : stack) {
@@ -127,11 +137,26 @@ struct Scene {
             for (const auto& [look, model] : content.outfits->models()) stage->accept_measured(look, *model);
             view.figures = stage.get();
         }
-        view.set_rect({0, 0, float(WIDTH), float(HEIGHT)});
+        if (weather >= 0) {
+            WorldOverlays::Content c;
+            c.weather = &content.weather;
+            c.paths = &content.paths;
+            overlays = std::make_unique<WorldOverlays>(state, c, [this] { return now; });
+            view.overlays = overlays.get();
+            view.forced_weather = weather;
+        }
+        view.set_rect({0, 0, float(width), float(height)});
         view.setup(state, content.art.get(), canvas, canvas.root());
         view.update(now);
         frame();
+        // The weather fades in over its first moments: timed frames show it whole.
+        if (overlays)
+            for (int64_t from = now; now - from < int64_t(WeatherPainter::FADE_SEC * 1000) + 100;) frame();
+        for (engine::RenderTarget* t : canvas.targets()) drawings_before += t->times_drawn();
+        if (view.map_picture()) map_drawings_before = view.map_picture()->times_drawn();
     }
+    int64_t drawings_before = 0;  // the pictures' drawings before the timed frames
+    int64_t map_drawings_before = 0;
     // One frame: the view's update, and with a display the canvas drawn and shown.
     void frame() {
         view.update(now += 16);
@@ -157,8 +182,12 @@ void report(benchmark::State& bench, Scene& scene) {
     if (!scene.display) return;
     bench.counters["batches"] = double(scene.canvas.stats().batches);
     // How many drawings of every off-screen picture together a frame took.
-    int64_t drawings = 0;
+    int64_t drawings = -scene.drawings_before;
     for (engine::RenderTarget* t : scene.canvas.targets()) drawings += t->times_drawn();
+    // The map picture's own drawings a frame: the world picture stands in the other frames.
+    if (engine::RenderTarget* map = scene.view.map_picture())
+        bench.counters["map_drawn"] = benchmark::Counter(
+            double(map->times_drawn() - scene.map_drawings_before), benchmark::Counter::kAvgIterations);
     bench.counters["pictures_drawn"] =
         benchmark::Counter(double(drawings), benchmark::Counter::kAvgIterations);
     // Triangles the map picture draws each time (the world's part of the software GL's work).
@@ -169,6 +198,19 @@ void report(benchmark::State& bench, Scene& scene) {
         if (t->render_usec() >= 0)
             bench.counters[std::to_string(t->width()) + "x" + std::to_string(t->height()) +
                            "_gpu_us"] = double(t->render_usec());
+}
+
+// The weather held and the machine's load while the run ran, as the run's label.
+void label_held(benchmark::State& bench, int weather) {
+    static const char* const NAMES[] = {"none", "rain", "snow", "fog"};
+    std::string load = "?";
+    if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char text[32] = {};
+        if (std::fscanf(f, "%31s", text) == 1) load = text;
+        std::fclose(f);
+    }
+    bench.SetLabel(std::string("weather=") + (weather >= 0 && weather < 4 ? NAMES[weather] : "off") +
+                   " load=" + load);
 }
 
 void unchanged(benchmark::State& bench, bool drawn, bool tufts = true) {
@@ -196,9 +238,7 @@ BENCHMARK(BM_WorldFrameDrawnUnchangedWithoutTufts)
 
 // The character walks six tiles south and back, one step after another at 16 ms a frame, so
 // the map scrolls every frame and a row of tiles comes in at each step.
-void BM_WorldFrameDrawnWalking(benchmark::State& bench) {
-    Scene scene(false, true);
-    if (!scene.display) return bench.SkipWithError("no off-screen display");
+void walking(benchmark::State& bench, Scene& scene) {
     CreaturePtr own = scene.state.get_creature(scene.state.player.id);
     int64_t step_start = scene.now - STEP_MSEC;
     int walked = 0;
@@ -219,7 +259,40 @@ void BM_WorldFrameDrawnWalking(benchmark::State& bench) {
     }
     report(bench, scene);
 }
+
+void BM_WorldFrameDrawnWalking(benchmark::State& bench) {
+    Scene scene(false, true);
+    if (!scene.display) return bench.SkipWithError("no off-screen display");
+    walking(bench, scene);
+}
 BENCHMARK(BM_WorldFrameDrawnWalking)
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Standing (range(1) 0) or walking six tiles and back (1) with the weather held at range(0)
+// (0 none, 1 rain), in a window range(2) px high (720: 1280 x 720, 1080: 1920 x 1080).
+void BM_WorldFrameDrawnHeldWeather(benchmark::State& bench) {
+    const int weather = int(bench.range(0));
+    const bool walks = bench.range(1) != 0;
+    const int height = int(bench.range(2));
+    Scene scene(false, true, true, weather, height * 16 / 9, height);
+    if (!scene.display) return bench.SkipWithError("no off-screen display");
+    if (walks) {
+        walking(bench, scene);
+    } else {
+        for (auto _ : bench) scene.frame();
+        report(bench, scene);
+    }
+    label_held(bench, weather);
+}
+BENCHMARK(BM_WorldFrameDrawnHeldWeather)
+    ->ArgNames({"weather", "walks", "height"})
+    ->Args({0, 0, 720})
+    ->Args({1, 0, 720})
+    ->Args({0, 1, 720})
+    ->Args({1, 1, 720})
+    ->Args({1, 0, 1080})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

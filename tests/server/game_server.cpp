@@ -339,7 +339,9 @@ void write_item(OutputMessage& out, const ItemCatalog& catalog, const GameWorld:
     const ItemType* type = catalog.get_type(item.id);
     if (!type) return;
     if (type->has(ItemType::PLAYER_CORPSE)) {
-        for (int i = 0; i < 10; i++) out.add_u8(0);
+        out.add_u16(item.fallen_look);
+        for (int part : item.fallen_colours) out.add_u8(part);
+        out.add_u8(item.fallen_direction);
     }
     if (type->has(ItemType::RARITY)) out.add_u8(item.rarity);
     if (type->has(ItemType::STACKABLE)) {
@@ -547,6 +549,9 @@ bool GameWorld::load(const std::string& path, std::string* problem) {
                 found = found || creature.id == uint32_t(n[1]);
             if (!found) return fail("mortal of no creature");
             mortals.insert(uint32_t(n[1]));
+        } else if (c == "corpse" && numbers(1, 2)) {
+            if (!mortals.count(uint32_t(n[1]))) return fail("corpse of no mortal creature");
+            corpses[uint32_t(n[1])] = int(n[2]);
         } else if (c == "shield" && numbers(1, 2)) {
             bool found = false;
             for (Creature& creature : creatures) {
@@ -1388,6 +1393,24 @@ void GameServer::_hit(Session& s, int64_t now) {
         write_position(out, target->position);
         out.add_u8(index);
         _note("Game server: " + target->name + " died");
+        if (auto corpse = _world.corpses.find(target->id); corpse != _world.corpses.end()) {
+            // Its corpse lies where it fell, lowest among the tile's common things.
+            GameWorld::Item body{corpse->second};
+            const ItemType* type = _catalog.get_type(body.id);
+            if (type && type->has(ItemType::PLAYER_CORPSE)) {
+                body.fallen_look = target->look_type;
+                body.fallen_colours = target->colours;
+                body.fallen_direction = target->direction;
+            }
+            std::vector<GameWorld::Item>& stack = _world.tiles[target->position];
+            const auto at = std::find_if(stack.begin(), stack.end(), [&](const GameWorld::Item& i) {
+                return stack_rank(_catalog.get_type(i.id)) == 5;
+            });
+            stack.insert(at, body);
+            out.add_u8(S_ADD_THING);
+            write_position(out, target->position);
+            write_item(out, _catalog, body);
+        }
         const uint32_t id = target->id;
         std::erase_if(_world.creatures, [id](const GameWorld::Creature& c) { return c.id == id; });
         for (const std::unique_ptr<Session>& other : _sessions) {

@@ -44,6 +44,11 @@ public:
         int64_t count = 0;   // stack size or fluid; 0 for other items
         int container = -1;  // index into containers, -1: not a container
         int rarity = 0;      // the wire grade of an item whose type can carry one (0 common)
+        // A player's corpse: the fallen creature's look type (0: none), colour parts and the
+        // wire direction it fell facing.
+        int fallen_look = 0;
+        std::array<int, 7> fallen_colours = {0, 0, 0, 0, 0, 0, 0};
+        int fallen_direction = 2;
     };
     struct Container {
         std::string name;
@@ -112,6 +117,9 @@ public:
     std::map<uint32_t, Npc> npcs;      // by creature id
     std::set<uint32_t> stunts;         // creatures that roll and charge when bidden
     std::set<uint32_t> mortals;        // creatures that die at the first hit
+    // By mortal creature id: the corpse item it leaves on its tile; a player's corpse type
+    // carries the creature's look and facing.
+    std::map<uint32_t, int> corpses;
     std::map<int, std::string> names;  // what a look at an item type says
     Position start{1010, 1010, 7};
     int light_intensity = 200;  // the world light every character sees

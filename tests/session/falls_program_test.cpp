@@ -192,4 +192,39 @@ TEST(GameProgramFalls, EveryModelledKindFallsAndLiesWhereItDied) {
     }
 }
 
+// A death leaves one body at a time: the rat falls and fades as its figure while its corpse item
+// waits, then the corpse the server left lies there (its 2D picture); an adventurer's corpse, a
+// player's corpse carrying its look, lies as its 3D figure from the end of the fall, taking the
+// fallen body over. Each picture is taken a while after the damage text of the one hit.
+TEST(GameProgramFalls, OneBodyLiesAfterADeathAndAPlayersCorpseLiesAsItsFigure) {
+    if (SANITIZED) GTEST_SKIP() << "one run a moment is too slow for the sanitizer build";
+    struct Case {
+        const char* name;
+        int look_type;
+        int corpse;
+        int wait_msec;
+        int body_px;  // at least this many px of no grass green where it lies
+    };
+    const Case cases[] = {{"rat_falling", 21, 851, 1000, 1200},
+                          {"rat_corpse", 21, 851, 4000, 150},
+                          {"adventurer_falling", 302, 850, 1000, 1500},
+                          {"adventurer_corpse", 302, 850, 4000, 1500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD, [&](GameWorld& world) {
+            world.creatures.front().look_type = c.look_type;
+            world.corpses[world.creatures.front().id] = c.corpse;
+        });
+        TempDir root;
+        const std::string shot = root.file("body.png");
+        const GameRun run = hit_and_shot(peer, root, shot, c.wait_msec);
+        expect_none_of(run.output, {"FigureStage:", "WorldView:"});
+        keep_in_folder(shot, "GAME_BODY_SHOTS", c.name);  // GAME_BODY_SHOTS=folder keeps them
+        const engine::PngResult got = load_shot(shot, 1280, 720);
+        ASSERT_TRUE(got.ok());
+        const auto body = [](engine::Color px) { return !(px.g > px.r + 12 && px.g > px.b + 12); };
+        EXPECT_GT(pixels_in(got.image, RAT_AT, body), c.body_px) << "no body where it died";
+    }
+}
+
 }  // namespace

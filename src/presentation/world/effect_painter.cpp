@@ -205,12 +205,6 @@ void EffectPainter::draw(engine::CanvasItem& waves_item, engine::CanvasItem& ite
                     place_shot(*s, painter, now));
         }
     }
-    for (const WorldEffects::Sink& sink : effects.sinks) {
-        if (sink.position.z != z) continue;
-        for (const SinkQuad& q : sink_quads(sink, painter, now)) {
-            item.texture_rect(*q.texture, q.rect, q.region, q.colour);
-        }
-    }
     for (const WorldEffects::AuraPtr& a : effects.auras) {
         if (!a->creature || !a->creature->can_be_seen()) continue;
         const CreatureMotion* motion = painter.motion_of(*a->creature);

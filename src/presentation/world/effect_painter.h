@@ -77,6 +77,8 @@ public:
         engine::Color colour;
         SpriteAtlas::Piece piece;
     };
+    // A dead creature's body as it falls and sinks: the world painter draws these in its tile's
+    // record, in the depth order of the tile, not in the floor's effects item.
     static std::vector<SinkQuad> sink_quads(const WorldEffects::Sink& sink,
                                             const WorldPainter& painter, int64_t now);
 

@@ -770,7 +770,7 @@ int64_t FigureStage::finest_standing_step() const {
 FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look_type,
                                                   const OutfitModel& model,
                                                   Creature::Direction direction, int64_t msec,
-                                                  const std::vector<Held>& held) {
+                                                  const std::vector<Held>& held, Bearing bearing) {
     const Json& death = model.rig()["death"];
     const int i = _take_slot(creature_id, look_type, model);
     if (i < 0) return {};
@@ -781,7 +781,10 @@ FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look
     }
     Slot& s = _slots[size_t(i)];
     _stand_at(s, slot_of(model).second);
-    const double turn = TURNS[size_t(row_of_direction(direction))];
+    // A creature seen alive falls the way its figure last faced (an aim, or a kiting figure's
+    // limited turn, can leave it facing other than its direction); a corpse met lying, its way.
+    const auto shown = _turns.find(creature_id);
+    const double turn = shown != _turns.end() ? shown->second : TURNS[size_t(row_of_direction(direction))];
     _turn(s, turn);
     _turns[creature_id] = turn;
     const double to = JsonNumbers::real(death["to"]);
@@ -789,7 +792,7 @@ FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look
     const double at = ms > PosedFigure::EPSILON ? std::min(double(std::max<int64_t>(msec, 0)) * to / ms, to) : to;
     const std::string clip = death["clip"].is_string() ? death["clip"].as_string() : std::string();
     posed->forget_shown();  // no ease runs from a fallen pose
-    _hold(*posed, held, Bearing::CALM, -1);
+    _hold(*posed, held, bearing, -1);
     posed->play(clip, at);
     _tuck(*posed, held);
     _ask_region(i);

@@ -224,10 +224,12 @@ public:
     static Creature::Direction facing_of(Creature::Direction own, std::optional<std::pair<int, int>> toward);
     // The heading toward the target in steps of AIM_STEP, less the facing's turn, -180 to 180.
     static double aim_turn(std::optional<std::pair<int, int>> toward);
-    // A fallen figure: the rig's death clip from 0 to its "to" over its "ms", then held.
+    // A fallen figure: the rig's death clip from 0 to its "to" over its "ms", then held; turned as
+    // the creature's figure was last shown, or to its direction when it was never shown.
+    // Its held pieces stay where `bearing` bears them (a sheathed blade stays at the hip).
     Figure fallen_figure_of(uint32_t creature_id, int look_type, const OutfitModel& model,
                             Creature::Direction direction, int64_t msec,
-                            const std::vector<Held>& held = {});
+                            const std::vector<Held>& held = {}, Bearing bearing = Bearing::CALM);
     int shown_look(uint32_t creature_id) const;
     // Looks held for creatures whose outfit changed but who still show their former body (a
     // shapeshift until its swap): creature id to the look type drawn instead of its outfit's.

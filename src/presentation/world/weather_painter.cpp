@@ -390,7 +390,8 @@ void WeatherPainter::_snow(std::vector<engine::Vertex2D>& v, const engine::RectF
     }
 }
 
-void WeatherPainter::_fog(engine::CanvasItem& item, const engine::RectF& view, double t, double shown) {
+void WeatherPainter::_fog(std::vector<FogPiece>& out, const engine::RectF& view, double t,
+                          double shown) const {
     const Look& look = *_looks[2];
     if (_fog_pictures.empty()) return;
     const int frames = look.frames;
@@ -407,9 +408,8 @@ void WeatherPainter::_fog(engine::CanvasItem& item, const engine::RectF& view, d
         const engine::Color c = with_alpha(look.colour, layer.alpha * shown);
         for (double y = y0; y < view.y + view.h; y += side) {
             for (double x = x0; x < view.x + view.w; x += side) {
-                item.whole_texture(*_fog_pictures[size_t((frame + frames) % frames)],
-                                   {float(x), float(y), float(side), float(side)}, c,
-                                   engine::TextureFilter::LINEAR);
+                out.push_back({(frame + frames) % frames,
+                               {float(x), float(y), float(side), float(side)}, c});
             }
         }
     }
@@ -417,29 +417,81 @@ void WeatherPainter::_fog(engine::CanvasItem& item, const engine::RectF& view, d
 
 // ---- drawing ----
 
-void WeatherPainter::draw_tint(engine::CanvasItem& item, const engine::RectF& area,
+bool WeatherPainter::draw_tint(engine::CanvasItem& item, const engine::RectF& area,
                                const engine::Texture& mask) {
-    item.clear();
+    std::vector<engine::Color> tints;
     for (int slot = 0; slot < 3; slot++) {
         if (!_looks[size_t(slot)] || _shown[size_t(slot)] <= 0) continue;
         const Look& look = *_looks[size_t(slot)];
-        item.whole_texture(mask, area, with_alpha(look.tint, look.tint_alpha * _shown[size_t(slot)]),
-                           engine::TextureFilter::LINEAR);
+        tints.push_back(with_alpha(look.tint, look.tint_alpha * _shown[size_t(slot)]));
     }
+    // The same tint over the same area stands (the mask's own updates redraw what shows it).
+    if (_tint_laid && &mask == _tint_mask && area.x == _tint_area.x && area.y == _tint_area.y &&
+        area.w == _tint_area.w && area.h == _tint_area.h && tints == _tints)
+        return false;
+    _tint_laid = true;
+    _tint_mask = &mask;
+    _tint_area = area;
+    _tints = tints;
+    item.clear();
+    for (const engine::Color& c : tints)
+        item.whole_texture(mask, area, c, engine::TextureFilter::LINEAR);
+    return true;
 }
 
-void WeatherPainter::draw(engine::CanvasItem& item, const engine::RectF& view, int64_t msec) {
+void WeatherPainter::_lay_fog(engine::CanvasItem& item, const std::vector<FogPiece>& pieces) const {
+    for (const FogPiece& p : pieces)
+        item.whole_texture(*_fog_pictures[size_t(p.frame)], p.rect, p.colour,
+                           engine::TextureFilter::LINEAR);
+}
+
+bool WeatherPainter::draw_fog(engine::CanvasItem& item, const engine::RectF& view, int64_t msec) {
+    std::vector<FogPiece> pieces;
+    if (_looks[2] && _shown[2] > 0) _fog(pieces, view, double(msec), _shown[2]);
+    if (_fog_laid && pieces == _fog_drawn) return false;
+    _fog_laid = true;
+    _fog_drawn = std::move(pieces);
     item.clear();
-    const double t = double(msec);
-    if (_looks[2] && _shown[2] > 0) _fog(item, view, t, _shown[2]);
+    _lay_fog(item, _fog_drawn);
+    return true;
+}
+
+void WeatherPainter::_lay_falling(engine::CanvasItem& item, const engine::RectF& view,
+                                  double t, const Shade& shade) {
     std::vector<engine::Vertex2D> v;
     if (_looks[0] && _shown[0] > 0) _rain(v, view, t, _shown[0]);
     if (_looks[1] && _shown[1] > 0) _snow(v, view, t, _shown[1]);
     _quads = v.size() / 4;
     if (v.empty()) return;
+    if (shade) {
+        for (size_t q = 0; q + 3 < v.size(); q += 4) {
+            const engine::Color light = shade({v[q].x, v[q].y});
+            for (size_t i = q; i < q + 4; i++) {
+                engine::Color& c = v[i].color;
+                c.r = uint8_t((int(c.r) * int(light.r) + 127) / 255);
+                c.g = uint8_t((int(c.g) * int(light.g) + 127) / 255);
+                c.b = uint8_t((int(c.b) * int(light.b) + 127) / 255);
+            }
+        }
+    }
     while (_indices.size() < _quads * 6) {
         const uint32_t q = uint32_t(_indices.size() / 6) * 4;
         for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) _indices.push_back(q + i);
     }
     item.triangles(nullptr, v, std::span<const uint32_t>(_indices.data(), _quads * 6));
+}
+
+void WeatherPainter::draw_falling(engine::CanvasItem& item, const engine::RectF& view,
+                                  int64_t msec, const Shade& shade) {
+    item.clear();
+    _lay_falling(item, view, double(msec), shade);
+}
+
+void WeatherPainter::draw(engine::CanvasItem& item, const engine::RectF& view, int64_t msec) {
+    item.clear();
+    const double t = double(msec);
+    std::vector<FogPiece> fog;
+    if (_looks[2] && _shown[2] > 0) _fog(fog, view, t, _shown[2]);
+    _lay_fog(item, fog);
+    _lay_falling(item, view, t, {});
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,8 +80,21 @@ public:
     double shown(Kind kind) const;
     bool is_showing() const;
     bool has_look(Kind kind) const { return slot_of(kind) >= 0 && _looks[size_t(slot_of(kind))]; }
-    void draw_tint(engine::CanvasItem& item, const engine::RectF& area, const engine::Texture& mask);
+    // The shown kinds' tint over the area through the mask; laid again only when the area, the
+    // mask or a tint changed (true then).
+    bool draw_tint(engine::CanvasItem& item, const engine::RectF& area, const engine::Texture& mask);
+    // Everything the weather shows in one item: the fog, then the rain and the snow.
     void draw(engine::CanvasItem& item, const engine::RectF& view, int64_t msec);
+    // The fog alone, laid again only when a layer moved by a px, turned a frame or changed
+    // its strength (true then): it drifts slowly, so a picture holding it mostly stands.
+    bool draw_fog(engine::CanvasItem& item, const engine::RectF& view, int64_t msec);
+    // The light at a world point: each raindrop's and flake's colour is taken times it.
+    using Shade = std::function<engine::Color(engine::Vec2 point)>;
+    // The items the tint and the fog were laid in were cleared: the next draws lay them anew.
+    void forget_laid() { _tint_laid = _fog_laid = false; }
+    // The rain and snow alone, which move every frame; with a shade, lit by it.
+    void draw_falling(engine::CanvasItem& item, const engine::RectF& view, int64_t msec,
+                      const Shade& shade = {});
 
     // For tests: the age of a particle at a time (its life restarts at a new base point).
     double age_of(Particle& p, const Look& look, double t) const;
@@ -94,7 +108,19 @@ public:
 private:
     void _rain(std::vector<engine::Vertex2D>& v, const engine::RectF& view, double t, double shown);
     void _snow(std::vector<engine::Vertex2D>& v, const engine::RectF& view, double t, double shown);
-    void _fog(engine::CanvasItem& item, const engine::RectF& view, double t, double shown);
+    struct FogPiece {
+        int frame = 0;
+        engine::RectF rect;
+        engine::Color colour;
+        bool operator==(const FogPiece& o) const {
+            return frame == o.frame && rect.x == o.rect.x && rect.y == o.rect.y &&
+                   rect.w == o.rect.w && rect.h == o.rect.h && colour == o.colour;
+        }
+    };
+    void _fog(std::vector<FogPiece>& out, const engine::RectF& view, double t, double shown) const;
+    void _lay_fog(engine::CanvasItem& item, const std::vector<FogPiece>& pieces) const;
+    void _lay_falling(engine::CanvasItem& item, const engine::RectF& view, double t,
+                      const Shade& shade);
     template <typename F>
     void _copies(engine::Vec2 point, const engine::RectF& view, double field, F&& each) const;
 
@@ -104,4 +130,10 @@ private:
     std::vector<std::unique_ptr<engine::Texture>> _fog_pictures;
     std::vector<uint32_t> _indices;
     size_t _quads = 0;
+    bool _tint_laid = false;
+    const engine::Texture* _tint_mask = nullptr;
+    engine::RectF _tint_area;
+    std::vector<engine::Color> _tints;
+    bool _fog_laid = false;
+    std::vector<FogPiece> _fog_drawn;
 };

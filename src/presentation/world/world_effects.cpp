@@ -212,7 +212,9 @@ void WorldEffects::add_sink(const CreaturePtr& creature, const Position& positio
     sink.lies = lies;
     sink.modelled = modelled;
     sinks.push_back(sink);
-    if (lies || modelled) falling[position] = now + fall_msec;
+    // Corpse items wait while the body is shown: through the fall of one that lies, and through
+    // the fall and the fading of a 3D figure (one body at a time).
+    if (lies || modelled) falling[position] = now + sinks.back().duration();
     for (const Drop& drop : _drops) {
         if (now - drop.since <= WITH_DEATH_MSEC && drop.position.z == position.z &&
             distance(drop.position, position) <= DROP_REACH) {

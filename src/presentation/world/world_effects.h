@@ -137,7 +137,7 @@ public:
     std::vector<Wave> waves;
     std::vector<ShotPtr> shots;
     std::vector<Sink> sinks;
-    std::map<Position, int64_t> falling;
+    std::map<Position, int64_t> falling;  // tile -> until when its corpse items wait for a body
     std::vector<Loot> loot;
     std::vector<AuraPtr> auras;  // newest last
 

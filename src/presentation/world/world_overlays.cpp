@@ -317,8 +317,10 @@ void WorldOverlays::setup(WorldSight& view) {
     }
     if (engine::CanvasItem* root = view.world_root()) {
         _tint_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
-        _weather_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
+        _fog_item = &root->add_child(WorldCanvas::WEATHER_DRAW_INDEX);
     }
+    // Rain and snow move every frame: they lie over the resampled picture, not in it.
+    if (engine::CanvasItem* over = view.weather_root()) _weather_item = &over->add_child();
     if (engine::CanvasItem* area = view.map_area()) {
         _names_item = &area->add_child(WorldSight::NAMES_DRAW_INDEX);
         _rarity_item = &_names_item->add_child(RARITY_DRAW_INDEX);
@@ -970,7 +972,7 @@ void WorldOverlays::overlay_step(WorldSight& view, int64_t now) {
 }
 
 void WorldOverlays::_weather_step(WorldSight& view, int64_t now) {
-    if (!_weather || !_tint_item || !_weather_item) return;
+    if (!_weather || !_tint_item || !_fog_item || !_weather_item) return;
     const WorldPainter& painter = *view.painter();
     // The view decides the kind and strength (outdoors, forced or from the areas).
     WeatherAreas::Kind kind = view.weather_kind();
@@ -981,7 +983,9 @@ void WorldOverlays::_weather_step(WorldSight& view, int64_t now) {
     if (!_weather->is_showing()) {
         if (_weather_shown) {
             _tint_item->clear();
+            _fog_item->clear();
             _weather_item->clear();
+            _weather->forget_laid();
             _weather_shown = false;
         }
         return;
@@ -997,8 +1001,35 @@ void WorldOverlays::_weather_step(WorldSight& view, int64_t now) {
     _weather->draw_tint(*_tint_item,
                         {origin.x, origin.y, WorldSight::DRAW_PX.x, WorldSight::DRAW_PX.y}, *_mask);
     const engine::Vec2 offset = painter.draw_offset();
-    _weather->draw(*_weather_item,
-                   {offset.x, offset.y, WorldSight::VISIBLE_PX.x, WorldSight::VISIBLE_PX.y}, now);
+    const engine::RectF visible = {offset.x, offset.y, WorldSight::VISIBLE_PX.x,
+                                   WorldSight::VISIBLE_PX.y};
+    _weather->draw_fog(*_fog_item, visible, now);
+    // Over the picture the light no longer multiplies them: each drop takes the light where it
+    // falls, as the light item would have given it.
+    WeatherPainter::Shade shade;
+    if (view.lights_on()) {
+        shade = [&light, origin](engine::Vec2 p) { return light_at(light, origin, p); };
+    }
+    _weather->draw_falling(*_weather_item, visible, now, shade);
+}
+
+engine::Color WorldOverlays::light_at(const LightMap& light, engine::Vec2 origin, engine::Vec2 p) {
+    const LightMap::Point size = light.size();
+    const float tile = float(WorldPainter::TILE);
+    const float fx = std::clamp((p.x - origin.x) / tile - 0.5f, 0.0f, float(size.x - 1));
+    const float fy = std::clamp((p.y - origin.y) / tile - 0.5f, 0.0f, float(size.y - 1));
+    const int x0 = int(fx), y0 = int(fy);
+    const int x1 = std::min(x0 + 1, size.x - 1), y1 = std::min(y0 + 1, size.y - 1);
+    const float ax = fx - float(x0), ay = fy - float(y0);
+    const engine::Color c00 = light.cell(y0 * size.x + x0), c10 = light.cell(y0 * size.x + x1);
+    const engine::Color c01 = light.cell(y1 * size.x + x0), c11 = light.cell(y1 * size.x + x1);
+    const auto mix = [&](uint8_t a, uint8_t b, uint8_t c, uint8_t d) {
+        const float top = float(a) + (float(b) - float(a)) * ax;
+        const float bottom = float(c) + (float(d) - float(c)) * ax;
+        return uint8_t(std::lround(std::clamp(top + (bottom - top) * ay, 0.0f, 255.0f)));
+    };
+    return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g),
+            mix(c00.b, c10.b, c01.b, c11.b), 255};
 }
 
 const engine::Texture* WorldOverlays::_mark(const std::string& name) {

@@ -142,6 +142,9 @@ public:
     SpeechTexts& speech() { return _speech; }
     BloodSplashes* splashes() { return _splashes.get(); }
     WeatherPainter* weather() { return _weather.get(); }
+    // The light picture's colour at a world point, as the light item shows it over the draw
+    // area from `origin` (one cell a tile, filtered linearly between the cells' middles).
+    static engine::Color light_at(const LightMap& light, engine::Vec2 origin, engine::Vec2 point);
     GroundRarity* rarity() { return _rarity.get(); }
     Footprints* footprints() { return _footprints.get(); }
     WorldStrikes& strikes() { return _strikes; }
@@ -281,7 +284,8 @@ private:
 
     // Items.
     engine::CanvasItem* _tint_item = nullptr;
-    engine::CanvasItem* _weather_item = nullptr;
+    engine::CanvasItem* _fog_item = nullptr;      // under the world root, with the tint
+    engine::CanvasItem* _weather_item = nullptr;  // rain and snow, over the resampled picture
     engine::CanvasItem* _names_item = nullptr;
     engine::CanvasItem* _rarity_item = nullptr;
     engine::CanvasItem* _plates_item = nullptr;

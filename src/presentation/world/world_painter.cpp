@@ -6,6 +6,7 @@
 #include "engine/log.h"
 #include "engine/text.h"
 #include "model/step_duration.h"
+#include "presentation/world/effect_painter.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/ground_details.h"
 #include "presentation/world/light_map.h"
@@ -137,11 +138,6 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
         std::set<uint32_t> shown;
         for (const auto& [id, creature] : _state.creatures) shown.insert(id);
         std::vector<uint32_t> fallen;
-        if (sinking) {
-            for (const WorldEffects::Sink& sink : *sinking) {
-                if (sink.modelled && sink.creature) fallen.push_back(sink.creature->id);
-            }
-        }
         // A lying corpse is forgotten once its tile no longer holds it.
         for (auto it = _lying.begin(); it != _lying.end();) {
             const std::shared_ptr<const Item> item = it->second.item.lock();
@@ -154,6 +150,12 @@ void WorldPainter::begin(const Position& camera, int64_t now_msec) {
             }
             fallen.push_back(it->second.id);
             ++it;
+        }
+        // A body that a lying corpse took over gives its figure's slot back.
+        if (sinking) {
+            for (const WorldEffects::Sink& sink : *sinking) {
+                if (sink.modelled && sink.creature && !_handed_over(sink)) fallen.push_back(sink.creature->id);
+            }
         }
         figures->keep_only(shown, fallen);
     }
@@ -250,6 +252,35 @@ bool WorldPainter::_fall_shown(const Position& position) const {
     if (!falling) return false;
     auto it = falling->find(position);
     return it != falling->end() && _now < it->second;
+}
+
+bool WorldPainter::_clip_shown(const Position& position) const {
+    if (!sinking) return false;
+    return std::any_of(sinking->begin(), sinking->end(), [&](const WorldEffects::Sink& sink) {
+        return (sink.lies || sink.modelled) && sink.position == position &&
+               _now < sink.since + sink.fall_msec;
+    });
+}
+
+bool WorldPainter::_handed_over(const WorldEffects::Sink& sink) const {
+    if (!sink.modelled || _now < sink.since + sink.fall_msec) return false;
+    return std::any_of(_lying.begin(), _lying.end(), [&](const auto& kv) {
+        return kv.second.tile == sink.position && kv.second.drawn.has_value();
+    });
+}
+
+void WorldPainter::_paint_sinks(const Position& position, TileDraw& record) const {
+    if (!sinking) return;
+    for (const WorldEffects::Sink& sink : *sinking) {
+        if (!(sink.position == position) || _handed_over(sink)) continue;
+        // A dead body keeps the place of its tile in the drawing order, under what stands there.
+        const int ordinal = int(record.rest.size() / STRIDE);
+        for (EffectPainter::SinkQuad& q : EffectPainter::sink_quads(sink, *this, _now)) {
+            record.sheets.push_back({ordinal, q.texture, q.rect, q.region, q.colour, false});
+            if (q.piece) record.pieces.push_back(std::move(q.piece));
+        }
+        record.offer_phase(LIVE_CLIP_MS);  // it falls and fades frame by frame
+    }
 }
 
 const engine::Texture* WorldPainter::page_texture(int page) const {
@@ -440,9 +471,10 @@ int WorldPainter::_paint_item(const Item& item, const Position& position, engine
     const engine::Vec2 lift = lifted_by(elevation);
     const engine::Vec2 d = {corner.x + lift.x, corner.y + lift.y};
     if (item.fallen && list == &record.rest) {
-        // A player's corpse waits while the fall is shown on its tile.
-        if (_fall_shown(position) || _paint_lying(item, position, d, record) ||
-            _paint_fallen(item, d, record)) {
+        // A player's corpse waits while a death clip plays on its tile; then, lying as the 3D
+        // figure, it takes the body over, and drawn otherwise it waits until the body is gone.
+        if (_clip_shown(position) || _paint_lying(item, position, d, record) ||
+            _fall_shown(position) || _paint_fallen(item, d, record)) {
             return next;
         }
     }
@@ -629,7 +661,7 @@ void WorldPainter::_pose_fallen() const {
     const engine::Texture* picture = figures ? figures->texture() : nullptr;
     if (!picture || !outfits || !sinking) return;
     for (const WorldEffects::Sink& sink : *sinking) {
-        if (!sink.modelled || !sink.creature) continue;
+        if (!sink.modelled || !sink.creature || _handed_over(sink)) continue;
         const Creature& c = *sink.creature;
         // The look its death was counted for: a rider drawn from its sheet falls as its figure.
         const int look = outfits->look_type_of(c.outfit);
@@ -637,7 +669,7 @@ void WorldPainter::_pose_fallen() const {
         if (!model) continue;
         const std::vector<FigureStage::Held> held = held_of(c);
         const FigureStage::Figure f =
-            figures->fallen_figure_of(c.id, look, *model, c.direction, _now - sink.since, held);
+            figures->fallen_figure_of(c.id, look, *model, c.direction, _now - sink.since, held, bearing_of(c));
         if (!f.shown) continue;
         figures->paint(c.id, OutfitFigures::colours_of(*model, c.outfit, held));
         const engine::Vec2 o = origin_of(sink.position);
@@ -765,6 +797,7 @@ std::optional<TileDraw> WorldPainter::paint_tile(const Position& position) {
         if (!t.item || has(*t.item->type, STACK_ROLES)) continue;
         elevation = _paint_item(*t.item, position, corner, elevation, record);
     }
+    _paint_sinks(position, record);
     if (any_creature || walked_on || player_here) {
         for (const Placed& placed : _placed_on(position, tile, corner, elevation)) {
             _paint_creature(placed, record);

@@ -297,6 +297,12 @@ private:
     bool _paint_floor_picture(const Item& item, engine::Vec2 at, TileDraw& record) const;
     // A player's corpse: the last frame of its look's dying sheet at the drawing point p.
     bool _paint_fallen(const Item& item, engine::Vec2 p, TileDraw& record) const;
+    // Whether a death clip (of a sink that lies or is modelled) plays on the tile now.
+    bool _clip_shown(const Position& position) const;
+    // Whether a modelled sink's fall is over and a lying corpse on its tile took its body over.
+    bool _handed_over(const WorldEffects::Sink& sink) const;
+    // The bodies of the tile's sinks, falling and fading, in the tile's own drawing order.
+    void _paint_sinks(const Position& position, TileDraw& record) const;
     // A player's corpse whose look falls as a 3D model: its figure lying, posed at the end of its
     // death clip; false when the stage poses nothing.
     bool _paint_lying(const Item& item, const Position& position, engine::Vec2 p,

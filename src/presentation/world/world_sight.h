@@ -53,6 +53,9 @@ public:
     virtual LightMap& light_map() = 0;
     virtual engine::CanvasItem* world_root() = 0;   // world px, follows the camera
     virtual engine::CanvasItem* map_area() = 0;     // screen px of the view
+    // World px like the world root, but drawn over the resampled picture at the screen's own
+    // density: for what moves every frame (rain and snow), so that the map picture stands.
+    virtual engine::CanvasItem* weather_root() = 0;
     virtual const engine::RectF& rect() const = 0;  // on screen
     virtual const WorldLayout& layout() const = 0;
     virtual bool lights_on() const = 0;

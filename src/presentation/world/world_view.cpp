@@ -6,15 +6,12 @@
 
 #include "engine/log.h"
 #include "engine/text.h"
+#include "presentation/creature_marks.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/wall_stage.h"
 #include "presentation/world/world_overlays.h"
 
 namespace {
-
-constexpr engine::Color ATTACKED_SQUARE = {224, 52, 52, 255};
-constexpr engine::Color FOLLOWED_SQUARE = {72, 200, 72, 255};
-constexpr engine::Color HOVERED_SQUARE = {236, 236, 236, 255};
 
 int round_half_away(double v) {
     return int(std::round(v));
@@ -26,24 +23,19 @@ void WorldView::on_item_used_on(uint32_t creature_id) {
     if (overlays) overlays->item_used_on(creature_id);
 }
 
-// u_axis: (1, 0) across or (0, 1) down; u_step: source px per target px along it. The kernel
-// widens with the step when the picture is made smaller, so no source px is skipped. Taps are
-// read at whole texel coordinates, clamped to the picture's edge as the sampler would. With
-// u_shade over 0 the pass also lays the vignette: black of a strength that grows smoothly from
-// u_shade_from of the way out to the corners of u_shade_region (the source px the view spans).
+// u_axis: (1, 0) across or (0, 1) down; u_step: source px per target px along it. A cubic
+// kernel (Catmull-Rom: as sharp as the picture's px allow, little ringing, weights from a few
+// multiplications instead of sines): four taps when the picture is enlarged; when it is made
+// smaller the kernel widens with the step, so no source px is skipped. Taps are read at whole
+// texel coordinates, clamped to the picture's edge as the sampler would.
 const char* const WorldView::LANCZOS_BODY = R"(
 uniform vec2 u_axis;
 uniform float u_step;
-uniform float u_shade;
-uniform float u_shade_from;
-uniform vec4 u_shade_region;
-const float PI = 3.14159265;
-float lanczos3(float x) {
+float cubic(float x) {
     x = abs(x);
-    if (x < 1e-4) return 1.0;
-    if (x >= 3.0) return 0.0;
-    float px = PI * x;
-    return 3.0 * sin(px) * sin(px / 3.0) / (px * px);
+    if (x < 1.0) return (1.5 * x - 2.5) * x * x + 1.0;
+    if (x < 2.0) return ((-0.5 * x + 2.5) * x - 4.0) * x + 2.0;
+    return 0.0;
 }
 ivec2 g_along;
 ivec2 g_fixed;
@@ -63,36 +55,22 @@ void main() {
     int b = int(base);
     vec4 c;
     if (u_step <= 1.0) {
-        // Enlarging: six taps at x = d - i, i = -2..3. sin(pi x) is (-1)^i sin(pi d), a factor
-        // every weight shares, so it is left out with the 3 / pi^2 (the sum is divided by the
-        // weights' total); sin(pi x / 3) comes from one sine and cosine pair by the angle sums.
+        // Enlarging: taps at b - 1 .. b + 2, the weights of Catmull-Rom at d + 1, d, 1 - d and
+        // 2 - d, which sum to one.
         float d = centre - base;
-        if (d < 1e-4) {
-            c = texel_at(b);
-        } else if (d > 1.0 - 1e-4) {
-            c = texel_at(b + 1);
-        } else {
-            float s = sin(PI * d / 3.0);
-            float k = cos(PI * d / 3.0);
-            const float H = 0.8660254;
-            float e0 = d + 2.0, e1 = d + 1.0, e3 = d - 1.0, e4 = d - 2.0, e5 = d - 3.0;
-            float w0 = (H * k - 0.5 * s) / (e0 * e0);
-            float w1 = -(H * k + 0.5 * s) / (e1 * e1);
-            float w2 = s / (d * d);
-            float w3 = (H * k - 0.5 * s) / (e3 * e3);
-            float w4 = -(H * k + 0.5 * s) / (e4 * e4);
-            float w5 = s / (e5 * e5);
-            vec4 sum = w0 * texel_at(b - 2) + w1 * texel_at(b - 1) + w2 * texel_at(b) +
-                       w3 * texel_at(b + 1) + w4 * texel_at(b + 2) + w5 * texel_at(b + 3);
-            c = sum / (w0 + w1 + w2 + w3 + w4 + w5);
-        }
+        float d2 = d * d, d3 = d2 * d;
+        float w0 = -0.5 * d3 + d2 - 0.5 * d;
+        float w1 = 1.5 * d3 - 2.5 * d2 + 1.0;
+        float w2 = -1.5 * d3 + 2.0 * d2 + 0.5 * d;
+        float w3 = 0.5 * d3 - 0.5 * d2;
+        c = w0 * texel_at(b - 1) + w1 * texel_at(b) + w2 * texel_at(b + 1) + w3 * texel_at(b + 2);
     } else {
         // Making smaller: the kernel widens with the step, so no source px is skipped.
         vec4 sum = vec4(0.0);
         float total = 0.0;
-        int radius = int(ceil(3.0 * u_step));
+        int radius = int(ceil(2.0 * u_step));
         for (int i = 1 - radius; i <= radius; i++) {
-            float w = lanczos3((centre - base - float(i)) / u_step);
+            float w = cubic((centre - base - float(i)) / u_step);
             sum += w * texel_at(b + i);
             total += w;
         }
@@ -101,11 +79,19 @@ void main() {
     c = clamp(c, 0.0, 1.0);
     c.rgb = min(c.rgb, vec3(c.a));
     c *= v_color;
-    if (u_shade > 0.0) {
-        vec2 d = ((src - u_shade_region.xy) / u_shade_region.zw - 0.5) * 2.0;
-        c *= 1.0 - u_shade * smoothstep(u_shade_from, 1.4142136, length(d));
-    }
     frag_color = c;
+}
+)";
+
+// Black over the view, of a strength that grows smoothly from u_from of the way out to its
+// corners, at most u_depth; drawn over a white picture spanning the view (its uv 0 to 1), so
+// the world under it darkens and stays opaque.
+const char* const WorldView::VIGNETTE_BODY = R"(
+uniform float u_depth;
+uniform float u_from;
+void main() {
+    vec2 d = (v_uv - 0.5) * 2.0;
+    frag_color = vec4(0.0, 0.0, 0.0, u_depth * smoothstep(u_from, 1.4142136, length(d)));
 }
 )";
 
@@ -122,6 +108,8 @@ void WorldView::free_items() {
     if (_map_area && _map_area->parent()) _map_area->parent()->remove_child(*_map_area);
     _map_area = nullptr;
     _picture_item = nullptr;
+    _weather_root = nullptr;
+    _vignette_item = nullptr;
     _across_item = nullptr;
     _down_item = nullptr;
     _down.reset();
@@ -204,9 +192,9 @@ void WorldView::_relayout() {
                              {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
     _down_pass->set("u_axis", engine::Vec2{0, 1});
     _down_pass->set("u_step", _layout.shown_rect.h / float(down_h));
-    _down_pass->set("u_shade_region", 0.0f, _layout.shown_rect.y, float(across_w),
-                    _layout.shown_rect.h);
     _lay_shown_picture();
+    _vignette_item->clear();
+    _vignette_item->whole_texture(*_white, {0, 0, _rect.w, _rect.h});
     _map_area->set_clip({0, 0, _rect.w, _rect.h});
     _offset_drawn = {-1e9f, -1e9f};  // the root's transform follows the new scale
 }
@@ -294,9 +282,18 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _down_kept = false;
     _map_drawings = -1;
     _picture_item = &_map_area->add_child();
-    // The pass down lays the vignette as it writes each px.
-    _down_pass->set("u_shade", VIGNETTE_DEPTH);
-    _down_pass->set("u_shade_from", VIGNETTE_FROM);
+    // Over the resampled picture: what moves every frame (the weather, in world px through
+    // the view's scale, so the map picture and its passes stand while it moves), then the
+    // vignette over everything the world shows.
+    _weather_root = &_picture_item->add_child();
+    _white = engine::Texture::from_image(
+        engine::Image::make(4, 4, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+    _vignette_shader = std::make_unique<engine::Shader>(VIGNETTE, VIGNETTE_BODY);
+    _vignette = std::make_unique<engine::Material>(*_vignette_shader);
+    _vignette->set("u_depth", VIGNETTE_DEPTH);
+    _vignette->set("u_from", VIGNETTE_FROM);
+    _vignette_item = &_picture_item->add_child();
+    _vignette_item->set_material(_vignette.get());
     // Both passes and the picture shown cover their whole picture with opaque colour: nothing
     // under them shows.
     _across_item->set_blend(engine::BlendMode::REPLACE);
@@ -455,10 +452,8 @@ bool WorldView::_invalidate(const std::vector<Position>& moving) {
     for (const Position& p : _state->map.take_changes()) gather.insert(p);
     const std::vector<Position> described = _state->map.take_described_changes();
 
-    std::map<uint32_t, engine::Color> squares;
-    if (hovered_creature) squares[hovered_creature] = HOVERED_SQUARE;
-    if (_state->targets.following) squares[_state->targets.following] = FOLLOWED_SQUARE;
-    if (_state->targets.attacking) squares[_state->targets.attacking] = ATTACKED_SQUARE;
+    const std::map<uint32_t, engine::Color> squares =
+        CreatureMarks::squares(_state->targets, hovered_creature);
     if (squares != _squares_drawn) {
         for (const auto& [id, c] : squares) _touch(id);
         for (const auto& [id, c] : _squares_drawn) _touch(id);
@@ -657,6 +652,10 @@ void WorldView::update(int64_t now_msec) {
         const float sy = float(_layout.render_scale * WorldPainter::DEPTH_SCALE);
         _world_root->set_transform(engine::Transform2D::scaling(sx, sy) *
                                    engine::Transform2D::translation(-offset.x, -offset.y));
+        _weather_root->set_transform(
+            engine::Transform2D::scaling(_layout.view_scale.x, _layout.view_scale.y) *
+            engine::Transform2D::translation(-offset.x - _layout.crop_corner.x,
+                                             -offset.y - _layout.crop_corner.y));
         if (_tufts) _tufts->view({sx, sy}, offset);
         _canvas->sway().view({sx, sy});
     }

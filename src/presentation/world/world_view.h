@@ -53,10 +53,12 @@ public:
     static constexpr double PINCH_STEP = 0.15;
     static constexpr engine::Vec2 VIEW_ORIGIN = {32, 32};
     static constexpr const char* LANCZOS_PASS = "lanczos_pass";
-    static const char* const LANCZOS_BODY;  // one axis of a Lanczos-3 resampling
-    // The vignette over the whole view, laid by the resampling pass down to the screen: the
-    // picture darkens softly toward its corners, by at most VIGNETTE_DEPTH, from VIGNETTE_FROM
-    // of the way from the middle to a side.
+    static const char* const LANCZOS_BODY;  // one axis of a cubic (Catmull-Rom) resampling
+    // The vignette, an item of its own over the whole view: the picture darkens softly toward
+    // its corners, by at most VIGNETTE_DEPTH, from VIGNETTE_FROM of the way from the middle to
+    // a side, and stays opaque.
+    static constexpr const char* VIGNETTE = "video_vignette";
+    static const char* const VIGNETTE_BODY;
     static constexpr float VIGNETTE_DEPTH = 0.12f;
     static constexpr float VIGNETTE_FROM = 0.55f;
 
@@ -157,6 +159,8 @@ public:
     engine::RenderTarget* kept_view_picture() { return _down.get(); }  // the pass down's
     engine::CanvasItem* world_root() override { return _world_root; }
     engine::CanvasItem* map_area() override { return _map_area; }
+    engine::CanvasItem* weather_root() override { return _weather_root; }
+    engine::CanvasItem* vignette_item() { return _vignette_item; }
     const Layout& layout() const override { return _layout; }
     bool lights_on() const override { return _lights_on; }
     int first_visible() const override { return _first_visible; }
@@ -210,6 +214,11 @@ private:
     int64_t _map_drawings = -1;  // the map picture's drawings at the last update
     engine::CanvasItem* _world_root = nullptr;
     engine::CanvasItem* _picture_item = nullptr;
+    engine::CanvasItem* _weather_root = nullptr;  // world px over the resampled picture
+    engine::CanvasItem* _vignette_item = nullptr;
+    std::unique_ptr<engine::Texture> _white;
+    std::unique_ptr<engine::Shader> _vignette_shader;
+    std::unique_ptr<engine::Material> _vignette;
     engine::CanvasItem* _light_item = nullptr;
     engine::Image _light_image;
     std::unique_ptr<engine::Texture> _light_texture;

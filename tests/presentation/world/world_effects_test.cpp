@@ -220,6 +220,11 @@ TEST(WorldEffects, LootThatFallsWithADeathGlintsInTurn) {
     EXPECT_EQ(e.falling.at(TILE), 5900);
     EXPECT_TRUE(e.take_landed(5899).empty());
     EXPECT_EQ(e.take_landed(5900), std::vector<Position>{TILE});
+    // A 3D figure falls and then fades over 2500 ms: its tile's corpse items wait for all of it,
+    // so that one body shows at a time.
+    e.add_sink(rat, TILE, 7000, 600, false, true);
+    EXPECT_EQ(e.falling.at(TILE), 7000 + 600 + 2500);
+    EXPECT_TRUE(e.take_landed(7000 + 600).empty());
 }
 
 TEST(WorldEffects, SpellWordsNameTheNearestCaster) {

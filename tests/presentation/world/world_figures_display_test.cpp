@@ -290,6 +290,14 @@ TEST(WorldFiguresOffscreen, ADeadModelledCreatureFallsAndLiesAsItsFigure) {
     EXPECT_EQ(quads.front().texture, s.stage->texture());
     EXPECT_EQ(quads.front().rect, falling->target);
     EXPECT_EQ(quads.front().colour.a, 255);
+    // The body is drawn in its tile's own record (the tile's place in the depth order, under
+    // whoever stands on the tiles drawn after it), repainted as it falls.
+    const std::optional<TileDraw> drawn = s.painter.paint_tile(rat_at);
+    ASSERT_TRUE(drawn);
+    EXPECT_TRUE(std::any_of(drawn->sheets.begin(), drawn->sheets.end(), [&](const TileDraw::Sheet& sheet) {
+        return sheet.texture == s.stage->texture() && sheet.target == falling->target;
+    })) << "the falling body is not in its tile's record";
+    EXPECT_EQ(drawn->phase_ms, WorldPainter::LIVE_CLIP_MS);
     std::vector<WorldPainter::FallenShade> shades = s.painter.fallen_shades();
     ASSERT_EQ(shades.size(), 1u);
     EXPECT_EQ(shades.front().tile, rat_at);

@@ -1,10 +1,11 @@
 // The world view's picture chain off screen on the software GL, in the test server's hamlet
 // with the shipped art and ground cover: the map picture and its resampling draw only in frames
 // in which something in the world changed, not in frames in which only the screen around the
-// view did.
+// view did (rain falling over the world among them); and the vignette over it.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -22,6 +23,7 @@
 #include "engine/render_target.h"
 #include "hamlet_content.h"
 #include "model/game_state.h"
+#include "presentation/world/world_overlays.h"
 #include "presentation/world/world_view.h"
 
 namespace {
@@ -39,11 +41,25 @@ using hamlet::share_off;
 struct Hamlet {
     std::unique_ptr<engine::VideoDisplay> display = test_display::open_offscreen(WIDTH, HEIGHT);
     GameState state;
+    WeatherAreas weather;
+    std::unique_ptr<WorldOverlays> overlays;
     WorldView view;
     int64_t now = START;
 
-    Hamlet() {
+    // With a weather kind of 0 or more the view's overlays show that weather, held; without
+    // cover there are no swaying tufts.
+    explicit Hamlet(int held_weather = -1, bool cover = true) {
         if (!display) return;
+        if (held_weather >= 0) {
+            weather = WeatherAreas::load_from(content().paths);
+            WorldOverlays::Content oc;
+            oc.weather = &weather;
+            oc.paths = &content().paths;
+            overlays = std::make_unique<WorldOverlays>(state, oc, [this] { return now; });
+            view.overlays = overlays.get();
+            view.forced_weather = held_weather;
+        }
+        view.draw_cover = cover;
         Content& c = content();
         for (const auto& [position, stack] : c.world.tiles)
             for (const GameWorld::Item& i : stack)
@@ -224,3 +240,135 @@ TEST(WorldViewOffscreen, AStandingWorldIsShownFromItsKeptPictureWithoutResamplin
 }
 
 }  // namespace
+
+// The vignette is an item of its own over the world: the screen's px darken toward the view's
+// corners and stay opaque (no px of the view is see-through, so screenshots and saved pictures
+// show it), the middle is untouched, and the picture is the golden's
+// (tests/presentation/world/view_golden/hamlet_vignette.png).
+TEST(WorldViewOffscreen, TheVignetteDarkensTheCornersAndLeavesThePictureOpaque) {
+    ASSERT_TRUE(content().ok);
+    Hamlet h;
+    ASSERT_TRUE(h.display);
+    ASSERT_TRUE(h.view.vignette_item());
+    h.frame();
+    const engine::Image shaded = h.frame();
+    h.view.vignette_item()->set_visible(false);
+    const engine::Image plain = h.display->screenshot();
+    h.view.vignette_item()->set_visible(true);
+    const int w = WIDTH - 40;
+    long see_through = 0;
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < w; ++x) see_through += shaded.pixel(x, y).a != 255;
+    EXPECT_EQ(see_through, 0);
+    const auto brightness = [](const engine::Image& image, int x0, int y0, int side) {
+        double sum = 0;
+        for (int y = y0; y < y0 + side; ++y)
+            for (int x = x0; x < x0 + side; ++x) {
+                const engine::Color c = image.pixel(x, y);
+                sum += c.r + c.g + c.b;
+            }
+        return sum;
+    };
+    struct Corner {
+        const char* what;
+        int x, y;
+    };
+    const Corner corners[] = {{"top left", 0, 0}, {"top right", w - 8, 0},
+                              {"bottom left", 0, HEIGHT - 8}, {"bottom right", w - 8, HEIGHT - 8}};
+    for (const Corner& c : corners) {
+        SCOPED_TRACE(c.what);
+        const double ratio = brightness(shaded, c.x, c.y, 8) / brightness(plain, c.x, c.y, 8);
+        EXPECT_GT(ratio, 1.0 - WorldView::VIGNETTE_DEPTH - 0.02);
+        EXPECT_LT(ratio, 1.0 - WorldView::VIGNETTE_DEPTH * 0.8);
+    }
+    EXPECT_EQ(brightness(shaded, w / 2 - 8, HEIGHT / 2 - 8, 16),
+              brightness(plain, w / 2 - 8, HEIGHT / 2 - 8, 16));
+    test_display::expect_like_golden_at(shaded,
+                                        "tests/presentation/world/view_golden/hamlet_vignette.png",
+                                        {6, true, 0.005});
+}
+
+// Rain moves in every frame, yet it lies over the resampled picture: the map picture draws in
+// rain as often as in clear weather (only when the world under it changes), while the screen
+// shows the drops moving from frame to frame, over the view alone, taking the world's light.
+TEST(WorldViewOffscreen, RainFallsOverTheResampledPictureWhichStands) {
+    ASSERT_TRUE(content().ok);
+    struct Run {
+        int64_t map_drawings = 0;
+        double moved = 0;  // the share of the view's px that differ between two frames
+        engine::Image shot;
+    };
+    const auto run = [](int weather) {
+        Hamlet h(weather, false);
+        Run r;
+        if (!h.display) return r;
+        // Past the weather's fade-in.
+        for (const int64_t from = h.now; h.now - from < 1200;) h.frame();
+        const int64_t before = h.view.map_picture()->times_drawn();
+        engine::Image last = h.frame();
+        for (int i = 0; i < 30; i++) {
+            const engine::Image shot = h.frame();
+            r.moved = std::max(r.moved, share_off(last, shot, 24));
+            last = shot;
+        }
+        r.map_drawings = h.view.map_picture()->times_drawn() - before;
+        r.shot = last;
+        // The drops are drawn (in the item over the resampled picture), in rain only.
+        if (weather == 1) {
+            EXPECT_GT(h.overlays->weather()->drawn_quads(), 100u);
+        } else {
+            EXPECT_EQ(h.overlays->weather()->drawn_quads(), 0u);
+        }
+        return r;
+    };
+    const Run clear = run(0);
+    const Run rain = run(1);
+    ASSERT_FALSE(clear.shot.empty());
+    EXPECT_LE(rain.map_drawings, clear.map_drawings + 1);
+    EXPECT_LT(rain.map_drawings, 30 / 2);
+    EXPECT_GT(rain.moved, 0.002);  // the drops fall
+    // The screen beside the view stays the screen's own.
+    for (int y = 0; y < HEIGHT; y += 7)
+        for (int x = WIDTH - 38; x < WIDTH; x += 5)
+            ASSERT_EQ(rain.shot.pixel(x, y), clear.shot.pixel(x, y)) << x << "," << y;
+}
+
+// Over the picture the light item no longer multiplies the drops: each takes the light where it
+// falls, as the light picture shows it (one cell a tile, filtered between the cells' middles).
+TEST(WorldOverlaysLight, TheLightAtAPointIsTheLightPicturesFilteredColour) {
+    LightMap light({20, 16}, 32);
+    light.set_global_light(0, LightMap::WHITE);
+    light.minimum_intensity = 0;
+    light.clear();
+    light.add_light({5 * 32 + 16, 5 * 32 + 16}, 6, 215);
+    engine::Image picture = engine::Image::make(20, 16);
+    light.update(picture);
+    const engine::Vec2 origin = {1000, 2000};
+    struct Case {
+        const char* what;
+        engine::Vec2 point;
+    };
+    const Case cases[] = {
+        {"a cell's middle", {origin.x + 5 * 32 + 16, origin.y + 5 * 32 + 16}},
+        {"between two cells", {origin.x + 6 * 32, origin.y + 5 * 32 + 16}},
+        {"a corner cell's outer edge", {origin.x, origin.y}},
+        {"past the far corner", {origin.x + 2000, origin.y + 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const engine::Color got = WorldOverlays::light_at(light, origin, c.point);
+        // The same filtering the light item's linear sampler gives, from the picture.
+        const float fx = std::clamp((c.point.x - origin.x) / 32 - 0.5f, 0.0f, 19.0f);
+        const float fy = std::clamp((c.point.y - origin.y) / 32 - 0.5f, 0.0f, 15.0f);
+        const int x0 = int(fx), y0 = int(fy), x1 = std::min(x0 + 1, 19), y1 = std::min(y0 + 1, 15);
+        const float ax = fx - float(x0), ay = fy - float(y0);
+        const auto at = [&](int x, int y) { return picture.pixel(x, y); };
+        const float r = (at(x0, y0).r * (1 - ax) + at(x1, y0).r * ax) * (1 - ay) +
+                        (at(x0, y1).r * (1 - ax) + at(x1, y1).r * ax) * ay;
+        EXPECT_NEAR(got.r, r, 1.0);
+        EXPECT_EQ(got.a, 255);
+    }
+    // Lit where the light stands, dark far from it.
+    EXPECT_GT(WorldOverlays::light_at(light, origin, cases[0].point).r,
+              WorldOverlays::light_at(light, origin, cases[3].point).r + 40);
+}

@@ -23,6 +23,7 @@
 #include "presentation/world/world_canvas.h"
 #include "presentation/world/world_overlays.h"
 #include "presentation/world/world_painter.h"
+#include "presentation/creature_marks.h"
 #include "presentation/world/world_view.h"
 
 namespace {
@@ -431,6 +432,42 @@ TEST(WorldViewWeather, AForcedKindShowsOnlyOutdoors) {
     view.setup(w.state, nullptr, canvas, canvas.root());
     view.update(1000);
     EXPECT_EQ(view.weather_kind(), WeatherAreas::Kind::NONE);
+}
+
+// The squares round the attacked, followed and hovered creatures are the marks' (the battle
+// list's) colours: one under the pointer is lightened, attacked or followed as well.
+TEST(WorldViewSquares, TheSquaresAreTheMarksOfTheTargetsAndTheHoveredCreature) {
+    World w;
+    engine::Canvas canvas(800, 600);
+    WorldView view;
+    view.set_rect({0, 0, 800, 600});
+    view.setup(w.state, nullptr, canvas, canvas.root());
+    struct Case {
+        const char* what;
+        uint32_t attacking, following, hovered;
+    };
+    const Case cases[] = {
+        {"none", 0, 0, 0},
+        {"attacked", 21, 0, 0},
+        {"attacked under the pointer", 21, 0, 21},
+        {"followed under the pointer, another attacked", 22, 21, 21},
+        {"hovered alone", 0, 0, 23},
+    };
+    int64_t now = 1000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        w.state.targets.attacking = c.attacking;
+        w.state.targets.following = c.following;
+        view.hovered_creature = c.hovered;
+        view.update(now += 16);
+        EXPECT_EQ(view.painter()->marks, CreatureMarks::squares(w.state.targets, c.hovered));
+    }
+    // An attacked creature under the pointer is lightened, not the plain attack colour.
+    EXPECT_EQ(view.painter()->marks.size(), 1u);
+    w.state.targets.attacking = 21;
+    view.hovered_creature = 21;
+    view.update(now += 16);
+    EXPECT_NE(view.painter()->marks.at(21), CreatureMarks::colour_of(21, w.state.targets, 0));
 }
 
 // A view of the world with the overlays of `content` on a canvas of its own, at the clock `now`.
