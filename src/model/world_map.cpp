@@ -367,6 +367,16 @@ uint64_t WorldMap::_describe(AreaLayout& layout, std::vector<TilePtr>& removed) 
                                       next[across - 1].slot == index + uint32_t(across - 1);
                     for (int sx = x0; sx < x1; sx++, index++, slot++) {
                         TilePtr& tile = slot->tile;
+                        if (full && tile && !slot->before && !slot->may_hold_creatures) {
+                            // The common case of a view moving over known ground, without the
+                            // general case's tests: the tile moves into the record, the laid
+                            // one takes its place.
+                            slot->before.swap(tile);
+                            tile.swap(next->tile);
+                            slot->order = base + next->rank;
+                            ++next;
+                            continue;
+                        }
                         if (tile) {
                             // The tile leaves the map: its creatures are noted and it moves into
                             // the described-before record, or to `removed` when the record holds

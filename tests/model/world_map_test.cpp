@@ -739,11 +739,14 @@ TEST(DescribedArea, ALaidOutAreaChangesTheMapAsCleaningAndPuttingItDoes) {
     WorldTypes types;
     const ItemType* kinds[] = {&types.ground, &types.border, &types.common, &types.splash};
     // Across the chunk edges at 16 and 32, and over more chunks than the map keeps at hand.
+    // Without gaps, every row of an area is laid whole: a view moving over known ground.
     struct Case {
         uint64_t seed;
         int span;
+        bool gaps = true;
     };
-    for (const Case run : {Case{3u, 26}, Case{11u, 26}, Case{2024u, 26}, Case{9u, 150}}) {
+    for (const Case run : {Case{3u, 26}, Case{11u, 26}, Case{2024u, 26}, Case{9u, 150},
+                           Case{5u, 26, false}, Case{17u, 150, false}}) {
         const uint64_t seed = run.seed;
         engine::SeededRandom random(seed);
         TwinMaps twins;
@@ -775,7 +778,7 @@ TEST(DescribedArea, ALaidOutAreaChangesTheMapAsCleaningAndPuttingItDoes) {
                 for (size_t f = 0; f < floors.size(); f++)
                     for (int nx = 0; nx < width; nx++)
                         for (int ny = 0; ny < height; ny++) {
-                            if (random.next_int(0, 3) == 0) continue;  // an empty position
+                            if (run.gaps && random.next_int(0, 3) == 0) continue;  // empty
                             Plan plan{
                                 {x + nx + offsets[f], y + ny + offsets[f], floors[f]}, {}, -1};
                             for (int i = random.next_int(1, 3); i > 0; i--)
