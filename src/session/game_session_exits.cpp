@@ -227,8 +227,11 @@ void GameSession::quit(int exit_code) {
 }
 
 bool GameSession::waits_for_the_world() const {
-    return !_options.screenshot.empty() && !_options.asks_on_screen() &&
-           (_options.screenshot_on_text >= 0 || !_options.screenshot_on.empty());
+    if (_options.screenshot.empty() || _options.asks_on_screen()) return false;
+    // A picture of the moment "listed" is the character list's, which comes after the world.
+    for (const ShotStep& step : _options.screenshot_on)
+        if (step.event == LaunchOptions::SHOT_LISTED) return false;
+    return _options.screenshot_on_text >= 0 || !_options.screenshot_on.empty();
 }
 
 std::string GameSession::missing_picture() const {

@@ -501,7 +501,7 @@ TEST(LoginPlay, AWaitingListInTheWorldEndsTheWorldAndTheListTellsWhy) {
     game.key("Enter");
     game.key("Enter");
     ASSERT_TRUE(game.entered(240));
-    ASSERT_TRUE(game.world_views->open_scripted("tab_quests"));
+    ASSERT_TRUE(game.world_views->open_tab("quests"));
     game.frames(2);
     {
         std::lock_guard<std::mutex> hold(servers.lock);
