@@ -49,7 +49,7 @@ struct Audio::Impl {
     bool silent = true;
     int bytes_per_second = 0;
     SDL_AudioDeviceID device = 0;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec have{};
     std::vector<std::unique_ptr<Sound>> sounds;  // id - 1; each stays where it is while mixed
     Channel channels[MIXING_CHANNELS];
 
@@ -77,7 +77,7 @@ struct Audio::Impl {
         want.samples = CHUNK_SAMPLES;
         want.callback = &Impl::mix;
         want.userdata = this;
-        device = SDL_OpenAudioDevice(nullptr, 0, &want, &spec,
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
                                      SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
         if (device == 0) {
             problem = sdl_error();
@@ -91,12 +91,12 @@ struct Audio::Impl {
     // The device's thread: the sum of the playing channels, each at its sound's volume.
     static void SDLCALL mix(void* self, Uint8* stream, int length) {
         Impl& impl = *static_cast<Impl*>(self);
-        std::memset(stream, impl.spec.silence, size_t(length));
+        std::memset(stream, impl.have.silence, size_t(length));
         for (Channel& c : impl.channels) {
             if (!c.sound) continue;
             const size_t left = c.sound->samples.size() - c.at;
             const size_t take = std::min(left, size_t(length));
-            SDL_MixAudioFormat(stream, c.sound->samples.data() + c.at, impl.spec.format,
+            SDL_MixAudioFormat(stream, c.sound->samples.data() + c.at, impl.have.format,
                                Uint32(take), c.sound->volume);
             c.at += take;
             if (c.at >= c.sound->samples.size()) c.sound = nullptr;
@@ -156,7 +156,7 @@ std::unique_ptr<Audio> Audio::open(bool silent) {
         return std::unique_ptr<Audio>(new Audio(std::move(impl)));
     }
     impl->bytes_per_second =
-        impl->spec.freq * impl->spec.channels * int(SDL_AUDIO_BITSIZE(impl->spec.format) / 8);
+        impl->have.freq * impl->have.channels * int(SDL_AUDIO_BITSIZE(impl->have.format) / 8);
     const char* driver = SDL_GetCurrentAudioDriver();
     impl->silent = silent || (driver && std::strcmp(driver, "dummy") == 0) ||
                    (driver && std::strcmp(driver, "disk") == 0);
@@ -197,18 +197,18 @@ int Audio::load_bytes(std::string_view bytes, std::string* error) {
         return 0;
     }
     SDL_RWops* stream = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wave{};
     Uint8* samples = nullptr;
     Uint32 length = 0;
-    if (!stream || !SDL_LoadWAV_RW(stream, 1, &spec, &samples, &length)) {
+    if (!stream || !SDL_LoadWAV_RW(stream, 1, &wave, &samples, &length)) {
         if (error) *error = "cannot decode the sound (" + sdl_error() + ")";
         return 0;
     }
     // Converted once to the device's format, so mixing is a sum.
     const Impl& impl = *_impl;
     SDL_AudioCVT convert;
-    const int built = SDL_BuildAudioCVT(&convert, spec.format, spec.channels, spec.freq,
-                                        impl.spec.format, impl.spec.channels, impl.spec.freq);
+    const int built = SDL_BuildAudioCVT(&convert, wave.format, wave.channels, wave.freq,
+                                        impl.have.format, impl.have.channels, impl.have.freq);
     auto sound = std::make_unique<Impl::Sound>();
     if (built < 0) {
         SDL_FreeWAV(samples);
@@ -237,7 +237,7 @@ int Audio::load_bytes(std::string_view bytes, std::string* error) {
         sound->samples.resize(length);
     }
     // Whole device frames only.
-    const size_t frame = size_t(impl.spec.channels) * (SDL_AUDIO_BITSIZE(impl.spec.format) / 8);
+    const size_t frame = size_t(impl.have.channels) * (SDL_AUDIO_BITSIZE(impl.have.format) / 8);
     sound->samples.resize(sound->samples.size() / frame * frame);
     _impl->sounds.push_back(std::move(sound));
     return int(_impl->sounds.size());
