@@ -168,9 +168,13 @@ TEST(PackagedRelease, InstallsThroughTheLauncherAndThePackagedGameEntersTheWorld
     // the build machine's development libraries, no run path into the build tree), and come
     // without their debug information, which the operator keeps beside the site, named by the
     // programs' debug links.
-    const engine::ProcessRun needs = engine::Process::run(
-        {"/bin/bash", SHIPPED_LIBRARIES_CHECK, Files::join(folder, "mirelands-game"),
-         Files::join(folder, "mirelands")});
+    std::vector<std::string> check = {"/bin/bash", SHIPPED_LIBRARIES_CHECK};
+#if defined(__SANITIZE_ADDRESS__)
+    check.push_back("--sanitized");  // a sanitizer build's programs need its runtimes too
+#endif
+    check.push_back(Files::join(folder, "mirelands-game"));
+    check.push_back(Files::join(folder, "mirelands"));
+    const engine::ProcessRun needs = engine::Process::run(check);
     EXPECT_TRUE(needs.ok()) << needs.output;
     for (const char* file : {"mirelands", "mirelands-game"}) {
         const engine::ProcessRun sections =

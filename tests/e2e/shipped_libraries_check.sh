@@ -4,7 +4,9 @@
 # every desktop install of the distribution has; has no run path into a build tree (only
 # "$ORIGIN", the program's own folder, is allowed); and, run with no library path of its own
 # (LD_LIBRARY_PATH unset), finds every library it loads, all of them in the system's folders.
-#   shipped_libraries_check.sh PROGRAM...
+#   shipped_libraries_check.sh [--sanitized] PROGRAM...
+# With --sanitized (programs of a sanitizer build, never released) the sanitizers' own runtime
+# libraries count as base libraries too.
 set -uo pipefail
 
 # The base set: the C and C++ runtimes; GL and EGL; the window, sound and video system library
@@ -19,6 +21,12 @@ base=(
   libcrypto.so.3 libssl.so.3 libcurl.so.4 libz.so.1 libzstd.so.1 libpng16.so.16
   libfreetype.so.6 libharfbuzz.so.0
 )
+
+sanitizer_runtimes=0
+if [ "${1:-}" = "--sanitized" ]; then
+  sanitizer_runtimes=1
+  shift
+fi
 
 failed=0
 fail() {
@@ -39,6 +47,9 @@ for program in "$@"; do
   for soname in "${needed[@]}"; do
     known=0
     for b in "${base[@]}"; do [ "$soname" = "$b" ] && known=1; done
+    if [ "$sanitizer_runtimes" = 1 ]; then
+      case "$soname" in libasan.so.* | libubsan.so.* | libtsan.so.*) known=1 ;; esac
+    fi
     [ "$known" = 1 ] || fail "$program needs $soname, which is not in the base set"
   done
   while read -r path; do

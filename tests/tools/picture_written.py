@@ -41,6 +41,9 @@ def main(argv):
             shutil.rmtree(out)
         elif os.path.exists(out):
             os.remove(out)
+        # The folder a picture goes into is there before the tool runs (tools that write one
+        # file do not make its folder).
+        os.makedirs(os.path.dirname(os.path.abspath(out)), exist_ok=True)
     run = subprocess.run(command)
     if run.returncode != 0:
         print(f"{os.path.basename(command[0])} ended with {run.returncode}", file=sys.stderr)
