@@ -828,7 +828,7 @@ Json FrameLayout::at_phone(Vec2 size) const {
     const Vec2 origin{float(p["status"].at(0).as_real() + left_x - margin), float(p["status"].at(1).as_real())};
     const int panel_x = right_x - as_int(p["drawer_gap"]) - column;
     // The file places the tab contents under the desktop's minimap and status block; the
-    // drawer is moved up to stand level with the button grid's top (step 9), as far as the
+    // drawer is moved up to stand level with the button grid's top (section 9), as far as the
     // screen's height lets it, so that it ends on the screen.
     const auto [drawer_top, drawer_bottom] = drawer_span();
     const Json& grid = p["buttons"];
