@@ -2,7 +2,10 @@
 // options: the tab to open, the spells tab's group and hovered cell, the map window and an aimed
 // cast of the spells table. GAME_HUD_SHOTS=folder keeps the pictures to look at.
 
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "engine/files.h"
 #include "engine/png.h"
@@ -31,6 +34,28 @@ GameRun run_shot(const TempDir& root, const std::string& shot, const std::vector
         }
     }
     return run;
+}
+
+// Points of the options window on the 800 x 600 screen (it stands there whatever the world's
+// size): the General tab's first row, the Graphics tab, its vsync and lights rows, the texture
+// quality's lowest pill, and the graphics preset's Low pill in the first row.
+constexpr engine::Vec2 GENERAL_FIRST_ROW = {400.0f, 269.4f}, GRAPHICS_TAB = {371.0f, 242.0f},
+                       VSYNC_ROW = {400.0f, 313.6f}, LIGHTS_ROW = {400.0f, 335.8f},
+                       LOWEST_TEXTURE_PILL = {416.6f, 358.3f}, LOW_PRESET_PILL = {416.6f, 269.4f};
+
+// The --clicks option of left clicks at these screen px of an 800 x 600 run, each `msec` after
+// the world's first drawing.
+std::string clicks_at(const std::vector<std::pair<engine::Vec2, int>>& points) {
+    const WorldOnScreen world = world_on_screen({800, 600});
+    std::string out = "--clicks=";
+    for (const auto& [px, msec] : points) {
+        const engine::Vec2 tiles = world.tiles_to(px);
+        char one[64];
+        std::snprintf(one, sizeof one, "%sleft,%.3f,%.3f,%d", out.size() > 9 ? ";" : "",
+                      tiles.x, tiles.y, msec);
+        out += one;
+    }
+    return out;
 }
 
 // Pixels that differ between two pictures inside a rectangle.
@@ -104,14 +129,15 @@ TEST(HudProgram, AnAimedSpellOfTheTableIsCastAtItsAim) {
 // The options window changed as a player would, with clicks: the General tab's first row (walk
 // diagonally), then the Graphics tab, its vsync and lights rows and the texture quality's lowest
 // pill. Each change takes effect at once in the running game (the texture quality repaints the
-// world's sheets) and lands in the settings file. At 800 x 600 the frame's scale is 0.79; the
-// clicks are tiles from the character, whose tile lies at the world's middle (382, 140) and is
-// 25.105 x 20.308 px.
+// world's sheets) and lands in the settings file. The window's rows and pills stand at fixed
+// px of the 800 x 600 screen; --clicks takes tiles from the character, at the world's middle.
 TEST(HudProgram, OptionsTakeEffectAtOnce) {
     TempDir root;
-    const std::string clicks =
-        "--clicks=left,0.717,6.372,100;left,-0.438,5.023,250;left,0.717,8.549,400;"
-        "left,0.717,9.639,550;left,1.378,10.75,700";
+    const std::string clicks = clicks_at({{GENERAL_FIRST_ROW, 100},
+                                          {GRAPHICS_TAB, 250},
+                                          {VSYNC_ROW, 400},
+                                          {LIGHTS_ROW, 550},
+                                          {LOWEST_TEXTURE_PILL, 700}});
     // The picture, and the run's end, wait for the last click and a little more for its frame.
     const GameRun run =
         run_shot(root, root.file("options.png"),
@@ -259,7 +285,7 @@ TEST(HudProgram, TheGraphicsPresetTakesEffectAtOnceAndAfterARestart) {
     TempDir root;
     const GameRun run =
         run_shot(root, root.file("preset.png"),
-                 {"--options-window", "--clicks=left,-0.438,5.023,100;left,1.378,6.372,250",
+                 {"--options-window", clicks_at({{GRAPHICS_TAB, 100}, {LOW_PRESET_PILL, 250}}),
                   "--screenshot-on=clicked:2", "--screenshot-on-wait=500"});
     ASSERT_EQ(run.exit_code, 0) << run.output;
     for (const char* line : {"Options: graphics = 1", "World view: at most 2 rows of big figures",

@@ -27,6 +27,8 @@
 #include "game_server.h"
 #include "login_server.h"
 #include "peer_servers.h"
+#include "presentation/ui/frame/frame_layout.h"
+#include "presentation/world/world_view.h"
 #include "session/login_texts.h"
 #include "session_fakes.h"
 #include "site_server.h"
@@ -296,6 +298,46 @@ int pixels_in(const engine::Image& picture, const engine::Rect& r, Test test) {
         for (int x = r.x; x < r.x + r.w; x++) n += test(picture.pixel(x, y)) ? 1 : 0;
     }
     return n;
+}
+
+// Where the world stands in an off-screen run's picture of `window` px, as the frame lays it out
+// when the game starts (the chat and battle list at their opening heights) with the world view at
+// `zoom`: the world's rectangle, its middle (the centre of the character's tile) and one tile's
+// size, in screen px. The points of a picture and the tiles of the scripted clicks come from it.
+struct WorldOnScreen {
+    engine::RectF rect;
+    engine::Vec2 middle;
+    engine::Vec2 tile;
+    // The screen px `dx`, `dy` tiles from the middle.
+    engine::Vec2 at(double dx, double dy) const {
+        return {float(middle.x + dx * tile.x), float(middle.y + dy * tile.y)};
+    }
+    // The tiles from the middle of the screen px `px` (what --clicks takes to click there).
+    engine::Vec2 tiles_to(engine::Vec2 px) const {
+        return {(px.x - middle.x) / tile.x, (px.y - middle.y) / tile.y};
+    }
+    // The rectangle of `w` x `h` px whose top-left corner is `dx`, `dy` tiles from the middle.
+    engine::Rect box(double dx, double dy, int w, int h) const {
+        const engine::Vec2 corner = at(dx, dy);
+        return {int(std::lround(corner.x)), int(std::lround(corner.y)), w, h};
+    }
+};
+inline WorldOnScreen world_on_screen(engine::Vec2 window, double zoom = 1.0) {
+    const std::optional<FrameLayout> layout =
+        FrameLayout::load_from(std::string(GAME_SOURCE_DIR) + "/data/ui/frame_layout.json");
+    if (!layout) {
+        ADD_FAILURE() << "the frame layout does not load";
+        return {};
+    }
+    const double scale = layout->scale_for(window);
+    const engine::Json record = layout->at(layout->size_for(window, scale));
+    const engine::Rect r = FrameLayout::on_window(FrameLayout::rect(record["world"]), scale);
+    const WorldView::Layout seen = WorldView::layout_for({float(r.w), float(r.h)}, zoom);
+    WorldOnScreen out;
+    out.rect = {float(r.x), float(r.y), float(r.w), float(r.h)};
+    out.middle = {float(r.x + r.w / 2.0), float(r.y + r.h / 2.0)};
+    out.tile = {seen.view_scale.x * float(WorldView::TILE), seen.view_scale.y * float(WorldView::TILE)};
+    return out;
 }
 
 inline std::string login_text(const char* key) {

@@ -396,7 +396,12 @@ int FrameLayout::opening_chat(Vec2 size) const {
     const int across = int(size.x) - COLUMN_MARGIN - column - SIDE_GAP -
                        (EDGE + WORLD_ROOM + as_int(battle["width"]) + SIDE_GAP) - bars;
     const int down = int(size.y) - EDGE - least - GAP - WORLD_ROOM - (EDGE + WORLD_ROOM);
-    return least + std::max(0, down - round_half_away(double(across) * world_size.y / world_size.x));
+    const int proposed = least + std::max(0, down - round_half_away(double(across) * world_size.y / world_size.x));
+    // On a screen much taller than the world's natural aspect for its width (a 4:3 window)
+    // the spare height would all go to the chat and leave the world a strip: the chat is
+    // proposed no taller than a share of the screen, and the world takes the rest (the world
+    // view crops its columns to fill it). The player may still drag the chat taller.
+    return std::min(proposed, std::max(least, round_half_away(double(size.y) / CHAT_SHARE)));
 }
 
 std::pair<int, int> FrameLayout::chat_heights(Vec2 size) const {

@@ -37,6 +37,8 @@ public:
     // on a screen wider than the least phone screen the world covering the height would leave
     // the bands no room, so the world is narrowed instead (the world view shows a centred crop).
     static constexpr int PHONE_LEAST_COLUMN = 96;
+    // The proposed chat height is at most the screen's height divided by this.
+    static constexpr int CHAT_SHARE = 3;
 
     engine::Vec2 smallest_size{};  // interface px
     int column = 0;

@@ -102,10 +102,14 @@ TEST(FrameLayout, ChatAndBattleHeights) {
     const int least = int(desk.file()["chat"]["least"].as_int());
     // A screen tall enough for the world's natural aspect hands the spare height to the chat;
     // one pixel more gives one pixel more.
-    const int opening = desk.opening_chat({1024, 768});
+    const int opening = desk.opening_chat({1280, 720});
     EXPECT_GT(opening, least);
-    EXPECT_EQ(desk.opening_chat({1024, 769}), opening + 1);
+    EXPECT_EQ(desk.opening_chat({1280, 721}), opening + 1);
     EXPECT_EQ(desk.opening_chat({1024, 300}), least);
+    // Far more spare height than that (a 4:3 screen) goes to the world past a third of the
+    // screen's height for the chat.
+    EXPECT_EQ(desk.opening_chat({1024, 768}), 256);
+    EXPECT_EQ(desk.opening_chat({1024, 900}), 300);
     EXPECT_EQ(desk.chat_heights({1024, 768}), (std::pair<int, int>{least, 768 - 4 - 4 - 300}));
     EXPECT_EQ(desk.battle_heights({1024, 768}), (std::pair<int, int>{120, 768 - 14}));
     EXPECT_EQ(desk.battle_heights({1024, 100}), (std::pair<int, int>{86, 86}));  // least = most
@@ -341,11 +345,11 @@ TEST(FrameLayout, TheNameStandsClearOfTheMinimapAndTheBars) {
         }
 }
 
-// The frame's scale, interface size and height shares at the window sizes players use: below
-// the least screen the frame shrinks (never past it: the interface stays at least that size),
-// above it the frame keeps its size and the world area takes the room; the world drawn on the
-// screen grows with the window and keeps at least its natural aspect.
-TEST(FrameLayout, ScaleAndSharesAtCommonWindowSizes) {
+// Each window size gets a world of a fair share and a chat of a bounded height: the world is
+// never lower than its natural aspect for its width nor cropped to fewer than 11 of its 17
+// columns, the chat gets at most a third of the height, and the drawn world grows with the
+// window.
+TEST(FrameLayout, EveryWindowSizeSharesItsHeightBetweenTheWorldAndTheChat) {
     const FrameLayout desk = shipped();
     const struct {
         Vec2 window;
@@ -353,8 +357,8 @@ TEST(FrameLayout, ScaleAndSharesAtCommonWindowSizes) {
         Vec2 units;
         int chat;
     } cases[] = {
-        {{640, 480}, 0.625, {1024, 768}, 406},   {{800, 600}, 0.78125, {1024, 768}, 406},
-        {{1024, 680}, 1.0, {1024, 680}, 318},    {{1280, 720}, 1.0, {1280, 720}, 199},
+        {{640, 480}, 0.625, {1024, 768}, 256},   {{800, 600}, 0.78125, {1024, 768}, 256},
+        {{1024, 680}, 1.0, {1024, 680}, 227},    {{1280, 720}, 1.0, {1280, 720}, 199},
         {{1366, 768}, 1.0, {1366, 768}, 194},    {{1920, 1080}, 1.0, {1920, 1080}, 163},
         {{2560, 1440}, 1.0, {2560, 1440}, 126},
     };
@@ -369,9 +373,13 @@ TEST(FrameLayout, ScaleAndSharesAtCommonWindowSizes) {
         const Json r = desk.at(units);
         ASSERT_FALSE(r.has("error")) << r.dump();
         const RectF world = FrameLayout::rect(r["world"]);
-        EXPECT_EQ(FrameLayout::rect(r["chat"]["rect"]).h, c.chat);
+        const RectF chat = FrameLayout::rect(r["chat"]["rect"]);
+        EXPECT_EQ(chat.h, c.chat);
+        EXPECT_LE(chat.h, std::max(120.0, std::round(units.y / 3.0)));
         const double natural_h = world.w * desk.world_size.y / desk.world_size.x;
         EXPECT_GE(world.h, std::round(natural_h) - 1);
+        const double columns = 17.0 * std::min(1.0, natural_h / world.h);
+        EXPECT_GE(columns, 11.0) << world.w << " x " << world.h;
         const double on_screen = world.w * scale;
         EXPECT_GE(on_screen, last_world_w);
         last_world_w = on_screen;

@@ -298,8 +298,9 @@ TEST(FrameDisplay, ThePhoneDrawerKeepsItsTabButtons) {
     expect_like_golden(shot, "frame_phone_bag");
 }
 
-// A small and a large window: the frame with its minimap fills each, the world area wider than
-// tall and the column's contents inside the window.
+// A small and a large window: the frame with its minimap fills each, the chat no taller than
+// a third of the window, the world above it wider than tall and the column's contents inside
+// the window.
 TEST(FrameDisplay, TheFrameAtASmallAndALargeWindow) {
     for (const engine::Vec2 window : {engine::Vec2{800, 600}, engine::Vec2{1920, 1080}}) {
         const std::string name = "frame_" + std::to_string(int(window.x)) + "x" + std::to_string(int(window.y));
@@ -309,11 +310,14 @@ TEST(FrameDisplay, TheFrameAtASmallAndALargeWindow) {
         ASSERT_EQ(shot.width(), int(window.x));
         keep_seen(shot, name);
         const engine::Vec2 size = FrameLayout::point(record["size"]);
+        const engine::RectF chat = FrameLayout::rect(record["chat"]["rect"]);
         const engine::RectF world = FrameLayout::rect(record["world"]);
-        const engine::RectF panel = FrameLayout::rect(record["tab_panel"]["rect"]);
+        EXPECT_LE(chat.h, size.y / 3 + 1);
         EXPECT_GT(world.w, world.h);
+        EXPECT_GT(world.h, chat.h);
+        const engine::RectF panel = FrameLayout::rect(record["tab_panel"]["rect"]);
         EXPECT_LE(panel.y + panel.h, FrameLayout::rect(record["tabs_bottom"]["buttons"].at(0)).y);
-        EXPECT_LE(FrameLayout::rect(record["chat"]["rect"]).y + FrameLayout::rect(record["chat"]["rect"]).h, size.y);
+        EXPECT_LE(chat.y + chat.h, size.y);
         expect_like_golden(shot, name);
     }
 }
