@@ -17,9 +17,9 @@ namespace {
 constexpr const char* BEHIND_WORLD = "tests/server/world/behind.world";
 constexpr const char* PLAIN_WORLD = "tests/server/world/plain.world";
 constexpr int W = 800, H = 600;
-// The world round the character and the troll on the screen (the panels and the plates of the
-// battle list left out).
-constexpr engine::Rect AROUND = {250, 12, 270, 256};
+// The world round the character and the troll on the screen at zoom step 3, in tiles from the
+// character's own at the world's middle (the panels and the plates of the battle list left out).
+const engine::Rect AROUND = world_on_screen({W, H}, 3.0).box(-1.753, -2.101, 3.586, 4.203);
 
 // The run's picture at zoom step 3: with `spell` once the fire ball has burst, else once the world
 // has been drawn a while.

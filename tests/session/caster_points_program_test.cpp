@@ -73,8 +73,9 @@ TEST(GameProgram, ASkyRainsChargeGlowsAtItsCastersWandTip) {
     ASSERT_TRUE(got.ok());
     const engine::PngResult plain = golden("wand_aura_offscreen.png");
     ASSERT_TRUE(plain.ok());
-    // The golden pictures are the part from (335, 80), 96 x 80 px: Orrin, his plate and the grass.
-    const engine::Rect part = {335, 80, 96, 80}, wand = {370, 129, 9, 8};
+    // The golden pictures are the part round Orrin; his wand's tip stands left of his middle.
+    const engine::Rect part = part_round_the_character(),
+                       wand = world_on_screen({800, 600}).box(-0.478, -0.542, 0.359, 0.394);
     const auto in_part = [&part](engine::Rect r) {
         return engine::Rect{r.x - part.x, r.y - part.y, r.w, r.h};
     };
@@ -113,14 +114,17 @@ TEST(GameProgram, HandMissilesLeaveTheCastersHand) {
     keep_shot(shot, "doom orbs");
     const engine::PngResult got = load_shot(shot, 800, 600);
     ASSERT_TRUE(got.ok());
-    // Orrin stands in the middle of the view, facing south, his feet at about (383, 143) and his
-    // right fist on the picture's left of his middle (x 380); the traveller's plate starts 40 px
+    // Orrin stands in the middle of the view, facing south, his feet just below its middle and
+    // his right fist on the picture's left of his middle; the traveller's plate starts two tiles
     // below his feet. A flight from his chest would leave from his middle.
-    const int by_hand = doom_in(got.image, {366, 112, 14, 30}),
-              by_chest = doom_in(got.image, {380, 112, 10, 30});
+    const WorldOnScreen world = world_on_screen({800, 600});
+    const int by_hand = doom_in(got.image, world.box(-0.637, -1.379, 0.558, 1.477)),
+              by_chest = doom_in(got.image, world.box(-0.080, -1.379, 0.398, 1.477));
     EXPECT_GE(by_hand, 6) << "no orb by Orrin's hand (" << by_hand << " px)";
     EXPECT_LT(by_chest * 2, by_hand) << "the orbs leave from Orrin's middle (" << by_chest
                                      << " px there, " << by_hand << " by his hand)";
     // Nothing of the kind beside him.
-    EXPECT_EQ(doom_in(got.image, {300, 100, 60, 100}) + doom_in(got.image, {400, 100, 60, 100}), 0);
+    EXPECT_EQ(doom_in(got.image, world.box(-3.266, -1.970, 2.390, 4.924)) +
+                  doom_in(got.image, world.box(0.717, -1.970, 2.390, 4.924)),
+              0);
 }

@@ -20,8 +20,14 @@ constexpr const char* FALLS_WORLD = "tests/server/world/falls.world";
 constexpr engine::Rect RAT_AT = {255, 205, 130, 60};
 // Where the rat stands and bleeds when hit, at the same size and zoom.
 constexpr engine::Rect BLEEDS_AT = {230, 150, 180, 130};
-// Where the character falls on an 800 x 600 screen at zoom step 3.
-constexpr engine::Rect CHARACTER_AT = {345, 55, 75, 105};
+// Where the character falls on an 800 x 600 screen at zoom step 3 (tiles from its own, at the
+// world's middle), and the world round it and its shade (the rat, west, left out).
+engine::Rect character_at() {
+    return world_on_screen({800, 600}, 3.0).box(-0.491, -1.396, 0.996, 1.724);
+}
+engine::Rect round_the_character() {
+    return world_on_screen({800, 600}, 3.0).box(-1.222, -1.642, 3.054, 3.284);
+}
 
 // The run's picture is close to the golden picture `name` of tests/session/golden/ in the
 // rectangle `part` (less than `share` of its px far off).
@@ -153,11 +159,10 @@ TEST(GameProgramFalls, TheCharacterFallsAsItsFigureBeforeTheDeathsWindow) {
     keep_if_asked(shot, "GAME_CHARACTER_FALL_SHOT");  // GAME_CHARACTER_FALL_SHOT=path keeps it
     const engine::PngResult got = load_shot(shot, 800, 600);
     ASSERT_TRUE(got.ok());
-    // The world round the character and its shade (the rat, west, left out).
-    expect_near_golden(got.image, "character_fall_offscreen.png", {290, 40, 230, 200});
+    expect_near_golden(got.image, "character_fall_offscreen.png", round_the_character());
     // The figure itself, going down on its tile: no grass green there.
     const auto figure = [](engine::Color c) { return !(c.g > c.r + 12 && c.g > c.b + 12); };
-    EXPECT_GT(pixels_in(got.image, CHARACTER_AT, figure), 1500) << "no figure where it falls";
+    EXPECT_GT(pixels_in(got.image, character_at(), figure), 1500) << "no figure where it falls";
 }
 
 // Long after its fall, with the death's window open (and left open: no respawn is pressed), the
@@ -187,7 +192,7 @@ TEST(GameProgramFalls, TheCharacterLiesBehindTheDeathsWindow) {
     ASSERT_TRUE(got.ok());
     // The body on its tile behind the window's veil: no grass green there.
     const auto figure = [](engine::Color c) { return !(c.g > c.r + 6 && c.g > c.b + 6); };
-    EXPECT_GT(pixels_in(got.image, CHARACTER_AT, figure), 1200) << "no body where it fell";
+    EXPECT_GT(pixels_in(got.image, character_at(), figure), 1200) << "no body where it fell";
 }
 
 // Every beast and person that stands as a 3D figure dies as one against the real server: the

@@ -316,10 +316,11 @@ struct WorldOnScreen {
     engine::Vec2 tiles_to(engine::Vec2 px) const {
         return {(px.x - middle.x) / tile.x, (px.y - middle.y) / tile.y};
     }
-    // The rectangle of `w` x `h` px whose top-left corner is `dx`, `dy` tiles from the middle.
-    engine::Rect box(double dx, double dy, int w, int h) const {
+    // The rectangle whose top-left corner is `dx`, `dy` tiles from the middle, `w` x `h` tiles.
+    engine::Rect box(double dx, double dy, double w, double h) const {
         const engine::Vec2 corner = at(dx, dy);
-        return {int(std::lround(corner.x)), int(std::lround(corner.y)), w, h};
+        return {int(std::lround(corner.x)), int(std::lround(corner.y)),
+                int(std::lround(w * tile.x)), int(std::lround(h * tile.y))};
     }
 };
 inline WorldOnScreen world_on_screen(engine::Vec2 window, double zoom = 1.0) {
@@ -338,6 +339,12 @@ inline WorldOnScreen world_on_screen(engine::Vec2 window, double zoom = 1.0) {
     out.middle = {float(r.x + r.w / 2.0), float(r.y + r.h / 2.0)};
     out.tile = {seen.view_scale.x * float(WorldView::TILE), seen.view_scale.y * float(WorldView::TILE)};
     return out;
+}
+
+// The part of an 800 x 600 picture round the character standing at the world's middle: its
+// figure, its plate and the grass round it (the source of the golden pictures of a figure there).
+inline engine::Rect part_round_the_character() {
+    return world_on_screen({800, 600}).box(-1.872, -2.954, 3.824, 3.939);
 }
 
 inline std::string login_text(const char* key) {

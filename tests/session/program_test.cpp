@@ -364,7 +364,8 @@ TEST(GameProgram, ACastOffscreenShowsTheSpellsLookOverTheWorld) {
         int far = 0;
         double red = 0, green = 0;  // mean rise
     };
-    const auto change = [&](int x0, int y0, int x1, int y1) {
+    const auto change = [&](const engine::Rect& r) {
+        const int x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
         Change c;
         for (int y = y0; y < y1; y++) {
             for (int x = x0; x < x1; x++) {
@@ -378,8 +379,11 @@ TEST(GameProgram, ACastOffscreenShowsTheSpellsLookOverTheWorld) {
         c.green /= (x1 - x0) * (y1 - y0);
         return c;
     };
-    // The character stands near (382, 140) of the 800 x 600 picture.
-    const Change south = change(360, 150, 410, 215), north = change(360, 60, 410, 125);
+    // The character stands at the world's middle; the three tiles south of it and as much north,
+    // each two tiles wide round its own column.
+    const WorldOnScreen world = world_on_screen({800, 600});
+    const Change south = change(world.box(-0.876, 0.492, 1.992, 3.201)),
+                 north = change(world.box(-0.876, -3.939, 1.992, 3.201));
     EXPECT_GT(south.far, 300) << "no look south of the character\n" << run.output;
     EXPECT_GT(south.red, 10.0);
     EXPECT_GT(south.red, 2 * south.green) << "the look south of the character is not warm";

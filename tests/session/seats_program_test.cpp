@@ -45,6 +45,8 @@ TEST(GameProgramSeats, SittersAndThePonyOffscreen) {
     keep_if_asked(shot, "GAME_SEATS_SHOT");  // GAME_SEATS_SHOT=path keeps the picture
     const engine::PngResult got = engine::Png::load(shot);
     ASSERT_TRUE(got.ok()) << got.error;
-    // The world area only, (170, 10) to (595, 270): the sitters, the seats and the pony.
-    expect_like_golden(got.image, "seats_offscreen.png", 0.06, engine::Rect{170, 10, 425, 260});
+    // The world area only, its frame's edge left out: the sitters, the seats and the pony.
+    const engine::RectF world = program_run::world_on_screen({800, 600}).rect;
+    expect_like_golden(got.image, "seats_offscreen.png", 0.06,
+                       engine::Rect{int(world.x) + 2, int(world.y) + 2, int(world.w) - 4, int(world.h) - 4});
 }

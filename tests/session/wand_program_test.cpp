@@ -25,6 +25,10 @@ int orange_in(const engine::Image& picture, const engine::Rect& r) {
     });
 }
 
+// By Orrin's right hand as he stands at rest at the world's middle of the 800 x 600 screen, where
+// his wand's tip is.
+engine::Rect by_the_hand() { return world_on_screen({800, 600}).box(-1.076, -1.231, 1.593, 1.527); }
+
 }  // namespace
 
 // Orrin walks three tiles west, clear of the oak by the start, and stands holding his wand (the
@@ -50,15 +54,14 @@ TEST(GameProgram, AHeldWandPlaysItsAuraAtTheWandsTip) {
     keep_shot(shot, "wand aura");
     const engine::PngResult got = load_shot(shot, 800, 600);
     ASSERT_TRUE(got.ok());
-    // The golden picture is the part from (335, 80), 96 x 80 px: Orrin, his plate and the grass.
-    const engine::Image around = got.image.cropped({335, 80, 96, 80});
+    const engine::Image around = got.image.cropped(part_round_the_character());
     if (const char* keep = std::getenv("GAME_WAND_SHOTS")) {
         std::string problem;
         engine::Png::save(around, std::string(keep) + "/wand_aura_offscreen.png", &problem);
     }
     expect_like_golden(around, "wand_aura_offscreen.png", 0.08);  // the part round Orrin
     // The flame: bright orange pixels by his hand (the wand's own red tip is darker).
-    EXPECT_GE(orange_in(got.image, {355, 115, 40, 31}), 1) << "no wand aura by Orrin's hand";
+    EXPECT_GE(orange_in(got.image, by_the_hand()), 1) << "no wand aura by Orrin's hand";
 }
 
 // Each element has its wand: Orrin holding the wand of frost instead (the hamlet with his wield
@@ -91,5 +94,5 @@ TEST(GameProgram, AWandOfFrostPlaysTheIceAura) {
     ASSERT_TRUE(got.ok());
     // No fire aura plays at the frost wand (its ice glow is a few px at this zoom, too few to
     // count on a loaded machine).
-    EXPECT_EQ(orange_in(got.image, {355, 115, 40, 31}), 0) << "a fire aura by the frost wand";
+    EXPECT_EQ(orange_in(got.image, by_the_hand()), 0) << "a fire aura by the frost wand";
 }
