@@ -222,7 +222,8 @@ uint32_t build_pass(const std::string& body, std::string& problem) {
 Renderer3D::Renderer3D(std::shared_ptr<GlGarbage> context_bin)
     : _garbage(context_bin ? std::move(context_bin) : std::make_shared<GlGarbage>()) {
     std::string problem;
-    _program = build_gl_program(scene_vertex(""), std::string(SCENE_PRELUDE) + STANDARD_BODY, problem);
+    _program =
+        build_gl_program(scene_vertex(""), std::string(SCENE_PRELUDE) + STANDARD_BODY, problem);
     _copy = _program ? build_pass(COPY_BODY, problem) : 0;
     _encode = _copy ? build_pass(ENCODE_BODY, problem) : 0;
     _clear = _encode ? build_pass(CLEAR_BODY, problem) : 0;

@@ -303,17 +303,20 @@ void main() {
 
 engine::Shader& ArrowVolley::shader() {
     static auto s = [] {
-        auto made = std::make_unique<engine::Shader>(SHADER, std::string(EffectShaders::sight_source()) + ARROW,
-                                                     ARROW_VERTEX);
+        auto made = std::make_unique<engine::Shader>(
+            SHADER, std::string(EffectShaders::sight_source()) + ARROW, ARROW_VERTEX);
         made->transparent = true;
         return made;
     }();
     return *s;
 }
 
-ArrowVolley::ArrowVolley(double scale, std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<engine::Texture> colours)
+ArrowVolley::ArrowVolley(double scale, std::shared_ptr<engine::Mesh> mesh,
+                         std::shared_ptr<engine::Texture> colours)
     : _scale(scale), _mesh(std::move(mesh)), _colours(std::move(colours)) {
-    if (!_colours) _colours = engine::Texture::from_image(engine::Image::make(1, 1, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+    if (!_colours)
+        _colours = engine::Texture::from_image(
+            engine::Image::make(1, 1, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
 }
 
 void ArrowVolley::add(double launched, double sticks, Vec3 from, Vec3 to, Vec3 velocity, double gravity) {
@@ -330,8 +333,9 @@ void ArrowVolley::add_flights(EffectParticles& streaks, engine::Vec4 color, engi
     }
 }
 
-std::unique_ptr<engine::InstancedMesh3D> ArrowVolley::build(const PieceMaterial& material, double sink,
-                                                            double quiver_msec, engine::Vec2 fade_msec, uint32_t layer,
+std::unique_ptr<engine::InstancedMesh3D> ArrowVolley::build(const PieceMaterial& material,
+                                                            double sink, double quiver_msec,
+                                                            engine::Vec2 fade_msec, uint32_t layer,
                                                             engine::SeededRandom& random) const {
     if (!_mesh) return nullptr;
     engine::Material& m = *material.material;
@@ -347,9 +351,11 @@ std::unique_ptr<engine::InstancedMesh3D> ArrowVolley::build(const PieceMaterial&
     node->set_buffer(std::vector<float>(_arrows.size() * engine::InstancedMesh3D::FLOATS_PER_INSTANCE, 0.0f));
     for (size_t i = 0; i < _arrows.size(); i++) {
         const Arrow& a = _arrows[i];
-        const Mat4 flight = basis(a.velocity, Vec3{float(a.gravity), float(a.sticks - a.launched), float(_scale)},
-                                  Vec3{0, 0, 0}, a.from);
-        node->set_instance(i, flight, {1, 1, 1, 1}, {float(a.launched), 0, 0, float(random.next_real())});
+        const Mat4 flight =
+            basis(a.velocity, Vec3{float(a.gravity), float(a.sticks - a.launched), float(_scale)},
+                  Vec3{0, 0, 0}, a.from);
+        node->set_instance(i, flight, {1, 1, 1, 1},
+                           {float(a.launched), 0, 0, float(random.next_real())});
     }
     return node;
 }
@@ -371,7 +377,8 @@ engine::Aabb ArrowVolley::reach(const engine::InstancedMesh3D& pieces) {
     }
     float sink = 0;
     if (pieces.material) {
-        if (const engine::Material::Param* p = pieces.material->find("sink"); p && !p->floats.empty())
+        if (const engine::Material::Param* p = pieces.material->find("sink");
+            p && !p->floats.empty())
             sink = std::max(p->floats[0], 0.0f);
     }
     Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
@@ -380,13 +387,18 @@ engine::Aabb ArrowVolley::reach(const engine::InstancedMesh3D& pieces) {
         const float* d = f.data() + i * engine::InstancedMesh3D::FLOATS_PER_INSTANCE;
         const Vec3 velocity = {d[0], d[4], d[8]}, start = {d[3], d[7], d[11]};
         const float gravity = d[1], flight = std::max(d[5], 0.0f), scale = std::abs(d[9]);
-        const auto at = [&](float s) { return start + velocity * s - Vec3{0, 0.5f * gravity * s * s, 0}; };
+        const auto at = [&](float s) {
+            return start + velocity * s - Vec3{0, 0.5f * gravity * s * s, 0};
+        };
         std::vector<Vec3> points = {start, at(flight)};
-        if (gravity > 0 && velocity.y > 0 && velocity.y / gravity < flight) points.push_back(at(velocity.y / gravity));
+        if (gravity > 0 && velocity.y > 0 && velocity.y / gravity < flight)
+            points.push_back(at(velocity.y / gravity));
         const float margin = corner * scale * (1 + sink);
         for (const Vec3& p : points) {
-            low = {std::min(low.x, p.x - margin), std::min(low.y, p.y - margin), std::min(low.z, p.z - margin)};
-            high = {std::max(high.x, p.x + margin), std::max(high.y, p.y + margin), std::max(high.z, p.z + margin)};
+            low = {std::min(low.x, p.x - margin), std::min(low.y, p.y - margin),
+                   std::min(low.z, p.z - margin)};
+            high = {std::max(high.x, p.x + margin), std::max(high.y, p.y + margin),
+                    std::max(high.z, p.z + margin)};
         }
     }
     return {low, high - low};
@@ -418,13 +430,16 @@ ThrownFlight::ThrownFlight(std::shared_ptr<const ThrownArt> art, const EffectCue
     std::shared_ptr<engine::Texture> colours;
     if (shape) {
         const engine::Vec4 t = color("tint");
-        const auto byte = [](float v) { return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-        colours = engine::Texture::from_image(
-            engine::Image::make(1, 1, engine::PixelFormat::RGBA8, {byte(t.x), byte(t.y), byte(t.z), byte(t.w)}));
+        const auto byte = [](float v) {
+            return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+        };
+        colours = engine::Texture::from_image(engine::Image::make(
+            1, 1, engine::PixelFormat::RGBA8, {byte(t.x), byte(t.y), byte(t.z), byte(t.w)}));
     } else {
         colours = EffectMeshes::piece_colours(_art->piece);
     }
-    _volley = std::make_unique<ArrowVolley>(_art->length_tiles * tile / longest, mesh, std::move(colours));
+    _volley = std::make_unique<ArrowVolley>(_art->length_tiles * tile / longest, mesh,
+                                            std::move(colours));
     _volley->add(0, _flight, start, landing, (landing - start) * float(1 / _flight), 0);
     _streaks = std::make_unique<EffectParticles>(true, STREAK_PRIORITY);
     _volley->add_flights(*_streaks, color("streak"), random);
@@ -440,7 +455,8 @@ ThrownFlight::ThrownFlight(std::shared_ptr<const ThrownArt> art, const EffectCue
     m.set("spin_axis", _art->spin_axis.x, _art->spin_axis.y, _art->spin_axis.z);
     m.set("age", 0.0f);
     const engine::Vec2 window{float(_flight * 1000), float(_flight * 1000 + fade)};
-    if (auto pieces = _volley->build(_material, 0, fade, window, AIR, random)) add(std::move(pieces));
+    if (auto pieces = _volley->build(_material, 0, fade, window, AIR, random))
+        add(std::move(pieces));
     duration_msec = ceil_msec(1000 * std::max(_flight + fade / 1000, _streaks->lasts));
 }
 

@@ -142,7 +142,8 @@ public:
     // The shader of every volley, which the caller's material draws with.
     static engine::Shader& shader();
 
-    ArrowVolley(double scale, std::shared_ptr<engine::Mesh> mesh, std::shared_ptr<engine::Texture> colours);
+    ArrowVolley(double scale, std::shared_ptr<engine::Mesh> mesh,
+                std::shared_ptr<engine::Texture> colours);
     void add(double launched, double sticks, engine::Vec3 from, engine::Vec3 to, engine::Vec3 velocity,
              double gravity);
     // The piece's length along its long axis (its bounds along y) in look units.
@@ -152,8 +153,9 @@ public:
     // Sets the material's "colours", "sink", "length_units", "quiver_life" and "fade" (ages in
     // ms from the look's start, between which the pieces fade out) and gives the node of every
     // piece on that layer; null without a mesh.
-    std::unique_ptr<engine::InstancedMesh3D> build(const PieceMaterial& material, double sink, double quiver_msec,
-                                                   engine::Vec2 fade_msec, uint32_t layer,
+    std::unique_ptr<engine::InstancedMesh3D> build(const PieceMaterial& material, double sink,
+                                                   double quiver_msec, engine::Vec2 fade_msec,
+                                                   uint32_t layer,
                                                    engine::SeededRandom& random) const;
     const std::vector<Arrow>& arrows() const { return _arrows; }
     double scale() const { return _scale; }

@@ -1,7 +1,7 @@
 // The shipped missile and area looks off-screen on the software GL: missiles in flight (a chain's
-// ray, a particle missile, a hand missile, a rod's flight and two thrown pieces) and a nova with its cells, each
-// drawing where it flies, with tolerant golden pictures of both; a volley of pieces through its
-// landing, sinking, quiver and fade.
+// ray, a particle missile, a hand missile, a rod's flight and two thrown pieces) and a nova with
+// its cells, each drawing where it flies, with tolerant golden pictures of both; a volley of pieces
+// through its landing, sinking, quiver and fade.
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include "engine/display_video.h"
 #include "engine/log.h"
 #include "engine/png.h"
-#include "shared_display.h"
+#include "engine/random.h"
 #include "presentation/effects3d/effect_meshes.h"
 #include "presentation/effects3d/looks.h"
 #include "presentation/effects3d/missile_looks.h"
-#include "engine/random.h"
+#include "shared_display.h"
 
 namespace {
 
@@ -178,9 +178,11 @@ Volley drop_spears(EffectLook& look, double sink, double swing) {
     v.volley = std::make_unique<ArrowVolley>(scale, mesh, EffectMeshes::piece_colours("lanca"));
     const double flight = 0.5, gravity = 3.0;
     for (int i = 0; i < 5; i++) {
-        const engine::Vec3 to = {float(0.32 * (1.5 + 0.6 * i)), 0, float(0.32 * (1.5 + 0.3 * (i % 2)))};
+        const engine::Vec3 to = {float(0.32 * (1.5 + 0.6 * i)), 0,
+                                 float(0.32 * (1.5 + 0.3 * (i % 2)))};
         const engine::Vec3 from = to + engine::Vec3{-1.3f, 1.2f, -0.4f};
-        const engine::Vec3 velocity = (to - from) * float(1 / flight) + engine::Vec3{0, float(0.5 * gravity * flight), 0};
+        const engine::Vec3 velocity =
+            (to - from) * float(1 / flight) + engine::Vec3{0, float(0.5 * gravity * flight), 0};
         v.volley->add(0.06 * i, 0.06 * i + flight, from, to, velocity, gravity);
     }
     v.material = EffectLook::material(ArrowVolley::shader(), 1);
@@ -213,7 +215,8 @@ TEST(MissileLooksOffscreen, AVolleyFliesSinksQuiversAndFades) {
         EffectCue cue = EffectCue::on({5, 4, 7});
         cue.from = {-128, -24};
         cue.flight_msec = 500;
-        const EffectStage::Played* played = s->add({5, 4, 7}, "thrown_spear", looks.art_of("thrown_spear"), 0, &cue);
+        const EffectStage::Played* played =
+            s->add({5, 4, 7}, "thrown_spear", looks.art_of("thrown_spear"), 0, &cue);
         ASSERT_TRUE(played);
         spears.push_back(played->look);
     }
@@ -227,7 +230,8 @@ TEST(MissileLooksOffscreen, AVolleyFliesSinksQuiversAndFades) {
     const int moments[] = {250, 560, 800, 1600};
     // The four moments side by side, each the part where the pieces fly, twice its size.
     const engine::Rect part = {110, 30, 220, 150};
-    engine::Image strip = engine::Image::make(part.w * 4, part.h * 4, engine::PixelFormat::RGBA8, {0, 0, 0, 255});
+    engine::Image strip =
+        engine::Image::make(part.w * 4, part.h * 4, engine::PixelFormat::RGBA8, {0, 0, 0, 255});
     std::vector<Shown> shown;
     for (int i = 0; i < 4; i++) {
         shown.push_back(at(stage, sunk, moments[i]));
@@ -240,7 +244,8 @@ TEST(MissileLooksOffscreen, AVolleyFliesSinksQuiversAndFades) {
     EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
     EXPECT_FALSE(ArrowVolley::shader().failed) << ArrowVolley::shader().problem;
     EXPECT_EQ(sunk.node->buffer(), laid);  // posing never touched the instances
-    if (const char* out = std::getenv("GAME_SHOT_DIR")) engine::Png::save(strip, std::string(out) + "/volley.png");
+    if (const char* out = std::getenv("GAME_SHOT_DIR"))
+        engine::Png::save(strip, std::string(out) + "/volley.png");
     // In flight the pieces are up in the west; landed, on their row; faded late.
     const engine::Rect landing = {200, 135, 110, 35};
     EXPECT_GT(covered(shown[0].air, {130, 30, 50, 75}), 40);

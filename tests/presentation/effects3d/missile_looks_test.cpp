@@ -237,7 +237,6 @@ TEST(ThrownFlightTest, APieceFliesItsTimeLeavesAStreakAndFadesAfterLanding) {
     EXPECT_EQ(again.streaks().buffer(), look.streaks().buffer());  // the same seed, the same streak
 }
 
-
 const engine::InstancedMesh3D* pieces_of(const EffectLook& look) {
     for (size_t i = 0; i < look.child_count(); i++) {
         if (look.child(i).name() == "ArrowVolley") return engine::as_instanced(&look.child(i));
@@ -265,8 +264,26 @@ TEST(ThrownFlightTest, ThePieceIsLaidOnceAsItsFlightAndPosedByTheShadersAge) {
     ASSERT_EQ(pieces->instance_count(), 1u);
     const std::vector<float> laid = pieces->buffer();
     const ArrowVolley::Arrow& a = look.volley().arrows()[0];
-    const float expected[20] = {a.velocity.x, 0, 0, a.from.x, a.velocity.y, 0.4f, 0, a.from.y,
-                                a.velocity.z, float(look.volley().scale()), 0, a.from.z, 1, 1, 1, 1, 0, 0, 0, laid[19]};
+    const float expected[20] = {a.velocity.x,
+                                0,
+                                0,
+                                a.from.x,
+                                a.velocity.y,
+                                0.4f,
+                                0,
+                                a.from.y,
+                                a.velocity.z,
+                                float(look.volley().scale()),
+                                0,
+                                a.from.z,
+                                1,
+                                1,
+                                1,
+                                1,
+                                0,
+                                0,
+                                0,
+                                laid[19]};
     for (int i = 0; i < 20; i++) EXPECT_NEAR(laid[size_t(i)], expected[i], 1e-5) << i;
     EXPECT_GE(laid[19], 0);
     EXPECT_LT(laid[19], 1);
