@@ -98,7 +98,9 @@ struct Vertex2D {
 // Material parameters reach both stages.
 // For 3D surfaces the vertex body instead defines `bool vertex_dropped()`, which sees the scene
 // vertex shader's attributes (a_custom, a_icustom, ...) and uniforms it declares: the triangles
-// of a dropped vertex are not drawn, so none of their pixels is shaded.
+// of a dropped vertex are not drawn, so none of their pixels is shaded. It may also define
+// `bool instance_placed(vec3 p, out vec4 point, out vec3 normal)`, which places an instanced
+// vertex itself from the instance data (answering true) instead of by the instance transform.
 // Compiled by the renderer on first use; a failed compile logs the problem once and the
 // items draw as if they had no material.
 class Shader {
