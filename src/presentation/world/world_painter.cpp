@@ -725,12 +725,21 @@ bool WorldPainter::_paint_corpse(const ItemType& type, engine::Vec2 p, TileDraw&
     outfit.look_type = look.look_type;
     OutfitSheet* sheet = outfits->sheet_of(outfits->look_type_of(outfit));
     if (!sheet) return false;
+    const double shade = CorpseLooks::shade_of(look.stage);
+    if (OutfitSheet* dead = sheet->dying()) {
+        // The corpse lies as its kind's death ends: the dying sheet's last frame.
+        OutfitSheet::Picture& picture = dead->picture_for(double(density), max_density);
+        const std::vector<OutfitSheet::Cell> cells =
+            dead->died_cells(picture, outfit, Creature::Direction::SOUTH,
+                             {double(p.x), double(p.y)}, 0, dead->death_msec());
+        return _add_cells(picture, cells, shade, false, record);
+    }
     OutfitSheet::Picture& picture = sheet->picture_for(double(density), max_density);
     CreatureMotion still;
     still.direction = Creature::Direction::SOUTH;
     const std::vector<OutfitSheet::Cell> cells =
         sheet->cells(picture, outfit, still, {double(p.x), double(p.y)}, 0);
-    return _add_cells(picture, cells, CorpseLooks::shade_of(look.stage), true, record);
+    return _add_cells(picture, cells, shade, true, record);
 }
 
 bool WorldPainter::_add_cells(OutfitSheet::Picture& picture,

@@ -72,8 +72,10 @@ TEST(WorldCreatures, AStandingCreatureIsDrawnFromItsSheetAtItsTile) {
     EXPECT_EQ(record->pieces.size(), record->sheets.size());  // each cell's piece is held
     const TileDraw::Sheet& cell = record->sheets.front();
     EXPECT_TRUE(cell.texture != nullptr);
-    EXPECT_EQ(cell.target.x, float(at.x * 32));
-    EXPECT_EQ(cell.target.y, float(at.y * 32));
+    // The cell stands round the tile as the sheet's anchor says.
+    const OutfitSheet::Point anchor = s.outfits->sheet_of(RAT)->picture_for(1.0).anchor();
+    EXPECT_EQ(cell.target.x, float(at.x * 32 - anchor.x));
+    EXPECT_EQ(cell.target.y, float(at.y * 32 - anchor.y));
     // Painting the same frame again gives an equal record (the canvas then emits nothing).
     const std::optional<TileDraw> again = s.painter.paint_tile(at);
     EXPECT_EQ(again->sheets, record->sheets);
@@ -95,7 +97,8 @@ TEST(WorldCreatures, AWalkingCreatureIsDrawnShortOfItsNewTile) {
     EXPECT_EQ(s.painter.walking_creature_on(motion->walking_tile), rat.get());
     const std::optional<TileDraw> record = s.painter.paint_tile(motion->walking_tile);
     ASSERT_TRUE(record && !record->sheets.empty());
-    EXPECT_EQ(record->sheets.front().target.x, float(to.x * 32 - 32));
+    const OutfitSheet::Point anchor = s.outfits->sheet_of(RAT)->picture_for(1.0).anchor();
+    EXPECT_EQ(record->sheets.front().target.x, float(to.x * 32 - 32 - anchor.x));
     EXPECT_GT(record->phase_ms, 0);  // redrawn while it moves
 }
 
@@ -160,22 +163,25 @@ TEST(WorldCorpses, CorpsesAreDrawnFromTheirLooksSheets) {
     }
     EXPECT_TRUE(record->rest.empty());  // no neutral box under it
 
-    // The listed corpse: laid on its side, each band darkened by its stage's shade.
+    // The listed corpse: lying as its kind's death ends (the dying sheet's last frame, facing
+    // south), each band darkened by its stage's shade.
     const CorpseLooks::Look look = s.corpses->look_of(850);
     ASSERT_EQ(look.look_type, 128);
-    CreatureMotion still;
     const engine::Vec2 q = s.painter.origin_of(listed_at);
-    const std::vector<OutfitSheet::Cell> standing =
-        sheet->cells(sheet->picture_for(1.0), [] { Outfit o; o.look_type = 128; return o; }(), still, {double(q.x), double(q.y)}, 0);
+    const std::vector<OutfitSheet::Cell> lying =
+        dead.died_cells(dead.picture_for(1.0), [] { Outfit o; o.look_type = 128; return o; }(),
+                        Creature::Direction::SOUTH, {double(q.x), double(q.y)}, 0, dead.death_msec());
     record = s.painter.paint_tile(listed_at);
     ASSERT_TRUE(record);
-    ASSERT_EQ(record->sheets.size(), standing.size());
+    ASSERT_EQ(record->sheets.size(), lying.size());
     const double shade = CorpseLooks::shade_of(look.stage);
-    for (size_t i = 0; i < standing.size(); i++) {
-        EXPECT_TRUE(record->sheets[i].transposed);
-        EXPECT_EQ(record->sheets[i].modulate.r, uint8_t(std::lround(standing[i].tint.r * shade)));
+    for (size_t i = 0; i < lying.size(); i++) {
+        EXPECT_FALSE(record->sheets[i].transposed);
+        EXPECT_EQ(record->sheets[i].target.x, float(lying[i].dest.x));
+        EXPECT_EQ(record->sheets[i].target.y, float(lying[i].dest.y));
+        EXPECT_EQ(record->sheets[i].modulate.r, uint8_t(std::lround(lying[i].tint.r * shade)));
         EXPECT_LT(record->sheets[i].modulate.r + record->sheets[i].modulate.g,
-                  std::max(1, standing[i].tint.r + standing[i].tint.g));
+                  std::max(1, lying[i].tint.r + lying[i].tint.g));
     }
     EXPECT_TRUE(record->rest.empty());
 

@@ -1,7 +1,7 @@
 """3D figures of the world's creatures beyond the rat:
 
-    assets/outfits/models/mobs/cave_spider.glb  eight jointed legs under a round body; its legs
-        step in two alternating sets of four.
+    assets/outfits/models/mobs/cave_spider.glb  eight thin jointed legs arching out of a small
+        thorax, a round abdomen behind; its legs step in two alternating sets of four.
     assets/outfits/models/mobs/marsh_troll.glb  a big hunched troll on the player's skeleton,
         twice the player's size, so it stands in a big slot (8 tiles a side).
     assets/outfits/models/mobs/citizen_male.glb, citizen_female.glb, peddler_female.glb  the
@@ -76,26 +76,34 @@ def _lift(side, spread, degrees):
 
 
 def spider_body(s):
+    """A round abdomen behind a smaller thorax and head, a cluster of red eyes and two fangs,
+    and eight thin legs that rise to a knee and bend down to a fine tip: from ahead its legs
+    arch out to both sides over a low body, from the side the abdomen hangs behind."""
     b = s.index
     shell, belly, leg = "death", "blood", "stone"
     m = MeshData()
-    m.box((-0.04, 0.05, -0.1), (0.04, 0.12, -0.015), colour(shell, 2), b("abdomen"), BODY, "abdomen", top=colour(shell, 3))
-    m.box((-0.022, 0.085, -0.085), (0.022, 0.121, -0.03), colour(belly, 2), b("abdomen"), BODY, "mark")
-    m.box((-0.032, 0.05, -0.015), (0.032, 0.095, 0.04), colour(shell, 2), b("thorax"), BODY, "thorax", top=colour(shell, 3))
-    m.box((-0.022, 0.055, 0.04), (0.022, 0.09, 0.075), colour(shell, 1), b("head"), HEAD, "head", top=colour(shell, 2))
+    m.ellipsoid((0.0, 0.092, -0.062), (0.044, 0.038, 0.052), colour(shell, 2), rings=6, segments=12,
+                bone=b("abdomen"), custom=BODY, tag="abdomen", under=colour(shell, 1))
+    m.ellipsoid((0.0, 0.116, -0.066), (0.018, 0.012, 0.03), colour(belly, 2), rings=3, segments=8,
+                bone=b("abdomen"), custom=BODY, tag="mark")
+    m.ellipsoid((0.0, 0.078, 0.008), (0.031, 0.022, 0.034), colour(shell, 2), rings=4, segments=10,
+                bone=b("thorax"), custom=BODY, tag="thorax", under=colour(shell, 1))
+    m.ellipsoid((0.0, 0.076, 0.05), (0.021, 0.018, 0.02), colour(shell, 1), rings=4, segments=8,
+                bone=b("head"), custom=HEAD, tag="head", under=colour(shell, 0))
     for side in (1, -1):
-        x0, x1 = sorted((side * 0.006, side * 0.018))
-        m.box((x0, 0.078, 0.072), (x1, 0.088, 0.078), colour("fire", 3), b("head"), HEAD, "eye")
-        f0, f1 = sorted((side * 0.004, side * 0.012))
-        m.box((f0, 0.05, 0.07), (f1, 0.065, 0.09), colour(belly, 1), b("head"), HEAD, "fang")
+        for x, y, r in ((0.007, 0.09, 0.0045), (0.015, 0.086, 0.0035)):
+            m.ellipsoid((side * x, y, 0.066), (r, r, r), colour("fire", 3), rings=3, segments=6,
+                        bone=b("head"), custom=HEAD, tag="eye")
+        m.limb((side * 0.008, 0.066, 0.064), (side * 0.006, 0.048, 0.076), 0.005, 0.0015, colour(belly, 1),
+               bone=b("head"), custom=HEAD, tag="fang")
     for name, side, z, spread in SPIDER_LEGS:
         hip, _ = s.global_rest("leg_" + name)
         knee, _ = s.global_rest("knee_" + name)
         tip, _ = s.global_rest("tip_" + name)
-        for a, c, bone, step in ((hip, knee, "leg_" + name, 2), (knee, tip, "knee_" + name, 1)):
-            lo = tuple(min(a[i], c[i]) - 0.006 for i in range(3))
-            hi = tuple(max(a[i], c[i]) + 0.006 for i in range(3))
-            m.box(lo, hi, colour(leg, step), b(bone), LEGS, "leg", top=colour(leg, step + 1))
+        m.limb(hip, knee, 0.0075, 0.0062, colour(leg, 2), sides=6, bone=b("leg_" + name), custom=LEGS,
+               tag="leg", under=colour(leg, 1), caps=(False, True))
+        m.limb(knee, tip, 0.006, 0.0018, colour(leg, 1), sides=6, bone=b("knee_" + name), custom=LEGS,
+               tag="leg", under=colour(leg, 0), caps=(False, True))
     return m
 
 

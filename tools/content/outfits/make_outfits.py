@@ -4,7 +4,8 @@ data/corpses.json.
 
     python3 tools/content/outfits/make_outfits.py [repository root]
 
-Every picture is drawn here from label maps (labels.py); the same run gives the same bytes.
+Every picture is drawn here from label maps (labels.py), but the sheets of the creatures that
+have a 3D figure, which are filmed from it (modelled.py); the same run gives the same bytes.
 """
 
 import json
@@ -20,6 +21,7 @@ from lib.picture import Picture, write_if_changed  # noqa: E402
 
 import creatures  # noqa: E402
 import humanoid  # noqa: E402
+import modelled  # noqa: E402
 import portraits  # noqa: E402
 from models.make_outfit_figures import table as figure_table  # noqa: E402
 from labels import Style, render, shadow_cell  # noqa: E402
@@ -120,6 +122,7 @@ OUTFITS = [
      beast_style("poison", 2, "sand", 3, {"nose": ramp("cloth_red", 3)}), 1, 32),
 ]
 MOUNTS = ["pony"]
+MODELLED = modelled.modelled()
 
 # Corpse items and the look type whose sheet draws them (with the decay stage).
 CORPSES = {850: (128, 0), 851: (21, 0), 852: (27, 0), 853: (45, 0), 854: (33, 1), 855: (15, 0)}
@@ -163,6 +166,10 @@ class Sheet:
 
 def make_outfit(root, name, kind, spec, style, bands, cell):
     draw = drawer(kind, spec, cell)
+    if name in MODELLED:
+        # Its sheets are filmed from its 3D figure; the portrait stays drawn.
+        portraits.write(root, name, kind, draw, style, bands, spec)
+        return modelled.make(root, name, Sheet)
     clips = HUMAN_CLIPS if kind == "human" else BEAST_CLIPS
     ground = ground_of(kind, spec, cell)
     columns = max(frames_of(kind, c) for c, _ in clips)
