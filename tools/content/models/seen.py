@@ -4,8 +4,8 @@ A figure (a skeleton, its mesh, its clips and the scale of its root) is posed at
 clip, turned to a facing and projected as the world's camera does (0.01 units a map px, tilted
 54 degrees down toward north: a point lands at x / 0.01, (z - 0.726543 y) / 0.01 from the feet).
 Each px takes the colour of the solid nearest the camera there: its master-palette ramp and
-step, moved down the ramp where the stage's light (from the north-west and above) reaches little,
-since the models' albedos are a step or two lighter than their 2D ramps for that light. Empty px
+step, moved up the ramp where the stage's light (from the north-west and above) falls full on it
+and down where it reaches little, as the stage's light and its outline shader show the figure. Empty px
 beside the figure take the darkest step of the ramp they border (left out on the lit top and
 left edges where the px beside is light), and the figure casts its soft shadow down and right.
 
@@ -160,12 +160,15 @@ def bounds(seen):
 # --- the light --------------------------------------------------------------------------------
 
 def _shade(normal):
-    """How many steps the light moves a surface's colour: none where it meets the light, one
-    down where it turns aside, two where it faces away."""
+    """How many steps the light moves a surface's colour: one up where it meets the light fully
+    (the stage's strong light pales what faces it), none where it meets it aslant, one down where
+    it turns aside and two where it faces away."""
     d = sum(a * b for a, b in zip(normal, TOWARD_LIGHT))
-    if d > 0.55:
+    if d > 0.75:
+        return 1
+    if d > 0.3:
         return 0
-    if d > 0.0:
+    if d > -0.2:
         return -1
     return -2
 
