@@ -10,18 +10,15 @@ using engine::Text;
 using Codes = ReferenceCodes;
 
 void ReferenceCreatureHandlers::register_handlers(ReferenceGameParser::HandlerTable& handlers) {
-    auto bind = [this](void (ReferenceCreatureHandlers::*method)(IncomingOp&, Outcome&)) {
-        return [this, method](IncomingOp& op, Outcome& outcome) { (this->*method)(op, outcome); };
-    };
-    handlers.put(Codes::CREATURE_HEALTH, bind(&ReferenceCreatureHandlers::_apply_health));
-    handlers.put(Codes::CREATURE_LIGHT, bind(&ReferenceCreatureHandlers::_apply_light));
-    handlers.put(Codes::CREATURE_OUTFIT, bind(&ReferenceCreatureHandlers::_apply_outfit));
-    handlers.put(Codes::CREATURE_SPEED, bind(&ReferenceCreatureHandlers::_apply_speed));
-    handlers.put(Codes::CREATURE_SKULL, bind(&ReferenceCreatureHandlers::_apply_skull));
-    handlers.put(Codes::CREATURE_SHIELD, bind(&ReferenceCreatureHandlers::_apply_shield));
-    handlers.put(Codes::CREATURE_BARRIER, bind(&ReferenceCreatureHandlers::_apply_barrier));
-    handlers.put(Codes::CREATURE_WORN, bind(&ReferenceCreatureHandlers::_apply_worn));
-    handlers.put(Codes::CREATURE_MARK, bind(&ReferenceCreatureHandlers::_apply_strike));
+    handlers.put(Codes::CREATURE_HEALTH, this, &ReferenceCreatureHandlers::_apply_health);
+    handlers.put(Codes::CREATURE_LIGHT, this, &ReferenceCreatureHandlers::_apply_light);
+    handlers.put(Codes::CREATURE_OUTFIT, this, &ReferenceCreatureHandlers::_apply_outfit);
+    handlers.put(Codes::CREATURE_SPEED, this, &ReferenceCreatureHandlers::_apply_speed);
+    handlers.put(Codes::CREATURE_SKULL, this, &ReferenceCreatureHandlers::_apply_skull);
+    handlers.put(Codes::CREATURE_SHIELD, this, &ReferenceCreatureHandlers::_apply_shield);
+    handlers.put(Codes::CREATURE_BARRIER, this, &ReferenceCreatureHandlers::_apply_barrier);
+    handlers.put(Codes::CREATURE_WORN, this, &ReferenceCreatureHandlers::_apply_worn);
+    handlers.put(Codes::CREATURE_MARK, this, &ReferenceCreatureHandlers::_apply_strike);
 }
 
 CreaturePtr ReferenceCreatureHandlers::_creature(uint32_t creature_id) const {

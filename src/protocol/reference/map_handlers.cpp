@@ -17,21 +17,18 @@ using Record = ReferenceCreatureRecord;
 // Registration and class-level helpers
 
 void ReferenceMapHandlers::register_handlers(ReferenceGameParser::HandlerTable& handlers) {
-    auto bind = [this](void (ReferenceMapHandlers::*method)(IncomingOp&, Outcome&)) {
-        return [this, method](IncomingOp& op, Outcome& outcome) { (this->*method)(op, outcome); };
-    };
-    handlers.put(Codes::MAP, bind(&ReferenceMapHandlers::_apply_map));
-    handlers.put(Codes::MAP_NORTH, bind(&ReferenceMapHandlers::_apply_area_op));
-    handlers.put(Codes::MAP_EAST, bind(&ReferenceMapHandlers::_apply_area_op));
-    handlers.put(Codes::MAP_SOUTH, bind(&ReferenceMapHandlers::_apply_area_op));
-    handlers.put(Codes::MAP_WEST, bind(&ReferenceMapHandlers::_apply_area_op));
-    handlers.put(Codes::FLOOR_UP, bind(&ReferenceMapHandlers::_apply_floor_change));
-    handlers.put(Codes::FLOOR_DOWN, bind(&ReferenceMapHandlers::_apply_floor_change));
-    handlers.put(Codes::UPDATE_TILE, bind(&ReferenceMapHandlers::_apply_update_tile));
-    handlers.put(Codes::ADD_THING, bind(&ReferenceMapHandlers::_apply_add_thing));
-    handlers.put(Codes::CHANGE_THING, bind(&ReferenceMapHandlers::_apply_change_thing));
-    handlers.put(Codes::REMOVE_THING, bind(&ReferenceMapHandlers::_apply_remove_thing));
-    handlers.put(Codes::MOVE_CREATURE, bind(&ReferenceMapHandlers::_apply_move_creature));
+    handlers.put(Codes::MAP, this, &ReferenceMapHandlers::_apply_map);
+    handlers.put(Codes::MAP_NORTH, this, &ReferenceMapHandlers::_apply_area_op);
+    handlers.put(Codes::MAP_EAST, this, &ReferenceMapHandlers::_apply_area_op);
+    handlers.put(Codes::MAP_SOUTH, this, &ReferenceMapHandlers::_apply_area_op);
+    handlers.put(Codes::MAP_WEST, this, &ReferenceMapHandlers::_apply_area_op);
+    handlers.put(Codes::FLOOR_UP, this, &ReferenceMapHandlers::_apply_floor_change);
+    handlers.put(Codes::FLOOR_DOWN, this, &ReferenceMapHandlers::_apply_floor_change);
+    handlers.put(Codes::UPDATE_TILE, this, &ReferenceMapHandlers::_apply_update_tile);
+    handlers.put(Codes::ADD_THING, this, &ReferenceMapHandlers::_apply_add_thing);
+    handlers.put(Codes::CHANGE_THING, this, &ReferenceMapHandlers::_apply_change_thing);
+    handlers.put(Codes::REMOVE_THING, this, &ReferenceMapHandlers::_apply_remove_thing);
+    handlers.put(Codes::MOVE_CREATURE, this, &ReferenceMapHandlers::_apply_move_creature);
 }
 
 Creature::Kind ReferenceMapHandlers::kind_of(uint32_t creature_id) {

@@ -15,30 +15,27 @@ using Codes = ReferenceCodes;
 
 void ReferencePlayerHandlers::register_handlers(ReferenceGameParser::HandlerTable& handlers) {
     using Self = ReferencePlayerHandlers;
-    auto bind = [this](void (Self::*method)(IncomingOp&, Outcome&)) {
-        return [this, method](IncomingOp& op, Outcome& outcome) { (this->*method)(op, outcome); };
-    };
-    handlers.put(Codes::SET_INVENTORY, bind(&Self::_apply_set_inventory));
-    handlers.put(Codes::CLEAR_INVENTORY, bind(&Self::_apply_clear_inventory));
-    handlers.put(Codes::STATS, bind(&Self::_apply_stats));
-    handlers.put(Codes::SKILLS, bind(&Self::_apply_skills));
-    handlers.put(Codes::CONDITIONS, bind(&Self::_apply_conditions));
-    handlers.put(Codes::VIP_ADD, bind(&Self::_apply_vip_add));
-    handlers.put(Codes::OUTFIT_WINDOW, bind(&Self::_apply_outfit_window));
-    handlers.put(Codes::VIP_ONLINE, bind(&Self::_apply_vip_online));
-    handlers.put(Codes::VIP_OFFLINE, bind(&Self::_apply_vip_offline));
-    handlers.put(Codes::CANCEL_WALK, bind(&Self::_apply_cancel_walk));
-    handlers.put(Codes::CLEAR_TARGET, bind(&Self::_apply_clear_target));
-    handlers.put(Codes::NPC_WINDOW, bind(&Self::_apply_npc_window));
-    handlers.put(Codes::NPC_WINDOW_CLOSE, bind(&Self::_apply_npc_window_close));
-    handlers.put(Codes::TASKS_STATE, bind(&Self::_apply_tasks));
-    handlers.put(Codes::SPELL_GROUP_COOLDOWN, bind(&Self::_apply_spell_group_cooldown));
-    handlers.put(Codes::MULTI_USE_COOLDOWN, bind(&Self::_apply_multi_use_cooldown));
-    handlers.put(Codes::ITEM_LOOK, bind(&Self::_apply_item_look));
-    handlers.put(Codes::ITEM_NAMES, bind(&Self::_apply_item_names));
-    handlers.put(Codes::RIDE, bind(&Self::_apply_ride));
-    handlers.put(Codes::TRADE_STATE, bind(&Self::_apply_trade_state));
-    handlers.put(Codes::TRADE_CLOSE, bind(&Self::_apply_trade_close));
+    handlers.put(Codes::SET_INVENTORY, this, &Self::_apply_set_inventory);
+    handlers.put(Codes::CLEAR_INVENTORY, this, &Self::_apply_clear_inventory);
+    handlers.put(Codes::STATS, this, &Self::_apply_stats);
+    handlers.put(Codes::SKILLS, this, &Self::_apply_skills);
+    handlers.put(Codes::CONDITIONS, this, &Self::_apply_conditions);
+    handlers.put(Codes::VIP_ADD, this, &Self::_apply_vip_add);
+    handlers.put(Codes::OUTFIT_WINDOW, this, &Self::_apply_outfit_window);
+    handlers.put(Codes::VIP_ONLINE, this, &Self::_apply_vip_online);
+    handlers.put(Codes::VIP_OFFLINE, this, &Self::_apply_vip_offline);
+    handlers.put(Codes::CANCEL_WALK, this, &Self::_apply_cancel_walk);
+    handlers.put(Codes::CLEAR_TARGET, this, &Self::_apply_clear_target);
+    handlers.put(Codes::NPC_WINDOW, this, &Self::_apply_npc_window);
+    handlers.put(Codes::NPC_WINDOW_CLOSE, this, &Self::_apply_npc_window_close);
+    handlers.put(Codes::TASKS_STATE, this, &Self::_apply_tasks);
+    handlers.put(Codes::SPELL_GROUP_COOLDOWN, this, &Self::_apply_spell_group_cooldown);
+    handlers.put(Codes::MULTI_USE_COOLDOWN, this, &Self::_apply_multi_use_cooldown);
+    handlers.put(Codes::ITEM_LOOK, this, &Self::_apply_item_look);
+    handlers.put(Codes::ITEM_NAMES, this, &Self::_apply_item_names);
+    handlers.put(Codes::RIDE, this, &Self::_apply_ride);
+    handlers.put(Codes::TRADE_STATE, this, &Self::_apply_trade_state);
+    handlers.put(Codes::TRADE_CLOSE, this, &Self::_apply_trade_close);
 }
 
 // ---------------------------------------------------------------------------------------------
