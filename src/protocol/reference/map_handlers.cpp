@@ -48,12 +48,7 @@ void ReferenceMapHandlers::apply_look(GameState& state, const CreaturePtr& targe
 }
 
 bool ReferenceMapHandlers::check_record(const Record& record, ParserFields& fields) {
-    struct Range {
-        int64_t value;
-        int64_t max;
-        const char* field;
-    };
-    const Range ranges[] = {
+    const ParserFields::Bound ranges[] = {
         {record.health_percent, ParserFields::U8, "health percent"},
         {record.direction, int64_t(Codes::DIRECTIONS.size()) - 1, "direction code"},
         {record.light_intensity, ParserFields::U8, "light intensity"},
@@ -62,12 +57,10 @@ bool ReferenceMapHandlers::check_record(const Record& record, ParserFields& fiel
         {record.skull, int64_t(Codes::SKULLS.size()) - 1, "skull code"},
         {record.shield, int64_t(Codes::SHIELDS.size()) - 1, "shield code"},
     };
-    for (const Range& r : ranges) {
-        if (r.value < 0 || r.value > r.max) {
-            fields.refuse(
-                Text::format("creature %d: %s %d out of range", record.id, r.field, r.value));
-            return false;
-        }
+    if (const ParserFields::Bound* r = ParserFields::first_out_of_range(ranges)) {
+        fields.refuse(
+            Text::format("creature %d: %s %d out of range", record.id, r->field, r->value));
+        return false;
     }
     return true;
 }

@@ -63,12 +63,7 @@ void ReferencePlayerHandlers::_apply_stats(IncomingOp& op, Outcome& outcome) {
     const StatsPtr* stats = fields.take<StatsPtr>(1, "stats");
     if (!fields.ok()) return;
     const PlayerStats& s = **stats;
-    struct Width {
-        int64_t value;
-        int64_t max;
-        const char* field;
-    };
-    const Width widths[] = {
+    const ParserFields::Bound widths[] = {
         {s.health, ParserFields::U16, "health"},
         {s.max_health, ParserFields::U16, "maximum health"},
         {s.free_capacity, ParserFields::U16, "free capacity"},
@@ -81,10 +76,8 @@ void ReferencePlayerHandlers::_apply_stats(IncomingOp& op, Outcome& outcome) {
         {s.magic_level_percent, ParserFields::U8, "magic level percent"},
         {s.soul, ParserFields::U8, "soul"},
     };
-    for (const Width& w : widths) {
-        if (w.value < 0 || w.value > w.max)
-            return fields.refuse(Text::format("%s %d out of range", w.field, w.value));
-    }
+    if (const ParserFields::Bound* w = ParserFields::first_out_of_range(widths))
+        return fields.refuse(Text::format("%s %d out of range", w->field, w->value));
     _state.player.set_stats(s);
 }
 
