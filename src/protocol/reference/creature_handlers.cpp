@@ -74,26 +74,24 @@ void ReferenceCreatureHandlers::_apply_speed(IncomingOp& op, Outcome& outcome) {
 }
 
 void ReferenceCreatureHandlers::_apply_skull(IncomingOp& op, Outcome& outcome) {
-    ParserFields fields(op, outcome);
-    const uint32_t id = fields.id(1, "creature id");
-    const Creature::Skull* skull = fields.take<Creature::Skull>(2, "skull");
-    if (!fields.ok()) return;
-    if (size_t(*skull) >= Codes::SKULLS.size()) return fields.refuse("skull out of range");
-    const CreaturePtr creature = _creature(id);
-    if (!creature) return;
-    creature->skull = *skull;
-    _state.creature_changed.emit(creature);
+    _apply_code(op, outcome, &Creature::skull, Codes::SKULLS.size(), "skull");
 }
 
 void ReferenceCreatureHandlers::_apply_shield(IncomingOp& op, Outcome& outcome) {
+    _apply_code(op, outcome, &Creature::shield, Codes::SHIELDS.size(), "shield");
+}
+
+template <typename Code>
+void ReferenceCreatureHandlers::_apply_code(IncomingOp& op, Outcome& outcome, Code Creature::*value,
+                                            size_t count, const char* field) {
     ParserFields fields(op, outcome);
     const uint32_t id = fields.id(1, "creature id");
-    const Creature::Shield* shield = fields.take<Creature::Shield>(2, "shield");
+    const Code* code = fields.take<Code>(2, field);
     if (!fields.ok()) return;
-    if (size_t(*shield) >= Codes::SHIELDS.size()) return fields.refuse("shield out of range");
+    if (size_t(*code) >= count) return fields.refuse(Text::format("%s out of range", field));
     const CreaturePtr creature = _creature(id);
     if (!creature) return;
-    creature->shield = *shield;
+    (*creature).*value = *code;
     _state.creature_changed.emit(creature);
 }
 
