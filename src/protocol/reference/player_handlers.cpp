@@ -194,12 +194,7 @@ void ReferencePlayerHandlers::_apply_multi_use_cooldown(IncomingOp& op, Outcome&
 // NPC window, tasks, looks, names, rides and trade
 
 void ReferencePlayerHandlers::_apply_npc_window(IncomingOp& op, Outcome& outcome) {
-    ParserFields fields(op, outcome);
-    NpcWindowPtr* window = fields.take<NpcWindowPtr>(1, "NPC window");
-    if (!fields.ok()) return;
-    const NpcWindow shown = **window;
-    _state.npc_window = std::move(*window);
-    _state.npc_window_opened.emit(shown);
+    _apply_record(op, outcome, "NPC window", &GameState::npc_window, &GameState::npc_window_opened);
 }
 
 void ReferencePlayerHandlers::_apply_npc_window_close(IncomingOp& op, Outcome& outcome) {
@@ -212,12 +207,7 @@ void ReferencePlayerHandlers::_apply_npc_window_close(IncomingOp& op, Outcome& o
 }
 
 void ReferencePlayerHandlers::_apply_tasks(IncomingOp& op, Outcome& outcome) {
-    ParserFields fields(op, outcome);
-    TasksPtr* tasks = fields.take<TasksPtr>(1, "tasks");
-    if (!fields.ok()) return;
-    const TasksState shown = **tasks;
-    _state.tasks = std::move(*tasks);
-    _state.tasks_changed.emit(shown);
+    _apply_record(op, outcome, "tasks", &GameState::tasks, &GameState::tasks_changed);
 }
 
 void ReferencePlayerHandlers::_apply_item_look(IncomingOp& op, Outcome& outcome) {
@@ -248,12 +238,21 @@ void ReferencePlayerHandlers::_apply_ride(IncomingOp& op, Outcome& outcome) {
 }
 
 void ReferencePlayerHandlers::_apply_trade_state(IncomingOp& op, Outcome& outcome) {
+    _apply_record(op, outcome, "trade", &GameState::trade, &GameState::trade_changed);
+}
+
+// The op's record replaces the one the state held and is announced as a copy, which stays whole
+// whatever a listener does to the held one.
+template <typename Record>
+void ReferencePlayerHandlers::_apply_record(IncomingOp& op, Outcome& outcome, const char* field,
+                                            std::unique_ptr<Record> GameState::*held,
+                                            engine::Signal<const Record&> GameState::*announced) {
     ParserFields fields(op, outcome);
-    TradePtr* trade = fields.take<TradePtr>(1, "trade");
+    std::unique_ptr<Record>* record = fields.take<std::unique_ptr<Record>>(1, field);
     if (!fields.ok()) return;
-    const Trade shown = **trade;
-    _state.trade = std::move(*trade);
-    _state.trade_changed.emit(shown);
+    const Record shown = **record;
+    _state.*held = std::move(*record);
+    (_state.*announced).emit(shown);
 }
 
 void ReferencePlayerHandlers::_apply_trade_close(IncomingOp& op, Outcome& outcome) {
