@@ -39,6 +39,25 @@ Rect bounds_of(const Transform2D& t, const RectF& r) {
     return Rect{ix, iy, int(std::lround(x1)) - ix, int(std::lround(y1)) - iy};
 }
 
+// Gives the parameter `values` as an array of `kind` held in `store`: whole groups of 1 to 4
+// components, at most MAX_ARRAY of them. False when it held just that already: the same value
+// keeps the material's version, so nothing is drawn again for it.
+template <typename T>
+bool assign_array(Material::Param& p, Material::Kind kind, std::vector<T> Material::Param::*store,
+                  std::span<const T> values, int components) {
+    components = std::clamp(components, 1, 4);
+    const size_t n = std::min(values.size() / size_t(components), Material::MAX_ARRAY);
+    const auto end = values.begin() + long(n * size_t(components));
+    std::vector<T>& held = p.*store;
+    if (p.kind == kind && p.components == components &&
+        std::equal(values.begin(), end, held.begin(), held.end()))
+        return false;
+    p.kind = kind;
+    p.components = components;
+    held.assign(values.begin(), end);
+    return true;
+}
+
 }  // namespace
 
 // --- value types -------------------------------------------------------------------------
@@ -103,31 +122,11 @@ void Material::set(std::string_view name, Texture& texture, TextureFilter f) {
 }
 
 void Material::set_floats(std::string_view name, std::span<const float> values, int components) {
-    components = std::clamp(components, 1, 4);
-    size_t n = std::min(values.size() / size_t(components), MAX_ARRAY);
-    Param& p = slot(name);
-    const auto end = values.begin() + long(n * size_t(components));
-    if (p.kind == Kind::FLOAT && p.components == components &&
-        std::equal(values.begin(), end, p.floats.begin(), p.floats.end()))
-        return;  // the same value keeps the version, so nothing is drawn again for it
-    _version++;
-    p.kind = Kind::FLOAT;
-    p.components = components;
-    p.floats.assign(values.begin(), end);
+    if (assign_array(slot(name), Kind::FLOAT, &Param::floats, values, components)) _version++;
 }
 
 void Material::set_ints(std::string_view name, std::span<const int32_t> values, int components) {
-    components = std::clamp(components, 1, 4);
-    size_t n = std::min(values.size() / size_t(components), MAX_ARRAY);
-    Param& p = slot(name);
-    const auto end = values.begin() + long(n * size_t(components));
-    if (p.kind == Kind::INT && p.components == components &&
-        std::equal(values.begin(), end, p.ints.begin(), p.ints.end()))
-        return;
-    _version++;
-    p.kind = Kind::INT;
-    p.components = components;
-    p.ints.assign(values.begin(), end);
+    if (assign_array(slot(name), Kind::INT, &Param::ints, values, components)) _version++;
 }
 
 // --- items: tree and state ---------------------------------------------------------------
