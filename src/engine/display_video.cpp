@@ -181,6 +181,10 @@ int64_t VideoDisplay::canvas_frames() const {
     return _renderer ? _renderer->frames_drawn() : 0;
 }
 
+void VideoDisplay::draw_whole_frames(bool on) {
+    if (_renderer) _renderer->draw_whole_frames(on);
+}
+
 std::string VideoDisplay::gl_renderer() const {
     return _renderer ? _renderer->gl_renderer() : "";
 }
@@ -290,6 +294,10 @@ Image VideoDisplay::screenshot() {
     _renderer->render(*_canvas, _width, _height, true);
     _platform->unshown = true;
     return _renderer->read_screen(_width, _height);
+}
+
+Image VideoDisplay::shown() {
+    return _renderer ? _renderer->read_kept(_width, _height) : Image{};
 }
 
 void VideoDisplay::set_size(int width, int height) {
