@@ -634,16 +634,18 @@ std::vector<Rect> CanvasRenderer::damaged_rects(CanvasTree& tree, int w, int h) 
 // The canvas's items into the kept picture, within each rectangle, and the picture into
 // framebuffer 0 (after a swap its pixels are undefined, so it is given the whole).
 void CanvasRenderer::draw_screen(CanvasTree& tree, const std::vector<Rect>& rects, int w, int h) {
-    if (!_screen) _screen = std::make_unique<GpuObjects>();
-    GpuObjects& screen = *_screen;
-    const bool made = !screen.texture || screen.width != w || screen.height != h;
-    if (made) {
-        screen.garbage = _garbage;
-        make_color_storage(screen, w, h);
+    bool made = false;
+    if (!_framebuffer0_kept) {
+        if (!_screen) _screen = std::make_unique<GpuObjects>();
+        made = !_screen->texture || _screen->width != w || _screen->height != h;
+        if (made) {
+            _screen->garbage = _garbage;
+            make_color_storage(*_screen, w, h);
+        }
     }
     const std::vector<Rect> whole = {Rect{0, 0, w, h}};
     const std::vector<Rect>& drawn = made ? whole : rects;
-    start_gl_picture(screen.framebuffer, w, h);
+    start_gl_picture(_framebuffer0_kept ? 0 : _screen->framebuffer, w, h);
     int64_t px = 0;
     for (const Rect& r : drawn) {
         const size_t first = first_showing(tree, r);
@@ -656,11 +658,12 @@ void CanvasRenderer::draw_screen(CanvasTree& tree, const std::vector<Rect>& rect
         px += area(r);
     }
     glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, screen.framebuffer);
+    if (_canvas) _canvas->stats().damaged_px = px;
+    if (_framebuffer0_kept) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _screen->framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (_canvas) _canvas->stats().damaged_px = px;
 }
 
 void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*>& path) {
@@ -822,6 +825,8 @@ Image CanvasRenderer::read_screen(int w, int h) {
 }
 
 Image CanvasRenderer::read_kept(int w, int h) {
+    if (_framebuffer0_kept)
+        return _frames_drawn > 0 && w == _drawn_w && h == _drawn_h ? read_screen(w, h) : Image{};
     if (!_screen || !_screen->framebuffer || _screen->width != w || _screen->height != h) return {};
     glBindFramebuffer(GL_FRAMEBUFFER, _screen->framebuffer);
     Image image = read_gl_pixels({0, 0, w, h}, true);

@@ -1,7 +1,8 @@
 #pragma once
 // Draws a Canvas with OpenGL 3.3 core: the render targets that are due (inner ones first), the
 // group layers that changed, then the canvas itself into a kept picture of the screen, only
-// where it was damaged since the last drawn frame, and that picture whole into framebuffer 0.
+// where it was damaged since the last drawn frame, and that picture whole into framebuffer 0
+// (or the damaged part straight into framebuffer 0 where it keeps its pixels).
 // Vertices are sent only for what changed since the last frame. The GL context must be current for every
 // call, construction and destruction included. Problems (no context, a shader that does not
 // compile) are logged and leave the picture partly drawn, never a crash.
@@ -40,6 +41,11 @@ public:
     bool sends_bptc_blocks() const { return _send_blocks; }
     void send_bptc_blocks(bool on);  // for textures sent from now on; only if the GL reads BPTC
     void draw_whole_frames(bool on) { _whole_frames = on; }  // not only the damaged rectangles
+    // Framebuffer 0 keeps its pixels from one frame to the next (an off-screen surface, which a
+    // swap leaves as it is): the damaged rectangles are drawn straight into it, and no kept
+    // picture is copied whole into it every frame (a software GL spends as much on that copy as
+    // on the rest of a rainy frame).
+    void keep_framebuffer0(bool on) { _framebuffer0_kept = on; }
     static bool is_software_gl(std::string_view gl_renderer);
     // The program interface of canvas shader materials: the vertex stage, and the prelude
     // that every shader body follows (other renderers that run canvas shaders build on these).
@@ -54,8 +60,9 @@ public:
     bool render(Canvas& canvas, int w, int h, bool force = false);
     // The pixels of framebuffer 0 as straight-alpha RGBA8, top row first.
     Image read_screen(int w, int h);
-    // The kept picture of the screen as the drawn frames left it (empty before the first, or at
-    // another size), straight-alpha RGBA8, top row first.
+    // The kept picture of the screen (framebuffer 0 where it keeps its pixels) as the drawn
+    // frames left it (empty before the first, or at another size), straight-alpha RGBA8, top
+    // row first.
     Image read_kept(int w, int h);
     Image read_target(RenderTarget& target) override;
     void finish();  // waits until the GPU has done everything asked so far
@@ -117,6 +124,7 @@ private:
     static constexpr size_t MOST_RECTS = 4;  // damaged rectangles drawn apart; more are united
     bool _bptc = false;
     bool _whole_frames = false;
+    bool _framebuffer0_kept = false;
     bool _send_blocks = false;
     bool _told_bptc = false;                   // which way BPTC textures go is logged once
     static constexpr int FRAMES_QUEUED = 2;    // the most frames pace_frames() lets the GL hold

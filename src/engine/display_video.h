@@ -78,6 +78,10 @@ public:
     // Whether each drawn frame draws the whole screen again instead of only its damaged
     // rectangles (off by default; for measuring what the damage saves).
     void draw_whole_frames(bool on);
+    // Whether the canvas is drawn into a kept picture shown whole every frame, as a window's is
+    // (its back buffer is undefined after a swap), rather than straight into the off-screen
+    // surface, which keeps its pixels.
+    void draw_through_kept_picture(bool on);
 
     // 3D: the display's renderer of 3D views, made on first use (null when headless or when its
     // programs do not build), and the views it draws at every frame before the canvas, in this

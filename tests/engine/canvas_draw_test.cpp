@@ -475,10 +475,12 @@ TEST(CanvasDraw, AFrameInWhichNothingChangedIssuesNoDraws) {
 // Each kind of change draws the next frame again only around what changed (at most `most_px`
 // px of the picture), and the picture that frame leaves is the one the whole frame drawn anew
 // gives: overlapping items, a texture drawn enlarged and updated in part, a target, a material,
-// a group and a clipped item.
-TEST(CanvasDraw, AFrameDrawsAgainOnlyWhereItChanged) {
+// a group and a clipped item; drawn straight into the off-screen surface, and through a kept
+// picture shown whole (as a window is).
+void draws_again_only_where_it_changed(bool through_kept_picture) {
     auto d = open_offscreen(96, 64);
     ASSERT_TRUE(d);
+    d->draw_through_kept_picture(through_kept_picture);
     StillScreen screen;
     Canvas& canvas = d->canvas();
     canvas.clear_color = BLACK;
@@ -574,6 +576,15 @@ TEST(CanvasDraw, AFrameDrawsAgainOnlyWhereItChanged) {
         d->end_frame(screen);
         EXPECT_EQ(canvas.stats().batches, 0);
     }
+}
+
+TEST(CanvasDraw, AFrameDrawsAgainOnlyWhereItChanged) {
+    {
+        SCOPED_TRACE("into the surface");
+        draws_again_only_where_it_changed(false);
+    }
+    SCOPED_TRACE("through a kept picture");
+    draws_again_only_where_it_changed(true);
 }
 
 }  // namespace
