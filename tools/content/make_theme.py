@@ -43,7 +43,7 @@ COLOURS = {
     "box": P(1), "box_edge": P(4), "pill": P(2), "pill_edge": G(1),
     "tab": P(1), "tab_edge": P(3), "tab_active": P(3), "tab_active_edge": G(3),
     "well": P(0), "well_edge": P(3), "bag": P(2), "bag_edge": P(4), "bag_active": P(3),
-    "hotkey_fill": P(1), "hotkey_edge": P(4), "input": P(0), "input_edge": P(3),
+    "hotkey_fill": P(1), "hotkey_edge": P(4), "hotkey_label_plate": P(0), "input": P(0), "input_edge": P(3),
     "status_box": P(1), "status_divider": P(3), "bar_outline": P(0),
     "switch": P(2), "switch_edge": P(4), "switch_knob": G(3), "switch_off": P(1),
     "row": P(1), "row_alt": P(2), "chat_veil": P(0), "chat_input": P(0),
@@ -67,7 +67,7 @@ COLOURS = {
     "page_danger": step("cloth_red", 2), "page_danger_edge": step("cloth_red", 3),
     "page_gold_ring": G(3), "page_glow": G(3), "page_link": G(3), "page_strong": G(4),
 }
-ALPHA = {"worn_lift": 40, "worn_light": 90, "chat": 235, "cooldown_shade": 170, "veil": 160, "veil_pad": 120, "chat_veil": 200,
+ALPHA = {"worn_lift": 40, "worn_light": 90, "chat": 235, "cooldown_shade": 170, "veil": 160, "veil_pad": 120, "chat_veil": 200, "hotkey_label_plate": 200,
          "page_focus": 80, "page_field": 235}
 COLOURS["page_focus"] = G(2)
 

@@ -7,6 +7,7 @@
 #include "engine/log.h"
 #include "engine/text.h"
 #include "platform/settings_file.h"
+#include "presentation/text_wrap.h"
 
 using engine::InputEvent;
 using engine::InputType;
@@ -197,6 +198,18 @@ double ChatInput::scroll_for(double scroll, double caret_x, double text_width, d
     return std::clamp(scroll, least, most);
 }
 
+std::string ChatInput::shown_placeholder() const {
+    if (!_pen) return _placeholder;
+    const ScreenPen& pen = *_pen;
+    const auto measure = [&pen](std::string_view t) { return pen.text_width(t, ROLE); };
+    std::string shown = TextWrap::cut(_placeholder, _area.w - pen.line_width(), measure, CUT_MARK);
+    if (shown == _placeholder) return shown;
+    // The mark follows the last word, not the blank after it.
+    std::string start = shown.substr(0, shown.size() - CUT_MARK.size());
+    while (!start.empty() && start.back() == ' ') start.pop_back();
+    return start + std::string(CUT_MARK);
+}
+
 void ChatInput::draw(engine::CanvasItem& item) {
     item.clear();
     _dirty = false;
@@ -211,7 +224,7 @@ void ChatInput::draw(engine::CanvasItem& item) {
     const double room = _area.w - pen.line_width();
     _scroll = scroll_for(_scroll, caret_x, pen.text_width(whole, ROLE), room);
     if (whole.empty())
-        pen.write(item, _area.x, int(_area.y) + top, _placeholder, ROLE,
+        pen.write(item, _area.x, int(_area.y) + top, shown_placeholder(), ROLE,
                   pen.colour(PLACEHOLDER_INK));
     else
         pen.write(item, _area.x - _scroll, int(_area.y) + top, whole, ROLE, pen.colour(TEXT_INK));

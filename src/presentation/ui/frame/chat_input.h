@@ -25,6 +25,7 @@ public:
     static constexpr std::string_view ROLE = "chat_input";
     static constexpr std::string_view TEXT_INK = "text_chat_typed";
     static constexpr std::string_view PLACEHOLDER_INK = "text_chat_placeholder";
+    static constexpr std::string_view CUT_MARK = "\u2026";  // ends a placeholder cut to the line
     static constexpr int MAX_LENGTH = 255;  // characters
     static constexpr int BLINK_MSEC = 600;
     static constexpr std::string_view SETTINGS_SECTION = "game_console";
@@ -51,6 +52,8 @@ public:
 
     void place(const engine::Json& chat, double scale);
     const engine::RectF& area() const { return _area; }
+    // The placeholder as an empty line shows it: cut with CUT_MARK to the line's room.
+    std::string shown_placeholder() const;
 
     // A key press (repeats included) that no other HUD part took: true when the line took it.
     bool key(const engine::InputEvent& event, int64_t now_msec = 0);

@@ -68,6 +68,13 @@ std::vector<std::string> ChatView::rows_of(std::string_view text, double width) 
     return TextWrap::rows(text, width, [&pen](std::string_view t) { return pen.text_width(t, ROLE); });
 }
 
+double ChatView::font_line_height() const {
+    const ThemeFont& themed = _pen->font(ROLE);
+    const int size = _pen->font_size(ROLE);
+    if (!themed.font || size <= 0 || _pen->scale <= 0) return 0;
+    return themed.font->metrics(themed.style(float(size))).line_height / _pen->scale;
+}
+
 std::optional<engine::RectF> ChatView::veil() const {
     const engine::Json* v = _chat.find("veil");
     if (!v || !_pen) return std::nullopt;
@@ -85,8 +92,11 @@ std::vector<ChatView::Piece> ChatView::pieces() {
     const double text_x = _chat["lines_at"].at(0).as_real();
     const double lines_y = _chat["lines_at"].at(1).as_real();
     const double time_x = _chat["time_x"].as_real();
-    const double h = _chat["line_height"].as_real();
-    const int row_count = int(_chat["lines"].as_int());
+    // A row is the layout's line height, or the font's own when that is taller (the fonts
+    // are enlarged on a phone): rows never overlap, and as many as the room holds are shown.
+    const double laid = _chat["line_height"].as_real();
+    const double h = std::max(laid, font_line_height());
+    const int row_count = int(std::floor(double(_chat["lines"].as_int()) * laid / h + 1e-9));
     const double wrap = pen.px(panel_right - (time_x - panel_left) - text_x);
     const double cap = pen.cap_height(ROLE) / pen.scale;
     auto top_of = [&](int row) { return pen.px(lines_y + row * h + (h - cap) / 2); };

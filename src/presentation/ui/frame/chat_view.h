@@ -73,6 +73,8 @@ public:
     bool needs_draw() const { return _dirty; }
 
 private:
+    double font_line_height() const;  // interface px; 0 without a font
+
     std::optional<ScreenPen> _pen;
     engine::Json _chat;
     engine::ScopedConnection _listening;

@@ -521,7 +521,7 @@ void FrameLayout::chat_rule(Json& out, const RectF& panel, const Json& lines, co
 }
 
 void FrameLayout::column_rule(Json& out, int x0, Vec2 o, int panel_x, int footer_y,
-                              const Json& vitals) const {
+                              const Json& vitals, double dy) const {
     const Json& f = _file;
     // 1. minimap
     {
@@ -598,11 +598,11 @@ void FrameLayout::column_rule(Json& out, int x0, Vec2 o, int panel_x, int footer
     const int grid_w = (columns - 1) * as_int(inv["pitch"].at(0)) + as_int(inv["cell"].at(0));
     const int grid_x = panel_x + (column - grid_w) / 2;
     Json inventory = Json::object();
-    inventory.set("at", point_json(grid_x, inv["y"].as_real()));
+    inventory.set("at", point_json(grid_x, inv["y"].as_real() + dy));
     for (std::string_view k : {"cell", "pitch", "columns", "rows", "item"})
         inventory.set(std::string(k), inv[k]);
     const int cap_h = as_int(f["capacity"]["height"]);
-    const int cap_y = as_int(f["capacity"]["y"]);
+    const double cap_y = f["capacity"]["y"].as_real() + dy;
     Json capacity = Json::object();
     capacity.set("rect", rect_json(grid_x, cap_y, grid_w, cap_h));
     // 5. equipment
@@ -611,25 +611,25 @@ void FrameLayout::column_rule(Json& out, int x0, Vec2 o, int panel_x, int footer
     Json slots = Json::object();
     for (const Json::Member& m : eq["slots"].members()) {
         Json slot = Json::object();
-        slot.set("centre", point_json(m.second.at(0).as_real() + shift, m.second.at(1).as_real()));
+        slot.set("centre", point_json(m.second.at(0).as_real() + shift, m.second.at(1).as_real() + dy));
         slot.set("size", m.first == "body" ? eq["body"] : eq["slot"]);
         slots.set(m.first, std::move(slot));
     }
     const Json& pl = eq["pillars"];
-    const double pw = pl["width"].as_real(), top = pl["top"].as_real();
-    const double ph = pl["base"].as_real() - top + 1;
+    const double pw = pl["width"].as_real(), top = pl["top"].as_real() + dy;
+    const double ph = pl["base"].as_real() - pl["top"].as_real() + 1;
     Json pillars = Json::array();
     for (const Json& x : pl["x"].elements()) pillars.push(rect_json(x.as_real() + shift, top, pw, ph));
     const double inner = pl["x"].at(0).as_real() + shift + pw;
     const RectF back{float(inner), float(top), float(pl["x"].at(1).as_real() + shift - inner), float(ph)};
     Json eq_buttons = Json::object(), eq_centres = Json::array();
     for (const Json& x : eq["buttons"]["x"].elements())
-        eq_centres.push(point_json(x.as_real() + shift, eq["buttons"]["y"].as_real()));
+        eq_centres.push(point_json(x.as_real() + shift, eq["buttons"]["y"].as_real() + dy));
     eq_buttons.set("centres", std::move(eq_centres));
     eq_buttons.set("size", eq["buttons"]["size"]);
     eq_buttons.set("icons", eq["buttons"]["icons"]);
     Json eq_capacity = Json::object();
-    const double ecy = eq["capacity"]["y"].as_real() - cap_h / 2;
+    const double ecy = eq["capacity"]["y"].as_real() + dy - cap_h / 2;
     eq_capacity.set("rect", rect_json(inner, ecy, eq["capacity"]["right"].as_real() + shift - inner,
                                       cap_h));
     Json equipment = Json::object();
@@ -644,25 +644,25 @@ void FrameLayout::column_rule(Json& out, int x0, Vec2 o, int panel_x, int footer
     const double cshift = panel_x + column / 2 - cb["centre_x"].as_real();
     Json stances = Json::object(), stance_centres = Json::array();
     for (const Json& x : cb["stances"]["x"].elements())
-        stance_centres.push(point_json(x.as_real() + cshift, cb["stances"]["y"].as_real()));
+        stance_centres.push(point_json(x.as_real() + cshift, cb["stances"]["y"].as_real() + dy));
     stances.set("centres", std::move(stance_centres));
-    for (std::string_view k : {"size", "label_top", "edge", "edge_out"})
-        stances.set(std::string(k), cb["stances"][k]);
+    for (std::string_view k : {"size", "edge", "edge_out"}) stances.set(std::string(k), cb["stances"][k]);
+    stances.set("label_top", number(cb["stances"]["label_top"].as_real() + dy));
     const Json& sw = cb["switches"];
     Json switches = Json::object(), switch_rects = Json::array();
     const double sw_w = sw["size"].at(0).as_real(), sw_h = sw["size"].at(1).as_real();
     for (const Json& y : sw["y"].elements())
-        switch_rects.push(rect_json(sw["x"].as_real() + cshift, y.as_real() - int(sw_h) / 2, sw_w, sw_h));
+        switch_rects.push(rect_json(sw["x"].as_real() + cshift, y.as_real() + dy - int(sw_h) / 2, sw_w, sw_h));
     switches.set("rects", std::move(switch_rects));
     for (std::string_view k : {"corner", "icon", "icon_x", "label_x", "label_rise", "switch"})
         switches.set(std::string(k), sw[k]);
     Json cdiv = Json::object();
-    cdiv.set("y", cb["divider"]["y"]);
+    cdiv.set("y", number(cb["divider"]["y"].as_real() + dy));
     cdiv.set("from", number(cb["divider"]["x"].at(0).as_real() + cshift));
     cdiv.set("to", number(cb["divider"]["x"].at(1).as_real() + cshift));
     Json legend = Json::object();
     legend.set("centre_x", number(cb["legend"]["centre_x"].as_real() + cshift));
-    legend.set("top", cb["legend"]["top"]);
+    legend.set("top", number(cb["legend"]["top"].as_real() + dy));
     Json combat = Json::object();
     combat.set("stances", std::move(stances));
     combat.set("switches", std::move(switches));
@@ -682,7 +682,7 @@ void FrameLayout::column_rule(Json& out, int x0, Vec2 o, int panel_x, int footer
         skills.set(std::string(k), sk[k]);
     // 8. spells
     const Json& sp = f["spells"];
-    Json spell_buttons = row_at(sp, centred_x(sp, panel_x, column), sp["y"].as_real(),
+    Json spell_buttons = row_at(sp, centred_x(sp, panel_x, column), sp["y"].as_real() + dy,
                                 as_int(sp["active"]));
     spell_buttons.set("groups", sp["groups"]);
     Json spells = Json::object();
@@ -695,14 +695,14 @@ void FrameLayout::column_rule(Json& out, int x0, Vec2 o, int panel_x, int footer
     for (const Json::Member& m : tk.members())
         if (m.first != "x" && m.first != "width" && m.first != "y" && m.first != "bottom")
             tasks.set(m.first, m.second);
-    tasks.set("area", rect_json(panel_x + tk["x"].as_real(), tk["y"].as_real(), tk["width"].as_real(),
+    tasks.set("area", rect_json(panel_x + tk["x"].as_real(), tk["y"].as_real() + dy, tk["width"].as_real(),
                                 tk["bottom"].as_real() - tk["y"].as_real()));
     // 10. rows
     const Json& tabs = f["tabs"];
     Json tabs_top = row_at(tabs, centred_x(tabs, x0, column), tabs["y"].as_real(), as_int(tabs["active"]));
     tabs_top.set("names", tabs["names"]);
     const Json& bag_row = f["bags"];
-    Json bags = row_at(bag_row, centred_x(bag_row, panel_x, column), bag_row["y"].as_real(),
+    Json bags = row_at(bag_row, centred_x(bag_row, panel_x, column), bag_row["y"].as_real() + dy,
                        as_int(bag_row["active"]));
     const Json& footer = f["footer"];
     Json tabs_bottom = row_at(footer, centred_x(footer, x0, column), footer_y, -1);
@@ -710,8 +710,8 @@ void FrameLayout::column_rule(Json& out, int x0, Vec2 o, int panel_x, int footer
     const double cap_bottom = cap_y + cap_h;
     const double back_bottom = back.y + back.h;
     const double panel_bottom = std::max(cap_bottom, back_bottom);
-    const double panel_top = panel_x == x0 ? tabs["y"].as_real()
-                                           : tabs["y"].as_real() + tabs["height"].as_real();
+    const double panel_top = (panel_x == x0 ? tabs["y"].as_real()
+                                            : tabs["y"].as_real() + tabs["height"].as_real()) + dy;
     Json tab_panel = Json::object();
     tab_panel.set("rect", rect_json(panel_x, panel_top, column, panel_bottom - panel_top));
 
@@ -729,6 +729,14 @@ void FrameLayout::column_rule(Json& out, int x0, Vec2 o, int panel_x, int footer
 }
 
 // ---- phone ----
+
+std::pair<double, double> FrameLayout::drawer_span() const {
+    const Json& f = _file;
+    const double top = f["tabs"]["y"].as_real() + f["tabs"]["height"].as_real();
+    const double capacity = f["capacity"]["y"].as_real() + f["capacity"]["height"].as_real();
+    const double back = f["equipment"]["pillars"]["base"].as_real() + 1;
+    return {top, std::max(capacity, back) + _phone["drawer_pad"].as_real()};
+}
 
 Json FrameLayout::at_phone(Vec2 size) const {
     const Json& p = _phone;
@@ -819,14 +827,10 @@ Json FrameLayout::at_phone(Vec2 size) const {
     const int x0 = W - margin - column;
     const Vec2 origin{float(p["status"].at(0).as_real() + left_x - margin), float(p["status"].at(1).as_real())};
     const int panel_x = right_x - as_int(p["drawer_gap"]) - column;
-    column_rule(out, x0, origin, panel_x, 0, overlaid(_file["vitals"], p["vitals"]));
-    Json trimmed = Json::object();
-    for (const Json::Member& m : out.members())
-        if (m.first != "minimap" && m.first != "status_divider") trimmed.set(m.first, m.second);
-    out = std::move(trimmed);
-    const double status_pad = p["status_pad"].as_real();
-    out.set("status_box", rect_json(grown(rect(out["status"]["rect"]), status_pad)));
-    // 9. the button grid above the keys
+    // The file places the tab contents under the desktop's minimap and status block; the
+    // drawer is moved up to stand level with the button grid's top (section 9), as far as the
+    // screen's height lets it, so that it ends on the screen.
+    const auto [drawer_top, drawer_bottom] = drawer_span();
     const Json& grid = p["buttons"];
     const int g = as_int(grid["gap"]);
     const Json& names = _file["tabs"]["names"];
@@ -835,8 +839,19 @@ Json FrameLayout::at_phone(Vec2 size) const {
     const int lines = (count + columns - 1) / columns;
     const int side = std::max(0, std::min({as_int(grid["side"]), (w + g) / columns - g,
                                            (keys_top - 2 * margin + g) / lines - g}));
-    const int gx = right_x + (w - columns * (side + g) + g) / 2;
     const int gy = (keys_top - (lines * (side + g) - g)) / 2;
+    const int drawer_h = int(std::ceil(drawer_bottom - drawer_top));
+    const int wanted_top = std::max(margin, std::min(gy, H - margin - drawer_h));
+    const double dy = wanted_top - drawer_top;
+    column_rule(out, x0, origin, panel_x, 0, overlaid(_file["vitals"], p["vitals"]), dy);
+    Json trimmed = Json::object();
+    for (const Json::Member& m : out.members())
+        if (m.first != "minimap" && m.first != "status_divider") trimmed.set(m.first, m.second);
+    out = std::move(trimmed);
+    const double status_pad = p["status_pad"].as_real();
+    out.set("status_box", rect_json(grown(rect(out["status"]["rect"]), status_pad)));
+    // 9. the button grid above the keys
+    const int gx = right_x + (w - columns * (side + g) + g) / 2;
     std::vector<Json> buttons;
     for (int i = 0; i < count; ++i)
         buttons.push_back(rect_json(gx + (i % columns) * (side + g), gy + (i / columns) * (side + g), side, side));

@@ -75,8 +75,12 @@ public:
 
 private:
     int phone_chat_height() const;
+    // `dy` moves the tab contents (everything under the tab row) down by that many px.
     void column_rule(engine::Json& out, int x0, engine::Vec2 origin, int panel_x, int footer_y,
-                     const engine::Json& vitals) const;
+                     const engine::Json& vitals, double dy = 0) const;
+    // The tab panel's top and bottom as the file places them under a tab row standing apart
+    // from it (the phone's drawer, its extra bottom included).
+    std::pair<double, double> drawer_span() const;
     static void chat_rule(engine::Json& out, const engine::RectF& panel,
                           const engine::Json& lines, const engine::Json& chat);
 

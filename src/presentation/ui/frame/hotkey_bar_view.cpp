@@ -1,5 +1,6 @@
 #include "presentation/ui/frame/hotkey_bar_view.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "actions/spell_actions.h"
@@ -136,13 +137,25 @@ void HotkeyBarView::draw(engine::CanvasItem& item) {
     _spell_icons.resize(_cells.size());
     for (int cell = 0; cell < cell_count(); ++cell) {
         const RectF& c = _cells[size_t(cell)];
+        _marks.watch(cell, well_of(cell), show_picture(cell));
         const std::string label = label_of(cell);
         if (const engine::Texture* text = label_picture(cell, label)) {
+            // Over a picture the label stands on a plate of its own, so that it reads clearly
+            // and the picture's colours never run through its letters.
+            if (_picture_areas[size_t(cell)].w > 0) {
+                const double w = _painter->text_width(label, LABEL_ROLE);
+                const double h = _painter->line_height(LABEL_ROLE);
+                const engine::Vec2 at = FramePainter::NUMBER_AT;
+                // From the well's corner to just past the label's right and bottom.
+                const RectF plate{float(c.x + INSET), float(c.y + INSET),
+                                  float(std::min(c.w - 2 * INSET, at.x + w + PLATE_PAD - INSET)),
+                                  float(std::min(c.h - 2 * INSET, at.y + h - INSET))};
+                _labels_item->rect(scaled(plate, _scale), _painter->colour_of(PLATE_INK));
+            }
             const engine::Rect at = _painter->scaled(c);
             _labels_item->whole_texture(*text, {float(at.x), float(at.y), float(text->width()),
                                                 float(text->height())});
         }
-        _marks.watch(cell, well_of(cell), show_picture(cell));
     }
     _marks.keep(cell_count());
 }

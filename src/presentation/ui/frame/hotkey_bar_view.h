@@ -42,6 +42,9 @@ class HotkeyBarView {
 public:
     static constexpr int NO_CELL = -1;
     static constexpr double INSET = 2;  // interface px between a cell's edge and its picture
+    static constexpr std::string_view LABEL_ROLE = "number";  // the key labels' font role
+    static constexpr std::string_view PLATE_INK = "hotkey_label_plate";  // under a label over a picture
+    static constexpr double PLATE_PAD = 2;  // interface px the plate reaches past the label
 
     bool every_cell_has_a_menu = false;  // the phone layout sets it
     bool chat_on = true;                 // while on, keys that write a character fire nothing

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,25 @@ TEST(ChatLine, PlaceInsetsTheLineLikeTheTimes) {
     EXPECT_EQ(chat.area(), (engine::RectF{32, 400, 576, 40}));
 }
 
+// A line too narrow for the placeholder (the enlarged phone fonts) shows its start and a cut
+// mark within the line; a wide line shows all of it.
+TEST(ChatLine, ThePlaceholderIsCutToTheLine) {
+    ChatInput chat;
+    chat.setup(frame_test::theme(), frame_test::texts().section("chat"));
+    const std::string whole = frame_test::texts().section("chat").text("placeholder");
+    ASSERT_FALSE(whole.empty());
+    chat.place(kit_test::parse(R"({"input": [0, 0, 900, 20], "time_x": 4})"), 1.0);
+    EXPECT_EQ(chat.shown_placeholder(), whole);
+    chat.place(kit_test::parse(R"({"input": [0, 0, 120, 20], "time_x": 4})"), 1.3);
+    const std::string cut = chat.shown_placeholder();
+    ASSERT_GT(cut.size(), ChatInput::CUT_MARK.size());
+    EXPECT_EQ(cut.substr(cut.size() - ChatInput::CUT_MARK.size()), ChatInput::CUT_MARK);
+    EXPECT_EQ(whole.rfind(cut.substr(0, cut.size() - ChatInput::CUT_MARK.size()), 0), 0u);
+    ScreenPen pen(frame_test::theme());
+    pen.scale = 1.3;
+    EXPECT_LE(pen.text_width(cut, ChatInput::ROLE), chat.area().w - pen.line_width());
+}
+
 TEST(ChatLine, SettingsKeepTheOtherSections) {
     TempDir dir;
     const std::string path = dir.file("settings.cfg");
@@ -251,6 +271,28 @@ TEST(ChatLog, WrapsAndFillsRowsBottomUp) {
     const std::vector<ChatView::Piece> one = log.pieces();
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].text, log.rows_of(longer, wrap)[1]);
+}
+
+// Rows lower than the font's own line height (the phone's enlarged chat font) give way to the
+// font's: the rows never overlap and only as many as the laid-out room holds are shown.
+TEST(ChatLog, RowsFollowATallerFont) {
+    ChatView log;
+    log.setup(frame_test::theme());
+    log.place(kit_test::parse(R"({"rect": [0, 0, 200, 100], "lines_at": [40, 10],
+        "time_x": 4, "line_height": 6, "lines": 6})"), 1.0);
+    for (const char* text : {"one", "two", "three", "four", "five", "six"})
+        log.add(message(Kind::GAME, "", text), 0);
+    const ThemeFont& themed = frame_test::theme().font(ChatView::ROLE);
+    ASSERT_TRUE(themed.font);
+    const ScreenPen pen(frame_test::theme());
+    const double font_h = themed.font->metrics(themed.style(float(pen.font_size(ChatView::ROLE)))).line_height;
+    ASSERT_GT(font_h, 6);
+    std::vector<ChatView::Piece> texts;
+    for (const ChatView::Piece& p : log.pieces())
+        if (p.ink != ChatView::TIME_INK) texts.push_back(p);
+    ASSERT_EQ(texts.size(), size_t(std::floor(36 / font_h)));
+    EXPECT_EQ(texts[0].text, "six");
+    for (size_t i = 1; i < texts.size(); ++i) EXPECT_GE(texts[i - 1].top - texts[i].top, std::floor(font_h));
 }
 
 TEST(ChatLog, WrapBreaksLongWordsAndKeepsEveryCharacter) {

@@ -340,3 +340,101 @@ TEST(FrameLayout, TheNameStandsClearOfTheMinimapAndTheBars) {
             EXPECT_LE(map.x + map.w + rim, left_of_buttons);
         }
 }
+
+// The frame's scale, interface size and height shares at the window sizes players use: below
+// the least screen the frame shrinks (never past it: the interface stays at least that size),
+// above it the frame keeps its size and the world area takes the room; the world drawn on the
+// screen grows with the window and keeps at least its natural aspect.
+TEST(FrameLayout, ScaleAndSharesAtCommonWindowSizes) {
+    const FrameLayout desk = shipped();
+    const struct {
+        Vec2 window;
+        double scale;
+        Vec2 units;
+        int chat;
+    } cases[] = {
+        {{640, 480}, 0.625, {1024, 768}, 406},   {{800, 600}, 0.78125, {1024, 768}, 406},
+        {{1024, 680}, 1.0, {1024, 680}, 318},    {{1280, 720}, 1.0, {1280, 720}, 199},
+        {{1366, 768}, 1.0, {1366, 768}, 194},    {{1920, 1080}, 1.0, {1920, 1080}, 163},
+        {{2560, 1440}, 1.0, {2560, 1440}, 126},
+    };
+    double last_world_w = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.window.x << " x " << c.window.y);
+        const double scale = desk.scale_for(c.window);
+        EXPECT_DOUBLE_EQ(scale, c.scale);
+        const Vec2 units = desk.size_for(c.window, scale);
+        EXPECT_EQ(units, c.units);
+        EXPECT_EQ(desk.opening_chat(units), c.chat);
+        const Json r = desk.at(units);
+        ASSERT_FALSE(r.has("error")) << r.dump();
+        const RectF world = FrameLayout::rect(r["world"]);
+        EXPECT_EQ(FrameLayout::rect(r["chat"]["rect"]).h, c.chat);
+        const double natural_h = world.w * desk.world_size.y / desk.world_size.x;
+        EXPECT_GE(world.h, std::round(natural_h) - 1);
+        const double on_screen = world.w * scale;
+        EXPECT_GE(on_screen, last_world_w);
+        last_world_w = on_screen;
+    }
+}
+
+// On a phone every tab's content lies inside the drawer, and the drawer on the screen, at small
+// and large phone screens; the drawer stands beside the buttons, clear of the status block and
+// the chat; the battle list stands between the status block and the chat's veil.
+TEST(FrameLayout, PhoneDrawerAndBattleListFitTheScreen) {
+    const FrameLayout phone = shipped(true);
+    const float margin = float(shipped_file()["phone"]["margin"].as_int());
+    for (Vec2 window : {Vec2{900, 400}, Vec2{1280, 720}, Vec2{1800, 800}, Vec2{1024, 768},
+                        Vec2{2400, 1080}, Vec2{2778, 1284}}) {
+        SCOPED_TRACE(testing::Message() << window.x << " x " << window.y);
+        const Vec2 size = phone.size_for(window, phone.scale_for(window));
+        const Json r = phone.at(size);
+        ASSERT_FALSE(r.has("error"));
+        const RectF drawer = FrameLayout::rect(r["drawer"]);
+        const float bottom = drawer.y + drawer.h;
+        EXPECT_GE(drawer.y, margin);
+        EXPECT_LE(bottom, size.y - margin);
+        auto within = [&](const RectF& rc, const char* what) {
+            EXPECT_GE(rc.y, drawer.y) << what;
+            EXPECT_LE(rc.y + rc.h, bottom) << what;
+            EXPECT_GE(rc.x, drawer.x) << what;
+            EXPECT_LE(rc.x + rc.w, drawer.x + drawer.w) << what;
+        };
+        const Json& inv = r["inventory"];
+        const Vec2 at = FrameLayout::point(inv["at"]);
+        const Vec2 pitch = FrameLayout::point(inv["pitch"]), cell = FrameLayout::point(inv["cell"]);
+        const float rows = float(inv["rows"].as_int()), columns = float(inv["columns"].as_int());
+        within({at.x, at.y, (columns - 1) * pitch.x + cell.x, (rows - 1) * pitch.y + cell.y}, "bag grid");
+        const RectF capacity = FrameLayout::rect(r["capacity"]["rect"]);
+        EXPECT_EQ(capacity.h, float(shipped_file()["capacity"]["height"].as_int()));
+        within(capacity, "capacity");
+        within(FrameLayout::rect(r["equipment"]["back"]), "equipment");
+        within(FrameLayout::rect(r["equipment"]["capacity"]["rect"]), "equipment capacity");
+        for (const Json& b : r["bags"]["buttons"].elements()) within(FrameLayout::rect(b), "bag button");
+        for (const Json& s : r["combat"]["switches"]["rects"].elements())
+            within(FrameLayout::rect(s), "combat switch");
+        EXPECT_LT(r["combat"]["legend"]["top"].as_real(), bottom);
+        within(FrameLayout::rect(r["tasks"]["area"]), "quests");
+        for (const Json& b : r["spells"]["buttons"]["buttons"].elements())
+            within(FrameLayout::rect(b), "spell group");
+        // Beside the buttons and clear of the status block and the chat.
+        const RectF first_button = FrameLayout::rect(r["tabs_top"]["buttons"].at(0));
+        EXPECT_LE(drawer.x + drawer.w, first_button.x);
+        EXPECT_LE(drawer.y, first_button.y);
+        const RectF status = FrameLayout::rect(r["status_box"]);
+        const RectF veil = FrameLayout::rect(r["chat"]["veil"]);
+        EXPECT_FALSE(overlap(drawer, status));
+        EXPECT_FALSE(overlap(drawer, veil));
+        const RectF battle = FrameLayout::rect(r["battle"]["rect"]);
+        EXPECT_FALSE(overlap(battle, status)) << battle.y << " " << status.y + status.h;
+        EXPECT_FALSE(overlap(battle, veil)) << battle.y + battle.h << " " << veil.y;
+        // The list's rows below its filters and divider hold whole rows.
+        const Json& b = r["battle"];
+        const double header = b["filters"]["top"].as_real() + b["filters"]["cell"].as_real() +
+                              b["divider"]["below"].as_real() + b["rows"]["top"].as_real();
+        const double room = battle.h - header - b["rows"]["bottom"].as_real();
+        const double spare = std::fmod(room - b["rows"]["first"].as_real() - b["rows"]["outfit"].as_real(),
+                                       b["rows"]["pitch"].as_real());
+        EXPECT_LT(spare, b["rows"]["pitch"].as_real() - b["rows"]["outfit"].as_real() + 1) << room;
+    }
+}

@@ -298,6 +298,39 @@ TEST(FrameDisplay, ThePhoneDrawerKeepsItsTabButtons) {
     expect_like_golden(shot, "frame_phone_bag");
 }
 
+// A small and a large window: the frame with its minimap fills each, the world area wider than
+// tall and the column's contents inside the window.
+TEST(FrameDisplay, TheFrameAtASmallAndALargeWindow) {
+    for (const engine::Vec2 window : {engine::Vec2{800, 600}, engine::Vec2{1920, 1080}}) {
+        const std::string name = "frame_" + std::to_string(int(window.x)) + "x" + std::to_string(int(window.y));
+        SCOPED_TRACE(name);
+        engine::Json record;
+        const engine::Image shot = framed_shot(false, int(window.x), int(window.y), "bag", &record);
+        ASSERT_EQ(shot.width(), int(window.x));
+        keep_seen(shot, name);
+        const engine::Vec2 size = FrameLayout::point(record["size"]);
+        const engine::RectF world = FrameLayout::rect(record["world"]);
+        const engine::RectF panel = FrameLayout::rect(record["tab_panel"]["rect"]);
+        EXPECT_GT(world.w, world.h);
+        EXPECT_LE(panel.y + panel.h, FrameLayout::rect(record["tabs_bottom"]["buttons"].at(0)).y);
+        EXPECT_LE(FrameLayout::rect(record["chat"]["rect"]).y + FrameLayout::rect(record["chat"]["rect"]).h, size.y);
+        expect_like_golden(shot, name);
+    }
+}
+
+// On a wide phone the equipment drawer ends on the screen with its capacity line.
+TEST(FrameDisplay, ThePhoneEquipmentDrawerEndsOnTheScreen) {
+    engine::Json record;
+    const engine::Image shot = framed_shot(true, 1800, 800, "equipment", &record);
+    ASSERT_EQ(shot.width(), 1800);
+    keep_seen(shot, "frame_phone_equipment");
+    const engine::RectF drawer = FrameLayout::rect(record["drawer"]);
+    const engine::RectF capacity = FrameLayout::rect(record["equipment"]["capacity"]["rect"]);
+    EXPECT_LE(capacity.y + capacity.h, drawer.y + drawer.h);
+    EXPECT_LT(drawer.y + drawer.h, FrameLayout::point(record["size"]).y);
+    expect_like_golden(shot, "frame_phone_equipment");
+}
+
 // The map window on the shipped map, opened over a world area of 480 x 380 screen px.
 struct ShippedMap {
     explicit ShippedMap(double scale) {
