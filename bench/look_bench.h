@@ -14,6 +14,7 @@
 #include "engine/display_video.h"
 #include "engine/render3d.h"
 #include "model/position.h"
+#include "presentation/effects3d/effect_meshes.h"
 #include "presentation/effects3d/effect_stage.h"
 #include "presentation/world/effect_cue.h"
 
@@ -24,8 +25,12 @@ inline const engine::Paths& shipped() {
     return paths;
 }
 
+// The shipped look table; the thrown pieces are read from the shipped data root too.
 inline const EffectLooks& table() {
-    static const EffectLooks looks = EffectLooks::load_from(shipped());
+    static const EffectLooks looks = [] {
+        EffectMeshes::use_paths(shipped());
+        return EffectLooks::load_from(shipped());
+    }();
     return looks;
 }
 

@@ -1,10 +1,11 @@
 // The beam, blessing, fire orb, charge and crystal arrow looks: building each from the shipped
 // art (the blessing, with its 150 particles at most, the largest; target under 300 us), and
-// the CPU of posing one at a moment of its life. Then 20 spell looks of every sort alive at
-// once (missiles, novas, beams, rains, charges, auras and the rest, one of each): the effect
-// stage's CPU per frame (target under 0.5 ms) and its GPU per frame at the picture size of a
-// 1280 x 720 window on the off-screen display (software GL; target under 8 ms), with and
-// without multisampling and the float buffer, with the most draw calls of a frame.
+// the CPU of posing one (and a thrown spear, whose piece its shader flies) at a moment of its life.
+// Then 20 spell looks of every sort alive at once (missiles, novas, beams, rains, charges, auras
+// and the rest, one of each): the effect stage's CPU per frame (target under 0.5 ms) and its GPU
+// per frame at the picture size of a 1280 x 720 window on the off-screen display (software GL;
+// target under 8 ms), with and without multisampling and the float buffer, with the most draw calls
+// of a frame.
 #include <benchmark/benchmark.h>
 
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "look_bench.h"
 #include "presentation/effects3d/beam_looks.h"
 #include "presentation/effects3d/charge_looks.h"
+#include "presentation/effects3d/missile_looks.h"
 #include "presentation/effects3d/orb_looks.h"
 
 namespace {
@@ -46,6 +48,9 @@ void BuildCrystalArrow(benchmark::State& s) { build<CrystalArrow, CrystalArrowAr
 void PoseBlessing(benchmark::State& s) { pose<Blessing, BlessingArt>(s, "blessing"); }
 void PoseGreatBeam(benchmark::State& s) { pose<BeamLook, BeamArt>(s, "great_energy_beam"); }
 void PoseFireOrb(benchmark::State& s) { pose<FireOrb, FireOrbArt>(s, "fire_orb"); }
+void PoseThrownSpear(benchmark::State& s) {
+    pose<ThrownFlight, ThrownArt>(s, "thrown_spear");
+}
 
 // One spell look of each sort, as spells bring them.
 const char* const SPELLS[] = {"energy_missile", "chain_fire", "sorc_fire_missile", "thrown_spear",
@@ -98,6 +103,7 @@ BENCHMARK(BuildCrystalArrow)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PoseBlessing)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PoseGreatBeam)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PoseFireOrb)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PoseThrownSpear)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpellsCpu)->Arg(20)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SpellsGpu)->Args({20, 1})->Args({20, 0})->Args({20, 2})->Unit(benchmark::kMillisecond);
 // Each sort alone at the view's middle, to find the costly ones (labelled by look name).

@@ -9,7 +9,10 @@
 // canvas prepared and rendered on the off-screen display and the picture swapped; their CPU is
 // the whole process's (every thread, the software GL's among them), given with the frames a
 // second. The figure-stage variants pose the 3D figures of the player and the walking rats each
-// frame (their models taken as measured, since nothing renders there).
+// frame (their models taken as measured, since nothing renders there). BM_WorldFrameInHud is
+// the held-weather frame as the game draws it: the view where the HUD frame (the shipped theme,
+// layout, icons and texts) places it, the frame drawn around it, and the damaged part of the
+// screen a frame counted.
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +38,8 @@
 #include "game_server.h"
 #include "model/game_state.h"
 #include "presentation/atlas/atlas.h"
+#include "presentation/frame_theme.h"
+#include "presentation/ui/frame/game_frame.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/outfit_figures.h"
 #include "presentation/world/world_overlays.h"
@@ -83,6 +88,34 @@ struct Content {
 
 using bench_display::StillScreen;
 
+// The HUD frame around the view, as the game lays it out for the window.
+struct HudAround {
+    const engine::Paths& paths;
+    std::unique_ptr<Theme> theme = FrameTheme::load_from(paths);
+    std::unique_ptr<HudIcons> icons = HudIcons::load_from(paths);
+    std::unique_ptr<HudTexts> texts = HudTexts::load_from(paths);
+    std::optional<FrameLayout> layout =
+        FrameLayout::load_from(paths.data(std::string(FrameLayout::DEFAULT_PATH)));
+    GameFrame frame;
+    engine::RectF world;
+
+    HudAround(const engine::Paths& p, GameState& state, engine::CanvasItem& root, int w, int h)
+        : paths(p), frame(root) {
+        state.player.name = "Tessaly Wren";
+        GameFrame::Inputs in;
+        in.theme = theme.get();
+        in.layout = layout ? &*layout : nullptr;
+        in.icons = icons.get();
+        in.state = &state;
+        in.texts = texts.get();
+        frame.world_placed = [this](const engine::RectF& r) { world = r; };
+        frame.setup(in, {float(w), float(h)});
+        for (int i = 0; i < 40; ++i)
+            frame.chat_view().add(GameMessage(GameMessage::Kind::SAY, "Ana", "hello " + std::to_string(i)), 0);
+        frame.frame(0);
+    }
+};
+
 // The default world in a game state, the character at the start and creatures around it; with
 // `drawn`, on the canvas of an off-screen display.
 struct Scene {
@@ -98,10 +131,12 @@ struct Scene {
     StillScreen screen;
 
     std::unique_ptr<WorldOverlays> overlays;
+    std::unique_ptr<HudAround> hud;
 
-    // With a weather kind of 0 or more, the overlays draw the weather, held at that kind.
+    // With a weather kind of 0 or more, the overlays draw the weather, held at that kind; with
+    // `in_hud` the HUD frame is laid around the view (else the view is the whole window).
     explicit Scene(bool figures = false, bool drawn = false, bool tufts = true, int weather = -1,
-                   int width = WIDTH, int height = HEIGHT)
+                   int width = WIDTH, int height = HEIGHT, bool in_hud = false)
         : display(drawn ? bench_display::open(width, height) : nullptr),
           own_canvas(display ? nullptr : std::make_unique<engine::Canvas>(width, height)),
           canvas(display ? display->canvas() : *own_canvas) {
@@ -146,6 +181,10 @@ struct Scene {
             view.forced_weather = weather;
         }
         view.set_rect({0, 0, float(width), float(height)});
+        if (in_hud) {
+            hud = std::make_unique<HudAround>(content.paths, state, canvas.root(), width, height);
+            view.set_rect(hud->world);
+        }
         view.setup(state, content.art.get(), canvas, canvas.root());
         view.update(now);
         frame();
@@ -160,8 +199,11 @@ struct Scene {
     // One frame: the view's update, and with a display the canvas drawn and shown.
     void frame() {
         view.update(now += 16);
+        if (hud) hud->frame.frame(now);
         if (display) display->end_frame(screen);
+        damaged_px += canvas.stats().damaged_px;
     }
+    int64_t damaged_px = 0;  // of the screen drawn again, over the frames so far
     CreaturePtr add_creature(uint32_t id, const Position& at, int look, Creature::Kind kind) {
         CreaturePtr c = state.get_or_add_creature(id);
         c->kind = kind;
@@ -181,6 +223,10 @@ void report(benchmark::State& bench, Scene& scene) {
         benchmark::Counter(double(bench.iterations()), benchmark::Counter::kIsRate);
     if (!scene.display) return;
     bench.counters["batches"] = double(scene.canvas.stats().batches);
+    // The share of the screen drawn again a frame.
+    bench.counters["damaged"] = benchmark::Counter(
+        double(scene.damaged_px) / (double(scene.canvas.width()) * scene.canvas.height()),
+        benchmark::Counter::kAvgIterations);
     // How many drawings of every off-screen picture together a frame took.
     int64_t drawings = -scene.drawings_before;
     for (engine::RenderTarget* t : scene.canvas.targets()) drawings += t->times_drawn();
@@ -272,12 +318,17 @@ BENCHMARK(BM_WorldFrameDrawnWalking)
 
 // Standing (range(1) 0) or walking six tiles and back (1) with the weather held at range(0)
 // (0 none, 1 rain), in a window range(2) px high (720: 1280 x 720, 1080: 1920 x 1080).
-void BM_WorldFrameDrawnHeldWeather(benchmark::State& bench) {
+void held_weather(benchmark::State& bench, bool in_hud) {
     const int weather = int(bench.range(0));
     const bool walks = bench.range(1) != 0;
     const int height = int(bench.range(2));
-    Scene scene(false, true, true, weather, height * 16 / 9, height);
+    Scene scene(false, true, true, weather, height * 16 / 9, height, in_hud);
     if (!scene.display) return bench.SkipWithError("no off-screen display");
+    if (in_hud) {
+        if (!scene.hud || scene.hud->world.w <= 0) return bench.SkipWithError("the HUD frame did not set up");
+        scene.display->draw_whole_frames(bench.range(3) != 0);
+    }
+    scene.damaged_px = 0;
     if (walks) {
         walking(bench, scene);
     } else {
@@ -286,6 +337,7 @@ void BM_WorldFrameDrawnHeldWeather(benchmark::State& bench) {
     }
     label_held(bench, weather);
 }
+void BM_WorldFrameDrawnHeldWeather(benchmark::State& bench) { held_weather(bench, false); }
 BENCHMARK(BM_WorldFrameDrawnHeldWeather)
     ->ArgNames({"weather", "walks", "height"})
     ->Args({0, 0, 720})
@@ -293,6 +345,18 @@ BENCHMARK(BM_WorldFrameDrawnHeldWeather)
     ->Args({0, 1, 720})
     ->Args({1, 1, 720})
     ->Args({1, 0, 1080})
+    ->Unit(benchmark::kMicrosecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// The same in the HUD frame, as the game draws it; with whole:1 every drawn frame draws the whole
+// screen again (as before the damaged rectangles).
+void BM_WorldFrameInHud(benchmark::State& bench) { held_weather(bench, true); }
+BENCHMARK(BM_WorldFrameInHud)
+    ->ArgNames({"weather", "walks", "height", "whole"})
+    ->ArgsProduct({{0, 1}, {0, 1}, {720}, {0, 1}})
+    ->Args({1, 0, 1080, 0})
+    ->Args({1, 0, 1080, 1})
     ->Unit(benchmark::kMicrosecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

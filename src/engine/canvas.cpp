@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/canvas_limits.h"
@@ -37,6 +38,50 @@ Rect bounds_of(const Transform2D& t, const RectF& r) {
     y0 = std::clamp(y0, -MAX_COORD, MAX_COORD), y1 = std::clamp(y1, -MAX_COORD, MAX_COORD);
     int ix = int(std::lround(x0)), iy = int(std::lround(y0));
     return Rect{ix, iy, int(std::lround(x1)) - ix, int(std::lround(y1)) - iy};
+}
+
+// Gives the parameter `values` as an array of `kind` held in `store`: whole groups of 1 to 4
+// components, at most MAX_ARRAY of them. False when it held just that already: the same value
+// keeps the material's version, so nothing is drawn again for it.
+template <typename T>
+bool assign_array(Material::Param& p, Material::Kind kind, std::vector<T> Material::Param::*store,
+                  std::span<const T> values, int components) {
+    components = std::clamp(components, 1, 4);
+    const size_t n = std::min(values.size() / size_t(components), Material::MAX_ARRAY);
+    const auto end = values.begin() + long(n * size_t(components));
+    std::vector<T>& held = p.*store;
+    if (p.kind == kind && p.components == components &&
+        std::equal(values.begin(), end, held.begin(), held.end()))
+        return false;
+    p.kind = kind;
+    p.components = components;
+    held.assign(values.begin(), end);
+    return true;
+}
+
+// Tells apart what an item drew from what it draws now, so that an item drawn again the same
+// damages nothing.
+uint64_t hash_of_vertices(const std::vector<Vertex2D>& vertices,
+                          const std::vector<CanvasItem::Run>& runs) {
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+        h ^= h >> 29;
+    };
+    for (const Vertex2D& v : vertices) {
+        uint32_t w[5];
+        static_assert(sizeof(w) == sizeof(Vertex2D));
+        std::memcpy(w, &v, sizeof(w));
+        mix((uint64_t(w[0]) << 32) | w[1]);
+        mix((uint64_t(w[2]) << 32) | w[3]);
+        mix(w[4]);
+    }
+    for (const CanvasItem::Run& r : runs) {
+        mix(reinterpret_cast<uintptr_t>(r.texture));
+        mix((uint64_t(r.count) << 1) | uint64_t(r.filter == TextureFilter::LINEAR));
+    }
+    return h;
 }
 
 }  // namespace
@@ -103,31 +148,11 @@ void Material::set(std::string_view name, Texture& texture, TextureFilter f) {
 }
 
 void Material::set_floats(std::string_view name, std::span<const float> values, int components) {
-    components = std::clamp(components, 1, 4);
-    size_t n = std::min(values.size() / size_t(components), MAX_ARRAY);
-    Param& p = slot(name);
-    const auto end = values.begin() + long(n * size_t(components));
-    if (p.kind == Kind::FLOAT && p.components == components &&
-        std::equal(values.begin(), end, p.floats.begin(), p.floats.end()))
-        return;  // the same value keeps the version, so nothing is drawn again for it
-    _version++;
-    p.kind = Kind::FLOAT;
-    p.components = components;
-    p.floats.assign(values.begin(), end);
+    if (assign_array(slot(name), Kind::FLOAT, &Param::floats, values, components)) _version++;
 }
 
 void Material::set_ints(std::string_view name, std::span<const int32_t> values, int components) {
-    components = std::clamp(components, 1, 4);
-    size_t n = std::min(values.size() / size_t(components), MAX_ARRAY);
-    Param& p = slot(name);
-    const auto end = values.begin() + long(n * size_t(components));
-    if (p.kind == Kind::INT && p.components == components &&
-        std::equal(values.begin(), end, p.ints.begin(), p.ints.end()))
-        return;
-    _version++;
-    p.kind = Kind::INT;
-    p.components = components;
-    p.ints.assign(values.begin(), end);
+    if (assign_array(slot(name), Kind::INT, &Param::ints, values, components)) _version++;
 }
 
 // --- items: tree and state ---------------------------------------------------------------
@@ -139,6 +164,7 @@ CanvasItem::CanvasItem(Key, CanvasTree* tree, CanvasItem* parent, int32_t draw_i
 
 CanvasItem::~CanvasItem() {
     _children.clear();  // they unlist from trees that this item may own
+    _tree->damage(_group ? _group->_quad_bounds : _drawn_bounds);
     if (_group) _group->unlist(*this);
     _group.reset();
     _tree->unlist(*this);
@@ -206,6 +232,7 @@ void CanvasItem::changed_state(bool colour_only) {
 }
 
 void CanvasItem::changed_structure() {
+    _tree->damage_subtree(*this);  // drawn otherwise over the same place
     _rebake = true;
     _rebake_children = true;
     _tree->_structure_dirty = true;
@@ -214,6 +241,7 @@ void CanvasItem::changed_structure() {
 
 void CanvasItem::set_draw_index(int32_t index) {
     if (index == _draw_index) return;
+    _tree->damage_subtree(*this);
     _draw_index = index;
     if (_parent) _parent->reorder_child(*this);
     _tree->_structure_dirty = true;
@@ -221,6 +249,7 @@ void CanvasItem::set_draw_index(int32_t index) {
 
 void CanvasItem::set_visible(bool visible) {
     if (visible == _visible) return;
+    if (!visible) _tree->damage_subtree(*this);  // shown again, it is damaged when listed
     _visible = visible;
     _tree->_structure_dirty = true;
     _rebake = true;
@@ -272,6 +301,7 @@ void CanvasItem::set_material(Material* material) {
 
 void CanvasItem::set_group(bool on, const GroupOptions& options) {
     _group_options = options;
+    _tree->damage_subtree(*this);
     if (on == bool(_group)) {
         _tree->_structure_dirty = true;
         return;
@@ -318,6 +348,19 @@ void CanvasItem::content_state(float color[4], bool& clipped, Rect& clip) const 
 }
 
 // --- trees -------------------------------------------------------------------------------
+
+Rect vertex_bounds(std::span<const Vertex2D> vertices) {
+    if (vertices.empty()) return {};
+    float x0 = vertices[0].x, x1 = x0, y0 = vertices[0].y, y1 = y0;
+    for (const Vertex2D& v : vertices) {
+        x0 = std::min(x0, v.x), x1 = std::max(x1, v.x);
+        y0 = std::min(y0, v.y), y1 = std::max(y1, v.y);
+    }
+    x0 = std::clamp(x0, -MAX_COORD, MAX_COORD), x1 = std::clamp(x1, -MAX_COORD, MAX_COORD);
+    y0 = std::clamp(y0, -MAX_COORD, MAX_COORD), y1 = std::clamp(y1, -MAX_COORD, MAX_COORD);
+    const int ix = int(std::floor(x0)) - 1, iy = int(std::floor(y0)) - 1;
+    return Rect{ix, iy, int(std::ceil(x1)) + 1 - ix, int(std::ceil(y1)) + 1 - iy};
+}
 
 CanvasTree::CanvasTree(Canvas& canvas, CanvasItem* root_or_null) : _canvas(canvas) {
     if (root_or_null) {
@@ -403,9 +446,23 @@ void CanvasTree::bake(CanvasItem& item, bool recurse) {
             o.color = {mul8(v.color.r, color[0]), mul8(v.color.g, color[1]),
                        mul8(v.color.b, color[2]), mul8(v.color.a, color[3])};
         }
-        if (old_size != item._baked.size() || !(item._baked_runs == item._runs)) {
+        const bool runs_changed = !(item._baked_runs == item._runs);
+        if (old_size != item._baked.size() || runs_changed) {
             item._baked_runs = item._runs;
             _structure_dirty = true;
+        }
+        if (_gathers_damage) {
+            Rect bounds = vertex_bounds(item._baked);
+            if (clipped) bounds = bounds.intersected(clip);
+            const uint64_t hash = hash_of_vertices(item._baked, item._runs);
+            if (!(bounds == item._drawn_bounds) || hash != item._drawn_hash || runs_changed) {
+                damage(item._drawn_bounds);
+                damage(bounds);
+            }
+            item._drawn_bounds = bounds;
+            item._drawn_hash = hash;
+        } else {
+            item._drawn_bounds = {};
         }
     }
 
@@ -428,7 +485,61 @@ void CanvasTree::bake_layer_quad(CanvasItem& group) {
     Color c = {mul8(255, group._world_color[0]), mul8(255, group._world_color[1]),
                mul8(255, group._world_color[2]), mul8(255, group._world_color[3])};
     Vertex2D q[4] = {{x0, y0, 0, 0, c}, {x1, y0, 1, 0, c}, {x1, y1, 1, 1, c}, {x0, y1, 0, 1, c}};
-    layer._quad = {q[0], q[1], q[2], q[0], q[2], q[3]};
+    const std::vector<Vertex2D> quad = {q[0], q[1], q[2], q[0], q[2], q[3]};
+    const Rect bounds = quad_bounds(group);
+    const bool same = quad.size() == layer._quad.size() &&
+                      std::memcmp(quad.data(), layer._quad.data(), sizeof(Vertex2D) * quad.size()) == 0;
+    if (!same || !(bounds == layer._quad_bounds)) {
+        damage(layer._quad_bounds);
+        damage(bounds);
+    }
+    layer._quad = quad;
+    layer._quad_bounds = bounds;
+}
+
+Rect CanvasTree::quad_bounds(const CanvasItem& group) const {
+    const Rect r = group._group->_layer_rect;
+    return group._world_clipped ? r.intersected(group._world_clip) : r;
+}
+
+void CanvasTree::damage_subtree(const CanvasItem& item) {
+    if (!_gathers_damage || _damaged_whole) return;
+    if (item._group && item._tree == this) {
+        damage(item._group->_quad_bounds);  // its children draw in the layer
+        return;
+    }
+    damage(item._drawn_bounds);
+    for (const auto& c : item._children)
+        if (c->_tree == this) damage_subtree(*c);
+}
+
+void CanvasTree::gather_damage(bool on) {
+    _gathers_damage = on;
+    _damaged_whole = true;
+    _damage.clear();
+}
+
+void CanvasTree::damage(const Rect& r) {
+    if (!_gathers_damage || _damaged_whole || r.empty()) return;
+    for (const Rect& d : _damage)
+        if (d.intersected(r) == r) return;  // already held
+    if (_damage.size() >= MAX_DAMAGE) {
+        Rect all = r;
+        for (const Rect& d : _damage) all = all.united(d);
+        _damage.assign(1, all);
+        return;
+    }
+    _damage.push_back(r);
+}
+
+void CanvasTree::damage_whole() {
+    _damaged_whole = true;
+    _damage.clear();
+}
+
+void CanvasTree::take_damage() {
+    _damaged_whole = false;
+    _damage.clear();
 }
 
 void CanvasTree::rebuild() {
@@ -469,6 +580,7 @@ void CanvasTree::rebuild() {
         uint32_t first = uint32_t(_vertices.size());
         if (e.layer) {
             CanvasTree& layer = *item._group;
+            if (layer._quad_serial + 1 != _serial) damage(layer._quad_bounds);  // newly shown
             layer._quad_offset = first;
             layer._quad_serial = _serial;
             _vertices.insert(_vertices.end(), layer._quad.begin(), layer._quad.end());
@@ -476,6 +588,7 @@ void CanvasTree::rebuild() {
             layer_run.push_back(CanvasItem::Run{nullptr, TextureFilter::NEAREST, 6});
             runs = &layer_run;
         } else {
+            if (item._entry_serial + 1 != _serial) damage(item._drawn_bounds);  // newly shown
             item._offset = first;
             item._entry_serial = _serial;
             _vertices.insert(_vertices.end(), item._baked.begin(), item._baked.end());
@@ -624,6 +737,7 @@ Canvas::Canvas(int width, int height)
       _height(std::max(height, 1)),
       _glyphs(std::make_unique<CanvasGlyphAtlas>(_glyph_cache)),
       _tree(std::make_unique<CanvasTree>(*this, nullptr)) {
+    _tree->gather_damage(true);
 }
 
 Canvas::~Canvas() {
@@ -635,6 +749,7 @@ void Canvas::set_size(int width, int height) {
     _width = std::clamp(width, 1, Image::MAX_SIDE);
     _height = std::clamp(height, 1, Image::MAX_SIDE);
     _tree->mark_for_draw();
+    _tree->damage_whole();
 }
 
 void Canvas::prepare_all() {

@@ -98,7 +98,9 @@ struct Vertex2D {
 // Material parameters reach both stages.
 // For 3D surfaces the vertex body instead defines `bool vertex_dropped()`, which sees the scene
 // vertex shader's attributes (a_custom, a_icustom, ...) and uniforms it declares: the triangles
-// of a dropped vertex are not drawn, so none of their pixels is shaded.
+// of a dropped vertex are not drawn, so none of their pixels is shaded. It may also define
+// `bool instance_placed(vec3 p, out vec4 point, out vec3 normal)`, which places an instanced
+// vertex itself from the instance data (answering true) instead of by the instance transform.
 // Compiled by the renderer on first use; a failed compile logs the problem once and the
 // items draw as if they had no material.
 class Shader {
@@ -320,9 +322,14 @@ private:
     std::vector<Run> _baked_runs;
     uint32_t _offset = 0;        // into the tree's vertices
     uint64_t _entry_serial = 0;  // the tree's serial when it last listed this item
+    Rect _drawn_bounds;          // where its baked vertices fall in its content tree, clipped
+    uint64_t _drawn_hash = 0;    // of those vertices and their runs
 };
 
 // --- trees -------------------------------------------------------------------------------
+
+// The whole px that the vertices touch, with a px of room for the rasteriser's rounding.
+Rect vertex_bounds(std::span<const Vertex2D> vertices);
 
 // One list of draws into one picture: the canvas's root, a render target's root, or a group's
 // layer. Items are flattened into draw order, their vertices put in target space in one array,
@@ -369,6 +376,18 @@ public:
     GpuObjects& layer_gpu() { return _layer_gpu; }
     size_t item_count() const { return _entries.size(); }
 
+    // Damage: where the tree's picture may differ from the one last drawn, as rectangles in
+    // target pixels gathered since take_damage() (items baked anew, shown, hidden, reordered or
+    // removed, layer quads moved), or the whole picture. Only a tree asked to gathers it (the
+    // canvas's own); the renderer adds what only it sees (textures sent, targets drawn).
+    void gather_damage(bool on);
+    bool damaged_whole() const { return _damaged_whole; }
+    const std::vector<Rect>& damage() const { return _damage; }
+    void damage(const Rect& r);
+    void damage_whole();
+    void take_damage();
+    static constexpr size_t MAX_DAMAGE = 64;  // more rectangles are united into one
+
 private:
     friend class CanvasItem;
     struct Entry {
@@ -383,6 +402,8 @@ private:
     void rebuild();
     void write_slice(CanvasItem& item, bool recursive);
     void note_changed(uint32_t first, uint32_t end);
+    void damage_subtree(const CanvasItem& item);  // what the item and its children drew here
+    Rect quad_bounds(const CanvasItem& group) const;
 
     Canvas& _canvas;
     std::unique_ptr<CanvasItem> _owned_root;
@@ -406,6 +427,10 @@ private:
     std::vector<Vertex2D> _quad;  // a group's layer as drawn in the parent tree
     uint32_t _quad_offset = 0;
     uint64_t _quad_serial = 0;  // the parent tree's serial when it listed the quad
+    Rect _quad_bounds;          // where the quad falls in the parent tree, clipped
+    bool _gathers_damage = false;
+    bool _damaged_whole = true;
+    std::vector<Rect> _damage;
     GpuObjects _gpu;
     GpuObjects _layer_gpu;
 };
@@ -419,6 +444,7 @@ struct CanvasStats {
     size_t bytes_sent = 0;  // vertex bytes sent to the GPU in the last frame
     int targets_drawn = 0;
     int layers_drawn = 0;
+    int64_t damaged_px = 0;  // of the canvas's own picture drawn again in the last frame
 };
 
 // What draws the canvas; set by the display that owns the GPU.

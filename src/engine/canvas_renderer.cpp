@@ -1,7 +1,10 @@
 #include "engine/canvas_renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 
 #include "engine/bc7.h"
 #include "engine/gl_calls.h"
@@ -9,7 +12,7 @@
 #include "engine/gpu_tally.h"
 #include "engine/log.h"
 
-// Sections: programs · textures and buffers · frames · batches · read-back
+// Sections: programs · textures and buffers · frames · damage · batches · read-back
 
 namespace engine {
 
@@ -132,6 +135,7 @@ void CanvasRenderer::send_bptc_blocks(bool on) {
 
 CanvasRenderer::~CanvasRenderer() {
     if (_canvas && _canvas->backend() == this) _canvas->set_backend(nullptr);
+    _screen.reset();
     collect_garbage();
     _garbage.reset();  // names still held elsewhere die with the context
     for (GLsync fence : _frame_fences)
@@ -407,6 +411,12 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
     if (!force && !changed_since_drawn(canvas, w, h)) return false;  // the last picture stands
     const auto start = std::chrono::steady_clock::now();
     _targets_gpu_usec = 0;
+    CanvasTree& tree = canvas.tree();
+    const Color c = canvas.clear_color;
+    if (force || _whole_frames || _drawn_canvas != &canvas || w != _drawn_w || h != _drawn_h ||
+        !(c == _drawn_clear))
+        tree.damage_whole();
+    damage_from_textures(tree);  // before targets and layers send what they share with it
 
     // Targets first, each after the ones it samples.
     std::vector<RenderTarget*> order;
@@ -418,16 +428,18 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
         draw_target(*t, path);
     }
 
+    damage_from_drawings(tree);
+    const std::vector<Rect> rects = damaged_rects(tree, w, h);
     const int64_t measured = gl_elapsed_usec(_frame_query);
     glBeginQuery(GL_TIME_ELAPSED, _frame_query);
-    draw_layers(canvas.tree());
-    start_gl_picture(0, w, h);
-    Color c = canvas.clear_color;
-    clear_gl_color(c);
-    draw_batches(canvas.tree(), w, h, 0, 0, true);
+    draw_layers(tree);
+    if (!rects.empty()) draw_screen(tree, rects, w, h);
     glEndQuery(GL_TIME_ELAPSED);
     if (measured >= 0) _frame_gpu_usec = measured + _targets_gpu_usec;
-    canvas.tree().drawn();
+    tree.drawn();
+    tree.take_damage();
+    _shown_drawings.clear();
+    for (RenderTarget* t : canvas.targets()) _shown_drawings[t] = t->times_drawn();
     _drawn_canvas = &canvas;
     _drawn_w = w, _drawn_h = h;
     _drawn_clear = c;
@@ -435,11 +447,223 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
     _material_versions.clear();
     note_materials(canvas.tree());
     for (RenderTarget* t : canvas.targets()) note_materials(t->tree());
+    if (rects.empty()) return false;  // what changed shows nowhere: the last picture stands
     _frames_drawn++;
     _frame_cpu_usec = std::chrono::duration_cast<std::chrono::microseconds>(
                           std::chrono::steady_clock::now() - start)
                           .count();
     return true;
+}
+
+// --- damage ------------------------------------------------------------------------------
+
+namespace {
+
+Rect batch_bounds(const CanvasTree& tree, const CanvasTree::Batch& b) {
+    const std::vector<Vertex2D>& v = tree.vertices();
+    if (size_t(b.first) + b.count > v.size()) return {};
+    const Rect r = vertex_bounds({v.data() + b.first, b.count});
+    return b.clipped ? r.intersected(b.clip) : r;
+}
+
+// The px of triangle t that show texture coordinates within [u0, u1] x [v0, v1]: the corners
+// of that part of the triangle's coordinates taken through the triangle's own mapping.
+Rect showing_in_triangle(const Vertex2D* t, float u0, float u1, float v0, float v1) {
+    u0 = std::max(u0, std::min({t[0].u, t[1].u, t[2].u}));
+    u1 = std::min(u1, std::max({t[0].u, t[1].u, t[2].u}));
+    v0 = std::max(v0, std::min({t[0].v, t[1].v, t[2].v}));
+    v1 = std::min(v1, std::max({t[0].v, t[1].v, t[2].v}));
+    if (u1 < u0 || v1 < v0) return {};
+    const Rect whole = vertex_bounds({t, 3});
+    const float du1 = t[1].u - t[0].u, dv1 = t[1].v - t[0].v;
+    const float du2 = t[2].u - t[0].u, dv2 = t[2].v - t[0].v;
+    const float det = du1 * dv2 - du2 * dv1;
+    if (!(std::abs(det) > 1e-12f)) return whole;  // no mapping: it may show them anywhere
+    Vertex2D corners[4];
+    const float us[2] = {u0, u1}, vs[2] = {v0, v1};
+    for (int c = 0; c < 4; ++c) {
+        const float u = us[c & 1] - t[0].u, v = vs[c >> 1] - t[0].v;
+        const float s = (u * dv2 - v * du2) / det, r = (du1 * v - dv1 * u) / det;
+        corners[c].x = t[0].x + s * (t[1].x - t[0].x) + r * (t[2].x - t[0].x);
+        corners[c].y = t[0].y + s * (t[1].y - t[0].y) + r * (t[2].y - t[0].y);
+    }
+    return vertex_bounds(corners).intersected(whole);
+}
+
+// Where the batch shows any of the texels of `texels` (a texel of room for linear filtering).
+Rect bounds_showing(const CanvasTree& tree, const CanvasTree::Batch& b, const Texture& texture,
+                    const Rect& texels) {
+    const std::vector<Vertex2D>& v = tree.vertices();
+    if (size_t(b.first) + b.count > v.size()) return {};
+    const float tw = float(texture.width()), th = float(texture.height());
+    const float u0 = float(texels.x - 1) / tw, u1 = float(texels.right() + 1) / tw;
+    const float v0 = float(texels.y - 1) / th, v1 = float(texels.bottom() + 1) / th;
+    Rect hit;
+    for (uint32_t i = b.first; i + 3 <= b.first + b.count; i += 3)
+        hit = hit.united(showing_in_triangle(v.data() + i, u0, u1, v0, v1));
+    return b.clipped ? hit.intersected(b.clip) : hit;
+}
+
+int64_t area(const Rect& r) {
+    return r.empty() ? 0 : int64_t(r.w) * r.h;
+}
+
+// The px a batch sets whatever lies under them: a replacing rectangle (two triangles on the axes)
+// drawn without a shader that may discard, the px wholly inside it and its clip; else none.
+Rect replaced_by(const CanvasTree& tree, const CanvasTree::Batch& b) {
+    if (b.layer || b.blend != BlendMode::REPLACE || b.count != 6) return {};
+    if (b.material && b.material->shader().body().find("discard") != std::string::npos) return {};
+    const std::vector<Vertex2D>& v = tree.vertices();
+    if (size_t(b.first) + b.count > v.size()) return {};
+    const Vertex2D* q = v.data() + b.first;
+    float x0 = q[0].x, x1 = q[0].x, y0 = q[0].y, y1 = q[0].y;
+    for (int i = 1; i < 6; ++i) {
+        x0 = std::min(x0, q[i].x), x1 = std::max(x1, q[i].x);
+        y0 = std::min(y0, q[i].y), y1 = std::max(y1, q[i].y);
+    }
+    // Each vertex on a corner, each triangle on three of them, the two sharing a diagonal.
+    int corners[2] = {0, 0};
+    for (int i = 0; i < 6; ++i) {
+        if ((q[i].x != x0 && q[i].x != x1) || (q[i].y != y0 && q[i].y != y1)) return {};
+        corners[i / 3] |= 1 << ((q[i].x == x1 ? 1 : 0) | (q[i].y == y1 ? 2 : 0));
+    }
+    const int shared = corners[0] & corners[1];
+    if (std::popcount(unsigned(corners[0])) != 3 || std::popcount(unsigned(corners[1])) != 3 ||
+        (shared != 0b1001 && shared != 0b0110) || !(x1 > x0) || !(y1 > y0))
+        return {};
+    const int ix = int(std::ceil(x0)), iy = int(std::ceil(y0));
+    const Rect inner{ix, iy, int(std::floor(x1)) - ix, int(std::floor(y1)) - iy};
+    return b.clipped ? inner.intersected(b.clip) : inner;
+}
+
+// The last batch whose replaced px hold all of `r`: what lies under it there need not be drawn.
+size_t first_showing(const CanvasTree& tree, const Rect& r) {
+    const std::vector<CanvasTree::Batch>& batches = tree.batches();
+    for (size_t i = batches.size(); i-- > 0;)
+        if (replaced_by(tree, batches[i]).intersected(r) == r) return i;
+    return SIZE_MAX;
+}
+
+}  // namespace
+
+// The batches whose textures send texels this frame: a texture updated in place shows anew only
+// where its changed texels are drawn; one sent whole, wherever it is drawn.
+void CanvasRenderer::damage_from_textures(CanvasTree& tree) {
+    if (tree.damaged_whole()) return;
+    for (const CanvasTree::Batch& b : tree.batches()) {
+        if (b.layer) continue;
+        bool whole = false;
+        if (b.material)
+            for (const Material::Param& p : b.material->params())
+                whole = whole || (p.kind == Material::Kind::TEXTURE && p.texture &&
+                                  waits_upload(*p.texture, _garbage));
+        if (!whole && b.texture && waits_upload(*b.texture, _garbage)) {
+            const Texture& t = *b.texture;
+            const GpuObjects& gpu = const_cast<Texture&>(t).gpu();
+            if (!made_under(gpu, _garbage) || !gpu.texture || gpu.width != t.width() ||
+                gpu.height != t.height()) {
+                whole = true;
+            } else {
+                tree.damage(bounds_showing(tree, b, t, t.pending_rect()));
+            }
+        }
+        if (whole) tree.damage(batch_bounds(tree, b));
+    }
+}
+
+bool CanvasRenderer::drawn_since_shown(RenderTarget& target) const {
+    const auto shown = _shown_drawings.find(&target);
+    return shown == _shown_drawings.end() || shown->second != target.times_drawn();
+}
+
+// The batches that show a picture drawn anew: a layer, a target, a material set anew.
+void CanvasRenderer::damage_from_drawings(CanvasTree& tree) {
+    if (tree.damaged_whole()) return;
+    for (const CanvasTree::Batch& b : tree.batches()) {
+        bool anew = b.layer && (b.layer->needs_draw() || b.layer->uses_live_inputs());
+        if (b.texture && b.texture->target()) anew = anew || drawn_since_shown(*b.texture->target());
+        if (b.material && !anew) {
+            const auto drawn = _material_versions.find(b.material);
+            anew = drawn == _material_versions.end() || drawn->second != b.material->version();
+            for (const Material::Param& p : b.material->params())
+                anew = anew || (p.kind == Material::Kind::TEXTURE && p.texture &&
+                                p.texture->target() && drawn_since_shown(*p.texture->target()));
+        }
+        if (anew) tree.damage(batch_bounds(tree, b));
+    }
+}
+
+// The tree's damage on a w x h screen as at most MOST_RECTS rectangles: overlapping ones
+// united, then the pairs that add the least area, and the whole screen once several cover most.
+std::vector<Rect> CanvasRenderer::damaged_rects(CanvasTree& tree, int w, int h) const {
+    const Rect screen{0, 0, w, h};
+    if (tree.damaged_whole()) return {screen};
+    std::vector<Rect> rects;
+    for (const Rect& d : tree.damage()) {
+        const Rect r = d.intersected(screen);
+        if (!r.empty()) rects.push_back(r);
+    }
+    for (bool united = true; united;) {
+        united = false;
+        for (size_t i = 0; i < rects.size() && !united; ++i)
+            for (size_t j = i + 1; j < rects.size() && !united; ++j)
+                if (!rects[i].intersected(rects[j]).empty()) {
+                    rects[i] = rects[i].united(rects[j]);
+                    rects.erase(rects.begin() + long(j));
+                    united = true;
+                }
+    }
+    while (rects.size() > MOST_RECTS) {
+        size_t bi = 0, bj = 1;
+        int64_t least = INT64_MAX;
+        for (size_t i = 0; i < rects.size(); ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const int64_t added =
+                    area(rects[i].united(rects[j])) - area(rects[i]) - area(rects[j]);
+                if (added < least) least = added, bi = i, bj = j;
+            }
+        rects[bi] = rects[bi].united(rects[bj]);
+        rects.erase(rects.begin() + long(bj));
+    }
+    int64_t covered = 0;
+    for (const Rect& r : rects) covered += area(r);
+    if (rects.size() > 1 && covered * 4 > area(screen) * 3) return {screen};  // one pass then
+    return rects;
+}
+
+// The canvas's items into the kept picture, within each rectangle, and the picture into
+// framebuffer 0 (after a swap its pixels are undefined, so it is given the whole).
+void CanvasRenderer::draw_screen(CanvasTree& tree, const std::vector<Rect>& rects, int w, int h) {
+    bool made = false;
+    if (!_framebuffer0_kept) {
+        if (!_screen) _screen = std::make_unique<GpuObjects>();
+        made = !_screen->texture || _screen->width != w || _screen->height != h;
+        if (made) {
+            _screen->garbage = _garbage;
+            make_color_storage(*_screen, w, h);
+        }
+    }
+    const std::vector<Rect> whole = {Rect{0, 0, w, h}};
+    const std::vector<Rect>& drawn = made ? whole : rects;
+    start_gl_picture(_framebuffer0_kept ? 0 : _screen->framebuffer, w, h);
+    int64_t px = 0;
+    for (const Rect& r : drawn) {
+        const size_t first = first_showing(tree, r);
+        if (first == SIZE_MAX) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(r.x, h - r.bottom(), r.w, r.h);
+            clear_gl_color(_canvas ? _canvas->clear_color : Color{});
+        }
+        draw_batches(tree, w, h, 0, 0, true, &r, first == SIZE_MAX ? 0 : first);
+        px += area(r);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    if (_canvas) _canvas->stats().damaged_px = px;
+    if (_framebuffer0_kept) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, _screen->framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*>& path) {
@@ -503,7 +727,7 @@ void CanvasRenderer::draw_layers(CanvasTree& tree) {
 // --- batches -----------------------------------------------------------------------------
 
 void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, int origin_y,
-                                  bool flip) {
+                                  bool flip, const Rect* limit, size_t first) {
     if (tree.batches().empty()) return;
     glBindVertexArray(tree.gpu().vertex_array);
     float sx = 2.0f / float(w), sy = (flip ? -2.0f : 2.0f) / float(h);
@@ -511,7 +735,8 @@ void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, 
                      (flip ? 1.0f : -1.0f) - float(origin_y) * sy};
     uint32_t current = 0;
     glActiveTexture(GL_TEXTURE0);
-    for (const CanvasTree::Batch& b : tree.batches()) {
+    for (size_t i = first; i < tree.batches().size(); ++i) {
+        const CanvasTree::Batch& b = tree.batches()[i];
         Shader* shader = b.material ? &b.material->shader() : nullptr;
         uint32_t program = program_for(shader);
         bool custom = program != _program;
@@ -546,11 +771,15 @@ void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, 
         if (custom) set_material(*b.material, program, *shader);
         set_gl_blend(b.layer ? (b.blend == BlendMode::ALPHA ? BlendMode::PREMULTIPLIED : b.blend)
                              : b.blend);
-        if (b.clipped) {
-            Rect c = b.clip;
-            c.x -= origin_x;
-            c.y -= origin_y;
-            c = c.intersected(Rect{0, 0, w, h});
+        if (b.clipped || limit) {
+            Rect c = Rect{0, 0, w, h};
+            if (b.clipped) {
+                Rect own = b.clip;
+                own.x -= origin_x;
+                own.y -= origin_y;
+                c = c.intersected(own);
+            }
+            if (limit) c = c.intersected(*limit);
             if (c.empty()) continue;
             glEnable(GL_SCISSOR_TEST);
             glScissor(c.x, flip ? h - c.bottom() : c.y, c.w, c.h);
@@ -591,6 +820,17 @@ void CanvasRenderer::pace_frames() {
 Image CanvasRenderer::read_screen(int w, int h) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     Image image = read_gl_pixels({0, 0, w, h}, true);
+    image.unpremultiply();
+    return image;
+}
+
+Image CanvasRenderer::read_kept(int w, int h) {
+    if (_framebuffer0_kept)
+        return _frames_drawn > 0 && w == _drawn_w && h == _drawn_h ? read_screen(w, h) : Image{};
+    if (!_screen || !_screen->framebuffer || _screen->width != w || _screen->height != h) return {};
+    glBindFramebuffer(GL_FRAMEBUFFER, _screen->framebuffer);
+    Image image = read_gl_pixels({0, 0, w, h}, true);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     image.unpremultiply();
     return image;
 }

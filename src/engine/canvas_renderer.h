@@ -1,7 +1,9 @@
 #pragma once
 // Draws a Canvas with OpenGL 3.3 core: the render targets that are due (inner ones first), the
-// group layers that changed, then the canvas itself into the current framebuffer. Vertices are
-// sent only for what changed since the last frame. The GL context must be current for every
+// group layers that changed, then the canvas itself into a kept picture of the screen, only
+// where it was damaged since the last drawn frame, and that picture whole into framebuffer 0
+// (or the damaged part straight into framebuffer 0 where it keeps its pixels).
+// Vertices are sent only for what changed since the last frame. The GL context must be current for every
 // call, construction and destruction included. Problems (no context, a shader that does not
 // compile) are logged and leave the picture partly drawn, never a crash.
 
@@ -11,6 +13,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/canvas.h"
 #include "engine/gl_calls.h"
@@ -37,6 +40,12 @@ public:
     bool reads_bptc() const { return _bptc; }
     bool sends_bptc_blocks() const { return _send_blocks; }
     void send_bptc_blocks(bool on);  // for textures sent from now on; only if the GL reads BPTC
+    void draw_whole_frames(bool on) { _whole_frames = on; }  // not only the damaged rectangles
+    // Framebuffer 0 keeps its pixels from one frame to the next (an off-screen surface, which a
+    // swap leaves as it is): the damaged rectangles are drawn straight into it, and no kept
+    // picture is copied whole into it every frame (a software GL spends as much on that copy as
+    // on the rest of a rainy frame).
+    void keep_framebuffer0(bool on) { _framebuffer0_kept = on; }
     static bool is_software_gl(std::string_view gl_renderer);
     // The program interface of canvas shader materials: the vertex stage, and the prelude
     // that every shader body follows (other renderers that run canvas shaders build on these).
@@ -45,11 +54,16 @@ public:
 
     // Draws one frame of the canvas into framebuffer 0 (the window or the off-screen surface)
     // of w x h pixels; the canvas is attached to this renderer for read-backs. A frame in which
-    // no tree, target, texture or size changed since the last drawn one issues no draws and
-    // gives false (the last picture stands), unless `force` (framebuffer 0 holds no picture).
+    // no tree, target, texture or size changed since the last drawn one, or whose changes show
+    // nowhere, gives false (the last picture stands), unless `force` (framebuffer 0 holds no
+    // picture). The canvas's items are drawn again only within the damaged rectangles.
     bool render(Canvas& canvas, int w, int h, bool force = false);
     // The pixels of framebuffer 0 as straight-alpha RGBA8, top row first.
     Image read_screen(int w, int h);
+    // The kept picture of the screen (framebuffer 0 where it keeps its pixels) as the drawn
+    // frames left it (empty before the first, or at another size), straight-alpha RGBA8, top
+    // row first.
+    Image read_kept(int w, int h);
     Image read_target(RenderTarget& target) override;
     void finish();  // waits until the GPU has done everything asked so far
     // Bounds what the GL may hold to the frame just asked and the one before: fences and sends
@@ -72,7 +86,9 @@ private:
     void upload(const Texture& texture);
     void draw_target(RenderTarget& target, std::vector<RenderTarget*>& path);
     void draw_layers(CanvasTree& tree);
-    void draw_batches(CanvasTree& tree, int w, int h, int origin_x, int origin_y, bool flip);
+    // Within `limit` (target px) when given, from the batch `first` on.
+    void draw_batches(CanvasTree& tree, int w, int h, int origin_x, int origin_y, bool flip,
+                      const Rect* limit = nullptr, size_t first = 0);
     uint32_t program_for(Shader* shader);
     void set_material(Material& material, uint32_t program, Shader& shader);
     int location(Shader& shader, uint32_t program, const std::string& name);
@@ -81,6 +97,11 @@ private:
     bool target_changes(RenderTarget& target);
     int64_t inputs_drawn(RenderTarget& target);  // the drawings of the targets it samples
     static std::pair<size_t, int64_t> drawings_of_targets(Canvas& canvas);
+    void damage_from_textures(CanvasTree& tree);
+    void damage_from_drawings(CanvasTree& tree);
+    bool drawn_since_shown(RenderTarget& target) const;
+    std::vector<Rect> damaged_rects(CanvasTree& tree, int w, int h) const;
+    void draw_screen(CanvasTree& tree, const std::vector<Rect>& rects, int w, int h);
     bool draws_anew(const CanvasTree& tree) const;
     void note_materials(const CanvasTree& tree);
 
@@ -98,7 +119,12 @@ private:
     Color _drawn_clear;
     std::pair<size_t, int64_t> _drawn_targets;  // targets and their drawings at that frame
     std::unordered_map<const Material*, uint64_t> _material_versions;  // as drawn then
+    std::unordered_map<const RenderTarget*, int64_t> _shown_drawings;   // as the screen showed them
+    std::unique_ptr<GpuObjects> _screen;  // the kept picture of the screen
+    static constexpr size_t MOST_RECTS = 4;  // damaged rectangles drawn apart; more are united
     bool _bptc = false;
+    bool _whole_frames = false;
+    bool _framebuffer0_kept = false;
     bool _send_blocks = false;
     bool _told_bptc = false;                   // which way BPTC textures go is logged once
     static constexpr int FRAMES_QUEUED = 2;    // the most frames pace_frames() lets the GL hold

@@ -144,6 +144,8 @@ bool VideoDisplay::start(std::string* problem) {
     SDL_StartTextInput();
     _renderer = std::make_unique<CanvasRenderer>();
     if (!_renderer->ok()) return fail("Display: " + _renderer->problem());
+    // An off-screen surface is never swapped away: what was drawn into it stays.
+    _renderer->keep_framebuffer0(_mode == DisplayMode::OFFSCREEN);
     _canvas->set_backend(_renderer.get());
     follow_size();
     return true;
@@ -179,6 +181,14 @@ int64_t VideoDisplay::canvas_gpu_usec() const {
 }
 int64_t VideoDisplay::canvas_frames() const {
     return _renderer ? _renderer->frames_drawn() : 0;
+}
+
+void VideoDisplay::draw_whole_frames(bool on) {
+    if (_renderer) _renderer->draw_whole_frames(on);
+}
+
+void VideoDisplay::draw_through_kept_picture(bool on) {
+    if (_renderer) _renderer->keep_framebuffer0(!on && _mode == DisplayMode::OFFSCREEN);
 }
 
 std::string VideoDisplay::gl_renderer() const {
@@ -290,6 +300,10 @@ Image VideoDisplay::screenshot() {
     _renderer->render(*_canvas, _width, _height, true);
     _platform->unshown = true;
     return _renderer->read_screen(_width, _height);
+}
+
+Image VideoDisplay::shown() {
+    return _renderer ? _renderer->read_kept(_width, _height) : Image{};
 }
 
 void VideoDisplay::set_size(int width, int height) {

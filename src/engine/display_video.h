@@ -75,6 +75,13 @@ public:
     int64_t canvas_cpu_usec() const;
     int64_t canvas_gpu_usec() const;
     int64_t canvas_frames() const;
+    // Whether each drawn frame draws the whole screen again instead of only its damaged
+    // rectangles (off by default; for measuring what the damage saves).
+    void draw_whole_frames(bool on);
+    // Whether the canvas is drawn into a kept picture shown whole every frame, as a window's is
+    // (its back buffer is undefined after a swap), rather than straight into the off-screen
+    // surface, which keeps its pixels.
+    void draw_through_kept_picture(bool on);
 
     // 3D: the display's renderer of 3D views, made on first use (null when headless or when its
     // programs do not build), and the views it draws at every frame before the canvas, in this
@@ -127,6 +134,9 @@ public:
     void draw_now(bool wait = false);
     // The picture of the canvas as it stands (drawn now), straight RGBA8; empty when headless.
     Image screenshot();
+    // The picture as the frames drawn so far left it, drawing nothing (for tests of what a frame
+    // draws again); empty when headless or before the first frame.
+    Image shown();
 
     Signal<int, int> resized;   // the picture's new size
     Signal<> close_requested;   // the window's close button

@@ -39,6 +39,30 @@ void reached(WriteStep step, const std::string& written) {
     if (const Files::StepHook hook = g_step_hook.load()) hook(step, written);
 }
 
+// Writes all of `bytes` to `fd`, announces the step WRITTEN of `written`, flushes them to the disk
+// and closes `fd` whatever happens; 0 when all went through, the errno of the first failure else.
+int write_synced_and_close(int fd, std::string_view bytes, const std::string& written) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return err;
+        }
+        done += size_t(n);
+    }
+    reached(WriteStep::WRITTEN, written);
+    if (::fsync(fd) != 0) {
+        int err = errno;
+        ::close(fd);
+        return err;
+    }
+    if (::close(fd) != 0) return errno;
+    return 0;
+}
+
 constexpr std::string_view TEMPORARY_INFIX = ".tmp-";
 constexpr std::string_view TEMPORARY_SUFFIX = "-????????????";  // the 6 bytes of salt
 
@@ -151,27 +175,7 @@ std::string Files::write_atomic(const std::string& path, std::string_view bytes,
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (fd < 0) return problem("cannot write", path, errno);
     ::fchmod(fd, mode_t(mode));
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return problem("cannot write", path, err);
-        }
-        done += size_t(n);
-    }
-    reached(WriteStep::WRITTEN, tmp);
-    if (::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return problem("cannot write", path, err);
-    }
-    if (::close(fd) != 0) {
-        int err = errno;
+    if (const int err = write_synced_and_close(fd, bytes, tmp)) {
         ::unlink(tmp.c_str());
         return problem("cannot write", path, err);
     }
@@ -380,24 +384,8 @@ bool Files::is_safe_relative(std::string_view relative) {
 std::string Files::write_in_place(const std::string& path, std::string_view bytes, int mode) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
     if (fd < 0) return problem("cannot write", path, errno);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return problem("cannot write", path, err);
-        }
-        done += size_t(n);
-    }
-    reached(WriteStep::WRITTEN, path);
-    if (::fsync(fd) != 0) {
-        int err = errno;
-        ::close(fd);
+    if (const int err = write_synced_and_close(fd, bytes, path))
         return problem("cannot write", path, err);
-    }
-    if (::close(fd) != 0) return problem("cannot write", path, errno);
     reached(WriteStep::SYNCED, path);
     return "";
 }

@@ -63,6 +63,19 @@ Rect clip_copy(const Image& src, Rect from, const Image& dst, int& dx, int& dy) 
     return s;
 }
 
+// Calls copy_row(source row, destination row, width) for each row of `from` in src that lands on
+// dst at (dx, dy), both clipped to their pictures.
+template <typename CopyRow>
+void each_copied_row(const Image& src, const Rect& from, Image& dst, int dx, int dy,
+                     CopyRow copy_row) {
+    const Rect s = clip_copy(src, from, dst, dx, dy);
+    if (s.empty()) return;
+    for (int y = 0; y < s.h; ++y) {
+        copy_row(src.row(s.y + y) + size_t(s.x) * src.channels(),
+                 dst.row(dy + y) + size_t(dx) * dst.channels(), s.w);
+    }
+}
+
 }  // namespace
 
 Rect Rect::intersected(const Rect& o) const {
@@ -218,16 +231,12 @@ void Image::blit(const Image& src, const Rect& from, int dx, int dy) {
         blit(copy, from, dx, dy);
         return;
     }
-    const Rect s = clip_copy(src, from, *this, dx, dy);
-    if (s.empty()) return;
-    for (int y = 0; y < s.h; ++y) {
-        const uint8_t* sp = src.row(s.y + y) + size_t(s.x) * src.channels();
-        uint8_t* dp = row(dy + y) + size_t(dx) * channels();
+    each_copied_row(src, from, *this, dx, dy, [&](const uint8_t* sp, uint8_t* dp, int w) {
         if (src._format == _format) {
-            std::memcpy(dp, sp, size_t(s.w) * channels());
-            continue;
+            std::memcpy(dp, sp, size_t(w) * channels());
+            return;
         }
-        for (int x = 0; x < s.w; ++x) {
+        for (int x = 0; x < w; ++x) {
             if (_format == PixelFormat::GREY8) {
                 dp[x] = luma(Color{sp[4 * x], sp[4 * x + 1], sp[4 * x + 2], sp[4 * x + 3]});
             } else {
@@ -235,7 +244,7 @@ void Image::blit(const Image& src, const Rect& from, int dx, int dy) {
                 dp[4 * x + 3] = 255;
             }
         }
-    }
+    });
 }
 
 void Image::blend(const Image& src, const Rect& from, int dx, int dy, Color tint) {
@@ -244,12 +253,8 @@ void Image::blend(const Image& src, const Rect& from, int dx, int dy, Color tint
         blend(copy, from, dx, dy, tint);
         return;
     }
-    const Rect s = clip_copy(src, from, *this, dx, dy);
-    if (s.empty()) return;
-    for (int y = 0; y < s.h; ++y) {
-        const uint8_t* sp = src.row(s.y + y) + size_t(s.x) * src.channels();
-        uint8_t* dp = row(dy + y) + size_t(dx) * channels();
-        for (int x = 0; x < s.w; ++x, sp += src.channels()) {
+    each_copied_row(src, from, *this, dx, dy, [&](const uint8_t* sp, uint8_t* dp, int w) {
+        for (int x = 0; x < w; ++x, sp += src.channels()) {
             const Color c = source_color(src, sp, tint);
             if (_format == PixelFormat::GREY8) {
                 dp[x] = unite(dp[x], c.a);
@@ -257,7 +262,7 @@ void Image::blend(const Image& src, const Rect& from, int dx, int dy, Color tint
                 over(dp + 4 * x, c);
             }
         }
-    }
+    });
 }
 
 Image Image::cropped(const Rect& area) const {

@@ -61,7 +61,7 @@ mat4 skinning() {
     return a_weights.x * joint(a_joints.x) + a_weights.y * joint(a_joints.y) +
            a_weights.z * joint(a_joints.z) + a_weights.w * joint(a_joints.w);
 }
-bool vertex_dropped() { return false; }
+// shader hooks
 void main() {
     vec3 p = a_pos + u_morph_weights.x * a_morph0 + u_morph_weights.y * a_morph1 +
              u_morph_weights.z * a_morph2 + u_morph_weights.w * a_morph3;
@@ -85,6 +85,13 @@ void main() {
     v_uv = a_uv;
     v_color = a_color;
     v_custom = a_custom;
+    vec4 placed;
+    vec3 placed_normal;
+    if (u_instanced && instance_placed(p, placed, placed_normal)) {
+        world = u_model * placed;
+        v_world = world.xyz;
+        v_normal = mat3(u_model) * placed_normal;
+    }
     gl_Position = u_view_proj * world;
     if (vertex_dropped()) gl_Position = vec4(2.0, 2.0, 2.0, 1.0);  // outside: its triangle is not drawn
 }
@@ -165,8 +172,23 @@ void main() {
 }
 )";
 
-// The scene's vertex shader with a shader's own vertex body, which defines
-// `bool vertex_dropped()` in place of the one that drops nothing. For surfaces whose every
+// The hooks a shader's vertex body may define, each with the default used when it does not:
+// `vertex_dropped` drops nothing; `instance_placed` leaves an instance where its transform puts
+// it (a body that places instances itself reads the instance data as it likes, gives the point
+// and normal in the node's space and answers true, and may set the varyings too).
+struct VertexHook {
+    std::string_view name;
+    std::string_view plain;
+};
+constexpr VertexHook VERTEX_HOOKS[] = {
+    {"vertex_dropped", "bool vertex_dropped() { return false; }\n"},
+    {"instance_placed",
+     "bool instance_placed(vec3 p, out vec4 point, out vec3 normal) {\n"
+     "    point = vec4(p, 1.0);\n    normal = a_normal;\n    return false;\n}\n"},
+};
+
+// The scene's vertex shader with a shader's own vertex body, which defines some of the hooks
+// above in place of their defaults. For surfaces whose every
 // vertex follows its first joint alone (the other weights 0) the skinning takes that joint only:
 // the same matrix, without the three joints that weigh nothing (each joint a vertex costs a
 // software GL sixteen fetches of a uniform array).
@@ -177,9 +199,12 @@ std::string scene_vertex(const std::string& body, bool one_joint = false) {
         const size_t at = source.find(blend);
         source.replace(at, source.find(';', at) + 1 - at, "    return a_weights.x * joint(a_joints.x);");
     }
-    if (body.empty()) return source;
-    const std::string_view plain = "bool vertex_dropped() { return false; }";
-    return source.replace(source.find(plain), plain.size(), body);
+    std::string hooks;
+    for (const VertexHook& hook : VERTEX_HOOKS) {
+        if (body.find(std::string(hook.name) + "(") == std::string::npos) hooks += hook.plain;
+    }
+    const std::string_view mark = "// shader hooks\n";
+    return source.replace(source.find(mark), mark.size(), hooks + body);
 }
 
 // A 2D pass: a shader body after the canvas's own program interface, so canvas shader
@@ -197,7 +222,8 @@ uint32_t build_pass(const std::string& body, std::string& problem) {
 Renderer3D::Renderer3D(std::shared_ptr<GlGarbage> context_bin)
     : _garbage(context_bin ? std::move(context_bin) : std::make_shared<GlGarbage>()) {
     std::string problem;
-    _program = build_gl_program(SCENE_VERTEX, std::string(SCENE_PRELUDE) + STANDARD_BODY, problem);
+    _program =
+        build_gl_program(scene_vertex(""), std::string(SCENE_PRELUDE) + STANDARD_BODY, problem);
     _copy = _program ? build_pass(COPY_BODY, problem) : 0;
     _encode = _copy ? build_pass(ENCODE_BODY, problem) : 0;
     _clear = _encode ? build_pass(CLEAR_BODY, problem) : 0;

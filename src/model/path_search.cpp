@@ -260,8 +260,12 @@ void PathSearch::_build_path(int32_t found) {
 // parent of equal cost.
 
 void PathSearch::_push(int32_t node) {
-    size_t hole = _heap.size();
+    const size_t hole = _heap.size();
     _heap.push_back(node);
+    _rise(hole, node);
+}
+
+void PathSearch::_rise(size_t hole, int32_t node) {
     const float total = _totals[size_t(node)];
     while (hole > 0) {
         const size_t parent = (hole - 1) / 2;
@@ -290,13 +294,6 @@ int32_t PathSearch::_pop() {
         _heap[hole] = _heap[child];
         hole = child;
     }
-    const float total = _totals[size_t(last)];
-    while (hole > 0) {
-        const size_t parent = (hole - 1) / 2;
-        if (!(_totals[size_t(_heap[parent])] > total)) break;
-        _heap[hole] = _heap[parent];
-        hole = parent;
-    }
-    _heap[hole] = last;
+    _rise(hole, last);
     return root;
 }

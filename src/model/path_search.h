@@ -103,6 +103,7 @@ private:
     int32_t _make_node(int x, int y, float cost, float total, int32_t prev, int32_t unseen);
     void _push(int32_t node);
     int32_t _pop();
+    void _rise(size_t hole, int32_t node);  // moves `node` up from the empty `hole` to its place
     void _build_path(int32_t found);
 
     std::vector<Known> _snapshot;

@@ -13,6 +13,18 @@ bool has_any(const Thing& thing, uint64_t flags) {
     return thing.item && (thing.item->type->flags & flags) != 0;
 }
 
+// The first common item from the bottom, or the thing under it when that item has `flag` and is
+// not the bottom; null when the stack holds no common item.
+const Thing* first_common_or_under(const std::vector<Thing>& things, ItemType::Flag flag) {
+    for (size_t i = 0; i < things.size(); i++) {
+        const Thing& t = things[i];
+        if (!t.item || !Tile::is_common(*t.item->type)) continue;
+        if (t.has(flag) && i > 0) return &things[i - 1];
+        return &t;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -134,12 +146,7 @@ Thing Tile::top_use_thing() const {
 }
 
 Thing Tile::top_move_thing() const {
-    for (size_t i = 0; i < things.size(); i++) {
-        const Thing& t = things[i];
-        if (!t.item || !is_common(*t.item->type)) continue;
-        if (t.has(ItemType::NOT_MOVEABLE) && i > 0) return things[i - 1];
-        return t;
-    }
+    if (const Thing* t = first_common_or_under(things, ItemType::NOT_MOVEABLE)) return *t;
     for (const Thing& t : things) {
         if (t.creature) return t;
     }
@@ -151,12 +158,7 @@ Thing Tile::top_multi_use_thing(uint32_t own_id) const {
     for (const Thing& t : things) {
         if (t.has(ItemType::FORCE_USE)) return t;
     }
-    for (size_t i = 0; i < things.size(); i++) {
-        const Thing& t = things[i];
-        if (!t.item || !is_common(*t.item->type)) continue;
-        if (t.has(ItemType::SPLASH) && i > 0) return things[i - 1];
-        return t;
-    }
+    if (const Thing* t = first_common_or_under(things, ItemType::SPLASH)) return *t;
     for (const Thing& t : things) {
         if (t.item && !has_any(t, ItemType::GROUND | ItemType::GROUND_BORDER | ItemType::ON_TOP))
             return t;

@@ -20,25 +20,23 @@ uint64_t InputMessage::read_le(size_t width) const {
     return value;
 }
 
-int64_t InputMessage::get_u8() {
-    if (!take(1, "u8")) return 0;
-    const uint64_t v = read_le(1);
-    _position += 1;
+int64_t InputMessage::get_le(size_t width, std::string_view field) {
+    if (!take(width, field)) return 0;
+    const uint64_t v = read_le(width);
+    _position += width;
     return int64_t(v);
+}
+
+int64_t InputMessage::get_u8() {
+    return get_le(1, "u8");
 }
 
 int64_t InputMessage::get_u16() {
-    if (!take(2, "u16")) return 0;
-    const uint64_t v = read_le(2);
-    _position += 2;
-    return int64_t(v);
+    return get_le(2, "u16");
 }
 
 int64_t InputMessage::get_u32() {
-    if (!take(4, "u32")) return 0;
-    const uint64_t v = read_le(4);
-    _position += 4;
-    return int64_t(v);
+    return get_le(4, "u32");
 }
 
 int64_t InputMessage::peek_u16() {

@@ -33,6 +33,7 @@ public:
 private:
     bool take(size_t count, std::string_view field);  // checks and records; does not advance
     uint64_t read_le(size_t width) const;
+    int64_t get_le(size_t width, std::string_view field);  // take, read and advance
 
     std::vector<uint8_t> _body;
     size_t _position = 0;

@@ -288,17 +288,7 @@ void GameSession::connect_login_screen() {
             },
             false);
     }));
-    _screen_connections.add(s.site_cancelled.connect([this] {
-        if (_site) {
-            _site->cancel();
-            _site_connections.clear();
-            _retired_sites.push_back(std::move(_site));
-        } else if (_login) {
-            _login->cancel();
-            _login_connections.clear();
-            _retired_logins.push_back(std::move(_login));
-        }
-    }));
+    _screen_connections.add(s.site_cancelled.connect([this] { cancel_site_or_login(); }));
 }
 
 void GameSession::cancel_login() {
@@ -307,6 +297,11 @@ void GameSession::cancel_login() {
         _details_connections.clear();
         _retired_sites.push_back(std::move(_details_lookup));
     }
+    cancel_site_or_login();
+}
+
+// Ends the request under way: the account site's if there is one, else the login server's.
+void GameSession::cancel_site_or_login() {
     if (_site) {
         _site->cancel();
         _site_connections.clear();

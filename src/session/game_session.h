@@ -179,6 +179,7 @@ private:
     void retire_requests();
     void connect_login_screen();
     void cancel_login();
+    void cancel_site_or_login();
     void ask_site(const std::function<void(SiteAccount&, const std::string& site)>& request,
                   bool creates);
     void site_answered(bool creates, int64_t number);

@@ -472,4 +472,119 @@ TEST(CanvasDraw, AFrameInWhichNothingChangedIssuesNoDraws) {
     }
 }
 
+// Each kind of change draws the next frame again only around what changed (at most `most_px`
+// px of the picture), and the picture that frame leaves is the one the whole frame drawn anew
+// gives: overlapping items, a texture drawn enlarged and updated in part, a target, a material,
+// a group and a clipped item; drawn straight into the off-screen surface, and through a kept
+// picture shown whole (as a window is).
+void draws_again_only_where_it_changed(bool through_kept_picture) {
+    auto d = open_offscreen(96, 64);
+    ASSERT_TRUE(d);
+    d->draw_through_kept_picture(through_kept_picture);
+    StillScreen screen;
+    Canvas& canvas = d->canvas();
+    canvas.clear_color = BLACK;
+    CanvasItem& root = canvas.root();
+    root.add_child(-10).rect({0, 0, 96, 64}, GREY);
+    auto sheet = Texture::from_image(Image::make(32, 32, PixelFormat::RGBA8, RED));
+    root.add_child().whole_texture(*sheet, {0, 0, 64, 64});  // twice its size
+    CanvasItem& box = root.add_child();
+    box.rect({8, 8, 8, 8}, GREEN);
+    CanvasItem& over = root.add_child();
+    over.rect({12, 12, 8, 8}, BLUE);
+    RenderTarget target(canvas, 8, 8);
+    target.set_update(TargetUpdate::CHANGED);
+    target.root().add_child().rect({0, 0, 8, 8}, GREEN);
+    root.add_child().whole_texture(target.texture(), {72, 0, 8, 8});
+    Shader tint("tint", "uniform vec4 tint; void main() { frag_color = tint; }");
+    Material tinted(tint);
+    tinted.set("tint", RED);
+    CanvasItem& shaded = root.add_child();
+    shaded.set_material(&tinted);
+    shaded.rect({72, 16, 8, 8}, WHITE);
+    CanvasItem& group = root.add_child();
+    group.set_group(true);
+    group.set_opacity(0.5f);
+    CanvasItem& inside = group.add_child();
+    inside.rect({72, 40, 8, 8}, WHITE);
+    CanvasItem& clipped = root.add_child();
+    clipped.set_clip({80, 40, 8, 8});
+    clipped.rect({76, 36, 16, 16}, BLUE);
+    CanvasItem* added = nullptr;
+    d->end_frame(screen);
+
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        int64_t most_px;
+    };
+    const Change changes[] = {
+        {"an item's colour", [&] { box.set_modulate(RED); }, 10 * 10},
+        {"an item moved", [&] { box.set_position(40, 40); }, 2 * 10 * 10},
+        {"an item moved back", [&] { box.set_position(0, 0); }, 2 * 10 * 10},
+        {"an item raised over another", [&] { box.set_draw_index(5); }, 10 * 10},
+        {"an item hidden", [&] { over.set_visible(false); }, 10 * 10},
+        {"an item shown", [&] { over.set_visible(true); }, 10 * 10},
+        {"an item added",
+         [&] {
+             added = &root.add_child();
+             added->rect({40, 8, 8, 8}, WHITE);
+         },
+         10 * 10},
+        {"an item drawn again the same",
+         [&] {
+             added->clear();
+             added->rect({40, 8, 8, 8}, WHITE);
+         },
+         0},
+        {"an item removed", [&] { root.remove_child(*added); }, 10 * 10},
+        {"a texture's pixels in part",
+         [&] { sheet->update(Image::make(2, 2, PixelFormat::RGBA8, WHITE), 4, 4); }, 12 * 12},
+        {"a target drawn again",
+         [&] {
+             target.root().child(0).clear();
+             target.root().child(0).rect({0, 0, 8, 8}, BLUE);
+         },
+         10 * 10},
+        {"a material's parameter", [&] { tinted.set("tint", BLUE); }, 10 * 10},
+        {"a child in a group", [&] { inside.set_modulate(RED); }, 10 * 10},
+        {"a group's opacity", [&] { group.set_opacity(1.0f); }, 10 * 10},
+        {"a clip", [&] { clipped.set_clip({76, 36, 12, 12}); }, 2 * 14 * 14},
+        {"the clear colour", [&] { canvas.clear_color = WHITE; }, 96 * 64},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        d->end_frame(screen);
+        const int64_t px = canvas.stats().damaged_px;
+        if (c.most_px > 0) {
+            EXPECT_GT(px, 0);
+        }
+        EXPECT_LE(px, c.most_px);
+        const Image kept = d->shown();
+        const Image whole = d->screenshot();
+        ASSERT_EQ(kept.width(), whole.width());
+        ASSERT_EQ(kept.height(), whole.height());
+        int off = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (!test_display::near(kept.pixel(x, y), whole.pixel(x, y), 1) && off++ == 0) {
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << show(kept.pixel(x, y))
+                                  << " not " << show(whole.pixel(x, y));
+                }
+        EXPECT_EQ(off, 0);
+        d->end_frame(screen);
+        EXPECT_EQ(canvas.stats().batches, 0);
+    }
+}
+
+TEST(CanvasDraw, AFrameDrawsAgainOnlyWhereItChanged) {
+    {
+        SCOPED_TRACE("into the surface");
+        draws_again_only_where_it_changed(false);
+    }
+    SCOPED_TRACE("through a kept picture");
+    draws_again_only_where_it_changed(true);
+}
+
 }  // namespace

@@ -3,7 +3,8 @@
 // picture) is hidden by the figure's own posed body, not by a box standing in for it: where the
 // troll's outline stands the troll shows, and beside the outline, inside the troll's box (over
 // its shoulders, beside its head), the look shows. Pictures of the green with and without the
-// troll, each with and without the spell, give the outline and the look's own pixels.
+// troll, each with and without the spell, give the outline and the look's own pixels. The
+// lights are held off: the burst lights the troll's belly, which is no look showing through.
 
 #include <algorithm>
 #include <vector>
@@ -27,7 +28,8 @@ engine::Image picture(const char* world, bool spell, const char* name) {
     Peer peer(GameServer::Scenario::NORMAL, false, world);
     TempDir root;
     const std::string shot = root.file("behind.png");
-    std::vector<std::string> more = {"--screenshot-after=0", "--cover=off", "--zoom=3"};
+    std::vector<std::string> more = {"--screenshot-after=0", "--cover=off", "--zoom=3",
+                                     "--lights=off"};
     if (spell) {
         more.insert(more.end(), {"--type=ashk lorren\n", "--screenshot-on=typed,answer",
                                  "--screenshot-on-wait=450"});

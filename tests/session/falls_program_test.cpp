@@ -206,8 +206,10 @@ TEST(GameProgramFalls, EveryModelledKindFallsAndLiesWhereItDied) {
         int look_type;
         int body_px;  // at least this many px of no grass green where it lies
     };
+    // The troll's hide is a green the grass test takes for grass: its belly, loincloth, tusks,
+    // eyes and outline make its count.
     const Kind kinds[] = {
-        {"marsh_troll", 15, 1500}, {"cave_spider", 38, 600}, {"citizen_male", 128, 1000}};
+        {"marsh_troll", 15, 1200}, {"cave_spider", 38, 600}, {"citizen_male", 128, 1000}};
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);
         Peer peer(GameServer::Scenario::NORMAL, false, FALLS_WORLD,

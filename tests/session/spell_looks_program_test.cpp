@@ -51,7 +51,7 @@ TEST(GameProgram, SpokenMissileAndRainSpellsPlayTheirLooks) {
         int wait_msec;
     } spells[] = {{"tesh kell", 270},   {"ashk orb", 270},  {"tesh sen", 320},
                   {"hrim lorren", 220}, {"ashk grom", 970}, {"fell lanca", 140},
-                  {"fell estrela", 140}};
+                  {"fell estrela", 140}, {"fell pedra", 140}};
     for (const auto& s : spells) {
         Peer peer(GameServer::Scenario::NORMAL);
         TempDir root;

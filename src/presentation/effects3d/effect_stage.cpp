@@ -7,9 +7,10 @@
 #include "engine/text.h"
 #include "presentation/effects3d/effect_particles.h"
 #include "presentation/effects3d/effect_shaders.h"
-#include "presentation/effects3d/spray_merge.h"
 #include "presentation/effects3d/flipbook_frames.h"
 #include "presentation/effects3d/looks.h"
+#include "presentation/effects3d/missile_looks.h"
+#include "presentation/effects3d/spray_merge.h"
 #include "presentation/world/light_map.h"
 #include "presentation/world/video_camera.h"
 
@@ -565,6 +566,8 @@ engine::Rect EffectStage::_covered(uint32_t layer, engine::Camera3D& camera, int
             if (one->mesh()) add_box(one->mesh()->aabb(), n.global_matrix());
         } else if (engine::InstancedMesh3D* many = engine::as_instanced(&n)) {
             if (!many->mesh() || many->instance_count() == 0) return;
+            if (ArrowVolley::is_volley(n))
+                return add_box(ArrowVolley::reach(*many), n.global_matrix());
             const engine::Aabb box = many->mesh()->aabb();
             const engine::Mat4 g = n.global_matrix();
             const std::vector<float>& rows = many->buffer();

@@ -220,29 +220,104 @@ void HandMissile::pose(int age_msec) {
 
 namespace {
 
-// The pieces: their own colours (or white) times the tint, lit where the mesh has normals,
-// faded by the instance colour's alpha.
-const char* ARROW = R"(
-void main() {
-    if (out_of_sight()) discard;
-    vec3 c = srgb_to_linear(v_color.rgb) * srgb_to_linear(v_instance_color.rgb);
-    vec3 rgb = length(v_normal) > 0.1 ? lit(c, normalize(v_normal)) : c * 0.9;
-    frag_color = finish_quick(vec4(rgb, v_color.a * v_instance_color.a));
+// Each vertex of a piece: its flight at the material's age, read from the instance data; the
+// piece keeps its landing speed into what it struck until it has sunk its depth; then it swings
+// about where it stuck, less and less over its quiver life. `v_custom` carries how far a vertex
+// lies past the landing along the piece's way (above 0: buried).
+const char* ARROW_VERTEX = R"(
+uniform float age;
+uniform float sink;
+uniform float length_units;
+uniform float quiver_life;
+uniform vec2 fade;
+uniform float quiver_swing;  // degrees at the first swing
+uniform float spin_rate;     // turns a second while flying
+uniform vec3 spin_axis;
+const float QUIVER_HZ = 11.0;
+mat3 turned(vec3 axis, float a) {
+    float c = cos(a), s = sin(a), k = 1.0 - c;
+    vec3 u = normalize(axis);
+    return mat3(c + u.x * u.x * k, u.y * u.x * k + u.z * s, u.z * u.x * k - u.y * s,
+                u.x * u.y * k - u.z * s, c + u.y * u.y * k, u.z * u.y * k + u.x * s,
+                u.x * u.z * k + u.y * s, u.y * u.z * k - u.x * s, c + u.z * u.z * k);
+}
+bool vertex_dropped() {
+    return u_instanced && (age < a_icustom.x || age >= fade.y);
+}
+bool instance_placed(vec3 p, out vec4 point, out vec3 normal) {
+    vec3 velocity = vec3(a_row0.x, a_row1.x, a_row2.x);
+    float gravity = a_row0.y, flight = a_row1.y, scale = a_row2.y;
+    vec3 start = vec3(a_row0.w, a_row1.w, a_row2.w);
+    float t = max(age - a_icustom.x, 0.0);
+    float s = min(t, flight);
+    vec3 going = velocity - vec3(0.0, gravity * s, 0.0);
+    vec3 at = start + velocity * s - vec3(0.0, 0.5 * gravity * s * s, 0.0);
+    vec3 ahead = length(going) > 1e-6 ? normalize(going) : vec3(0.0, -1.0, 0.0);
+    vec3 side = cross(ahead, vec3(0.0, 1.0, 0.0));
+    side = length(side) > 1e-4 ? normalize(side) : vec3(1.0, 0.0, 0.0);
+    mat3 along = mat3(side, ahead, cross(side, ahead));
+    float stuck = max(t - flight, 0.0);
+    float depth = sink * length_units * scale;
+    float speed = length(going);
+    float settled = depth > 0.0 && speed > 0.0 ? min(stuck * speed / (2.0 * depth), 1.0) : 1.0;
+    float sunk = depth * (1.0 - (1.0 - settled) * (1.0 - settled));
+    mat3 spin = spin_rate > 0.0 && length(spin_axis) > 0.0 ? turned(spin_axis, 6.2831853 * spin_rate * s) : mat3(1.0);
+    float swing = 0.0;
+    if (quiver_life > 0.0 && stuck > 0.0 && stuck < quiver_life) {
+        float phase = 6.2831853 * a_icustom.w;
+        swing = radians(quiver_swing) * (1.0 - stuck / quiver_life) *
+                sin(6.2831853 * QUIVER_HZ * (0.85 + 0.3 * a_icustom.w) * stuck + phase);
+    }
+    mat3 quiver = turned(side, swing);
+    vec3 own = spin * (p * scale);
+    v_custom = own.y + sunk;
+    point = vec4(at + ahead * sunk + quiver * (along * own), 1.0);
+    normal = quiver * (along * (spin * a_normal));
+    return true;
 }
 )";
 
-engine::Shader& arrow_shader() {
+// The pieces: their colour picture (and vertex colours) tinted, lit where the mesh has normals,
+// with a touch of shine, faded over the fade window; the part sunk into what they struck is cut.
+const char* ARROW = R"(
+uniform sampler2D colours;
+uniform vec4 tint;
+uniform float shine;
+uniform float sink;
+uniform float age;
+uniform vec2 fade;
+void main() {
+    if (out_of_sight()) discard;
+    if (sink > 0.0 && v_custom > 0.0) discard;
+    vec4 own = texture(colours, v_uv) * v_color;
+    vec3 c = srgb_to_linear(own.rgb) * srgb_to_linear(mix(vec3(1.0), tint.rgb, tint.a));
+    vec3 n = length(v_normal) > 0.1 ? normalize(gl_FrontFacing ? v_normal : -v_normal) : vec3(0.0);
+    vec3 rgb = length(n) > 0.1 ? lit(c, n) : c * 0.9;
+    rgb += shine * u_light_color * pow(max(dot(n, u_light_dir), 0.0), 12.0);
+    float left = fade.y > fade.x ? clamp((fade.y - age) / (fade.y - fade.x), 0.0, 1.0) : 1.0;
+    frag_color = finish_quick(vec4(rgb, own.a * v_instance_color.a * left));
+}
+)";
+
+}  // namespace
+
+engine::Shader& ArrowVolley::shader() {
     static auto s = [] {
-        auto shader = std::make_unique<engine::Shader>("effect_arrow", std::string(EffectShaders::sight_source()) + ARROW);
-        shader->transparent = true;
-        return shader;
+        auto made = std::make_unique<engine::Shader>(
+            SHADER, std::string(EffectShaders::sight_source()) + ARROW, ARROW_VERTEX);
+        made->transparent = true;
+        return made;
     }();
     return *s;
 }
 
-}  // namespace
-
-ArrowVolley::ArrowVolley(double scale, std::shared_ptr<engine::Mesh> mesh) : _scale(scale), _mesh(std::move(mesh)) {}
+ArrowVolley::ArrowVolley(double scale, std::shared_ptr<engine::Mesh> mesh,
+                         std::shared_ptr<engine::Texture> colours)
+    : _scale(scale), _mesh(std::move(mesh)), _colours(std::move(colours)) {
+    if (!_colours)
+        _colours = engine::Texture::from_image(
+            engine::Image::make(1, 1, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+}
 
 void ArrowVolley::add(double launched, double sticks, Vec3 from, Vec3 to, Vec3 velocity, double gravity) {
     _arrows.push_back({launched, sticks, from, to, velocity, gravity});
@@ -258,48 +333,75 @@ void ArrowVolley::add_flights(EffectParticles& streaks, engine::Vec4 color, engi
     }
 }
 
-std::unique_ptr<engine::InstancedMesh3D> ArrowVolley::build(const PieceMaterial& material, uint32_t layer,
-                                                            engine::Vec4 tint, double spin_turns, Vec3 spin_axis,
-                                                            double fade_from, double fade_to) {
+std::unique_ptr<engine::InstancedMesh3D> ArrowVolley::build(const PieceMaterial& material,
+                                                            double sink, double quiver_msec,
+                                                            engine::Vec2 fade_msec, uint32_t layer,
+                                                            engine::SeededRandom& random) const {
+    if (!_mesh) return nullptr;
+    engine::Material& m = *material.material;
+    m.set("colours", *_colours, engine::TextureFilter::LINEAR);
+    m.set("sink", float(sink));
+    m.set("length_units", _mesh->aabb().size.y);
+    m.set("quiver_life", float(quiver_msec / 1000));
+    m.set("fade", engine::Vec2{fade_msec.x / 1000, fade_msec.y / 1000});
     auto node = std::make_unique<engine::InstancedMesh3D>("ArrowVolley", _mesh);
     EffectLook::dress(*node, material);
     node->layers = layer;
     node->custom_aabb = EffectParticles::BOUNDS;
     node->set_buffer(std::vector<float>(_arrows.size() * engine::InstancedMesh3D::FLOATS_PER_INSTANCE, 0.0f));
-    _node = node.get();
-    _tint = tint;
-    _spin_turns = spin_turns;
-    _spin_axis = spin_axis;
-    _fade_from = fade_from;
-    _fade_to = fade_to;
-    set_age(0);
+    for (size_t i = 0; i < _arrows.size(); i++) {
+        const Arrow& a = _arrows[i];
+        const Mat4 flight =
+            basis(a.velocity, Vec3{float(a.gravity), float(a.sticks - a.launched), float(_scale)},
+                  Vec3{0, 0, 0}, a.from);
+        node->set_instance(i, flight, {1, 1, 1, 1},
+                           {float(a.launched), 0, 0, float(random.next_real())});
+    }
     return node;
 }
 
-void ArrowVolley::set_age(double t) {
-    if (!_node) return;
-    for (size_t i = 0; i < _arrows.size(); i++) {
-        const Arrow& a = _arrows[i];
-        if (t < a.launched || t >= _fade_to) {
-            _node->set_instance(i, Mat4::scaling({0, 0, 0}), _tint, {});
-            continue;
-        }
-        const double flown = std::min(t, a.sticks) - a.launched;
-        const Vec3 at = a.from + a.velocity * float(flown) - Vec3{0, float(0.5 * a.gravity * flown * flown), 0};
-        const Vec3 going = (a.velocity - Vec3{0, float(a.gravity * flown), 0}).normalized();
-        // The piece's long axis (y) along its way, turned about its spin axis as it flies.
-        const Vec3 y = going.length() > 0 ? going : Vec3{1, 0, 0};
-        const Vec3 x = engine::cross(y, Vec3{0, 1, 0}).length() > 1e-4f ? engine::cross(y, Vec3{0, 1, 0}).normalized()
-                                                                         : Vec3{1, 0, 0};
-        const Vec3 z = engine::cross(x, y).normalized();
-        Mat4 along = basis(x, y, z, at);
-        const engine::Quat spin = engine::Quat::axis_angle(_spin_axis, float(_spin_turns * 2 * engine::PI * flown));
-        const float s = float(_scale);
-        const Mat4 m = along * Mat4::rotation(spin) * Mat4::scaling({s, s, s});
-        engine::Vec4 tint = _tint;
-        if (t > _fade_from && _fade_to > _fade_from) tint.w *= float(1 - (t - _fade_from) / (_fade_to - _fade_from));
-        _node->set_instance(i, m, tint, {float(a.launched), 0, 0, 0});
+bool ArrowVolley::is_volley(const engine::Node3D& node) {
+    return engine::as_instanced(const_cast<engine::Node3D*>(&node)) && node.name() == "ArrowVolley";
+}
+
+engine::Aabb ArrowVolley::reach(const engine::InstancedMesh3D& pieces) {
+    if (!pieces.mesh() || pieces.instance_count() == 0) return {};
+    // A piece turns any way about its point: it keeps within its farthest corner of that.
+    const engine::Aabb box = pieces.mesh()->aabb();
+    float corner = 0;
+    for (int c = 0; c < 8; c++) {
+        const Vec3 p = {c & 1 ? box.position.x + box.size.x : box.position.x,
+                        c & 2 ? box.position.y + box.size.y : box.position.y,
+                        c & 4 ? box.position.z + box.size.z : box.position.z};
+        corner = std::max(corner, p.length());
     }
+    float sink = 0;
+    if (pieces.material) {
+        if (const engine::Material::Param* p = pieces.material->find("sink");
+            p && !p->floats.empty())
+            sink = std::max(p->floats[0], 0.0f);
+    }
+    Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
+    const std::vector<float>& f = pieces.buffer();
+    for (size_t i = 0; i < pieces.instance_count(); i++) {
+        const float* d = f.data() + i * engine::InstancedMesh3D::FLOATS_PER_INSTANCE;
+        const Vec3 velocity = {d[0], d[4], d[8]}, start = {d[3], d[7], d[11]};
+        const float gravity = d[1], flight = std::max(d[5], 0.0f), scale = std::abs(d[9]);
+        const auto at = [&](float s) {
+            return start + velocity * s - Vec3{0, 0.5f * gravity * s * s, 0};
+        };
+        std::vector<Vec3> points = {start, at(flight)};
+        if (gravity > 0 && velocity.y > 0 && velocity.y / gravity < flight)
+            points.push_back(at(velocity.y / gravity));
+        const float margin = corner * scale * (1 + sink);
+        for (const Vec3& p : points) {
+            low = {std::min(low.x, p.x - margin), std::min(low.y, p.y - margin),
+                   std::min(low.z, p.z - margin)};
+            high = {std::max(high.x, p.x + margin), std::max(high.y, p.y + margin),
+                    std::max(high.z, p.z + margin)};
+        }
+    }
+    return {low, high - low};
 }
 
 ThrownFlight::ThrownFlight(std::shared_ptr<const ThrownArt> art, const EffectCue& cue)
@@ -311,6 +413,7 @@ ThrownFlight::ThrownFlight(std::shared_ptr<const ThrownArt> art, const EffectCue
     const Vec3 start = MissileFlight::standing(cue.from, height);
     const Vec3 landing = {0, height, 0};
     const bool spins = _art->spin_turns > 0;
+    const bool shape = _art->piece == "rock" || _art->piece == "ball";
     std::shared_ptr<engine::Mesh> mesh = _art->piece == "rock"   ? EffectMeshes::rock()
                                          : _art->piece == "ball" ? EffectMeshes::ball()
                                                                  : EffectMeshes::piece(_art->piece, spins);
@@ -323,20 +426,41 @@ ThrownFlight::ThrownFlight(std::shared_ptr<const ThrownArt> art, const EffectCue
         const engine::Aabb box = mesh->aabb();
         longest = std::max({double(box.size.x), double(box.size.y), double(box.size.z), 1e-6});
     }
-    _volley = std::make_unique<ArrowVolley>(_art->length_tiles * tile / longest, mesh);
+    // A made shape is coloured wholly by its tint: a picture of that one colour, left untinted.
+    std::shared_ptr<engine::Texture> colours;
+    if (shape) {
+        const engine::Vec4 t = color("tint");
+        const auto byte = [](float v) {
+            return uint8_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+        };
+        colours = engine::Texture::from_image(engine::Image::make(
+            1, 1, engine::PixelFormat::RGBA8, {byte(t.x), byte(t.y), byte(t.z), byte(t.w)}));
+    } else {
+        colours = EffectMeshes::piece_colours(_art->piece);
+    }
+    _volley = std::make_unique<ArrowVolley>(_art->length_tiles * tile / longest, mesh,
+                                            std::move(colours));
     _volley->add(0, _flight, start, landing, (landing - start) * float(1 / _flight), 0);
     _streaks = std::make_unique<EffectParticles>(true, STREAK_PRIORITY);
     _volley->add_flights(*_streaks, color("streak"), random);
     add(_streaks->build(AIR));
-    const double fade = _art->fade_msec / 1000.0;
-    if (mesh) {
-        const PieceMaterial material = EffectLook::material(arrow_shader(), PIECE_PRIORITY);
-        add(_volley->build(material, AIR, color("tint"), _art->spin_turns, _art->spin_axis, _flight, _flight + fade));
-    }
-    duration_msec = ceil_msec(1000 * std::max(_flight + fade, _streaks->lasts));
+    const double fade = _art->fade_msec;
+    _material = EffectLook::material(ArrowVolley::shader(), PIECE_PRIORITY);
+    engine::Material& m = *_material.material;
+    const engine::Vec4 tint = shape ? engine::Vec4{0, 0, 0, 0} : color("tint");
+    m.set("tint", tint.x, tint.y, tint.z, tint.w);
+    m.set("shine", 0.0f);
+    m.set("quiver_swing", 0.0f);
+    m.set("spin_rate", float(_art->spin_turns));
+    m.set("spin_axis", _art->spin_axis.x, _art->spin_axis.y, _art->spin_axis.z);
+    m.set("age", 0.0f);
+    const engine::Vec2 window{float(_flight * 1000), float(_flight * 1000 + fade)};
+    if (auto pieces = _volley->build(_material, 0, fade, window, AIR, random))
+        add(std::move(pieces));
+    duration_msec = ceil_msec(1000 * std::max(_flight + fade / 1000, _streaks->lasts));
 }
 
 void ThrownFlight::pose(int age_msec) {
     _streaks->set_age(age_msec / 1000.0);
-    _volley->set_age(age_msec / 1000.0);
+    _material.material->set("age", float(age_msec / 1000.0));
 }

@@ -117,12 +117,18 @@ private:
 
 // --- thrown pieces -------------------------------------------------------------------------
 
-// Flying pieces laid as one instanced mesh: each flies its ballistic path from its launch to
-// its stick time, turning about its spin axis, then stays where it stuck and fades, with a
-// glowing streak behind it. The engine's vertex stage is fixed, so each frame places the pieces
-// on the processor (a few instances a look).
+// Flying pieces laid once as one instanced mesh whose per-instance data the `effect_arrow`
+// shader turns into each piece's flight, landing, quiver and fade: the processor only sets the
+// material's age each frame. Instance i's transform is no placement but its flight: the first
+// column its velocity, the second (gravity, stick - launch, scale), the third zero and the
+// origin its start; its custom data (launch time, 0, 0, a random number in 0 to 1). A piece
+// flies its ballistic path with its long axis (the mesh's y) ahead, turning about the spin axis,
+// then, where it sticks, sinks `sink` of its length into what it struck (the buried part is not
+// drawn), quivers and fades. The material's colour picture is the piece's own; "tint" (its alpha
+// how much) tints it.
 class ArrowVolley {
 public:
+    static constexpr const char* SHADER = "effect_arrow";
     static constexpr float STREAK_WIDTH = 0.012f;
     static constexpr float STREAK_STRETCH = 0.8f;
     static constexpr float STREAK_BACK = 0.9f;
@@ -130,34 +136,41 @@ public:
     struct Arrow {
         double launched = 0, sticks = 0;  // seconds from the look's start
         engine::Vec3 from, to, velocity;  // units, units a second
-        double gravity = 0;
+        double gravity = 0;               // units a second squared, downward
     };
 
-    ArrowVolley(double scale, std::shared_ptr<engine::Mesh> mesh);
+    // The shader of every volley, which the caller's material draws with.
+    static engine::Shader& shader();
+
+    ArrowVolley(double scale, std::shared_ptr<engine::Mesh> mesh,
+                std::shared_ptr<engine::Texture> colours);
     void add(double launched, double sticks, engine::Vec3 from, engine::Vec3 to, engine::Vec3 velocity,
              double gravity);
     // The piece's length along its long axis (its bounds along y) in look units.
     double length() const;
     // One ember a piece into a glowing batch, living from its launch until it sticks.
     void add_flights(EffectParticles& streaks, engine::Vec4 color, engine::SeededRandom& random) const;
-    // The node of every piece, on that layer; the pieces turn `spin_turns` a second about the
-    // axis and fade out over [fade_from, fade_to] seconds.
-    std::unique_ptr<engine::InstancedMesh3D> build(const PieceMaterial& material, uint32_t layer,
-                                                   engine::Vec4 tint, double spin_turns,
-                                                   engine::Vec3 spin_axis, double fade_from,
-                                                   double fade_to);
-    void set_age(double seconds);
+    // Sets the material's "colours", "sink", "length_units", "quiver_life" and "fade" (ages in
+    // ms from the look's start, between which the pieces fade out) and gives the node of every
+    // piece on that layer; null without a mesh.
+    std::unique_ptr<engine::InstancedMesh3D> build(const PieceMaterial& material, double sink,
+                                                   double quiver_msec, engine::Vec2 fade_msec,
+                                                   uint32_t layer,
+                                                   engine::SeededRandom& random) const;
     const std::vector<Arrow>& arrows() const { return _arrows; }
+    double scale() const { return _scale; }
+
+    // Whether a node is a volley's pieces, whose instance transforms are flights, not places.
+    static bool is_volley(const engine::Node3D& node);
+    // The box, in the node's space, that a volley's pieces keep within through their flights,
+    // landings, sinking and quiver.
+    static engine::Aabb reach(const engine::InstancedMesh3D& pieces);
 
 private:
     double _scale;
     std::shared_ptr<engine::Mesh> _mesh;
+    std::shared_ptr<engine::Texture> _colours;
     std::vector<Arrow> _arrows;
-    engine::InstancedMesh3D* _node = nullptr;
-    engine::Vec4 _tint;
-    double _spin_turns = 0;
-    engine::Vec3 _spin_axis{0, 1, 0};
-    double _fade_from = 0, _fade_to = 0;
 };
 
 class ThrownFlight : public EffectLook {
@@ -172,11 +185,13 @@ public:
 
     const ArrowVolley& volley() const { return *_volley; }
     const EffectParticles& streaks() const { return *_streaks; }
+    const engine::Material& piece_material() const { return *_material.material; }
     double flight_seconds() const { return _flight; }
 
 private:
     std::shared_ptr<const ThrownArt> _art;
     std::unique_ptr<ArrowVolley> _volley;
     std::unique_ptr<EffectParticles> _streaks;
+    PieceMaterial _material;
     double _flight = 0;
 };

@@ -428,7 +428,12 @@ void FigureStage::_ask_redraw() {
     _whole_at = _view->times_drawn();
     _view->regions.clear();
     _view->draw_again();
-    for (int i = 0; i < SLOTS; ++i) _slots[size_t(i)].drawn = region_of(i);
+    for (int i = 0; i < SLOTS; ++i) {
+        Slot& s = _slots[size_t(i)];
+        s.drawn = region_of(i);
+        s.asked++;
+        s.asked_at = _whole_at;
+    }
 }
 
 bool FigureStage::_whole_due() const {
@@ -475,6 +480,8 @@ void FigureStage::_ask_region(int i) {
     _redraw = true;
     if (!_view) return;
     Slot& s = _slots[size_t(i)];
+    s.asked++;
+    s.asked_at = _view->times_drawn();
     if (_whole_due()) {
         s.drawn = region_of(i);
         return;
@@ -925,7 +932,23 @@ std::optional<FigureStage::Outlined> FigureStage::outlined_of(uint32_t creature_
 bool FigureStage::covers(uint32_t creature_id, Point at, Point pixel) const {
     const int i = slot_index(creature_id);
     if (i < 0) return false;
-    if (_renderer && _view) return _drawn_near(i, at, pixel);
+    if (_renderer && _view) {
+        // An answer read after the figure's last ask was drawn, or before any drawing since.
+        const Slot& slot = _slots[size_t(i)];
+        const int64_t drawings = _view->times_drawn();
+        std::erase_if(_cover_answers, [&](const CoverAnswer& a) {
+            const Slot& of = _slots[size_t(a.slot)];
+            return a.asked != of.asked || (a.drawings <= of.asked_at && a.drawings != drawings);
+        });
+        for (const CoverAnswer& a : _cover_answers)
+            if (a.creature_id == creature_id && a.slot == i && a.at.x == at.x && a.at.y == at.y &&
+                a.pixel.x == pixel.x && a.pixel.y == pixel.y)
+                return a.covered;
+        const bool covered = _drawn_near(i, at, pixel);
+        if (_cover_answers.size() >= MOST_COVER_ANSWERS) _cover_answers.erase(_cover_answers.begin());
+        _cover_answers.push_back({creature_id, i, at, pixel, covered, slot.asked, drawings});
+        return covered;
+    }
     const Slot& s = _slots[size_t(i)];
     return pixel.x >= at.x && pixel.x < at.x + TILE && pixel.y >= at.y + s.placed.y &&
            pixel.y < at.y + TILE;
@@ -952,6 +975,7 @@ bool FigureStage::_drawn_near(int i, Point at, Point pixel) const {
     const int x1 = std::min(own.x + own.w, int(b.x) + 1), y1 = std::min(own.y + own.h, int(b.y) + 1);
     if (x1 <= x0 || y1 <= y0) return false;
     const engine::Image near = _renderer->read_back(*_view, {x0, y0, x1 - x0, y1 - y0});
+    _cover_reads++;
     // The pixel and its eight neighbours 2 map px away, as a sheet is hit.
     for (const double dx : {0.0, -reach, reach}) {
         for (const double dy : {0.0, -reach, reach}) {

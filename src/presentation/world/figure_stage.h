@@ -119,6 +119,8 @@ public:
         // z, whatever the turn), below and above.
         std::map<int, std::array<double, 3>> margins;
         engine::Rect drawn;             // what the picture may hold of it, picture px
+        int64_t asked = 0;      // the times it was asked to be drawn again
+        int64_t asked_at = -1;  // the picture's drawings at the last of them
     };
     // Makes the 3D figure of a model (the walking pose), or null.
     using Builder = std::function<std::unique_ptr<engine::Node3D>(const OutfitModel&)>;
@@ -240,8 +242,10 @@ public:
     // Whether the creature's figure, drawn from the drawing corner `at` (map px), covers the map
     // px `pixel`: a drawn pixel of its region of the last figures picture within 2 map px of it
     // (the picture read back from the display's renderer); without a display, the column of
-    // its tile up to the region's top.
+    // its tile up to the region's top. An answer stands until the figure is drawn again (its
+    // region asked again and drawn): the same question asked again reads nothing back.
     bool covers(uint32_t creature_id, Point at, Point pixel) const;
+    int64_t cover_reads() const { return _cover_reads; }  // read-backs covers() made so far
     static constexpr int COVER_REACH = 2;     // map px around the pointer that still hit
     static constexpr uint8_t COVER_ALPHA = 32;  // least alpha of a drawn pixel
 
@@ -396,4 +400,16 @@ private:
     };
     std::map<std::array<int, 2>, Pass> _passes;
     std::unique_ptr<engine::View3D> _view;
+    // covers(): the last answers read back, with the slot's asks and the picture's drawings then.
+    struct CoverAnswer {
+        uint32_t creature_id = 0;
+        int slot = -1;
+        Point at, pixel;
+        bool covered = false;
+        int64_t asked = 0;
+        int64_t drawings = 0;
+    };
+    static constexpr size_t MOST_COVER_ANSWERS = 16;
+    mutable std::vector<CoverAnswer> _cover_answers;
+    mutable int64_t _cover_reads = 0;
 };

@@ -723,14 +723,26 @@ bool WorldPainter::_paint_corpse(const ItemType& type, engine::Vec2 p, TileDraw&
     if (look.look_type <= 0) return false;
     Outfit outfit;
     outfit.look_type = look.look_type;
-    OutfitSheet* sheet = outfits->sheet_of(outfits->look_type_of(outfit));
+    const int look_type = outfits->look_type_of(outfit);
+    OutfitSheet* sheet = outfits->sheet_of(look_type);
     if (!sheet) return false;
+    const double shade = CorpseLooks::shade_of(look.stage);
+    OutfitSheet* dead = sheet->dying();
+    if (dead && outfits->model_of(look_type)) {
+        // A modelled kind's sheets are filmed from its figure: its corpse lies as the figure's
+        // death ends, the dying sheet's last frame, not its standing frame laid on its side.
+        OutfitSheet::Picture& picture = dead->picture_for(double(density), max_density);
+        const std::vector<OutfitSheet::Cell> cells =
+            dead->died_cells(picture, outfit, Creature::Direction::SOUTH,
+                             {double(p.x), double(p.y)}, 0, dead->death_msec());
+        return _add_cells(picture, cells, shade, false, record);
+    }
     OutfitSheet::Picture& picture = sheet->picture_for(double(density), max_density);
     CreatureMotion still;
     still.direction = Creature::Direction::SOUTH;
     const std::vector<OutfitSheet::Cell> cells =
         sheet->cells(picture, outfit, still, {double(p.x), double(p.y)}, 0);
-    return _add_cells(picture, cells, CorpseLooks::shade_of(look.stage), true, record);
+    return _add_cells(picture, cells, shade, true, record);
 }
 
 bool WorldPainter::_add_cells(OutfitSheet::Picture& picture,

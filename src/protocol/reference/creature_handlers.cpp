@@ -10,18 +10,15 @@ using engine::Text;
 using Codes = ReferenceCodes;
 
 void ReferenceCreatureHandlers::register_handlers(ReferenceGameParser::HandlerTable& handlers) {
-    auto bind = [this](void (ReferenceCreatureHandlers::*method)(IncomingOp&, Outcome&)) {
-        return [this, method](IncomingOp& op, Outcome& outcome) { (this->*method)(op, outcome); };
-    };
-    handlers.put(Codes::CREATURE_HEALTH, bind(&ReferenceCreatureHandlers::_apply_health));
-    handlers.put(Codes::CREATURE_LIGHT, bind(&ReferenceCreatureHandlers::_apply_light));
-    handlers.put(Codes::CREATURE_OUTFIT, bind(&ReferenceCreatureHandlers::_apply_outfit));
-    handlers.put(Codes::CREATURE_SPEED, bind(&ReferenceCreatureHandlers::_apply_speed));
-    handlers.put(Codes::CREATURE_SKULL, bind(&ReferenceCreatureHandlers::_apply_skull));
-    handlers.put(Codes::CREATURE_SHIELD, bind(&ReferenceCreatureHandlers::_apply_shield));
-    handlers.put(Codes::CREATURE_BARRIER, bind(&ReferenceCreatureHandlers::_apply_barrier));
-    handlers.put(Codes::CREATURE_WORN, bind(&ReferenceCreatureHandlers::_apply_worn));
-    handlers.put(Codes::CREATURE_MARK, bind(&ReferenceCreatureHandlers::_apply_strike));
+    handlers.put(Codes::CREATURE_HEALTH, this, &ReferenceCreatureHandlers::_apply_health);
+    handlers.put(Codes::CREATURE_LIGHT, this, &ReferenceCreatureHandlers::_apply_light);
+    handlers.put(Codes::CREATURE_OUTFIT, this, &ReferenceCreatureHandlers::_apply_outfit);
+    handlers.put(Codes::CREATURE_SPEED, this, &ReferenceCreatureHandlers::_apply_speed);
+    handlers.put(Codes::CREATURE_SKULL, this, &ReferenceCreatureHandlers::_apply_skull);
+    handlers.put(Codes::CREATURE_SHIELD, this, &ReferenceCreatureHandlers::_apply_shield);
+    handlers.put(Codes::CREATURE_BARRIER, this, &ReferenceCreatureHandlers::_apply_barrier);
+    handlers.put(Codes::CREATURE_WORN, this, &ReferenceCreatureHandlers::_apply_worn);
+    handlers.put(Codes::CREATURE_MARK, this, &ReferenceCreatureHandlers::_apply_strike);
 }
 
 CreaturePtr ReferenceCreatureHandlers::_creature(uint32_t creature_id) const {
@@ -77,26 +74,24 @@ void ReferenceCreatureHandlers::_apply_speed(IncomingOp& op, Outcome& outcome) {
 }
 
 void ReferenceCreatureHandlers::_apply_skull(IncomingOp& op, Outcome& outcome) {
-    ParserFields fields(op, outcome);
-    const uint32_t id = fields.id(1, "creature id");
-    const Creature::Skull* skull = fields.take<Creature::Skull>(2, "skull");
-    if (!fields.ok()) return;
-    if (size_t(*skull) >= Codes::SKULLS.size()) return fields.refuse("skull out of range");
-    const CreaturePtr creature = _creature(id);
-    if (!creature) return;
-    creature->skull = *skull;
-    _state.creature_changed.emit(creature);
+    _apply_code(op, outcome, &Creature::skull, Codes::SKULLS.size(), "skull");
 }
 
 void ReferenceCreatureHandlers::_apply_shield(IncomingOp& op, Outcome& outcome) {
+    _apply_code(op, outcome, &Creature::shield, Codes::SHIELDS.size(), "shield");
+}
+
+template <typename Code>
+void ReferenceCreatureHandlers::_apply_code(IncomingOp& op, Outcome& outcome, Code Creature::*value,
+                                            size_t count, const char* field) {
     ParserFields fields(op, outcome);
     const uint32_t id = fields.id(1, "creature id");
-    const Creature::Shield* shield = fields.take<Creature::Shield>(2, "shield");
+    const Code* code = fields.take<Code>(2, field);
     if (!fields.ok()) return;
-    if (size_t(*shield) >= Codes::SHIELDS.size()) return fields.refuse("shield out of range");
+    if (size_t(*code) >= count) return fields.refuse(Text::format("%s out of range", field));
     const CreaturePtr creature = _creature(id);
     if (!creature) return;
-    creature->shield = *shield;
+    (*creature).*value = *code;
     _state.creature_changed.emit(creature);
 }
 

@@ -32,6 +32,11 @@ private:
     void _apply_barrier(IncomingOp& op, Outcome& outcome);
     void _apply_worn(IncomingOp& op, Outcome& outcome);
     void _apply_strike(IncomingOp& op, Outcome& outcome);
+    // A coded value of a creature (its skull, its shield): one of the `count` codes of its table,
+    // set and announced.
+    template <typename Code>
+    void _apply_code(IncomingOp& op, Outcome& outcome, Code Creature::*value, size_t count,
+                     const char* field);
 
     CreaturePtr _creature(uint32_t creature_id) const;  // null after the unknown-creature warning
 

@@ -37,17 +37,14 @@ ReferenceWorldHandlers::ReferenceWorldHandlers(GameState& state, const std::stri
 }
 
 void ReferenceWorldHandlers::register_handlers(ReferenceGameParser::HandlerTable& handlers) {
-    auto bind = [this](void (ReferenceWorldHandlers::*method)(IncomingOp&, Outcome&)) {
-        return [this, method](IncomingOp& op, Outcome& outcome) { (this->*method)(op, outcome); };
-    };
-    handlers.put(Codes::WORLD_LIGHT, bind(&ReferenceWorldHandlers::_apply_world_light));
-    handlers.put(Codes::MAGIC_EFFECT, bind(&ReferenceWorldHandlers::_apply_magic_effect));
-    handlers.put(Codes::MISSILE, bind(&ReferenceWorldHandlers::_apply_missile));
-    handlers.put(Codes::CREATURE_AURA, bind(&ReferenceWorldHandlers::_apply_creature_aura));
-    handlers.put(Codes::ATTACK_SWITCHED, bind(&ReferenceWorldHandlers::_apply_attack_switched));
-    handlers.put(Codes::ANIMATED_TEXT, bind(&ReferenceWorldHandlers::_apply_animated_text));
-    handlers.put(Codes::TALK, bind(&ReferenceWorldHandlers::_apply_message));
-    handlers.put(Codes::TEXT_MESSAGE, bind(&ReferenceWorldHandlers::_apply_message));
+    handlers.put(Codes::WORLD_LIGHT, this, &ReferenceWorldHandlers::_apply_world_light);
+    handlers.put(Codes::MAGIC_EFFECT, this, &ReferenceWorldHandlers::_apply_magic_effect);
+    handlers.put(Codes::MISSILE, this, &ReferenceWorldHandlers::_apply_missile);
+    handlers.put(Codes::CREATURE_AURA, this, &ReferenceWorldHandlers::_apply_creature_aura);
+    handlers.put(Codes::ATTACK_SWITCHED, this, &ReferenceWorldHandlers::_apply_attack_switched);
+    handlers.put(Codes::ANIMATED_TEXT, this, &ReferenceWorldHandlers::_apply_animated_text);
+    handlers.put(Codes::TALK, this, &ReferenceWorldHandlers::_apply_message);
+    handlers.put(Codes::TEXT_MESSAGE, this, &ReferenceWorldHandlers::_apply_message);
 }
 
 // ---------------------------------------------------------------------------------------------

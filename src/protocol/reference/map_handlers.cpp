@@ -17,21 +17,18 @@ using Record = ReferenceCreatureRecord;
 // Registration and class-level helpers
 
 void ReferenceMapHandlers::register_handlers(ReferenceGameParser::HandlerTable& handlers) {
-    auto bind = [this](void (ReferenceMapHandlers::*method)(IncomingOp&, Outcome&)) {
-        return [this, method](IncomingOp& op, Outcome& outcome) { (this->*method)(op, outcome); };
-    };
-    handlers.put(Codes::MAP, bind(&ReferenceMapHandlers::_apply_map));
-    handlers.put(Codes::MAP_NORTH, bind(&ReferenceMapHandlers::_apply_area_op));
-    handlers.put(Codes::MAP_EAST, bind(&ReferenceMapHandlers::_apply_area_op));
-    handlers.put(Codes::MAP_SOUTH, bind(&ReferenceMapHandlers::_apply_area_op));
-    handlers.put(Codes::MAP_WEST, bind(&ReferenceMapHandlers::_apply_area_op));
-    handlers.put(Codes::FLOOR_UP, bind(&ReferenceMapHandlers::_apply_floor_change));
-    handlers.put(Codes::FLOOR_DOWN, bind(&ReferenceMapHandlers::_apply_floor_change));
-    handlers.put(Codes::UPDATE_TILE, bind(&ReferenceMapHandlers::_apply_update_tile));
-    handlers.put(Codes::ADD_THING, bind(&ReferenceMapHandlers::_apply_add_thing));
-    handlers.put(Codes::CHANGE_THING, bind(&ReferenceMapHandlers::_apply_change_thing));
-    handlers.put(Codes::REMOVE_THING, bind(&ReferenceMapHandlers::_apply_remove_thing));
-    handlers.put(Codes::MOVE_CREATURE, bind(&ReferenceMapHandlers::_apply_move_creature));
+    handlers.put(Codes::MAP, this, &ReferenceMapHandlers::_apply_map);
+    handlers.put(Codes::MAP_NORTH, this, &ReferenceMapHandlers::_apply_area_op);
+    handlers.put(Codes::MAP_EAST, this, &ReferenceMapHandlers::_apply_area_op);
+    handlers.put(Codes::MAP_SOUTH, this, &ReferenceMapHandlers::_apply_area_op);
+    handlers.put(Codes::MAP_WEST, this, &ReferenceMapHandlers::_apply_area_op);
+    handlers.put(Codes::FLOOR_UP, this, &ReferenceMapHandlers::_apply_floor_change);
+    handlers.put(Codes::FLOOR_DOWN, this, &ReferenceMapHandlers::_apply_floor_change);
+    handlers.put(Codes::UPDATE_TILE, this, &ReferenceMapHandlers::_apply_update_tile);
+    handlers.put(Codes::ADD_THING, this, &ReferenceMapHandlers::_apply_add_thing);
+    handlers.put(Codes::CHANGE_THING, this, &ReferenceMapHandlers::_apply_change_thing);
+    handlers.put(Codes::REMOVE_THING, this, &ReferenceMapHandlers::_apply_remove_thing);
+    handlers.put(Codes::MOVE_CREATURE, this, &ReferenceMapHandlers::_apply_move_creature);
 }
 
 Creature::Kind ReferenceMapHandlers::kind_of(uint32_t creature_id) {
@@ -51,12 +48,7 @@ void ReferenceMapHandlers::apply_look(GameState& state, const CreaturePtr& targe
 }
 
 bool ReferenceMapHandlers::check_record(const Record& record, ParserFields& fields) {
-    struct Range {
-        int64_t value;
-        int64_t max;
-        const char* field;
-    };
-    const Range ranges[] = {
+    const ParserFields::Bound ranges[] = {
         {record.health_percent, ParserFields::U8, "health percent"},
         {record.direction, int64_t(Codes::DIRECTIONS.size()) - 1, "direction code"},
         {record.light_intensity, ParserFields::U8, "light intensity"},
@@ -65,12 +57,10 @@ bool ReferenceMapHandlers::check_record(const Record& record, ParserFields& fiel
         {record.skull, int64_t(Codes::SKULLS.size()) - 1, "skull code"},
         {record.shield, int64_t(Codes::SHIELDS.size()) - 1, "shield code"},
     };
-    for (const Range& r : ranges) {
-        if (r.value < 0 || r.value > r.max) {
-            fields.refuse(
-                Text::format("creature %d: %s %d out of range", record.id, r.field, r.value));
-            return false;
-        }
+    if (const ParserFields::Bound* r = ParserFields::first_out_of_range(ranges)) {
+        fields.refuse(
+            Text::format("creature %d: %s %d out of range", record.id, r->field, r->value));
+        return false;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -73,6 +74,20 @@ public:
     }
 
     void refuse(const std::string& why) { _refuse(why); }
+
+    // A number a record carried, the largest it may be and its name.
+    struct Bound {
+        int64_t value;
+        int64_t max;
+        const char* field;
+    };
+    // The first of `bounds` whose value is outside 0 to its max; null when none is.
+    static const Bound* first_out_of_range(std::span<const Bound> bounds) {
+        for (const Bound& b : bounds) {
+            if (b.value < 0 || b.value > b.max) return &b;
+        }
+        return nullptr;
+    }
 
 private:
     template <typename T>

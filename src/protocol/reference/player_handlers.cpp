@@ -15,30 +15,27 @@ using Codes = ReferenceCodes;
 
 void ReferencePlayerHandlers::register_handlers(ReferenceGameParser::HandlerTable& handlers) {
     using Self = ReferencePlayerHandlers;
-    auto bind = [this](void (Self::*method)(IncomingOp&, Outcome&)) {
-        return [this, method](IncomingOp& op, Outcome& outcome) { (this->*method)(op, outcome); };
-    };
-    handlers.put(Codes::SET_INVENTORY, bind(&Self::_apply_set_inventory));
-    handlers.put(Codes::CLEAR_INVENTORY, bind(&Self::_apply_clear_inventory));
-    handlers.put(Codes::STATS, bind(&Self::_apply_stats));
-    handlers.put(Codes::SKILLS, bind(&Self::_apply_skills));
-    handlers.put(Codes::CONDITIONS, bind(&Self::_apply_conditions));
-    handlers.put(Codes::VIP_ADD, bind(&Self::_apply_vip_add));
-    handlers.put(Codes::OUTFIT_WINDOW, bind(&Self::_apply_outfit_window));
-    handlers.put(Codes::VIP_ONLINE, bind(&Self::_apply_vip_online));
-    handlers.put(Codes::VIP_OFFLINE, bind(&Self::_apply_vip_offline));
-    handlers.put(Codes::CANCEL_WALK, bind(&Self::_apply_cancel_walk));
-    handlers.put(Codes::CLEAR_TARGET, bind(&Self::_apply_clear_target));
-    handlers.put(Codes::NPC_WINDOW, bind(&Self::_apply_npc_window));
-    handlers.put(Codes::NPC_WINDOW_CLOSE, bind(&Self::_apply_npc_window_close));
-    handlers.put(Codes::TASKS_STATE, bind(&Self::_apply_tasks));
-    handlers.put(Codes::SPELL_GROUP_COOLDOWN, bind(&Self::_apply_spell_group_cooldown));
-    handlers.put(Codes::MULTI_USE_COOLDOWN, bind(&Self::_apply_multi_use_cooldown));
-    handlers.put(Codes::ITEM_LOOK, bind(&Self::_apply_item_look));
-    handlers.put(Codes::ITEM_NAMES, bind(&Self::_apply_item_names));
-    handlers.put(Codes::RIDE, bind(&Self::_apply_ride));
-    handlers.put(Codes::TRADE_STATE, bind(&Self::_apply_trade_state));
-    handlers.put(Codes::TRADE_CLOSE, bind(&Self::_apply_trade_close));
+    handlers.put(Codes::SET_INVENTORY, this, &Self::_apply_set_inventory);
+    handlers.put(Codes::CLEAR_INVENTORY, this, &Self::_apply_clear_inventory);
+    handlers.put(Codes::STATS, this, &Self::_apply_stats);
+    handlers.put(Codes::SKILLS, this, &Self::_apply_skills);
+    handlers.put(Codes::CONDITIONS, this, &Self::_apply_conditions);
+    handlers.put(Codes::VIP_ADD, this, &Self::_apply_vip_add);
+    handlers.put(Codes::OUTFIT_WINDOW, this, &Self::_apply_outfit_window);
+    handlers.put(Codes::VIP_ONLINE, this, &Self::_apply_vip_online);
+    handlers.put(Codes::VIP_OFFLINE, this, &Self::_apply_vip_offline);
+    handlers.put(Codes::CANCEL_WALK, this, &Self::_apply_cancel_walk);
+    handlers.put(Codes::CLEAR_TARGET, this, &Self::_apply_clear_target);
+    handlers.put(Codes::NPC_WINDOW, this, &Self::_apply_npc_window);
+    handlers.put(Codes::NPC_WINDOW_CLOSE, this, &Self::_apply_npc_window_close);
+    handlers.put(Codes::TASKS_STATE, this, &Self::_apply_tasks);
+    handlers.put(Codes::SPELL_GROUP_COOLDOWN, this, &Self::_apply_spell_group_cooldown);
+    handlers.put(Codes::MULTI_USE_COOLDOWN, this, &Self::_apply_multi_use_cooldown);
+    handlers.put(Codes::ITEM_LOOK, this, &Self::_apply_item_look);
+    handlers.put(Codes::ITEM_NAMES, this, &Self::_apply_item_names);
+    handlers.put(Codes::RIDE, this, &Self::_apply_ride);
+    handlers.put(Codes::TRADE_STATE, this, &Self::_apply_trade_state);
+    handlers.put(Codes::TRADE_CLOSE, this, &Self::_apply_trade_close);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -66,12 +63,7 @@ void ReferencePlayerHandlers::_apply_stats(IncomingOp& op, Outcome& outcome) {
     const StatsPtr* stats = fields.take<StatsPtr>(1, "stats");
     if (!fields.ok()) return;
     const PlayerStats& s = **stats;
-    struct Width {
-        int64_t value;
-        int64_t max;
-        const char* field;
-    };
-    const Width widths[] = {
+    const ParserFields::Bound widths[] = {
         {s.health, ParserFields::U16, "health"},
         {s.max_health, ParserFields::U16, "maximum health"},
         {s.free_capacity, ParserFields::U16, "free capacity"},
@@ -84,10 +76,8 @@ void ReferencePlayerHandlers::_apply_stats(IncomingOp& op, Outcome& outcome) {
         {s.magic_level_percent, ParserFields::U8, "magic level percent"},
         {s.soul, ParserFields::U8, "soul"},
     };
-    for (const Width& w : widths) {
-        if (w.value < 0 || w.value > w.max)
-            return fields.refuse(Text::format("%s %d out of range", w.field, w.value));
-    }
+    if (const ParserFields::Bound* w = ParserFields::first_out_of_range(widths))
+        return fields.refuse(Text::format("%s %d out of range", w->field, w->value));
     _state.player.set_stats(s);
 }
 
@@ -204,12 +194,7 @@ void ReferencePlayerHandlers::_apply_multi_use_cooldown(IncomingOp& op, Outcome&
 // NPC window, tasks, looks, names, rides and trade
 
 void ReferencePlayerHandlers::_apply_npc_window(IncomingOp& op, Outcome& outcome) {
-    ParserFields fields(op, outcome);
-    NpcWindowPtr* window = fields.take<NpcWindowPtr>(1, "NPC window");
-    if (!fields.ok()) return;
-    const NpcWindow shown = **window;
-    _state.npc_window = std::move(*window);
-    _state.npc_window_opened.emit(shown);
+    _apply_record(op, outcome, "NPC window", &GameState::npc_window, &GameState::npc_window_opened);
 }
 
 void ReferencePlayerHandlers::_apply_npc_window_close(IncomingOp& op, Outcome& outcome) {
@@ -222,12 +207,7 @@ void ReferencePlayerHandlers::_apply_npc_window_close(IncomingOp& op, Outcome& o
 }
 
 void ReferencePlayerHandlers::_apply_tasks(IncomingOp& op, Outcome& outcome) {
-    ParserFields fields(op, outcome);
-    TasksPtr* tasks = fields.take<TasksPtr>(1, "tasks");
-    if (!fields.ok()) return;
-    const TasksState shown = **tasks;
-    _state.tasks = std::move(*tasks);
-    _state.tasks_changed.emit(shown);
+    _apply_record(op, outcome, "tasks", &GameState::tasks, &GameState::tasks_changed);
 }
 
 void ReferencePlayerHandlers::_apply_item_look(IncomingOp& op, Outcome& outcome) {
@@ -258,12 +238,21 @@ void ReferencePlayerHandlers::_apply_ride(IncomingOp& op, Outcome& outcome) {
 }
 
 void ReferencePlayerHandlers::_apply_trade_state(IncomingOp& op, Outcome& outcome) {
+    _apply_record(op, outcome, "trade", &GameState::trade, &GameState::trade_changed);
+}
+
+// The op's record replaces the one the state held and is announced as a copy, which stays whole
+// whatever a listener does to the held one.
+template <typename Record>
+void ReferencePlayerHandlers::_apply_record(IncomingOp& op, Outcome& outcome, const char* field,
+                                            std::unique_ptr<Record> GameState::*held,
+                                            engine::Signal<const Record&> GameState::*announced) {
     ParserFields fields(op, outcome);
-    TradePtr* trade = fields.take<TradePtr>(1, "trade");
+    std::unique_ptr<Record>* record = fields.take<std::unique_ptr<Record>>(1, field);
     if (!fields.ok()) return;
-    const Trade shown = **trade;
-    _state.trade = std::move(*trade);
-    _state.trade_changed.emit(shown);
+    const Record shown = **record;
+    _state.*held = std::move(*record);
+    (_state.*announced).emit(shown);
 }
 
 void ReferencePlayerHandlers::_apply_trade_close(IncomingOp& op, Outcome& outcome) {

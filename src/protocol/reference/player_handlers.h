@@ -6,7 +6,10 @@
 // their items. Both write the GameState and announce its notifications; they send nothing, but
 // two player handlers ask the game protocol for a stop or an attack cancel through the outcome.
 
+#include <memory>
+
 #include "engine/clock.h"
+#include "engine/signal.h"
 #include "model/game_state.h"
 #include "protocol/reference/incoming_ops.h"
 #include "protocol/reference/reference_game_parser.h"
@@ -44,6 +47,10 @@ private:
     void _apply_trade_close(IncomingOp& op, Outcome& outcome);
 
     void _set_vip_online(IncomingOp& op, Outcome& outcome, bool online);
+    template <typename Record>
+    void _apply_record(IncomingOp& op, Outcome& outcome, const char* field,
+                       std::unique_ptr<Record> GameState::*held,
+                       engine::Signal<const Record&> GameState::*announced);
 
     GameState& _state;
     const engine::Clock& _clock;

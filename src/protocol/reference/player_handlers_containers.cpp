@@ -12,14 +12,11 @@ using Codes = ReferenceCodes;
 
 void ReferenceContainerHandlers::register_handlers(ReferenceGameParser::HandlerTable& handlers) {
     using Self = ReferenceContainerHandlers;
-    auto bind = [this](void (Self::*method)(IncomingOp&, Outcome&)) {
-        return [this, method](IncomingOp& op, Outcome& outcome) { (this->*method)(op, outcome); };
-    };
-    handlers.put(Codes::OPEN_CONTAINER, bind(&Self::_apply_open));
-    handlers.put(Codes::CLOSE_CONTAINER, bind(&Self::_apply_close));
-    handlers.put(Codes::ADD_CONTAINER_ITEM, bind(&Self::_apply_add));
-    handlers.put(Codes::UPDATE_CONTAINER_ITEM, bind(&Self::_apply_update));
-    handlers.put(Codes::REMOVE_CONTAINER_ITEM, bind(&Self::_apply_remove));
+    handlers.put(Codes::OPEN_CONTAINER, this, &Self::_apply_open);
+    handlers.put(Codes::CLOSE_CONTAINER, this, &Self::_apply_close);
+    handlers.put(Codes::ADD_CONTAINER_ITEM, this, &Self::_apply_add);
+    handlers.put(Codes::UPDATE_CONTAINER_ITEM, this, &Self::_apply_update);
+    handlers.put(Codes::REMOVE_CONTAINER_ITEM, this, &Self::_apply_remove);
 }
 
 ItemContainer* ReferenceContainerHandlers::_open(int64_t container_id) const {

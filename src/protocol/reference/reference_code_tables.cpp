@@ -28,6 +28,20 @@ std::optional<Json> read_json(const std::string& path, std::string_view componen
     return json ? std::move(*json) : Json();
 }
 
+// The object `key` of the JSON file; nothing (after logging why) when the file cannot be read or
+// holds no such table.
+std::optional<Json> read_table(const std::string& path, std::string_view component,
+                               std::string_view key) {
+    const std::optional<Json> root = read_json(path, component);
+    if (!root) return std::nullopt;
+    const Json* table = root->find(key);
+    if (!table || !table->is_object()) {
+        Log::error(Text::format("%s: %s has no \"%s\" table", component, path, key));
+        return std::nullopt;
+    }
+    return *table;
+}
+
 // A code key: an optional sign and digits, fitting an int.
 bool parse_code(std::string_view key, int& out) {
     size_t i = 0;
@@ -117,13 +131,8 @@ int ReferenceEffectCodes::aura_of(int code) {
 }
 
 std::optional<ReferenceSpellWords> ReferenceSpellWords::load_from(const std::string& path) {
-    std::optional<Json> root = read_json(path, WORDS);
-    if (!root) return std::nullopt;
-    const Json* words = root->find("words");
-    if (!words || !words->is_object()) {
-        Log::error(Text::format("%s: %s has no \"words\" table", WORDS, path));
-        return std::nullopt;
-    }
+    const std::optional<Json> words = read_table(path, WORDS, "words");
+    if (!words) return std::nullopt;
     ReferenceSpellWords t;
     for (const Json::Member& m : words->members()) {
         if (m.first.empty() || !m.second.is_string()) {
@@ -166,13 +175,8 @@ std::string ReferenceSpellWords::name_of(std::string_view words) const {
 }
 
 std::optional<ReferenceSpellChoices> ReferenceSpellChoices::load_from(const std::string& path) {
-    std::optional<Json> root = read_json(path, CHOICES);
-    if (!root) return std::nullopt;
-    const Json* choices = root->find("choices");
-    if (!choices || !choices->is_object()) {
-        Log::error(Text::format("%s: %s has no \"choices\" table", CHOICES, path));
-        return std::nullopt;
-    }
+    const std::optional<Json> choices = read_table(path, CHOICES, "choices");
+    if (!choices) return std::nullopt;
     ReferenceSpellChoices t;
     for (const Json::Member& spell : choices->members()) {
         if (!spell.second.is_array()) {
@@ -208,13 +212,8 @@ std::vector<SpellChoice> ReferenceSpellChoices::of(std::string_view spell_name) 
 }
 
 std::optional<ReferenceTextColors> ReferenceTextColors::load_from(const std::string& path) {
-    std::optional<Json> root = read_json(path, COLOURS);
-    if (!root) return std::nullopt;
-    const Json* colours = root->find("colours");
-    if (!colours || !colours->is_object()) {
-        Log::error(Text::format("%s: %s has no \"colours\" table", COLOURS, path));
-        return std::nullopt;
-    }
+    const std::optional<Json> colours = read_table(path, COLOURS, "colours");
+    if (!colours) return std::nullopt;
     ReferenceTextColors t;
     if (!read_codes<FloatingText>(*colours, path, COLOURS, "entry", t._kinds)) return std::nullopt;
     return t;

@@ -1,6 +1,5 @@
 #include "protocol/reference/reference_enter_request.h"
 
-#include "engine/log.h"
 #include "net/output_message.h"
 #include "net/rsa_public_key.h"
 #include "protocol/reference/reference_login_request.h"
@@ -33,14 +32,6 @@ std::vector<uint8_t> ReferenceEnterRequest::build(std::string_view account,
     if (size == 0) return {};
     std::vector<uint8_t> block = plain_rsa_block(account, password, character_name, xtea_key, size);
     if (block.empty()) return {};
-    OutputMessage request;
-    request.add_u8(OPCODE_ENTER_GAME);
-    request.add_u16(data.client_os);
-    request.add_u16(data.protocol_version);
-    if (request.has_error()) {
-        engine::Log::error("Reference enter request: " + request.get_error());
-        return {};
-    }
-    request.add_bytes(data.rsa_key.encrypt(block));
-    return request.get_bytes();
+    OutputMessage request = ReferenceLoginRequest::start_request(OPCODE_ENTER_GAME, data);
+    return ReferenceLoginRequest::finish_request(request, block, data, "Reference enter request");
 }

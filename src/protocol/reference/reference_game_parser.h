@@ -56,6 +56,13 @@ public:
     class HandlerTable {
     public:
         void put(int opcode, Handler handler);  // a second entry for an opcode is a bug (asserted)
+        // The handler that calls `method` of `group`, a handler group's own member function.
+        template <typename Group>
+        void put(int opcode, Group* group, void (Group::*method)(IncomingOp&, Outcome&)) {
+            put(opcode, [group, method](IncomingOp& op, Outcome& outcome) {
+                (group->*method)(op, outcome);
+            });
+        }
         const Handler* find(int opcode) const;  // null when the opcode has none
         int size() const { return _count; }
 

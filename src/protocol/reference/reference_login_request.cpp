@@ -46,15 +46,27 @@ std::vector<uint8_t> ReferenceLoginRequest::build(std::string_view account,
     if (size == 0) return {};
     std::vector<uint8_t> block = plain_rsa_block(account, password, xtea_key, size);
     if (block.empty()) return {};
-    OutputMessage request;
-    request.add_u8(OPCODE_ENTER_ACCOUNT);
-    request.add_u16(data.client_os);
-    request.add_u16(data.protocol_version);
+    OutputMessage request = start_request(OPCODE_ENTER_ACCOUNT, data);
     request.add_u32(data.data_signature);
     request.add_u32(data.sprite_signature);
     request.add_u32(data.picture_signature);
+    return finish_request(request, block, data, "Reference login request");
+}
+
+OutputMessage ReferenceLoginRequest::start_request(int opcode, const ReferenceProtocolData& data) {
+    OutputMessage request;
+    request.add_u8(opcode);
+    request.add_u16(data.client_os);
+    request.add_u16(data.protocol_version);
+    return request;
+}
+
+std::vector<uint8_t> ReferenceLoginRequest::finish_request(OutputMessage& request,
+                                                           const std::vector<uint8_t>& block,
+                                                           const ReferenceProtocolData& data,
+                                                           std::string_view request_name) {
     if (request.has_error()) {
-        engine::Log::error("Reference login request: " + request.get_error());
+        engine::Log::error(std::string(request_name) + ": " + request.get_error());
         return {};
     }
     request.add_bytes(data.rsa_key.encrypt(block));

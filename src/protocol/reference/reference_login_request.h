@@ -1,8 +1,8 @@
 #pragma once
 // Builds the login request: a plain header and one RSA block carrying the connection's XTEA
 // key, the account number and the password, filled with secure random bytes. The account
-// parsing and the start of the block also serve the enter request. Neither the block nor the
-// password is ever logged.
+// parsing, the start of the block and the frame of the request also serve the enter request.
+// Neither the block nor the password is ever logged.
 
 #include <cstdint>
 #include <string_view>
@@ -26,5 +26,13 @@ public:
     static std::vector<uint8_t> plain_rsa_block(std::string_view account, std::string_view password,
                                                 const Xtea::Key& xtea_key, size_t block_size);
     static OutputMessage start_rsa_block(const Xtea::Key& xtea_key);  // first byte 0, key words
+    // The plain header both first packets open with: the opcode, the client's system and version.
+    static OutputMessage start_request(int opcode, const ReferenceProtocolData& data);
+    // The request's bytes with the enciphered block after its header; empty, logged under
+    // `request_name`, when the header could not be written.
+    static std::vector<uint8_t> finish_request(OutputMessage& request,
+                                               const std::vector<uint8_t>& block,
+                                               const ReferenceProtocolData& data,
+                                               std::string_view request_name);
     static int64_t parse_account(std::string_view account);  // -1 when not a number
 };

@@ -1,6 +1,7 @@
 // The shipped missile and area looks off-screen on the software GL: missiles in flight (a chain's
-// ray, a particle missile, a hand missile, a rod's flight and two thrown pieces) and a nova with its cells, each
-// drawing where it flies, with tolerant golden pictures of both.
+// ray, a particle missile, a hand missile, a rod's flight and two thrown pieces) and a nova with
+// its cells, each drawing where it flies, with tolerant golden pictures of both; a volley of pieces
+// through its landing, sinking, quiver and fade.
 
 #include <gtest/gtest.h>
 
@@ -11,9 +12,11 @@
 #include "engine/display_video.h"
 #include "engine/log.h"
 #include "engine/png.h"
-#include "shared_display.h"
+#include "engine/random.h"
 #include "presentation/effects3d/effect_meshes.h"
 #include "presentation/effects3d/looks.h"
+#include "presentation/effects3d/missile_looks.h"
+#include "shared_display.h"
 
 namespace {
 
@@ -155,4 +158,116 @@ TEST(MissileLooksOffscreen, PackedPiecesDrawOnlyTheirShownFramesAlike) {
     }
     EXPECT_GT(ranged, 100);  // the parts were drawn by ranges
     EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+}
+
+namespace {
+
+// A volley of spears dropped with gravity onto a row of ground points south-east of a look's
+// tile, from up in the west, one launched every 60 ms, laid into that look: the pieces sink
+// `sink` of their length into the ground and quiver there.
+struct Volley {
+    std::unique_ptr<ArrowVolley> volley;
+    PieceMaterial material;
+    engine::InstancedMesh3D* node = nullptr;
+};
+
+Volley drop_spears(EffectLook& look, double sink, double swing) {
+    Volley v;
+    const auto mesh = EffectMeshes::piece("lanca");
+    const double scale = 0.7 * 0.32 / mesh->aabb().size.y;
+    v.volley = std::make_unique<ArrowVolley>(scale, mesh, EffectMeshes::piece_colours("lanca"));
+    const double flight = 0.5, gravity = 3.0;
+    for (int i = 0; i < 5; i++) {
+        const engine::Vec3 to = {float(0.32 * (1.5 + 0.6 * i)), 0,
+                                 float(0.32 * (1.5 + 0.3 * (i % 2)))};
+        const engine::Vec3 from = to + engine::Vec3{-1.3f, 1.2f, -0.4f};
+        const engine::Vec3 velocity =
+            (to - from) * float(1 / flight) + engine::Vec3{0, float(0.5 * gravity * flight), 0};
+        v.volley->add(0.06 * i, 0.06 * i + flight, from, to, velocity, gravity);
+    }
+    v.material = EffectLook::material(ArrowVolley::shader(), 1);
+    v.material.material->set("tint", 1.0f, 1.0f, 1.0f, 0.0f);
+    v.material.material->set("shine", 0.4f);
+    v.material.material->set("quiver_swing", float(swing));
+    engine::SeededRandom random(5);
+    auto node = v.volley->build(v.material, sink, 500, {1300, 1700}, EffectLook::AIR, random);
+    v.node = node.get();
+    look.add(std::move(node));
+    return v;
+}
+
+}  // namespace
+
+// The pieces fly, stick where they land, sink into the ground (their buried part is not
+// drawn), quiver and fade, all from the volley's one laid buffer and the material's age; a
+// shipped thrown spear flies and stays at its landing beside them.
+TEST(MissileLooksOffscreen, AVolleyFliesSinksQuiversAndFades) {
+    engine::VideoDisplay* display = effects_display();
+    ASSERT_TRUE(display);
+    engine::LogCapture log;
+    EffectMeshes::use_paths(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    const EffectLooks looks = EffectLooks::load_from(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    ASSERT_EQ(looks.problem, "");
+    EffectStage stage(&display->canvas()), plain(&display->canvas()), still(&display->canvas());
+    // A thrown spear lands on tile (5, 4) of each stage, the volley beside it.
+    std::vector<EffectLook*> spears;
+    for (EffectStage* s : {&stage, &plain, &still}) {
+        EffectCue cue = EffectCue::on({5, 4, 7});
+        cue.from = {-128, -24};
+        cue.flight_msec = 500;
+        const EffectStage::Played* played =
+            s->add({5, 4, 7}, "thrown_spear", looks.art_of("thrown_spear"), 0, &cue);
+        ASSERT_TRUE(played);
+        spears.push_back(played->look);
+    }
+    Volley sunk = drop_spears(*spears[0], 0.35, 14), unsunk = drop_spears(*spears[1], 0, 14),
+           calm = drop_spears(*spears[2], 0.35, 0);
+    const std::vector<float> laid = sunk.node->buffer();
+    const auto at = [&](EffectStage& s, Volley& v, int msec) {
+        v.material.material->set("age", float(msec / 1000.0));
+        return render(s, msec);
+    };
+    const int moments[] = {250, 560, 800, 1600};
+    // The four moments side by side, each the part where the pieces fly, twice its size.
+    const engine::Rect part = {110, 30, 220, 150};
+    engine::Image strip =
+        engine::Image::make(part.w * 4, part.h * 4, engine::PixelFormat::RGBA8, {0, 0, 0, 255});
+    std::vector<Shown> shown;
+    for (int i = 0; i < 4; i++) {
+        shown.push_back(at(stage, sunk, moments[i]));
+        const engine::Image laid_out = laid_over_ground(shown.back().ground, shown.back().air);
+        for (int y = 0; y < part.h * 2; y++)
+            for (int x = 0; x < part.w * 2; x++)
+                strip.set_pixel(part.w * 2 * (i % 2) + x, part.h * 2 * (i / 2) + y,
+                                laid_out.pixel(part.x + x / 2, part.y + y / 2));
+    }
+    EXPECT_TRUE(log.errors().empty()) << log.errors()[0];
+    EXPECT_FALSE(ArrowVolley::shader().failed) << ArrowVolley::shader().problem;
+    EXPECT_EQ(sunk.node->buffer(), laid);  // posing never touched the instances
+    if (const char* out = std::getenv("GAME_SHOT_DIR"))
+        engine::Png::save(strip, std::string(out) + "/volley.png");
+    // In flight the pieces are up in the west; landed, on their row; faded late.
+    const engine::Rect landing = {200, 135, 110, 35};
+    EXPECT_GT(covered(shown[0].air, {130, 30, 50, 75}), 40);
+    EXPECT_EQ(covered(shown[0].air, landing), 0);
+    EXPECT_GT(covered(shown[2].air, landing), 60);
+    const auto opacity = [](const engine::Image& im, engine::Rect r) {
+        long sum = 0;
+        for (int y = r.y; y < r.y + r.h; y++)
+            for (int x = r.x; x < r.x + r.w; x++) sum += im.pixel(x, y).a;
+        return sum;
+    };
+    EXPECT_LT(opacity(at(stage, sunk, 1650).air, landing), opacity(shown[2].air, landing) * 0.6);
+    // Sunk, a piece shows less of itself than one that stuck on the ground's face; quivering,
+    // it stands otherwise than a calm one, and alike once its quiver has died.
+    const Shown deep = at(stage, sunk, 1000), shallow = at(plain, unsunk, 1000);
+    EXPECT_LT(covered(deep.air, landing), covered(shallow.air, landing) * 0.85);
+    EXPECT_GT(covered(deep.air, landing), 40);
+    const Shown swung = at(stage, sunk, 640), calmed = at(still, calm, 640);
+    EXPECT_GT(test_display::pixels_off(swung.air, calmed.air, {24, true, 1}), 40);
+    const Shown later = at(stage, sunk, 1280), later_calm = at(still, calm, 1280);
+    EXPECT_EQ(test_display::pixels_off(later.air, later_calm.air, {24, true, 1}), 0);
+    const Shown gone = at(stage, sunk, 1750);
+    EXPECT_EQ(covered(gone.air, landing), 0);
+    expect_like_golden(strip, "volley.png");
 }

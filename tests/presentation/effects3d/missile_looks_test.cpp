@@ -237,4 +237,85 @@ TEST(ThrownFlightTest, APieceFliesItsTimeLeavesAStreakAndFadesAfterLanding) {
     EXPECT_EQ(again.streaks().buffer(), look.streaks().buffer());  // the same seed, the same streak
 }
 
+const engine::InstancedMesh3D* pieces_of(const EffectLook& look) {
+    for (size_t i = 0; i < look.child_count(); i++) {
+        if (look.child(i).name() == "ArrowVolley") return engine::as_instanced(&look.child(i));
+    }
+    return nullptr;
+}
+
+std::vector<float> param(const engine::Material& m, const char* name) {
+    const engine::Material::Param* p = m.find(name);
+    return p ? p->floats : std::vector<float>{};
+}
+
+// The piece is laid once: its instance holds its flight for the shader (velocity; gravity,
+// flight time and scale; its start; its launch and a random number), which posing leaves as it
+// is, setting only the material's age. A made shape's colour picture is its tint, an equipment
+// piece's its own picture.
+TEST(ThrownFlightTest, ThePieceIsLaidOnceAsItsFlightAndPosedByTheShadersAge) {
+    EffectMeshes::use_paths(engine::Paths(GAME_SOURCE_DIR, "/tmp"));
+    EffectCue cue = cue_from(-96, 0);
+    cue.from = {-96, -10};
+    cue.flight_msec = 400;
+    ThrownFlight look(rock(), cue);
+    const engine::InstancedMesh3D* pieces = pieces_of(look);
+    ASSERT_TRUE(pieces);
+    ASSERT_EQ(pieces->instance_count(), 1u);
+    const std::vector<float> laid = pieces->buffer();
+    const ArrowVolley::Arrow& a = look.volley().arrows()[0];
+    const float expected[20] = {a.velocity.x,
+                                0,
+                                0,
+                                a.from.x,
+                                a.velocity.y,
+                                0.4f,
+                                0,
+                                a.from.y,
+                                a.velocity.z,
+                                float(look.volley().scale()),
+                                0,
+                                a.from.z,
+                                1,
+                                1,
+                                1,
+                                1,
+                                0,
+                                0,
+                                0,
+                                laid[19]};
+    for (int i = 0; i < 20; i++) EXPECT_NEAR(laid[size_t(i)], expected[i], 1e-5) << i;
+    EXPECT_GE(laid[19], 0);
+    EXPECT_LT(laid[19], 1);
+    EXPECT_EQ(pieces->layers, EffectLook::AIR);
+    ASSERT_TRUE(pieces->material);
+    EXPECT_EQ(pieces->material->shader().name(), "effect_arrow");
+
+    look.pose(650);
+    EXPECT_EQ(pieces->buffer(), laid);
+    const engine::Material& m = look.piece_material();
+    EXPECT_EQ(param(m, "age"), std::vector<float>{0.65f});
+    EXPECT_EQ(param(m, "fade"), (std::vector<float>{0.4f, 0.7f}));
+    EXPECT_EQ(param(m, "quiver_life"), std::vector<float>{0.3f});
+    EXPECT_EQ(param(m, "sink"), std::vector<float>{0});
+    EXPECT_EQ(param(m, "quiver_swing"), std::vector<float>{0});
+    EXPECT_EQ(param(m, "spin_rate"), std::vector<float>{2});
+    EXPECT_EQ(param(m, "length_units"), std::vector<float>{EffectMeshes::rock()->aabb().size.y});
+    EXPECT_EQ(param(m, "tint"), (std::vector<float>{0, 0, 0, 0}));
+    const engine::Material::Param* colours = m.find("colours");
+    ASSERT_TRUE(colours && colours->texture);
+    EXPECT_EQ(colours->texture->width(), 1);
+    EXPECT_EQ(colours->texture->image().pixel(0, 0), (engine::Color{128, 128, 128, 255}));
+
+    auto knife = std::make_shared<ThrownArt>(*rock(0));
+    knife->piece = "adaga";
+    knife->colors["tint"] = LookColor{1, 0.5f, 1, 1};
+    const ThrownFlight thrown(knife, cue);
+    const engine::Material& k = thrown.piece_material();
+    EXPECT_EQ(param(k, "tint"), (std::vector<float>{1, 0.5f, 1, 1}));
+    ASSERT_TRUE(k.find("colours") && EffectMeshes::piece_colours("adaga"));
+    EXPECT_EQ(k.find("colours")->texture, EffectMeshes::piece_colours("adaga").get());
+    EXPECT_GT(EffectMeshes::piece_colours("adaga")->width(), 1);
+}
+
 }  // namespace

@@ -159,11 +159,14 @@ TEST(StandingFiguresOffscreen, AStandingFigureIsPosedOnlyWhenAPxOfItMayMove) {
     EXPECT_GE(stepped.map_drawings, steps - 1);
     // The live figures moved in that second; at every frame the stepped picture lies no further
     // from the live one than the live one from itself 128 ms (the longest step of these
-    // figures) earlier, and on the mean no further than the live one from the frame before.
+    // figures) earlier, and on the mean (a stepped pose lags half a step on the mean) no further
+    // than the live one from itself half that time earlier, on the mean. (The live picture's
+    // greatest change from one frame to the next is no measure of that: rounded bodies change a
+    // few px a frame, where the straight edges of boxes flipped whole columns at once.)
     constexpr int LAG = 8;
     for (int by : {24, 96}) {
         SCOPED_TRACE(by);
-        double worst = 0, mean = 0, lagged = 0, neighbour = 0;
+        double worst = 0, mean = 0, lagged = 0, half_lagged = 0, neighbour = 0;
         for (int f = 0; f < FRAMES; ++f) {
             const double off = share_off(stepped.shots[size_t(f)], live.shots[size_t(f)], by);
             worst = std::max(worst, off);
@@ -171,13 +174,17 @@ TEST(StandingFiguresOffscreen, AStandingFigureIsPosedOnlyWhenAPxOfItMayMove) {
             if (f >= LAG)
                 lagged = std::max(
                     lagged, share_off(live.shots[size_t(f - LAG)], live.shots[size_t(f)], by));
+            if (f >= LAG / 2)
+                half_lagged +=
+                    share_off(live.shots[size_t(f - LAG / 2)], live.shots[size_t(f)], by) /
+                    (FRAMES - LAG / 2);
             if (f >= 1)
                 neighbour = std::max(
                     neighbour, share_off(live.shots[size_t(f - 1)], live.shots[size_t(f)], by));
         }
         EXPECT_GT(neighbour, 0.0);
         EXPECT_LE(worst, lagged);
-        EXPECT_LE(mean, neighbour);
+        EXPECT_LE(mean, half_lagged);
     }
 }
 

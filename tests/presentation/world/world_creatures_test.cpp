@@ -72,8 +72,10 @@ TEST(WorldCreatures, AStandingCreatureIsDrawnFromItsSheetAtItsTile) {
     EXPECT_EQ(record->pieces.size(), record->sheets.size());  // each cell's piece is held
     const TileDraw::Sheet& cell = record->sheets.front();
     EXPECT_TRUE(cell.texture != nullptr);
-    EXPECT_EQ(cell.target.x, float(at.x * 32));
-    EXPECT_EQ(cell.target.y, float(at.y * 32));
+    // The cell stands round the tile as the sheet's anchor says.
+    const OutfitSheet::Point anchor = s.outfits->sheet_of(RAT)->picture_for(1.0).anchor();
+    EXPECT_EQ(cell.target.x, float(at.x * 32 - anchor.x));
+    EXPECT_EQ(cell.target.y, float(at.y * 32 - anchor.y));
     // Painting the same frame again gives an equal record (the canvas then emits nothing).
     const std::optional<TileDraw> again = s.painter.paint_tile(at);
     EXPECT_EQ(again->sheets, record->sheets);
@@ -95,7 +97,8 @@ TEST(WorldCreatures, AWalkingCreatureIsDrawnShortOfItsNewTile) {
     EXPECT_EQ(s.painter.walking_creature_on(motion->walking_tile), rat.get());
     const std::optional<TileDraw> record = s.painter.paint_tile(motion->walking_tile);
     ASSERT_TRUE(record && !record->sheets.empty());
-    EXPECT_EQ(record->sheets.front().target.x, float(to.x * 32 - 32));
+    const OutfitSheet::Point anchor = s.outfits->sheet_of(RAT)->picture_for(1.0).anchor();
+    EXPECT_EQ(record->sheets.front().target.x, float(to.x * 32 - 32 - anchor.x));
     EXPECT_GT(record->phase_ms, 0);  // redrawn while it moves
 }
 
@@ -111,8 +114,10 @@ TEST(WorldCreatures, ALookWithoutASheetIsTheGreyFigure) {
 }
 
 // Corpses without art of their own. A player's corpse lies as the last frame of its look's dying
-// sheet; a corpse of the corpse table is its look's standing frame laid on its side and darkened
-// by its decay stage; a fallen look without a sheet leaves the corpse to be drawn as an item.
+// sheet; a corpse of the corpse table darkened by its decay stage is, for a look with a 3D model
+// (whose sheets are filmed from it), the last frame of its dying sheet, and for any other look its
+// standing frame laid on its side; a fallen look without a sheet leaves the corpse to be drawn as
+// an item.
 TEST(WorldCorpses, CorpsesAreDrawnFromTheirLooksSheets) {
     Scene s;
     ASSERT_TRUE(s.corpses && s.corpses->problem.empty());
@@ -130,6 +135,11 @@ TEST(WorldCorpses, CorpsesAreDrawnFromTheirLooksSheets) {
     fallen->fallen_direction = Creature::Direction::EAST;
     const Position listed_at = {99, 100, 7};
     s.put(listed_at, corpse);
+    ItemType wolf_corpse;
+    wolf_corpse.id = 852;  // the corpse table's wolf, a look without a 3D model
+    wolf_corpse.flags = ItemType::LYING_CORPSE | ItemType::CONTAINER;
+    const Position wolf_at = {99, 101, 7};
+    s.put(wolf_at, wolf_corpse);
     const Position lookless_at = {100, 101, 7};
     auto lookless = s.put(lookless_at, plain);
     lookless->fallen = Outfit();
@@ -160,24 +170,49 @@ TEST(WorldCorpses, CorpsesAreDrawnFromTheirLooksSheets) {
     }
     EXPECT_TRUE(record->rest.empty());  // no neutral box under it
 
-    // The listed corpse: laid on its side, each band darkened by its stage's shade.
+    // The listed corpse: lying as its kind's death ends (the dying sheet's last frame, facing
+    // south), each band darkened by its stage's shade.
     const CorpseLooks::Look look = s.corpses->look_of(850);
     ASSERT_EQ(look.look_type, 128);
-    CreatureMotion still;
     const engine::Vec2 q = s.painter.origin_of(listed_at);
-    const std::vector<OutfitSheet::Cell> standing =
-        sheet->cells(sheet->picture_for(1.0), [] { Outfit o; o.look_type = 128; return o; }(), still, {double(q.x), double(q.y)}, 0);
+    Outfit listed;
+    listed.look_type = 128;
+    const std::vector<OutfitSheet::Cell> lying =
+        dead.died_cells(dead.picture_for(1.0), listed, Creature::Direction::SOUTH,
+                        {double(q.x), double(q.y)}, 0, dead.death_msec());
     record = s.painter.paint_tile(listed_at);
     ASSERT_TRUE(record);
-    ASSERT_EQ(record->sheets.size(), standing.size());
+    ASSERT_EQ(record->sheets.size(), lying.size());
     const double shade = CorpseLooks::shade_of(look.stage);
-    for (size_t i = 0; i < standing.size(); i++) {
-        EXPECT_TRUE(record->sheets[i].transposed);
-        EXPECT_EQ(record->sheets[i].modulate.r, uint8_t(std::lround(standing[i].tint.r * shade)));
+    for (size_t i = 0; i < lying.size(); i++) {
+        EXPECT_FALSE(record->sheets[i].transposed);
+        EXPECT_EQ(record->sheets[i].target.x, float(lying[i].dest.x));
+        EXPECT_EQ(record->sheets[i].target.y, float(lying[i].dest.y));
+        EXPECT_EQ(record->sheets[i].modulate.r, uint8_t(std::lround(lying[i].tint.r * shade)));
         EXPECT_LT(record->sheets[i].modulate.r + record->sheets[i].modulate.g,
-                  std::max(1, standing[i].tint.r + standing[i].tint.g));
+                  std::max(1, lying[i].tint.r + lying[i].tint.g));
     }
     EXPECT_TRUE(record->rest.empty());
+
+    // The wolf's: its standing frame facing south, laid on its side and darkened.
+    const CorpseLooks::Look wolf = s.corpses->look_of(852);
+    ASSERT_GT(wolf.look_type, 0);
+    ASSERT_FALSE(s.outfits->model_of(wolf.look_type));
+    OutfitSheet* wolf_sheet = s.outfits->sheet_of(wolf.look_type);
+    ASSERT_TRUE(wolf_sheet);
+    Outfit wolf_look;
+    wolf_look.look_type = wolf.look_type;
+    const engine::Vec2 w = s.painter.origin_of(wolf_at);
+    const std::vector<OutfitSheet::Cell> standing = wolf_sheet->cells(
+        wolf_sheet->picture_for(1.0), wolf_look, CreatureMotion(), {double(w.x), double(w.y)}, 0);
+    record = s.painter.paint_tile(wolf_at);
+    ASSERT_TRUE(record);
+    ASSERT_EQ(record->sheets.size(), standing.size());
+    for (size_t i = 0; i < standing.size(); i++) {
+        EXPECT_TRUE(record->sheets[i].transposed);
+        EXPECT_EQ(record->sheets[i].modulate.r,
+                  uint8_t(std::lround(standing[i].tint.r * CorpseLooks::shade_of(wolf.stage))));
+    }
 
     // A fallen look without a sheet: an ordinary item.
     record = s.painter.paint_tile(lookless_at);

@@ -1,7 +1,9 @@
 // The world view's picture chain off screen on the software GL, in the test server's hamlet
 // with the shipped art and ground cover: the map picture and its resampling draw only in frames
 // in which something in the world changed, not in frames in which only the screen around the
-// view did (rain falling over the world among them); and the vignette over it.
+// view did (rain falling over the world among them); and the vignette over it. In rain the
+// screen is drawn again only over the view; a pointer resting on a figure reads the figures
+// picture back only when the pointer or the figure moved.
 
 #include <gtest/gtest.h>
 
@@ -9,20 +11,27 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 
 #include "../../engine/display_fixture.h"
 #include "content/art_catalog.h"
+#include "content/outfit_catalog.h"
 #include "content/item_pictures.h"
 #include "content/world_cover.h"
 #include "content/world_motion.h"
 #include "engine/display_video.h"
 #include "engine/files.h"
+#include "engine/frame_loop.h"
 #include "engine/png.h"
 #include "engine/render_target.h"
 #include "hamlet_content.h"
 #include "model/game_state.h"
+#include "presentation/atlas/atlas.h"
+#include "presentation/world/figure_stage.h"
+#include "presentation/world/outfit_figures.h"
+#include "presentation/world/world_input.h"
 #include "presentation/world/world_overlays.h"
 #include "presentation/world/world_view.h"
 
@@ -37,19 +46,39 @@ using hamlet::Content;
 using hamlet::content;
 using hamlet::share_off;
 
+struct StillScreen : engine::Screen {
+    void update(const engine::FrameTime&) override {}
+};
+
 // The hamlet around the character at the start.
 struct Hamlet {
     std::unique_ptr<engine::VideoDisplay> display = test_display::open_offscreen(WIDTH, HEIGHT);
     GameState state;
     WeatherAreas weather;
     std::unique_ptr<WorldOverlays> overlays;
+    std::unique_ptr<OutfitCatalog> outfits;
+    std::unique_ptr<OutfitFigures> models;
+    std::unique_ptr<FigureStage> stage;
+    Atlas atlas;
     WorldView view;
     int64_t now = START;
+    StillScreen screen;
 
     // With a weather kind of 0 or more the view's overlays show that weather, held; without
-    // cover there are no swaying tufts.
-    explicit Hamlet(int held_weather = -1, bool cover = true) {
+    // cover there are no swaying tufts; with figures, creatures with 3D models are drawn as
+    // figures of the figure stage.
+    explicit Hamlet(int held_weather = -1, bool cover = true, bool figures = false) {
         if (!display) return;
+        if (figures) {
+            outfits = OutfitCatalog::load_from(content().paths);
+            models = std::make_unique<OutfitFigures>(content().paths);
+            stage = std::make_unique<FigureStage>(
+                [this](const OutfitModel& m) { return models->figure(m); }, &display->canvas(), 1, 1);
+            view.outfits = outfits.get();
+            view.atlas = &atlas;
+            view.figures = stage.get();
+            view.renderer3d = display->renderer3d();
+        }
         if (held_weather >= 0) {
             weather = WeatherAreas::load_from(content().paths);
             WorldOverlays::Content oc;
@@ -87,6 +116,10 @@ struct Hamlet {
     engine::Image frame() {
         view.update(now += FRAME);
         return display->screenshot();
+    }
+    void shown_frame() {  // drawn as a frame of the game is, only where it changed
+        view.update(now += FRAME);
+        display->end_frame(screen);
     }
 };
 
@@ -371,4 +404,100 @@ TEST(WorldOverlaysLight, TheLightAtAPointIsTheLightPicturesFilteredColour) {
     // Lit where the light stands, dark far from it.
     EXPECT_GT(WorldOverlays::light_at(light, origin, cases[0].point).r,
               WorldOverlays::light_at(light, origin, cases[3].point).r + 40);
+}
+
+// In rain the drops fall over the view every frame: the screen is drawn again over the view only,
+// not beside it, and the picture those frames leave is the whole frame's.
+TEST(WorldViewOffscreen, InRainTheScreenIsDrawnAgainOnlyOverTheView) {
+    ASSERT_TRUE(content().ok);
+    Hamlet h(1, false);
+    ASSERT_TRUE(h.display);
+    engine::CanvasItem& beside = h.display->canvas().root().add_child();
+    beside.rect({float(WIDTH - 40), 0, 40, float(HEIGHT)}, {40, 90, 160, 255});
+    for (const int64_t from = h.now; h.now - from < 1200;) h.shown_frame();  // past the fade-in
+    const int64_t over_view = int64_t(WIDTH - 40 + 2) * HEIGHT;
+    int drawn = 0;
+    for (int i = 0; i < 30; i++) {
+        h.shown_frame();
+        const int64_t px = h.display->canvas().stats().damaged_px;
+        EXPECT_LE(px, over_view) << i;
+        drawn += px > 0;
+    }
+    EXPECT_GT(drawn, 15);  // the drops fall
+    const engine::Image kept = h.display->shown();
+    const engine::Image whole = h.display->screenshot();
+    EXPECT_LT(share_off(kept, whole, 2), 1e-9);
+    // A change beside the view draws there again too.
+    beside.set_modulate({200, 200, 200, 255});
+    h.shown_frame();
+    EXPECT_GT(h.display->canvas().stats().damaged_px, over_view);
+    EXPECT_LT(share_off(h.display->shown(), h.display->screenshot(), 2), 1e-9);
+}
+
+// The world input asks every frame what the pointer points at; resting on a creature drawn as a
+// 3D figure, the figures picture is read back only in frames in which the pointer moved or the
+// figure was drawn again.
+TEST(WorldViewOffscreen, APointerRestingOnAFigureReadsItsPictureOnlyWhenEitherMoved) {
+    ASSERT_TRUE(content().ok);
+    Hamlet h(-1, false, true);
+    ASSERT_TRUE(h.display && h.stage && h.outfits && h.outfits->problem.empty());
+    constexpr uint32_t RAT_ID = 40;
+    const Position start = content().world.start;
+    const Position rat_at = {start.x + 2, start.y + 1, start.z};
+    CreaturePtr rat = h.state.get_or_add_creature(RAT_ID);
+    rat->kind = Creature::Kind::MONSTER;
+    rat->outfit.look_type = 21;  // the shipped rat, with a 3D model
+    rat->position = rat_at;
+    rat->is_on_map = true;
+    h.state.map.add_thing(rat_at, Thing(rat));
+    for (int f = 0; f < 400 && (f < 10 || h.view.measuring_figures()); ++f) h.shown_frame();
+    ASSERT_FALSE(h.view.measuring_figures());
+    h.shown_frame();
+    const int slot = h.stage->slot_index(RAT_ID);
+    ASSERT_GE(slot, 0);
+    // A point of the view over the rat's figure.
+    std::optional<engine::Vec2> over;
+    for (float y = 0; y < HEIGHT && !over; y += 3)
+        for (float x = 0; x < WIDTH - 40 && !over; x += 3)
+            if (const Creature* c = h.view.creature_under({x, y}); c && c->id == RAT_ID) over = {x, y};
+    ASSERT_TRUE(over);
+
+    WorldInput input;
+    input.setup(h.view, {}, h.state);
+    const Creature* pointed_at = nullptr;
+    engine::ScopedConnection pointing =
+        input.pointed.connect([&](WorldInput::Click, const Creature* c) { pointed_at = c; });
+    const auto move_to = [&](engine::Vec2 p) {
+        engine::InputEvent motion;
+        motion.type = engine::InputType::MOUSE_MOTION;
+        motion.x = p.x;
+        motion.y = p.y;
+        input.first_look(motion, h.now);
+    };
+    // Frames with the pointer resting: the reads, and the frames in which the figure was asked
+    // to be drawn again.
+    const auto rest = [&](int frames) {
+        const int64_t reads = h.stage->cover_reads();
+        int64_t redrawn = 0;
+        for (int i = 0; i < frames; ++i) {
+            const int64_t asked = h.stage->slot(slot).asked;
+            h.view.update(h.now += FRAME);
+            input.update(h.now);
+            h.display->end_frame(h.screen);
+            redrawn += h.stage->slot(slot).asked != asked;
+        }
+        return std::pair{h.stage->cover_reads() - reads, redrawn};
+    };
+    move_to(*over);
+    const auto [reads, redrawn] = rest(40);
+    ASSERT_TRUE(pointed_at);
+    EXPECT_EQ(pointed_at->id, RAT_ID);
+    EXPECT_GE(reads, 1);
+    EXPECT_LE(reads, 1 + redrawn);
+    EXPECT_LT(redrawn, 40);
+    // The pointer moved by a px: read once more, then rests again.
+    move_to({over->x + 1, over->y});
+    const auto [moved_reads, moved_redrawn] = rest(20);
+    EXPECT_GE(moved_reads, 1);
+    EXPECT_LE(moved_reads, 1 + moved_redrawn);
 }

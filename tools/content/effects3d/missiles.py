@@ -13,6 +13,7 @@ import books
 import particles
 import styles
 from books import Book, disc, ease_out, gem, life, ring, spike, star, star_edges, tone
+from lib import png
 from particles import cube, hexc, look, spray
 
 FIRE_L, ICE_L, ENERGY_L, DEATH_L, POISON_L = cube(5, 3, 1), cube(3, 4, 5), cube(4, 3, 5), cube(2, 1, 3), cube(2, 4, 1)
@@ -290,15 +291,55 @@ def spear():
     return s
 
 
+def colour_strip(surface):
+    """The piece's colour picture: one texel a colour in order of first use, one row (colours a
+    triangle blends lie side by side, so the picture read between texel middles blends as the
+    vertex colours did); gives the PNG and each vertex's texture point."""
+    order = []
+    for c in surface.colours:
+        if c not in order:
+            order.append(c)
+    width = len(order)
+    rgba = bytearray()
+    for c in order:
+        rgba += bytes(max(0, min(255, int(round(v * 255)))) for v in c)
+    uvs = [((order.index(c) + 0.5) / width, 0.5) for c in surface.colours]
+    return png.encode_rgba(width, 1, bytes(rgba)), uvs
+
+
+def _minus(a, b):
+    return (a[0] - b[0], a[1] - b[1], a[2] - b[2])
+
+
+def _cross(a, b):
+    return (a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0])
+
+
 def piece_glb(surface):
     """A piece model, turned end over end so that what was drawn at y 0 (its point) is its top:
-    the look hangs a piece that does not spin from its top, leading its flight."""
+    the look hangs a piece that does not spin from its top, leading its flight. Its colours are
+    a picture that its texture points read; each triangle is lit by its own face."""
     top = max(p[1] for p in surface.positions)
-    surface.positions = [(x, top - y, -z) for x, y, z in surface.positions]
+    positions = [(books._round(x), books._round(top - y), books._round(-z)) for x, y, z in surface.positions]
+    picture, uvs = colour_strip(surface)
+    normals = [(0.0, 0.0, 1.0)] * len(positions)
+    for t in range(0, len(surface.indices), 3):
+        tri = surface.indices[t:t + 3]
+        a, b, c = (positions[i] for i in tri)
+        n = _cross(_minus(b, a), _minus(c, a))
+        size = math.sqrt(sum(v * v for v in n)) or 1.0
+        for i in tri:
+            normals[i] = tuple(books._round(v / size) for v in n)
     doc = books.Document()
-    mats = books._materials(doc)
-    mesh = books._add_surface_mesh(doc, "piece", surface, mats[("pedra", True)])
-    doc.add_root(doc.add_node("piece", mesh=mesh))
+    material = doc.add_material("fx_pedra_stone", albedo=doc.add_picture(picture, "piece_colours"),
+                                double_sided=True)
+    attrs = {"POSITION": doc._accessor(positions, "VEC3", 3, target=34962, bounds=True),
+             "NORMAL": doc._accessor(normals, "VEC3", 3, target=34962),
+             "TEXCOORD_0": doc._accessor(uvs, "VEC2", 2, target=34962)}
+    prim = {"attributes": attrs, "mode": 4, "material": material,
+            "indices": doc._accessor(list(surface.indices), "SCALAR", 1, 5123, 34963)}
+    doc._list("meshes").append({"name": "piece", "primitives": [prim]})
+    doc.add_root(doc.add_node("piece", mesh=len(doc.gl["meshes"]) - 1))
     return doc.bytes()
 
 

@@ -1,9 +1,10 @@
 """3D figures of the world's creatures beyond the rat:
 
-    assets/outfits/models/mobs/cave_spider.glb  eight jointed legs under a round body; its legs
-        step in two alternating sets of four.
-    assets/outfits/models/mobs/marsh_troll.glb  a big hunched troll on the player's skeleton,
-        twice the player's size, so it stands in a big slot (8 tiles a side).
+    assets/outfits/models/mobs/cave_spider.glb  eight thin jointed legs arching out of a small
+        thorax, a round abdomen behind; its legs step in two alternating sets of four.
+    assets/outfits/models/mobs/marsh_troll.glb  a big hunched troll on the player's skeleton, its
+        head thrust ahead of its shoulders and its fists hanging by its knees; twice the player's
+        size, so it stands in a big slot (8 tiles a side).
     assets/outfits/models/mobs/citizen_male.glb, citizen_female.glb, peddler_female.glb  the
         hamlet's people on the player's skeleton, each in their own clothes.
 
@@ -76,26 +77,34 @@ def _lift(side, spread, degrees):
 
 
 def spider_body(s):
+    """A round abdomen behind a smaller thorax and head, a cluster of red eyes and two fangs,
+    and eight thin legs that rise to a knee and bend down to a fine tip: from ahead its legs
+    arch out to both sides over a low body, from the side the abdomen hangs behind."""
     b = s.index
     shell, belly, leg = "death", "blood", "stone"
     m = MeshData()
-    m.box((-0.04, 0.05, -0.1), (0.04, 0.12, -0.015), colour(shell, 2), b("abdomen"), BODY, "abdomen", top=colour(shell, 3))
-    m.box((-0.022, 0.085, -0.085), (0.022, 0.121, -0.03), colour(belly, 2), b("abdomen"), BODY, "mark")
-    m.box((-0.032, 0.05, -0.015), (0.032, 0.095, 0.04), colour(shell, 2), b("thorax"), BODY, "thorax", top=colour(shell, 3))
-    m.box((-0.022, 0.055, 0.04), (0.022, 0.09, 0.075), colour(shell, 1), b("head"), HEAD, "head", top=colour(shell, 2))
+    m.ellipsoid((0.0, 0.092, -0.062), (0.044, 0.038, 0.052), colour(shell, 2), rings=6, segments=12,
+                bone=b("abdomen"), custom=BODY, tag="abdomen", under=colour(shell, 1))
+    m.ellipsoid((0.0, 0.116, -0.066), (0.018, 0.012, 0.03), colour(belly, 2), rings=3, segments=8,
+                bone=b("abdomen"), custom=BODY, tag="mark")
+    m.ellipsoid((0.0, 0.078, 0.008), (0.031, 0.022, 0.034), colour(shell, 2), rings=4, segments=10,
+                bone=b("thorax"), custom=BODY, tag="thorax", under=colour(shell, 1))
+    m.ellipsoid((0.0, 0.076, 0.05), (0.021, 0.018, 0.02), colour(shell, 1), rings=4, segments=8,
+                bone=b("head"), custom=HEAD, tag="head", under=colour(shell, 0))
     for side in (1, -1):
-        x0, x1 = sorted((side * 0.006, side * 0.018))
-        m.box((x0, 0.078, 0.072), (x1, 0.088, 0.078), colour("fire", 3), b("head"), HEAD, "eye")
-        f0, f1 = sorted((side * 0.004, side * 0.012))
-        m.box((f0, 0.05, 0.07), (f1, 0.065, 0.09), colour(belly, 1), b("head"), HEAD, "fang")
+        for x, y, r in ((0.007, 0.09, 0.0045), (0.015, 0.086, 0.0035)):
+            m.ellipsoid((side * x, y, 0.066), (r, r, r), colour("fire", 3), rings=3, segments=6,
+                        bone=b("head"), custom=HEAD, tag="eye")
+        m.limb((side * 0.008, 0.066, 0.064), (side * 0.006, 0.048, 0.076), 0.005, 0.0015, colour(belly, 1),
+               bone=b("head"), custom=HEAD, tag="fang")
     for name, side, z, spread in SPIDER_LEGS:
         hip, _ = s.global_rest("leg_" + name)
         knee, _ = s.global_rest("knee_" + name)
         tip, _ = s.global_rest("tip_" + name)
-        for a, c, bone, step in ((hip, knee, "leg_" + name, 2), (knee, tip, "knee_" + name, 1)):
-            lo = tuple(min(a[i], c[i]) - 0.006 for i in range(3))
-            hi = tuple(max(a[i], c[i]) + 0.006 for i in range(3))
-            m.box(lo, hi, colour(leg, step), b(bone), LEGS, "leg", top=colour(leg, step + 1))
+        m.limb(hip, knee, 0.0075, 0.0062, colour(leg, 2), sides=6, bone=b("leg_" + name), custom=LEGS,
+               tag="leg", under=colour(leg, 1), caps=(False, True))
+        m.limb(knee, tip, 0.006, 0.0018, colour(leg, 1), sides=6, bone=b("knee_" + name), custom=LEGS,
+               tag="leg", under=colour(leg, 0), caps=(False, True))
     return m
 
 
@@ -153,31 +162,52 @@ TROLL_SCALE = 2.0
 
 
 def troll_body(s):
+    """A hunched troll: a heavy chest and shoulders with a hump, a round belly over a mossy
+    loincloth, long thick arms whose fists hang by its knees, short bowed legs on broad feet and a
+    big-nosed head thrust forward of the shoulders with its ears, tusks and glowing eyes."""
     b = s.index
     hide, belly, moss = "foliage", "bone", "earth"
     m = MeshData()
     for side, thigh, shin, foot in ((1, "thigh_l", "shin_l", "foot_l"), (-1, "thigh_r", "shin_r", "foot_r")):
-        x0, x1 = sorted((side * 0.006, side * 0.07))
-        m.box((x0, 0.12, -0.032), (x1, 0.235, 0.032), colour(moss, 2), b(thigh), LEGS, "leg", top=colour(moss, 3))
-        m.box((x0, 0.05, -0.028), (x1, 0.13, 0.028), colour(hide, 2), b(shin), LEGS, "leg")
-        m.box((x0 - side * 0.004, 0.0, -0.03), (x1 + side * 0.004, 0.05, 0.06), colour(hide, 1), b(foot), FEET, "foot",
-              top=colour(hide, 2))
-    m.box((-0.08, 0.21, -0.05), (0.08, 0.30, 0.055), colour(moss, 2), b("hips"), BODY, "waist", top=colour(moss, 3))
-    m.box((-0.085, 0.30, -0.055), (0.085, 0.36, 0.06), colour(belly, 2), b("spine"), BODY, "belly")
-    m.box((-0.105, 0.36, -0.065), (0.105, 0.46, 0.055), colour(hide, 2), b("chest"), BODY, "chest", top=colour(hide, 3))
-    m.box((-0.05, 0.44, -0.075), (0.05, 0.47, -0.02), colour(hide, 3), b("chest"), BODY, "hump")
+        m.limb((side * 0.045, 0.235, 0.0), (side * 0.058, 0.13, 0.008), 0.04, 0.03, colour(hide, 2),
+               bone=b(thigh), custom=LEGS, tag="leg", under=colour(hide, 1), caps=(False, True))
+        m.limb((side * 0.058, 0.13, 0.008), (side * 0.055, 0.035, 0.0), 0.03, 0.026, colour(hide, 2),
+               bone=b(shin), custom=LEGS, tag="leg", under=colour(hide, 1), caps=(False, False))
+        m.ellipsoid((side * 0.056, 0.022, 0.024), (0.034, 0.022, 0.055), colour(hide, 1), rings=4, segments=10,
+                    bone=b(foot), custom=FEET, tag="foot", under=colour(hide, 0))
+    m.ellipsoid((0.0, 0.25, 0.0), (0.085, 0.05, 0.062), colour(moss, 2), rings=4, segments=12, bone=b("hips"),
+                custom=BODY, tag="waist", under=colour(moss, 1))
+    m.ellipsoid((0.0, 0.315, 0.022), (0.088, 0.065, 0.072), colour(belly, 2), rings=5, segments=12,
+                bone=b("spine"), custom=BODY, tag="belly", under=colour(belly, 1))
+    m.ellipsoid((0.0, 0.405, -0.012), (0.118, 0.066, 0.072), colour(hide, 2), rings=5, segments=14,
+                bone=b("chest"), custom=BODY, tag="chest", under=colour(hide, 1))
+    m.ellipsoid((0.0, 0.448, -0.05), (0.072, 0.042, 0.048), colour(hide, 3), rings=4, segments=10,
+                bone=b("chest"), custom=BODY, tag="hump", under=colour(hide, 2))
     for side, arm, fore, hand in ((1, "arm_l", "forearm_l", "hand_l"), (-1, "arm_r", "forearm_r", "hand_r")):
-        x0, x1 = sorted((side * 0.105, side * 0.15))
-        m.box((x0, 0.39, -0.028), (x1, 0.465, 0.028), colour(hide, 2), b(arm), BODY, "arm", top=colour(hide, 3))
-        m.box((x0, 0.3, -0.026), (x1, 0.40, 0.026), colour(hide, 2), b(fore), BODY, "arm")
-        m.box((x0 - side * 0.004, 0.25, -0.03), (x1 + side * 0.004, 0.3, 0.03), colour(hide, 1), b(hand), BODY, "fist")
-    m.box((-0.05, 0.43, 0.0), (0.05, 0.51, 0.085), colour(hide, 2), b("head"), HEAD, "head", top=colour(hide, 3))
-    m.box((-0.03, 0.43, 0.085), (0.03, 0.455, 0.1), colour(belly, 3), b("head"), HEAD, "jaw")
+        m.ellipsoid((side * 0.118, 0.44, -0.005), (0.042, 0.04, 0.042), colour(hide, 3), rings=4, segments=8,
+                    bone=b(arm), custom=BODY, tag="shoulder", under=colour(hide, 2))
+        m.limb((side * 0.125, 0.43, 0.0), (side * 0.132, 0.34, 0.012), 0.033, 0.027, colour(hide, 2),
+               bone=b(arm), custom=BODY, tag="arm", under=colour(hide, 1), caps=(False, False))
+        m.limb((side * 0.132, 0.34, 0.012), (side * 0.13, 0.235, 0.024), 0.028, 0.033, colour(hide, 2),
+               bone=b(fore), custom=BODY, tag="arm", under=colour(hide, 1), caps=(False, False))
+        m.ellipsoid((side * 0.13, 0.212, 0.028), (0.036, 0.034, 0.036), colour(hide, 1), rings=4, segments=8,
+                    bone=b(hand), custom=BODY, tag="fist", under=colour(hide, 0))
+    # The head, low and ahead of the shoulders.
+    m.ellipsoid((0.0, 0.468, 0.062), (0.046, 0.042, 0.046), colour(hide, 3), rings=5, segments=10,
+                bone=b("head"), custom=HEAD, tag="head", under=colour(hide, 2))
+    m.ellipsoid((0.0, 0.44, 0.082), (0.038, 0.02, 0.032), colour(hide, 2), rings=3, segments=8,
+                bone=b("head"), custom=HEAD, tag="jaw", under=colour(hide, 1))
+    m.limb((0.0, 0.475, 0.1), (0.0, 0.456, 0.13), 0.014, 0.007, colour(hide, 3), bone=b("head"), custom=HEAD,
+           tag="nose", under=colour(hide, 2))
+    m.ellipsoid((0.0, 0.498, 0.085), (0.04, 0.01, 0.014), colour(hide, 1), rings=3, segments=8,
+                bone=b("head"), custom=HEAD, tag="brow")
     for side in (1, -1):
-        x0, x1 = sorted((side * 0.014, side * 0.032))
-        m.box((x0, 0.475, 0.084), (x1, 0.487, 0.09), colour("fire", 3), b("head"), HEAD, "eye")
-        t0, t1 = sorted((side * 0.016, side * 0.024))
-        m.box((t0, 0.455, 0.09), (t1, 0.47, 0.097), colour("bone", 3), b("head"), HEAD, "tusk")
+        m.ellipsoid((side * 0.019, 0.486, 0.1), (0.008, 0.006, 0.005), colour("fire", 3), rings=3, segments=6,
+                    bone=b("head"), custom=HEAD, tag="eye")
+        m.limb((side * 0.04, 0.48, 0.05), (side * 0.082, 0.5, 0.036), 0.011, 0.002, colour(hide, 3),
+               bone=b("head"), custom=HEAD, tag="ear", under=colour(hide, 2), caps=(False, True))
+        m.limb((side * 0.02, 0.446, 0.108), (side * 0.026, 0.474, 0.116), 0.0055, 0.0012, colour("bone", 3),
+               bone=b("head"), custom=HEAD, tag="tusk", caps=(False, True))
     return m
 
 

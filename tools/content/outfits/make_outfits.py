@@ -3,8 +3,13 @@
 data/corpses.json.
 
     python3 tools/content/outfits/make_outfits.py [repository root]
+    python3 tools/content/outfits/make_outfits.py --check [repository root]
 
-Every picture is drawn here from label maps (labels.py); the same run gives the same bytes.
+--check writes everything into a folder of its own and names each file that the repository
+does not hold as made (missing or other bytes); it ends 1 when there is any.
+
+Every picture is drawn here from label maps (labels.py), but the sheets of the creatures that
+have a 3D figure, which are filmed from it (modelled.py); the same run gives the same bytes.
 """
 
 import json
@@ -20,6 +25,7 @@ from lib.picture import Picture, write_if_changed  # noqa: E402
 
 import creatures  # noqa: E402
 import humanoid  # noqa: E402
+import modelled  # noqa: E402
 import portraits  # noqa: E402
 from models.make_outfit_figures import table as figure_table  # noqa: E402
 from labels import Style, render, shadow_cell  # noqa: E402
@@ -120,6 +126,7 @@ OUTFITS = [
      beast_style("poison", 2, "sand", 3, {"nose": ramp("cloth_red", 3)}), 1, 32),
 ]
 MOUNTS = ["pony"]
+MODELLED = modelled.modelled()
 
 # Corpse items and the look type whose sheet draws them (with the decay stage).
 CORPSES = {850: (128, 0), 851: (21, 0), 852: (27, 0), 853: (45, 0), 854: (33, 1), 855: (15, 0)}
@@ -163,6 +170,10 @@ class Sheet:
 
 def make_outfit(root, name, kind, spec, style, bands, cell):
     draw = drawer(kind, spec, cell)
+    if name in MODELLED:
+        # Its sheets are filmed from its 3D figure; the portrait stays drawn.
+        portraits.write(root, name, kind, draw, style, bands, spec)
+        return modelled.make(root, name, Sheet)
     clips = HUMAN_CLIPS if kind == "human" else BEAST_CLIPS
     ground = ground_of(kind, spec, cell)
     columns = max(frames_of(kind, c) for c, _ in clips)
@@ -236,8 +247,37 @@ def dumps(value):
     return "\n".join(lines) + "\n"
 
 
+def check(repository):
+    """Makes every file into a folder of its own and names those the repository lacks or holds
+    other bytes of; 1 when there is any."""
+    import tempfile
+    from lib import committed
+    with tempfile.TemporaryDirectory() as out:
+        for folder in (("assets", "outfits"), ("data",)):
+            os.makedirs(os.path.join(out, *folder))
+        write_all(out)
+        made = {}
+        for folder, _, names in os.walk(out):
+            for name in names:
+                path = os.path.join(folder, name)
+                with open(path, "rb") as f:
+                    made[os.path.relpath(path, out)] = f.read()
+    faults = committed.faults(made, repository)
+    for fault in faults:
+        print(fault)
+    return 1 if faults else 0
+
+
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+    args = sys.argv[1:]
+    repository = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+    if args and args[0] == "--check":
+        return check(args[1] if len(args) > 1 else repository)
+    write_all(args[0] if args else repository)
+    return 0
+
+
+def write_all(root):
     look_types, sheets = {}, {}
     for name, types, kind, spec, style, bands, cell in OUTFITS:
         live, dead = make_outfit(root, name, kind, spec, style, bands, cell)
@@ -253,4 +293,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())
