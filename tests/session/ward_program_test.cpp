@@ -68,11 +68,14 @@ TEST(WardProgram, ARampartStandsRoundTheCasterAndAShackleRootsTheMonster) {
         // Under the address sanitizer the casting may start after the picture: its run is checked,
         // its picture is not.
         if (!SANITIZED && std::string(c.spell) == "Rampart") {
-            // The character stands near (382, 140): its wall of plates changes the tile round it.
-            // Only the ring's own box is counted: the miller's speech, the walkers and the swaying
-            // grass change some 250 to 800 pixels of the tile's surroundings, with the wall or
-            // without it; inside the box the wall changes some 340, the rest about 100.
-            EXPECT_GT(changed(got.image, plain.image, 362, 118, 402, 152), 200) << "no wall round the character";
+            // The character stands at the world's middle: its wall of plates changes the tile
+            // round it. Only the ring's own box is counted: the miller's speech, the walkers and
+            // the swaying grass change some of the tile's surroundings, with the wall or without
+            // it; inside the box the wall changes a quarter of the px, the rest some 7 in 100.
+            const engine::Rect ring = world_on_screen({800, 600}).box(-0.797, -1.083, 1.593, 1.674);
+            EXPECT_GT(changed(got.image, plain.image, ring.x, ring.y, ring.x + ring.w, ring.y + ring.h),
+                      ring.w * ring.h * 15 / 100)
+                << "no wall round the character";
         }
     }
 }
