@@ -58,14 +58,18 @@ int changed(const engine::Image& got, int x0, int y0, int x1, int y1) {
 TEST(GameProgramLooks, FieldWallsStandWhereTheServerLaidThem) {
     const engine::Image got = said("ashk%20valla", "typed", "GAME_WALLS_SHOT");
     ASSERT_EQ(got.width(), 800);
-    // The character stands near (382, 140) of the 800 x 600 picture, facing south: the row of
-    // walls stands across two tiles south of it (the walls stay: the picture is taken late, so a
-    // slow run has met the words).
+    // The character stands at the world's middle of the 800 x 600 picture, facing south: the row
+    // of walls stands across two tiles south of it (the walls stay: the picture is taken late, so
+    // a slow run has met the words).
     // Under the address sanitizer the words reach the server so late that the walls may still
     // be rising when the picture is taken: the run itself is checked, its picture is not.
     if (SANITIZED) return;
-    // The walls change as they play (about 3300 pixels four seconds in, 1400 seven seconds in).
-    EXPECT_GT(changed(got, 250, 150, 520, 250), 1000) << "no walls south of the character";
+    // The walls change as they play (about six tiles' px four seconds in, three seven seconds in).
+    const WorldOnScreen world = world_on_screen({800, 600});
+    const engine::Rect south = world.box(-5.258, 0.492, 10.755, 4.924);
+    EXPECT_GT(changed(got, south.x, south.y, south.x + south.w, south.y + south.h),
+              int(2 * world.tile.x * world.tile.y))
+        << "no walls south of the character";
 }
 
 TEST(GameProgramLooks, AVitalLinkThreadHangsBetweenDruidAndAlly) {
@@ -78,9 +82,10 @@ TEST(GameProgramLooks, AVitalLinkThreadHangsBetweenDruidAndAlly) {
     const engine::PngResult plain =
         engine::Png::load(std::string(GAME_SOURCE_DIR) + "/tests/session/golden/world_offscreen.png");
     ASSERT_TRUE(plain.ok());
+    const engine::Rect between = world_on_screen({800, 600}).box(-5.258, -1.970, 10.755, 7.387);
     int thread = 0;
-    for (int y = 100; y < 250; y++)
-        for (int x = 250; x < 520; x++) {
+    for (int y = between.y; y < between.y + between.h; y++)
+        for (int x = between.x; x < between.x + between.w; x++) {
             const engine::Color c = got.pixel(x, y), p = plain.image.pixel(x, y);
             const bool far = std::max({std::abs(c.r - p.r), std::abs(c.g - p.g), std::abs(c.b - p.b)}) > 40;
             thread += far && c.g > 140 && c.g > c.r + 30 && c.g > c.b + 30;
