@@ -11,9 +11,10 @@
 #include "presentation/world/outfit_figures.h"
 
 // The figure stage: its set-up and sizes, its slots and the figures they pose. Measuring a look
-// type's figure and the points read from shown figures are in figure_stage_points.cpp. What is
-// left is one concern, a slot's life from its placing to its pose, kept whole on purpose: its
-// steps share the slot's state and read best in order.
+// type's figure and the points read from shown figures are in figure_stage_points.cpp, the
+// facing and turning rules in figure_stage_facing.cpp. What is left is one concern, a slot's
+// life from its placing to its pose, kept whole on purpose: its steps share the slot's state and
+// read best in order.
 
 using engine::Json;
 using engine::Text;
@@ -87,20 +88,6 @@ void main() {
 }
 
 int round_half_away(double v) { return int(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
-
-int row_of_direction(Creature::Direction d) {
-    switch (d) {
-        case Creature::Direction::NORTH: return 0;
-        case Creature::Direction::EAST: return 1;
-        case Creature::Direction::SOUTH: return 2;
-        case Creature::Direction::WEST: return 3;
-        case Creature::Direction::NORTHEAST:
-        case Creature::Direction::SOUTHEAST: return 1;  // diagonals face east or west
-        case Creature::Direction::NORTHWEST:
-        case Creature::Direction::SOUTHWEST: return 3;
-    }
-    return 2;
-}
 
 }  // namespace
 
@@ -540,44 +527,7 @@ FigureStage::Figure FigureStage::figure_of(uint32_t creature_id, int look_type,
                  toward_of(motion, doing.strike, doing.struck, now_msec), doing);
 }
 
-std::optional<std::pair<int, int>> FigureStage::toward_of(const CreatureMotion& motion,
-                                                          const CreatureStrike* strike,
-                                                          double struck, int64_t now_msec) {
-    if (!strike) return std::nullopt;
-    if (struck < 0 && (motion.walking || now_msec - strike->msec >= FACES_STRUCK_MS)) return std::nullopt;
-    if (strike->target.z != motion.position.z) return std::nullopt;
-    const std::pair<int, int> to = {strike->target.x - motion.position.x, strike->target.y - motion.position.y};
-    if (motion.walking && struck >= 0) {
-        // A walking striker keeps facing its step, its trunk turned instead; a backpedalling
-        // one faces against its step.
-        if (to == std::pair{0, 0} || !backpedals(motion, strike, struck)) return std::nullopt;
-        const auto [dx, dy] = step_offset(motion.direction);
-        return std::pair{-dx, -dy};
-    }
-    return to;
-}
-
 namespace {
-
-constexpr double PI = 3.14159265358979323846;
-
-double wrap_pi(double r) {
-    double w = std::fmod(r + PI, 2 * PI);
-    if (w < 0) w += 2 * PI;
-    return w - PI;
-}
-
-// The turn from the step toward the target, when the strike aims on the floor while walking.
-std::optional<double> turn_from_step(const CreatureMotion& motion, const CreatureStrike* strike, double struck) {
-    if (!strike || struck < 0 || !motion.walking || strike->target.z != motion.position.z) return std::nullopt;
-    const int dx = strike->target.x - motion.position.x, dy = strike->target.y - motion.position.y;
-    if (dx == 0 && dy == 0) return std::nullopt;
-    const double heading = FigureStage::heading_of(dx, dy);
-    const double step = FigureStage::TURNS[size_t(row_of_direction(motion.direction))];
-    return wrap_pi((heading - step) * PI / 180.0);
-}
-
-bool within_reach(double turn) { return std::abs(turn) <= FigureStage::TRUNK_TURN_MAX * PI / 180.0 + 1e-9; }
 
 // The heading of a direction's step, 0 to 360.
 double bearing_of(Creature::Direction d) {
@@ -599,32 +549,6 @@ double aim_of(const CreatureMotion& motion, const CreatureStrike& strike) {
 }
 
 }  // namespace
-
-std::pair<int, int> FigureStage::step_offset(Creature::Direction d) {
-    using D = Creature::Direction;
-    switch (d) {
-        case D::NORTH: return {0, -1};
-        case D::EAST: return {1, 0};
-        case D::SOUTH: return {0, 1};
-        case D::WEST: return {-1, 0};
-        case D::NORTHEAST: return {1, -1};
-        case D::SOUTHEAST: return {1, 1};
-        case D::SOUTHWEST: return {-1, 1};
-        case D::NORTHWEST: return {-1, -1};
-    }
-    return {0, 1};
-}
-
-bool FigureStage::backpedals(const CreatureMotion& motion, const CreatureStrike* strike, double struck) {
-    const std::optional<double> turn = turn_from_step(motion, strike, struck);
-    return turn && !within_reach(*turn);
-}
-
-double FigureStage::trunk_turn(const CreatureMotion& motion, const CreatureStrike* strike, double struck) {
-    const std::optional<double> turn = turn_from_step(motion, strike, struck);
-    if (!turn) return 0.0;
-    return within_reach(*turn) ? *turn : wrap_pi(*turn + PI);
-}
 
 void FigureStage::_twist(PosedFigure& posed, double radians) {
     if (std::abs(radians) < 1e-9 || posed.twisting.empty()) return;
@@ -655,7 +579,7 @@ FigureStage::Figure FigureStage::_live(uint32_t creature_id, int look_type, cons
     _stand_at(s, slot_of(model).second);
     double turn =
         motion.carried ? motion.yaw
-                       : TURNS[size_t(row_of_direction(facing_of(motion.direction, toward)))] + aim_turn(toward);
+                       : TURNS[size_t(row_of(facing_of(motion.direction, toward)))] + aim_turn(toward);
     // A strike the model does not play is not shown.
     const Json* played = played_for(model, doing.strike, doing.held);
     const double struck = played ? doing.struck : -1.0;
@@ -797,7 +721,7 @@ FigureStage::Figure FigureStage::fallen_figure_of(uint32_t creature_id, int look
     // A creature seen alive falls the way its figure last faced (an aim, or a kiting figure's
     // limited turn, can leave it facing other than its direction); a corpse met lying, its way.
     const auto shown = _turns.find(creature_id);
-    const double turn = shown != _turns.end() ? shown->second : TURNS[size_t(row_of_direction(direction))];
+    const double turn = shown != _turns.end() ? shown->second : TURNS[size_t(row_of(direction))];
     _turn(s, turn);
     _turns[creature_id] = turn;
     const double to = JsonNumbers::real(death["to"]);
@@ -829,27 +753,6 @@ void FigureStage::_light_as_standing(PosedFigure& posed, bool fallen) {
     if (!toward && !posed.lit_toward) return;  // a fallen figure's new pieces are lit too
     posed.lit_toward = toward;
     OutfitFigures::light(posed.root(), toward);
-}
-
-double FigureStage::heading_of(int dx, int dy) {
-    double h = std::atan2(double(dx), double(dy)) * 180.0 / 3.14159265358979323846;
-    return h < 0 ? h + 360.0 : h;
-}
-
-Creature::Direction FigureStage::facing_of(Creature::Direction own, std::optional<std::pair<int, int>> toward) {
-    if (!toward || (toward->first == 0 && toward->second == 0)) return own;
-    const auto [x, y] = *toward;
-    if (std::abs(x) >= std::abs(y)) return x >= 0 ? Creature::Direction::EAST : Creature::Direction::WEST;
-    return y > 0 ? Creature::Direction::SOUTH : Creature::Direction::NORTH;
-}
-
-double FigureStage::aim_turn(std::optional<std::pair<int, int>> toward) {
-    if (!toward || (toward->first == 0 && toward->second == 0)) return 0;
-    const double snapped = std::round(heading_of(toward->first, toward->second) / AIM_STEP) * AIM_STEP;
-    const double faced = TURNS[size_t(row_of_direction(facing_of(Creature::Direction::SOUTH, toward)))];
-    double d = std::fmod(snapped - faced + 540.0, 360.0) - 180.0;
-    if (d <= -180.0) d += 360.0;
-    return d;
 }
 
 int FigureStage::slot_index(uint32_t creature_id) const {

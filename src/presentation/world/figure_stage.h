@@ -60,6 +60,7 @@ public:
     static constexpr float LIGHT_ENERGY = 2.8f;
     static constexpr float AMBIENT = 0.2f;
     static constexpr std::array<double, 4> TURNS = {180.0, 90.0, 0.0, 270.0};  // N, E, S, W
+    static int row_of(Creature::Direction d);  // the entry of TURNS a direction faces
     static constexpr int MEASURE_FRAMES = 3;
     static constexpr int MEASURE_TRIES = 40;
     static constexpr std::string_view TIP = "ponta";
