@@ -329,7 +329,18 @@ void TabPanelView::paint() {
     _picture = _painter->finish();
     if (_panel_texture) _panel_texture->replace(_picture);
     else _panel_texture = engine::Texture::from_image(_picture);
-    _panel_item->whole_texture(*_panel_texture, window_rect(area));
+    if (closable) {
+        // Only the drawer and the buttons are shown: what lies between them in the joined
+        // picture is the frame's own, and the hotkey cells drawn there stay in sight.
+        const engine::Rect origin = _painter->scaled(area);
+        for (const RectF& part : {panel, row_area(row)}) {
+            const RectF dst = window_rect(part);
+            _panel_item->texture_rect(*_panel_texture, dst,
+                                      {dst.x - float(origin.x), dst.y - float(origin.y), dst.w, dst.h});
+        }
+    } else {
+        _panel_item->whole_texture(*_panel_texture, window_rect(area));
+    }
     _phases = phases_in_sight(now);
     _sheen.show_slots(rare);
     _sheen.draw(*_sheen_item, now);

@@ -295,6 +295,21 @@ TEST(FrameDisplay, ThePhoneDrawerKeepsItsTabButtons) {
     const engine::Image shot = framed_shot(true, 1280, 720, "bag", &record);
     ASSERT_EQ(shot.width(), 1280);
     keep_seen(shot, "frame_phone_bag");
+    // The hotkey cells below the buttons, beside the drawer, keep their key labels in sight:
+    // light ink in each cell's top left corner.
+    const double scale = 1280.0 / record["size"].elements()[0].as_real();
+    const std::vector<engine::Json>& cells = record["hotkeys"]["cells"].elements();
+    ASSERT_EQ(cells.size(), 8u);
+    for (size_t cell = 4; cell < cells.size(); ++cell) {
+        const engine::RectF c = FrameLayout::rect(cells[cell]);
+        int ink = 0;
+        for (int y = int(c.y * scale); y < int((c.y + 18) * scale); ++y)
+            for (int x = int(c.x * scale); x < int((c.x + 18) * scale); ++x) {
+                const engine::Color p = shot.pixel(x, y);
+                ink += p.r > 180 && p.g > 180 && p.b > 160;
+            }
+        EXPECT_GT(ink, 10) << "no key label in hotkey cell " << cell + 1;
+    }
     expect_like_golden(shot, "frame_phone_bag");
 }
 
