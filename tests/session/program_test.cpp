@@ -382,11 +382,12 @@ TEST(GameProgram, ACastOffscreenShowsTheSpellsLookOverTheWorld) {
     // The character stands at the world's middle; the three tiles south of it and as much north,
     // each two tiles wide round its own column.
     const WorldOnScreen world = world_on_screen({800, 600});
-    const Change south = change(world.box(-0.876, 0.492, 1.992, 3.201)),
-                 north = change(world.box(-0.876, -3.939, 1.992, 3.201));
+    const engine::Rect north_box = world.box(-0.876, -3.939, 1.992, 3.201);
+    const Change south = change(world.box(-0.876, 0.492, 1.992, 3.201)), north = change(north_box);
     EXPECT_GT(south.far, 300) << "no look south of the character\n" << run.output;
     EXPECT_GT(south.red, 10.0);
     EXPECT_GT(south.red, 2 * south.green) << "the look south of the character is not warm";
-    // North of it only what moves on its own differs (an idling figure, a walking townsman).
-    EXPECT_LT(north.far, 150);
+    // North of it only what moves on its own differs (an idling figure, a walking townsman):
+    // under a twentieth of the box.
+    EXPECT_LT(north.far * 20, north_box.w * north_box.h);
 }
