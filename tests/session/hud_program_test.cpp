@@ -238,7 +238,8 @@ TEST(HudProgram, AnNpcsShopWindowStaysOpen) {
     EXPECT_TRUE(has(shop.output, "Session: screenshot moment 1 of 1: opened")) << shop.output;
     const engine::PngResult a = engine::Png::load(plain_shot), b = engine::Png::load(shop_shot);
     ASSERT_TRUE(a.ok() && b.ok());
-    // The window's lower half stands over the chat, which is the same in both pictures.
+    // The window stands in the middle of the world: its lower half, opaque, covers the box, so
+    // nothing moving under it can make up the count.
     EXPECT_GT(differing(a.image, b.image, 290, 290, 510, 390), 15000);
 }
 
