@@ -132,12 +132,12 @@ STANCES = {
 
 
 def font(size, weight=None, space=None):
-    spec = {"file": FONT, "size": size}
+    entry = {"file": FONT, "size": size}
     if weight is not None:
-        spec["weight"] = weight
+        entry["weight"] = weight
     if space is not None:
-        spec["space"] = space
-    return spec
+        entry["space"] = space
+    return entry
 
 
 FONTS = {

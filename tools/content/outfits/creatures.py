@@ -27,23 +27,23 @@ def _gait(clip, frame):
     return (0, 0, 0, 0), 0
 
 
-def beast(spec, cell, facing, clip, frame):
-    """A four-legged beast. spec: length, height (of the body), leg (leg length), head (radius),
+def beast(shape, cell, facing, clip, frame):
+    """A four-legged beast. shape: length, height (of the body), leg (leg length), head (radius),
     snout, ears ("round", "pointed" or "none"), tail ("thin", "bushy", "long"), mane (bool),
     ground (row of the hooves), hoof (bool)."""
     if facing == "west":
-        return beast(spec, cell, "east", clip, frame).mirrored()
+        return beast(shape, cell, "east", clip, frame).mirrored()
     lab = Labels(cell, cell)
-    g = spec["ground"]
+    g = shape["ground"]
     cx = cell // 2
     swings, bob = _gait(clip, frame)
     lunge = 0
     jaw = False
     if clip == "attack":
         lunge, jaw, bob = [(-2, False, 0), (3, True, 1), (1, False, 0)][frame]
-    L, H, leg, hr = spec["length"], spec["height"], spec["leg"], spec["head"]
+    L, H, leg, hr = shape["length"], shape["height"], shape["leg"], shape["head"]
     body_y = g - leg - H / 2 + bob
-    foot = "hoof" if spec.get("hoof") else "paw"
+    foot = "hoof" if shape.get("hoof") else "paw"
     if facing == "east":
         bx = cx - 1 + lunge * 0.3
         # far legs first
@@ -51,30 +51,30 @@ def beast(spec, cell, facing, clip, frame):
             x = bx + off
             lab.limb(x, body_y + H * 0.2, x + swings[k] - 0.5, g - 1, 2.2, "fur_dark")
             lab.rect(int(x + swings[k]) - 1, g - 1, 3, 1, foot)
-        _tail(lab, spec, bx - L / 2, body_y - H * 0.1, 1, frame)
+        _tail(lab, shape, bx - L / 2, body_y - H * 0.1, 1, frame)
         lab.ellipse(bx, body_y, L / 2, H / 2, "fur")
         lab.ellipse(bx + 1, body_y + H * 0.22, L / 2 - 2, H / 4, "belly")
         for k, off in ((0, L * 0.34), (1, -L * 0.3)):
             x = bx + off
             lab.limb(x, body_y + H * 0.2, x + swings[k], g - 1, 2.6, "fur")
             lab.rect(int(x + swings[k]) - 1, g - 1, 3, 1, foot)
-        if spec.get("mane"):
+        if shape.get("mane"):
             lab.limb(bx + L * 0.3, body_y - H * 0.5, bx + L * 0.5 + lunge, body_y - H * 0.5 - hr,
                      2.5, "mane")
         hx = bx + L / 2 + hr * 0.5 + lunge
-        hy = body_y - H * 0.35 - (hr * 0.6 if spec.get("neck") else 0) + (1 if lunge > 0 else 0)
-        if spec.get("neck"):
+        hy = body_y - H * 0.35 - (hr * 0.6 if shape.get("neck") else 0) + (1 if lunge > 0 else 0)
+        if shape.get("neck"):
             lab.limb(bx + L * 0.35, body_y - H * 0.1, hx, hy, hr * 1.3, "fur")
-            if spec.get("mane"):
+            if shape.get("mane"):
                 lab.limb(bx + L * 0.28, body_y - H * 0.45, hx - hr * 0.6, hy - hr * 0.7, 2, "mane")
         lab.ellipse(hx, hy, hr, hr * 0.9, "fur")
-        sn = spec["snout"]
+        sn = shape["snout"]
         lab.ellipse(hx + hr * 0.7 + sn * 0.4, hy + hr * 0.3, sn * 0.7 + 1, hr * 0.55, "fur")
         lab.set(int(hx + hr * 0.7 + sn * 1.0 + 0.5), int(hy + hr * 0.1), "nose")
         if jaw:
             lab.rect(int(hx + hr * 0.3), int(hy + hr * 0.8), int(sn + 2), 1, "dark")
         lab.set(int(hx + hr * 0.2), int(hy - hr * 0.2), "eye")
-        _ears(lab, spec, hx - hr * 0.3, hy - hr * 0.8, 1)
+        _ears(lab, shape, hx - hr * 0.3, hy - hr * 0.8, 1)
     else:
         # seen along its length from above, the body stretches up the picture behind the head
         front = facing == "south"
@@ -83,7 +83,7 @@ def beast(spec, cell, facing, clip, frame):
         near_y = by + ry * 0.55
         far_y = by - ry * 0.55
         head_y = (near_y + 1 + lunge * 0.5) if front else (far_y - hr * 0.6)
-        if spec.get("neck"):
+        if shape.get("neck"):
             head_y += -hr * 0.8 if front else -hr * 0.4
         # the far pair of legs first, shorter for being further up the picture
         for k, side in ((2, -1), (3, 1)):
@@ -97,12 +97,12 @@ def beast(spec, cell, facing, clip, frame):
             lab.limb(x, near_y - 1, x, y_end, 2.6, "fur")
             lab.rect(int(x) - 1, y_end, 3, 1, foot)
         if front:
-            if spec.get("neck"):
+            if shape.get("neck"):
                 lab.limb(cx, by, cx, head_y, hr * 1.4, "fur")
-            if spec.get("mane"):
+            if shape.get("mane"):
                 lab.limb(cx, by - ry * 0.8, cx, head_y - hr, 2.4, "mane")
-            _ears(lab, spec, cx - hr * 0.7, head_y - hr * 0.8, -1)
-            _ears(lab, spec, cx + hr * 0.7, head_y - hr * 0.8, 1)
+            _ears(lab, shape, cx - hr * 0.7, head_y - hr * 0.8, -1)
+            _ears(lab, shape, cx + hr * 0.7, head_y - hr * 0.8, 1)
             lab.ellipse(cx, head_y, hr, hr * 0.95, "fur")
             lab.ellipse(cx, head_y + hr * 0.55, hr * 0.55 + 0.3, hr * 0.45 + (1 if jaw else 0),
                         "belly")
@@ -112,17 +112,17 @@ def beast(spec, cell, facing, clip, frame):
             if jaw:
                 lab.rect(int(cx) - 1, int(head_y + hr * 0.8), 3, 1, "dark")
         else:
-            if spec.get("mane"):
+            if shape.get("mane"):
                 lab.limb(cx, head_y, cx, by, 2.4, "mane")
-            _ears(lab, spec, cx - hr * 0.7, head_y - hr * 0.6, -1)
-            _ears(lab, spec, cx + hr * 0.7, head_y - hr * 0.6, 1)
+            _ears(lab, shape, cx - hr * 0.7, head_y - hr * 0.6, -1)
+            _ears(lab, shape, cx + hr * 0.7, head_y - hr * 0.6, 1)
             lab.ellipse(cx, head_y, hr * 0.9, hr * 0.8, "fur")
-            _tail_back(lab, spec, cx, near_y - 2, frame, over=True)
+            _tail_back(lab, shape, cx, near_y - 2, frame, over=True)
     return lab
 
 
-def _ears(lab, spec, x, y, side):
-    kind = spec.get("ears", "round")
+def _ears(lab, shape, x, y, side):
+    kind = shape.get("ears", "round")
     if kind == "round":
         lab.ellipse(x, y, 1.8, 1.8, "fur_dark")
         lab.set(int(x), int(y), "nose")
@@ -130,8 +130,8 @@ def _ears(lab, spec, x, y, side):
         lab.polygon([(x - 1.5, y + 1), (x + 1.5, y + 1), (x + side * 0.5, y - 2.5)], "fur_dark")
 
 
-def _tail(lab, spec, x, y, side, frame):
-    kind = spec.get("tail", "thin")
+def _tail(lab, shape, x, y, side, frame):
+    kind = shape.get("tail", "thin")
     wag = [0, 1, 0, -1][frame % 4]
     if kind == "thin":
         lab.limb(x, y + 2, x - 4, y + 1 + wag, 1, "tail")
@@ -142,8 +142,8 @@ def _tail(lab, spec, x, y, side, frame):
         lab.limb(x + 1, y, x - 3, y + 6 + wag, 3, "mane")
 
 
-def _tail_back(lab, spec, cx, y, frame, over=False):
-    kind = spec.get("tail", "thin")
+def _tail_back(lab, shape, cx, y, frame, over=False):
+    kind = shape.get("tail", "thin")
     wag = [0, 1, 0, -1][frame % 4]
     if not over:
         return
@@ -155,12 +155,12 @@ def _tail_back(lab, spec, cx, y, frame, over=False):
         lab.limb(cx, y, cx + wag, y + 9, 3, "mane")
 
 
-def spider(spec, cell, facing, clip, frame):
+def spider(shape, cell, facing, clip, frame):
     """A spider seen from above and in front: a round abdomen, a head with eyes, eight legs whose
     pairs step in turn."""
     lab = Labels(cell, cell)
     cx = cell / 2
-    g = spec["ground"]
+    g = shape["ground"]
     step = 0 if clip == "stand" else (frame % 4)
     bob = [0, -1, 0, -1][step] if clip in ("walk", "run") else 0
     rear = 0
@@ -209,13 +209,13 @@ def spider(spec, cell, facing, clip, frame):
     return lab
 
 
-def toad(spec, cell, facing, clip, frame):
+def toad(shape, cell, facing, clip, frame):
     """A squat bog toad: it hops, so its walk lifts the whole body on the passing frames."""
     if facing == "west":
-        return toad(spec, cell, "east", clip, frame).mirrored()
+        return toad(shape, cell, "east", clip, frame).mirrored()
     lab = Labels(cell, cell)
     cx = cell / 2
-    g = spec["ground"]
+    g = shape["ground"]
     hop = [0, -2, -3, -1][frame % 4] if clip in ("walk", "run") else 0
     stretch = [0, 1, 2, 1][frame % 4] if clip in ("walk", "run") else 0
     tongue = clip == "attack" and frame == 1

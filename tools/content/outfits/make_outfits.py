@@ -106,7 +106,7 @@ WOLF = {"length": 17, "height": 8, "leg": 6, "head": 3.8, "snout": 3.5, "ears": 
 PONY = {"length": 24, "height": 10, "leg": 9, "head": 4, "snout": 4, "ears": "pointed",
         "tail": "long", "mane": True, "neck": True, "hoof": True, "ground": 45}
 
-# name, look types, what it is, its look or spec, style, bands, cell
+# name, look types, what it is, its look or shape, style, bands, cell
 OUTFITS = [
     ("citizen_male", [128], "human", {"hair": "short", "beard": True}, DRESS, 8, 48),
     ("peddler_female", [130], "human", {"hair": "hat", "skirt": True}, DRESS, 8, 48),
@@ -132,13 +132,13 @@ MODELLED = modelled.modelled()
 CORPSES = {850: (128, 0), 851: (21, 0), 852: (27, 0), 853: (45, 0), 854: (33, 1), 855: (15, 0)}
 
 
-def drawer(kind, spec, cell):
+def drawer(kind, shape, cell):
     """A function (facing, clip, frame) -> label map for the outfit."""
     if kind == "human":
         poses = humanoid.clip_poses()
-        return lambda facing, clip, frame: humanoid.draw(spec, facing, poses[clip][frame])
+        return lambda facing, clip, frame: humanoid.draw(shape, facing, poses[clip][frame])
     fn = {"beast": creatures.beast, "spider": creatures.spider, "toad": creatures.toad}[kind]
-    return lambda facing, clip, frame: fn(spec, cell, facing, clip, frame)
+    return lambda facing, clip, frame: fn(shape, cell, facing, clip, frame)
 
 
 def frames_of(kind, clip):
@@ -147,8 +147,8 @@ def frames_of(kind, clip):
     return creatures.beast_clips()[clip]
 
 
-def ground_of(kind, spec, cell):
-    return humanoid.GROUND + humanoid.ORIGIN[1] if kind == "human" else spec["ground"]
+def ground_of(kind, shape, cell):
+    return humanoid.GROUND + humanoid.ORIGIN[1] if kind == "human" else shape["ground"]
 
 
 class Sheet:
@@ -168,14 +168,14 @@ class Sheet:
             self.pic.paste(pic, ox, oy)
 
 
-def make_outfit(root, name, kind, spec, style, bands, cell):
-    draw = drawer(kind, spec, cell)
+def make_outfit(root, name, kind, shape, style, bands, cell):
+    draw = drawer(kind, shape, cell)
     if name in MODELLED:
         # Its sheets are filmed from its 3D figure; the portrait stays drawn.
-        portraits.write(root, name, kind, draw, style, bands, spec)
+        portraits.write(root, name, kind, draw, style, bands, shape)
         return modelled.make(root, name, Sheet)
     clips = HUMAN_CLIPS if kind == "human" else BEAST_CLIPS
-    ground = ground_of(kind, spec, cell)
+    ground = ground_of(kind, shape, cell)
     columns = max(frames_of(kind, c) for c, _ in clips)
     sheet = Sheet(cell, 4 * len(clips), columns, bands)
     animations = {}
@@ -194,7 +194,7 @@ def make_outfit(root, name, kind, spec, style, bands, cell):
     dying = Sheet(cell, 4, DEATH_FRAMES, bands)
     for d, facing in enumerate(FACINGS):
         if kind == "human":
-            frames = [humanoid.dying_labels(spec, facing, f) for f in range(DEATH_FRAMES)]
+            frames = [humanoid.dying_labels(shape, facing, f) for f in range(DEATH_FRAMES)]
         else:
             frames = creatures.dying(lambda fa, c, f: draw(fa, c, f), facing, DEATH_FRAMES, cell,
                                      ground)
@@ -208,7 +208,7 @@ def make_outfit(root, name, kind, spec, style, bands, cell):
     live = dict(base, band_rows=4 * len(clips), animations=animations, death_sheet=name + "_dying")
     dead = dict(base, band_rows=4,
                 animations={"death": {"row": 0, "frames": DEATH_FRAMES, "frame_ms": DEATH_MS}})
-    portraits.write(root, name, kind, draw, style, bands, spec)
+    portraits.write(root, name, kind, draw, style, bands, shape)
     return live, dead
 
 
@@ -279,8 +279,8 @@ def main():
 
 def write_all(root):
     look_types, sheets = {}, {}
-    for name, types, kind, spec, style, bands, cell in OUTFITS:
-        live, dead = make_outfit(root, name, kind, spec, style, bands, cell)
+    for name, types, kind, shape, style, bands, cell in OUTFITS:
+        live, dead = make_outfit(root, name, kind, shape, style, bands, cell)
         for t in types:
             look_types[str(t)] = name
         sheets[name] = sheet_key_order(live)

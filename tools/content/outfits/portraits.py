@@ -61,10 +61,10 @@ def bust(look):
     return lab
 
 
-def write(root, name, kind, draw, style, bands, spec):
+def write(root, name, kind, draw, style, bands, shape):
     folder = os.path.join(root, "assets", "ui", "portraits")
     if kind == "human" and style.tinted:
-        lab = bust(spec)
+        lab = bust(shape)
         template = _merge(render(lab, style, bands))
         mask = Picture(SIZE, SIZE)
         for y in range(SIZE):
@@ -74,7 +74,7 @@ def write(root, name, kind, draw, style, bands, spec):
                     mask.set(x, y, MARKS[part])
     else:
         if kind == "human":
-            lab = bust(spec)
+            lab = bust(shape)
             template = _merge(render(lab, style, 1))
         else:
             template = _enlarged(_merge(render(draw("south", "stand", 0), style, 1)))
