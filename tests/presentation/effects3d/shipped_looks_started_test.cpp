@@ -1,7 +1,8 @@
 // Every look of the effect stage's table is started by something the game ships: an effect,
 // missile or aura entry of the effect art, a spell cone, nova, wave, burst or landing, a held
 // piece's replacement of the look table, or one of the code paths that name looks themselves
-// (the flash, the rolls' shot, the wand auras of the wands the spells tab knows, held in hand).
+// (the flash for each body the outfits show, the rolls' shot, the wand auras of the wands the
+// spells tab knows, held in hand).
 // A look that nothing starts is art no player sees.
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "content/aura_art.h"
 #include "content/effect_catalog.h"
 #include "content/effect_looks.h"
+#include "content/outfit_catalog.h"
 #include "engine/files.h"
 #include "engine/json.h"
 #include "engine/text.h"
@@ -31,10 +33,6 @@ const engine::Paths& shipped() {
 // Looks that nothing in the shipped game starts yet, each with its reason.
 const std::set<std::string>& left_out() {
     static const std::set<std::string> names = {
-        // The flash plays the male set for every caster: no figure tells the flash its sex.
-        "flash_gesture_female",
-        "flash_out_female",
-        "flash_in_female",
         // No piece of the outfits is a crossbow, so no arrow fan can be told it was shot from one.
         "arrow_fan_crossbow",
     };
@@ -57,7 +55,8 @@ std::vector<std::string> wand_elements() {
     return out;
 }
 
-std::set<std::string> started_names(EffectCatalog& catalog, const EffectLooks& looks) {
+std::set<std::string> started_names(EffectCatalog& catalog, const EffectLooks& looks,
+                                    const OutfitCatalog& outfits) {
     std::set<std::string> started;
     for (int k = 0; k < MagicEffect::COUNT; k++) {
         const EffectCatalog::EffectArt& art = catalog.effect_art(k);
@@ -83,11 +82,13 @@ std::set<std::string> started_names(EffectCatalog& catalog, const EffectLooks& l
             started.insert(storm->tick_look);
         }
     }
-    // Code paths: the flash's gesture, its going and coming and the tear it leaves 1 to 3 tiles
-    // long; the shot of a roll; the aura of each wand's element.
-    started.insert(std::string(FlashLooks::GESTURE));
-    started.insert(std::string(FlashLooks::OUT));
-    started.insert(std::string(FlashLooks::IN));
+    // Code paths: the flash's gesture, its going and coming, each as the mage's body plays it
+    // (every outfit the game ships), and the tear it leaves 1 to 3 tiles long; the shot of a
+    // roll; the aura of each wand's element.
+    for (const int look_type : outfits.look_types()) {
+        for (const std::string_view flash : {FlashLooks::GESTURE, FlashLooks::OUT, FlashLooks::IN})
+            started.insert(FlashLooks::by_body(flash, outfits.name_of(look_type)));
+    }
     for (int d = 1; d <= 3; d++) started.insert(Text::format(FlashLooks::TEAR, d));
     started.insert("roll_shot");
     for (const std::string& element : wand_elements())
@@ -103,7 +104,10 @@ TEST(ShippedLooksStarted, EveryLookOfTheTableIsStartedOrListedWithItsReason) {
     ASSERT_TRUE(catalog);
     const EffectLooks looks = EffectLooks::load_from(shipped());
     ASSERT_EQ(looks.problem, "");
-    const std::set<std::string> started = started_names(*catalog, looks);
+    const std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(shipped());
+    ASSERT_TRUE(outfits);
+    ASSERT_EQ(outfits->problem, "");
+    const std::set<std::string> started = started_names(*catalog, looks, *outfits);
     std::string never, listed_but_started;
     for (const auto& [name, look_class] : EffectStage::LOOKS()) {
         const std::string look(name);
