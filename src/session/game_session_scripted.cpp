@@ -163,6 +163,9 @@ void GameSession::step_screenshot(int64_t now_msec) {
     if (clicked && _moment->waits_for(LaunchOptions::SHOT_STOOD))
         note_moment(LaunchOptions::SHOT_STOOD);
     if (!_moment->reached() || (_options.screenshot_on_text >= 0 && _text_noted_msec < 0)) return;
+    // The HUD shows the vocation the account site tells of the character: while the site still
+    // owes its answer, the world's picture waits for it (a failed lookup owes none).
+    if (_details_lookup) return;
     // A day bounds the waits: the due moment cannot overflow.
     constexpr int64_t DAY_MSEC = 24 * 3600 * 1000;
     int64_t due =
