@@ -25,30 +25,37 @@ struct Fan {
     engine::PngResult picture;
 };
 
-// Brask says the fan's words and the picture is taken 150 ms after the server's answer, the fan
-// half way out, at zoom step 3 without the grass's tufts (which sway with the clock); `edit`
-// changes the range before the server starts.
-Fan loose_the_fan(const std::string& name, const std::function<void(GameWorld&)>& edit = {}) {
+// A run as Brask on the range at zoom step 3 without the grass's tufts (which sway with the
+// clock), its picture taken as `moment` says; `edit` changes the range before the server starts.
+Fan run_range(const std::string& name, const std::vector<std::string>& moment,
+              const std::function<void(GameWorld&)>& edit = {}) {
     Peer peer(GameServer::Scenario::NORMAL, false, RANGE, edit);
     TempDir root;
     const std::string shot = root.file(name + ".png");
     std::vector<std::string> args = {"--account=100002", "--password=ironbark-22",
                                      "--character=Brask%20Holloway"};
-    for (const std::string& a :
-         shot_args("800x600", shot,
-                   {"--screenshot-after=0", "--screenshot-on=typed,answer",
-                    "--screenshot-on-wait=150", "--type=fell wenna\n", "--zoom=3", "--cover=off"}))
-        args.push_back(a);
+    std::vector<std::string> more = {"--screenshot-after=0", "--zoom=3", "--cover=off"};
+    more.insert(more.end(), moment.begin(), moment.end());
+    for (const std::string& a : shot_args("800x600", shot, more)) args.push_back(a);
     Fan out;
     out.run = run_offscreen_with(peer, root, args);
     peer.stop();
     EXPECT_EQ(out.run.exit_code, 0) << out.run.output;
     EXPECT_TRUE(has(out.run.output, "Session: screenshot " + shot)) << out.run.output;
     expect_none_of(out.run.output, LOOK_REFUSALS);
-    expect_none_of(out.run.output, {"WorldView:", "FigureStage:", "FigureKite:"});
+    expect_none_of(out.run.output,
+                   {"WorldView:", "FigureStage:", "FigureKite:", "RollShot: no shot for"});
     keep_in_folder(shot, "GAME_CROSSBOW_SHOTS", name);
     out.picture = load_shot(shot, 800, 600);
     return out;
+}
+
+// Brask says the fan's words and the picture is taken 150 ms after the server's answer, the fan
+// half way out.
+Fan loose_the_fan(const std::string& name, const std::function<void(GameWorld&)>& edit = {}) {
+    return run_range(name,
+                     {"--screenshot-on=typed,answer", "--screenshot-on-wait=150", "--type=fell wenna\n"},
+                     edit);
 }
 
 // The part of the picture round Brask and the tiles south of him that the fan flies over, down
@@ -95,4 +102,20 @@ TEST(GameProgramCrossbow, TheArrowFanShotHoldingTheCrossbowLoosesBoltsOffscreen)
     ASSERT_TRUE(arrows.picture.ok());
     EXPECT_GT(differing(bolts.picture.image, arrows.picture.image, round_the_fan()), 0.004)
         << "the fan looks the same from the crossbow and from the bow";
+}
+
+// Brask's first shot at the poacher: a quarter second after the hit came, the crossbow is raised
+// and its bolt has just left it; the poacher does no stunts (his roll would come by the server's
+// clock). The part round them stays close to its golden picture.
+TEST(GameProgramCrossbow, TheCrossbowsFirstShotLoosesABoltOffscreen) {
+    if (SANITIZED) GTEST_SKIP() << "the hit's moment falls between the sanitizer build's frames";
+    const Fan s = run_range("crossbow_shot",
+                            {"--attack=A Poacher", "--screenshot-on-text=physical",
+                             "--screenshot-text-wait=250"},
+                            no_stunts);
+    ASSERT_TRUE(s.picture.ok());
+    const engine::Image part = s.picture.image.cropped(round_the_fan());
+    if (const char* keep = std::getenv("GAME_CROSSBOW_SHOTS"))
+        engine::Png::save(part, std::string(keep) + "/crossbow_shot_offscreen.png");
+    expect_like_golden(part, "crossbow_shot_offscreen.png", 0.03, std::nullopt, 1);
 }
