@@ -44,6 +44,7 @@ game_pid=""
 cleanup() {
   if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  if [ -n "${KEEP_LOG:-}" ] && [ -f "$work/game.log" ]; then cp "$work/game.log" "$KEEP_LOG"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT

@@ -236,6 +236,10 @@ void WorldView::_relayout() {
     _lay_vignette();
     _map_area->set_clip({0, 0, _rect.w, _rect.h});
     _offset_drawn = {-1e9f, -1e9f};  // the root's transform follows the new scale
+    engine::Log::progress(engine::Text::format(
+        "World view: %dx%d at zoom %.2f shows %dx%d world px at render scale %d (picture %dx%d)",
+        across_w, down_h, zoom(), int(_layout.shown.x), int(_layout.shown.y), _layout.render_scale,
+        _map_picture->width(), _map_picture->height()));
 }
 
 // The vignette leaves the px within VIGNETTE_FROM of the middle as they are: it is drawn only
