@@ -692,9 +692,10 @@ void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*
     // The last measurement, if the GPU has it by now.
     const int64_t measured = gl_elapsed_usec(gpu.query);
     draw_layers(target.tree());
-    PassTimes::tree(target.name.empty() ? "target " + std::to_string(target.width()) + "x" +
-                                              std::to_string(target.height())
-                                        : target.name);
+    if (PassTimes::on())
+        PassTimes::tree(target.name.empty() ? "target " + std::to_string(target.width()) + "x" +
+                                                  std::to_string(target.height())
+                                            : target.name);
     glBeginQuery(GL_TIME_ELAPSED, gpu.query);
     start_gl_picture(gpu.framebuffer, target.width(), target.height());
     clear_gl_color(target.clear_color);

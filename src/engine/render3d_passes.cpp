@@ -188,7 +188,7 @@ bool Renderer3D::render_now(View3D& view) {
     _stats = {};
     View3D::Gpu& g = *view._gpu;
     if (const int64_t measured = gl_elapsed_usec(g.query); measured >= 0) view._gpu_usec = measured;
-    PassTimes::pass((view.name.empty() ? "3D view" : view.name) + "/scene");
+    if (PassTimes::on()) PassTimes::pass((view.name.empty() ? "3D view" : view.name) + "/scene");
     glBeginQuery(GL_TIME_ELAPSED, g.query);
     // Regions only once the view was drawn whole at its size (what it keeps is its own then).
     const bool partial = !view.regions.empty() && view._times_drawn > 0;
