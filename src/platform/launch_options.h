@@ -171,6 +171,7 @@ struct LaunchOptions {
     std::string fps_log;
     int fps_seconds = DEFAULT_FPS_SECONDS;
     bool mem_log = false;
+    bool pass_times = false;  // logs where the frames' drawing goes, pass by pass
     std::string frame_times;
     int64_t frame_step_msec = DEFAULT_FRAME_STEP_MSEC;
 
