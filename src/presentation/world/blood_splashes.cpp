@@ -39,13 +39,20 @@ uint32_t BloodSplashes::seed_of(const Position& tile, int64_t since) {
     return uint32_t(h ^ (h >> 32));
 }
 
-const BloodSplashTable::Profile* BloodSplashes::profile_of_striker(const Creature& striker,
-                                                                   OutfitCatalog* outfits) const {
+const BloodSplashTable::Profile* BloodSplashes::profile_of_striker(const Creature& striker, OutfitCatalog* outfits,
+                                                                   const LocalPlayer* player) const {
+    const bool is_player = player && striker.id != 0 && striker.id == player->id;
     for (LocalPlayerBase::Slot slot : {LocalPlayerBase::Slot::RIGHT_HAND,
                                        LocalPlayerBase::Slot::LEFT_HAND}) {
-        auto worn = striker.worn.find(slot);
-        if (worn == striker.worn.end() || !worn->second || !outfits) continue;
-        const ItemType& type = *worn->second;
+        const ItemType* shown = nullptr;
+        if (is_player) {
+            const auto held = player->inventory.find(slot);
+            if (held != player->inventory.end() && held->second) shown = held->second->type;
+        } else if (const auto worn = striker.worn.find(slot); worn != striker.worn.end()) {
+            shown = worn->second;
+        }
+        if (!shown || !outfits) continue;
+        const ItemType& type = *shown;
         if (const BloodSplashTable::Profile* p = _table.profile_of_piece(
                 type.id, outfits->equipment_of(type.id), type.has(ItemType::TWO_HANDED))) {
             return p;
@@ -91,7 +98,7 @@ engine::Vec2 BloodSplashes::wound_on(const Creature& creature, Creature::Directi
 }
 
 void BloodSplashes::take_blows(const std::vector<Blow>& blows, OutfitCatalog* outfits,
-                               const WoundAt& wound_at) {
+                               const WoundAt& wound_at, const LocalPlayer* player) {
     for (const WorldEffects::EffectPtr& effect : _queued) {
         const BloodSplashTable::Profile* profile = nullptr;
         engine::Vec2 way = {0, 1};
@@ -109,7 +116,7 @@ void BloodSplashes::take_blows(const std::vector<Blow>& blows, OutfitCatalog* ou
                     !(b.strike.target == effect->position)) {
                     continue;
                 }
-                profile = profile_of_striker(*b.creature, outfits);
+                profile = profile_of_striker(*b.creature, outfits, player);
                 way = way_between(b.creature->position, effect->position);
                 break;
             }

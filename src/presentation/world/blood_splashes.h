@@ -13,6 +13,7 @@
 #include "content/blood_splashes.h"
 #include "content/outfit_catalog.h"
 #include "engine/canvas.h"
+#include "model/local_player.h"
 #include "presentation/world/creature_strikes.h"
 #include "presentation/world/figure_stage.h"
 #include "presentation/world/world_effects.h"
@@ -40,10 +41,13 @@ public:
     bool bleeds(MagicEffect::Kind kind) const { return _table.bleed_of(kind) != nullptr; }
     void add_effect(const WorldEffects::EffectPtr& effect);
     void add_shot(const Position& from, const Position& to, Missile::Kind kind);
-    void take_blows(const std::vector<Blow>& blows, OutfitCatalog* outfits, const WoundAt& wound_at);
+    // `player`: the character, whose pieces in hand are its inventory's (the server tells the
+    // worn pieces of others only).
+    void take_blows(const std::vector<Blow>& blows, OutfitCatalog* outfits, const WoundAt& wound_at,
+                    const LocalPlayer* player = nullptr);
     bool expire(int64_t now);
-    const BloodSplashTable::Profile* profile_of_striker(const Creature& striker,
-                                                        OutfitCatalog* outfits) const;
+    const BloodSplashTable::Profile* profile_of_striker(const Creature& striker, OutfitCatalog* outfits,
+                                                        const LocalPlayer* player = nullptr) const;
     // The wound of a creature from its drawn corner (world px): a creature shown as a 3D
     // figure bleeds from its model's wound bone where the figure holds it now; one drawn from a
     // 2D sheet from the table's points for its facing.

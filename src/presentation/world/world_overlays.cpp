@@ -62,9 +62,9 @@ WorldOverlays::WorldOverlays(GameState& state, const Content& content,
                                                        b.creature->name, b.strike.clip));
         }
         if (_splashes) {
-            _splashes->take_blows(blows, _content.outfits, [this](const Position& tile, uint32_t pick) {
-                return _wound_at(tile, pick);
-            });
+            _splashes->take_blows(
+                blows, _content.outfits,
+                [this](const Position& tile, uint32_t pick) { return _wound_at(tile, pick); }, &_state.player);
         }
     };
     hooks.time_blow = [this](Blow& blow) { _carriers.time_blow(blow); };

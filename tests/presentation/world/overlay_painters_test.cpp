@@ -371,3 +371,29 @@ TEST(Rarity, ThePainterFloatsRareItemsOverTheirShadow) {
 }
 
 }  // namespace
+
+// The server tells the pieces others wear; the character's own are its inventory. A blow of the
+// character's axe bleeds as the same axe in another's hand does, not as a bare fist.
+TEST(BloodSplashes, TheCharactersOwnPiecesInHandChooseItsProfile) {
+    const engine::Paths shipped(GAME_SOURCE_DIR, ::testing::TempDir());
+    const BloodSplashTable table = BloodSplashTable::load_from(shipped);
+    ASSERT_EQ(table.problem, "");
+    std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(shipped);
+    ASSERT_TRUE(outfits);
+    ItemType axe;
+    axe.id = 908;
+    BloodSplashes splashes(table);
+    LocalPlayer player;
+    player.id = 42;
+    Creature hero(42);
+    hero.kind = Creature::Kind::PLAYER;
+    EXPECT_EQ(splashes.profile_of_striker(hero, outfits.get(), &player)->name, "fist_drip");
+    player.set_inventory_item(LocalPlayerBase::Slot::RIGHT_HAND, std::make_shared<Item>(axe, 1));
+    EXPECT_EQ(splashes.profile_of_striker(hero, outfits.get(), &player)->name, "axe_chop");
+    // Another player with the same axe in its worn pieces, and one that wears nothing.
+    Creature other(43);
+    other.kind = Creature::Kind::PLAYER;
+    EXPECT_EQ(splashes.profile_of_striker(other, outfits.get(), &player)->name, "fist_drip");
+    other.worn[LocalPlayerBase::Slot::RIGHT_HAND] = &axe;
+    EXPECT_EQ(splashes.profile_of_striker(other, outfits.get(), &player)->name, "axe_chop");
+}
