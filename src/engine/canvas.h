@@ -171,6 +171,13 @@ public:
     const Param* find(std::string_view name) const;
     uint64_t version() const { return _version; }  // changes when a set changes a value
 
+    // How far the shader reaches past what its vertices cover, so that a picture is drawn again
+    // only where it changed: the texels around a fragment's own it may read of the texture its
+    // item draws (a resampling filter's support), and the target px its vertex stage may move a
+    // vertex from where it was laid.
+    float sample_reach = 0;
+    float vertex_reach = 0;
+
 private:
     Param& slot(std::string_view name);
     Shader* _shader;
@@ -330,6 +337,8 @@ private:
 
 // The whole px that the vertices touch, with a px of room for the rasteriser's rounding.
 Rect vertex_bounds(std::span<const Vertex2D> vertices);
+// The rectangle with `by` px (rounded up) of room on every side.
+Rect grown(const Rect& r, float by);
 
 // One list of draws into one picture: the canvas's root, a render target's root, or a group's
 // layer. Items are flattened into draw order, their vertices put in target space in one array,
@@ -445,6 +454,7 @@ struct CanvasStats {
     int targets_drawn = 0;
     int layers_drawn = 0;
     int64_t damaged_px = 0;  // of the canvas's own picture drawn again in the last frame
+    int64_t target_px = 0;   // of render targets' pictures drawn again in the last frame
 };
 
 // What draws the canvas; set by the display that owns the GPU.

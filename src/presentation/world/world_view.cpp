@@ -184,14 +184,18 @@ void WorldView::_relayout() {
                                {_layout.shown_rect.x, 0, _layout.shown_rect.w,
                                 _layout.picture_size.y},
                                {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+    // A px of a pass reads the picture's px up to twice its step away (at least two).
+    const auto support = [](float step) { return std::ceil(2.0f * std::max(step, 1.0f)); };
     _across_pass->set("u_axis", engine::Vec2{1, 0});
     _across_pass->set("u_step", _layout.shown_rect.w / float(across_w));
+    _across_pass->sample_reach = support(_layout.shown_rect.w / float(across_w));
     _down_item->clear();
     _down_item->texture_rect(_across->texture(), {0, 0, float(across_w), float(down_h)},
                              {0, _layout.shown_rect.y, float(across_w), _layout.shown_rect.h},
                              {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
     _down_pass->set("u_axis", engine::Vec2{0, 1});
     _down_pass->set("u_step", _layout.shown_rect.h / float(down_h));
+    _down_pass->sample_reach = support(_layout.shown_rect.h / float(down_h));
     _lay_shown_picture();
     _vignette_item->clear();
     _vignette_item->whole_texture(*_white, {0, 0, _rect.w, _rect.h});
@@ -281,6 +285,7 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _down_item->set_material(_down_pass.get());
     _down_kept = false;
     _map_drawings = -1;
+    _drawn_whole = 0;
     _picture_item = &_map_area->add_child();
     // Over the resampled picture: what moves every frame (the weather, in world px through
     // the view's scale, so the map picture and its passes stand while it moves), then the
@@ -595,10 +600,13 @@ void WorldView::update(int64_t now_msec) {
     }
     if (overlays) overlays->lift_step(*this, now_msec);
 
-    // A map picture drawn in the last frame is taken to change again: the pass down goes to the
-    // screen, and a kept copy would cost one more pass a frame. One that stood is kept.
+    // A map picture drawn whole in the last two frames is taken to change again: the pass down
+    // goes to the screen, and a kept copy would cost one more pass a frame. One that stood, or
+    // was drawn again only in part, is kept (and the kept copy drawn again in that part).
     const int64_t map_drawings = _map_picture->times_drawn();
-    const bool kept = map_drawings == _map_drawings;
+    std::vector<engine::Rect> in_part;
+    _drawn_whole = _map_picture->changed_since(_map_drawings, in_part) ? 0 : _drawn_whole + 1;
+    const bool kept = _drawn_whole < 2;
     _map_drawings = map_drawings;
     if (kept != _down_kept) {
         _down_kept = kept;

@@ -200,9 +200,10 @@ private:
     engine::CanvasItem* _map_area = nullptr;
     std::unique_ptr<engine::RenderTarget> _map_picture;
     // The resampling: across into `_across` (view width x picture height), then down. While the
-    // map picture keeps changing the pass down writes to the screen; once it stood for a frame
-    // it writes into `_down` (the view's size), which the screen shows px for px, so a frame in
-    // which only what lies over the world changed resamples nothing.
+    // map picture is drawn whole frame after frame the pass down writes to the screen; once it
+    // stood or changed only in part it writes into `_down` (the view's size), which the screen
+    // shows px for px, so a frame in which only what lies over the world changed resamples
+    // nothing. Each pass runs only where the picture it reads changed.
     std::unique_ptr<engine::Shader> _lanczos;
     std::unique_ptr<engine::Material> _across_pass;
     std::unique_ptr<engine::Material> _down_pass;
@@ -212,6 +213,7 @@ private:
     engine::CanvasItem* _down_item = nullptr;
     bool _down_kept = false;     // the screen shows `_down`
     int64_t _map_drawings = -1;  // the map picture's drawings at the last update
+    int _drawn_whole = 0;        // updates in a row after which it had been drawn whole
     engine::CanvasItem* _world_root = nullptr;
     engine::CanvasItem* _picture_item = nullptr;
     engine::CanvasItem* _weather_root = nullptr;  // world px over the resampled picture
