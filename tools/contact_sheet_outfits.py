@@ -287,7 +287,9 @@ FIGURE_GOLDEN = os.path.join(ROOT, "tests", "presentation", "world", "figure_gol
 FIGURES = [("shipped_four_facings.png", ["adventurer_male 302", "rat 21", "cave_spider 38", "marsh_troll 15 (half size)"]),
            ("shipped_people.png", ["citizen_male 128", "citizen_female 136", "peddler_female 130"]),
            ("shipped_pony_and_seated.png", ["pony 371 (mount)", "adventurer_male 302 seated",
-                                            "citizen_female 136 seated"])]
+                                            "citizen_female 136 seated"]),
+           ("crossbow.png", ["crossbow 923 carried", "crossbow 923 in guard", "crossbow 923 aimed",
+                             "crossbow 923 loosed"])]
 
 
 # The chosen character look's body at the appearance window's four turns (front, right side,

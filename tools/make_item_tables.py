@@ -243,6 +243,7 @@ ITEMS = [
     (920, "wand of thorns", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
     (921, "wand of dawn", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
     (922, "wand of gales", ["pickupable", "cloth", "rarity"], {"cloth_slot": RIGHT_HAND}),
+    (923, "hunting crossbow", ["pickupable", "cloth", "two_handed"], {"cloth_slot": RIGHT_HAND}),
     # Field walls: drawn by the field wall stage as their wall of data/field_walls.json.
     (1000, "fire field", ["not_moveable", "not_pathable", "light"],
      {"light_intensity": 3, "light_color": FIRE_LIGHT}),

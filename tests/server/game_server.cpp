@@ -19,6 +19,12 @@ constexpr int OP_ENTER_GAME = 10;
 constexpr int S_MAGIC_EFFECT = 131, S_ANIMATED_TEXT = 132, S_MISSILE = 133, S_CREATURE_HEALTH = 140;
 constexpr int BLOOD_EFFECT = 1, ARROW_MISSILE = 3, PHYSICAL_TEXT = 180,
               EXPERIENCE_TEXT = 210;  // data/reference codes
+// A crossbow (item type of tools/make_item_tables.py) held in the right hand shoots bolts; every
+// other shot from afar is an arrow.
+constexpr int CROSSBOW = 923, BOLT_MISSILE = 2, SHOOTING_HAND = 5;
+int missile_of(int right_hand_item) {
+    return right_hand_item == CROSSBOW ? BOLT_MISSILE : ARROW_MISSILE;
+}
 constexpr int S_MULTI_USE_COOLDOWN = 166;
 constexpr int S_CREATURE_AURA = 246, S_CREATURE_WORN = 252;
 constexpr int S_CONDITIONS = 162, IN_FIGHT_BIT = 128;  // the conditions byte's in-fight bit
@@ -96,7 +102,7 @@ const std::vector<SpellAnswer>& spell_answers() {
         wayed("hrim sigra", 95, {{1, 0}}),           // a smite of ice
         wayed("mor sigra", 99, {{1, 0}}),            // a smite of death
         wayed("tesh sigra", 79, {{1, 0}}),           // a smite of energy
-        wayed("fell wenna", 34, {{1, 0}}),           // a fan of arrows
+        wayed("fell wenna", 34, {{0, 0}}),           // a fan of arrows loosed by the caster
         {"brae vira", 56, {{0, 0}}},                 // a shot turned by the rampart
         {"tesh kaal", 12, {{1, 0}}},                 // an energy strike ahead
         with_own({"mor vael", 131, {{2, 0}}}, 129),  // a soul leeched from a foe
@@ -1427,7 +1433,9 @@ void GameServer::_hit(Session& s, int64_t now) {
     target->health =
         dies ? 0 : std::max(GameWorld::LEAST_HEALTH, target->health - GameWorld::HIT_PERCENT);
     OutputMessage out;
-    write_blow(out, s.position, target->position, ARROW_MISSILE, BLOOD_EFFECT,
+    const auto hand = s.inventory.find(SHOOTING_HAND);
+    write_blow(out, s.position, target->position,
+               missile_of(hand != s.inventory.end() ? hand->second.id : 0), BLOOD_EFFECT,
                std::to_string(9 + (s.hits * 5) % 11));
     out.add_u8(S_CREATURE_HEALTH);
     out.add_u32(target->id);
@@ -1653,9 +1661,11 @@ bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
         show(from, ROLL_EFFECT);
         show(to, ROLL_LAND_EFFECT);
         _later.push_back({now + ROLL_MOVE_MSEC, [this, id, to] { _move_monster(id, to); }});
-        if (_world.shows.count(id)) {
+        if (const auto shown = _world.shows.find(id); shown != _world.shows.end()) {
             // The shot leaves from where the roll began, with its damage on the character.
-            _later.push_back({now + ROLL_SHOT_MSEC, [this, from, character] {
+            const auto hand = shown->second.find(SHOOTING_HAND);
+            const int missile = missile_of(hand != shown->second.end() ? hand->second : 0);
+            _later.push_back({now + ROLL_SHOT_MSEC, [this, from, character, missile] {
                                   for (const auto& session : _sessions) {
                                       if (session->character != character || !session->entered ||
                                           session->closing)
@@ -1664,7 +1674,7 @@ bool GameServer::_roll(uint32_t id, const std::string& character, int64_t now) {
                                       out.add_u8(S_MISSILE);
                                       write_position(out, from);
                                       write_position(out, session->position);
-                                      out.add_u8(ARROW_MISSILE);
+                                      out.add_u8(missile);
                                       out.add_u8(S_ANIMATED_TEXT);
                                       write_position(out, session->position);
                                       out.add_u8(PHYSICAL_TEXT);

@@ -92,10 +92,10 @@ public:
     static constexpr int GREET_RANGE = 3;
     static constexpr int SAY_RANGE = 7;
     static constexpr int64_t SAY_EVERY_MSEC = 60000;
-    // An attacked monster is hit at once and then every HIT_EVERY_MSEC: an arrow flies from the
-    // character to it, blood shows on its tile with the damage, and it loses HIT_PERCENT of its
-    // health (never below LEAST_HEALTH: creatures of the test world do not die, but for the
-    // world's mortal ones, which die at the first hit and leave the world).
+    // An attacked monster is hit at once and then every HIT_EVERY_MSEC: an arrow (from a crossbow
+    // a bolt) flies from the character to it, blood shows on its tile with the damage, and it
+    // loses HIT_PERCENT of its health (never below LEAST_HEALTH: creatures of the test world do
+    // not die, but for the world's mortal ones, which die at the first hit and leave the world).
     static constexpr int64_t HIT_EVERY_MSEC = 1500;
     static constexpr int HIT_PERCENT = 7;
     static constexpr int LEAST_HEALTH = 10;
@@ -252,7 +252,7 @@ private:
     // tiles toward the character and strikes it, or leaps two tiles toward it and lands with a
     // quake; its moves follow over the next moments, sent to every session. A roller that shows
     // something (the world's "shows" lines) shoots an arrow at the character from where its roll
-    // began while it rolls.
+    // began while it rolls (a bolt when it shows a crossbow).
     void _stunt_back(Session& s, const std::string& text);
     // The creature `id` rolls two tiles aside (false when it cannot); one that shows something
     // shoots an arrow at `character` from where the roll began. An archer that does stunts

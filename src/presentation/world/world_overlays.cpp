@@ -454,15 +454,8 @@ std::string WorldOverlays::_wand_element(const Creature& creature, const std::ma
     if (elements.empty() || !_content.outfits || creature.outfit.look_type <= 0) return {};
     if (!_content.outfits->model_of(_content.outfits->look_type_of(creature.outfit))) return {};
     using Slot = LocalPlayerBase::Slot;
-    const bool player = creature.id != 0 && creature.id == _state.player.id;
     for (Slot slot : {Slot::RIGHT_HAND, Slot::LEFT_HAND}) {
-        int type_id = 0;
-        if (player) {
-            const auto it = _state.player.inventory.find(slot);
-            if (it != _state.player.inventory.end() && it->second && it->second->type) type_id = it->second->type->id;
-        } else if (const auto it = creature.worn.find(slot); it != creature.worn.end() && it->second) {
-            type_id = it->second->id;
-        }
+        const int type_id = _shown_type(creature, slot);
         if (const auto element = elements.find(type_id); type_id > 0 && element != elements.end()) {
             return element->second;
         }

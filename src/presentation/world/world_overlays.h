@@ -181,6 +181,9 @@ private:
     // The cue of a 2D shot's look at its landing (bursts and looked shots).
     EffectCue _shot_cue(const WorldEffects::Shot& shot, int64_t now) const;
     CreaturePtr _creature_at(const Position& tile) const;
+    // The item type a creature shows in a slot (0: none): the character's own from its
+    // inventory, another's from what the server says it wears.
+    int _shown_type(const Creature& creature, LocalPlayerBase::Slot slot) const;
     // The equipment pieces a creature shows, in the order of the shown slots.
     std::vector<std::string> _held_by(const Creature& creature) const;
     // The 3D figures: the stage, a creature's shown model (null when drawn in 2D) and the

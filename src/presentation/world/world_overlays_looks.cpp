@@ -54,15 +54,24 @@ CreaturePtr WorldOverlays::_creature_at(const Position& tile) const {
     return nullptr;
 }
 
+int WorldOverlays::_shown_type(const Creature& creature, LocalPlayerBase::Slot slot) const {
+    if (creature.id != 0 && creature.id == _state.player.id) {
+        const auto it = _state.player.inventory.find(slot);
+        return it != _state.player.inventory.end() && it->second && it->second->type ? it->second->type->id : 0;
+    }
+    const auto worn = creature.worn.find(slot);
+    return worn != creature.worn.end() && worn->second ? worn->second->id : 0;
+}
+
 std::vector<std::string> WorldOverlays::_held_by(const Creature& creature) const {
     using Slot = LocalPlayerBase::Slot;
     std::vector<std::string> pieces;
     if (!_content.outfits) return pieces;
     for (Slot slot : {Slot::RIGHT_HAND, Slot::LEFT_HAND, Slot::HEAD, Slot::NECKLACE, Slot::ARMOR, Slot::LEGS,
                       Slot::FEET, Slot::GLOVES, Slot::CAPE}) {
-        const auto worn = creature.worn.find(slot);
-        if (worn == creature.worn.end() || !worn->second) continue;
-        std::string piece = _content.outfits->equipment_of(worn->second->id);
+        const int type_id = _shown_type(creature, slot);
+        if (type_id <= 0) continue;
+        std::string piece = _content.outfits->equipment_of(type_id);
         if (!piece.empty()) pieces.push_back(std::move(piece));
     }
     return pieces;

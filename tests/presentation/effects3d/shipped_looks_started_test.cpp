@@ -12,6 +12,8 @@
 #include "content/aura_art.h"
 #include "content/effect_catalog.h"
 #include "content/effect_looks.h"
+#include "content/item_catalog.h"
+#include "content/outfit_catalog.h"
 #include "engine/files.h"
 #include "engine/json.h"
 #include "engine/text.h"
@@ -35,8 +37,6 @@ const std::set<std::string>& left_out() {
         "flash_gesture_female",
         "flash_out_female",
         "flash_in_female",
-        // No piece of the outfits is a crossbow, so no arrow fan can be told it was shot from one.
-        "arrow_fan_crossbow",
     };
     return names;
 }
@@ -57,6 +57,20 @@ std::vector<std::string> wand_elements() {
     return out;
 }
 
+// The outfit pieces that the shipped item types show when held or worn.
+std::set<std::string> shipped_pieces() {
+    std::set<std::string> pieces;
+    const std::unique_ptr<ItemCatalog> items = ItemCatalog::load_from(shipped());
+    const std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(shipped());
+    EXPECT_TRUE(items && outfits);
+    if (!items || !outfits) return pieces;
+    for (const ItemType* type : items->get_types_by_id()) {
+        if (type) pieces.insert(outfits->equipment_of(type->id));
+    }
+    pieces.erase("");
+    return pieces;
+}
+
 std::set<std::string> started_names(EffectCatalog& catalog, const EffectLooks& looks) {
     std::set<std::string> started;
     for (int k = 0; k < MagicEffect::COUNT; k++) {
@@ -73,8 +87,13 @@ std::set<std::string> started_names(EffectCatalog& catalog, const EffectLooks& l
     for (const EffectCatalog::BurstArt& burst : catalog.burst_arts()) started.insert(burst.look);
     for (const EffectCatalog::LandingArt& landing : catalog.landing_arts())
         started.insert(landing.look);
+    // A held look plays in place of a look started above, for a caster holding its piece: a
+    // piece that some shipped item shows.
+    const std::set<std::string> shown = shipped_pieces();
     for (const auto& [look, replacements] : looks.held) {
-        for (const auto& [piece, replacement] : replacements) started.insert(replacement);
+        for (const auto& [piece, replacement] : replacements) {
+            if (started.count(look) && shown.count(piece)) started.insert(replacement);
+        }
     }
     // Looks whose art names the looks they start: the blight storm's marks on its targets.
     for (const auto& [name, look_class] : EffectStage::LOOKS()) {

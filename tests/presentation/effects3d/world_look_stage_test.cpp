@@ -93,6 +93,19 @@ TEST(WorldLookStage, ARollShotIsShotByTheFirstPieceWithAShaft) {
     EXPECT_EQ(shot->piece(), "arco");
 }
 
+// The shipped crossbow "besta" has a shaft of its own: a roller holding it and the bow shoots
+// with the piece it names first.
+TEST(WorldLookStage, ARollShotFromTheCrossbowLoosesItsOwnShaft) {
+    ShippedStage s;
+    ASSERT_TRUE(s.catalog);
+    ASSERT_TRUE(s.stage.roll_shot({97, 100, 7}, TARGET, {"espada_longa", "besta", "arco"}, 1000));
+    const EffectStage::Played* p = s.played("roll_shot");
+    ASSERT_TRUE(p);
+    const auto* shot = dynamic_cast<const RollShot*>(p->look);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->piece(), "besta");
+}
+
 TEST(WorldLookStage, AKeptWandAuraPlaysUntilItIsEndedOrItsCreatureIsLost) {
     ShippedStage s;
     ASSERT_TRUE(s.catalog);

@@ -493,6 +493,60 @@ TEST(FigureHolding, TheBowDrawsItsStringWithTheShotAndShootsOnlyArrows) {
     EXPECT_EQ(piece->clips()->current_name(), "arco_rest");
 }
 
+// The crossbow is held in both hands (its grip found, so the left hand is kept on the stock),
+// stands in its guard in battle and shoots bolts only: its own clip keeps a bolt in the groove
+// and the string spanned until the release, then looses both and spans again.
+TEST(FigureHolding, TheCrossbowLoosesItsBoltAtTheReleaseAndShootsOnlyBolts) {
+    Shipped s;
+    ASSERT_TRUE(s.model);
+    ASSERT_EQ(s.outfits->equipment_of(923), "besta");
+    const std::vector<FigureStage::Held> crossbow = {{"besta", s.outfits->equipment_palette_of(923)}};
+    const CreatureStrike bolt = strike("attack", 1000, int(Missile::Kind::BOLT));
+    for (const Missile::Kind kind : {Missile::Kind::BOLT, Missile::Kind::POWER_BOLT}) {
+        const CreatureStrike shot = strike("attack", 1000, int(kind));
+        EXPECT_EQ(clip_of(FigureStage::played_for(*s.model, &shot, crossbow)), "crossbow_shot");
+    }
+    const CreatureStrike arrow = strike("attack", 1000, int(Missile::Kind::ARROW));
+    EXPECT_EQ(clip_of(FigureStage::held_strike(*s.model, arrow, crossbow)), "(none)");
+    EXPECT_EQ(stand_of(FigureStage::stance_of(*s.model, crossbow, Bearing::BATTLE)), "crossbow_guard");
+    EXPECT_EQ(stand_of(FigureStage::stance_of(*s.model, crossbow, Bearing::SHEATHED)), "stand");
+    FigureStage::Doing doing;
+    doing.held = crossbow;
+    doing.bearing = Bearing::BATTLE;
+    ASSERT_TRUE(s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 900, doing).shown);
+    EXPECT_EQ(s.posed().key(), "crossbow_guard");
+    engine::Skeleton3D& sk = s.posed().skeleton();
+    const auto grip = FigureStage::both_fists(sk, *s.model, doing.held);
+    ASSERT_TRUE(grip) << "the left hand is not on the stock";
+    EXPECT_EQ(grip->bone, sk.find_bone("hand_r"));
+    ASSERT_TRUE(s.posed().pieces.working.count("besta"));
+    engine::Node3D* piece = s.posed().pieces.working.at("besta");
+    engine::Node3D* cord = piece->find("corda_direita");
+    engine::Node3D* loaded = piece->find("virote");
+    ASSERT_TRUE(cord && loaded && piece->clips());
+    EXPECT_EQ(piece->clips()->current_name(), "besta_rest");
+    const engine::Quat spanned = cord->transform().rotation;
+    EXPECT_GT(loaded->transform().scale.y, 0.99f);
+    // Just before the release the bolt lies spanned in the groove; just after, both are loosed.
+    doing.strike = &bolt;
+    doing.struck = 0.38;
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1380, doing);
+    EXPECT_EQ(piece->clips()->current_name(), "besta_loose");
+    EXPECT_EQ(s.posed().key(), "crossbow_shot");
+    EXPECT_GT(loaded->transform().scale.y, 0.99f);
+    EXPECT_NEAR(cord->transform().rotation.z, spanned.z, 1e-4);
+    doing.struck = 0.45;
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 1450, doing);
+    EXPECT_LT(loaded->transform().scale.y, 0.01f);
+    EXPECT_GT(std::abs(cord->transform().rotation.z - spanned.z), 0.2);
+    // Past the shot it is spanned and loaded again.
+    doing.strike = nullptr;
+    doing.struck = -1;
+    s.stage.figure_of(1, s.look, *s.model, Shipped::standing(), 2500, doing);
+    EXPECT_EQ(piece->clips()->current_name(), "besta_rest");
+    EXPECT_GT(loaded->transform().scale.y, 0.99f);
+}
+
 TEST(FigureHolding, GreavesWornOverTheTunicCoverItsSkirt) {
     Shipped s;
     ASSERT_TRUE(s.model);
@@ -720,4 +774,43 @@ TEST(FigureHoldingOffscreen, TheAxeAndTheBowAtFourFacings) {
         regions.push_back(f.region);
     }
     expect_golden(sheet_of(*on.renderer, stage, regions), "two_hands_and_bow.png");
+}
+
+// The crossbow carried at rest, in its battle guard, raised to the shot and kicking up as the bolt
+// leaves, each row at the four facings and each shot toward its own facing.
+TEST(FigureHoldingOffscreen, TheCrossbowAtFourFacings) {
+    ShippedOnScreen on;
+    ASSERT_TRUE(on.ready());
+    Shipped& s = on.s;
+    FigureStage& stage = *on.stage;
+    using D = Creature::Direction;
+    const D ways[] = {D::NORTH, D::EAST, D::SOUTH, D::WEST};
+    const int dx[] = {0, 1, 0, -1}, dy[] = {-1, 0, 1, 0};
+    const double struck[] = {-1.0, -1.0, 0.3, 0.43};
+    std::vector<engine::Rect> regions;
+    for (uint32_t id = 1; id <= 16; ++id) {
+        const int way = int(id - 1) % 4, row = int(id - 1) / 4;
+        CreatureStrike shot(1000, "attack", Position(10 + dx[way], 10 + dy[way], 7));
+        shot.missile = int(Missile::Kind::BOLT);
+        FigureStage::Doing doing;
+        doing.bearing = row == 0 ? Bearing::SHEATHED : Bearing::BATTLE;
+        doing.held = {{"besta", s.outfits->equipment_palette_of(923)}};
+        if (row >= 2) {
+            doing.strike = &shot;
+            doing.struck = struck[row];
+        }
+        CreatureMotion m = Shipped::standing();
+        m.direction = ways[way];
+        stage.figure_of(id, s.look, *s.model, m, 1000, doing);
+        const FigureStage::Figure f = stage.figure_of(id, s.look, *s.model, m, 1400, doing);
+        ASSERT_TRUE(f.shown) << id;
+        Outfit outfit;
+        outfit.look_type = s.look;
+        outfit.body = 67;
+        outfit.legs = 90;
+        outfit.feet = 97;
+        stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
+        regions.push_back(f.region);
+    }
+    expect_golden(sheet_of(*on.renderer, stage, regions), "crossbow.png");
 }

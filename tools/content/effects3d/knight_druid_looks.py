@@ -14,6 +14,7 @@ import math
 import books
 import styles
 from models import bow
+from models import crossbow
 from books import Book, disc, gem, leaf, ribbon, ring, spike, star, tone
 
 ASSETS = "assets/effects3d"
@@ -26,11 +27,13 @@ PLATE_REACH = 0.42                       # tiles from the knight's middle
 BLOW_REACH, BLOW_EACH, BLOW_FPS = 1, 4, 16
 # Roll shots: the missile frames follow the flight's progress. A roller shoots with a piece it
 # holds, so the shafts are keyed by the shipped held pieces' names (the outfit models' table):
-# piece -> (kind of shaft, its element, the mouth's point when aimed south). Only the bow ships
-# a shaft; a crossbow or a thrown spear gets its line here once such a piece ships.
+# piece -> (kind of shaft, its element, the mouth's point when aimed south). The bow looses an
+# arrow from the left hand, the crossbow a short steel bolt from before the chest; a thrown spear
+# gets its line here once such a piece ships.
 SHOT_PROGRESS, SHOT_FINAL = 0.2, 1.2
 ROLL_SHAFTS = {
     bow.PIECE: ("bow", "metal", [0.22, 0.55, 0.3]),
+    crossbow.PIECE: ("crossbow", "metal", [0.04, 0.5, 0.35]),
 }
 # The roots' cracks (far, near in tiles) and held roots (ms).
 CRACKS = [(f, n) for f in range(1, 4) for n in range(0, f + 1)]
@@ -197,8 +200,10 @@ def roll_card(rng):
     return b
 
 
-def shot_missile(el):
-    """A streak and its head along the card's x (0 at the mouth, 1 at the chest)."""
+def shot_missile(el, kind="bow"):
+    """A streak and its head along the card's x (0 at the mouth, 1 at the chest): an arrow's
+    long wooden shaft, or a bolt's short steel one."""
+    shaft, back = ("metal", 0.26) if kind == "crossbow" else ("wood", 0.3)  # the shaft's end behind the head
     frames = int(round(SHOT_FINAL / SHOT_PROGRESS)) + 1
     b = Book(frames)
     for f in range(frames):
@@ -214,7 +219,8 @@ def shot_missile(el):
         if f < frames - 1:
             spike(s, (head - 0.12, 0.0, 0.0), (head, 0.0, 0.0), 0.08, tone(el, -1, a), tone(el, -2, a))
             wood = b.on(f, "pedra", True)
-            spike(wood, (max(0.0, head - 0.3), 0.0, 0.0), (head - 0.1, 0.0, 0.0), 0.03, tone("wood", 2), tone("wood", 3))
+            spike(wood, (max(0.0, head - back), 0.0, 0.0), (head - 0.1, 0.0, 0.0), 0.03, tone(shaft, 2),
+                  tone(shaft, 3))
     return b
 
 
@@ -351,7 +357,7 @@ def add(files, entries):
                        "cards": [put("roll_dust", roll_card(rng("roll_dust")), 20)]}
     shafts = {}
     for piece, (kind, el, mouth) in ROLL_SHAFTS.items():
-        shafts[piece] = {"missile": put("roll_shot_%s" % kind, shot_missile(el), 20, "east"),
+        shafts[piece] = {"missile": put("roll_shot_%s" % kind, shot_missile(el, kind), 20, "east"),
                          "mouth": put("roll_shot_%s_mouth" % kind,
                                       styles.burst("gold", rng(kind + "_mouth"), n=6, size=0.18, spikes=5, y=0.0,
                                                    ground=False), 24),

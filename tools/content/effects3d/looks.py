@@ -3,6 +3,7 @@
 """
 
 import styles
+from models import crossbow
 
 # name: (style, element, options, entry extras). 20 frames a second unless "fps" is given.
 F = lambda style, el, fps=20, entry=None, **opts: {"style": style, "el": el, "fps": fps,  # noqa: E731
@@ -10,6 +11,10 @@ F = lambda style, el, fps=20, entry=None, **opts: {"style": style, "el": el, "fp
 
 PACKED = {"earthquake", "whirlwind", "ultimate_pulse_death", "util_daybreak", "druid_green_rings",
           "mend_greater"}
+
+# The looks played instead when the caster holds a piece (the outfit models' piece names): a fan
+# shot from the crossbow looses its bolts.
+HELD = {"arrow_fan": {crossbow.PIECE: "arrow_fan_crossbow"}}
 
 FLIPBOOKS = {
     "arrow_fan": F("arrows", "metal", count=5, shaft="wood"),

@@ -10,8 +10,9 @@ entries in data/effect_looks.json.
                                                                   what the generator makes
 
 The look file is one JSON object: {"format": 1, "looks": {look name: entry, sorted by name},
-"held": {...}}. Entries of looks this generator does not make, and "held", are kept as the file
-has them, so other generators and hands may add their own. Run from anywhere; the same bytes
+"held": {...}}. Entries of looks this generator does not make are kept as the file has them, so
+other generators and hands may add their own; "held" is the file's with the held looks of
+looks.py put over it. Run from anywhere; the same bytes
 come out every run.
 """
 
@@ -110,12 +111,15 @@ def outputs():
 
 
 def table_text(entries, existing):
-    """The look file: the existing file's other looks and "held" kept, ours replaced."""
+    """The look file: the existing file's other looks and held looks kept, ours replaced."""
     looks_out = dict(existing.get("looks", {})) if isinstance(existing.get("looks"), dict) else {}
     looks_out.update(entries)
     table = {"format": FORMAT, "looks": {k: looks_out[k] for k in sorted(looks_out)}}
-    if "held" in existing:
-        table["held"] = existing["held"]
+    held = dict(existing["held"]) if isinstance(existing.get("held"), dict) else {}
+    for look, pieces in looks.HELD.items():
+        held[look] = dict(held.get(look, {}) if isinstance(held.get(look), dict) else {}, **pieces)
+    if held:
+        table["held"] = {k: held[k] for k in sorted(held)}
     return json.dumps(table, indent=1, sort_keys=False) + "\n"
 
 

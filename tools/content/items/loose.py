@@ -564,6 +564,50 @@ def bow():
     return finish(pic)
 
 
+def _line(pic, a, b, c, width=1):
+    """A line of `width` px (1 or 2, the second px below) from a to b."""
+    n = max(1, int(round(max(abs(b[0] - a[0]), abs(b[1] - a[1])))))
+    for i in range(n + 1):
+        t = i / n
+        x, y = int(round(a[0] + (b[0] - a[0]) * t)), int(round(a[1] + (b[1] - a[1]) * t))
+        pic.set(x, y, c)
+        if width > 1:
+            pic.set(x, y + 1, c)
+
+
+def crossbow():
+    """A crossbow lying corner to corner: the wooden stock from its butt at the lower left, the
+    steel prod across its front at the upper right, bent back at its tips, the string drawn to
+    the nut and a bolt in the groove."""
+    wd, metal, bone = art.ramp("wood"), art.ramp("metal"), art.ramp("bone")
+    pic = Picture(32, 32)
+
+    def on_stock(t):  # a point along the stock's line, 0 at the butt, 1 at the front
+        return (5 + 17 * t, 27 - 17 * t)
+    # The butt, wider than the stock, lit along its top edge.
+    butt = [(3, 26), (7, 22), (10, 25), (6, 29)]
+    art.shade_mask(pic, art.poly_mask(butt, 32, 32), wd[1:], lambda x, y: 0.8 if x + y < 28 else 0.35)
+    _line(pic, on_stock(0.2), on_stock(1.0), wd[1], 2)
+    _line(pic, on_stock(0.2), on_stock(1.0), wd[3])
+    # The string from the prod's tips to the nut, under the bolt.
+    tip_a, tip_b, nut = (12, 4), (28, 20), on_stock(0.56)
+    _line(pic, tip_a, nut, bone[2])
+    _line(pic, tip_b, nut, bone[2])
+    # The prod: two arms from the stock's front, bent back toward the butt at their tips.
+    front = on_stock(0.98)
+    for tip, bend in ((tip_a, (15, 5)), (tip_b, (27, 17))):
+        _line(pic, front, bend, metal[2], 2)
+        _line(pic, front, bend, metal[4])
+        _line(pic, bend, tip, metal[2])
+    # The bolt in its groove, its steel head past the prod; the trigger below the grip.
+    _line(pic, nut, on_stock(1.12), wd[4])
+    _line(pic, on_stock(1.12), on_stock(1.26), metal[4])
+    pic.set(int(on_stock(1.26)[0]) + 1, int(on_stock(1.26)[1]), metal[3])
+    grip = on_stock(0.36)
+    _line(pic, (grip[0], grip[1] + 2), (grip[0] - 1, grip[1] + 4), metal[1])
+    return finish(pic)
+
+
 def buckler():
     wd = art.ramp("wood")
     pic = Picture(32, 32)
@@ -708,7 +752,7 @@ def pictures():
         908: ("woodcutters_axe", axe()), 909: ("ash_bow", bow()),
         910: ("oaken_buckler", buckler()), 911: ("copper_band", ring()),
         912: ("wool_gloves", gloves()), 913: ("travellers_cloak", cloak()),
-        914: ("fishing_rod", rod()),
+        914: ("fishing_rod", rod()), 923: ("hunting_crossbow", crossbow()),
     }
     for item_id, (name, gem) in WANDS.items():
         wear[item_id] = (name, wand(gem))

@@ -45,6 +45,7 @@ from models import tumbles  # noqa: E402
 from models import kiting  # noqa: E402
 from models import two_hands  # noqa: E402
 from models import bow  # noqa: E402
+from models import crossbow  # noqa: E402
 from models import creatures3d  # noqa: E402
 from models import worn_pieces  # noqa: E402
 from models import character_body  # noqa: E402
@@ -178,7 +179,8 @@ def human_clips():
     draw.rotate("arm_r", [(0.0, x(0)), (0.2, quat.multiply(z(40), x(-20))), (0.4, x(-40))])
     draw.rotate("chest", [(0.0, y(0)), (0.2, y(25)), (0.4, y(0))])
     return ([walking, stand, run, sit, attack, cast, cast_rune, death, guard, slash, sheathe, draw] + kiting.clips() +
-            two_hands.clips(human_skeleton()) + bow.figure_clips(human_skeleton()))
+            two_hands.clips(human_skeleton()) + bow.figure_clips(human_skeleton()) +
+            crossbow.figure_clips(human_skeleton()))
 
 
 def albedo_weave():
@@ -297,9 +299,10 @@ PIECE_PALETTES = {
                 for gem in ("fire", "energy", "death", "ice", "earth", "grass", "holy", "stone")],
     two_hands.PIECE: [lambda: piece_palette("metal", "wood")],
     bow.PIECE: [lambda: piece_palette("bone", "wood")],
+    crossbow.PIECE: [lambda: piece_palette("metal", "wood")],
 }
 PIECE_ITEMS = {"espada_longa": [907], "broquel": [910], "varinha": list(range(915, 923)), two_hands.PIECE: [two_hands.ITEM],
-               bow.PIECE: [bow.ITEM]}
+               bow.PIECE: [bow.ITEM], crossbow.PIECE: [crossbow.ITEM]}
 
 
 # --- the rat --------------------------------------------------------------------------------
@@ -412,8 +415,9 @@ def place(bone, position, rotation=quat.IDENTITY):
 
 
 def human_holds():
-    """The right hand holds the sword (sheathed at the left hip) or the wand, the left the
-    buckler; a sword fights from its guard, and with the buckler keeps it raised too."""
+    """The right hand holds the sword (sheathed at the left hip), the wand, the axe or the
+    crossbow, the left the buckler or the bow; a sword fights from its guard, and with the buckler
+    keeps it raised too."""
     guard = {"stand": "guard", "walk": "Walking", "run": "run"}
     sword = place("hand_r", (0.0, -0.035, 0.0), quat.about_x(20))
     sword["strikes"] = {"attack": strike("slash", 0.5, 500, 0.3)}
@@ -427,7 +431,7 @@ def human_holds():
     wand["strikes"] = {"cast": strike("cast", 0.8, 800, 0.5), "attack": strike("cast", 0.8, 700, 0.5)}
     buckler = place("hand_l", (0.03, -0.03, 0.0), quat.about_z(-90))
     return {"espada_longa": sword, "varinha": wand, "broquel": buckler, two_hands.PIECE: two_hands.hold(place, strike),
-            bow.PIECE: bow.hold(place, strike)}
+            bow.PIECE: bow.hold(place, strike), crossbow.PIECE: crossbow.hold(place, strike)}
 
 
 def table():
@@ -475,7 +479,7 @@ def table():
         "equipment": dict({"tunic": [903, 904], worn_pieces.PIECE: [worn_pieces.ITEM]}, **PIECE_ITEMS),
         "covers": dict(worn_pieces.COVERS),
         "under": {"colour": [96, 72, 56], "parts": {"tunic": ["body"]}},
-        "shoots": {"varinha": ["fire"], bow.PIECE: ["arrow"]},
+        "shoots": {"varinha": ["fire"], bow.PIECE: ["arrow"], crossbow.PIECE: ["bolt", "power_bolt"]},
         "seats": dict(SEATS),
     }
 
@@ -501,6 +505,8 @@ FILES = {
         two_hands.PIECE, lambda m: two_hands.axe(m, HALF_METAL, HALF_GRIP, LIGHT, SHADE, BODY), tip=(0, 0.14, 0.045)),
     "assets/outfits/equipment/%s.glb" % bow.PIECE: lambda: bow.piece(
         HALF_GRIP, HALF_METAL, LIGHT, SHADE, BODY, PIECE_PALETTES[bow.PIECE][0]),
+    "assets/outfits/equipment/%s.glb" % crossbow.PIECE: lambda: crossbow.piece(
+        HALF_GRIP, HALF_METAL, LIGHT, SHADE, BODY, PIECE_PALETTES[crossbow.PIECE][0]),
 }
 FILES.update(pony.FILES)
 for _name in creatures3d.PEOPLE:

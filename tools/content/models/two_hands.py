@@ -140,26 +140,28 @@ def _arm(s, local, side, target, reach_extra, elbow_out):
     return quat.multiply(_inverse(chest_r), arm_g), quat.multiply(_inverse(arm_g), fore_g), fore_g
 
 
-def pose_of(s, grip, up, ahead):
+def pose_of(s, grip, up, ahead, turn=HOLD_TURN, left_along=-LEFT_BELOW):
     """The local rotations of both arms and hands holding the axe with the right fist at
-    `grip`, the haft toward `up` and the blade toward `ahead`."""
+    `grip`, the haft toward `up` and the blade toward `ahead`. Another piece held the same way
+    gives its own turn in the fist and where the left fist lies along its vertical axis."""
     frame = _basis(up, ahead)
-    hand_r = quat.multiply(frame, _inverse(HOLD_TURN))
+    hand_r = quat.multiply(frame, _inverse(turn))
     wrist = _sub(grip, quat.rotate(hand_r, HOLD_AT))
     local = {}
     arm, fore, fore_g = _arm(s, local, "r", wrist, 0.0, (-1.0, -1.0, -0.4))
     local.update({"arm_r": arm, "forearm_r": fore, "hand_r": quat.multiply(_inverse(fore_g), hand_r)})
-    left = _sub(grip, _scale(_unit(up), LEFT_BELOW))
+    left = _add(grip, _scale(_unit(up), left_along))
     arm, fore, _ = _arm(s, local, "l", left, _length(FIST), ELBOW_OUT)
     local.update({"arm_l": arm, "forearm_l": fore, "hand_l": quat.IDENTITY})
     return local
 
 
-def _both_arms(name, s, keys):
+def both_arms(name, s, keys, **held):
+    """A clip of both arms through the keys (seconds, grip, up, ahead) of `pose_of`."""
     c = Clip(name)
     tracks = {}
     for t, grip, up, ahead in keys:
-        for bone, q in pose_of(s, grip, up, ahead).items():
+        for bone, q in pose_of(s, grip, up, ahead, **held).items():
             tracks.setdefault(bone, []).append((t, q))
     for bone in ("arm_r", "forearm_r", "hand_r", "arm_l", "forearm_l", "hand_l"):
         c.rotate(bone, tracks[bone])
@@ -169,7 +171,7 @@ def _both_arms(name, s, keys):
 def clips(s):
     """The guard with the axe raised before the chest, and the chop: raised high, brought down
     ahead, and back to the guard."""
-    return [_both_arms("axe_guard", s, GUARD), _both_arms("chop", s, CHOP)]
+    return [both_arms("axe_guard", s, GUARD), both_arms("chop", s, CHOP)]
 
 
 def hold(place, strike):
