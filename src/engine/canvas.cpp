@@ -477,7 +477,8 @@ void CanvasTree::bake(CanvasItem& item, bool recurse) {
         // What it drew, to tell where it changed (not when every vertex moved).
         std::vector<Vertex2D> was;
         std::vector<CanvasItem::Run> was_runs;
-        if (_gathers_damage && !_damaged_whole && old_size > 0 && !item._local.empty()) {
+        if (_gathers_damage && !_damaged_whole && old_size > 0 && !item._local.empty() &&
+            was_clipped == item._world_clipped && was_clip == item._world_clip) {
             const Vertex2D& f = item._local.front();
             const Vertex2D& o = item._baked.front();
             if (old_size != item._local.size() ||

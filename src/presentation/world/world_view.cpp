@@ -285,7 +285,6 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _down_item->set_material(_down_pass.get());
     _down_kept = false;
     _map_drawings = -1;
-    _drawn_whole = 0;
     _picture_item = &_map_area->add_child();
     // Over the resampled picture: what moves every frame (the weather, in world px through
     // the view's scale, so the map picture and its passes stand while it moves), then the
@@ -600,13 +599,12 @@ void WorldView::update(int64_t now_msec) {
     }
     if (overlays) overlays->lift_step(*this, now_msec);
 
-    // A map picture drawn whole in the last two frames is taken to change again: the pass down
-    // goes to the screen, and a kept copy would cost one more pass a frame. One that stood, or
-    // was drawn again only in part, is kept (and the kept copy drawn again in that part).
+    // A map picture drawn whole in the last frame is taken to change again: the pass down goes
+    // to the screen, and a kept copy would cost one more pass a frame. One that stood, or was
+    // drawn again only in part, is kept (and the kept copy drawn again in that part).
     const int64_t map_drawings = _map_picture->times_drawn();
     std::vector<engine::Rect> in_part;
-    _drawn_whole = _map_picture->changed_since(_map_drawings, in_part) ? 0 : _drawn_whole + 1;
-    const bool kept = _drawn_whole < 2;
+    const bool kept = _map_picture->changed_since(_map_drawings, in_part);
     _map_drawings = map_drawings;
     if (kept != _down_kept) {
         _down_kept = kept;

@@ -200,7 +200,7 @@ private:
     engine::CanvasItem* _map_area = nullptr;
     std::unique_ptr<engine::RenderTarget> _map_picture;
     // The resampling: across into `_across` (view width x picture height), then down. While the
-    // map picture is drawn whole frame after frame the pass down writes to the screen; once it
+    // map picture is drawn whole, frame after frame, the pass down writes to the screen; once it
     // stood or changed only in part it writes into `_down` (the view's size), which the screen
     // shows px for px, so a frame in which only what lies over the world changed resamples
     // nothing. Each pass runs only where the picture it reads changed.
@@ -213,7 +213,6 @@ private:
     engine::CanvasItem* _down_item = nullptr;
     bool _down_kept = false;     // the screen shows `_down`
     int64_t _map_drawings = -1;  // the map picture's drawings at the last update
-    int _drawn_whole = 0;        // updates in a row after which it had been drawn whole
     engine::CanvasItem* _world_root = nullptr;
     engine::CanvasItem* _picture_item = nullptr;
     engine::CanvasItem* _weather_root = nullptr;  // world px over the resampled picture
