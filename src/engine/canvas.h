@@ -386,9 +386,10 @@ public:
     size_t item_count() const { return _entries.size(); }
 
     // Damage: where the tree's picture may differ from the one last drawn, as rectangles in
-    // target pixels gathered since take_damage() (items baked anew, shown, hidden, reordered or
-    // removed, layer quads moved), or the whole picture. Only a tree asked to gathers it (the
-    // canvas's own); the renderer adds what only it sees (textures sent, targets drawn).
+    // target pixels gathered since take_damage() (items baked anew, where their triangles
+    // changed, shown, hidden, reordered or removed, layer quads moved), or the whole picture.
+    // Only a tree asked to gathers it (the canvas's own and render targets'); the renderer adds
+    // what only it sees (textures sent, targets drawn, materials set).
     void gather_damage(bool on);
     bool damaged_whole() const { return _damaged_whole; }
     const std::vector<Rect>& damage() const { return _damage; }

@@ -3,6 +3,7 @@
 // sample like any texture. It draws once (until asked again), every frame, only in frames in
 // which what it draws changed, or never. A target whose tree samples other targets draws after
 // them in the same frame (inner ones first).
+// A kept target is drawn again only where what it draws changed, and tells its readers where.
 // The renderer measures how long the GPU took for its last drawing.
 
 #include <cstdint>
