@@ -6,8 +6,12 @@
 # (VmHWM). One line of results, with the weather, the size, the walk and the machine's load.
 #   bench/measure_game.sh BUILD_DIR [--weather=none|rain|snow|fog] [--size=1280x720]
 #                         [--walk] [--uncapped] [--seconds=10] [--label=TEXT] [--shot=PNG]
+#                         [--passes]
 # --walk walks six tiles east and back again and again; --uncapped lifts the 60 fps cap;
 # --shot writes a screenshot 4 s after the world is entered to PNG and measures nothing.
+# --passes runs the game with --pass-times and gives, after the line, the last of its lines of
+# where the drawing went, pass by pass (the GL is made to finish at every pass then: the frames
+# are dearer, the CPU figure of the line is not the game's own).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:?the build folder holding apps/game/game and tests/server/test_server}"
@@ -19,6 +23,7 @@ uncapped=0
 seconds=10
 label=""
 shot=""
+passes=0
 for arg in "$@"; do
   case "$arg" in
     --weather=*) weather="${arg#--weather=}" ;;
@@ -28,6 +33,7 @@ for arg in "$@"; do
     --seconds=*) seconds="${arg#--seconds=}" ;;
     --label=*) label="${arg#--label=}" ;;
     --shot=*) shot="${arg#--shot=}" ;;
+    --passes) passes=1 ;;
     *) echo "measure_game.sh: unknown option $arg" >&2; exit 2 ;;
   esac
 done
@@ -38,6 +44,7 @@ game_pid=""
 cleanup() {
   if [ -n "$game_pid" ]; then kill "$game_pid" 2>/dev/null || true; wait "$game_pid" 2>/dev/null || true; fi
   if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  if [ -n "${KEEP_LOG:-}" ] && [ -f "$work/game.log" ]; then cp "$work/game.log" "$KEEP_LOG"; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -85,6 +92,7 @@ if [ -n "$shot" ]; then
   echo "$shot"
   exit 0
 fi
+if [ "$passes" = 1 ]; then args+=(--pass-times); fi
 if [ "$uncapped" = 1 ]; then args+=(--fps-log="$work/user/fps.csv" --fps-seconds=$((seconds + 6))); fi
 SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy "$build/apps/game/game" --offscreen \
   --data-dir="$work/world" --user-dir="$work/user" -- "${args[@]}" >"$work/game.log" 2>&1 &
@@ -115,3 +123,6 @@ awk -v c0="$c0" -v c1="$c1" -v f0="$f0" -v f1="$f1" -v t0="$t0" -v t1="$t1" -v h
   printf "%s weather=%s size=%s walk=%d uncapped=%d fps=%.1f cpu_ms_a_frame=%.2f cores=%.2f vmhwm_mib=%.1f load=%s-%s\n",
     label, w, s, walk, unc, n / secs, (n > 0 ? cpu_ms / n : 0), cpu_ms / 1000 / secs, hwm / 1024, l0, l1
 }'
+if [ "$passes" = 1 ]; then
+  grep "Pass times:" "$work/game.log" | tail -1 | sed 's/^.*Pass times: //; s/; /\n  /g'
+fi

@@ -11,6 +11,7 @@
 #include "engine/gl_draw.h"
 #include "engine/gpu_tally.h"
 #include "engine/log.h"
+#include "engine/pass_times.h"
 
 // Sections: programs · textures and buffers · frames · damage · batches · read-back
 
@@ -448,8 +449,10 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
     const int64_t measured = gl_elapsed_usec(_frame_query);
     glBeginQuery(GL_TIME_ELAPSED, _frame_query);
     draw_layers(tree);
+    PassTimes::tree("screen");
     if (!rects.empty()) draw_screen(tree, rects, w, h);
     glEndQuery(GL_TIME_ELAPSED);
+    PassTimes::between();
     if (measured >= 0) _frame_gpu_usec = measured + _targets_gpu_usec;
     tree.drawn();
     tree.take_damage();
@@ -818,6 +821,10 @@ void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*
     // The last measurement, if the GPU has it by now.
     const int64_t measured = gl_elapsed_usec(gpu.query);
     draw_layers(tree);
+    if (PassTimes::on())
+        PassTimes::tree(target.name.empty() ? "target " + std::to_string(target.width()) + "x" +
+                                                  std::to_string(target.height())
+                                            : target.name);
     glBeginQuery(GL_TIME_ELAPSED, gpu.query);
     start_gl_picture(gpu.framebuffer, w, h);
     if (whole) {
@@ -882,6 +889,7 @@ void CanvasRenderer::draw_layers(CanvasTree& tree) {
         }
         start_gl_picture(gpu.framebuffer, r.w, r.h);
         clear_gl_color({0, 0, 0, 0});
+        PassTimes::tree("layers");
         draw_batches(layer, r.w, r.h, r.x, r.y, false);
         layer.drawn();
         if (_canvas) _canvas->stats().layers_drawn++;
@@ -954,6 +962,7 @@ void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, 
         } else {
             glDisable(GL_SCISSOR_TEST);
         }
+            if (PassTimes::on()) PassTimes::batch(shader ? shader->name() : "");
         glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
         if (_canvas) _canvas->stats().batches++;
         GpuTally::drew();

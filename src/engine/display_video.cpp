@@ -12,6 +12,7 @@
 #include "engine/gpu_tally.h"
 #include "engine/input_sdl.h"
 #include "engine/log.h"
+#include "engine/pass_times.h"
 #include "engine/render3d.h"
 
 namespace engine {
@@ -264,10 +265,12 @@ void VideoDisplay::end_frame(Screen& screen) {
     p.redraw = false;
     GpuTally::frame_shown();  // a frame that drew nothing counts no draws
     if (p.unshown) {
+        PassTimes::pass("swap");
         SDL_GL_SwapWindow(p.window);
         p.unshown = false;
         // A window's swap waits for the frame it shows; an off-screen one waits for nothing.
         if (_mode == DisplayMode::OFFSCREEN) _renderer->pace_frames();
+        PassTimes::frame_shown();
     } else if (p.vsync) {
         SDL_Delay(1000 / 60);  // no swap waits for the screen: keep the window's pace
     }

@@ -120,6 +120,8 @@ public:
     // The most the clock moves from one frame to the next, us; 0 (the start): the real time.
     void set_frame_step_usec(int64_t usec) { _run.set_step_usec(usec); }
     int64_t frame_step_usec() const { return _run.step_usec(); }
+    // While the frames step the clock: the next frame begins no later than `msec` on it.
+    void stop_clock_at(int64_t msec) { _run.stop_at_usec(msec * 1000); }
     Clock& clock() { return _run; }         // the frames' time
     Clock& real_clock() { return _clock; }  // the time that really passes, for deadlines
     const FrameTime& time() const { return _time; }

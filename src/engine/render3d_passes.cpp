@@ -9,6 +9,7 @@
 #include "engine/gl_draw.h"
 #include "engine/gpu_tally.h"
 #include "engine/log.h"
+#include "engine/pass_times.h"
 #include "engine/render3d_parts.h"
 
 // The 3D renderer's passes, which turn a drawn scene into a view's picture (resolving, the
@@ -106,6 +107,9 @@ void Renderer3D::run_passes(View3D& view, bool partial) {
     glActiveTexture(GL_TEXTURE0);
     for (size_t i = 0; i < steps.size(); ++i) {
         const Step& st = steps[i];
+        if (PassTimes::on())
+            PassTimes::pass((view.name.empty() ? "3D view" : view.name) + "/" +
+                            (st.material ? st.material->shader().name() : "step"));
         bool last = i + 1 == steps.size();
         uint32_t fbo;
         uint32_t into = 0;
@@ -184,6 +188,7 @@ bool Renderer3D::render_now(View3D& view) {
     _stats = {};
     View3D::Gpu& g = *view._gpu;
     if (const int64_t measured = gl_elapsed_usec(g.query); measured >= 0) view._gpu_usec = measured;
+    if (PassTimes::on()) PassTimes::pass((view.name.empty() ? "3D view" : view.name) + "/scene");
     glBeginQuery(GL_TIME_ELAPSED, g.query);
     // Regions only once the view was drawn whole at its size (what it keeps is its own then).
     const bool partial = !view.regions.empty() && view._times_drawn > 0;
@@ -198,6 +203,7 @@ bool Renderer3D::render_now(View3D& view) {
         for (const ViewRegion& r : view.regions) changed.push_back(r.rect);
     view.regions.clear();
     glEndQuery(GL_TIME_ELAPSED);
+    PassTimes::between();
     view._drawn = true;
     view._times_drawn++;
     _stats.views_drawn++;

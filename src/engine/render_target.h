@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/canvas.h"
@@ -35,6 +36,7 @@ public:
     int height() const { return _texture->height(); }
     void set_size(int width, int height);  // the next drawing is at the new size
     Color clear_color = {0, 0, 0, 0};
+    std::string name;  // for the pass times
 
     void set_update(TargetUpdate mode);
     TargetUpdate update() const { return _update; }

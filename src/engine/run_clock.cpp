@@ -15,9 +15,12 @@ void RunClock::frame_begins() {
     const int64_t step = step_usec();
     if (step <= 0) return;
     const int64_t real = _real.now_usec();
-    const int64_t passed = std::clamp<int64_t>(real - _real_seen_usec, 0, step);
+    int64_t passed = std::clamp<int64_t>(real - _real_seen_usec, 0, step);
     _real_seen_usec = real;
-    _usec.store(_usec.load(std::memory_order_relaxed) + passed, std::memory_order_relaxed);
+    const int64_t now = _usec.load(std::memory_order_relaxed);
+    if (_stop_usec >= now) passed = std::min(passed, _stop_usec - now);
+    _stop_usec = -1;
+    _usec.store(now + passed, std::memory_order_relaxed);
 }
 
 int64_t RunClock::now_usec() const {

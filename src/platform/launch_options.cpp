@@ -424,6 +424,7 @@ const Option OPTIONS[] = {
          return bad("--fps-seconds takes a number of seconds, not '%s'", v);
      }},
     {"--mem-log", Shape::FLAG, nullptr, &L::mem_log},
+    {"--pass-times", Shape::FLAG, nullptr, &L::pass_times},
     {"--frame-times", Shape::TEXT, &L::frame_times},
     {"--frame-step-msec", Shape::OTHER, nullptr, nullptr,
      [](L& o, std::string_view, std::string_view v) -> std::string {

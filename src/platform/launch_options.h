@@ -51,10 +51,11 @@ struct LaunchOptions {
     // the character's fall, a window the server opens (a trade's as it stands, an NPC's, the
     // bank's), a creature's roll shown, an item the server put on a tile (a drop or a throw
     // answered), the character list shown again after leaving the world (its picture is then
-    // the list's, taken once the list is drawn with every hero's figure).
+    // the list's, taken once the list is drawn with every hero's figure), a 3D look first shown
+    // (counted from its own age 0, whenever the frame that first shows it comes).
     static constexpr std::string_view SHOT_EVENT_NAMES[] = {
-        "drawn",   "cast",  "typed", "stood",  "answer", "appearance",
-        "clicked", "borne", "fell",  "opened", "rolled", "placed", "listed"};
+        "drawn",   "cast",  "typed", "stood",  "answer", "appearance", "clicked",
+        "borne",   "fell",  "opened", "rolled", "placed", "listed",    "look"};
     enum ShotEvent {
         SHOT_DRAWN,
         SHOT_CAST,
@@ -68,7 +69,8 @@ struct LaunchOptions {
         SHOT_OPENED,
         SHOT_ROLLED,
         SHOT_PLACED,  // an item was put on a tile of the map
-        SHOT_LISTED   // back at the character list after leaving the world
+        SHOT_LISTED,  // back at the character list after leaving the world
+        SHOT_LOOK     // a 3D look first shown, at its age 0
     };
 
     struct Size {
@@ -169,6 +171,7 @@ struct LaunchOptions {
     std::string fps_log;
     int fps_seconds = DEFAULT_FPS_SECONDS;
     bool mem_log = false;
+    bool pass_times = false;  // logs where the frames' drawing goes, pass by pass
     std::string frame_times;
     int64_t frame_step_msec = DEFAULT_FRAME_STEP_MSEC;
 

@@ -22,6 +22,7 @@
 #include "engine/log.h"
 #include "engine/os.h"
 #include "engine/package.h"
+#include "engine/pass_times.h"
 #include "engine/text.h"
 #include "model/minimap.h"
 #include "platform/settings_file.h"
@@ -101,6 +102,7 @@ void GameSession::start() {
         fatal(_options.problem);
         return;
     }
+    engine::PassTimes::set_on(_options.pass_times);
     if (!_kept.shot_moment) _kept.shot_moment = std::make_unique<ShotMoment>(_options);
     _moment = _kept.shot_moment.get();
     if (!_options.screenshot.empty()) connect_shot_moments();

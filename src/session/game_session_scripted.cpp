@@ -117,7 +117,17 @@ void GameSession::connect_shot_moments() {
         _state.aura_shown.connect([this](const CreaturePtr&, CreatureAura::Kind, int64_t) {
             note_moment(LaunchOptions::SHOT_ANSWER);
         }));
-    if (_views) _views->pieces_moved = [this] { note_moment(LaunchOptions::SHOT_BORNE); };
+    if (_views) {
+        _views->pieces_moved = [this] { note_moment(LaunchOptions::SHOT_BORNE); };
+        // A look's moment is its own age 0, not the frame that first shows it: the picture
+        // shows the same moment of the look however far apart a loaded machine's frames come.
+        _views->look_began = [this](const std::string& look_name, int64_t start_msec) {
+            const int64_t since = _entered_msec >= 0 ? start_msec - _entered_msec : -1;
+            Log::progress(Text::format("Session: look %s began %d ms in", look_name, since));
+            if (_moment && !_screenshot_taken)
+                _moment->note(LaunchOptions::SHOT_LOOK, start_msec, since);
+        };
+    }
     _game_connections.add(_state.item_added.connect([this](Position at, const ItemPtr& item) {
         Log::progress(Text::format("Session: item %d put on %s", item ? item->type->id : 0,
                                    position_text(at)));
@@ -153,6 +163,9 @@ void GameSession::step_screenshot(int64_t now_msec) {
     if (clicked && _moment->waits_for(LaunchOptions::SHOT_STOOD))
         note_moment(LaunchOptions::SHOT_STOOD);
     if (!_moment->reached() || (_options.screenshot_on_text >= 0 && _text_noted_msec < 0)) return;
+    // The HUD shows the vocation the account site tells of the character: while the site still
+    // owes its answer, the world's picture waits for it (a failed lookup owes none).
+    if (_details_lookup) return;
     // A day bounds the waits: the due moment cannot overflow.
     constexpr int64_t DAY_MSEC = 24 * 3600 * 1000;
     int64_t due =
@@ -178,6 +191,9 @@ void GameSession::note_moment(LaunchOptions::ShotEvent event) {
 void GameSession::wait_for_screenshot(int64_t due_msec, int64_t now_msec) {
     const int64_t frame_msec = _setup.loop->time().delta_msec;
     if (due_msec - now_msec > frame_msec) return;  // the next frame or a later one comes first
+    // Frames that step the clock begin the next one at the moment itself, not a loaded frame's
+    // length after it.
+    if (_setup.loop->frame_step_usec() > 0) _setup.loop->stop_clock_at(due_msec);
     _setup.loop->defer([this, due_msec] {
         const int64_t left = due_msec - _setup.loop->clock().now_msec();
         if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(left));

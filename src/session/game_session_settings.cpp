@@ -30,6 +30,7 @@ constexpr std::string_view CARRIED_OUT[] = {
     "--fps-log",
     "--fps-seconds",
     "--mem-log",
+    "--pass-times",
     "--frame-times",
     "--frame-step-msec",
     "--equip",

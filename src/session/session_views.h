@@ -29,6 +29,9 @@ public:
     std::function<void()> logout_requested;
     // Set by the session: a figure's held piece went to the hand or to its sheathed place.
     std::function<void()> pieces_moved;
+    // Set by the session: a 3D look was first shown, its age 0 at `start_msec` on the frames'
+    // clock.
+    std::function<void(const std::string& look_name, int64_t start_msec)> look_began;
     // Set by the session: the player confirmed a new appearance (the outfit to send).
     std::function<void(const Outfit&)> body_made;
 

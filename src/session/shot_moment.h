@@ -2,10 +2,10 @@
 // The moment of a scripted screenshot given by --screenshot-on: a chain of the run's logged
 // moments (the world drawn, casts asked, the typing done, the character standing, the server's
 // answers, the appearance window, clicks, figures' pieces borne, the start of the character's
-// fall, a trade's or the bank's window, a creature's roll), each counted from the one before,
-// over every game of the run (the world drawn a second time is the next game's). Each step
-// reached is logged; the picture is due --screenshot-on-wait ms after the last, on the frames'
-// clock. Main thread only.
+// fall, a trade's or the bank's window, a creature's roll, a 3D look first shown, at its own age
+// 0), each counted from the one before, over every game of the run (the world drawn a second
+// time is the next game's). Each step reached is logged; the picture is due
+// --screenshot-on-wait ms after the last, on the frames' clock. Main thread only.
 
 #include <cstdint>
 #include <vector>

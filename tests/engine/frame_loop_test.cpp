@@ -332,6 +332,19 @@ TEST(RunClock, StepsOnlyWhenAFrameBeginsAndReadsTheRealTimeWithoutAStep) {
     run.frame_begins();
     EXPECT_EQ(run.now_usec(), 5'019'000);
     EXPECT_EQ(run.unix_sec(), real.unix_sec());
+    // A frame due at a moment begins at it however long the one before took, once; a moment
+    // already passed holds nothing back.
+    run.stop_at_usec(5'025'000);
+    real.advance_msec(100);
+    run.frame_begins();
+    EXPECT_EQ(run.now_usec(), 5'025'000);
+    real.advance_msec(100);
+    run.frame_begins();
+    EXPECT_EQ(run.now_usec(), 5'041'000);
+    run.stop_at_usec(5'000'000);
+    real.advance_msec(100);
+    run.frame_begins();
+    EXPECT_EQ(run.now_usec(), 5'057'000);
     run.set_step_usec(-5);  // no step
     EXPECT_EQ(run.step_usec(), 0);
     EXPECT_EQ(run.now_msec(), real.now_msec());

@@ -213,6 +213,11 @@ constexpr const char* SHAPE_WORDS = "mira ulva";
 // double quote and the tile's x,y,z) bring a rain of fire down on that tile, within
 // AIMED_REACH tiles of the speaker on its floor; spoken plain they bring the fire ball ahead.
 constexpr const char* AIMED_RAIN_WORDS = "ashk lorren \"";
+// Flash's words: the speaker blinks up to FLASH_REACH tiles the way it faces, as far as the way
+// is free, all in one message: the going effect on the tile it leaves, its steps, the coming
+// effect where it lands.
+constexpr const char* FLASH_WORDS = "fenn tesh";
+constexpr int FLASH_OUT = 178, FLASH_IN = 179, FLASH_REACH = 2;
 constexpr int RAIN_OF_FIRE = 84, AIMED_REACH = 7;
 constexpr int BEAST_EFFECT = 177, SHAPE_LOOK = 21;
 constexpr int S_ITEM_NAMES = 251;
@@ -915,7 +920,8 @@ void GameServer::_enter(Session& s, const std::vector<uint8_t>& body) {
 
 // ---- Messages in the world ----
 
-void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blocked) {
+void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blocked,
+                       OutputMessage* into) {
     const Position to(s.position.x + DX[direction], s.position.y + DY[direction], s.position.z);
     blocked = true;
     auto tile = _world.tiles.find(to);
@@ -930,6 +936,7 @@ void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blo
             blocked = blocked || (other->entered && other.get() != &s && other->position == to);
         }
     }
+    if (blocked && into) return;
     if (blocked) {
         OutputMessage refusal;
         refusal.add_u8(S_CANCEL_WALK);
@@ -942,7 +949,11 @@ void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blo
     for (const GameWorld::Stair& stair : _world.stairs) {
         if (stair.from == to) {  // a floor change: a whole new view
             s.position = stair.to;
-            _send(s, map_message(s.position));
+            if (into) {
+                into->add_bytes(map_message(s.position));
+            } else {
+                _send(s, map_message(s.position));
+            }
             return;
         }
     }
@@ -978,6 +989,10 @@ void GameServer::_step(Session& s, int direction, bool from_auto_walk, bool& blo
         out.add_u8(S_MAP_WEST);
         write_area(out, _world, _catalog, walkers, c.x - VIEW_LEFT, c.y - VIEW_TOP, c.z, 1,
                    VIEW_HEIGHT);
+    }
+    if (into) {
+        into->add_bytes(out.get_bytes());
+        return;
     }
     _send(s, out.get_bytes());
 }
@@ -1229,6 +1244,20 @@ void GameServer::_cast_back(Session& s, const std::string& text) {
             write_item(walls, _catalog, {w.item});
         }
         _send(s, walls.get_bytes());
+        return;
+    }
+    if (lower == FLASH_WORDS) {
+        OutputMessage blink;
+        blink.add_u8(S_MAGIC_EFFECT);
+        write_position(blink, s.position);
+        blink.add_u8(FLASH_OUT);
+        bool blocked = false;
+        for (int i = 0; i < FLASH_REACH && !blocked; i++)
+            _step(s, std::clamp(s.direction, 0, 3), false, blocked, &blink);
+        blink.add_u8(S_MAGIC_EFFECT);
+        write_position(blink, s.position);
+        blink.add_u8(FLASH_IN);
+        _send(s, blink.get_bytes());
         return;
     }
     if (lower == SPROUT_WORDS) {

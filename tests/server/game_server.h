@@ -230,7 +230,10 @@ private:
     void _enter(Session& s, const std::vector<uint8_t>& body);
     void _handle(Session& s, const std::vector<uint8_t>& payload);
     void _send(Session& s, const std::vector<uint8_t>& payload);
-    void _step(Session& s, int direction, bool from_auto_walk, bool& blocked);
+    // A step of the character; with `into` its messages are added there (a refused step adds
+    // nothing) rather than sent.
+    void _step(Session& s, int direction, bool from_auto_walk, bool& blocked,
+               OutputMessage* into = nullptr);
     void _open(Session& s, int container, int window, int item_id);
     void _send_trade(Session& s, int own_state);
     void _send_shield(Session& s, uint32_t creature_id, int shield);

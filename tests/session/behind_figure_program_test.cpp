@@ -22,8 +22,11 @@ constexpr int W = 800, H = 600;
 // character's own at the world's middle (the panels and the plates of the battle list left out).
 const engine::Rect AROUND = world_on_screen({W, H}, 3.0).box(-1.753, -2.101, 3.586, 4.203);
 
-// The run's picture at zoom step 3: with `spell` once the fire ball has burst, else once the world
-// has been drawn a while.
+// The fire ball's age in its picture: it has burst, three tiles ahead of the caster.
+constexpr int BURST_AGE_MSEC = 450;
+
+// The run's picture at zoom step 3: with `spell` once the fire ball has burst (at that age of its
+// look, whenever the frames come), else once the world has been drawn a while.
 engine::Image picture(const char* world, bool spell, const char* name) {
     Peer peer(GameServer::Scenario::NORMAL, false, world);
     TempDir root;
@@ -31,8 +34,8 @@ engine::Image picture(const char* world, bool spell, const char* name) {
     std::vector<std::string> more = {"--screenshot-after=0", "--cover=off", "--zoom=3",
                                      "--lights=off"};
     if (spell) {
-        more.insert(more.end(), {"--type=ashk lorren\n", "--screenshot-on=typed,answer",
-                                 "--screenshot-on-wait=450"});
+        more.insert(more.end(), {"--type=ashk lorren\n", "--screenshot-on=typed,look",
+                                 "--screenshot-on-wait=" + std::to_string(BURST_AGE_MSEC)});
     } else {
         more.insert(more.end(), {"--screenshot-on=drawn", "--screenshot-on-wait=1500"});
     }

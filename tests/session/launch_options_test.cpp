@@ -21,7 +21,7 @@ const Check NONE;
 const std::string SHOT_ON_PROBLEM =
     "--screenshot-on takes moments of [\"drawn\", \"cast\", \"typed\", \"stood\", \"answer\", "
     "\"appearance\", \"clicked\", \"borne\", \"fell\", \"opened\", \"rolled\", \"placed\", "
-    "\"listed\"], "
+    "\"listed\", \"look\"], "
     "each with an optional :<count>, apart by commas,";
 
 // Every option of the table with a good and (where it has one) a bad value, and every rule
@@ -211,7 +211,7 @@ const std::vector<Case> CASES = {
     {{"--screenshot-text-wait=-1"}, "--screenshot-text-wait takes milliseconds, not '-1'", NONE},
     {{"--screenshot-on=cast:10,answer,stood:2,drawn,typed,appearance,clicked:5,borne:3,fell,opened:"
       "2,"
-      "rolled,placed,listed",
+      "rolled,placed,listed,look:2",
       "--screenshot-on-wait=120"},
      "",
      [](const LaunchOptions& o) {
@@ -222,7 +222,7 @@ const std::vector<Case> CASES = {
                         {L::SHOT_DRAWN, 1},   {L::SHOT_TYPED, 1},  {L::SHOT_APPEARANCE, 1},
                         {L::SHOT_CLICKED, 5}, {L::SHOT_BORNE, 3},  {L::SHOT_FELL, 1},
                         {L::SHOT_OPENED, 2},  {L::SHOT_ROLLED, 1}, {L::SHOT_PLACED, 1},
-                        {L::SHOT_LISTED, 1}} &&
+                        {L::SHOT_LISTED, 1},  {L::SHOT_LOOK, 2}} &&
                 o.screenshot_on_wait_msec == 120;
      }},
     // A bad step leaves no moment to wait for.

@@ -128,13 +128,16 @@ INSTANTIATE_TEST_SUITE_P(Options, ScriptedPlayRun, ::testing::ValuesIn(CASES),
 
 // Each cast comes its interval or more after the one before (a loaded machine's frames may come
 // later, never sooner), and the server hears every cast the run logs (the last one may meet the
-// logout on its way).
+// logout on its way). The run leaves once the fourth cast was asked (its picture taken then), so
+// however slowly a loaded machine enters and draws, it casts as often.
 TEST(ScriptedPlay, CastsAgainAtItsInterval) {
     Peer peer(GameServer::Scenario::NORMAL);
     TempDir root;
-    const GameRun run =
-        run_game(peer, root,
-                 as("Tessaly%20Wren", {"--cast=Light", "--cast-every=300", "--logout-after=1500"}));
+    const GameRun run = run_offscreen_as(
+        peer, root, "Tessaly%20Wren",
+        shot_args("640x480", root.file("casts.png"),
+                  {"--screenshot-after=0", "--screenshot-on=cast:4", "--cast=Light",
+                   "--cast-every=300"}));
     peer.stop();
     EXPECT_EQ(run.exit_code, 0) << run.output;
     int casts = 0;
@@ -147,7 +150,7 @@ TEST(ScriptedPlay, CastsAgainAtItsInterval) {
         const size_t after = run.output.find(") ", at);
         logged_msec.push_back(std::atoi(run.output.c_str() + after + 2));
     }
-    EXPECT_GE(casts, 2);
+    EXPECT_GE(casts, 3);
     EXPECT_LE(size_t(casts), logged_msec.size()) << run.output;
     EXPECT_GE(size_t(casts) + 1, logged_msec.size()) << run.output;
     for (size_t i = 1; i < logged_msec.size(); i++)

@@ -450,6 +450,8 @@ void EffectStage::show(const engine::RectF& view, int z, const OriginOf& origin,
         p.look->set_visible(shows);
         if (!shows) continue;
         showed = true;
+        if (!p.shown && began) began(p);
+        p.shown = true;
         p.look->set_position(in_world(p.position, p.offset));
         if (p.follow) {
             p.look->followed({float((p.position.x * TILE + p.offset.x) * EffectLook::UNIT_PER_PX), 0.0f,

@@ -73,6 +73,7 @@ public:
         Follow follow;
         Mask sight{};
         Position sight_from = {-1, -1, -1};
+        bool shown = false;  // shown on some frame yet
     };
     // A creature body near a look, as the world view hands it.
     struct Body {
@@ -111,6 +112,9 @@ public:
 
     int density = 1;  // picture px per map px, 1 to 4
     SightOf sight_of;  // none: looks are not clipped
+    // Called when a look first shows (on the first frame its age 0 has come, on its floor, seen),
+    // from `show`; the played look's start is its age 0.
+    std::function<void(const Played&)> began;
     Quality quality;
     // The look classes built, by class name; a look whose class is missing does not play.
     std::map<std::string, Factory, std::less<>> classes;

@@ -23,6 +23,9 @@ engine::Canvas* canvas_of(engine::VideoDisplay* display) {
 WorldLookStage::WorldLookStage(engine::VideoDisplay* display, const EffectStage::Quality& quality)
     : _display(display && display->draws() ? display : nullptr), _stage(canvas_of(display)) {
     _stage.set_quality(quality);
+    _stage.began = [this](const EffectStage::Played& p) {
+        if (began) began(p.look_name, p.start_msec);
+    };
     if (_display && _stage.ground_view()) {
         _display->views3d.push_back(_stage.ground_view());
         _display->views3d.push_back(_stage.air_view());

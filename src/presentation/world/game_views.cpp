@@ -130,7 +130,14 @@ void GameViews::set_up(GameState& state, const SessionContent& content,
         overlay.theme = hud->theme.get();
         overlay.font = &hud->font;
     }
-    if (make_looks && !_looks) _looks = make_looks();
+    if (make_looks && !_looks) {
+        _looks = make_looks();
+        if (_looks) {
+            _looks->began = [this](const std::string& look_name, int64_t start_msec) {
+                if (look_began) look_began(look_name, start_msec);
+            };
+        }
+    }
     overlay.looks = _looks.get();
     _overlays = std::make_unique<WorldOverlays>(state, overlay, [this] { return _clock.now_msec(); });
     _view.overlays = _overlays.get();

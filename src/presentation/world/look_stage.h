@@ -30,6 +30,10 @@ public:
 
     virtual ~LookStage() = default;
 
+    // Set by the views: a look first shown (on the first frame from its age 0 on), with the time
+    // of its age 0 on the frames' clock.
+    std::function<void(const std::string& look_name, int64_t start_msec)> began;
+
     // Reads the look table, checks it against the catalog and warms every look; problems are
     // logged after "WorldView: " and the stage plays what was read.
     virtual void set_up(const engine::Paths& paths, EffectCatalog& catalog, SightOf sight_of) = 0;

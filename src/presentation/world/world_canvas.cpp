@@ -14,19 +14,22 @@ enum { LAYER_GROUND = 0, LAYER_BORDER = 1, LAYER_REST = 2 };
 // black: where shadows overlap they do not darken further.
 constexpr const char* FIGURE_SHADE_BODY = R"(
 uniform float sigma;
+// The Gaussian's 5 x 5 weights are the products of one row's: two exponentials a px, not 25.
 void main() {
     vec2 px = 1.0 / u_texture_size;
     float s = max(sigma, 0.3);
+    float k = -1.0 / (2.0 * s * s);
+    float g1 = exp(k), g2 = exp(4.0 * k);
+    float g[5] = float[5](g2, g1, 1.0, g1, g2);
     float sum = 0.0;
-    float total = 0.0;
     for (int y = -2; y <= 2; y++) {
-        for (int x = -2; x <= 2; x++) {
-            float w = exp(-float(x * x + y * y) / (2.0 * s * s));
-            sum += w * canvas_texel(v_uv + vec2(float(x), float(y)) * px).a;
-            total += w;
-        }
+        float row = 0.0;
+        for (int x = -2; x <= 2; x++)
+            row += g[x + 2] * canvas_texel(v_uv + vec2(float(x), float(y)) * px).a;
+        sum += g[y + 2] * row;
     }
-    float a = 0.42 * sum / total;
+    float side = 1.0 + 2.0 * (g1 + g2);
+    float a = 0.42 * sum / (side * side);
     frag_color = vec4(0.0, 0.0, 0.0, a) * v_color.a;
 }
 )";

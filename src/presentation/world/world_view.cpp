@@ -27,8 +27,11 @@ void WorldView::on_item_used_on(uint32_t creature_id) {
 // kernel (Catmull-Rom: as sharp as the picture's px allow, little ringing, weights from a few
 // multiplications instead of sines): four taps when the picture is enlarged; when it is made
 // smaller the kernel widens with the step, so no source px is skipped. Taps are read at whole
-// texel coordinates, clamped to the picture's edge as the sampler would.
-const char* const WorldView::LANCZOS_BODY = R"(
+// texel coordinates, clamped to the picture's edge as the sampler would. The program holds only
+// the way its step needs, the taps of a smaller picture counted in (2 x RADIUS of them).
+namespace {
+
+const char* const LANCZOS_HEAD = R"(
 uniform vec2 u_axis;
 uniform float u_step;
 float cubic(float x) {
@@ -54,34 +57,65 @@ void main() {
     float base = floor(centre);
     int b = int(base);
     vec4 c;
-    if (u_step <= 1.0) {
-        // Enlarging: taps at b - 1 .. b + 2, the weights of Catmull-Rom at d + 1, d, 1 - d and
-        // 2 - d, which sum to one.
-        float d = centre - base;
-        float d2 = d * d, d3 = d2 * d;
-        float w0 = -0.5 * d3 + d2 - 0.5 * d;
-        float w1 = 1.5 * d3 - 2.5 * d2 + 1.0;
-        float w2 = -1.5 * d3 + 2.0 * d2 + 0.5 * d;
-        float w3 = 0.5 * d3 - 0.5 * d2;
-        c = w0 * texel_at(b - 1) + w1 * texel_at(b) + w2 * texel_at(b + 1) + w3 * texel_at(b + 2);
-    } else {
-        // Making smaller: the kernel widens with the step, so no source px is skipped.
-        vec4 sum = vec4(0.0);
-        float total = 0.0;
-        int radius = int(ceil(2.0 * u_step));
-        for (int i = 1 - radius; i <= radius; i++) {
-            float w = cubic((centre - base - float(i)) / u_step);
-            sum += w * texel_at(b + i);
-            total += w;
-        }
-        c = total > 0.0 ? sum / total : vec4(0.0);
+)";
+
+// Enlarging: taps at b - 1 .. b + 2, the weights of Catmull-Rom at d + 1, d, 1 - d and 2 - d,
+// which sum to one.
+const char* const LANCZOS_ENLARGING = R"(
+    float d = centre - base;
+    float d2 = d * d, d3 = d2 * d;
+    float w0 = -0.5 * d3 + d2 - 0.5 * d;
+    float w1 = 1.5 * d3 - 2.5 * d2 + 1.0;
+    float w2 = -1.5 * d3 + 2.0 * d2 + 0.5 * d;
+    float w3 = 0.5 * d3 - 0.5 * d2;
+    c = w0 * texel_at(b - 1) + w1 * texel_at(b) + w2 * texel_at(b + 1) + w3 * texel_at(b + 2);
+)";
+
+// Making smaller: the kernel widens with the step, so no source px is skipped.
+const char* const LANCZOS_REDUCING = R"(
+    vec4 sum = vec4(0.0);
+    float total = 0.0;
+    for (int i = 1 - RADIUS; i <= RADIUS; i++) {
+        float w = cubic((centre - base - float(i)) / u_step);
+        sum += w * texel_at(b + i);
+        total += w;
     }
+    c = total > 0.0 ? sum / total : vec4(0.0);
+)";
+
+const char* const LANCZOS_TAIL = R"(
     c = clamp(c, 0.0, 1.0);
     c.rgb = min(c.rgb, vec3(c.a));
     c *= v_color;
     frag_color = c;
 }
 )";
+
+// 0 when enlarging, else the kernel's reach in source px.
+int lanczos_radius(float step) {
+    return step <= 1.0f ? 0 : int(std::ceil(2.0f * step));
+}
+
+}  // namespace
+
+std::string WorldView::lanczos_body(float step) {
+    const int radius = lanczos_radius(step);
+    if (radius == 0) return std::string(LANCZOS_HEAD) + LANCZOS_ENLARGING + LANCZOS_TAIL;
+    return "const int RADIUS = " + std::to_string(radius) + ";" + LANCZOS_HEAD +
+           LANCZOS_REDUCING + LANCZOS_TAIL;
+}
+
+engine::Shader& WorldView::_lanczos_for(float step) {
+    std::unique_ptr<engine::Shader>& made = _lanczos[lanczos_radius(step)];
+    if (!made) made = std::make_unique<engine::Shader>(LANCZOS_PASS, lanczos_body(step));
+    return *made;
+}
+
+// A pass's material on the program of its step (a new material when the program changes).
+void WorldView::_pass_material(std::unique_ptr<engine::Material>& pass, float step) {
+    engine::Shader& shader = _lanczos_for(step);
+    if (!pass || &pass->shader() != &shader) pass = std::make_unique<engine::Material>(shader);
+}
 
 // Black over the view, of a strength that grows smoothly from u_from of the way out to its
 // corners, at most u_depth; drawn over a white picture spanning the view (its uv 0 to 1), so
@@ -178,6 +212,12 @@ void WorldView::_relayout() {
     const int down_h = std::max(1, int(std::lround(_rect.h)));
     _across->set_size(across_w, int(_layout.picture_size.y));
     _down->set_size(across_w, down_h);
+    const float across_step = _layout.shown_rect.w / float(across_w);
+    const float down_step = _layout.shown_rect.h / float(down_h);
+    _pass_material(_across_pass, across_step);
+    _pass_material(_down_pass, down_step);
+    _across_item->set_material(_across_pass.get());
+    _down_item->set_material(_down_pass.get());
     _across_item->clear();
     _across_item->texture_rect(_map_picture->texture(),
                                {0, 0, float(across_w), _layout.picture_size.y},
@@ -187,20 +227,67 @@ void WorldView::_relayout() {
     // A px of a pass reads the picture's px up to twice its step away (at least two).
     const auto support = [](float step) { return std::ceil(2.0f * std::max(step, 1.0f)); };
     _across_pass->set("u_axis", engine::Vec2{1, 0});
-    _across_pass->set("u_step", _layout.shown_rect.w / float(across_w));
-    _across_pass->sample_reach = support(_layout.shown_rect.w / float(across_w));
+    _across_pass->set("u_step", across_step);
+    _across_pass->sample_reach = support(across_step);
     _down_item->clear();
     _down_item->texture_rect(_across->texture(), {0, 0, float(across_w), float(down_h)},
                              {0, _layout.shown_rect.y, float(across_w), _layout.shown_rect.h},
                              {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
     _down_pass->set("u_axis", engine::Vec2{0, 1});
-    _down_pass->set("u_step", _layout.shown_rect.h / float(down_h));
-    _down_pass->sample_reach = support(_layout.shown_rect.h / float(down_h));
+    _down_pass->set("u_step", down_step);
+    _down_pass->sample_reach = support(down_step);
     _lay_shown_picture();
-    _vignette_item->clear();
-    _vignette_item->whole_texture(*_white, {0, 0, _rect.w, _rect.h});
+    _lay_vignette();
     _map_area->set_clip({0, 0, _rect.w, _rect.h});
     _offset_drawn = {-1e9f, -1e9f};  // the root's transform follows the new scale
+    engine::Log::progress(engine::Text::format(
+        "World view: %dx%d at zoom %.2f shows %dx%d world px at render scale %d (picture %dx%d)",
+        across_w, down_h, zoom(), int(_layout.shown.x), int(_layout.shown.y), _layout.render_scale,
+        _map_picture->width(), _map_picture->height()));
+}
+
+// The vignette leaves the px within VIGNETTE_FROM of the middle as they are: it is drawn only
+// around them, in rectangles of whole px (each px in one of them, its uv where it lies in the
+// view): above and below the round middle, and beside it in bands of rows.
+void WorldView::_lay_vignette() {
+    _vignette_item->clear();
+    const int w = std::max(1, int(std::lround(_rect.w))), h = std::max(1, int(std::lround(_rect.h)));
+    const auto part = [&](int x0, int y0, int x1, int y1) {
+        if (x1 <= x0 || y1 <= y0) return;
+        const float sx = float(_white->width()) / _rect.w, sy = float(_white->height()) / _rect.h;
+        _vignette_item->texture_rect(*_white, {float(x0), float(y0), float(x1 - x0), float(y1 - y0)},
+                                     {float(x0) * sx, float(y0) * sy, float(x1 - x0) * sx,
+                                      float(y1 - y0) * sy});
+    };
+    // A px is untouched when its middle lies within the circle the shader measures: uv from the
+    // view's middle, times 2, shorter than VIGNETTE_FROM (a hair within, for rounding).
+    const double r = VIGNETTE_FROM * 0.999;
+    const auto d = [](int px, float side) { return ((double(px) + 0.5) / side - 0.5) * 2.0; };
+    const auto row_inside = [&](int y) { return std::abs(d(y, _rect.h)) < r; };
+    int top = 0;
+    while (top < h && !row_inside(top)) top++;
+    int bottom = h;
+    while (bottom > top && !row_inside(bottom - 1)) bottom--;
+    part(0, 0, w, top);
+    part(0, bottom, w, h);
+    constexpr int BANDS = 12;
+    for (int i = 0; i < BANDS; i++) {
+        const int y0 = top + (bottom - top) * i / BANDS, y1 = top + (bottom - top) * (i + 1) / BANDS;
+        if (y1 <= y0) continue;
+        // The band's row farthest from the middle bounds the px left alone in all its rows.
+        const double dy = std::max(std::abs(d(y0, _rect.h)), std::abs(d(y1 - 1, _rect.h)));
+        const double half = std::sqrt(std::max(0.0, r * r - dy * dy));
+        int x0 = 0;
+        while (x0 < w && d(x0, _rect.w) <= -half) x0++;
+        int x1 = w;
+        while (x1 > x0 && d(x1 - 1, _rect.w) >= half) x1--;
+        if (x1 <= x0) {
+            part(0, y0, w, y1);
+            continue;
+        }
+        part(0, y0, x0, y1);
+        part(x1, y0, w, y1);
+    }
 }
 
 // The same px either way: the pass down over the view's rectangle, or its kept picture px for
@@ -267,20 +354,22 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     // Drawn, and resampled, only in frames in which something in it changed.
     _map_picture->set_update(engine::TargetUpdate::CHANGED);
     _map_picture->clear_color = {0, 0, 0, 255};
+    _map_picture->name = "MapPicture";
     _world_root = &_map_picture->root().add_child();
-    _lanczos = std::make_unique<engine::Shader>(LANCZOS_PASS, LANCZOS_BODY);
-    _across_pass = std::make_unique<engine::Material>(*_lanczos);
-    _down_pass = std::make_unique<engine::Material>(*_lanczos);
+    _pass_material(_across_pass, 1.0f);
+    _pass_material(_down_pass, 1.0f);
     _across = std::make_unique<engine::RenderTarget>(canvas, int(VISIBLE_PX.x),
                                                      int(_map_picture->height()));
     _across->set_update(engine::TargetUpdate::CHANGED);
     _across->clear_color = {0, 0, 0, 255};
+    _across->name = "MapAcross";
     _across_item = &_across->root().add_child();
     _across_item->set_material(_across_pass.get());
     _down = std::make_unique<engine::RenderTarget>(canvas, std::max(1, int(std::lround(_rect.w))),
                                                    std::max(1, int(std::lround(_rect.h))));
     _down->set_update(engine::TargetUpdate::NEVER);
     _down->clear_color = {0, 0, 0, 255};
+    _down->name = "MapDown";
     _down_item = &_down->root().add_child();
     _down_item->set_material(_down_pass.get());
     _down_kept = false;

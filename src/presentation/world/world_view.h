@@ -53,7 +53,10 @@ public:
     static constexpr double PINCH_STEP = 0.15;
     static constexpr engine::Vec2 VIEW_ORIGIN = {32, 32};
     static constexpr const char* LANCZOS_PASS = "lanczos_pass";
-    static const char* const LANCZOS_BODY;  // one axis of a cubic (Catmull-Rom) resampling
+    // One axis of a cubic (Catmull-Rom) resampling by `step` source px a target px: the taps
+    // that step needs, counted when the program is built (a software GL runs every branch
+    // and loop of a shader for every px it shades).
+    static std::string lanczos_body(float step);
     // The vignette, an item of its own over the whole view: the picture darkens softly toward
     // its corners, by at most VIGNETTE_DEPTH, from VIGNETTE_FROM of the way from the middle to
     // a side, and stays opaque.
@@ -204,7 +207,10 @@ private:
     // stood or changed only in part it writes into `_down` (the view's size), which the screen
     // shows px for px, so a frame in which only what lies over the world changed resamples
     // nothing. Each pass runs only where the picture it reads changed.
-    std::unique_ptr<engine::Shader> _lanczos;
+    std::map<int, std::unique_ptr<engine::Shader>> _lanczos;  // by the taps of a step
+    engine::Shader& _lanczos_for(float step);
+    void _pass_material(std::unique_ptr<engine::Material>& pass, float step);
+    void _lay_vignette();
     std::unique_ptr<engine::Material> _across_pass;
     std::unique_ptr<engine::Material> _down_pass;
     std::unique_ptr<engine::RenderTarget> _across;

@@ -1,7 +1,8 @@
 // Every look of the effect stage's table is started by something the game ships: an effect,
 // missile or aura entry of the effect art, a spell cone, nova, wave, burst or landing, a held
 // piece's replacement of the look table, or one of the code paths that name looks themselves
-// (the flash, the rolls' shot, the wand auras of the wands the spells tab knows, held in hand).
+// (the flash for each body the outfits show, the rolls' shot, the wand auras of the wands the
+// spells tab knows, held in hand).
 // A look that nothing starts is art no player sees.
 
 #include <gtest/gtest.h>
@@ -30,14 +31,9 @@ const engine::Paths& shipped() {
     return paths;
 }
 
-// Looks that nothing in the shipped game starts yet, each with its reason.
+// Looks that nothing in the shipped game starts yet, each with its reason (none now).
 const std::set<std::string>& left_out() {
-    static const std::set<std::string> names = {
-        // The flash plays the male set for every caster: no figure tells the flash its sex.
-        "flash_gesture_female",
-        "flash_out_female",
-        "flash_in_female",
-    };
+    static const std::set<std::string> names = {};
     return names;
 }
 
@@ -71,7 +67,8 @@ std::set<std::string> shipped_pieces() {
     return pieces;
 }
 
-std::set<std::string> started_names(EffectCatalog& catalog, const EffectLooks& looks) {
+std::set<std::string> started_names(EffectCatalog& catalog, const EffectLooks& looks,
+                                    const OutfitCatalog& outfits) {
     std::set<std::string> started;
     for (int k = 0; k < MagicEffect::COUNT; k++) {
         const EffectCatalog::EffectArt& art = catalog.effect_art(k);
@@ -102,11 +99,13 @@ std::set<std::string> started_names(EffectCatalog& catalog, const EffectLooks& l
             started.insert(storm->tick_look);
         }
     }
-    // Code paths: the flash's gesture, its going and coming and the tear it leaves 1 to 3 tiles
-    // long; the shot of a roll; the aura of each wand's element.
-    started.insert(std::string(FlashLooks::GESTURE));
-    started.insert(std::string(FlashLooks::OUT));
-    started.insert(std::string(FlashLooks::IN));
+    // Code paths: the flash's gesture, its going and coming, each as the mage's body plays it
+    // (every outfit the game ships), and the tear it leaves 1 to 3 tiles long; the shot of a
+    // roll; the aura of each wand's element.
+    for (const int look_type : outfits.look_types()) {
+        for (const std::string_view flash : {FlashLooks::GESTURE, FlashLooks::OUT, FlashLooks::IN})
+            started.insert(FlashLooks::by_body(flash, outfits.name_of(look_type)));
+    }
     for (int d = 1; d <= 3; d++) started.insert(Text::format(FlashLooks::TEAR, d));
     started.insert("roll_shot");
     for (const std::string& element : wand_elements())
@@ -122,7 +121,10 @@ TEST(ShippedLooksStarted, EveryLookOfTheTableIsStartedOrListedWithItsReason) {
     ASSERT_TRUE(catalog);
     const EffectLooks looks = EffectLooks::load_from(shipped());
     ASSERT_EQ(looks.problem, "");
-    const std::set<std::string> started = started_names(*catalog, looks);
+    const std::unique_ptr<OutfitCatalog> outfits = OutfitCatalog::load_from(shipped());
+    ASSERT_TRUE(outfits);
+    ASSERT_EQ(outfits->problem, "");
+    const std::set<std::string> started = started_names(*catalog, looks, *outfits);
     std::string never, listed_but_started;
     for (const auto& [name, look_class] : EffectStage::LOOKS()) {
         const std::string look(name);

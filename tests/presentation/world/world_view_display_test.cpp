@@ -321,6 +321,35 @@ TEST(WorldViewOffscreen, TheVignetteDarkensTheCornersAndLeavesThePictureOpaque) 
                                         {6, true, 0.005});
 }
 
+// The vignette is drawn only around the middle it leaves as it is, and the picture is the one
+// it makes over the whole view, at this size and at one whose middle lies between px.
+TEST(WorldViewOffscreen, TheVignetteDrawnAroundItsUntouchedMiddleIsTheWholeViewsVignette) {
+    ASSERT_TRUE(content().ok);
+    Hamlet h;
+    ASSERT_TRUE(h.display);
+    const std::unique_ptr<engine::Texture> white = engine::Texture::from_image(
+        engine::Image::make(4, 4, engine::PixelFormat::RGBA8, {255, 255, 255, 255}));
+    for (const engine::Vec2 size : {engine::Vec2{WIDTH - 40, HEIGHT}, engine::Vec2{WIDTH - 41, HEIGHT - 3}}) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        h.view.set_rect({0, 0, size.x, size.y});
+        h.frame();
+        const engine::Image ring = h.frame();
+        engine::CanvasItem& vignette = *h.view.vignette_item();
+        // Two triangles a rectangle, each rectangle's area from its first three corners.
+        const std::vector<engine::Vertex2D>& v = vignette.local_vertices();
+        double covered = 0;
+        for (size_t i = 0; i + 2 < v.size(); i += 3)
+            covered += std::abs((v[i + 1].x - v[i].x) * (v[i + 2].y - v[i].y) -
+                                (v[i + 2].x - v[i].x) * (v[i + 1].y - v[i].y)) / 2.0;
+        EXPECT_NEAR(covered, double(size.x) * size.y * (1.0 - 0.2), 0.05 * size.x * size.y);
+        vignette.clear();
+        vignette.whole_texture(*white, {0, 0, size.x, size.y});
+        const engine::Image whole = h.display->screenshot();
+        EXPECT_EQ(share_off(ring, whole, 0), 0.0);
+        h.view.set_rect({0, 0, size.x + 1, size.y});  // lays the vignette anew at the next frame
+    }
+}
+
 // Rain moves in every frame, yet it lies over the resampled picture: the map picture draws in
 // rain as often as in clear weather (only when the world under it changes), while the screen
 // shows the drops moving from frame to frame, over the view alone, taking the world's light.

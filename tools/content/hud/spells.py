@@ -89,6 +89,7 @@ SPELLS = [
     ("Conjure Blast Arrows", "support", "support", 14, 160, ["paladin"], "", False),
     ("Conjure Storm Bolts", "support", "support", 18, 180, ["paladin"], "", False),
     ("Whirlwind", "attack", "attack", 7, 60, ["knight"], "", False),
+    ("Flash", "support", "support", 19, 80, ["sorcerer"], "", False),
 ]
 
 TILE = {"attack": "cloth_red", "healing": "cloth_green", "support": "cloth_blue"}
@@ -533,6 +534,20 @@ def whirlwind(p):
     S.lay(p, S.ring(16, 17, 12, 9.5) & (S.rect(0, 0, 16, 17) | S.rect(16, 17, 16, 15)), g, mid=3)
     S.lay(p, S.polygon([(9, 25), (23, 8), (25, 10), (11, 27)]), m, mid=3)
     S.lay(p, S.rect(7, 24, 5, 5), ramp("wood"), mid=2)
+
+
+
+def flash(p):
+    """The mage gone from where it stood (its shade) and standing again two steps on, a streak of
+    energy between."""
+    e = ramp("energy")
+    S.flat(p, S.disc(9, 10, 3) | S.polygon([(5, 27), (7, 15), (11, 15), (13, 27)]),
+           step("ui_panel", 2))
+    S.lay(p, S.disc(22, 9, 3.5) | S.polygon([(17, 27), (19, 14), (25, 14), (27, 27)]),
+          ramp("cloth_purple"), mid=3)
+    for x in range(7, 17, 3):
+        S.flat(p, S.line(x, 21, x + 2, 19), e[3])
+    S.lay(p, S.disc(15, 6, 1.8), e, mid=3)
 
 
 SIGNS = {name: globals()[name.lower().replace(" ", "_")] for name, *_ in SPELLS}
