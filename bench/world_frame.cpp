@@ -202,8 +202,10 @@ struct Scene {
         if (hud) hud->frame.frame(now);
         if (display) display->end_frame(screen);
         damaged_px += canvas.stats().damaged_px;
+        target_px += canvas.stats().target_px;
     }
     int64_t damaged_px = 0;  // of the screen drawn again, over the frames so far
+    int64_t target_px = 0;   // of the off-screen pictures drawn again, over the frames so far
     CreaturePtr add_creature(uint32_t id, const Position& at, int look, Creature::Kind kind) {
         CreaturePtr c = state.get_or_add_creature(id);
         c->kind = kind;
@@ -236,6 +238,10 @@ void report(benchmark::State& bench, Scene& scene) {
             double(map->times_drawn() - scene.map_drawings_before), benchmark::Counter::kAvgIterations);
     bench.counters["pictures_drawn"] =
         benchmark::Counter(double(drawings), benchmark::Counter::kAvgIterations);
+    // The px of the off-screen pictures drawn again a frame, as a share of the screen's.
+    bench.counters["targets_damaged"] = benchmark::Counter(
+        double(scene.target_px) / (double(scene.canvas.width()) * scene.canvas.height()),
+        benchmark::Counter::kAvgIterations);
     // Triangles the map picture draws each time (the world's part of the software GL's work).
     if (engine::RenderTarget* map = scene.view.map_picture())
         bench.counters["map_triangles"] = double(map->tree().vertices().size() / 3);
@@ -329,6 +335,7 @@ void held_weather(benchmark::State& bench, bool in_hud) {
         scene.display->draw_whole_frames(bench.range(3) != 0);
     }
     scene.damaged_px = 0;
+    scene.target_px = 0;
     if (walks) {
         walking(bench, scene);
     } else {

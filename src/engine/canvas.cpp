@@ -84,6 +84,39 @@ uint64_t hash_of_vertices(const std::vector<Vertex2D>& vertices,
     return h;
 }
 
+// What draws a triangle's px besides its vertices: its run's texture and filter, a triangle each.
+std::vector<std::pair<const Texture*, TextureFilter>> run_of_triangles(
+    const std::vector<CanvasItem::Run>& runs, size_t triangles) {
+    std::vector<std::pair<const Texture*, TextureFilter>> out;
+    out.reserve(triangles);
+    for (const CanvasItem::Run& r : runs)
+        for (uint32_t i = 0; i + 3 <= r.count && out.size() < triangles; i += 3)
+            out.emplace_back(r.texture, r.filter);
+    out.resize(triangles, {nullptr, TextureFilter::NEAREST});
+    return out;
+}
+
+// Where an item drawn again differs from what it drew: the triangles between those both begin
+// with and those both end with, of each (the rest is drawn the same, in the same order).
+std::pair<Rect, Rect> changed_triangles(const std::vector<Vertex2D>& was,
+                                        const std::vector<CanvasItem::Run>& was_runs,
+                                        const std::vector<Vertex2D>& now,
+                                        const std::vector<CanvasItem::Run>& now_runs) {
+    const size_t a = was.size() / 3, b = now.size() / 3;
+    const auto ra = run_of_triangles(was_runs, a), rb = run_of_triangles(now_runs, b);
+    const auto same = [&](size_t i, size_t j) {
+        return ra[i] == rb[j] && std::memcmp(&was[3 * i], &now[3 * j], 3 * sizeof(Vertex2D)) == 0;
+    };
+    size_t head = 0;
+    while (head < a && head < b && same(head, head)) head++;
+    size_t tail = 0;
+    while (tail < a - head && tail < b - head && same(a - 1 - tail, b - 1 - tail)) tail++;
+    const auto bounds = [](const std::vector<Vertex2D>& v, size_t first, size_t end) {
+        return first < end ? vertex_bounds({v.data() + 3 * first, 3 * (end - first)}) : Rect{};
+    };
+    return {bounds(was, head, a - tail), bounds(now, head, b - tail)};
+}
+
 }  // namespace
 
 // --- value types -------------------------------------------------------------------------
@@ -362,6 +395,12 @@ Rect vertex_bounds(std::span<const Vertex2D> vertices) {
     return Rect{ix, iy, int(std::ceil(x1)) + 1 - ix, int(std::ceil(y1)) + 1 - iy};
 }
 
+Rect grown(const Rect& r, float by) {
+    if (r.empty() || !(by > 0)) return r;
+    const int n = int(std::ceil(std::min(by, MAX_COORD)));
+    return Rect{r.x - n, r.y - n, r.w + 2 * n, r.h + 2 * n};
+}
+
 CanvasTree::CanvasTree(Canvas& canvas, CanvasItem* root_or_null) : _canvas(canvas) {
     if (root_or_null) {
         _root = root_or_null;
@@ -435,6 +474,19 @@ void CanvasTree::bake(CanvasItem& item, bool recurse) {
         item.content_state(color, clipped, clip);
         const Transform2D& t = item._world;
         size_t old_size = item._baked.size();
+        // What it drew, to tell where it changed (not when every vertex moved).
+        std::vector<Vertex2D> was;
+        std::vector<CanvasItem::Run> was_runs;
+        if (_gathers_damage && !_damaged_whole && old_size > 0 && !item._local.empty() &&
+            was_clipped == item._world_clipped && was_clip == item._world_clip) {
+            const Vertex2D& f = item._local.front();
+            const Vertex2D& o = item._baked.front();
+            if (old_size != item._local.size() ||
+                (t.a * f.x + t.c * f.y + t.tx == o.x && t.b * f.x + t.d * f.y + t.ty == o.y)) {
+                was = item._baked;
+                was_runs = item._baked_runs;
+            }
+        }
         item._baked.resize(item._local.size());
         for (size_t i = 0; i < item._local.size(); ++i) {
             const Vertex2D& v = item._local[i];
@@ -453,11 +505,20 @@ void CanvasTree::bake(CanvasItem& item, bool recurse) {
         }
         if (_gathers_damage) {
             Rect bounds = vertex_bounds(item._baked);
+            if (item._material) bounds = grown(bounds, item._material->vertex_reach);
             if (clipped) bounds = bounds.intersected(clip);
             const uint64_t hash = hash_of_vertices(item._baked, item._runs);
             if (!(bounds == item._drawn_bounds) || hash != item._drawn_hash || runs_changed) {
-                damage(item._drawn_bounds);
-                damage(bounds);
+                if (!was.empty() && was.size() % 3 == 0 && item._baked.size() % 3 == 0) {
+                    const float reach = item._material ? item._material->vertex_reach : 0.0f;
+                    const auto [gone, came] =
+                        changed_triangles(was, was_runs, item._baked, item._baked_runs);
+                    damage((clipped ? grown(gone, reach).intersected(clip) : grown(gone, reach)));
+                    damage((clipped ? grown(came, reach).intersected(clip) : grown(came, reach)));
+                } else {
+                    damage(item._drawn_bounds);
+                    damage(bounds);
+                }
             }
             item._drawn_bounds = bounds;
             item._drawn_hash = hash;

@@ -171,6 +171,13 @@ public:
     const Param* find(std::string_view name) const;
     uint64_t version() const { return _version; }  // changes when a set changes a value
 
+    // How far the shader reaches past what its vertices cover, so that a picture is drawn again
+    // only where it changed: the texels around a fragment's own it may read of the texture its
+    // item draws (a resampling filter's support), and the target px its vertex stage may move a
+    // vertex from where it was laid.
+    float sample_reach = 0;
+    float vertex_reach = 0;
+
 private:
     Param& slot(std::string_view name);
     Shader* _shader;
@@ -330,6 +337,8 @@ private:
 
 // The whole px that the vertices touch, with a px of room for the rasteriser's rounding.
 Rect vertex_bounds(std::span<const Vertex2D> vertices);
+// The rectangle with `by` px (rounded up) of room on every side.
+Rect grown(const Rect& r, float by);
 
 // One list of draws into one picture: the canvas's root, a render target's root, or a group's
 // layer. Items are flattened into draw order, their vertices put in target space in one array,
@@ -377,9 +386,10 @@ public:
     size_t item_count() const { return _entries.size(); }
 
     // Damage: where the tree's picture may differ from the one last drawn, as rectangles in
-    // target pixels gathered since take_damage() (items baked anew, shown, hidden, reordered or
-    // removed, layer quads moved), or the whole picture. Only a tree asked to gathers it (the
-    // canvas's own); the renderer adds what only it sees (textures sent, targets drawn).
+    // target pixels gathered since take_damage() (items baked anew, where their triangles
+    // changed, shown, hidden, reordered or removed, layer quads moved), or the whole picture.
+    // Only a tree asked to gathers it (the canvas's own and render targets'); the renderer adds
+    // what only it sees (textures sent, targets drawn, materials set).
     void gather_damage(bool on);
     bool damaged_whole() const { return _damaged_whole; }
     const std::vector<Rect>& damage() const { return _damage; }
@@ -445,6 +455,7 @@ struct CanvasStats {
     int targets_drawn = 0;
     int layers_drawn = 0;
     int64_t damaged_px = 0;  // of the canvas's own picture drawn again in the last frame
+    int64_t target_px = 0;   // of render targets' pictures drawn again in the last frame
 };
 
 // What draws the canvas; set by the display that owns the GPU.

@@ -347,6 +347,14 @@ bool CanvasRenderer::draws_anew(const CanvasTree& tree) const {
     return false;
 }
 
+void CanvasRenderer::note_layers_anew(const CanvasTree& tree) {
+    for (const CanvasTree::Batch& b : tree.batches()) {
+        if (!b.layer) continue;
+        if (draws_anew(*b.layer)) _layers_anew.insert(b.layer);
+        note_layers_anew(*b.layer);
+    }
+}
+
 void CanvasRenderer::note_materials(const CanvasTree& tree) {
     for (const CanvasTree::Batch& b : tree.batches()) {
         if (b.material) _material_versions[b.material] = b.material->version();
@@ -417,7 +425,14 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
     if (force || _whole_frames || _drawn_canvas != &canvas || w != _drawn_w || h != _drawn_h ||
         !(c == _drawn_clear))
         tree.damage_whole();
-    damage_from_textures(tree);  // before targets and layers send what they share with it
+    _whole_targets = force || _whole_frames;
+    // Layers whose pictures change although no item in them did, found before any is drawn.
+    _layers_anew.clear();
+    note_layers_anew(tree);
+    for (RenderTarget* t : canvas.targets()) note_layers_anew(t->tree());
+    // Before any tree sends what it shares with another.
+    damage_from_textures(tree);
+    for (RenderTarget* t : canvas.targets()) damage_from_textures(t->tree());
 
     // Targets first, each after the ones it samples.
     std::vector<RenderTarget*> order;
@@ -429,8 +444,8 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
         draw_target(*t, path);
     }
 
-    damage_from_drawings(tree);
-    const std::vector<Rect> rects = damaged_rects(tree, w, h);
+    damage_from_drawings(tree, nullptr);
+    const std::vector<Rect> rects = damaged_rects(tree, w, h, MOST_RECTS);
     const int64_t measured = gl_elapsed_usec(_frame_query);
     glBeginQuery(GL_TIME_ELAPSED, _frame_query);
     draw_layers(tree);
@@ -442,7 +457,7 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
     tree.drawn();
     tree.take_damage();
     _shown_drawings.clear();
-    for (RenderTarget* t : canvas.targets()) _shown_drawings[t] = t->times_drawn();
+    for (RenderTarget* t : canvas.targets()) _shown_drawings[t] = {t->serial(), t->times_drawn()};
     _drawn_canvas = &canvas;
     _drawn_w = w, _drawn_h = h;
     _drawn_clear = c;
@@ -465,8 +480,16 @@ namespace {
 Rect batch_bounds(const CanvasTree& tree, const CanvasTree::Batch& b) {
     const std::vector<Vertex2D>& v = tree.vertices();
     if (size_t(b.first) + b.count > v.size()) return {};
-    const Rect r = vertex_bounds({v.data() + b.first, b.count});
+    Rect r = vertex_bounds({v.data() + b.first, b.count});
+    if (b.material) r = grown(r, b.material->vertex_reach);
     return b.clipped ? r.intersected(b.clip) : r;
+}
+
+// Whether the batch's px lie within its vertices' bounds (grown by its material's reach): not so
+// where a vertex stage of unknown reach moves them.
+bool bounded(const CanvasTree::Batch& b) {
+    return b.layer || !b.material || b.material->vertex_reach > 0 ||
+           b.material->shader().vertex_body().empty();
 }
 
 // The px of triangle t that show texture coordinates within [u0, u1] x [v0, v1]: the corners
@@ -499,11 +522,13 @@ Rect bounds_showing(const CanvasTree& tree, const CanvasTree::Batch& b, const Te
     const std::vector<Vertex2D>& v = tree.vertices();
     if (size_t(b.first) + b.count > v.size()) return {};
     const float tw = float(texture.width()), th = float(texture.height());
-    const float u0 = float(texels.x - 1) / tw, u1 = float(texels.right() + 1) / tw;
-    const float v0 = float(texels.y - 1) / th, v1 = float(texels.bottom() + 1) / th;
+    const float room = 1 + (b.material ? std::clamp(b.material->sample_reach, 0.0f, 1e6f) : 0.0f);
+    const float u0 = (float(texels.x) - room) / tw, u1 = (float(texels.right()) + room) / tw;
+    const float v0 = (float(texels.y) - room) / th, v1 = (float(texels.bottom()) + room) / th;
     Rect hit;
     for (uint32_t i = b.first; i + 3 <= b.first + b.count; i += 3)
         hit = hit.united(showing_in_triangle(v.data() + i, u0, u1, v0, v1));
+    if (b.material) hit = grown(hit, b.material->vertex_reach);
     return b.clipped ? hit.intersected(b.clip) : hit;
 }
 
@@ -574,31 +599,116 @@ void CanvasRenderer::damage_from_textures(CanvasTree& tree) {
     }
 }
 
-bool CanvasRenderer::drawn_since_shown(RenderTarget& target) const {
-    const auto shown = _shown_drawings.find(&target);
-    return shown == _shown_drawings.end() || shown->second != target.times_drawn();
+int64_t CanvasRenderer::shown_drawings(const RenderTarget& target, const RenderTarget* into) const {
+    if (!into) {
+        const auto shown = _shown_drawings.find(&target);
+        return shown == _shown_drawings.end() || shown->second.first != target.serial()
+                   ? -1
+                   : shown->second.second;
+    }
+    for (const auto& [serial, drawings] : into->inputs_shown)
+        if (serial == target.serial()) return drawings;
+    return -1;
 }
 
-// The batches that show a picture drawn anew: a layer, a target, a material set anew.
-void CanvasRenderer::damage_from_drawings(CanvasTree& tree) {
+void CanvasRenderer::note_shown(RenderTarget& into) {
+    std::vector<RenderTarget*> inputs;
+    dependencies(into.tree(), inputs);
+    into.inputs_shown.clear();
+    for (RenderTarget* t : inputs) into.inputs_shown.emplace_back(t->serial(), t->times_drawn());
+}
+
+// The batches that show a picture drawn anew: a layer, a material set anew, or a target drawn
+// since `into` (the screen when null) showed it: where it changed, when it knows, through the
+// batch's own mapping and its material's reach.
+void CanvasRenderer::damage_from_drawings(CanvasTree& tree, const RenderTarget* into) {
     if (tree.damaged_whole()) return;
+    const auto anew_since = [&](const RenderTarget& t) {
+        return shown_drawings(t, into) != t.times_drawn();
+    };
+    std::vector<Rect> changed;
     for (const CanvasTree::Batch& b : tree.batches()) {
-        bool anew = b.layer && (b.layer->needs_draw() || b.layer->uses_live_inputs());
-        if (b.texture && b.texture->target()) anew = anew || drawn_since_shown(*b.texture->target());
+        bool anew = false;
+        if (b.layer) {
+            anew = b.layer->needs_draw() || _layers_anew.count(b.layer) > 0;
+            std::vector<RenderTarget*> inputs;
+            dependencies(*b.layer, inputs);
+            for (const RenderTarget* t : inputs) anew = anew || anew_since(*t);
+        }
         if (b.material && !anew) {
             const auto drawn = _material_versions.find(b.material);
             anew = drawn == _material_versions.end() || drawn->second != b.material->version();
             for (const Material::Param& p : b.material->params())
                 anew = anew || (p.kind == Material::Kind::TEXTURE && p.texture &&
-                                p.texture->target() && drawn_since_shown(*p.texture->target()));
+                                p.texture->target() && anew_since(*p.texture->target()));
         }
-        if (anew) tree.damage(batch_bounds(tree, b));
+        if (!anew && b.texture && b.texture->target() && anew_since(*b.texture->target())) {
+            const RenderTarget& t = *b.texture->target();
+            anew = !t.changed_since(shown_drawings(t, into), changed);
+            for (const Rect& r : changed) tree.damage(bounds_showing(tree, b, *b.texture, r));
+        }
+        if (!anew) continue;
+        if (b.layer || !b.material || !into) {
+            tree.damage(batch_bounds(tree, b));
+        } else {
+            damage_in_parts(tree, b, into->width(), into->height());
+        }
     }
 }
 
-// The tree's damage on a w x h screen as at most MOST_RECTS rectangles: overlapping ones
+// A batch's own px, where they lie apart (the tufts of a field, each with its material's reach):
+// each quad's bounds marked on a grid of cells, the marked cells' runs in a row as rectangles,
+// those of the rows below with the same run joined.
+void CanvasRenderer::damage_in_parts(CanvasTree& tree, const CanvasTree::Batch& b, int w, int h) {
+    const std::vector<Vertex2D>& v = tree.vertices();
+    if (size_t(b.first) + b.count > v.size()) return;
+    const int cell = std::max(16, std::max(w, h) / 32);
+    const int cols = (w + cell - 1) / cell, rows = (h + cell - 1) / cell;
+    std::vector<uint8_t> marked(size_t(cols) * size_t(rows), 0);
+    const float reach = b.material ? b.material->vertex_reach : 0.0f;
+    const Rect picture{0, 0, w, h};
+    for (uint32_t i = b.first; i < b.first + b.count; i += 6) {
+        const uint32_t n = std::min<uint32_t>(6, b.first + b.count - i);
+        Rect r = grown(vertex_bounds({v.data() + i, n}), reach);
+        if (b.clipped) r = r.intersected(b.clip);
+        r = r.intersected(picture);
+        if (r.empty()) continue;
+        for (int cy = r.y / cell; cy <= (r.bottom() - 1) / cell; ++cy)
+            for (int cx = r.x / cell; cx <= (r.right() - 1) / cell; ++cx)
+                marked[size_t(cy) * size_t(cols) + size_t(cx)] = 1;
+    }
+    std::vector<Rect> open;  // runs of the row above, still growing down
+    for (int cy = 0; cy <= rows; ++cy) {
+        std::vector<Rect> runs;
+        for (int cx = 0; cy < rows && cx < cols; ++cx) {
+            if (!marked[size_t(cy) * size_t(cols) + size_t(cx)]) continue;
+            int end = cx;
+            while (end < cols && marked[size_t(cy) * size_t(cols) + size_t(end)]) end++;
+            runs.push_back(Rect{cx * cell, cy * cell, (end - cx) * cell, cell});
+            cx = end;
+        }
+        std::vector<Rect> next;
+        for (Rect& o : open) {
+            const auto same = std::find_if(runs.begin(), runs.end(), [&](const Rect& r) {
+                return r.x == o.x && r.w == o.w;
+            });
+            if (same != runs.end()) {
+                o.h += cell;
+                next.push_back(o);
+                runs.erase(same);
+            } else {
+                tree.damage(o.intersected(picture));
+            }
+        }
+        next.insert(next.end(), runs.begin(), runs.end());
+        open.swap(next);
+    }
+}
+
+// The tree's damage on a w x h picture as at most `most` rectangles: overlapping ones
 // united, then the pairs that add the least area, and the whole screen once several cover most.
-std::vector<Rect> CanvasRenderer::damaged_rects(CanvasTree& tree, int w, int h) const {
+std::vector<Rect> CanvasRenderer::damaged_rects(CanvasTree& tree, int w, int h,
+                                                size_t most) const {
     const Rect screen{0, 0, w, h};
     if (tree.damaged_whole()) return {screen};
     std::vector<Rect> rects;
@@ -616,7 +726,7 @@ std::vector<Rect> CanvasRenderer::damaged_rects(CanvasTree& tree, int w, int h) 
                     united = true;
                 }
     }
-    while (rects.size() > MOST_RECTS) {
+    while (rects.size() > most) {
         size_t bi = 0, bj = 1;
         int64_t least = INT64_MAX;
         for (size_t i = 0; i < rects.size(); ++i)
@@ -686,25 +796,79 @@ void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*
     target.inputs_drawn = inputs;
 
     GpuObjects& gpu = target.texture().gpu();
+    const bool made = !made_under(gpu, _garbage) || !gpu.texture ||
+                      gpu.width != target.width() || gpu.height != target.height();
     upload(target.texture());
     gpu.drawn_frame = _frame;
 
+    CanvasTree& tree = target.tree();
+    const int w = target.width(), h = target.height();
+    const bool in_part = draws_in_part(target, made);
+    if (!in_part) tree.damage_whole();
+    damage_from_drawings(tree, &target);  // before the layers are drawn
+    const std::vector<Rect> rects =
+        in_part ? damaged_rects(tree, w, h, MOST_TARGET_RECTS) : std::vector<Rect>{};
+    const bool whole = !in_part || (rects.size() == 1 && rects[0] == Rect{0, 0, w, h});
+    note_shown(target);
+    target.drawn_clear = target.clear_color;
+    if (!whole && rects.empty()) {  // what changed shows nowhere: the picture stands
+        draw_layers(tree);
+        tree.drawn();
+        tree.take_damage();
+        return;
+    }
+
     // The last measurement, if the GPU has it by now.
     const int64_t measured = gl_elapsed_usec(gpu.query);
-    draw_layers(target.tree());
+    draw_layers(tree);
     if (PassTimes::on())
         PassTimes::tree(target.name.empty() ? "target " + std::to_string(target.width()) + "x" +
                                                   std::to_string(target.height())
                                             : target.name);
     glBeginQuery(GL_TIME_ELAPSED, gpu.query);
-    start_gl_picture(gpu.framebuffer, target.width(), target.height());
-    clear_gl_color(target.clear_color);
-    draw_batches(target.tree(), target.width(), target.height(), 0, 0, false);
+    start_gl_picture(gpu.framebuffer, w, h);
+    if (whole) {
+        clear_gl_color(target.clear_color);
+        draw_batches(tree, w, h, 0, 0, false);
+    } else {
+        // Each rectangle from the last batch that replaces all of it, else cleared first.
+        for (const Rect& r : rects) {
+            const size_t first = first_showing(tree, r);
+            if (first == SIZE_MAX) {
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(r.x, r.y, r.w, r.h);
+                clear_gl_color(target.clear_color);
+            }
+            draw_batches(tree, w, h, 0, 0, false, &r, first == SIZE_MAX ? 0 : first, true);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
     glEndQuery(GL_TIME_ELAPSED);
-    target.tree().drawn();
-    target.drawn(measured);
+    tree.drawn();
+    tree.take_damage();
+    if (whole) {
+        target.drawn(measured);
+    } else {
+        target.drawn_within(measured, rects);
+    }
     if (target.render_usec() > 0) _targets_gpu_usec += target.render_usec();
-    if (_canvas) _canvas->stats().targets_drawn++;
+    if (_canvas) {
+        _canvas->stats().targets_drawn++;
+        _canvas->stats().target_px += whole ? int64_t(w) * h : [&] {
+            int64_t px = 0;
+            for (const Rect& r : rects) px += area(r);
+            return px;
+        }();
+    }
+}
+
+// A target kept from its last drawing at its size, asked to change only where it did: drawn in
+// part. Forced frames, a new size or clear colour, and the first drawing draw it whole.
+bool CanvasRenderer::draws_in_part(RenderTarget& target, bool storage_made) {
+    if (_whole_targets || storage_made || target.times_drawn() == 0) return false;
+    if (target.update() != TargetUpdate::CHANGED) return false;
+    const Color c = target.clear_color, was = target.drawn_clear;
+    return c.r == was.r && c.g == was.g && c.b == was.b && c.a == was.a;
 }
 
 void CanvasRenderer::draw_layers(CanvasTree& tree) {
@@ -735,7 +899,7 @@ void CanvasRenderer::draw_layers(CanvasTree& tree) {
 // --- batches -----------------------------------------------------------------------------
 
 void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, int origin_y,
-                                  bool flip, const Rect* limit, size_t first) {
+                                  bool flip, const Rect* limit, size_t first, bool cull) {
     if (tree.batches().empty()) return;
     glBindVertexArray(tree.gpu().vertex_array);
     float sx = 2.0f / float(w), sy = (flip ? -2.0f : 2.0f) / float(h);
@@ -745,6 +909,10 @@ void CanvasRenderer::draw_batches(CanvasTree& tree, int w, int h, int origin_x, 
     glActiveTexture(GL_TEXTURE0);
     for (size_t i = first; i < tree.batches().size(); ++i) {
         const CanvasTree::Batch& b = tree.batches()[i];
+        // Within a rectangle, a batch wholly beside it draws nothing.
+        if (limit && cull && origin_x == 0 && origin_y == 0 && bounded(b) &&
+            batch_bounds(tree, b).intersected(*limit).empty())
+            continue;
         Shader* shader = b.material ? &b.material->shader() : nullptr;
         uint32_t program = program_for(shader);
         bool custom = program != _program;

@@ -1,17 +1,19 @@
 #pragma once
-// Draws a Canvas with OpenGL 3.3 core: the render targets that are due (inner ones first), the
-// group layers that changed, then the canvas itself into a kept picture of the screen, only
-// where it was damaged since the last drawn frame, and that picture whole into framebuffer 0
-// (or the damaged part straight into framebuffer 0 where it keeps its pixels).
-// Vertices are sent only for what changed since the last frame. The GL context must be current for every
-// call, construction and destruction included. Problems (no context, a shader that does not
-// compile) are logged and leave the picture partly drawn, never a crash.
+// Draws a Canvas with OpenGL 3.3 core: the render targets that are due (inner ones first), each
+// kept target only where its own tree, its textures or the targets it samples changed (grown by
+// its materials' reach), the group layers that changed, then the canvas itself into a kept
+// picture of the screen, only where it was damaged since the last drawn frame, and that picture
+// whole into framebuffer 0 (or the damaged part straight into framebuffer 0 where it keeps its
+// pixels). Vertices are sent only for what changed since the last frame. The GL context must be
+// current for every call, construction and destruction included. Problems (no context, a shader
+// that does not compile) are logged and leave the picture partly drawn, never a crash.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -40,7 +42,8 @@ public:
     bool reads_bptc() const { return _bptc; }
     bool sends_bptc_blocks() const { return _send_blocks; }
     void send_bptc_blocks(bool on);  // for textures sent from now on; only if the GL reads BPTC
-    void draw_whole_frames(bool on) { _whole_frames = on; }  // not only the damaged rectangles
+    // Not only the damaged rectangles, of the screen and of the targets.
+    void draw_whole_frames(bool on) { _whole_frames = on; }
     // Framebuffer 0 keeps its pixels from one frame to the next (an off-screen surface, which a
     // swap leaves as it is): the damaged rectangles are drawn straight into it, and no kept
     // picture is copied whole into it every frame (a software GL spends as much on that copy as
@@ -86,9 +89,10 @@ private:
     void upload(const Texture& texture);
     void draw_target(RenderTarget& target, std::vector<RenderTarget*>& path);
     void draw_layers(CanvasTree& tree);
-    // Within `limit` (target px) when given, from the batch `first` on.
+    // Within `limit` (target px) when given, from the batch `first` on; with `cull`, batches
+    // wholly beside the limit are not drawn at all.
     void draw_batches(CanvasTree& tree, int w, int h, int origin_x, int origin_y, bool flip,
-                      const Rect* limit = nullptr, size_t first = 0);
+                      const Rect* limit = nullptr, size_t first = 0, bool cull = false);
     uint32_t program_for(Shader* shader);
     void set_material(Material& material, uint32_t program, Shader& shader);
     int location(Shader& shader, uint32_t program, const std::string& name);
@@ -98,12 +102,17 @@ private:
     int64_t inputs_drawn(RenderTarget& target);  // the drawings of the targets it samples
     static std::pair<size_t, int64_t> drawings_of_targets(Canvas& canvas);
     void damage_from_textures(CanvasTree& tree);
-    void damage_from_drawings(CanvasTree& tree);
-    bool drawn_since_shown(RenderTarget& target) const;
-    std::vector<Rect> damaged_rects(CanvasTree& tree, int w, int h) const;
+    // `into`: the target whose tree it is; null: the screen's.
+    void damage_from_drawings(CanvasTree& tree, const RenderTarget* into);
+    int64_t shown_drawings(const RenderTarget& target, const RenderTarget* into) const;
+    void note_shown(RenderTarget& into);
+    std::vector<Rect> damaged_rects(CanvasTree& tree, int w, int h, size_t most) const;
+    void damage_in_parts(CanvasTree& tree, const CanvasTree::Batch& b, int w, int h);
+    bool draws_in_part(RenderTarget& target, bool storage_made);
     void draw_screen(CanvasTree& tree, const std::vector<Rect>& rects, int w, int h);
     bool draws_anew(const CanvasTree& tree) const;
     void note_materials(const CanvasTree& tree);
+    void note_layers_anew(const CanvasTree& tree);
 
     std::shared_ptr<GlGarbage> _garbage;
     std::string _problem;
@@ -119,9 +128,13 @@ private:
     Color _drawn_clear;
     std::pair<size_t, int64_t> _drawn_targets;  // targets and their drawings at that frame
     std::unordered_map<const Material*, uint64_t> _material_versions;  // as drawn then
-    std::unordered_map<const RenderTarget*, int64_t> _shown_drawings;   // as the screen showed them
+    // As the screen showed them: each target's serial and drawings.
+    std::unordered_map<const RenderTarget*, std::pair<uint64_t, int64_t>> _shown_drawings;
+    bool _whole_targets = false;  // in the frame under way, every target is drawn whole
+    std::unordered_set<const CanvasTree*> _layers_anew;  // in the frame under way
     std::unique_ptr<GpuObjects> _screen;  // the kept picture of the screen
     static constexpr size_t MOST_RECTS = 4;  // damaged rectangles drawn apart; more are united
+    static constexpr size_t MOST_TARGET_RECTS = 12;  // the same in a target
     bool _bptc = false;
     bool _whole_frames = false;
     bool _framebuffer0_kept = false;

@@ -192,14 +192,27 @@ bool Renderer3D::render_now(View3D& view) {
     glBeginQuery(GL_TIME_ELAPSED, g.query);
     // Regions only once the view was drawn whole at its size (what it keeps is its own then).
     const bool partial = !view.regions.empty() && view._times_drawn > 0;
-    run_passes(view, draw_scene(view, partial));
+    // What the output shows anew: the regions, unless it is drawn whole.
+    const GpuObjects& og = view.target().texture().gpu();
+    std::vector<Rect> changed;
+    const bool kept = made_under(og, _garbage) && og.texture && og.width == view.output_width() &&
+                      og.height == view.output_height();
+    const bool in_part = draw_scene(view, partial);
+    run_passes(view, in_part);
+    if (in_part && kept)
+        for (const ViewRegion& r : view.regions) changed.push_back(r.rect);
     view.regions.clear();
     glEndQuery(GL_TIME_ELAPSED);
     PassTimes::between();
     view._drawn = true;
     view._times_drawn++;
     _stats.views_drawn++;
-    view._target->drawn(-1);  // the canvas sees its picture changed
+    // The canvas sees its picture changed, where it did.
+    if (changed.empty()) {
+        view._target->drawn(-1);
+    } else {
+        view._target->drawn_within(-1, std::move(changed));
+    }
     view._cpu_usec =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
     return true;

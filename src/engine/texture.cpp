@@ -1,5 +1,6 @@
 #include "engine/texture.h"
 
+#include <cstring>
 #include <utility>
 
 #include "engine/bc7.h"
@@ -59,10 +60,33 @@ void Texture::update(const Image& part, int x, int y) {
         _blocks.clear();
         _pending = _image.rect();  // the GPU copy is sent again, uncompressed
         _gpu.width = 0;
+    } else if (part.format() == _image.format()) {
+        changed = differing(part, x, y, changed);  // px given again as they were are not sent
     }
-    _image.blit(part, x, y);
+    if (!changed.empty()) _image.blit(part, x, y);
     _pending = _pending.united(changed);
     _version++;
+}
+
+// The smallest rectangle of `within` (in this picture) where `part`, laid at (x, y), differs
+// from the picture; empty where it is the same.
+Rect Texture::differing(const Image& part, int x, int y, const Rect& within) const {
+    const size_t n = size_t(_image.channels());
+    int x0 = within.right(), x1 = within.x, y0 = within.bottom(), y1 = within.y;
+    for (int row = within.y; row < within.bottom(); ++row) {
+        const uint8_t* a = _image.row(row) + size_t(within.x) * n;
+        const uint8_t* b = part.row(row - y) + size_t(within.x - x) * n;
+        const size_t bytes = size_t(within.w) * n;
+        if (std::memcmp(a, b, bytes) == 0) continue;
+        size_t first = 0, last = bytes;
+        while (a[first] == b[first]) first++;
+        while (a[last - 1] == b[last - 1]) last--;
+        x0 = std::min(x0, within.x + int(first / n));
+        x1 = std::max(x1, within.x + int((last - 1) / n) + 1);
+        y0 = std::min(y0, row);
+        y1 = row + 1;
+    }
+    return x1 > x0 && y1 > y0 ? Rect{x0, y0, x1 - x0, y1 - y0} : Rect{};
 }
 
 void Texture::replace(Image image) {

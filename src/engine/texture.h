@@ -66,7 +66,7 @@ public:
     uint64_t version() const { return _version; }              // changes with every update
 
     // Copies `part` into the picture at (x, y) (clipped; converted to this format) and marks
-    // that rectangle for upload.
+    // for upload the part of that rectangle whose px it changed.
     void update(const Image& part, int x, int y);
     // Replaces the whole picture, size and format included (render targets: ignored).
     void replace(Image image);
@@ -87,6 +87,7 @@ public:
     explicit Texture(Private) {}
 
 private:
+    Rect differing(const Image& part, int x, int y, const Rect& within) const;
     mutable Image _image;  // decoded from _blocks on first read while empty
     int _width = 0;
     int _height = 0;

@@ -587,4 +587,156 @@ TEST(CanvasDraw, AFrameDrawsAgainOnlyWhereItChanged) {
     draws_again_only_where_it_changed(true);
 }
 
+
+// One axis of a five-tap blur, as a resampling pass reads its picture: each px reads the texels
+// up to two away along the axis.
+const char* const SPREAD_BODY = R"(
+uniform vec2 u_axis;
+void main() {
+    ivec2 size = ivec2(u_texture_size);
+    ivec2 along = u_axis.x > 0.5 ? ivec2(1, 0) : ivec2(0, 1);
+    ivec2 at = clamp(ivec2(floor(v_uv * u_texture_size)), ivec2(0), size - 1);
+    vec4 sum = vec4(0.0);
+    for (int i = -2; i <= 2; i++)
+        sum += texelFetch(u_texture, clamp(at + along * i, ivec2(0), size - 1), 0) * float(3 - abs(i));
+    frag_color = sum / 9.0;
+}
+)";
+
+// The px the last drawing of a target drew again, if it was drawn in this frame.
+int64_t drawn_again(const RenderTarget& target, int64_t drawings_before) {
+    if (target.times_drawn() == drawings_before) return 0;
+    std::vector<Rect> rects;
+    if (!target.changed_since(target.times_drawn() - 1, rects))
+        return int64_t(target.width()) * target.height();
+    int64_t px = 0;
+    for (const Rect& r : rects) px += int64_t(r.w) * r.h;
+    return px;
+}
+
+// A picture drawn off screen, enlarged twice each way by two one-dimensional passes that read
+// two texels around their own, shown on the screen once through the kept second pass and once
+// with the second pass drawn straight onto the screen: a change in the picture draws again, in
+// the picture, the passes and the screen, only its own area (and the filter's reach).
+TEST(CanvasDraw, ATargetAndItsResamplingDrawAgainOnlyWhereThePictureChanged) {
+    auto d = open_offscreen(224, 80);
+    ASSERT_TRUE(d);
+    StillScreen screen;
+    Canvas& canvas = d->canvas();
+    canvas.clear_color = BLACK;
+    RenderTarget picture(canvas, 48, 32);
+    picture.set_update(TargetUpdate::CHANGED);
+    picture.clear_color = {0, 0, 0, 255};
+    CanvasItem& ground = picture.root().add_child();
+    ground.rect({0, 0, 48, 32}, GREY);
+    CanvasItem& box = picture.root().add_child();
+    box.rect({10, 10, 4, 4}, GREEN);
+    auto sheet = Texture::from_image(Image::make(8, 8, PixelFormat::RGBA8, RED));
+    picture.root().add_child().whole_texture(*sheet, {30, 4, 8, 8});
+    RenderTarget inner(canvas, 6, 6);
+    inner.set_update(TargetUpdate::CHANGED);
+    CanvasItem& inner_item = inner.root().add_child();
+    inner_item.rect({0, 0, 6, 6}, BLUE);
+    picture.root().add_child().whole_texture(inner.texture(), {36, 22, 6, 6});
+
+    Shader spread("spread", SPREAD_BODY);
+    Material across_pass(spread), down_pass(spread);
+    across_pass.set("u_axis", Vec2{1, 0});
+    down_pass.set("u_axis", Vec2{0, 1});
+    across_pass.sample_reach = down_pass.sample_reach = 2;
+    RenderTarget across(canvas, 96, 32);
+    across.set_update(TargetUpdate::CHANGED);
+    CanvasItem& across_item = across.root().add_child();
+    across_item.set_material(&across_pass);
+    across_item.set_blend(BlendMode::REPLACE);
+    across_item.texture_rect(picture.texture(), {0, 0, 96, 32}, {0, 0, 48, 32});
+    RenderTarget down(canvas, 96, 64);
+    down.set_update(TargetUpdate::CHANGED);
+    CanvasItem& down_item = down.root().add_child();
+    down_item.set_material(&down_pass);
+    down_item.set_blend(BlendMode::REPLACE);
+    down_item.texture_rect(across.texture(), {0, 0, 96, 64}, {0, 0, 96, 32});
+    CanvasItem& root = canvas.root();
+    root.add_child(-10).rect({0, 0, 224, 80}, GREY);
+    CanvasItem& kept = root.add_child();  // the kept second pass, px for px
+    kept.set_blend(BlendMode::REPLACE);
+    kept.texture_rect(down.texture(), {8, 8, 96, 64}, {0, 0, 96, 64});
+    CanvasItem& direct = root.add_child();  // the second pass onto the screen
+    direct.set_material(&down_pass);
+    direct.set_blend(BlendMode::REPLACE);
+    direct.texture_rect(across.texture(), {120, 8, 96, 64}, {0, 0, 96, 32});
+    CanvasItem& over = root.add_child();
+    d->end_frame(screen);
+
+    // What a stage may draw again where what it reads changed within `r`: each side grown by
+    // the reach read (and a px of room), then enlarged (and a px of room).
+    const auto within = [](Rect r, int sx, int sy, int reach) {
+        const int g = reach + 2;
+        return Rect{(r.x - g) * sx - 1, (r.y - g) * sy - 1, (r.w + 2 * g) * sx + 2,
+                    (r.h + 2 * g) * sy + 2};
+    };
+    const auto area = [](Rect r) { return int64_t(r.w) * r.h; };
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        Rect changed;  // in the picture; empty: the picture stands
+    };
+    const Change changes[] = {
+        {"an item's colour", [&] { box.set_modulate(RED); }, {10, 10, 4, 4}},
+        {"an item moved by a px", [&] { box.set_position(1, 0); }, {10, 10, 5, 4}},
+        {"a texture's pixels in part",
+         [&] { sheet->update(Image::make(2, 2, PixelFormat::RGBA8, WHITE), 2, 2); }, {32, 6, 2, 2}},
+        {"a target in the picture drawn again",
+         [&] {
+             inner_item.clear();
+             inner_item.rect({0, 0, 6, 6}, WHITE);
+         },
+         {36, 22, 6, 6}},
+        {"an item at the picture's edge", [&] { box.set_position(-10, -10); }, {0, 0, 15, 14}},
+        {"over the shown picture only", [&] { over.rect({20, 20, 6, 6}, WHITE); }, {}},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const int64_t drawings[3] = {picture.times_drawn(), across.times_drawn(),
+                                     down.times_drawn()};
+        c.change();
+        d->end_frame(screen);
+        const int64_t px[3] = {drawn_again(picture, drawings[0]), drawn_again(across, drawings[1]),
+                               drawn_again(down, drawings[2])};
+        if (c.changed.empty()) {
+            EXPECT_EQ(px[0] + px[1] + px[2], 0);
+            EXPECT_LE(canvas.stats().damaged_px, 8 * 8);
+        } else {
+            const Rect in_picture = within(c.changed, 1, 1, 0);
+            const Rect in_across = within(in_picture, 2, 1, 2);
+            const Rect in_down = within(in_across, 1, 2, 2);
+            EXPECT_GT(px[0], 0);
+            EXPECT_LE(px[0], area(in_picture));
+            EXPECT_GT(px[1], 0);
+            EXPECT_LE(px[1], area(in_across));
+            EXPECT_GT(px[2], 0);
+            EXPECT_LE(px[2], area(in_down));
+            // The kept pass shown px for px, and the pass down drawn onto the screen.
+            EXPECT_LE(canvas.stats().damaged_px,
+                      area(within(in_down, 1, 1, 0)) + area(within(in_across, 1, 2, 2)));
+        }
+        const Image shown = d->shown();
+        const Image whole = d->screenshot();  // every target and the screen drawn whole
+        ASSERT_EQ(shown.width(), whole.width());
+        ASSERT_EQ(shown.height(), whole.height());
+        int off = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (!test_display::near(shown.pixel(x, y), whole.pixel(x, y), 1) && off++ == 0) {
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << show(shown.pixel(x, y))
+                                  << " not " << show(whole.pixel(x, y));
+                }
+        EXPECT_EQ(off, 0);
+        d->end_frame(screen);
+        EXPECT_EQ(canvas.stats().batches, 0);
+    }
+    root.remove_children();  // before the textures go
+    picture.root().remove_children();
+}
+
 }  // namespace

@@ -122,6 +122,7 @@ GroundTufts::GroundTufts(const WorldCover& cover)
         if (const WorldCover::Tufts* t = cover.growing[row].get()) {
             sway[row] = t->sway_px;
             _largest_sway = std::max(_largest_sway, std::abs(t->sway_px));
+            _largest_bend = std::max(_largest_bend, std::abs(t->bend_px));
             bend[row] = t->bend_px;
             reach[row] = t->bend_reach_tiles;
         }
@@ -148,6 +149,7 @@ void GroundTufts::follow(const std::vector<engine::Vec2>& feet) {
     }
     _material.set_floats("figures", points, 2);
     _material.set("figure_count", int32_t(n));
+    reach();
 }
 
 void GroundTufts::view(engine::Vec2 scale, engine::Vec2 offset) {
@@ -156,6 +158,13 @@ void GroundTufts::view(engine::Vec2 scale, engine::Vec2 offset) {
     _offset = offset;
     _material.set("world_scale", scale);
     _material.set("world_offset", offset);
+    reach();
+}
+
+// A tip moves at most its row's sway with the wind and a bend for each figure it follows.
+void GroundTufts::reach() {
+    const float most = _largest_sway + _largest_bend * float(_followed.size());
+    _material.vertex_reach = most * std::max(std::abs(_scale.x), std::abs(_scale.y));
 }
 
 void GroundTufts::tick(int64_t now_msec) {
@@ -242,6 +251,7 @@ void WorldSway::view(engine::Vec2 scale) {
     if (scale == _scale) return;
     _scale = scale;
     _material.set("world_scale", scale);
+    _material.vertex_reach = _largest_sway * std::abs(scale.x);
 }
 
 void WorldSway::tick(int64_t now_msec) {
@@ -251,6 +261,7 @@ void WorldSway::tick(int64_t now_msec) {
 void WorldSway::holds(float sway_px) {
     // The shader reads the sway from a colour byte of sway / SWAY_SCALE.
     _largest_sway = std::max(_largest_sway, std::clamp(sway_px, 0.0f, SWAY_SCALE));
+    _material.vertex_reach = _largest_sway * std::abs(_scale.x);
 }
 
 double WorldSway::tip_speed() const {

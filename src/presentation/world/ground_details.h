@@ -95,8 +95,10 @@ private:
     engine::Shader _shader;
     engine::Material _material;
     std::vector<engine::Vec2> _followed;
+    void reach();  // the material's vertex reach, from the sway, bend, figures and scale
     engine::Vec2 _scale{0, 0}, _offset{0, 0};
     float _largest_sway = 0;  // world px, of every row
+    float _largest_bend = 0;
 };
 
 class WorldSway {

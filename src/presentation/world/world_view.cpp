@@ -224,14 +224,18 @@ void WorldView::_relayout() {
                                {_layout.shown_rect.x, 0, _layout.shown_rect.w,
                                 _layout.picture_size.y},
                                {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
+    // A px of a pass reads the picture's px up to twice its step away (at least two).
+    const auto support = [](float step) { return std::ceil(2.0f * std::max(step, 1.0f)); };
     _across_pass->set("u_axis", engine::Vec2{1, 0});
     _across_pass->set("u_step", across_step);
+    _across_pass->sample_reach = support(across_step);
     _down_item->clear();
     _down_item->texture_rect(_across->texture(), {0, 0, float(across_w), float(down_h)},
                              {0, _layout.shown_rect.y, float(across_w), _layout.shown_rect.h},
                              {255, 255, 255, 255}, engine::TextureFilter::NEAREST);
     _down_pass->set("u_axis", engine::Vec2{0, 1});
     _down_pass->set("u_step", down_step);
+    _down_pass->sample_reach = support(down_step);
     _lay_shown_picture();
     _lay_vignette();
     _map_area->set_clip({0, 0, _rect.w, _rect.h});
@@ -684,10 +688,12 @@ void WorldView::update(int64_t now_msec) {
     }
     if (overlays) overlays->lift_step(*this, now_msec);
 
-    // A map picture drawn in the last frame is taken to change again: the pass down goes to the
-    // screen, and a kept copy would cost one more pass a frame. One that stood is kept.
+    // A map picture drawn whole in the last frame is taken to change again: the pass down goes
+    // to the screen, and a kept copy would cost one more pass a frame. One that stood, or was
+    // drawn again only in part, is kept (and the kept copy drawn again in that part).
     const int64_t map_drawings = _map_picture->times_drawn();
-    const bool kept = map_drawings == _map_drawings;
+    std::vector<engine::Rect> in_part;
+    const bool kept = _map_picture->changed_since(_map_drawings, in_part);
     _map_drawings = map_drawings;
     if (kept != _down_kept) {
         _down_kept = kept;

@@ -203,9 +203,10 @@ private:
     engine::CanvasItem* _map_area = nullptr;
     std::unique_ptr<engine::RenderTarget> _map_picture;
     // The resampling: across into `_across` (view width x picture height), then down. While the
-    // map picture keeps changing the pass down writes to the screen; once it stood for a frame
-    // it writes into `_down` (the view's size), which the screen shows px for px, so a frame in
-    // which only what lies over the world changed resamples nothing.
+    // map picture is drawn whole, frame after frame, the pass down writes to the screen; once it
+    // stood or changed only in part it writes into `_down` (the view's size), which the screen
+    // shows px for px, so a frame in which only what lies over the world changed resamples
+    // nothing. Each pass runs only where the picture it reads changed.
     std::map<int, std::unique_ptr<engine::Shader>> _lanczos;  // by the taps of a step
     engine::Shader& _lanczos_for(float step);
     void _pass_material(std::unique_ptr<engine::Material>& pass, float step);

@@ -463,6 +463,71 @@ TEST(WorldViewOffscreen, InRainTheScreenIsDrawnAgainOnlyOverTheView) {
     EXPECT_LT(share_off(h.display->shown(), h.display->screenshot(), 2), 1e-9);
 }
 
+// Standing, what changes in the world (what stirs by itself beside a figure, a tile's ground)
+// draws the map picture again only where it changed, a small part of it, and its resampling and
+// the screen only there: the view those frames leave is the whole frame's.
+TEST(WorldViewOffscreen, StandingTheMapPictureIsDrawnAgainOnlyWhereTheWorldChanged) {
+    ASSERT_TRUE(content().ok);
+    Hamlet h(-1, false, true);  // no tufts: the wind sways them all at once
+    ASSERT_TRUE(h.display && h.stage && h.outfits && h.outfits->problem.empty());
+    const Position start = content().world.start;
+    const Position rat_at = {start.x + 2, start.y + 1, start.z};
+    CreaturePtr rat = h.state.get_or_add_creature(40);
+    rat->kind = Creature::Kind::MONSTER;
+    rat->outfit.look_type = 21;  // the shipped rat, with a 3D model
+    rat->position = rat_at;
+    rat->is_on_map = true;
+    h.state.map.add_thing(rat_at, Thing(rat));
+    for (int f = 0; f < 400 && (f < 10 || h.view.measuring_figures()); ++f) h.shown_frame();
+    ASSERT_FALSE(h.view.measuring_figures());
+    for (int f = 0; f < 10; ++f) h.shown_frame();
+    engine::RenderTarget& map = *h.view.map_picture();
+    const engine::RenderTarget* figures = h.stage->texture() ? h.stage->texture()->target() : nullptr;
+    ASSERT_TRUE(figures);
+    const int64_t map_px = int64_t(map.width()) * map.height();
+    const int64_t view_px = int64_t(WIDTH - 40) * HEIGHT;
+    // One frame: the px of the map picture drawn again (-1: drawn whole), and of the screen.
+    const auto frame = [&] {
+        const int64_t before = map.times_drawn();
+        h.shown_frame();
+        std::vector<engine::Rect> changed;
+        if (map.times_drawn() == before) return std::pair<int64_t, int64_t>{0, 0};
+        if (!map.changed_since(before, changed)) return std::pair<int64_t, int64_t>{-1, 0};
+        int64_t px = 0;
+        for (const engine::Rect& r : changed) px += int64_t(r.w) * r.h;
+        return std::pair{px, h.display->canvas().stats().damaged_px};
+    };
+    for (int f = 0; f < 60; ++f) {
+        SCOPED_TRACE(f);
+        const auto [px, shown] = frame();
+        EXPECT_GE(px, 0);  // never whole
+        EXPECT_LT(px, map_px / 4);
+        EXPECT_LT(shown, view_px / 3);
+    }
+    {
+        SCOPED_TRACE("a tile's ground");
+        const Position beside = {start.x - 2, start.y, start.z};
+        const ItemType* was = h.state.map.find_tile(beside)->things.front().item->type;
+        const ItemType* other = nullptr;
+        for (const auto& [position, stack] : content().world.tiles)
+            for (const GameWorld::Item& i : stack)
+                if (const ItemType* t = content().items->get_type(i.id);
+                    !other && t && t->has(ItemType::GROUND) && t != was)
+                    other = t;
+        ASSERT_TRUE(other);
+        h.state.map.remove_at(beside, 0);
+        h.state.map.add_thing(beside, Thing(std::make_shared<Item>(*other, 0)));
+        const auto [px, shown] = frame();
+        EXPECT_GT(px, 0);
+        EXPECT_LT(px, map_px / 4);
+        EXPECT_GT(shown, 0);
+        EXPECT_LT(shown, view_px / 3);
+    }
+    const engine::Image kept = h.display->shown();
+    const engine::Image whole = h.display->screenshot();
+    EXPECT_LT(share_off(kept, whole, 1), 1e-9);
+}
+
 // The world input asks every frame what the pointer points at; resting on a creature drawn as a
 // 3D figure, the figures picture is read back only in frames in which the pointer moved or the
 // figure was drawn again.
