@@ -638,6 +638,16 @@ struct ShippedOnScreen {
         for (int f = 0; f < 8; ++f) stage->frame(renderer);
         return stage->shows(s.look);
     }
+
+    // Paints the figure in the plain sheet colours with the pieces it holds.
+    void paint_plain(uint32_t id, const FigureStage::Doing& doing) {
+        Outfit outfit;
+        outfit.look_type = s.look;
+        outfit.body = 67;
+        outfit.legs = 90;
+        outfit.feet = 97;
+        stage->paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
+    }
 };
 
 }  // namespace
@@ -724,12 +734,7 @@ TEST(FigureHoldingOffscreen, TheAdventurerKitingAtFourWaysOfTravel) {
             f = stage.figure_of(id, s.look, *s.model, m, t, doing);
         }
         ASSERT_TRUE(f.shown) << id;
-        Outfit outfit;
-        outfit.look_type = s.look;
-        outfit.body = 67;
-        outfit.legs = 90;
-        outfit.feet = 97;
-        stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
+        on.paint_plain(id, doing);
         regions.push_back(f.region);
     }
     expect_golden(sheet_of(*on.renderer, stage, regions), "kiting.png");
@@ -765,12 +770,7 @@ TEST(FigureHoldingOffscreen, TheAxeAndTheBowAtFourFacings) {
         stage.figure_of(id, s.look, *s.model, m, 1000, doing);
         const FigureStage::Figure f = stage.figure_of(id, s.look, *s.model, m, 1400, doing);
         ASSERT_TRUE(f.shown) << id;
-        Outfit outfit;
-        outfit.look_type = s.look;
-        outfit.body = 67;
-        outfit.legs = 90;
-        outfit.feet = 97;
-        stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
+        on.paint_plain(id, doing);
         regions.push_back(f.region);
     }
     expect_golden(sheet_of(*on.renderer, stage, regions), "two_hands_and_bow.png");
@@ -804,12 +804,7 @@ TEST(FigureHoldingOffscreen, TheCrossbowAtFourFacings) {
         stage.figure_of(id, s.look, *s.model, m, 1000, doing);
         const FigureStage::Figure f = stage.figure_of(id, s.look, *s.model, m, 1400, doing);
         ASSERT_TRUE(f.shown) << id;
-        Outfit outfit;
-        outfit.look_type = s.look;
-        outfit.body = 67;
-        outfit.legs = 90;
-        outfit.feet = 97;
-        stage.paint(id, OutfitFigures::colours_of(*s.model, outfit, doing.held));
+        on.paint_plain(id, doing);
         regions.push_back(f.region);
     }
     expect_golden(sheet_of(*on.renderer, stage, regions), "crossbow.png");

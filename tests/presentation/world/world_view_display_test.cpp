@@ -121,6 +121,20 @@ struct Hamlet {
         view.update(now += FRAME);
         display->end_frame(screen);
     }
+
+    // The shipped rat (a 3D model) two tiles east and one south of the start, drawn until its
+    // figure is measured.
+    void add_measured_rat(uint32_t id) {
+        const Position start = content().world.start;
+        const Position at = {start.x + 2, start.y + 1, start.z};
+        CreaturePtr rat = state.get_or_add_creature(id);
+        rat->kind = Creature::Kind::MONSTER;
+        rat->outfit.look_type = 21;
+        rat->position = at;
+        rat->is_on_map = true;
+        state.map.add_thing(at, Thing(rat));
+        for (int f = 0; f < 400 && (f < 10 || view.measuring_figures()); ++f) shown_frame();
+    }
 };
 
 TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChanged) {
@@ -471,14 +485,7 @@ TEST(WorldViewOffscreen, StandingTheMapPictureIsDrawnAgainOnlyWhereTheWorldChang
     Hamlet h(-1, false, true);  // no tufts: the wind sways them all at once
     ASSERT_TRUE(h.display && h.stage && h.outfits && h.outfits->problem.empty());
     const Position start = content().world.start;
-    const Position rat_at = {start.x + 2, start.y + 1, start.z};
-    CreaturePtr rat = h.state.get_or_add_creature(40);
-    rat->kind = Creature::Kind::MONSTER;
-    rat->outfit.look_type = 21;  // the shipped rat, with a 3D model
-    rat->position = rat_at;
-    rat->is_on_map = true;
-    h.state.map.add_thing(rat_at, Thing(rat));
-    for (int f = 0; f < 400 && (f < 10 || h.view.measuring_figures()); ++f) h.shown_frame();
+    h.add_measured_rat(40);
     ASSERT_FALSE(h.view.measuring_figures());
     for (int f = 0; f < 10; ++f) h.shown_frame();
     engine::RenderTarget& map = *h.view.map_picture();
@@ -536,15 +543,7 @@ TEST(WorldViewOffscreen, APointerRestingOnAFigureReadsItsPictureOnlyWhenEitherMo
     Hamlet h(-1, false, true);
     ASSERT_TRUE(h.display && h.stage && h.outfits && h.outfits->problem.empty());
     constexpr uint32_t RAT_ID = 40;
-    const Position start = content().world.start;
-    const Position rat_at = {start.x + 2, start.y + 1, start.z};
-    CreaturePtr rat = h.state.get_or_add_creature(RAT_ID);
-    rat->kind = Creature::Kind::MONSTER;
-    rat->outfit.look_type = 21;  // the shipped rat, with a 3D model
-    rat->position = rat_at;
-    rat->is_on_map = true;
-    h.state.map.add_thing(rat_at, Thing(rat));
-    for (int f = 0; f < 400 && (f < 10 || h.view.measuring_figures()); ++f) h.shown_frame();
+    h.add_measured_rat(RAT_ID);
     ASSERT_FALSE(h.view.measuring_figures());
     h.shown_frame();
     const int slot = h.stage->slot_index(RAT_ID);
