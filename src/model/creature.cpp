@@ -16,6 +16,11 @@ void Creature::start_step(const Position& from, const Position& to, int64_t now_
     direction = direction_of(to - from);
 }
 
+const ItemType* Creature::worn_in(LocalPlayerBase::Slot slot) const {
+    const auto it = worn.find(slot);
+    return it != worn.end() ? it->second : nullptr;
+}
+
 Creature::Direction Creature::direction_of(const Position& delta) {
     const Position unit(sign(delta.x), sign(delta.y), 0);
     for (const Offset& offset : OFFSETS) {

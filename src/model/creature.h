@@ -66,6 +66,7 @@ public:
     int barrier = 0;
     int barrier_percent = 0;
     std::map<LocalPlayerBase::Slot, const ItemType*> worn;  // what others see it wear
+    const ItemType* worn_in(LocalPlayerBase::Slot slot) const;  // null when nothing is told there
     bool invisible = false;
     const ItemType* item_look = nullptr;  // shown as this item when set
     Outfit outfit;

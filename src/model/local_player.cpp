@@ -38,3 +38,9 @@ void LocalPlayer::set_inventory_item(Slot slot, ItemPtr item) {
     }
     inventory_changed.emit(slot);
 }
+
+const ItemType* LocalPlayer::shown_in(const Creature& creature, Slot slot) const {
+    if (creature.id == 0 || creature.id != id) return creature.worn_in(slot);
+    const auto it = inventory.find(slot);
+    return it != inventory.end() && it->second ? it->second->type : nullptr;
+}

@@ -50,6 +50,9 @@ public:
     void set_stats(const PlayerStats& new_stats);       // fires what changed, in a fixed order
     void set_skills(const Skills& levels, const Skills& percents);  // fires on a change
     void set_inventory_item(Slot slot, ItemPtr item);               // nothing clears the slot
+    // What a creature shows in a slot: the character's own from its inventory, another's from
+    // what the server tells it wears; null when nothing.
+    const ItemType* shown_in(const Creature& creature, Slot slot) const;
 
     engine::Signal<int64_t, int64_t> health_changed;  // (health, max_health)
     engine::Signal<int64_t, int64_t> mana_changed;    // (mana, max_mana)

@@ -41,16 +41,9 @@ uint32_t BloodSplashes::seed_of(const Position& tile, int64_t since) {
 
 const BloodSplashTable::Profile* BloodSplashes::profile_of_striker(const Creature& striker, OutfitCatalog* outfits,
                                                                    const LocalPlayer* player) const {
-    const bool is_player = player && striker.id != 0 && striker.id == player->id;
     for (LocalPlayerBase::Slot slot : {LocalPlayerBase::Slot::RIGHT_HAND,
                                        LocalPlayerBase::Slot::LEFT_HAND}) {
-        const ItemType* shown = nullptr;
-        if (is_player) {
-            const auto held = player->inventory.find(slot);
-            if (held != player->inventory.end() && held->second) shown = held->second->type;
-        } else if (const auto worn = striker.worn.find(slot); worn != striker.worn.end()) {
-            shown = worn->second;
-        }
+        const ItemType* shown = player ? player->shown_in(striker, slot) : striker.worn_in(slot);
         if (!shown || !outfits) continue;
         const ItemType& type = *shown;
         if (const BloodSplashTable::Profile* p = _table.profile_of_piece(

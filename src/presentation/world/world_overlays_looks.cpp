@@ -55,12 +55,8 @@ CreaturePtr WorldOverlays::_creature_at(const Position& tile) const {
 }
 
 int WorldOverlays::_shown_type(const Creature& creature, LocalPlayerBase::Slot slot) const {
-    if (creature.id != 0 && creature.id == _state.player.id) {
-        const auto it = _state.player.inventory.find(slot);
-        return it != _state.player.inventory.end() && it->second && it->second->type ? it->second->type->id : 0;
-    }
-    const auto worn = creature.worn.find(slot);
-    return worn != creature.worn.end() && worn->second ? worn->second->id : 0;
+    const ItemType* shown = _state.player.shown_in(creature, slot);
+    return shown ? shown->id : 0;
 }
 
 std::vector<std::string> WorldOverlays::_held_by(const Creature& creature) const {

@@ -207,15 +207,9 @@ std::vector<FigureStage::Held> WorldPainter::held_of(const Creature& creature) c
     using Slot = LocalPlayer::Slot;
     static constexpr Slot SHOWN[] = {Slot::RIGHT_HAND, Slot::LEFT_HAND, Slot::HEAD,  Slot::NECKLACE, Slot::ARMOR,
                                      Slot::LEGS,       Slot::FEET,      Slot::GLOVES, Slot::CAPE};
-    const bool player = creature.id != 0 && creature.id == _state.player.id;
     for (Slot slot : SHOWN) {
-        int type_id = 0;
-        if (player) {
-            auto it = _state.player.inventory.find(slot);
-            if (it != _state.player.inventory.end() && it->second) type_id = it->second->type->id;
-        } else if (auto it = creature.worn.find(slot); it != creature.worn.end() && it->second) {
-            type_id = it->second->id;
-        }
+        const ItemType* shown = _state.player.shown_in(creature, slot);
+        const int type_id = shown ? shown->id : 0;
         if (type_id <= 0) continue;
         std::string piece = outfits->equipment_of(type_id);
         if (piece.empty()) continue;
