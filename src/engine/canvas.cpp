@@ -341,7 +341,10 @@ void CanvasItem::set_group(bool on, const GroupOptions& options) {
     }
     // The children move between trees: every item below changes its home.
     std::unique_ptr<CanvasTree> old = std::move(_group);
-    if (on) _group = std::make_unique<CanvasTree>(_tree->canvas(), this);
+    if (on) {
+        _group = std::make_unique<CanvasTree>(_tree->canvas(), this);
+        _group->gather_damage(true);
+    }
     CanvasTree* home = content_tree();
     std::vector<CanvasItem*> stack;
     for (auto& c : _children) stack.push_back(c.get());
@@ -785,6 +788,7 @@ bool CanvasTree::prepare() {
             r = Rect{ix, iy, std::min(int(std::ceil(x1 + m)) - ix, Image::MAX_SIDE),
                      std::min(int(std::ceil(y1 + m)) - iy, Image::MAX_SIDE)};
         }
+        if (!(r == _layer_rect)) damage_whole();
         _layer_rect = r;
     }
     if (changed) _needs_draw = true;

@@ -379,6 +379,10 @@ public:
     Rect layer_rect() const { return _layer_rect; }
     bool needs_draw() const { return _needs_draw; }
     void drawn() { _needs_draw = false; }
+    // Groups: where the layer's picture was last drawn (its rectangle then); a layer kept at the
+    // same rectangle may be drawn again only where it was damaged.
+    Rect layer_drawn_rect() const { return _layer_drawn_rect; }
+    void set_layer_drawn_rect(const Rect& r) { _layer_drawn_rect = r; }
     void mark_for_draw() { _needs_draw = true; }
     bool uses_live_inputs() const { return _live; }  // samples targets or has materials
     GpuObjects& gpu() { return _gpu; }
@@ -388,7 +392,8 @@ public:
     // Damage: where the tree's picture may differ from the one last drawn, as rectangles in
     // target pixels gathered since take_damage() (items baked anew, where their triangles
     // changed, shown, hidden, reordered or removed, layer quads moved), or the whole picture.
-    // Only a tree asked to gathers it (the canvas's own and render targets'); the renderer adds
+    // Only a tree asked to gathers it (the canvas's own, render targets' and groups' layers,
+    // where a moved layer rectangle damages it whole); the renderer adds
     // what only it sees (textures sent, targets drawn, materials set).
     void gather_damage(bool on);
     bool damaged_whole() const { return _damaged_whole; }
@@ -434,6 +439,7 @@ private:
     bool _live = false;
     uint64_t _serial = 1;  // changes with every rebuild
     Rect _layer_rect;
+    Rect _layer_drawn_rect;
     std::vector<Vertex2D> _quad;  // a group's layer as drawn in the parent tree
     uint32_t _quad_offset = 0;
     uint64_t _quad_serial = 0;  // the parent tree's serial when it listed the quad
@@ -456,6 +462,7 @@ struct CanvasStats {
     int layers_drawn = 0;
     int64_t damaged_px = 0;  // of the canvas's own picture drawn again in the last frame
     int64_t target_px = 0;   // of render targets' pictures drawn again in the last frame
+    int64_t layer_px = 0;    // of groups' layers drawn again in the last frame
 };
 
 // What draws the canvas; set by the display that owns the GPU.

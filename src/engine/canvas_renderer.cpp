@@ -428,6 +428,7 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
     _whole_targets = force || _whole_frames;
     // Layers whose pictures change although no item in them did, found before any is drawn.
     _layers_anew.clear();
+    _layer_parts.clear();
     note_layers_anew(tree);
     for (RenderTarget* t : canvas.targets()) note_layers_anew(t->tree());
     // Before any tree sends what it shares with another.
@@ -448,7 +449,7 @@ bool CanvasRenderer::render(Canvas& canvas, int w, int h, bool force) {
     const std::vector<Rect> rects = damaged_rects(tree, w, h, MOST_RECTS);
     const int64_t measured = gl_elapsed_usec(_frame_query);
     glBeginQuery(GL_TIME_ELAPSED, _frame_query);
-    draw_layers(tree);
+    draw_layers(tree, nullptr);
     PassTimes::tree("screen");
     if (!rects.empty()) draw_screen(tree, rects, w, h);
     glEndQuery(GL_TIME_ELAPSED);
@@ -630,6 +631,13 @@ void CanvasRenderer::damage_from_drawings(CanvasTree& tree, const RenderTarget* 
     for (const CanvasTree::Batch& b : tree.batches()) {
         bool anew = false;
         if (b.layer) {
+            // A layer drawn again in part shows anew only there, and as far as its material reads.
+            if (const std::vector<Rect>* part = layer_part(*b.layer, into)) {
+                const float reach = (b.material ? b.material->sample_reach : 0.0f) + 1.0f;
+                const Rect bounds = batch_bounds(tree, b);
+                for (const Rect& r : *part) tree.damage(grown(r, reach).intersected(bounds));
+                continue;
+            }
             anew = b.layer->needs_draw() || _layers_anew.count(b.layer) > 0;
             std::vector<RenderTarget*> inputs;
             dependencies(*b.layer, inputs);
@@ -709,7 +717,11 @@ void CanvasRenderer::damage_in_parts(CanvasTree& tree, const CanvasTree::Batch& 
 // united, then the pairs that add the least area, and the whole screen once several cover most.
 std::vector<Rect> CanvasRenderer::damaged_rects(CanvasTree& tree, int w, int h,
                                                 size_t most) const {
-    const Rect screen{0, 0, w, h};
+    return damaged_rects(tree, Rect{0, 0, w, h}, most);
+}
+
+std::vector<Rect> CanvasRenderer::damaged_rects(CanvasTree& tree, const Rect& screen,
+                                                size_t most) const {
     if (tree.damaged_whole()) return {screen};
     std::vector<Rect> rects;
     for (const Rect& d : tree.damage()) {
@@ -812,7 +824,7 @@ void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*
     note_shown(target);
     target.drawn_clear = target.clear_color;
     if (!whole && rects.empty()) {  // what changed shows nowhere: the picture stands
-        draw_layers(tree);
+        draw_layers(tree, &target);
         tree.drawn();
         tree.take_damage();
         return;
@@ -820,7 +832,7 @@ void CanvasRenderer::draw_target(RenderTarget& target, std::vector<RenderTarget*
 
     // The last measurement, if the GPU has it by now.
     const int64_t measured = gl_elapsed_usec(gpu.query);
-    draw_layers(tree);
+    draw_layers(tree, &target);
     if (PassTimes::on())
         PassTimes::tree(target.name.empty() ? "target " + std::to_string(target.width()) + "x" +
                                                   std::to_string(target.height())
@@ -871,15 +883,43 @@ bool CanvasRenderer::draws_in_part(RenderTarget& target, bool storage_made) {
     return c.r == was.r && c.g == was.g && c.b == was.b && c.a == was.a;
 }
 
-void CanvasRenderer::draw_layers(CanvasTree& tree) {
+// Whether a group's layer is drawn again only where it changed this frame, and where: its
+// picture is kept at the same rectangle, and its damage (its items' and what the renderer sees of
+// its textures, materials and sampled targets) does not cover it whole. Null: drawn whole. Found
+// once a frame, the first time its parent's damage or drawing asks.
+const std::vector<Rect>* CanvasRenderer::layer_part(CanvasTree& layer, const RenderTarget* into) {
+    const auto found = _layer_parts.find(&layer);
+    if (found != _layer_parts.end()) return found->second.whole ? nullptr : &found->second.rects;
+    LayerPart& part = _layer_parts[&layer];  // stays where it is while others are added
+    const Rect r = layer.layer_rect();
+    const GpuObjects& gpu = layer.layer_gpu();
+    part.whole = _whole_targets || r.empty() || !made_under(gpu, _garbage) || !gpu.texture ||
+                 gpu.width != r.w || gpu.height != r.h || !(layer.layer_drawn_rect() == r);
+    if (!part.whole) {
+        damage_from_textures(layer);
+        damage_from_drawings(layer, into);
+        part.whole = layer.damaged_whole();
+    }
+    if (!part.whole) part.rects = damaged_rects(layer, r, MOST_TARGET_RECTS);
+    return part.whole ? nullptr : &part.rects;
+}
+
+void CanvasRenderer::draw_layers(CanvasTree& tree, const RenderTarget* into) {
     for (const CanvasTree::Batch& b : tree.batches()) {
         if (!b.layer) continue;
         CanvasTree& layer = *b.layer;
-        draw_layers(layer);  // inner groups first
+        draw_layers(layer, into);  // inner groups first
         if (!layer.needs_draw() && !layer.uses_live_inputs()) continue;
         Rect r = layer.layer_rect();
         if (r.empty()) {
             layer.drawn();  // an empty layer is drawn by drawing nothing
+            layer.take_damage();
+            continue;
+        }
+        const std::vector<Rect>* part = layer_part(layer, into);
+        if (part && part->empty()) {  // nothing in it changed: its picture stands
+            layer.drawn();
+            layer.take_damage();
             continue;
         }
         GpuObjects& gpu = layer.layer_gpu();
@@ -888,10 +928,25 @@ void CanvasRenderer::draw_layers(CanvasTree& tree) {
             make_color_storage(gpu, r.w, r.h);
         }
         start_gl_picture(gpu.framebuffer, r.w, r.h);
-        clear_gl_color({0, 0, 0, 0});
         PassTimes::tree("layers");
-        draw_batches(layer, r.w, r.h, r.x, r.y, false);
+        if (!part) {
+            clear_gl_color({0, 0, 0, 0});
+            draw_batches(layer, r.w, r.h, r.x, r.y, false);
+            if (_canvas) _canvas->stats().layer_px += area(r);
+        } else {
+            for (const Rect& d : *part) {
+                if (_canvas) _canvas->stats().layer_px += area(d);
+                const Rect local{d.x - r.x, d.y - r.y, d.w, d.h};
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(local.x, local.y, local.w, local.h);
+                clear_gl_color({0, 0, 0, 0});
+                draw_batches(layer, r.w, r.h, r.x, r.y, false, &local);
+            }
+            glDisable(GL_SCISSOR_TEST);
+        }
         layer.drawn();
+        layer.take_damage();
+        layer.set_layer_drawn_rect(r);
         if (_canvas) _canvas->stats().layers_drawn++;
     }
 }

@@ -88,7 +88,9 @@ private:
     void sync(CanvasTree& tree);
     void upload(const Texture& texture);
     void draw_target(RenderTarget& target, std::vector<RenderTarget*>& path);
-    void draw_layers(CanvasTree& tree);
+    // `into`: the target whose tree holds the layers; null: the screen's.
+    void draw_layers(CanvasTree& tree, const RenderTarget* into);
+    const std::vector<Rect>* layer_part(CanvasTree& layer, const RenderTarget* into);
     // Within `limit` (target px) when given, from the batch `first` on; with `cull`, batches
     // wholly beside the limit are not drawn at all.
     void draw_batches(CanvasTree& tree, int w, int h, int origin_x, int origin_y, bool flip,
@@ -107,6 +109,7 @@ private:
     int64_t shown_drawings(const RenderTarget& target, const RenderTarget* into) const;
     void note_shown(RenderTarget& into);
     std::vector<Rect> damaged_rects(CanvasTree& tree, int w, int h, size_t most) const;
+    std::vector<Rect> damaged_rects(CanvasTree& tree, const Rect& bounds, size_t most) const;
     void damage_in_parts(CanvasTree& tree, const CanvasTree::Batch& b, int w, int h);
     bool draws_in_part(RenderTarget& target, bool storage_made);
     void draw_screen(CanvasTree& tree, const std::vector<Rect>& rects, int w, int h);
@@ -132,6 +135,11 @@ private:
     std::unordered_map<const RenderTarget*, std::pair<uint64_t, int64_t>> _shown_drawings;
     bool _whole_targets = false;  // in the frame under way, every target is drawn whole
     std::unordered_set<const CanvasTree*> _layers_anew;  // in the frame under way
+    struct LayerPart {
+        bool whole = true;
+        std::vector<Rect> rects;  // target px
+    };
+    std::unordered_map<const CanvasTree*, LayerPart> _layer_parts;  // in the frame under way
     std::unique_ptr<GpuObjects> _screen;  // the kept picture of the screen
     static constexpr size_t MOST_RECTS = 4;  // damaged rectangles drawn apart; more are united
     static constexpr size_t MOST_TARGET_RECTS = 12;  // the same in a target

@@ -739,4 +739,112 @@ TEST(CanvasDraw, ATargetAndItsResamplingDrawAgainOnlyWhereThePictureChanged) {
     picture.root().remove_children();
 }
 
+// A group's layer kept at its rectangle is drawn again only where what is in it changed, and
+// the picture that shows it only there and as far as the layer's material reads, in a target and
+// on the screen alike; a layer whose rectangle moved is drawn whole.
+TEST(CanvasDraw, ALayerDrawsAgainOnlyWhereWhatIsInItChanged) {
+    auto d = open_offscreen(112, 64);
+    ASSERT_TRUE(d);
+    StillScreen screen;
+    Canvas& canvas = d->canvas();
+    canvas.clear_color = BLACK;
+    RenderTarget picture(canvas, 64, 48);
+    picture.set_update(TargetUpdate::CHANGED);
+    picture.clear_color = {0, 0, 0, 255};
+    picture.root().add_child().rect({0, 0, 64, 48}, GREY);
+    Shader spread("spread", SPREAD_BODY);
+    Material blur(spread);
+    blur.set("u_axis", Vec2{1, 0});
+    blur.sample_reach = 2;
+    CanvasItem& group = picture.root().add_child();
+    group.set_group(true, {4, &blur});
+    group.add_child().rect({4, 4, 1, 1}, WHITE);  // the corners hold the layer's rectangle
+    CanvasItem& corner = group.add_child();
+    corner.rect({50, 36, 6, 6}, GREEN);
+    CanvasItem& box = group.add_child();
+    box.rect({8, 8, 6, 6}, RED);
+    auto sheet = Texture::from_image(Image::make(8, 8, PixelFormat::RGBA8, BLUE));
+    group.add_child().whole_texture(*sheet, {30, 10, 8, 8});
+    RenderTarget inner(canvas, 6, 6);
+    inner.set_update(TargetUpdate::CHANGED);
+    CanvasItem& inner_item = inner.root().add_child();
+    inner_item.rect({0, 0, 6, 6}, BLUE);
+    group.add_child().whole_texture(inner.texture(), {14, 30, 6, 6});
+    CanvasItem& root = canvas.root();
+    root.add_child(-10).rect({0, 0, 112, 64}, GREY);
+    CanvasItem& shown_picture = root.add_child();
+    shown_picture.set_blend(BlendMode::REPLACE);
+    shown_picture.texture_rect(picture.texture(), {0, 0, 64, 48}, {0, 0, 64, 48});
+    CanvasItem& on_screen = root.add_child();  // a layer of the screen's own
+    on_screen.set_group(true, {4, &blur});
+    CanvasItem& dot = on_screen.add_child();
+    dot.rect({72, 10, 4, 4}, RED);
+    on_screen.add_child().rect({104, 56, 4, 4}, WHITE);
+    d->end_frame(screen);
+
+    // The changed rectangle with `reach` px of room on every side.
+    const auto within = [](Rect r, int reach) {
+        return Rect{r.x - reach, r.y - reach, r.w + 2 * reach, r.h + 2 * reach};
+    };
+    const auto area = [](Rect r) { return int64_t(r.w) * r.h; };
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+        Rect changed;  // in the layer's target px
+        bool in_picture;
+    };
+    const Change changes[] = {
+        {"an item's colour", [&] { box.set_modulate(GREY); }, {8, 8, 6, 6}, true},
+        {"an item moved by a px", [&] { box.set_position(1, 0); }, {8, 8, 7, 6}, true},
+        {"a texture's pixels in part",
+         [&] { sheet->update(Image::make(2, 2, PixelFormat::RGBA8, WHITE), 2, 2); }, {32, 12, 2, 2},
+         true},
+        {"a target in the layer drawn again",
+         [&] {
+             inner_item.clear();
+             inner_item.rect({0, 0, 6, 6}, WHITE);
+         },
+         {14, 30, 6, 6}, true},
+        {"in the screen's own layer", [&] { dot.set_modulate(GREEN); }, {72, 10, 4, 4}, false},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        const int64_t drawings = picture.times_drawn();
+        c.change();
+        d->end_frame(screen);
+        // The layer: the change and a px of room each way for a texel read between two. What
+        // shows it: the blur's two texels more, and as much again for the screen's filter.
+        EXPECT_GT(canvas.stats().layer_px, 0);
+        EXPECT_LE(canvas.stats().layer_px, area(within(c.changed, 2)));
+        if (c.in_picture) {
+            const int64_t px = drawn_again(picture, drawings);
+            EXPECT_GT(px, 0);
+            EXPECT_LE(px, area(within(c.changed, 5)));
+        } else {
+            EXPECT_EQ(picture.times_drawn(), drawings);
+        }
+        EXPECT_LE(canvas.stats().damaged_px, area(within(c.changed, 8)));
+        const Image shown = d->shown();
+        const Image whole = d->screenshot();  // every target, layer and the screen drawn whole
+        ASSERT_EQ(shown.width(), whole.width());
+        ASSERT_EQ(shown.height(), whole.height());
+        int off = 0;
+        for (int y = 0; y < whole.height(); ++y)
+            for (int x = 0; x < whole.width(); ++x)
+                if (!test_display::near(shown.pixel(x, y), whole.pixel(x, y), 1) && off++ == 0) {
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << show(shown.pixel(x, y))
+                                  << " not " << show(whole.pixel(x, y));
+                }
+        EXPECT_EQ(off, 0);
+        d->end_frame(screen);
+        EXPECT_EQ(canvas.stats().batches, 0);
+    }
+    // The corner moved out: the layer's rectangle grows, and the layer is drawn whole.
+    corner.set_position(4, 4);
+    d->end_frame(screen);
+    EXPECT_EQ(canvas.stats().layer_px, int64_t(64) * 50);  // 4..60 and 4..46, 4 px of room
+    root.remove_children();  // before the textures go
+    picture.root().remove_children();
+}
+
 }  // namespace

@@ -82,6 +82,7 @@ WorldCanvas::WorldCanvas(WorldPainter& painter, const WorldMap& map,
     : _painter(painter), _map(map), _pages(std::move(pages)), _root(root) {
     _figure_shade_shader = std::make_unique<engine::Shader>(FIGURE_SHADE, FIGURE_SHADE_BODY);
     _figure_shade = std::make_unique<engine::Material>(*_figure_shade_shader);
+    _figure_shade->sample_reach = 2;  // its 5 x 5 taps
     set_render_scale(1);
 }
 
