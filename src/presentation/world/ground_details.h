@@ -48,13 +48,14 @@ private:
 };
 
 // The wind's time as the swaying shaders see it: the run's time cut down to whole steps, each
-// short enough that no tip moves by more than STEP_PX picture px from one to the next. Between
-// steps the materials keep their values, so a picture in which nothing else moved stands.
+// short enough that no tip moves by more than STEP_PX px from one to the next (picture px of a
+// figure; world px, texels of its art, for the wind). Between steps the materials keep their
+// values, so a picture in which nothing else moved stands.
 class SwayClock {
 public:
     static constexpr double STEP_PX = 0.5;
     static constexpr int64_t LONGEST_STEP_MSEC = 1000;  // also when nothing sways
-    // The step for tips that move at most `px_per_second` picture px a second (at least 1 ms).
+    // The step for tips that move at most `px_per_second` px a second (at least 1 ms).
     static int64_t step_msec(double px_per_second);
     // `now_msec` cut down to a whole step.
     static int64_t shown_msec(int64_t now_msec, int64_t step_msec);

@@ -754,9 +754,12 @@ void WorldView::update(int64_t now_msec) {
         if (_tufts) _tufts->view({sx, sy}, offset);
         _canvas->sway().view({sx, sy});
     }
-    // One wind clock for tufts and pieces, stepped for the faster tips: a standing picture is
-    // drawn again a few times a second, when a tip may have moved by a part of a px.
-    const double tips = std::max(_canvas->sway().tip_speed(), _tufts ? _tufts->tip_speed() : 0.0);
+    // One wind clock for tufts and pieces, stepped for the faster tips by a part of a world px,
+    // a texel of their art (drawn nearest): a standing picture is drawn again a few times a
+    // second, and at a finer render scale, where a texel spans several picture px and each step
+    // moves a tip by as many, no more often.
+    const double tips = std::max(_canvas->sway().tip_speed(), _tufts ? _tufts->tip_speed() : 0.0) /
+                        double(std::max(_layout.render_scale, 1));
     // Standing figures step on the same grid, the finest step either needs: the map picture
     // stands between the grid's steps.
     const int64_t wind_step = SwayClock::step_msec(tips);

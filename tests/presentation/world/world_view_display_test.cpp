@@ -535,6 +535,32 @@ TEST(WorldViewOffscreen, StandingTheMapPictureIsDrawnAgainOnlyWhereTheWorldChang
     EXPECT_LT(share_off(kept, whole, 1), 1e-9);
 }
 
+// Standing in the swaying grass, the map picture is drawn again at the wind's steps, which move
+// no tip by more than half a world px: as often at render scale 3 (zoomed in) as at 1, where each
+// step moves a tip by three times the picture px.
+TEST(WorldViewOffscreen, TheWindStepsAsOftenAtEveryRenderScale) {
+    ASSERT_TRUE(content().ok);
+    Hamlet h;
+    ASSERT_TRUE(h.display);
+    engine::RenderTarget& map = *h.view.map_picture();
+    // The map picture's drawings in five seconds of standing frames at a zoom, and its scale.
+    const auto drawings_at = [&](int zoom_steps) {
+        h.view.zoom_by(zoom_steps);
+        for (int f = 0; f < 10; ++f) h.shown_frame();
+        const int64_t before = map.times_drawn();
+        for (const int64_t from = h.now; h.now - from < 5000;) h.shown_frame();
+        return std::pair{map.times_drawn() - before, h.view.layout().render_scale};
+    };
+    const auto [near_one, scale_one] = drawings_at(0);
+    const auto [near_three, scale_three] = drawings_at(int(WorldView::ZOOMS.size()) - 1);
+    ASSERT_EQ(scale_one, 1);
+    ASSERT_EQ(scale_three, 3);
+    // The hamlet's fastest tufts (1.8 world px of sway) move at most 3.7 world px a second, a
+    // step of 0.5 px in 135 ms: some 37 steps in five seconds, besides what else stirs.
+    EXPECT_GE(near_one, 30) << near_three;
+    EXPECT_LE(near_three, near_one + near_one / 4) << near_one;
+}
+
 // The world input asks every frame what the pointer points at; resting on a creature drawn as a
 // 3D figure, the figures picture is read back only in frames in which the pointer moved or the
 // figure was drawn again.
