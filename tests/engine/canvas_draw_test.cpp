@@ -477,6 +477,23 @@ TEST(CanvasDraw, AFrameInWhichNothingChangedIssuesNoDraws) {
 // gives: overlapping items, a texture drawn enlarged and updated in part, a target, a material,
 // a group and a clipped item; drawn straight into the off-screen surface, and through a kept
 // picture shown whole (as a window is).
+// The picture the frames left on the screen is, within 1 a channel, the one a frame that draws
+// every target, layer and the screen whole gives.
+void expect_shown_as_drawn_whole(VideoDisplay& d) {
+    const Image shown = d.shown();
+    const Image whole = d.screenshot();
+    ASSERT_EQ(shown.width(), whole.width());
+    ASSERT_EQ(shown.height(), whole.height());
+    int off = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (!test_display::near(shown.pixel(x, y), whole.pixel(x, y), 1) && off++ == 0) {
+                ADD_FAILURE() << "at " << x << "," << y << ": " << show(shown.pixel(x, y))
+                              << " not " << show(whole.pixel(x, y));
+            }
+    EXPECT_EQ(off, 0);
+}
+
 void draws_again_only_where_it_changed(bool through_kept_picture) {
     auto d = open_offscreen(96, 64);
     ASSERT_TRUE(d);
@@ -561,18 +578,7 @@ void draws_again_only_where_it_changed(bool through_kept_picture) {
             EXPECT_GT(px, 0);
         }
         EXPECT_LE(px, c.most_px);
-        const Image kept = d->shown();
-        const Image whole = d->screenshot();
-        ASSERT_EQ(kept.width(), whole.width());
-        ASSERT_EQ(kept.height(), whole.height());
-        int off = 0;
-        for (int y = 0; y < whole.height(); ++y)
-            for (int x = 0; x < whole.width(); ++x)
-                if (!test_display::near(kept.pixel(x, y), whole.pixel(x, y), 1) && off++ == 0) {
-                    ADD_FAILURE() << "at " << x << "," << y << ": " << show(kept.pixel(x, y))
-                                  << " not " << show(whole.pixel(x, y));
-                }
-        EXPECT_EQ(off, 0);
+        expect_shown_as_drawn_whole(*d);
         d->end_frame(screen);
         EXPECT_EQ(canvas.stats().batches, 0);
     }
@@ -720,18 +726,7 @@ TEST(CanvasDraw, ATargetAndItsResamplingDrawAgainOnlyWhereThePictureChanged) {
             EXPECT_LE(canvas.stats().damaged_px,
                       area(within(in_down, 1, 1, 0)) + area(within(in_across, 1, 2, 2)));
         }
-        const Image shown = d->shown();
-        const Image whole = d->screenshot();  // every target and the screen drawn whole
-        ASSERT_EQ(shown.width(), whole.width());
-        ASSERT_EQ(shown.height(), whole.height());
-        int off = 0;
-        for (int y = 0; y < whole.height(); ++y)
-            for (int x = 0; x < whole.width(); ++x)
-                if (!test_display::near(shown.pixel(x, y), whole.pixel(x, y), 1) && off++ == 0) {
-                    ADD_FAILURE() << "at " << x << "," << y << ": " << show(shown.pixel(x, y))
-                                  << " not " << show(whole.pixel(x, y));
-                }
-        EXPECT_EQ(off, 0);
+        expect_shown_as_drawn_whole(*d);
         d->end_frame(screen);
         EXPECT_EQ(canvas.stats().batches, 0);
     }
@@ -824,18 +819,7 @@ TEST(CanvasDraw, ALayerDrawsAgainOnlyWhereWhatIsInItChanged) {
             EXPECT_EQ(picture.times_drawn(), drawings);
         }
         EXPECT_LE(canvas.stats().damaged_px, area(within(c.changed, 8)));
-        const Image shown = d->shown();
-        const Image whole = d->screenshot();  // every target, layer and the screen drawn whole
-        ASSERT_EQ(shown.width(), whole.width());
-        ASSERT_EQ(shown.height(), whole.height());
-        int off = 0;
-        for (int y = 0; y < whole.height(); ++y)
-            for (int x = 0; x < whole.width(); ++x)
-                if (!test_display::near(shown.pixel(x, y), whole.pixel(x, y), 1) && off++ == 0) {
-                    ADD_FAILURE() << "at " << x << "," << y << ": " << show(shown.pixel(x, y))
-                                  << " not " << show(whole.pixel(x, y));
-                }
-        EXPECT_EQ(off, 0);
+        expect_shown_as_drawn_whole(*d);
         d->end_frame(screen);
         EXPECT_EQ(canvas.stats().batches, 0);
     }
