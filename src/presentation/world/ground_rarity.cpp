@@ -190,7 +190,17 @@ std::vector<engine::RectF> GroundRarityMarks::stacked_names(const std::vector<en
 
 void GroundRarityMarks::draw(engine::CanvasItem& item, const std::vector<Mark>& marks, float scale,
                              int64_t now) {
-    for (const Mark& m : marks) {
+    // Each mark in a child of its own, so that what it changes from frame to frame is drawn again
+    // around it alone; the names above them all, in the last child.
+    if (item.child_count() != marks.size() + 1) {
+        item.remove_children();
+        for (size_t i = 0; i < marks.size(); i++) item.add_child(0);
+        item.add_child(1);
+    }
+    for (size_t k = 0; k < marks.size(); k++) {
+        const Mark& m = marks[k];
+        engine::CanvasItem& mark_item = item.child(k);
+        mark_item.clear();
         const engine::Color colour = _rarity.colour_of(m.rarity);
         if (m.rarity == Item::Rarity::RARE) {
             const double p = ring_at(now);
@@ -201,7 +211,7 @@ void GroundRarityMarks::draw(engine::CanvasItem& item, const std::vector<Mark>& 
                 points.push_back({float(m.foot.x + std::cos(a) * half),
                                   float(m.foot.y + std::sin(a) * half * RING_FLAT)});
             }
-            item.polyline(points, at_alpha(colour, RING_ALPHA * (1 - p)), std::max(scale, 1.0f));
+            mark_item.polyline(points, at_alpha(colour, RING_ALPHA * (1 - p)), std::max(scale, 1.0f));
         } else if (m.rarity == Item::Rarity::MYTHIC || m.rarity == Item::Rarity::LEGENDARY) {
             const bool legendary = m.rarity == Item::Rarity::LEGENDARY;
             const double b = legendary ? breath_at(now) : 1.0;
@@ -216,7 +226,7 @@ void GroundRarityMarks::draw(engine::CanvasItem& item, const std::vector<Mark>& 
                                                {m.foot.x + half, m.foot.y - height},
                                                {m.foot.x - half, m.foot.y - height}};
                 const engine::Color colours[] = {foot, foot, top, top};
-                item.polygon(points, colours);
+                mark_item.polygon(points, colours);
             }
             if (legendary) {
                 for (int i = 0; i < SPARKS; i++) {
@@ -224,7 +234,7 @@ void GroundRarityMarks::draw(engine::CanvasItem& item, const std::vector<Mark>& 
                     const double side = std::sin(1.7 * i + 2 * M_PI * p) * SPARK_SWAY;
                     const float s = float(SPARK_SIDE * scale);
                     const float x = float(m.foot.x + side * scale), y = float(m.foot.y - SPARK_RISE * p * scale);
-                    item.rect({x - s / 2, y - s / 2, s, s}, at_alpha(whiter(colour, 0.4), 1 - p));
+                    mark_item.rect({x - s / 2, y - s / 2, s, s}, at_alpha(whiter(colour, 0.4), 1 - p));
                 }
             }
         }
@@ -239,12 +249,14 @@ void GroundRarityMarks::draw(engine::CanvasItem& item, const std::vector<Mark>& 
         named.push_back(&m);
     }
     const std::vector<engine::RectF> placed = stacked_names(rects);
+    engine::CanvasItem& names_item = item.child(marks.size());
+    names_item.clear();
     _drawn.clear();
     for (size_t i = 0; i < placed.size(); i++) {
         CreatureName::Picture picture =
             _names.picture_of(texts[i], _rarity.colour_of(named[i]->rarity));
         if (!picture) continue;
-        item.whole_texture(*picture, placed[i]);
+        names_item.whole_texture(*picture, placed[i]);
         _drawn.push_back(std::move(picture));
     }
 }

@@ -86,8 +86,9 @@ public:
     static std::vector<Mark> marks_of(const GameState& state, const WorldPainter& painter,
                                       const engine::RectF& map_rect, engine::Vec2 scale,
                                       engine::Vec2 view_offset);
-    // Clears nothing: the caller clears `item` first. The name pictures drawn are held until
-    // the next draw, which the caller makes only into the cleared item.
+    // Draws into children of `item` (one a mark, the names in the last), clearing them first;
+    // `item`'s own commands are left as they are. The name pictures drawn are held until the
+    // next draw into the same item.
     void draw(engine::CanvasItem& item, const std::vector<Mark>& marks, float scale,
               int64_t now_msec);
     static double ring_at(int64_t now_msec);

@@ -743,7 +743,6 @@ void WorldOverlays::_names_step(WorldSight& view, int64_t now) {
         const std::vector<GroundRarityMarks::Mark> marks =
             GroundRarityMarks::marks_of(_state, painter, map_rect, scale, offset);
         if (!marks.empty() || _marks_shown) {
-            _rarity_item->clear();
             _marks->draw(*_rarity_item, marks, scale.x, now);
             _marks_shown = !marks.empty();
         }

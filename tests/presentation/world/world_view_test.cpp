@@ -643,6 +643,48 @@ TEST(WorldViewOverlays, AStillPlateKeepsItsNameWhileManyNamesComeAndGo) {
     frame();
 }
 
+// Two rare items lie apart on the ground: their rings widen every frame, and what a frame draws
+// again lies around each ring, never over the grass between them.
+TEST(WorldViewOverlays, TheRingsOfRareItemsApartAreDrawnAgainEachAroundItself) {
+    World w;
+    const ItemType cap = type_of(150, ItemType::RARITY);
+    for (const Position& p : {Position{96, 98, 7}, Position{104, 102, 7}}) {
+        auto item = std::make_shared<Item>(cap, 0);
+        item->rarity = Item::Rarity::RARE;
+        w.state.map.add_thing(p, Thing(item));
+    }
+    const engine::Paths paths(GAME_SOURCE_DIR, "/tmp");
+    const std::unique_ptr<Theme> theme = FrameTheme::load_from(paths);
+    ASSERT_TRUE(theme);
+    const BitmapFont font = BitmapFont::load_from(paths.data("data/ui/font.json"));
+    ASSERT_EQ(font.problem, "");
+    WorldOverlays::Content content;
+    content.theme = theme.get();
+    content.font = &font;
+    content.paths = &paths;
+    Viewed o(w, content, 0);
+    engine::CanvasTree& screen = o.canvas.tree();
+    for (int f = 0; f < 4; ++f) {
+        o.now += 16;
+        o.view.update(o.now);
+        o.canvas.prepare_all();
+        if (f < 2) {  // the first frames lay everything
+            screen.take_damage();
+            continue;
+        }
+        SCOPED_TRACE(f);
+        ASSERT_FALSE(screen.damaged_whole());
+        // The two marks lie eight tiles apart across (at least 256 px): each place drawn again
+        // is a ring's own, a tile or two wide.
+        ASSERT_GE(screen.damage().size(), 2u);
+        for (const engine::Rect& r : screen.damage()) {
+            EXPECT_LT(r.w, 128) << r.x << "," << r.y;
+            EXPECT_LT(r.h, 128) << r.x << "," << r.y;
+        }
+        screen.take_damage();
+    }
+}
+
 // A hostile neighbour with a 60 kB name says one unbroken word of 60 kB: its plate is no wider
 // than the widest name, the frame goes on, and the speech painter lays out no more of the
 // bubble than the rows asked for (the view asks for what its map can show).
