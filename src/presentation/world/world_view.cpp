@@ -374,6 +374,7 @@ void WorldView::setup(GameState& state, const ArtCatalog* art, engine::Canvas& c
     _down_item->set_material(_down_pass.get());
     _down_kept = false;
     _map_drawings = -1;
+    _map_whole_frames = _map_part_frames = 0;
     _picture_item = &_map_area->add_child();
     // Over the resampled picture: what moves every frame (the weather, in world px through
     // the view's scale, so the map picture and its passes stand while it moves), then the
@@ -688,13 +689,21 @@ void WorldView::update(int64_t now_msec) {
     }
     if (overlays) overlays->lift_step(*this, now_msec);
 
-    // A map picture drawn whole in the last frame is taken to change again: the pass down goes
-    // to the screen, and a kept copy would cost one more pass a frame. One that stood, or was
-    // drawn again only in part, is kept (and the kept copy drawn again in that part).
+    // A map picture drawn whole in the last two frames is taken to go on changing whole (a walk,
+    // a scroll): the pass down goes to the screen, and a kept copy would cost one more pass a
+    // frame. One that stood, or was drawn again only in part, in the last two frames is kept
+    // (and the kept copy drawn again in that part). Between the two the way stays: a picture
+    // drawn whole now and then (a step of the wind) keeps its copy, as each change of way lays
+    // the shown picture anew and draws the whole view on the screen again.
     const int64_t map_drawings = _map_picture->times_drawn();
     std::vector<engine::Rect> in_part;
-    const bool kept = _map_picture->changed_since(_map_drawings, in_part);
+    const bool in_part_or_stood = _map_picture->changed_since(_map_drawings, in_part);
     _map_drawings = map_drawings;
+    _map_whole_frames = in_part_or_stood ? 0 : _map_whole_frames + 1;
+    _map_part_frames = in_part_or_stood ? _map_part_frames + 1 : 0;
+    bool kept = _down_kept;
+    if (_map_whole_frames >= WAY_FRAMES) kept = false;
+    if (_map_part_frames >= WAY_FRAMES) kept = true;
     if (kept != _down_kept) {
         _down_kept = kept;
         _lay_shown_picture();

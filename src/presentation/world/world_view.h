@@ -219,6 +219,10 @@ private:
     engine::CanvasItem* _down_item = nullptr;
     bool _down_kept = false;     // the screen shows `_down`
     int64_t _map_drawings = -1;  // the map picture's drawings at the last update
+    // Frames in a row in which the map picture was drawn whole, or in part (or not at all): so
+    // many of one kind choose the way the pass down is shown.
+    static constexpr int WAY_FRAMES = 2;
+    int _map_whole_frames = 0, _map_part_frames = 0;
     engine::CanvasItem* _world_root = nullptr;
     engine::CanvasItem* _picture_item = nullptr;
     engine::CanvasItem* _weather_root = nullptr;  // world px over the resampled picture

@@ -255,16 +255,20 @@ TEST(WorldViewOffscreen, AStandingWorldIsShownFromItsKeptPictureWithoutResamplin
         bool change_world;
         int64_t kept_drawings;  // -1: not asked
     };
+    // Two frames of one kind in a row choose the way: drawn whole (as every frame that changes
+    // is here, taken by a screenshot), the pass down goes to the screen; stood, the kept picture
+    // is shown. Between them the way stays.
     const Step steps[] = {
         {"the world changes", true, -1},
         {"again, after a frame that changed", true, 0},
         {"and again", true, 0},
-        {"it stands, after a frame that changed", false, 0},
-        {"it stood for a frame", false, 1},
-        {"it still stands", false, 0},
+        {"it stands, after frames that changed", false, 0},
+        {"it stood for a frame", false, 0},
+        {"it stood for two frames", false, 1},
         {"and stands", false, 0},
-        {"it changes after a frame that stood", true, 1},
-        {"it changes after a frame that changed", true, 0},
+        {"it changes after frames that stood", true, 1},
+        {"it changes after a frame that changed", true, 1},
+        {"it changes after two frames that changed", true, 0},
     };
     engine::Image direct, shown;
     for (const Step& step : steps) {

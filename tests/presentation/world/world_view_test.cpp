@@ -664,11 +664,11 @@ TEST(WorldViewOverlays, TheRingsOfRareItemsApartAreDrawnAgainEachAroundItself) {
     content.paths = &paths;
     Viewed o(w, content, 0);
     engine::CanvasTree& screen = o.canvas.tree();
-    for (int f = 0; f < 4; ++f) {
+    for (int f = 0; f < 6; ++f) {
         o.now += 16;
         o.view.update(o.now);
         o.canvas.prepare_all();
-        if (f < 2) {  // the first frames lay everything
+        if (f < 4) {  // the first frames lay everything, and the way the picture is shown
             screen.take_damage();
             continue;
         }
