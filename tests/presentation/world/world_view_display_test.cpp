@@ -51,6 +51,16 @@ struct StillScreen : engine::Screen {
 };
 
 // The hamlet around the character at the start.
+// A ground item type of the default world other than `than`: what a tile's ground is changed to.
+const ItemType* other_ground(const ItemType* than) {
+    for (const auto& [position, stack] : content().world.tiles)
+        for (const GameWorld::Item& i : stack)
+            if (const ItemType* t = content().items->get_type(i.id);
+                t && t->has(ItemType::GROUND) && t != than)
+                return t;
+    return nullptr;
+}
+
 struct Hamlet {
     std::unique_ptr<engine::VideoDisplay> display = test_display::open_offscreen(WIDTH, HEIGHT);
     GameState state;
@@ -160,12 +170,7 @@ TEST(WorldViewOffscreen, TheMapPictureAndItsResamplingDrawOnlyWhenTheWorldChange
     const Position beside = {start.x + 2, start.y, start.z};
     const ItemType* was = h.state.map.find_tile(beside)->things.front().item->type;
     ASSERT_TRUE(was->has(ItemType::GROUND));
-    const ItemType* other = nullptr;
-    for (const auto& [position, stack] : content().world.tiles)
-        for (const GameWorld::Item& i : stack)
-            if (const ItemType* t = content().items->get_type(i.id);
-                !other && t && t->has(ItemType::GROUND) && t != was)
-                other = t;
+    const ItemType* other = other_ground(was);
     ASSERT_TRUE(other);
     engine::CanvasItem& beside_view = h.display->canvas().root().add_child();
     struct Change {
@@ -227,12 +232,7 @@ TEST(WorldViewOffscreen, AStandingWorldIsShownFromItsKeptPictureWithoutResamplin
     const Position start = content().world.start;
     const Position beside = {start.x + 2, start.y, start.z};
     const Thing ground = h.state.map.find_tile(beside)->things.front();
-    const ItemType* other = nullptr;
-    for (const auto& [position, stack] : content().world.tiles)
-        for (const GameWorld::Item& i : stack)
-            if (const ItemType* t = content().items->get_type(i.id);
-                !other && t && t->has(ItemType::GROUND) && t != ground.item->type)
-                other = t;
+    const ItemType* other = other_ground(ground.item->type);
     ASSERT_TRUE(other);
     engine::CanvasItem& mark = h.display->canvas().root().add_child();
     int turn = 0;
@@ -519,12 +519,7 @@ TEST(WorldViewOffscreen, StandingTheMapPictureIsDrawnAgainOnlyWhereTheWorldChang
         SCOPED_TRACE("a tile's ground");
         const Position beside = {start.x - 2, start.y, start.z};
         const ItemType* was = h.state.map.find_tile(beside)->things.front().item->type;
-        const ItemType* other = nullptr;
-        for (const auto& [position, stack] : content().world.tiles)
-            for (const GameWorld::Item& i : stack)
-                if (const ItemType* t = content().items->get_type(i.id);
-                    !other && t && t->has(ItemType::GROUND) && t != was)
-                    other = t;
+        const ItemType* other = other_ground(was);
         ASSERT_TRUE(other);
         h.state.map.remove_at(beside, 0);
         h.state.map.add_thing(beside, Thing(std::make_shared<Item>(*other, 0)));
